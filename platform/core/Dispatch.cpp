@@ -1,0 +1,48 @@
+#include "platform/core/Dispatch.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+namespace platform::Dispatch {
+
+namespace {
+QObject* mainContext()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    Q_ASSERT_X(app, "Dispatch", "needs a QCoreApplication");
+    return app;
+}
+} // namespace
+
+bool isMainThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void mainAsync(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(mainContext(), std::move(fn), Qt::QueuedConnection);
+}
+
+void mainSync(const std::function<void()>& fn)
+{
+    if (isMainThread()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(mainContext(), fn, Qt::BlockingQueuedConnection);
+}
+
+void after(double seconds, std::function<void()> fn)
+{
+    const int ms = seconds > 0 ? static_cast<int>(seconds * 1000.0 + 0.5) : 0;
+    auto arm = [ms, fn = std::move(fn)]() mutable { QTimer::singleShot(ms, mainContext(), std::move(fn)); };
+    if (isMainThread())
+        arm();
+    else
+        mainAsync(std::move(arm));
+}
+
+} // namespace platform::Dispatch

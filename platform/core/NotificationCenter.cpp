@@ -1,0 +1,95 @@
+#include "platform/core/NotificationCenter.h"
+
+#include <QObject>
+
+#include <algorithm>
+
+namespace platform {
+
+NotificationCenter& NotificationCenter::defaultCenter()
+{
+    static NotificationCenter center;
+    return center;
+}
+
+NotificationCenter::Token NotificationCenter::addObserver(const QString& name, const void* object, Observer observer,
+                                                          QObject* context)
+{
+    auto entry = std::make_shared<Entry>();
+    entry->name = name;
+    entry->object = object;
+    entry->observer = std::move(observer);
+    entry->context = context;
+    entry->hasContext = context != nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        entry->token = m_nextToken++;
+        m_entries.push_back(entry);
+    }
+    if (context) {
+        const Token token = entry->token;
+        QObject::connect(context, &QObject::destroyed, [this, token] { removeObserver(token); });
+    }
+    return entry->token;
+}
+
+void NotificationCenter::removeObserver(Token token)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [token](const auto& e) { return e->token == token; });
+    if (it == m_entries.end())
+        return;
+    (*it)->alive = false;
+    m_entries.erase(it);
+}
+
+void NotificationCenter::post(const QString& name, const void* object, const QVariantMap& userInfo)
+{
+    deliver(Notification{name, object, {}, userInfo});
+}
+
+void NotificationCenter::deliver(const Notification& note)
+{
+    std::vector<std::shared_ptr<Entry>> matching;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& e : m_entries) {
+            if ((e->name.isEmpty() || e->name == note.name) && (!e->object || e->object == note.object))
+                matching.push_back(e);
+        }
+    }
+    // An observer may remove itself or others while this runs; the removed are skipped.
+    for (const auto& e : matching) {
+        if (!e->alive || (e->hasContext && !e->context))
+            continue;
+        e->observer(note);
+    }
+}
+
+ScopedObserver::ScopedObserver(const QString& name, const void* object, NotificationCenter::Observer observer)
+    : m_token(NotificationCenter::defaultCenter().addObserver(name, object, std::move(observer)))
+{
+}
+
+ScopedObserver::~ScopedObserver()
+{
+    if (m_token)
+        NotificationCenter::defaultCenter().removeObserver(m_token);
+}
+
+ScopedObserver::ScopedObserver(ScopedObserver&& other) noexcept
+    : m_token(std::exchange(other.m_token, 0))
+{
+}
+
+ScopedObserver& ScopedObserver::operator=(ScopedObserver&& other) noexcept
+{
+    if (this != &other) {
+        if (m_token)
+            NotificationCenter::defaultCenter().removeObserver(m_token);
+        m_token = std::exchange(other.m_token, 0);
+    }
+    return *this;
+}
+
+} // namespace platform

@@ -1,0 +1,43 @@
+#include "tests/common/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace testsupport {
+
+bool spinUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void spinFor(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QString fixturePath(const QString& name)
+{
+    return QStringLiteral(ORRELBY_FIXTURES_DIR "/") + name;
+}
+
+FixtureCopy::FixtureCopy(const QString& fixtureName, const QString& copyName)
+{
+    m_path = m_dir.path() + QLatin1Char('/') + (copyName.isEmpty() ? QFileInfo(fixtureName).fileName() : copyName);
+    if (!QFile::copy(fixturePath(fixtureName), m_path))
+        qFatal("cannot copy fixture %s", qPrintable(fixtureName));
+    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+} // namespace testsupport

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace testsupport {
+
+// Runs the event loop until done() holds or the time runs out; answers done().
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Runs the event loop for the given time.
+void spinFor(int ms);
+
+// The committed fixture of that name.
+QString fixturePath(const QString& name);
+
+// A fixture copied into a temporary folder, so a test can write to it.
+class FixtureCopy {
+public:
+    explicit FixtureCopy(const QString& fixtureName, const QString& copyName = {});
+    const QString& path() const { return m_path; }
+    QString dir() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+} // namespace testsupport

@@ -1,0 +1,72 @@
+#include "tests/common/AudioIntegrity.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using testsupport::AudioIntegrity;
+using testsupport::FixtureCopy;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+TEST(AudioIntegrity, DecodedChecksumIgnoresTagsButSeesAudio)
+{
+    // The same audio under different tag layouts decodes alike.
+    const auto v23 = AudioIntegrity::of(testsupport::fixturePath("mp3-id3v23.mp3"));
+    const auto all = AudioIntegrity::of(testsupport::fixturePath("mp3-all-tags.mp3"));
+    EXPECT_EQ(v23.method, AudioIntegrity::Method::Decoded);
+    EXPECT_EQ(v23, all);
+
+    FixtureCopy copy("wav-plain.wav");
+    QByteArray bytes = readAll(copy.path());
+    bytes[bytes.size() - 10] = char(bytes[bytes.size() - 10] ^ 0x55);
+    writeAll(copy.path(), bytes);
+    EXPECT_NE(AudioIntegrity::of(copy.path()), AudioIntegrity::of(testsupport::fixturePath("wav-plain.wav")));
+}
+
+TEST(AudioIntegrity, UndecodableFilesFallBackToThePayload)
+{
+    const QString original = testsupport::fixturePath("ape.ape");
+    const auto before = AudioIntegrity::of(original);
+    EXPECT_EQ(before.method, AudioIntegrity::Method::Payload);
+
+    // A different APE tag leaves the payload alike; a changed frame byte does not.
+    FixtureCopy retagged("ape.ape");
+    QByteArray bytes = readAll(original);
+    const qsizetype tag = bytes.indexOf("APETAGEX");
+    ASSERT_GT(tag, 0);
+    writeAll(retagged.path(), bytes.left(tag) + QByteArray("TAG") + QByteArray(125, 'x'));
+    EXPECT_EQ(AudioIntegrity::of(retagged.path()), before);
+
+    FixtureCopy damaged("ape.ape");
+    bytes[tag - 1] = char(bytes[tag - 1] ^ 1);
+    writeAll(damaged.path(), bytes);
+    EXPECT_NE(AudioIntegrity::of(damaged.path()), before);
+}
+
+TEST(AudioIntegrity, StripOuterTagsTakesOffEachLayout)
+{
+    const QByteArray audio("\xff\xfb audio frames", 15);
+    QByteArray id3v2("ID3\x03\x00\x00\x00\x00\x00\x05" "abcde", 15);
+    QByteArray ape = QByteArray("item") + "APETAGEX" + QByteArray("\xd0\x07\0\0", 4) + QByteArray("\x24\0\0\0", 4)
+        + QByteArray(4, 0) + QByteArray(4, 0) + QByteArray(8, 0); // size 36: 4 bytes of items + footer
+    const QByteArray id3v1 = QByteArray("TAG") + QByteArray(125, 'y');
+    EXPECT_EQ(AudioIntegrity::stripOuterTags(id3v2 + audio + ape + id3v1), audio);
+    EXPECT_EQ(AudioIntegrity::stripOuterTags(audio), audio);
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#include "platform/core/Dispatch.h"
+#include "platform/core/SerialQueue.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <thread>
+
+namespace Dispatch = platform::Dispatch;
+using testsupport::spinUntil;
+
+TEST(Dispatch, MainSyncFromTheMainThreadRunsInline)
+{
+    bool ran = false;
+    Dispatch::mainSync([&] { ran = Dispatch::isMainThread(); });
+    EXPECT_TRUE(ran);
+}
+
+TEST(Dispatch, MainSyncFromAWorkerWaitsForTheMainThread)
+{
+    std::atomic<bool> onMain{false}, returned{false};
+    int value = 0;
+    std::thread worker([&] {
+        Dispatch::mainSync([&] {
+            onMain = Dispatch::isMainThread();
+            value = 42;
+        });
+        // mainSync has returned only after the block ran.
+        EXPECT_EQ(value, 42);
+        returned = true;
+    });
+    EXPECT_TRUE(spinUntil([&] { return returned.load(); }));
+    worker.join();
+    EXPECT_TRUE(onMain);
+}
+
+TEST(Dispatch, MainAsyncKeepsOrderAndRunsOnTheMainThread)
+{
+    QStringList order;
+    std::atomic<bool> allOnMain{true};
+    std::thread worker([&] {
+        for (int i = 0; i < 5; ++i)
+            Dispatch::mainAsync([&, i] {
+                allOnMain = allOnMain && Dispatch::isMainThread();
+                order << QString::number(i);
+            });
+    });
+    worker.join();
+    EXPECT_TRUE(order.isEmpty());
+    EXPECT_TRUE(spinUntil([&] { return order.size() == 5; }));
+    EXPECT_EQ(order, (QStringList{"0", "1", "2", "3", "4"}));
+    EXPECT_TRUE(allOnMain);
+}
+
+TEST(Dispatch, AfterWaitsAtLeastTheDelay)
+{
+    for (bool fromWorker : {false, true}) {
+        QElapsedTimer timer;
+        timer.start();
+        std::atomic<qint64> firedAt{-1};
+        auto arm = [&] { Dispatch::after(0.1, [&] { firedAt = timer.elapsed(); }); };
+        if (fromWorker)
+            std::thread(arm).join();
+        else
+            arm();
+        EXPECT_TRUE(spinUntil([&] { return firedAt >= 0; }, 3000));
+        EXPECT_GE(firedAt.load(), 95) << "from worker: " << fromWorker;
+    }
+}
+
+TEST(SerialQueue, RunsTasksInOrderOneAtATime)
+{
+    std::vector<int> order;
+    std::atomic<int> running{0}, maxRunning{0};
+    {
+        platform::SerialQueue queue("test");
+        for (int i = 0; i < 20; ++i)
+            queue.async([&, i] {
+                maxRunning = std::max(maxRunning.load(), ++running);
+                order.push_back(i);
+                --running;
+            });
+    }
+    ASSERT_EQ(order.size(), 20u);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(order[i], i);
+    EXPECT_EQ(maxRunning.load(), 1);
+}
+
+TEST(SerialQueue, SyncWaitsAndNestedSyncDoesNotDeadlock)
+{
+    platform::SerialQueue queue("nested");
+    EXPECT_EQ(queue.label(), "nested");
+    bool inner = false, outerOnQueue = false;
+    queue.sync([&] {
+        outerOnQueue = queue.isCurrent();
+        queue.sync([&] { inner = true; });
+    });
+    EXPECT_TRUE(outerOnQueue);
+    EXPECT_TRUE(inner);
+    EXPECT_FALSE(queue.isCurrent());
+}
