@@ -135,7 +135,7 @@ void JKDropInTipsView::forwardDrop(Event* event)
         event->ignore();
         return;
     }
-    const QPointF at = m_dropTarget->mapFromGlobal(mapToGlobal(event->position()));
+    const QPoint at = m_dropTarget->mapFromGlobal(mapToGlobal(event->position())).toPoint();
     Event forwarded(at, event->possibleActions(), event->mimeData(), event->buttons(), event->modifiers());
     QCoreApplication::sendEvent(m_dropTarget, &forwarded);
     event->setDropAction(forwarded.dropAction());
