@@ -4,5 +4,5 @@
 
 void DQDarkModeAdaptingButton::markImagesAsTemplate()
 {
-    DQTemplateImage::markImageOf(*this);
+    DQTemplateImage::markImageOf(*this, palette().color(QPalette::ButtonText));
 }

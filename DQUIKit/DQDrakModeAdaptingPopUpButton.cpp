@@ -10,5 +10,5 @@ DQDrakModeAdaptingPopUpButton::DQDrakModeAdaptingPopUpButton(QWidget* parent)
 
 void DQDrakModeAdaptingPopUpButton::markImagesAsTemplate()
 {
-    DQTemplateImage::markImageOf(*this);
+    DQTemplateImage::markImageOf(*this, palette().color(QPalette::ButtonText));
 }

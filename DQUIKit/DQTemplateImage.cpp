@@ -24,13 +24,12 @@ QIcon DQTemplateImage::tinted(const QIcon& icon, const QColor& color, const QSiz
     return result;
 }
 
-void DQTemplateImage::markImageOf(QAbstractButton& button)
+void DQTemplateImage::markImageOf(QAbstractButton& button, const QColor& colour)
 {
     // Setting an icon asks for a new layout pass; an icon already marked in this colour is
     // left alone so that the passes come to rest.
     static const char* const kMarkedIcon = "DQTemplateImageIcon";
     static const char* const kMarkedColour = "DQTemplateImageColour";
-    const QColor colour = button.palette().color(QPalette::ButtonText);
     if (button.icon().isNull()
         || (button.property(kMarkedIcon).toLongLong() == button.icon().cacheKey()
             && button.property(kMarkedColour).value<QColor>() == colour))

@@ -12,6 +12,6 @@ class DQTemplateImage {
 public:
     // A null icon stays null. fallbackSize serves icons that know no size of their own.
     static QIcon tinted(const QIcon& icon, const QColor& color, const QSize& fallbackSize);
-    // Tints a button's own image in its palette's button text colour.
-    static void markImageOf(QAbstractButton& button);
+    // Tints a button's own image in the colour.
+    static void markImageOf(QAbstractButton& button, const QColor& color);
 };

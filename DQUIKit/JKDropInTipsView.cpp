@@ -2,8 +2,6 @@
 
 #include "DQUIKit/DQYUpGeometry.h"
 
-#include <QCoreApplication>
-#include <QDragEnterEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -126,42 +124,4 @@ void JKDropInTipsView::paintEvent(QPaintEvent*)
         painter.drawText(DQYUpGeometry::toQt(promptRect(textSize), h), Qt::AlignLeft | Qt::AlignTop, m_strPromot);
         painter.restore();
     }
-}
-
-template <class Event>
-void JKDropInTipsView::forwardDrop(Event* event)
-{
-    if (!m_dropTarget) {
-        event->ignore();
-        return;
-    }
-    const QPoint at = m_dropTarget->mapFromGlobal(mapToGlobal(event->position())).toPoint();
-    Event forwarded(at, event->possibleActions(), event->mimeData(), event->buttons(), event->modifiers());
-    QCoreApplication::sendEvent(m_dropTarget, &forwarded);
-    event->setDropAction(forwarded.dropAction());
-    event->setAccepted(forwarded.isAccepted());
-}
-
-void JKDropInTipsView::dragEnterEvent(QDragEnterEvent* event)
-{
-    forwardDrop(event);
-}
-
-void JKDropInTipsView::dragMoveEvent(QDragMoveEvent* event)
-{
-    forwardDrop(event);
-}
-
-void JKDropInTipsView::dropEvent(QDropEvent* event)
-{
-    forwardDrop(event);
-}
-
-void JKDropInTipsView::dragLeaveEvent(QDragLeaveEvent* event)
-{
-    if (m_dropTarget) {
-        QDragLeaveEvent forwarded;
-        QCoreApplication::sendEvent(m_dropTarget, &forwarded);
-    }
-    event->accept();
 }

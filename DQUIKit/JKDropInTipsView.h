@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QPointer>
 #include <QPolygonF>
 #include <QRectF>
 #include <QWidget>
@@ -11,7 +10,7 @@
 class QPushButton;
 
 // The prompt over an empty file list: a dashed rounded square with a down arrow, a line
-// of text and a help button. Drops on it go on to the drop target (the table).
+// of text and a help button. It takes drags, so that the table beneath can handle them.
 // Its geometry is y-up, origin bottom-left.
 class JKDropInTipsView : public QWidget {
     Q_OBJECT
@@ -39,7 +38,6 @@ public:
     void setBHighlighted(bool highlighted) { m_bHighlighted = highlighted; }
 
     QPushButton* btnFunction() const { return m_btnFunction; }
-    void setDropTarget(QWidget* target) { m_dropTarget = target; }
 
     QRectF squareRect() const;
     QPolygonF arrowOutline() const;
@@ -50,15 +48,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
-    template <class Event>
-    void forwardDrop(Event* event);
-
     QString m_strPromot;
     std::optional<QColor> m_clrNorBg;
     std::optional<QColor> m_clrHlBg;
@@ -68,5 +59,4 @@ private:
     double m_fArrowRectWidth = 100;
     bool m_bHighlighted = false;
     QPushButton* m_btnFunction = nullptr;
-    QPointer<QWidget> m_dropTarget;
 };

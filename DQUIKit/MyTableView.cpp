@@ -41,7 +41,8 @@ JKDropInTipsView* MyTableView::dropTipViewCreatingIt()
         return m_dropTipView;
     m_dropTipView = new JKDropInTipsView;
     m_dropTipView->hide();
-    m_dropTipView->setDropTarget(viewport());
+    m_dropTipView->setAcceptDrops(true);
+    m_dropTipView->installEventFilter(this);
     QFont font = m_dropTipView->btnFunction()->font();
     font.setPointSizeF(kHelpButtonPointSize);
     GlobalFun::setTxtColorForBtn(m_dropTipView->btnFunction(), DQLocalizedString(QStringLiteral("Get online help")),
@@ -134,8 +135,38 @@ void MyTableView::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
+template <class Event>
+void MyTableView::passDragFromPrompt(Event* event, void (QAbstractItemView::*handler)(Event*))
+{
+    // Called directly rather than sent: Qt routes a sent drop back to the widget that took
+    // the drag, which is the prompt.
+    const QPoint at = viewport()->mapFromGlobal(m_dropTipView->mapToGlobal(event->position())).toPoint();
+    Event mapped(at, event->possibleActions(), event->mimeData(), event->buttons(), event->modifiers());
+    (this->*handler)(&mapped);
+    event->setDropAction(mapped.dropAction());
+    event->setAccepted(mapped.isAccepted());
+}
+
 bool MyTableView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_dropTipView && watched == m_dropTipView) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+            passDragFromPrompt(static_cast<QDragEnterEvent*>(event), &MyTableView::dragEnterEvent);
+            return true;
+        case QEvent::DragMove:
+            passDragFromPrompt(static_cast<QDragMoveEvent*>(event), &MyTableView::dragMoveEvent);
+            return true;
+        case QEvent::Drop:
+            passDragFromPrompt(static_cast<QDropEvent*>(event), &MyTableView::dropEvent);
+            return true;
+        case QEvent::DragLeave:
+            dragLeaveEvent(static_cast<QDragLeaveEvent*>(event));
+            return true;
+        default:
+            break;
+        }
+    }
     // The prompt covers its parent whatever size the parent takes.
     if (m_dropTipView && watched == m_dropTipView->parentWidget() && event->type() == QEvent::Resize)
         m_dropTipView->setGeometry(static_cast<QWidget*>(watched)->rect());

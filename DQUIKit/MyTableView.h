@@ -7,7 +7,8 @@ class JKDropInTipsView;
 class MyTableViewDelegate;
 
 // The library's file table: it hands Delete, Space, its row menu and its reloads to a
-// delegate, and lays a drop prompt over its parent while it has no rows.
+// delegate, and lays a drop prompt over its parent while it has no rows; drags and drops
+// on the prompt are handled as drags and drops on the table.
 class MyTableView : public QTableView {
     Q_OBJECT
 public:
@@ -36,6 +37,9 @@ protected:
 
 private:
     JKDropInTipsView* dropTipViewCreatingIt();
+    // Hands a drag event on the prompt to this table's own handler, in viewport terms.
+    template <class Event>
+    void passDragFromPrompt(Event* event, void (QAbstractItemView::*handler)(Event*));
 
     QString m_dropInPrompt;
     MyTableViewDelegate* m_reloadDelegate = nullptr;

@@ -39,6 +39,13 @@ SWTimeEditView::SWTimeEditView(QWidget* parent)
     m_lblSecond->setObjectName(QStringLiteral("_lblSecond"));
 }
 
+SWTimeEditView::~SWTimeEditView()
+{
+    // The fields lose the focus while they are destroyed; that is no end of an edit.
+    for (QLineEdit* field : fields())
+        field->removeEventFilter(this);
+}
+
 QLineEdit* SWTimeEditView::makeField()
 {
     auto* field = new QLineEdit(this);

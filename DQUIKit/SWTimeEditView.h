@@ -11,6 +11,7 @@ class SWTimeEditView : public QWidget {
     Q_OBJECT
 public:
     explicit SWTimeEditView(QWidget* parent = nullptr);
+    ~SWTimeEditView() override;
 
     void flushWithSeconds(double seconds);
     double secondsValue() const;
