@@ -40,7 +40,8 @@ QString quoted(const QString& path)
 
 QString systemError(int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    char buffer[256];
+    return QString::fromLocal8Bit(::strerror_r(code, buffer, sizeof buffer));
 }
 
 // Closes its descriptor when it goes.
@@ -167,7 +168,7 @@ void syncFolder(const QString& folder)
 {
     const FileHandle handle(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!handle.isOpen() || ::fsync(handle.fd()) != 0)
-        qWarning("The folder %s could not be synced: %s", qPrintable(folder), std::strerror(errno));
+        qWarning("The folder %s could not be synced: %s", qPrintable(folder), qPrintable(systemError(errno)));
 }
 
 // One save: what it writes, what it checks against and where it reports.

@@ -425,6 +425,8 @@ TEST_P(SafeSaveFullDevice, ReportsNoSpaceAndLeavesTheTarget)
     {
         const std::optional<ReadOnlyFolder> folder = device.readOnlyFolder ? std::make_optional<ReadOnlyFolder>(mount.path())
                                                                             : std::nullopt;
+        if (folder && !folder->holds())
+            GTEST_SKIP() << "cannot make a folder read-only here";
         DQError error;
         EXPECT_FALSE(ZORSafeSave::save(path, signatureOf(path), tagWriter("Too big", 300000), &error));
         EXPECT_EQ(error.code, ENOSPC);
