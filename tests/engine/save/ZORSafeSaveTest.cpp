@@ -14,6 +14,7 @@
 #include <taglib/tag.h>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 
 #include <fcntl.h>
@@ -24,22 +25,11 @@
 #include <unistd.h>
 
 using testsupport::AudioIntegrity;
-using testsupport::FixtureCopy;
+using testsupport::readBytes;
+using testsupport::writeBytes;
 using Signature = ZORSafeSave::AudioSignature;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 // Everything in the folder but the names given: what a save left behind.
 QStringList leftovers(const QString& folder, const QStringList& expected)
@@ -169,24 +159,41 @@ private:
     void (*m_savedHandler)(int) = nullptr;
 };
 
-// A copy of a fixture with what it held before the save, to check a failed save left it alone.
-struct Target {
-    explicit Target(const QString& fixture) : copy(fixture), before(readAll(copy.path())), expected(signatureOf(copy.path())) {}
-
-    void expectUntouched(const QStringList& alsoThere = {}) const
+// A copy of a fixture, in a folder of its own unless given one, with what it held before
+// the save, to check that a failed save left it alone.
+class Target {
+public:
+    explicit Target(const char* fixture, const QString& folder = {})
+        : m_folder(folder.isEmpty() ? m_ownFolder.path() : folder)
+        , m_path(m_folder + "/" + fixture)
     {
-        EXPECT_EQ(readAll(path()), before) << "the target changed";
-        EXPECT_EQ(leftovers(copy.dir(), QStringList{name()} + alsoThere), QStringList());
+        if (!QFile::copy(testsupport::fixturePath(fixture), m_path))
+            qFatal("cannot copy fixture %s", fixture);
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        before = readBytes(m_path);
+        expected = signatureOf(m_path);
     }
-    QString path() const { return copy.path(); }
-    QString name() const { return QFileInfo(copy.path()).fileName(); }
 
-    FixtureCopy copy;
+    void expectUntouched() const
+    {
+        EXPECT_EQ(readBytes(m_path), before) << "the target changed";
+        expectAlone();
+    }
+    void expectAlone() const { EXPECT_EQ(leftovers(m_folder, {name()}), QStringList()); }
+    const QString& path() const { return m_path; }
+    const QString& folder() const { return m_folder; }
+    QString name() const { return QFileInfo(m_path).fileName(); }
+
     QByteArray before;
     Signature expected;
+
+private:
+    QTemporaryDir m_ownFolder;
+    QString m_folder;
+    QString m_path;
 };
 
-const std::string TaggedFixtures[] = {"mp3-id3v24.mp3", "flac.flac"};
+const char* const TaggedFixtures[] = {"mp3-id3v24.mp3", "flac.flac"};
 
 // ---------------------------------------------------------------------------------------
 
@@ -204,7 +211,7 @@ TEST_P(SafeSaveRoundTrip, WritesTagsAndKeepsTheAudio)
     EXPECT_EQ(titleOf(target.path()), "Safe Title");
     EXPECT_EQ(AudioIntegrity::of(target.path()), AudioIntegrity::of(testsupport::fixturePath(GetParam())));
     EXPECT_NE(statusOf(target.path()).st_ino, inodeBefore) << "the file was not replaced";
-    EXPECT_EQ(leftovers(target.copy.dir(), {target.name()}), QStringList());
+    target.expectAlone();
 }
 
 // The Ogg stream's bitrate grows with its tags, the others' do not.
@@ -217,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Containers, SafeSaveRoundTrip,
 // Changes what the copy's own headers say about its audio.
 void changeAudioProperties(const QString& path)
 {
-    QByteArray bytes = readAll(path);
+    QByteArray bytes = readBytes(path);
     if (path.endsWith(".flac")) {
         // STREAMINFO's sample rate, 20 bits from byte 18: 22050 becomes 44100.
         bytes[18] = char(0x0A);
@@ -229,7 +236,7 @@ void changeAudioProperties(const QString& path)
         ASSERT_GT(info, 0);
         bytes[info + 11] = char(bytes[info + 11] / 2);
     }
-    ASSERT_TRUE(writeAll(path, bytes));
+    ASSERT_TRUE(writeBytes(path, bytes));
 }
 
 struct Fault {
@@ -250,7 +257,7 @@ const Fault Faults[] = {
      [](const QString& path, DQError*) { return QFile::resize(path, QFileInfo(path).size() / 2); },
      {ZORSafeSave::CopyTooSmall, ZORSafeSave::AudioChanged, ZORSafeSave::UnreadableAudio}},
     {"StepCorrupts",
-     [](const QString& path, DQError*) { return writeAll(path, QByteArray(QFileInfo(path).size(), 'x')); },
+     [](const QString& path, DQError*) { return writeBytes(path, QByteArray(QFileInfo(path).size(), 'x')); },
      {ZORSafeSave::UnreadableAudio}},
     {"StepChangesTheAudio",
      [](const QString& path, DQError*) {
@@ -265,12 +272,12 @@ void PrintTo(const Fault& fault, std::ostream* os)
     *os << fault.name;
 }
 
-class SafeSaveFault : public ::testing::TestWithParam<std::tuple<std::string, Fault>> {};
+class SafeSaveFault : public ::testing::TestWithParam<std::tuple<const char*, Fault>> {};
 
 TEST_P(SafeSaveFault, LeavesTheTargetAsItWas)
 {
     const auto& [fixture, fault] = GetParam();
-    Target target(QString::fromStdString(fixture));
+    Target target(fixture);
 
     DQError error;
     EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, fault.write, &error));
@@ -284,7 +291,7 @@ TEST_P(SafeSaveFault, LeavesTheTargetAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Writers, SafeSaveFault, ::testing::Combine(::testing::ValuesIn(TaggedFixtures), ::testing::ValuesIn(Faults)),
                          [](const auto& info) {
-                             return QFileInfo(QString::fromStdString(std::get<0>(info.param))).suffix().toStdString() + "_"
+                             return QFileInfo(std::get<0>(info.param)).suffix().toStdString() + "_"
                                  + std::get<1>(info.param).name;
                          });
 
@@ -312,7 +319,7 @@ TEST(SafeSave, MissingTargetOrNoAudio)
 
     const QTemporaryDir folder;
     const QString text = folder.path() + "/notes.mp3";
-    ASSERT_TRUE(writeAll(text, "not audio at all"));
+    ASSERT_TRUE(writeBytes(text, "not audio at all"));
     EXPECT_FALSE(ZORSafeSave::readSignature(text, &error));
     EXPECT_EQ(error.code, ZORSafeSave::UnreadableAudio);
     EXPECT_EQ(error.description, "“notes.mp3” cannot be read as audio");
@@ -355,7 +362,7 @@ TEST(SafeSave, ReplacesTheRealFileOfASymbolicLink)
     EXPECT_EQ(titleOf(target.path()), "Through a link");
     EXPECT_EQ(AudioIntegrity::of(target.path()), AudioIntegrity::of(testsupport::fixturePath("mp3-id3v24.mp3")));
     EXPECT_EQ(leftovers(links.path(), {"link.mp3"}), QStringList());
-    EXPECT_EQ(leftovers(target.copy.dir(), {target.name()}), QStringList());
+    target.expectAlone();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -369,7 +376,7 @@ protected:
 TEST_F(SafeSaveInPlace, WritesTheFileItselfWhereItsFolderTakesNoNewFile)
 {
     const ino_t inodeBefore = statusOf(target.path()).st_ino;
-    const ReadOnlyFolder folder(target.copy.dir());
+    const ReadOnlyFolder folder(target.folder());
     if (!folder.holds())
         GTEST_SKIP() << "cannot make a folder read-only here";
 
@@ -384,7 +391,7 @@ TEST_F(SafeSaveInPlace, WritesTheFileItselfWhereItsFolderTakesNoNewFile)
 
 TEST_F(SafeSaveInPlace, RestoresTheBackupWhenTheCheckFails)
 {
-    const ReadOnlyFolder folder(target.copy.dir());
+    const ReadOnlyFolder folder(target.folder());
     if (!folder.holds())
         GTEST_SKIP() << "cannot make a folder read-only here";
 
@@ -398,94 +405,65 @@ TEST_F(SafeSaveInPlace, RestoresTheBackupWhenTheCheckFails)
 
 // ---------------------------------------------------------------------------------------
 
-// A full device: the tags grow past the room left, which TagLib does not notice.
-struct FullDevice {
-    const char* fixture;
-    qint64 mountSize;
-    bool readOnlyFolder;
-};
-
-void PrintTo(const FullDevice& device, std::ostream* os)
-{
-    *os << device.fixture << " on " << device.mountSize / 1024 << " KiB" << (device.readOnlyFolder ? ", in place" : "");
-}
-
-class SafeSaveFullDevice : public ::testing::TestWithParam<FullDevice> {};
-
-TEST_P(SafeSaveFullDevice, ReportsNoSpaceAndLeavesTheTarget)
-{
-    const FullDevice& device = GetParam();
-    const TmpfsMount mount(device.mountSize);
-    if (!mount.isMounted())
-        GTEST_SKIP() << mount.failure().toStdString();
-    const QString path = mount.path() + "/" + QFileInfo(device.fixture).fileName();
-    ASSERT_TRUE(QFile::copy(testsupport::fixturePath(device.fixture), path));
-    const QByteArray before = readAll(path);
-    const ScopedTempPath backups;
-    {
-        const std::optional<ReadOnlyFolder> folder = device.readOnlyFolder ? std::make_optional<ReadOnlyFolder>(mount.path())
-                                                                            : std::nullopt;
-        if (folder && !folder->holds())
-            GTEST_SKIP() << "cannot make a folder read-only here";
-        DQError error;
-        EXPECT_FALSE(ZORSafeSave::save(path, signatureOf(path), tagWriter("Too big", 300000), &error));
-        EXPECT_EQ(error.code, ENOSPC);
-        EXPECT_TRUE(error.description.contains("No space left on device")) << error.description.toStdString();
-    }
-    EXPECT_EQ(readAll(path), before);
-    EXPECT_EQ(leftovers(mount.path(), {QFileInfo(path).fileName()}), QStringList());
-    EXPECT_EQ(leftovers(backups.path(), {}), QStringList());
-}
-
-INSTANTIATE_TEST_SUITE_P(Tmpfs, SafeSaveFullDevice,
-                         ::testing::Values(FullDevice{"mp3-id3v24.mp3", 64 * 1024, false},  // the tags do not fit
-                                           FullDevice{"flac.flac", 64 * 1024, false},
-                                           FullDevice{"wav-id3.wav", 32 * 1024, false},     // the copy does not fit
-                                           FullDevice{"flac.flac", 16 * 1024, true}));      // no room to save in place
-
-// Writes failing past a size limit stand in for a full disk where no file system can be mounted.
-struct FailingWrites {
+// The device runs out of room while the tags grow, which TagLib does not notice. Where no
+// file system can be mounted, writes failing past a file size limit stand in for it.
+struct OutOfRoom {
     const char* fixture;
     int commentSize;
     bool readOnlyFolder;
+    qint64 tmpfsSize; // 0: a file size limit instead
 };
 
-void PrintTo(const FailingWrites& writes, std::ostream* os)
+void PrintTo(const OutOfRoom& room, std::ostream* os)
 {
-    *os << writes.fixture << " growing by " << writes.commentSize << (writes.readOnlyFolder ? ", in place" : "");
+    *os << room.fixture << " growing by " << room.commentSize << (room.readOnlyFolder ? ", in place" : "");
+    if (room.tmpfsSize)
+        *os << " on " << room.tmpfsSize / 1024 << " KiB";
 }
 
-class SafeSaveFailingWrites : public ::testing::TestWithParam<FailingWrites> {};
+class SafeSaveOutOfRoom : public ::testing::TestWithParam<OutOfRoom> {};
 
-TEST_P(SafeSaveFailingWrites, AreNoticedAndTheTargetStaysAsItWas)
+TEST_P(SafeSaveOutOfRoom, SaysWhyAndLeavesTheTarget)
 {
-    const FailingWrites& writes = GetParam();
-    Target target(writes.fixture);
+    const OutOfRoom& room = GetParam();
+    std::optional<TmpfsMount> mount;
+    if (room.tmpfsSize) {
+        mount.emplace(room.tmpfsSize);
+        if (!mount->isMounted())
+            GTEST_SKIP() << mount->failure().toStdString();
+    }
+    const Target target(room.fixture, mount ? mount->path() : QString());
     const ScopedTempPath backups;
-    const std::optional<ReadOnlyFolder> folder = writes.readOnlyFolder
-        ? std::make_optional<ReadOnlyFolder>(target.copy.dir())
-        : std::nullopt;
-    if (folder && !folder->holds())
+    std::optional<ReadOnlyFolder> folder;
+    if (room.readOnlyFolder && !folder.emplace(target.folder()).holds())
         GTEST_SKIP() << "cannot make a folder read-only here";
 
+    std::optional<FileSizeLimit> limit;
+    if (!room.tmpfsSize)
+        limit.emplace(rlim_t(target.before.size() + 1024));
     DQError error;
-    {
-        const FileSizeLimit limit(rlim_t(target.before.size() + 1024));
-        EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Too big", writes.commentSize), &error));
-    }
-    EXPECT_EQ(error.code, EFBIG);
-    EXPECT_TRUE(error.description.contains("File too large")) << error.description.toStdString();
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Too big", room.commentSize), &error));
+    limit.reset();
+    folder.reset();
+
+    const int reason = room.tmpfsSize ? ENOSPC : EFBIG;
+    EXPECT_EQ(error.code, reason);
+    EXPECT_TRUE(error.description.contains(QString::fromLocal8Bit(std::strerror(reason)))) << error.description.toStdString();
     target.expectUntouched();
-    EXPECT_EQ(leftovers(backups.path(), {}), QStringList());
+    EXPECT_EQ(leftovers(backups.path(), {}), QStringList()) << "the backup copy stayed";
 }
 
 // An MP3 cut off a little after its grown tag still reads as the same audio.
-INSTANTIATE_TEST_SUITE_P(Writers, SafeSaveFailingWrites,
-                         ::testing::Values(FailingWrites{"mp3-id3v24.mp3", 1500, false},
-                                           FailingWrites{"mp3-id3v24.mp3", 1500, true},
-                                           FailingWrites{"mp3-id3v24.mp3", 300000, false},
-                                           FailingWrites{"flac.flac", 12000, false},
-                                           FailingWrites{"flac.flac", 300000, true}));
+INSTANTIATE_TEST_SUITE_P(Devices, SafeSaveOutOfRoom,
+                         ::testing::Values(OutOfRoom{"mp3-id3v24.mp3", 300000, false, 64 * 1024},
+                                           OutOfRoom{"flac.flac", 300000, false, 64 * 1024},
+                                           OutOfRoom{"wav-id3.wav", 100, false, 32 * 1024}, // no room for the copy
+                                           OutOfRoom{"flac.flac", 100, true, 16 * 1024},    // none to save in place
+                                           OutOfRoom{"mp3-id3v24.mp3", 1500, false, 0},
+                                           OutOfRoom{"mp3-id3v24.mp3", 1500, true, 0},
+                                           OutOfRoom{"mp3-id3v24.mp3", 300000, false, 0},
+                                           OutOfRoom{"flac.flac", 12000, false, 0},
+                                           OutOfRoom{"flac.flac", 300000, true, 0}));
 
 // ---------------------------------------------------------------------------------------
 
