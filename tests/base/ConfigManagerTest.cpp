@@ -3,7 +3,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/base/FakeHttpServer.h"
-#include "tests/base/LogCapture.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

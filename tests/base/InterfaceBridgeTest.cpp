@@ -3,7 +3,7 @@
 #include "DQInterfaceConfig/DQInterfaceConfig.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/UserDefaults.h"
-#include "tests/base/LogCapture.h"
+#include "tests/common/LogCapture.h"
 
 #include <gtest/gtest.h>
 

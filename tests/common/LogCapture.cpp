@@ -1,4 +1,4 @@
-#include "tests/base/LogCapture.h"
+#include "tests/common/LogCapture.h"
 
 #include <algorithm>
 #include <mutex>
