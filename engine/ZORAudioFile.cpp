@@ -1,0 +1,405 @@
+#include "engine/ZORAudioFile.h"
+
+#include "engine/DQString.h"
+#include "engine/ZOREngineNotifications.h"
+
+#include "platform/core/Dispatch.h"
+#include "platform/core/NotificationCenter.h"
+
+#include <QHash>
+
+#include <taglib/audioproperties.h>
+#include <taglib/tfile.h>
+
+#include <algorithm>
+
+namespace {
+
+// Line ends and the Unicode space separators.
+bool isLineEnd(char32_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+bool isBlank(char32_t c)
+{
+    return c == 0x09 || QChar::category(c) == QChar::Separator_Space;
+}
+
+bool isWhiteSpaceOrNewline(char32_t c)
+{
+    return isBlank(c) || isLineEnd(c);
+}
+
+QString trimWhiteSpace(const QString& value)
+{
+    qsizetype begin = 0;
+    qsizetype end = value.size();
+    while (begin < end && isWhiteSpaceOrNewline(value.at(begin).unicode()))
+        ++begin;
+    while (end > begin && isWhiteSpaceOrNewline(value.at(end - 1).unicode()))
+        --end;
+    return value.mid(begin, end - begin);
+}
+
+// A word runs between blanks and line ends: its first character is raised to title case and
+// the rest lowered.
+QString capitalizeWords(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    qsizetype i = 0;
+    while (i < value.size()) {
+        qsizetype wordEnd = i;
+        while (wordEnd < value.size() && !isBlank(value.at(wordEnd).unicode()) && !isLineEnd(value.at(wordEnd).unicode()))
+            ++wordEnd;
+        if (wordEnd == i) {
+            out.append(value.at(i));
+            ++i;
+            continue;
+        }
+        const QStringView word = QStringView(value).mid(i, wordEnd - i);
+        const char32_t first = word.at(0).isHighSurrogate() && word.size() > 1 && word.at(1).isLowSurrogate()
+            ? QChar::surrogateToUcs4(word.at(0), word.at(1))
+            : word.at(0).unicode();
+        const qsizetype firstLength = QChar::requiresSurrogates(first) ? 2 : 1;
+        const char32_t title = QChar::toTitleCase(first);
+        out.append(QString::fromUcs4(&title, 1));
+        out.append(word.mid(firstLength).toString().toLower());
+        i = wordEnd;
+    }
+    return out;
+}
+
+bool differs(const std::optional<ZORAudioFile::TagDic>& snapshot, const ZORAudioFile::TagDic& working)
+{
+    return !snapshot || *snapshot != working;
+}
+
+} // namespace
+
+ZORAudioFile::ZORAudioFile()
+    : m_dateFmt(QStringLiteral("yyyy-MM-dd"))
+{
+}
+
+ZORAudioFile::~ZORAudioFile() = default;
+
+ZORAudioFilePtr ZORAudioFile::clone() const
+{
+    return cloneInto(std::make_shared<ZORAudioFile>());
+}
+
+ZORAudioFilePtr ZORAudioFile::cloneInto(ZORAudioFilePtr copy) const
+{
+    copy->m_dicReadInfo = m_dicReadInfo;
+    copy->setRealIsDirty(isDirty());
+    copy->m_filePath = m_filePath;
+    copy->m_eumFileType = m_eumFileType;
+    copy->m_renameTokenStr = m_renameTokenStr;
+    copy->m_dateFmt = m_dateFmt;
+    copy->m_fileKind = m_fileKind;
+    copy->m_encodingChanged = m_encodingChanged;
+    copy->m_bTrackNumAuto = m_bTrackNumAuto;
+    copy->m_bitrate = m_bitrate;
+    copy->m_channels = m_channels;
+    copy->m_sampleRate = m_sampleRate;
+    copy->m_duration = m_duration;
+    copy->m_strTagVersion = m_strTagVersion;
+    copy->m_strMineType = m_strMineType;
+    copy->m_albumImgs = m_albumImgs;
+    return copy;
+}
+
+QString ZORAudioFile::getter(const QString& key) const
+{
+    return m_dicReadInfo.value(key);
+}
+
+QString ZORAudioFile::originalGetter(const QString& key) const
+{
+    return m_dicOriginalReadInfo ? m_dicOriginalReadInfo->value(key) : QString();
+}
+
+bool ZORAudioFile::setter(const QString& key, const std::optional<QString>& value)
+{
+    if (key.isEmpty() || key == ZORAlbumImgKey)
+        return false;
+    const QString text = value.value_or(QString());
+    const auto it = m_dicReadInfo.constFind(key);
+    if (it != m_dicReadInfo.constEnd() && it.value() == text)
+        return false;
+    m_dicReadInfo.insert(key, text);
+    refreshIsDirty();
+    return true;
+}
+
+bool ZORAudioFile::setter(const QString& key, const AlbumImgList& imgs)
+{
+    if (key != ZORAlbumImgKey)
+        return false;
+    m_albumImgs = imgs;
+    markArtworkDirty();
+    return true;
+}
+
+std::optional<QString> ZORAudioFile::namedValue(const QString& key) const
+{
+    const auto it = m_dicReadInfo.constFind(key);
+    if (it == m_dicReadInfo.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+void ZORAudioFile::setNamedValue(const QString& key, const std::optional<QString>& value)
+{
+    m_dicReadInfo.insert(key, value.value_or(QString()));
+}
+
+bool ZORAudioFile::isEqual(const ZORAudioFile* other) const
+{
+    if (other == this)
+        return true;
+    if (!other || m_filePath.isEmpty())
+        return false;
+    return m_filePath == other->m_filePath;
+}
+
+size_t ZORAudioFile::hash() const
+{
+    return m_filePath.isEmpty() ? qHash(static_cast<const void*>(this)) : qHash(m_filePath);
+}
+
+QString ZORAudioFile::fileName() const
+{
+    QStringView path(m_filePath);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return (slash < 0 || path.size() == 1 ? path : path.mid(slash + 1)).toString();
+}
+
+bool ZORAudioFile::calculateRealIsDirty() const
+{
+    if (m_dirtyReason == 1)
+        return true;
+    if (differs(m_dicOriginalCustomTags, m_dicCustomTags) || differs(m_dicOriginalURLCustomTags, m_dicURLCustomTags))
+        return true;
+    for (auto it = m_dicReadInfo.constBegin(); it != m_dicReadInfo.constEnd(); ++it) {
+        if (it.key() == ZORAlbumImgKey)
+            continue;
+        if (it.value() != originalGetter(it.key()))
+            return true;
+    }
+    return false;
+}
+
+void ZORAudioFile::refreshIsDirty()
+{
+    setRealIsDirty(calculateRealIsDirty());
+}
+
+void ZORAudioFile::setRealIsDirty(bool dirty)
+{
+    if (m_realIsDirty.exchange(dirty) != dirty)
+        postAudioStatusChangeNotification();
+}
+
+void ZORAudioFile::postAudioStatusChangeNotification()
+{
+    ZORAudioFilePtr self = weak_from_this().lock();
+    if (!self)
+        return;
+    platform::Dispatch::mainAsync([self] {
+        platform::NotificationCenter::defaultCenter().post(DQAudioItemStatusChangeNotification, self);
+    });
+}
+
+void ZORAudioFile::markArtworkDirty()
+{
+    m_dirtyReason = 1;
+    refreshIsDirty();
+}
+
+void ZORAudioFile::resetOriginalInfos()
+{
+    m_dicOriginalReadInfo = m_dicReadInfo;
+    m_originalAlbumImgs = m_albumImgs;
+    m_dicOriginalCustomTags = m_dicCustomTags;
+    m_dicOriginalURLCustomTags = m_dicURLCustomTags;
+}
+
+void ZORAudioFile::resetDirtyStatus()
+{
+    m_dirtyReason = 0;
+    m_encodingChanged = false;
+    refreshIsDirty();
+}
+
+void ZORAudioFile::saveComplete()
+{
+    resetOriginalInfos();
+    resetDirtyStatus();
+}
+
+void ZORAudioFile::restoreFromLocal()
+{
+    m_dicReadInfo.clear();
+    m_dicCustomTags.clear();
+    m_dicURLCustomTags.clear();
+    m_albumImgs.clear();
+    m_duration = 0;
+    // The families and the ID3v2 version are what the file holds now, not what it held before
+    // (a save may have stripped a family).
+    m_tagType = 0;
+    m_id3v2MajorVersion = 0;
+    m_id3v2RevisionVersion = 0;
+    dumpMediaAttribInfo(nullptr);
+    resetDirtyStatus();
+}
+
+void ZORAudioFile::clearAllTags()
+{
+    for (TagDic* dic : {&m_dicReadInfo, &m_dicCustomTags, &m_dicURLCustomTags}) {
+        for (QString& value : *dic)
+            value.clear();
+    }
+    if (!m_albumImgs.isEmpty()) {
+        m_albumImgs.clear();
+        m_dirtyReason = 1;
+    }
+    refreshIsDirty();
+}
+
+void ZORAudioFile::dumpMediaAttribInfo(DQError* /*error*/)
+{
+    resetOriginalInfos();
+}
+
+void ZORAudioFile::dumpAudioPropeties(TagLib::File* file)
+{
+    const TagLib::AudioProperties* properties = file ? file->audioProperties() : nullptr;
+    if (!properties)
+        return;
+    m_duration = properties->lengthInSeconds();
+    m_bitrate = properties->bitrate();
+    m_channels = properties->channels();
+    m_sampleRate = properties->sampleRate();
+}
+
+bool ZORAudioFile::saveNew(const QString& /*path*/, DQError* /*error*/)
+{
+    return isDirty() || m_encodingChanged;
+}
+
+void ZORAudioFile::insertAlbumImgs(const AlbumImgList& imgs, qint64 index)
+{
+    if (imgs.isEmpty())
+        return;
+    qsizetype at = static_cast<qsizetype>(std::clamp<qint64>(index, 0, m_albumImgs.size()));
+    for (const ZORAudioAlbumImgItemPtr& item : imgs)
+        m_albumImgs.insert(at++, item);
+    markArtworkDirty();
+}
+
+void ZORAudioFile::appendAlbumImgs(const AlbumImgList& imgs)
+{
+    if (imgs.isEmpty())
+        return;
+    m_albumImgs.append(imgs);
+    markArtworkDirty();
+}
+
+QImage ZORAudioFile::frontCoverImg() const
+{
+    if (m_albumImgs.isEmpty())
+        return QImage();
+    const auto front = std::find_if(m_albumImgs.cbegin(), m_albumImgs.cend(), [](const ZORAudioAlbumImgItemPtr& item) {
+        return item->coverType() == ZORCoverArtTypeFrontCover;
+    });
+    return (front != m_albumImgs.cend() ? *front : m_albumImgs.first())->albumImg();
+}
+
+bool ZORAudioFile::removeExtraSpaces(qint64* count)
+{
+    return modifyTagWithType(ZORCaseModifyTrim, count);
+}
+
+bool ZORAudioFile::capitalizeEveryWords(qint64* count)
+{
+    return modifyTagWithType(ZORCaseModifyCapitalizeEveryWord, count);
+}
+
+bool ZORAudioFile::sentenceCase(qint64* count)
+{
+    return modifyTagWithType(ZORCaseModifySentenceCase, count);
+}
+
+bool ZORAudioFile::lowerCase(qint64* count)
+{
+    return modifyTagWithType(ZORCaseModifyLowerCase, count);
+}
+
+bool ZORAudioFile::upperCase(qint64* count)
+{
+    return modifyTagWithType(ZORCaseModifyUpperCase, count);
+}
+
+bool ZORAudioFile::modifyTagWithType(qint64 type, qint64* count)
+{
+    if (count)
+        *count = 0;
+    bool changed = false;
+    for (TagDic* dic : {&m_dicReadInfo, &m_dicCustomTags, &m_dicURLCustomTags}) {
+        for (QString& value : *dic) {
+            QString transformed = getTagValue(value, type);
+            if (transformed == value)
+                continue;
+            value = std::move(transformed);
+            changed = true;
+            if (count)
+                ++*count;
+        }
+    }
+    if (changed)
+        refreshIsDirty();
+    return changed;
+}
+
+QString ZORAudioFile::getTagValue(const QString& value, qint64 type)
+{
+    switch (type) {
+    case ZORCaseModifyTrim:
+        return trimWhiteSpace(value);
+    case ZORCaseModifyCapitalizeEveryWord:
+        return capitalizeWords(value);
+    case ZORCaseModifySentenceCase:
+        return sentenceCapitalizedString(value);
+    case ZORCaseModifyLowerCase:
+        return value.toLower();
+    case ZORCaseModifyUpperCase:
+        return value.toUpper();
+    default:
+        return value;
+    }
+}
+
+QString ZORAudioFile::sentenceCapitalizedString(const QString& value)
+{
+    if (value.isEmpty())
+        return value;
+    return value.left(1).toUpper() + value.mid(1).toLower();
+}
+
+void ZORAudioFile::convertToEncoding(const QString& encodingName)
+{
+    for (auto it = m_dicReadInfo.begin(); it != m_dicReadInfo.end(); ++it) {
+        if (it.key() != ZORAlbumImgKey && !it.value().isEmpty())
+            it.value() = convertString(it.value(), encodingName);
+    }
+}
+
+QString ZORAudioFile::convertString(const QString& value, const QString& encodingName)
+{
+    return DQString::stringWithEncoding(value, encodingName);
+}

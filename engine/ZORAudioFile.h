@@ -1,0 +1,336 @@
+#pragma once
+
+#include "engine/ZORAudioAlbumImgItem.h"
+#include "engine/ZORTagMap.h"
+
+#include "platform/core/DQError.h"
+
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace TagLib {
+class File;
+}
+
+class ZORAudioFile;
+using ZORAudioFilePtr = std::shared_ptr<ZORAudioFile>;
+
+// The file kind, set once by the factory from the extension.
+enum ZORFileType : qint32 {
+    ZORFileTypeUnset = 0,
+    ZORFileTypeMPEG = 1,
+    ZORFileTypeMP4 = 2,
+    ZORFileTypeAPE = 3,
+    ZORFileTypeFLAC = 4,
+    ZORFileTypeOgg = 5,
+    ZORFileTypeAIFF = 6,
+    ZORFileTypeWAV = 7,
+    ZORFileTypeTrueAudio = 8,
+    ZORFileTypeASF = 9,
+    ZORFileTypeMPC = 10,
+};
+
+// The bulk text transforms of modifyTagWithType().
+enum ZORCaseModifyType : qint64 {
+    ZORCaseModifyTrim = 0,
+    ZORCaseModifyCapitalizeEveryWord = 1,
+    ZORCaseModifySentenceCase = 2,
+    ZORCaseModifyLowerCase = 3,
+    ZORCaseModifyUpperCase = 4,
+};
+
+// The main tag fields with an accessor pair of their own: each works on the dicReadInfo entry
+// keyed by the getter's name.
+#define ZOR_AUDIO_FILE_TAG_FIELDS(X) \
+    X(title, setTitle) \
+    X(artist, setArtist) \
+    X(albumArtist, setAlbumArtist) \
+    X(album, setAlbum) \
+    X(date, setDate) \
+    X(genre, setGenre) \
+    X(publisher, setPublisher) \
+    X(composer, setComposer) \
+    X(copyright, setCopyright) \
+    X(comment, setComment) \
+    X(lyric, setLyric) \
+    X(track, setTrack) \
+    X(discNumber, setDiscNumber) \
+    X(grouping, setGrouping) \
+    X(BPM, setBPM) \
+    X(encodedBy, setEncodedBy) \
+    X(originArtist, setOriginArtist) \
+    X(URL, setURL) \
+    X(partOfCompilation, setPartOfCompilation) \
+    X(mood, setMood) \
+    X(conductor, setConductor) \
+    X(lyricist, setLyricist) \
+    X(originLyricist, setOriginLyricist) \
+    X(remixer, setRemixer) \
+    X(originAlbum, setOriginAlbum) \
+    X(radioStationName, setRadioStationName) \
+    X(ISRC, setISRC) \
+    X(catalog, setCatalog) \
+    X(initialKey, setInitialKey) \
+    X(fileInfoURL, setFileInfoURL) \
+    X(audioSrcURL, setAudioSrcURL) \
+    X(artistURL, setArtistURL) \
+    X(radioStationURL, setRadioStationURL) \
+    X(buyCDURL, setBuyCDURL) \
+    X(releaseTime, setReleaseTime) \
+    X(podcast, setPodcast) \
+    X(podcastDesc, setPodcastDesc) \
+    X(podcastCategory, setPodcastCategory) \
+    X(podcastID, setPodcastID) \
+    X(podcastURL, setPodcastURL) \
+    X(descStr, setDescStr) \
+    X(sortTitle, setSortTitle) \
+    X(sortAlbum, setSortAlbum) \
+    X(sortAlbumArtist, setSortAlbumArtist) \
+    X(sortArtist, setSortArtist) \
+    X(sortComposer, setSortComposer) \
+    X(mediaType, setMediaType) \
+    X(rating, setRating) \
+    X(arranger, setArranger) \
+    X(engineer, setEngineer) \
+    X(producer, setProducer) \
+    X(dj_mixer, setDj_mixer) \
+    X(mixer, setMixer) \
+    X(encodingTool, setEncodingTool)
+
+// Declares one accessor pair over the dicReadInfo entry named like the getter: the getter
+// answers none when the entry is absent; the setter stores none as "" and does not recompute
+// the dirty state (the readers fill files through these; other callers refreshIsDirty()).
+#define ZOR_DECLARE_TAG_ACCESSOR(name, setterName)                                   \
+    std::optional<QString> name() const { return namedValue(QStringLiteral(#name)); } \
+    void setterName(const std::optional<QString>& value) { setNamedValue(QStringLiteral(#name), value); }
+
+// One opened audio file: its path and kind, the tag families found in it, the working and
+// as-read tag values keyed by tag field key, the custom text and URL tags, the artwork list,
+// the audio properties and the dirty state.
+//
+// Always own a file through a ZORAudioFilePtr: the status notification carries that pointer.
+// A file has no lock; it is used by one thread at a time (read on the load thread, edited on
+// the main thread, written on the save thread).
+//
+// Container subclasses override three things:
+// - clone(): return cloneInto(std::make_shared<Subclass>()).
+// - dumpMediaAttribInfo(error): open filePath() through TagLib, call dumpAudioPropeties()
+//   first, read each tag family the file holds into dicReadInfo() (through the named setters
+//   or the maps), dicCustomTags(), dicURLCustomTags() and albumImgs(), add its bit to
+//   tagType(), and end with ZORAudioFile::dumpMediaAttribInfo(error), which takes the
+//   snapshots. Reading never recomputes the dirty state.
+// - saveNew(path, error): return false at once when ZORAudioFile::saveNew() does (a clean
+//   file is skipped, not failed); write the families into the file at path (not filePath(),
+//   which may differ for a copy), rewriting pictures only when dirtyReason() is 1; on success
+//   call saveComplete() and return true; on failure return false, without saveComplete().
+class ZORAudioFile : public std::enable_shared_from_this<ZORAudioFile> {
+public:
+    using TagDic = QMap<QString, QString>;
+    using AlbumImgList = QList<ZORAudioAlbumImgItemPtr>;
+
+    ZORAudioFile();
+    virtual ~ZORAudioFile();
+    ZORAudioFile(const ZORAudioFile&) = delete;
+    ZORAudioFile& operator=(const ZORAudioFile&) = delete;
+
+    // A new file of the same class with the path, kind, audio properties, working values, a
+    // new list of the same artwork items and the dirty flag (set through setRealIsDirty(), so a
+    // dirty copy posts its own notification); no custom tags, snapshots or tag families.
+    virtual ZORAudioFilePtr clone() const;
+
+    // The generic access of panels and tools.
+    // The working value, "" for an empty key or an absent entry.
+    QString getter(const QString& key) const;
+    // The as-read value, "" for an empty key or an absent entry.
+    QString originalGetter(const QString& key) const;
+    // Stores the value (none counts as "") and recomputes the dirty state; false when the key is
+    // empty or the entry already holds that very text. The artwork key takes only a list.
+    bool setter(const QString& key, const std::optional<QString>& value);
+    // The artwork key: the list becomes the working artwork and counts as an artwork change.
+    // Any other key: false, nothing changes.
+    bool setter(const QString& key, const AlbumImgList& imgs);
+
+    ZOR_AUDIO_FILE_TAG_FIELDS(ZOR_DECLARE_TAG_ACCESSOR)
+
+    // Identity is the path (case-sensitive); a file without a path is equal only to itself.
+    bool isEqual(const ZORAudioFile* other) const;
+    size_t hash() const;
+    // The last path component of filePath().
+    QString fileName() const;
+
+    // Dirty state.
+    // The dirty rule, not stored: an artwork change, custom or URL tags that differ from their
+    // snapshots as whole maps, or a main field (not artwork) that differs from its as-read
+    // value, an absent as-read entry counting as "". Unset snapshots are never equal.
+    bool calculateRealIsDirty() const;
+    // Computes the rule and stores it through setRealIsDirty(). Any thread.
+    void refreshIsDirty();
+    bool isDirty() const { return m_realIsDirty; }
+    bool realIsDirty() const { return m_realIsDirty; }
+    // Posts the status notification when the value flips; an equal value does nothing.
+    void setRealIsDirty(bool dirty);
+    // Queues DQAudioItemStatusChangeNotification on the main thread, keeping the file alive.
+    void postAudioStatusChangeNotification();
+    // The artwork changed (dirtyReason 1); only resetDirtyStatus() undoes it.
+    void markArtworkDirty();
+    // Takes the snapshots of the working values, artwork, custom and URL tags.
+    void resetOriginalInfos();
+    // Clears dirtyReason and encodingChanged, then refreshIsDirty().
+    void resetDirtyStatus();
+    // After a successful write: the written values become the as-read ones; the file is clean.
+    void saveComplete();
+    // Throws the edits away and reads the file again; the file kind and path stay.
+    void restoreFromLocal();
+    // Every value becomes "" (keys stay), the artwork list is emptied; saved only on save.
+    void clearAllTags();
+
+    // Read and write protocol (see the class comment).
+    // Reads the file; the base version only takes the snapshots. error may be null.
+    virtual void dumpMediaAttribInfo(DQError* error = nullptr);
+    // Copies duration (whole seconds), bitrate (kb/s), channels and sample rate from an opened
+    // TagLib file; without audio properties the four fields keep their values.
+    void dumpAudioPropeties(TagLib::File* file);
+    // Writes the tags into the file at path; the base version writes nothing and answers
+    // whether there is something to write (isDirty() or encodingChanged()).
+    virtual bool saveNew(const QString& path, DQError* error);
+
+    // Artwork list; each change counts as an artwork change. An empty list does nothing.
+    // index is clamped to 0..count.
+    void insertAlbumImgs(const AlbumImgList& imgs, qint64 index);
+    void appendAlbumImgs(const AlbumImgList& imgs);
+    // The first front cover, else the first picture, decoded; null when there is none or it
+    // does not decode.
+    QImage frontCoverImg() const;
+
+    // Text transforms over every main, custom and URL tag value (keys and names stay).
+    // Each answers whether a value changed; count (may be null) receives how many did.
+    // The dirty state is recomputed once, at the end, when something changed.
+    bool removeExtraSpaces(qint64* count = nullptr);
+    bool capitalizeEveryWords(qint64* count = nullptr);
+    bool sentenceCase(qint64* count = nullptr);
+    bool lowerCase(qint64* count = nullptr);
+    bool upperCase(qint64* count = nullptr);
+    bool modifyTagWithType(qint64 type, qint64* count = nullptr);
+    // One value transformed; an unknown type leaves it unchanged.
+    static QString getTagValue(const QString& value, qint64 type);
+    // The first UTF-16 unit upper case, the rest lower case.
+    static QString sentenceCapitalizedString(const QString& value);
+    // Re-decodes every non-empty main value in the encoding (an IANA name); custom tags,
+    // encodingChanged and the dirty state are left alone.
+    void convertToEncoding(const QString& encodingName);
+    static QString convertString(const QString& value, const QString& encodingName);
+
+    // Plain fields. The maps and lists are handed out by reference for the readers and writers.
+    bool encodingChanged() const { return m_encodingChanged; }
+    void setEncodingChanged(bool value) { m_encodingChanged = value; }
+    bool bTrackNumAuto() const { return m_bTrackNumAuto; }
+    void setBTrackNumAuto(bool value) { m_bTrackNumAuto = value; }
+    qint32 eumFileType() const { return m_eumFileType; }
+    void setEumFileType(qint32 value) { m_eumFileType = value; }
+    // Ogg only: 1 Ogg FLAC, 2 Vorbis, 3 Speex; 0 for every other kind.
+    qint32 eumFileSubType() const { return m_eumFileSubType; }
+    void setEumFileSubType(qint32 value) { m_eumFileSubType = value; }
+    qint32 bitrate() const { return m_bitrate; }
+    void setBitrate(qint32 value) { m_bitrate = value; }
+    qint32 channels() const { return m_channels; }
+    void setChannels(qint32 value) { m_channels = value; }
+    qint32 sampleRate() const { return m_sampleRate; }
+    void setSampleRate(qint32 value) { m_sampleRate = value; }
+
+    // Working values by tag field key (the ID3v2 reader also keeps unnamed text frames here).
+    TagDic& dicReadInfo() { return m_dicReadInfo; }
+    const TagDic& dicReadInfo() const { return m_dicReadInfo; }
+    void setDicReadInfo(const TagDic& dic) { m_dicReadInfo = dic; }
+    // User-defined text tags by name.
+    TagDic& dicCustomTags() { return m_dicCustomTags; }
+    const TagDic& dicCustomTags() const { return m_dicCustomTags; }
+    void setDicCustomTags(const TagDic& dic) { m_dicCustomTags = dic; }
+    // User-defined URL tags by description.
+    TagDic& dicURLCustomTags() { return m_dicURLCustomTags; }
+    const TagDic& dicURLCustomTags() const { return m_dicURLCustomTags; }
+    void setDicURLCustomTags(const TagDic& dic) { m_dicURLCustomTags = dic; }
+    // Snapshots as last read or saved; none until the first resetOriginalInfos().
+    const std::optional<TagDic>& dicOriginalReadInfo() const { return m_dicOriginalReadInfo; }
+    void setDicOriginalReadInfo(const std::optional<TagDic>& dic) { m_dicOriginalReadInfo = dic; }
+    const std::optional<TagDic>& dicOriginalCustomTags() const { return m_dicOriginalCustomTags; }
+    void setDicOriginalCustomTags(const std::optional<TagDic>& dic) { m_dicOriginalCustomTags = dic; }
+    const std::optional<TagDic>& dicOriginalURLCustomTags() const { return m_dicOriginalURLCustomTags; }
+    void setDicOriginalURLCustomTags(const std::optional<TagDic>& dic) { m_dicOriginalURLCustomTags = dic; }
+
+    // 1 when the artwork list was changed: the writers then rewrite the pictures.
+    qint64 dirtyReason() const { return m_dirtyReason; }
+    void setDirtyReason(qint64 value) { m_dirtyReason = value; }
+    // ZORTagTypeMask bits of the families found when the file was read.
+    qint64 tagType() const { return m_tagType; }
+    void setTagType(qint64 value) { m_tagType = value; }
+    const QString& filePath() const { return m_filePath; }
+    void setFilePath(const QString& value) { m_filePath = value; }
+    const QString& renameTokenStr() const { return m_renameTokenStr; }
+    void setRenameTokenStr(const QString& value) { m_renameTokenStr = value; }
+    const QString& dateFmt() const { return m_dateFmt; }
+    void setDateFmt(const QString& value) { m_dateFmt = value; }
+    const QString& fileKind() const { return m_fileKind; }
+    void setFileKind(const QString& value) { m_fileKind = value; }
+    double duration() const { return m_duration; }
+    void setDuration(double value) { m_duration = value; }
+    const QString& strTagVersion() const { return m_strTagVersion; }
+    void setStrTagVersion(const QString& value) { m_strTagVersion = value; }
+    const QString& strMineType() const { return m_strMineType; }
+    void setStrMineType(const QString& value) { m_strMineType = value; }
+    qint64 id3v2MajorVersion() const { return m_id3v2MajorVersion; }
+    void setId3v2MajorVersion(qint64 value) { m_id3v2MajorVersion = value; }
+    qint64 id3v2RevisionVersion() const { return m_id3v2RevisionVersion; }
+    void setId3v2RevisionVersion(qint64 value) { m_id3v2RevisionVersion = value; }
+    // The working artwork, in file order.
+    AlbumImgList& albumImgs() { return m_albumImgs; }
+    const AlbumImgList& albumImgs() const { return m_albumImgs; }
+    void setAlbumImgs(const AlbumImgList& imgs) { m_albumImgs = imgs; }
+    const AlbumImgList& originalAlbumImgs() const { return m_originalAlbumImgs; }
+    void setOriginalAlbumImgs(const AlbumImgList& imgs) { m_originalAlbumImgs = imgs; }
+    // The play counter of the rating frame, written back unchanged.
+    quint64 ratingCounter() const { return m_ratingCounter; }
+    void setRatingCounter(quint64 value) { m_ratingCounter = value; }
+
+protected:
+    // Gives copy what clone() copies and returns it; subclasses pass a new object of their class.
+    ZORAudioFilePtr cloneInto(ZORAudioFilePtr copy) const;
+    // The engine of the named accessors, for subclasses that add their own.
+    std::optional<QString> namedValue(const QString& key) const;
+    void setNamedValue(const QString& key, const std::optional<QString>& value);
+
+private:
+    std::atomic<bool> m_realIsDirty{false};
+    bool m_encodingChanged = false;
+    bool m_bTrackNumAuto = false;
+    qint32 m_eumFileType = ZORFileTypeUnset;
+    qint32 m_eumFileSubType = 0;
+    qint32 m_bitrate = 0;
+    qint32 m_channels = 0;
+    qint32 m_sampleRate = 0;
+    TagDic m_dicReadInfo;
+    TagDic m_dicCustomTags;
+    TagDic m_dicURLCustomTags;
+    std::optional<TagDic> m_dicOriginalReadInfo;
+    std::optional<TagDic> m_dicOriginalCustomTags;
+    std::optional<TagDic> m_dicOriginalURLCustomTags;
+    qint64 m_dirtyReason = 0;
+    qint64 m_tagType = 0;
+    QString m_filePath;
+    QString m_renameTokenStr;
+    QString m_dateFmt;
+    QString m_fileKind;
+    double m_duration = 0;
+    QString m_strTagVersion;
+    QString m_strMineType;
+    qint64 m_id3v2MajorVersion = 0;
+    qint64 m_id3v2RevisionVersion = 0;
+    AlbumImgList m_albumImgs;
+    AlbumImgList m_originalAlbumImgs;
+    quint64 m_ratingCounter = 0;
+};

@@ -1,0 +1,3 @@
+#include "engine/ZOREngineNotifications.h"
+
+const QString DQAudioItemStatusChangeNotification = QStringLiteral("DQAudioItemStatusChangeNotification");

@@ -1,0 +1,93 @@
+#include "engine/lyrics/HNLrcText.h"
+
+#include "engine/lyrics/HNUtils.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr auto kPatternOptions = QRegularExpression::DotMatchesEverythingOption
+    | QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption;
+
+const QRegularExpression& idTagPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(\s*\[[a-z]{1}[a-z]{1}:.*\])"),
+                                            kPatternOptions);
+    return pattern;
+}
+
+const QRegularExpression& timeTagPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(\s*\[\d{1,2}:\d{1,2}.\d{1,2}\])"),
+                                            kPatternOptions);
+    return pattern;
+}
+
+// A match may begin with blanks; the tag itself starts at its "[".
+QString tagOf(const QRegularExpressionMatch& match)
+{
+    const QString matched = match.captured();
+    return matched.mid(matched.indexOf(u'['));
+}
+
+HNSongLinePtr idLineOf(const QRegularExpressionMatch& match, int idTagCount, quint64 offset)
+{
+    // "[xx:" is four characters and the match ends at its last "]".
+    const QString tag = tagOf(match);
+    const QString value = tag.mid(4, tag.size() - 5);
+    auto line = std::make_shared<HNSongLine>();
+    line->setIsProperty(true);
+    line->setPropertyStr(tag.mid(1, 2));
+    line->setLineText(value);
+    line->setTxtRg({offset, quint64(value.size())});
+    // ID-tag lines get the times 0.01, 1.01, 2.01, ... in single precision.
+    line->appendTime(double(float(idTagCount) + 0.01f));
+    return line;
+}
+
+} // namespace
+
+QList<HNLrcText::SourceLine> HNLrcText::read(const QString& lrcText)
+{
+    QList<SourceLine> lines;
+    int idTagCount = 0;
+    quint64 offset = 0;
+    for (const QString& text : lrcText.split(u'\n')) {
+        if (text.isEmpty())
+            continue;
+        SourceLine line{text, offset, nullptr, {}};
+        QString pending;
+        const QRegularExpressionMatch idMatch = idTagPattern().match(text);
+        if (idMatch.hasMatch()) {
+            line.idLine = idLineOf(idMatch, idTagCount++, offset);
+            pending = line.idLine->lineText();
+        }
+        if (pending.isEmpty()) {
+            for (QRegularExpressionMatchIterator it = timeTagPattern().globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                pending = text.mid(match.capturedEnd());
+                line.timeTags.append({HNUtils::getTimeInterval(tagOf(match)), pending});
+            }
+        }
+        offset += quint64(pending.size()) + 1;
+        lines.append(line);
+    }
+    return lines;
+}
+
+QString HNLrcText::render(const QList<HNSongLinePtr>& lines,
+                          const std::function<QString(const HNSongLine&)>& entryOf)
+{
+    QString text;
+    for (const HNSongLinePtr& line : lines) {
+        const QString entry = entryOf(*line);
+        line->setTxtRg({quint64(text.size()), quint64(entry.size())});
+        text += entry + u'\n';
+    }
+    return text;
+}
+
+QString HNLrcText::idTagEntry(const HNSongLine& line)
+{
+    return u'[' + line.propertyStr() + u':' + line.lineText() + u']';
+}

@@ -1,0 +1,21 @@
+#include "tests/engine/StatusRecorder.h"
+
+#include "engine/ZOREngineNotifications.h"
+
+#include "platform/core/Dispatch.h"
+#include "tests/common/TestSupport.h"
+
+StatusRecorder::StatusRecorder()
+{
+    drain();
+    m_observer = platform::ScopedObserver(DQAudioItemStatusChangeNotification, nullptr,
+                                          [this](const platform::Notification& note) {
+                                              objects.push_back(note.objectAs<ZORAudioFile>());
+                                              onMainThread.push_back(platform::Dispatch::isMainThread());
+                                          });
+}
+
+void StatusRecorder::drain()
+{
+    testsupport::spinFor(30);
+}

@@ -1,0 +1,581 @@
+#include "engine/ZORAudioFile.h"
+#include "engine/ZOREngineNotifications.h"
+#include "engine/ZORUtils.h"
+
+#include "platform/core/Dispatch.h"
+#include "platform/core/NotificationCenter.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/StatusRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <taglib/mpegfile.h>
+
+#include <QFile>
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+using TagDic = ZORAudioFile::TagDic;
+
+// What a fake container holds "on disk".
+struct FakeSource {
+    TagDic tags;
+    TagDic customTags;
+    TagDic urlTags;
+    ZORAudioFile::AlbumImgList pictures;
+    qint64 families = 0;
+    double duration = 0;
+    bool failWrites = false;
+    int writes = 0;
+};
+
+// A container that reads from and writes to a FakeSource, following the read/write protocol.
+class FakeSourceFile : public ZORAudioFile {
+public:
+    explicit FakeSourceFile(std::shared_ptr<FakeSource> source = std::make_shared<FakeSource>())
+        : m_source(std::move(source))
+    {
+    }
+
+    ZORAudioFilePtr clone() const override { return cloneInto(std::make_shared<FakeSourceFile>(m_source)); }
+
+    void dumpMediaAttribInfo(DQError* error) override
+    {
+        setDuration(m_source->duration);
+        for (auto it = m_source->tags.cbegin(); it != m_source->tags.cend(); ++it)
+            dicReadInfo().insert(it.key(), it.value());
+        setDicCustomTags(m_source->customTags);
+        setDicURLCustomTags(m_source->urlTags);
+        setAlbumImgs(m_source->pictures);
+        setTagType(tagType() | m_source->families);
+        ZORAudioFile::dumpMediaAttribInfo(error);
+    }
+
+    bool saveNew(const QString& path, DQError* error) override
+    {
+        if (!ZORAudioFile::saveNew(path, error))
+            return false;
+        if (m_source->failWrites) {
+            DQSetError(error, QStringLiteral("fake write failed"), -1, QString());
+            return false;
+        }
+        m_source->tags = dicReadInfo();
+        m_source->customTags = dicCustomTags();
+        m_source->urlTags = dicURLCustomTags();
+        if (dirtyReason() == 1)
+            m_source->pictures = albumImgs();
+        ++m_source->writes;
+        saveComplete();
+        return true;
+    }
+
+    std::shared_ptr<FakeSource> source() const { return m_source; }
+
+private:
+    std::shared_ptr<FakeSource> m_source;
+};
+
+class OtherKindFile : public ZORAudioFile {};
+
+std::shared_ptr<FakeSourceFile> readFile(const TagDic& tags, const TagDic& custom = {}, const TagDic& urls = {})
+{
+    auto source = std::make_shared<FakeSource>();
+    source->tags = tags;
+    source->customTags = custom;
+    source->urlTags = urls;
+    auto file = std::make_shared<FakeSourceFile>(source);
+    file->setFilePath(QStringLiteral("/music/a.mp3"));
+    file->setEumFileType(ZORFileTypeMPEG);
+    file->dumpMediaAttribInfo(nullptr);
+    return file;
+}
+
+ZORAudioAlbumImgItemPtr picture(qint64 type = ZORCoverArtTypeFrontCover)
+{
+    return ZORAudioAlbumImgItem::itemWithImgData(QByteArray("bytes"), type);
+}
+
+TEST(ZORAudioFile, StartsEmptyUnreadAndClean)
+{
+    ZORAudioFile file;
+    EXPECT_TRUE(file.dicReadInfo().isEmpty());
+    EXPECT_TRUE(file.albumImgs().isEmpty());
+    EXPECT_EQ(file.eumFileType(), ZORFileTypeUnset);
+    EXPECT_EQ(file.dateFmt(), QStringLiteral("yyyy-MM-dd"));
+    EXPECT_FALSE(file.isDirty());
+    EXPECT_FALSE(file.dicOriginalReadInfo().has_value());
+    EXPECT_FALSE(file.dicOriginalCustomTags().has_value());
+    EXPECT_FALSE(file.dicOriginalURLCustomTags().has_value());
+}
+
+TEST(ZORAudioFile, GettersAnswerEmptyTextNeverNone)
+{
+    auto file = readFile({{"title", "Song"}, {"album", ""}});
+    file->setter(QStringLiteral("title"), QStringLiteral("Edited"));
+    EXPECT_EQ(file->getter(QString()), QString());
+    EXPECT_EQ(file->getter(QStringLiteral("composer")), QString());
+    EXPECT_EQ(file->getter(QStringLiteral("album")), QString());
+    EXPECT_EQ(file->getter(QStringLiteral("title")), QStringLiteral("Edited"));
+    EXPECT_EQ(file->originalGetter(QStringLiteral("title")), QStringLiteral("Song"));
+    EXPECT_EQ(file->originalGetter(QString()), QString());
+    EXPECT_EQ(file->originalGetter(QStringLiteral("composer")), QString());
+    EXPECT_EQ(ZORAudioFile().originalGetter(QStringLiteral("title")), QString());
+}
+
+TEST(ZORAudioFile, NamedGetterAnswersNoneForAnAbsentEntry)
+{
+    auto file = readFile({{"album", ""}});
+    EXPECT_EQ(file->title(), std::nullopt);
+    EXPECT_EQ(file->album(), QString());
+}
+
+// Every named pair works on the entry keyed by the getter's name.
+TEST(ZORAudioFile, NamedAccessorsWorkOnTheirOwnKey)
+{
+    ZORAudioFile file;
+    int pairs = 0;
+#define ZOR_CHECK_PAIR(name, setterName)                                                    \
+    {                                                                                       \
+        const QString key = QStringLiteral(#name);                                          \
+        file.setterName(QStringLiteral("v-") + key);                                        \
+        EXPECT_EQ(file.getter(key), QStringLiteral("v-") + key);                            \
+        EXPECT_EQ(file.name(), std::optional<QString>(QStringLiteral("v-") + key));         \
+        file.setterName(std::nullopt);                                                      \
+        EXPECT_EQ(file.name(), std::optional<QString>(QString())) << #name;                 \
+        ++pairs;                                                                            \
+    }
+    ZOR_AUDIO_FILE_TAG_FIELDS(ZOR_CHECK_PAIR)
+#undef ZOR_CHECK_PAIR
+    EXPECT_EQ(pairs, 54);
+    EXPECT_EQ(file.dicReadInfo().size(), 54);
+    EXPECT_TRUE(file.dicReadInfo().contains(QStringLiteral("dj_mixer")));
+    EXPECT_TRUE(file.dicReadInfo().contains(QStringLiteral("URL")));
+}
+
+TEST(ZORAudioFile, NamedSetterLeavesTheDirtyStateUntilRefreshed)
+{
+    auto file = readFile({{"title", "Song"}});
+    StatusRecorder recorder;
+    file->setTitle(QStringLiteral("New"));
+    EXPECT_FALSE(file->isDirty());
+    file->refreshIsDirty();
+    EXPECT_TRUE(file->isDirty());
+    recorder.drain();
+    ASSERT_EQ(recorder.objects.size(), 1u);
+    EXPECT_EQ(recorder.objects[0], file);
+}
+
+struct SetterCase {
+    const char* name;
+    std::optional<QString> existing; // the entry before, none when absent
+    QString key;
+    std::optional<QString> value;
+    bool stored;
+    std::optional<QString> after;
+};
+
+void PrintTo(const SetterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ZORAudioFileSetter : public ::testing::TestWithParam<SetterCase> {};
+
+TEST_P(ZORAudioFileSetter, StoresOnlyWhatChanges)
+{
+    const SetterCase& c = GetParam();
+    auto file = readFile(c.existing ? TagDic{{"title", *c.existing}} : TagDic{});
+    StatusRecorder recorder;
+    EXPECT_EQ(file->setter(c.key, c.value), c.stored);
+    EXPECT_EQ(file->title(), c.after);
+    EXPECT_FALSE(file->dicReadInfo().contains(QString()));
+    recorder.drain();
+    EXPECT_EQ(recorder.objects.size(), file->isDirty() ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZORAudioFileSetter,
+    ::testing::Values(
+        SetterCase{"EmptyKey", QStringLiteral("A"), QString(), QStringLiteral("B"), false, QStringLiteral("A")},
+        SetterCase{"SameValue", QStringLiteral("A"), "title", QStringLiteral("A"), false, QStringLiteral("A")},
+        SetterCase{"NoneOverEmpty", QString(), "title", std::nullopt, false, QString()},
+        SetterCase{"NoneWithoutEntry", std::nullopt, "title", std::nullopt, true, QString()},
+        SetterCase{"EmptyWithoutEntry", std::nullopt, "title", QString(), true, QString()},
+        SetterCase{"NewValue", QStringLiteral("A"), "title", QStringLiteral("B"), true, QStringLiteral("B")},
+        SetterCase{"CaseMatters", QStringLiteral("a"), "title", QStringLiteral("A"), true, QStringLiteral("A")},
+        SetterCase{"ArtworkKeyWithText", QStringLiteral("A"), "AlbumImg", QStringLiteral("x"), false,
+                   QStringLiteral("A")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZORAudioFile, ArtworkKeyTakesOnlyAListAndCountsAsAnArtworkChange)
+{
+    auto file = readFile({});
+    const ZORAudioFile::AlbumImgList pictures{picture(), picture(ZORCoverArtTypeOther)};
+
+    EXPECT_FALSE(file->setter(QStringLiteral("AlbumImg"), QStringLiteral("not a list")));
+    EXPECT_TRUE(file->albumImgs().isEmpty());
+    EXPECT_FALSE(file->dicReadInfo().contains(QStringLiteral("AlbumImg")));
+    EXPECT_FALSE(file->setter(QStringLiteral("title"), pictures));
+    EXPECT_TRUE(file->albumImgs().isEmpty());
+    EXPECT_FALSE(file->isDirty());
+
+    EXPECT_TRUE(file->setter(QStringLiteral("AlbumImg"), pictures));
+    EXPECT_EQ(file->albumImgs(), pictures);
+    EXPECT_EQ(file->dirtyReason(), 1);
+    EXPECT_TRUE(file->isDirty());
+}
+
+TEST(ZORAudioFile, IdentityIsTheExactPath)
+{
+    auto mpeg = std::make_shared<FakeSourceFile>();
+    auto other = std::make_shared<OtherKindFile>();
+    mpeg->setFilePath(QStringLiteral("/m/a.mp3"));
+    other->setFilePath(QStringLiteral("/m/a.mp3"));
+    EXPECT_TRUE(mpeg->isEqual(other.get()));
+    EXPECT_TRUE(other->isEqual(mpeg.get()));
+    EXPECT_EQ(mpeg->hash(), other->hash());
+
+    other->setFilePath(QStringLiteral("/m/A.mp3"));
+    EXPECT_FALSE(mpeg->isEqual(other.get()));
+    EXPECT_FALSE(mpeg->isEqual(nullptr));
+
+    ZORAudioFile first;
+    ZORAudioFile second;
+    EXPECT_TRUE(first.isEqual(&first));
+    EXPECT_FALSE(first.isEqual(&second));
+    EXPECT_FALSE(second.isEqual(&first));
+    EXPECT_NE(first.hash(), second.hash());
+}
+
+TEST(ZORAudioFile, FileNameIsTheLastPathComponent)
+{
+    ZORAudioFile file;
+    file.setFilePath(QStringLiteral("/music/album/01 Song.flac"));
+    EXPECT_EQ(file.fileName(), QStringLiteral("01 Song.flac"));
+    file.setFilePath(QStringLiteral("/music/album/"));
+    EXPECT_EQ(file.fileName(), QStringLiteral("album"));
+    file.setFilePath(QStringLiteral("plain.mp3"));
+    EXPECT_EQ(file.fileName(), QStringLiteral("plain.mp3"));
+}
+
+TEST(ZORAudioFile, CloneKeepsValuesAndPathButNoCustomTagsOrSnapshots)
+{
+    auto file = readFile({{"title", "Song"}}, {{"MOOD", "calm"}}, {{"home", "http://a"}});
+    file->setTagType(ZORTagTypeID3v2);
+    file->setRatingCounter(7);
+    file->setFileKind(QStringLiteral("MPEG File"));
+    file->setDuration(12);
+    file->setBitrate(128);
+    file->setEncodingChanged(true);
+    file->appendAlbumImgs({picture()});
+    ASSERT_TRUE(file->isDirty());
+    StatusRecorder recorder;
+
+    ZORAudioFilePtr copy = file->clone();
+    ASSERT_NE(std::dynamic_pointer_cast<FakeSourceFile>(copy), nullptr);
+    EXPECT_NE(copy, file);
+    EXPECT_TRUE(copy->isEqual(file.get()));
+    EXPECT_EQ(copy->dicReadInfo(), file->dicReadInfo());
+    EXPECT_EQ(copy->eumFileType(), ZORFileTypeMPEG);
+    EXPECT_EQ(copy->fileKind(), QStringLiteral("MPEG File"));
+    EXPECT_EQ(copy->duration(), 12);
+    EXPECT_EQ(copy->bitrate(), 128);
+    EXPECT_TRUE(copy->encodingChanged());
+    EXPECT_TRUE(copy->isDirty());
+    ASSERT_EQ(copy->albumImgs().size(), 1);
+    EXPECT_EQ(copy->albumImgs().first(), file->albumImgs().first());
+    EXPECT_TRUE(copy->dicCustomTags().isEmpty());
+    EXPECT_TRUE(copy->dicURLCustomTags().isEmpty());
+    EXPECT_FALSE(copy->dicOriginalReadInfo().has_value());
+    EXPECT_EQ(copy->dirtyReason(), 0);
+    EXPECT_EQ(copy->tagType(), 0);
+    EXPECT_EQ(copy->ratingCounter(), 0u);
+
+    copy->dicReadInfo().insert(QStringLiteral("title"), QStringLiteral("Other"));
+    EXPECT_EQ(file->getter(QStringLiteral("title")), QStringLiteral("Song"));
+    recorder.drain();
+    ASSERT_EQ(recorder.objects.size(), 1u);
+    EXPECT_EQ(recorder.objects[0], copy);
+}
+
+struct DirtyCase {
+    const char* name;
+    std::function<void(ZORAudioFile&)> edit;
+    bool dirty;
+};
+
+void PrintTo(const DirtyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ZORAudioFileDirtyRule : public ::testing::TestWithParam<DirtyCase> {};
+
+TEST_P(ZORAudioFileDirtyRule, ComparesWithTheSnapshot)
+{
+    auto file = readFile({{"title", "A"}, {"album", ""}}, {{"MOOD", "calm"}}, {{"home", "http://a"}});
+    GetParam().edit(*file);
+    file->refreshIsDirty();
+    EXPECT_EQ(file->isDirty(), GetParam().dirty);
+    EXPECT_EQ(file->calculateRealIsDirty(), GetParam().dirty);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, ZORAudioFileDirtyRule,
+    ::testing::Values(
+        DirtyCase{"Untouched", [](ZORAudioFile&) {}, false},
+        DirtyCase{"SameValue", [](ZORAudioFile& f) { f.setTitle(QStringLiteral("A")); }, false},
+        DirtyCase{"ChangedValue", [](ZORAudioFile& f) { f.setTitle(QStringLiteral("B")); }, true},
+        DirtyCase{"NewFieldEmpty", [](ZORAudioFile& f) { f.setComposer(QString()); }, false},
+        DirtyCase{"NewFieldWithText", [](ZORAudioFile& f) { f.setComposer(QStringLiteral("C")); }, true},
+        DirtyCase{"EntryRemoved", [](ZORAudioFile& f) { f.dicReadInfo().remove(QStringLiteral("title")); }, false},
+        DirtyCase{"ArtworkEntryIgnored",
+                  [](ZORAudioFile& f) { f.dicReadInfo().insert(QStringLiteral("AlbumImg"), QStringLiteral("x")); },
+                  false},
+        DirtyCase{"CustomAddedEmpty",
+                  [](ZORAudioFile& f) { f.dicCustomTags().insert(QStringLiteral("NEW"), QString()); }, true},
+        DirtyCase{"CustomRemoved", [](ZORAudioFile& f) { f.dicCustomTags().remove(QStringLiteral("MOOD")); }, true},
+        DirtyCase{"CustomChanged",
+                  [](ZORAudioFile& f) { f.dicCustomTags().insert(QStringLiteral("MOOD"), QStringLiteral("sad")); },
+                  true},
+        DirtyCase{"URLRemoved", [](ZORAudioFile& f) { f.dicURLCustomTags().clear(); }, true},
+        DirtyCase{"URLAdded",
+                  [](ZORAudioFile& f) { f.dicURLCustomTags().insert(QStringLiteral("x"), QStringLiteral("y")); }, true},
+        DirtyCase{"ArtworkReason", [](ZORAudioFile& f) { f.setDirtyReason(1); }, true},
+        DirtyCase{"ArtworkListChangedAlone", [](ZORAudioFile& f) { f.albumImgs().append(picture()); }, false},
+        DirtyCase{"EncodingChangedAlone", [](ZORAudioFile& f) { f.setEncodingChanged(true); }, false},
+        DirtyCase{"CustomSnapshotUnset", [](ZORAudioFile& f) { f.setDicOriginalCustomTags(std::nullopt); }, true},
+        DirtyCase{"URLSnapshotUnset", [](ZORAudioFile& f) { f.setDicOriginalURLCustomTags(std::nullopt); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZORAudioFile, FileMadeWithoutReadingIsDirtyOnceRefreshed)
+{
+    auto file = std::make_shared<FakeSourceFile>();
+    EXPECT_FALSE(file->isDirty());
+    file->refreshIsDirty();
+    EXPECT_TRUE(file->isDirty());
+}
+
+TEST(ZORAudioFile, OneNotificationPerFlipOnTheMainThread)
+{
+    auto file = readFile({{"title", "A"}});
+    StatusRecorder recorder;
+    EXPECT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("B")));
+    EXPECT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("C")));
+    file->refreshIsDirty();
+    EXPECT_TRUE(recorder.objects.empty()) << "posted later, not from inside the change";
+    EXPECT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("A")));
+    EXPECT_FALSE(file->isDirty());
+    recorder.drain();
+    ASSERT_EQ(recorder.objects.size(), 2u);
+    EXPECT_EQ(recorder.objects[0], file);
+    EXPECT_EQ(recorder.objects[1], file);
+    EXPECT_EQ(recorder.onMainThread, (std::vector<bool>{true, true}));
+}
+
+TEST(ZORAudioFile, NotificationFromAWorkerKeepsTheFileAliveAndArrivesOnTheMainThread)
+{
+    StatusRecorder recorder;
+    std::weak_ptr<ZORAudioFile> weak;
+    {
+        auto file = readFile({{"title", "A"}});
+        weak = file;
+        std::thread worker([file] {
+            file->setTitle(QStringLiteral("B"));
+            file->refreshIsDirty();
+        });
+        worker.join();
+    }
+    EXPECT_FALSE(weak.expired()) << "the queued notification holds the file";
+    recorder.drain();
+    ASSERT_EQ(recorder.objects.size(), 1u);
+    EXPECT_TRUE(recorder.onMainThread[0]);
+    EXPECT_EQ(recorder.objects[0]->title(), QStringLiteral("B"));
+    recorder.objects.clear();
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST(ZORAudioFile, ArtworkMarkStaysUntilTheDirtyStatusIsReset)
+{
+    auto file = readFile({{"title", "A"}});
+    file->markArtworkDirty();
+    EXPECT_TRUE(file->isDirty());
+    file->setter(QStringLiteral("title"), QStringLiteral("B"));
+    file->setter(QStringLiteral("title"), QStringLiteral("A"));
+    EXPECT_TRUE(file->isDirty());
+    file->resetDirtyStatus();
+    EXPECT_FALSE(file->isDirty());
+    EXPECT_EQ(file->dirtyReason(), 0);
+}
+
+struct ClearCase {
+    const char* name;
+    TagDic tags;
+    bool withPicture;
+    bool dirty;
+};
+
+void PrintTo(const ClearCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ZORAudioFileClear : public ::testing::TestWithParam<ClearCase> {};
+
+TEST_P(ZORAudioFileClear, EmptiesValuesKeepingKeys)
+{
+    const ClearCase& c = GetParam();
+    auto source = std::make_shared<FakeSource>();
+    source->tags = c.tags;
+    source->customTags = {{"MOOD", ""}};
+    if (c.withPicture)
+        source->pictures = {picture()};
+    auto file = std::make_shared<FakeSourceFile>(source);
+    file->dumpMediaAttribInfo(nullptr);
+
+    file->clearAllTags();
+    EXPECT_EQ(file->dicReadInfo().keys(), c.tags.keys());
+    for (const QString& value : file->dicReadInfo())
+        EXPECT_TRUE(value.isEmpty());
+    EXPECT_EQ(file->dicCustomTags(), (TagDic{{"MOOD", ""}}));
+    EXPECT_TRUE(file->albumImgs().isEmpty());
+    EXPECT_EQ(file->dirtyReason(), c.withPicture ? 1 : 0);
+    EXPECT_EQ(file->isDirty(), c.dirty);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZORAudioFileClear,
+                         ::testing::Values(ClearCase{"TextOnly", {{"title", "A"}, {"album", ""}}, false, true},
+                                           ClearCase{"EmptyTextWithPicture", {{"title", ""}}, true, true},
+                                           ClearCase{"NothingToClear", {{"title", ""}}, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZORAudioFile, RestoreReadsTheFileAgainAndIsClean)
+{
+    auto file = readFile({{"title", "A"}}, {}, {{"home", "http://a"}});
+    file->source()->families = ZORTagTypeAPE;
+    file->source()->duration = 42;
+    file->restoreFromLocal();
+    file->setTagType(file->tagType() | ZORTagTypeID3v1);
+    file->setId3v2MajorVersion(4);
+    file->source()->families = ZORTagTypeID3v2;
+
+    file->setter(QStringLiteral("title"), QStringLiteral("B"));
+    file->dicURLCustomTags().insert(QStringLiteral("shop"), QStringLiteral("http://b"));
+    file->appendAlbumImgs({picture()});
+    file->setEncodingChanged(true);
+    ASSERT_TRUE(file->isDirty());
+    StatusRecorder recorder;
+
+    file->restoreFromLocal();
+    EXPECT_FALSE(file->isDirty());
+    EXPECT_FALSE(file->encodingChanged());
+    EXPECT_EQ(file->dirtyReason(), 0);
+    EXPECT_EQ(file->title(), QStringLiteral("A"));
+    EXPECT_EQ(file->dicURLCustomTags(), (TagDic{{"home", "http://a"}}));
+    EXPECT_TRUE(file->albumImgs().isEmpty());
+    EXPECT_EQ(file->eumFileType(), ZORFileTypeMPEG);
+    EXPECT_EQ(file->filePath(), QStringLiteral("/music/a.mp3"));
+    EXPECT_EQ(file->duration(), 42);
+    EXPECT_EQ(file->tagType(), ZORTagTypeID3v2) << "only the families the file holds now";
+    EXPECT_EQ(file->id3v2MajorVersion(), 0);
+    recorder.drain();
+    EXPECT_EQ(recorder.objects.size(), 1u);
+}
+
+TEST(ZORAudioFile, BaseReadTakesTheSnapshots)
+{
+    ZORAudioFile file;
+    file.setTitle(QStringLiteral("A"));
+    file.dicCustomTags().insert(QStringLiteral("X"), QStringLiteral("1"));
+    file.albumImgs().append(picture());
+    file.dumpMediaAttribInfo();
+    EXPECT_EQ(file.dicOriginalReadInfo(), std::optional<TagDic>(TagDic{{"title", "A"}}));
+    EXPECT_EQ(file.dicOriginalCustomTags(), std::optional<TagDic>(TagDic{{"X", "1"}}));
+    EXPECT_EQ(file.dicOriginalURLCustomTags(), std::optional<TagDic>(TagDic{}));
+    EXPECT_EQ(file.originalAlbumImgs(), file.albumImgs());
+    file.refreshIsDirty();
+    EXPECT_FALSE(file.isDirty());
+}
+
+TEST(ZORAudioFile, BaseSaveAnswersWhetherThereIsSomethingToWrite)
+{
+    auto file = readFile({{"title", "A"}});
+    EXPECT_FALSE(file->ZORAudioFile::saveNew(file->filePath(), nullptr));
+    file->setEncodingChanged(true);
+    EXPECT_FALSE(file->isDirty());
+    EXPECT_TRUE(file->ZORAudioFile::saveNew(file->filePath(), nullptr));
+    file->setEncodingChanged(false);
+    file->setter(QStringLiteral("title"), QStringLiteral("B"));
+    DQError error;
+    EXPECT_TRUE(file->ZORAudioFile::saveNew(file->filePath(), &error));
+    EXPECT_TRUE(error.domain.isEmpty());
+}
+
+TEST(ZORAudioFile, SuccessfulWriteMakesTheWrittenValuesTheAsReadOnes)
+{
+    auto file = readFile({{"title", "A"}});
+    DQError error;
+    EXPECT_FALSE(file->saveNew(file->filePath(), &error)) << "a clean file is skipped";
+    EXPECT_EQ(file->source()->writes, 0);
+    EXPECT_TRUE(error.domain.isEmpty());
+
+    file->setter(QStringLiteral("title"), QStringLiteral("B"));
+    file->appendAlbumImgs({picture()});
+    file->setEncodingChanged(true);
+    EXPECT_TRUE(file->saveNew(file->filePath(), &error));
+    EXPECT_FALSE(file->isDirty());
+    EXPECT_FALSE(file->encodingChanged());
+    EXPECT_EQ(file->dirtyReason(), 0);
+    EXPECT_EQ(file->originalGetter(QStringLiteral("title")), QStringLiteral("B"));
+    EXPECT_EQ(file->originalAlbumImgs(), file->albumImgs());
+    EXPECT_EQ(file->source()->pictures.size(), 1);
+}
+
+TEST(ZORAudioFile, FailedWriteKeepsTheEdits)
+{
+    auto file = readFile({{"title", "A"}});
+    file->source()->failWrites = true;
+    file->setter(QStringLiteral("title"), QStringLiteral("B"));
+    DQError error;
+    EXPECT_FALSE(file->saveNew(file->filePath(), &error));
+    EXPECT_EQ(error.domain, QStringLiteral("fake write failed"));
+    EXPECT_TRUE(file->isDirty());
+    EXPECT_EQ(file->getter(QStringLiteral("title")), QStringLiteral("B"));
+    EXPECT_EQ(file->originalGetter(QStringLiteral("title")), QStringLiteral("A"));
+}
+
+TEST(ZORAudioFile, AudioPropertiesComeFromTheTagLibFile)
+{
+    ZORAudioFile file;
+    file.setDuration(99);
+    file.setChannels(9);
+    file.dumpAudioPropeties(nullptr);
+    EXPECT_EQ(file.duration(), 99);
+    EXPECT_EQ(file.channels(), 9);
+
+    const QByteArray path = QFile::encodeName(testsupport::fixturePath(QStringLiteral("mp3-id3v24.mp3")));
+    TagLib::MPEG::File mpeg(path.constData());
+    ASSERT_TRUE(mpeg.isValid());
+    ASSERT_NE(mpeg.audioProperties(), nullptr);
+    file.dumpAudioPropeties(&mpeg);
+    EXPECT_EQ(file.duration(), mpeg.audioProperties()->lengthInSeconds());
+    EXPECT_EQ(file.bitrate(), mpeg.audioProperties()->bitrate());
+    EXPECT_EQ(file.channels(), mpeg.audioProperties()->channels());
+    EXPECT_EQ(file.sampleRate(), mpeg.audioProperties()->sampleRate());
+    EXPECT_GT(file.sampleRate(), 0);
+}
+
+TEST(ZORUtils, DefaultMediaTypesInOrderAndFreshEachCall)
+{
+    QStringList first = ZORUtils::getDefaultMediaTypes();
+    EXPECT_EQ(first, (QStringList{"Home Video", "Music", "Audiobook", "Whacked Bookmark", "Music Video",
+                                  "Short Film / Movie", "TV Show", "Booklet", "Ringtone", "Podcast", "iTunes U",
+                                  "Alert Tone"}));
+    first.clear();
+    EXPECT_EQ(ZORUtils::getDefaultMediaTypes().size(), 12);
+}
+
+} // namespace

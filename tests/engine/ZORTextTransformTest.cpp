@@ -1,0 +1,178 @@
+#include "engine/DQString.h"
+#include "engine/ZORAudioFile.h"
+
+#include "tests/engine/StatusRecorder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TransformCase {
+    const char* name;
+    qint64 type;
+    QString input;
+    QString output;
+};
+
+void PrintTo(const TransformCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ZORTextTransform : public ::testing::TestWithParam<TransformCase> {};
+
+TEST_P(ZORTextTransform, TransformsOneValue)
+{
+    EXPECT_EQ(ZORAudioFile::getTagValue(GetParam().input, GetParam().type), GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ZORTextTransform,
+    ::testing::Values(
+        TransformCase{"CapitalizeShouting", 1, "GOOD MORNING", "Good Morning"},
+        TransformCase{"CapitalizeInnerCapital", 1, "eBook", "Ebook"},
+        TransformCase{"CapitalizePunctuationIsNoBoundary", 1, "rock-n-roll (live)", "Rock-n-roll (live)"},
+        TransformCase{"CapitalizeTabsAndLineEnds", 1, "a\tb\nc\r\nd", "A\tB\nC\r\nD"},
+        TransformCase{"CapitalizeKeepsRunsOfBlanks", 1, "  two  words ", "  Two  Words "},
+        TransformCase{"CapitalizeNonLatin", 1, QString::fromUtf8("ÉCOLE über"), QString::fromUtf8("École Über")},
+        TransformCase{"SentenceRaisesOnlyTheFirst", 2, "HELLO. WORLD", "Hello. world"},
+        TransformCase{"SentenceEmpty", 2, "", ""},
+        TransformCase{"SentenceLeadingBlank", 2, " ABC", " abc"},
+        TransformCase{"TrimKeepsInnerRuns", 0, " \n a  b \n", "a  b"},
+        TransformCase{"TrimUnicodeSpaces", 0, QString::fromUtf8("\u00A0x\u3000\u2028"), "x"},
+        TransformCase{"TrimNothing", 0, "a b", "a b"},
+        TransformCase{"Lower", 3, QString::fromUtf8("ÀBC Dé"), QString::fromUtf8("àbc dé")},
+        TransformCase{"UpperFullMapping", 4, QString::fromUtf8("straße"), QString::fromUtf8("STRASSE")},
+        TransformCase{"UpperLocaleIndependent", 4, "title", "TITLE"},
+        TransformCase{"UnknownType", 9, "MiXeD", "MiXeD"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::shared_ptr<ZORAudioFile> readFile()
+{
+    auto file = std::make_shared<ZORAudioFile>();
+    file->setTitle(QStringLiteral("song title"));
+    file->setURL(QStringLiteral("http://example.org/Path"));
+    file->setAlbum(QString());
+    file->dicCustomTags().insert(QStringLiteral("mood tag"), QStringLiteral("t"));
+    file->dicURLCustomTags().insert(QStringLiteral("home"), QStringLiteral("http://a"));
+    file->dumpMediaAttribInfo();
+    return file;
+}
+
+TEST(ZORTextTransformBulk, UpperCaseChangesEveryValueButNoKeyOrName)
+{
+    auto file = readFile();
+    StatusRecorder recorder;
+    qint64 count = -1;
+    EXPECT_TRUE(file->upperCase(&count));
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(file->title(), QStringLiteral("SONG TITLE"));
+    EXPECT_EQ(file->URL(), QStringLiteral("HTTP://EXAMPLE.ORG/PATH"));
+    EXPECT_EQ(file->dicCustomTags(), (ZORAudioFile::TagDic{{"mood tag", "T"}}));
+    EXPECT_EQ(file->dicURLCustomTags(), (ZORAudioFile::TagDic{{"home", "HTTP://A"}}));
+    EXPECT_TRUE(file->isDirty());
+    recorder.drain();
+    EXPECT_EQ(recorder.objects.size(), 1u);
+}
+
+TEST(ZORTextTransformBulk, NothingToChangeAnswersNoAndPostsNothing)
+{
+    auto file = readFile();
+    file->lowerCase();
+    file->dumpMediaAttribInfo();
+    file->refreshIsDirty();
+    StatusRecorder recorder;
+    qint64 count = -1;
+    EXPECT_FALSE(file->lowerCase(&count));
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(file->isDirty());
+    recorder.drain();
+    EXPECT_TRUE(recorder.objects.empty());
+}
+
+TEST(ZORTextTransformBulk, EachNamedTransformRunsItsType)
+{
+    auto file = readFile();
+    EXPECT_TRUE(file->capitalizeEveryWords());
+    EXPECT_EQ(file->title(), QStringLiteral("Song Title"));
+    EXPECT_TRUE(file->sentenceCase());
+    EXPECT_EQ(file->title(), QStringLiteral("Song title"));
+    file->setTitle(QStringLiteral("  padded  "));
+    EXPECT_TRUE(file->removeExtraSpaces());
+    EXPECT_EQ(file->title(), QStringLiteral("padded"));
+    EXPECT_TRUE(file->modifyTagWithType(ZORCaseModifyUpperCase));
+    EXPECT_EQ(file->title(), QStringLiteral("PADDED"));
+    EXPECT_FALSE(file->modifyTagWithType(42));
+}
+
+struct EncodingCase {
+    const char* name;
+    QString input;
+    const char* encoding;
+    QString output;
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ZORStringWithEncoding : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(ZORStringWithEncoding, RedecodesLatin1TextOrLeavesIt)
+{
+    const EncodingCase& c = GetParam();
+    EXPECT_EQ(DQString::stringWithEncoding(c.input, QString::fromUtf8(c.encoding)), c.output);
+    EXPECT_EQ(ZORAudioFile::convertString(c.input, QString::fromUtf8(c.encoding)), c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZORStringWithEncoding,
+    ::testing::Values(
+        EncodingCase{"Utf8FromLatin1Reading", QString::fromUtf8("Ã©t\u00C3\u00A9"), "UTF-8", QString::fromUtf8("été")},
+        EncodingCase{"Utf8InvalidStays", QString::fromUtf8("é"), "UTF-8", QString::fromUtf8("é")},
+        EncodingCase{"BeyondLatin1Stays", QString::fromUtf8("Ł"), "UTF-8", QString::fromUtf8("Ł")},
+        EncodingCase{"Gbk", QString::fromLatin1("\xD6\xD0\xCE\xC4"), "GBK", QString::fromUtf8("中文")},
+        EncodingCase{"GbkTruncatedStays", QString::fromLatin1("\xD6\xD0\xCE"), "GBK", QString::fromLatin1("\xD6\xD0\xCE")},
+        EncodingCase{"Windows1251", QString::fromLatin1("\xCF\xF0\xE8\xE2\xE5\xF2"), "windows-1251",
+                     QString::fromUtf8("Привет")},
+        EncodingCase{"StopsAtZeroByte", QString::fromLatin1("a\0b", 3), "UTF-8", "a"},
+        EncodingCase{"UnknownEncodingStays", "abc", "no-such-encoding", "abc"},
+        EncodingCase{"Empty", "", "GBK", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZORTextTransformEncoding, ConvertsNonEmptyMainValuesOnly)
+{
+    auto file = std::make_shared<ZORAudioFile>();
+    file->setTitle(QString::fromLatin1("\xD6\xD0\xCE\xC4"));
+    file->setAlbum(QString());
+    file->setArtist(QStringLiteral("plain"));
+    file->dicReadInfo().insert(QStringLiteral("AlbumImg"), QString::fromLatin1("\xD6\xD0"));
+    file->dicCustomTags().insert(QStringLiteral("X"), QString::fromLatin1("\xD6\xD0\xCE\xC4"));
+    file->dicURLCustomTags().insert(QStringLiteral("U"), QString::fromLatin1("\xD6\xD0"));
+    file->dumpMediaAttribInfo();
+    StatusRecorder recorder;
+
+    file->convertToEncoding(QStringLiteral("GBK"));
+    EXPECT_EQ(file->title(), QString::fromUtf8("中文"));
+    EXPECT_EQ(file->album(), QString());
+    EXPECT_EQ(file->artist(), QStringLiteral("plain"));
+    EXPECT_EQ(file->getter(QStringLiteral("AlbumImg")), QString::fromLatin1("\xD6\xD0"));
+    EXPECT_EQ(file->dicCustomTags().value(QStringLiteral("X")), QString::fromLatin1("\xD6\xD0\xCE\xC4"));
+    EXPECT_EQ(file->dicURLCustomTags().value(QStringLiteral("U")), QString::fromLatin1("\xD6\xD0"));
+    EXPECT_FALSE(file->encodingChanged());
+    EXPECT_FALSE(file->isDirty()) << "the dirty state is not recomputed here";
+    recorder.drain();
+    EXPECT_TRUE(recorder.objects.empty());
+}
+
+TEST(ZORIsoLatin1CString, Latin1ElseUtf8ElseNothing)
+{
+    EXPECT_EQ(DQString::isoLatin1CString(QString::fromUtf8("é")), QByteArray("\xE9"));
+    EXPECT_EQ(DQString::isoLatin1CString(QString::fromUtf8("\u00A9nam")), QByteArray("\xA9nam"));
+    EXPECT_EQ(DQString::isoLatin1CString(QString::fromUtf8("Ł")), QByteArray("\xC5\x81"));
+    EXPECT_EQ(DQString::isoLatin1CString(QString(QChar(0xD800))), QByteArray());
+    EXPECT_EQ(DQString::isoLatin1CString(QString()), QByteArray());
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "engine/lyrics/HNPreviewSong.h"
+
+#include "tests/engine/lyrics/LyricPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+// The ID-tag counter's times are single-precision values.
+double idTime(int index)
+{
+    return double(float(index) + 0.01f);
+}
+
+struct TimedText {
+    double time;
+    QString text;
+
+    friend bool operator==(const TimedText&, const TimedText&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const TimedText& t)
+    {
+        return out << t.time << " " << t.text.toStdString();
+    }
+};
+
+std::vector<TimedText> timedTexts(const HNPreviewSong& song)
+{
+    std::vector<TimedText> out;
+    for (const HNSongLinePtr& line : song.aryLines())
+        out.push_back({line->playTime(), line->lineText()});
+    return out;
+}
+
+struct ParseCase {
+    const char* source;
+    std::vector<TimedText> lines;
+
+    friend void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.source; }
+};
+
+class PreviewParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(PreviewParse, GivesOneLinePerTime)
+{
+    HNPreviewSong song;
+    song.buildWithLrcText(QString::fromUtf8(GetParam().source));
+    EXPECT_EQ(timedTexts(song), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PreviewParse, ::testing::Values(
+    ParseCase{"[00:12.00][00:34.50]Hello", {{12.0, "Hello"}, {34.5, "Hello"}}},
+    ParseCase{"[00:01.00]A[00:02.00]B", {{1.0, "B"}, {2.0, "B"}}},
+    ParseCase{"  [01:05.00]text", {{65.0, "text"}}},
+    ParseCase{"[00:01.00]", {{1.0, ""}}},
+    ParseCase{"[00:01.00]a\r", {{1.0, "a\r"}}},
+    ParseCase{"[00:01:50]x", {{50.0, "x"}}},      // any character stands between seconds and hundredths
+    ParseCase{"[1:2.3]short", {{62.3, "short"}}},
+    ParseCase{"[AR:Someone]", {}},
+    ParseCase{"[offset:+500]", {}},
+    ParseCase{"[length:03:20]", {}},
+    ParseCase{"[00:12.345]text", {}},
+    ParseCase{"[100:00.00]x", {}},
+    ParseCase{"plain", {}},
+    ParseCase{"", {}},
+    ParseCase{"[00:05.00]late\n[00:01.00]early", {{1.0, "early"}, {5.0, "late"}}},
+    ParseCase{"[00:02.00]first\n[00:02.00]second", {{2.0, "first"}, {2.0, "second"}}},
+    ParseCase{"[00:03.00]a\n\nplain\n[00:02.00]b", {{2.0, "b"}, {3.0, "a"}}},
+    // An ID tag anywhere in a line wins over its time tags.
+    ParseCase{"[00:12.00]see [me:now]", {{idTime(0), "now"}}}));
+
+TEST(PreviewIdTags, TakeTheNameAndTheValueUpToTheLastBracket)
+{
+    HNPreviewSong song;
+    song.buildWithLrcText(" [ti:Song: Part 2]");
+    ASSERT_EQ(song.aryLines().size(), 1);
+    const HNSongLine& line = *song.aryLines().first();
+    EXPECT_TRUE(line.isProperty());
+    EXPECT_EQ(line.propertyStr(), "ti");
+    EXPECT_EQ(line.lineText(), "Song: Part 2");
+    EXPECT_EQ(line.aryTimes(), QList<double>{idTime(0)});
+}
+
+TEST(PreviewIdTags, CountUpAndSortAmongTimedLines)
+{
+    HNPreviewSong song;
+    song.buildWithLrcText("[ar:A]\n[ti:T]\n[00:01.50]x\n[al:B]");
+    const std::vector<TimedText> expected{{idTime(0), "A"}, {idTime(1), "T"}, {1.5, "x"}, {idTime(2), "B"}};
+    EXPECT_EQ(timedTexts(song), expected);
+    QStringList names;
+    for (const HNSongLinePtr& line : song.aryLines())
+        names << (line->isProperty() ? line->propertyStr() : QString());
+    EXPECT_EQ(names, (QStringList{"ar", "ti", "", "al"}));
+}
+
+TEST(PreviewParse, RunningOffsetSkipsEmptyLinesAndCountsUntaggedOnes)
+{
+    HNPreviewSong song;
+    song.buildWithLrcText("[ar:Ab]\n\nplain\n[00:01.00]x[00:02.00]yz");
+    ASSERT_EQ(song.aryLines().size(), 3);
+    // "Ab" and its line end, then 1 for the untagged line; each time measures the text after it.
+    EXPECT_EQ(song.aryLines().at(0)->txtRg(), (HNTextRange{0, 2}));
+    EXPECT_EQ(song.aryLines().at(1)->txtRg(), (HNTextRange{4, 13}));
+    EXPECT_EQ(song.aryLines().at(2)->txtRg(), (HNTextRange{4, 2}));
+}
+
+TEST(PreviewParse, RebuildingReplacesTheLines)
+{
+    HNPreviewSong song;
+    song.buildWithLrcText("[00:01.00]a\n[00:02.00]b");
+    song.buildWithLrcText("[00:03.00]c");
+    EXPECT_EQ(timedTexts(song), (std::vector<TimedText>{{3.0, "c"}}));
+    EXPECT_TRUE(song.songText().isEmpty());
+}
+
+struct RenderCase {
+    const char* source;
+    bool hasTag;
+    const char* text;
+    std::vector<HNTextRange> ranges;
+
+    friend void PrintTo(const RenderCase& c, std::ostream* out)
+    {
+        *out << c.source << (c.hasTag ? " with tags" : " without tags");
+    }
+};
+
+class PreviewRendering : public ::testing::TestWithParam<RenderCase> {};
+
+TEST_P(PreviewRendering, SetsTheRangeOfEveryLine)
+{
+    HNPreviewSong song;
+    song.buildWithLrcText(QString::fromUtf8(GetParam().source));
+    EXPECT_EQ(song.previewSongTextWithHasTag(GetParam().hasTag), QString::fromUtf8(GetParam().text));
+    std::vector<HNTextRange> ranges;
+    for (const HNSongLinePtr& line : song.aryLines())
+        ranges.push_back(line->txtRg());
+    EXPECT_EQ(ranges, GetParam().ranges);
+}
+
+INSTANTIATE_TEST_SUITE_P(Songs, PreviewRendering, ::testing::Values(
+    RenderCase{"[ti:T]\n[00:01.00]a", true, "[ti:T]\n[00:01.00]a\n", {{0, 6}, {7, 11}}},
+    RenderCase{"[ti:T]\n[00:01.00]a", false, "T\na\n", {{0, 1}, {2, 1}}},
+    // Each time of a line is an entry of its own, showing only that time.
+    RenderCase{"[00:03.00][00:01.00]x", true, "[00:01.00]x\n[00:03.00]x\n", {{0, 11}, {12, 11}}},
+    // Ranges count UTF-16 code units: the emoji is two of them.
+    RenderCase{"[00:01.00]\xF0\x9F\x98\x80" "a\n[00:02.00]b", false, "\xF0\x9F\x98\x80" "a\nb\n", {{0, 3}, {4, 1}}},
+    RenderCase{"[00:01.00]\n[00:02.00]b", false, "\nb\n", {{0, 0}, {1, 1}}},
+    RenderCase{"plain only", true, "", {}}));
+
+} // namespace
