@@ -7,9 +7,7 @@
 
 #include <QFile>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -37,37 +35,25 @@ void PrintTo(const ContainerCase& c, std::ostream* os)
 // A file no one may replace, root included: read-only and, for root, immutable.
 class LockedFile {
 public:
-    explicit LockedFile(const QString& path) : m_path(QFile::encodeName(path))
+    explicit LockedFile(const QString& path) : m_path(path)
     {
-        ::chmod(m_path.constData(), 0444);
-        setImmutable(true);
+        ::chmod(QFile::encodeName(m_path).constData(), 0444);
+        if (::geteuid() == 0)
+            testsupport::setImmutable(m_path, true);
     }
     ~LockedFile()
     {
-        setImmutable(false);
-        ::chmod(m_path.constData(), 0644);
+        if (::geteuid() == 0)
+            testsupport::setImmutable(m_path, false);
+        ::chmod(QFile::encodeName(m_path).constData(), 0644);
     }
     LockedFile(const LockedFile&) = delete;
     LockedFile& operator=(const LockedFile&) = delete;
 
-    bool holds() const { return ::access(m_path.constData(), W_OK) != 0; }
+    bool holds() const { return ::access(QFile::encodeName(m_path).constData(), W_OK) != 0; }
 
 private:
-    void setImmutable(bool on) const
-    {
-        if (::geteuid() != 0)
-            return;
-        const int fd = ::open(m_path.constData(), O_RDONLY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-
-    QByteArray m_path;
+    QString m_path;
 };
 
 class ZORContainerSave : public ::testing::TestWithParam<ContainerCase> {
