@@ -38,7 +38,7 @@ public:
     static std::optional<AudioSignature> readSignature(const QString& path, DQError* error);
 
     // Writes the tags into the file at workingPath, closing it before it returns; answers
-    // false (with an error) when it cannot.
+    // false (with an error, which save hands back as it stands) when it cannot.
     using WriteStep = std::function<bool(const QString& workingPath, DQError* error)>;
     // Reads a written file back; a container writer may give its own instead of readSignature.
     using SignatureReader = std::function<std::optional<AudioSignature>(const QString& path, DQError* error)>;
