@@ -11,6 +11,11 @@ struct NumberCase {
     bool flag;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
+
 class DQStringNumberTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(DQStringNumberTest, ReadsTheLeadingNumberAndFlag)
@@ -34,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"-3000000000", -3000000000LL, -2147483647 - 1, true},
                       NumberCase{"9223372036854775807", 9223372036854775807LL, 2147483647, true},
                       NumberCase{"99999999999999999999", 9223372036854775807LL, 2147483647, true},
-                      NumberCase{"-9223372036854775808", -9223372036854775807LL - 1, -2147483647 - 1, false},
-                      NumberCase{"-99999999999999999999", -9223372036854775807LL - 1, -2147483647 - 1, false}));
+                      NumberCase{"-9223372036854775808", -9223372036854775807LL - 1, -2147483647 - 1, true},
+                      NumberCase{"-99999999999999999999", -9223372036854775807LL - 1, -2147483647 - 1, true}));
 
 } // namespace

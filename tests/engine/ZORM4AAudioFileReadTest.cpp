@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 
 namespace {
 
@@ -14,20 +13,8 @@ using testsupport::AudioIntegrity;
 using testsupport::FixtureCopy;
 using testsupport::Mp4Atoms;
 using testsupport::openM4A;
+using testsupport::readBytes;
 using Data = Mp4Atoms::Data;
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 const char* const Credits = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
@@ -159,8 +146,8 @@ TEST(M4AReadTest, OnlyUnmappedTextItemsBecomeCustomTagsAndOtherKindsSurviveASave
 TEST(M4AReadTest, CoversBecomeFrontCoverItemsInFileOrder)
 {
     FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));
-    const QByteArray png = readAll(testsupport::fixturePath(QStringLiteral("cover.png")));
-    const QByteArray jpeg = readAll(testsupport::fixturePath(QStringLiteral("cover.jpg")));
+    const QByteArray png = readBytes(testsupport::fixturePath(QStringLiteral("cover.png")));
+    const QByteArray jpeg = readBytes(testsupport::fixturePath(QStringLiteral("cover.jpg")));
     Mp4Atoms::write(copy.path(), {{QStringLiteral("covr"), Mp4Atoms::DataList{{14, png}, {13, jpeg}}}});
     const auto file = openM4A(copy.path());
     ASSERT_EQ(file->albumImgs().size(), 2);
@@ -211,10 +198,10 @@ TEST(M4AReadTest, UnparsableCreditsSetNoCreditKey)
 TEST(M4AReadTest, AFileWithoutItemListKeepsItsValuesAndTakesNoSnapshots)
 {
     FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));
-    QByteArray bytes = readAll(copy.path());
+    QByteArray bytes = readBytes(copy.path());
     ASSERT_EQ(bytes.count("udta"), 1);
     bytes.replace("udta", "free");
-    writeAll(copy.path(), bytes);
+    ASSERT_TRUE(testsupport::writeBytes(copy.path(), bytes));
     ASSERT_FALSE(Mp4Atoms::dump(copy.path()));
 
     for (const bool withErrorPlace : {true, false}) {

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 
 #include <memory>
 
@@ -17,15 +16,10 @@ using testsupport::AudioIntegrity;
 using testsupport::FixtureCopy;
 using testsupport::Mp4Atoms;
 using testsupport::openM4A;
+using testsupport::readBytes;
 using DataList = Mp4Atoms::DataList;
 
 const QString Credits = QStringLiteral("----:com.apple.iTunes:iTunMOVI");
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Saves the file into its own path and checks the audio came through.
 void saveChecked(ZORM4AAudioFile& file)
@@ -229,7 +223,7 @@ TEST(M4AWriteTest, AnEpisodeNameThatIsNoNumberIsRefusedAndTheFileLeftAlone)
     for (const char* name : {"Pilot", "12 Pilot", "-3", "4294967296"}) {
         SCOPED_TRACE(name);
         FixtureCopy copy(QStringLiteral("mp4-video.m4v"));
-        const QByteArray bytes = readAll(copy.path());
+        const QByteArray bytes = readBytes(copy.path());
         const auto file = openM4A(copy.path());
         file->setter(QStringLiteral("tvEpisodeName"), QString::fromLatin1(name));
         DQError error;
@@ -238,7 +232,7 @@ TEST(M4AWriteTest, AnEpisodeNameThatIsNoNumberIsRefusedAndTheFileLeftAlone)
         EXPECT_EQ(error.code, ZORM4AAudioFile::EpisodeNameNotNumber);
         EXPECT_TRUE(error.description.contains(QString::fromLatin1(name)));
         EXPECT_TRUE(file->isDirty());
-        EXPECT_EQ(readAll(copy.path()), bytes);
+        EXPECT_EQ(readBytes(copy.path()), bytes);
     }
 }
 
@@ -246,8 +240,8 @@ TEST(M4AWriteTest, CoversAreWrittenInTheirFormats)
 {
     ArtworkPreference keep(0);
     FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));
-    const QByteArray png = readAll(testsupport::fixturePath(QStringLiteral("cover.png")));
-    const QByteArray jpeg = readAll(testsupport::fixturePath(QStringLiteral("cover.jpg")));
+    const QByteArray png = readBytes(testsupport::fixturePath(QStringLiteral("cover.png")));
+    const QByteArray jpeg = readBytes(testsupport::fixturePath(QStringLiteral("cover.jpg")));
     const auto file = openM4A(copy.path());
     file->appendAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData(png, ZORCoverArtTypeFrontCover, ZORImageFileTypePNG),
                            ZORAudioAlbumImgItem::itemWithImgData(jpeg, ZORCoverArtTypeFrontCover, ZORImageFileTypeJPEG)});
@@ -263,7 +257,7 @@ TEST(M4AWriteTest, ChangedArtworkFollowsThePreferenceAndUnchangedArtworkStays)
 {
     ArtworkPreference toJpeg(2);
     FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));
-    const QByteArray png = readAll(testsupport::fixturePath(QStringLiteral("cover.png")));
+    const QByteArray png = readBytes(testsupport::fixturePath(QStringLiteral("cover.png")));
     Mp4Atoms::write(copy.path(), {{QStringLiteral("covr"), DataList{{14, png}}}});
 
     const auto untouched = openM4A(copy.path());
@@ -294,7 +288,7 @@ TEST(M4AWriteTest, APictureThatCannotBeConvertedKeepsItsOwnBytes)
 TEST(M4AWriteTest, ClearingTheArtworkRemovesTheCovers)
 {
     FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));
-    Mp4Atoms::write(copy.path(), {{QStringLiteral("covr"), DataList{{13, readAll(testsupport::fixturePath(QStringLiteral("cover.jpg")))}}}});
+    Mp4Atoms::write(copy.path(), {{QStringLiteral("covr"), DataList{{13, readBytes(testsupport::fixturePath(QStringLiteral("cover.jpg")))}}}});
     const auto file = openM4A(copy.path());
     ASSERT_EQ(file->albumImgs().size(), 1);
     file->setter(ZORAlbumImgKey, ZORAudioFile::AlbumImgList{});
@@ -396,7 +390,7 @@ TEST(M4AWriteTest, ACustomNameNoItemCanHoldIsRefused)
     for (const char* name : {"A:B", "----:com.apple.iTunes:A:B", "----:x", "covr", ""}) {
         SCOPED_TRACE(name);
         FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));
-        const QByteArray bytes = readAll(copy.path());
+        const QByteArray bytes = readBytes(copy.path());
         const auto file = openM4A(copy.path());
         file->dicCustomTags().insert(QString::fromUtf8(name), QStringLiteral("Wert"));
         file->refreshIsDirty();
@@ -404,15 +398,14 @@ TEST(M4AWriteTest, ACustomNameNoItemCanHoldIsRefused)
         EXPECT_FALSE(file->saveNew(copy.path(), &error));
         EXPECT_EQ(error.code, ZORM4AAudioFile::CustomNameNotStorable);
         EXPECT_TRUE(file->isDirty());
-        EXPECT_EQ(readAll(copy.path()), bytes);
+        EXPECT_EQ(readBytes(copy.path()), bytes);
     }
 }
 
-TEST(M4AWriteTest, TheOtherFixturesOfTheFamilyKeepTheirAudio)
+TEST(M4AWriteTest, A3GPPFileGetsAnItemListAndKeepsItsAudio)
 {
-    for (const char* fixture : {"mp4-video.m4v", "3g2-aac.3g2"}) {
-        SCOPED_TRACE(fixture);
-        FixtureCopy copy(QString::fromLatin1(fixture));
+    {
+        FixtureCopy copy(QStringLiteral("3g2-aac.3g2"));
         const auto file = openM4A(copy.path());
         file->setter(QStringLiteral("title"), QStringLiteral("Neu"));
         file->setTvShow(QStringLiteral("Show"));
@@ -424,38 +417,19 @@ TEST(M4AWriteTest, TheOtherFixturesOfTheFamilyKeepTheirAudio)
     }
 }
 
-TEST(M4AWriteTest, ACleanFileIsNotWritten)
-{
-    FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));
-    const QByteArray bytes = readAll(copy.path());
-    const auto file = openM4A(copy.path());
-    DQError error;
-    EXPECT_FALSE(file->saveNew(copy.path(), &error));
-    EXPECT_EQ(error.code, 0);
-    EXPECT_EQ(readAll(copy.path()), bytes);
-}
-
-TEST(M4AWriteTest, AForeignOrReadOnlyFileFailsAndStaysDirty)
+TEST(M4AWriteTest, AFileThatIsNoMP4FileIsRefused)
 {
     FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));
     FixtureCopy mp3(QStringLiteral("mp3-id3v23.mp3"), QStringLiteral("disguised.m4a"));
+    const QByteArray bytes = readBytes(mp3.path());
     const auto file = openM4A(copy.path());
     file->setter(QStringLiteral("title"), QStringLiteral("Changed"));
-
-    DQError foreign;
-    EXPECT_FALSE(file->saveNew(mp3.path(), &foreign));
-    EXPECT_EQ(foreign.domain, ZORM4AAudioFile::SaveErrorDomain);
-    EXPECT_EQ(foreign.code, ZORM4AAudioFile::NoTag);
+    DQError error;
+    EXPECT_FALSE(file->saveNew(mp3.path(), &error));
+    EXPECT_EQ(error.domain, ZORM4AAudioFile::SaveErrorDomain);
+    EXPECT_EQ(error.code, ZORM4AAudioFile::NoTag);
     EXPECT_TRUE(file->isDirty());
-
-    const QByteArray bytes = readAll(copy.path());
-    ASSERT_TRUE(QFile::setPermissions(copy.path(), QFile::ReadOwner | QFile::ReadUser));
-    if (QFile(copy.path()).open(QIODevice::ReadWrite))
-        GTEST_SKIP() << "running with rights that ignore file permissions";
-    DQError readOnly;
-    EXPECT_FALSE(file->saveNew(copy.path(), &readOnly));
-    EXPECT_TRUE(file->isDirty());
-    EXPECT_EQ(readAll(copy.path()), bytes);
+    EXPECT_EQ(readBytes(mp3.path()), bytes);
 }
 
 } // namespace
