@@ -39,6 +39,11 @@ QString quoted(const QString& path)
     return QStringLiteral("“%1”").arg(QFileInfo(path).fileName());
 }
 
+QString notAnMP4File(const QString& path)
+{
+    return QStringLiteral("%1 was not saved: it is not an MP4 file").arg(quoted(path));
+}
+
 // The container keeps the episode as an unsigned number, so only a whole number fits.
 bool fitsEpisodeItem(const QString& value)
 {
@@ -240,25 +245,24 @@ bool ZORM4AAudioFile::saveNew(const QString& path, DQError* error)
         DQSetError(error, SaveErrorDomain, code, QStringLiteral("%1 was not saved: %2").arg(quoted(path), *reason));
         return false;
     }
-    const auto writeTag = [this](const QString& workingPath, DQError* stepError) {
+    {
+        // A file that is no MP4 file is refused before any copy is made.
+        const TagLib::MP4::File file(encodedPath(path).constData(), false);
+        if (!file.isValid() || !file.tag()) {
+            DQSetError(error, SaveErrorDomain, NoTag, notAnMP4File(path));
+            return false;
+        }
+    }
+    const auto writeTag = [this, &path](const QString& workingPath, DQError* stepError) {
         TagLib::MP4::File file(encodedPath(workingPath).constData(), false);
         TagLib::MP4::Tag* tag = file.isValid() ? file.tag() : nullptr;
         if (!tag) {
-            DQSetError(stepError, SaveErrorDomain, NoTag,
-                       QStringLiteral("%1 was not saved: it is not an MP4 file").arg(quoted(workingPath)));
+            DQSetError(stepError, SaveErrorDomain, NoTag, notAnMP4File(path));
             return false;
         }
         saveMP4Tag(tag);
         return file.save();
     };
-    {
-        // A file that is no MP4 file is refused before any copy is made.
-        const TagLib::MP4::File file(encodedPath(path).constData(), false);
-        if (!file.isValid() || !file.tag()) {
-            DQSetError(error, SaveErrorDomain, NoTag, QStringLiteral("%1 was not saved: it is not an MP4 file").arg(quoted(path)));
-            return false;
-        }
-    }
     const auto expected = ZORSafeSave::readSignature(path, error);
     if (!expected || !ZORSafeSave::save(path, *expected, writeTag, error))
         return false;
