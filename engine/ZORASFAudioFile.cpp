@@ -1,6 +1,7 @@
 #include "engine/ZORASFAudioFile.h"
 
 #include "engine/DQString.h"
+#include "engine/ZORTagLibText.h"
 #include "engine/save/ZORSafeSave.h"
 
 #include <QFile>
@@ -21,15 +22,8 @@ enum ErrorCode : qint64 {
     NotSaved = -2,
 };
 
-QString fromTagLib(const TagLib::String& text)
-{
-    return QString::fromStdString(text.to8Bit(true));
-}
-
-TagLib::String toTagLib(const QString& text)
-{
-    return TagLib::String(text.toUtf8().toStdString(), TagLib::String::UTF8);
-}
+using ZORTagLibText::fromTagLib;
+using ZORTagLibText::toTagLib;
 
 // The table's attribute names cross in their 8-bit Latin-1 form.
 TagLib::String tableName(const QString& name)
@@ -88,7 +82,7 @@ ZORAudioFilePtr ZORASFAudioFile::clone() const
 void ZORASFAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     {
-        TagLib::FileStream stream(QFile::encodeName(filePath()).constData(), true);
+        TagLib::FileStream stream(ZORTagLibText::encodedPath(filePath()).constData(), true);
         TagLib::ASF::File file(&stream, true, TagLib::AudioProperties::Average);
         dumpAudioPropeties(&file);
         dumpASFTag(file.isValid() ? file.tag() : nullptr);
@@ -169,7 +163,7 @@ bool ZORASFAudioFile::saveNew(const QString& path, DQError* error)
 bool ZORASFAudioFile::writeASFFile(const QString& path, DQError* error) const
 {
     const QString name = QStringLiteral("“%1”").arg(QFileInfo(path).fileName());
-    TagLib::FileStream stream(QFile::encodeName(path).constData(), false);
+    TagLib::FileStream stream(ZORTagLibText::encodedPath(path).constData(), false);
     if (!stream.isOpen() || !TagLib::ASF::File::isSupported(&stream)) {
         DQSetError(error, ErrorDomain, NotASF, QStringLiteral("%1 is not an ASF file").arg(name));
         return false;
