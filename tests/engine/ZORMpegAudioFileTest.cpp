@@ -400,17 +400,24 @@ TEST(Mp3Tags, LookingUpAPEItemsAddsNone)
 {
     const TagSettings settings(false, false, 4);
     const FixtureCopy copy("mp3-all-tags.mp3");
+    const auto expectConsistentFooter = [&] {
+        mp3test::inspect(copy.path(), [](TagLib::MPEG::File& file) {
+            ASSERT_TRUE(file.hasAPETag());
+            EXPECT_EQ(file.APETag()->footer()->itemCount(), file.APETag()->itemListMap().size());
+        });
+    };
     mp3test::editWithTagLib(copy.path(), [](TagLib::MPEG::File& file) {
-        std::make_shared<ZORAudioFile>()->dumpAPETagInfo(file.APETag());
+        const ZORAudioFilePtr reader = std::make_shared<ZORAudioFile>();
+        reader->dumpAPETagInfo(file.APETag());
+        reader->markArtworkDirty();
+        reader->saveAPETagInfo(file.APETag());
         return true;
     });
+    expectConsistentFooter();
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
     file->setter("comment", QString("Changed"));
     saveInPlace(file);
-    mp3test::inspect(copy.path(), [](TagLib::MPEG::File& file) {
-        ASSERT_TRUE(file.hasAPETag());
-        EXPECT_EQ(file.APETag()->footer()->itemCount(), file.APETag()->itemListMap().size());
-    });
+    expectConsistentFooter();
 }
 
 struct ForeignContent {
