@@ -3,7 +3,7 @@
 #include "engine/DQString.h"
 #include "engine/ZORMP4ItemKind.h"
 #include "engine/ZORMP4MovieInfo.h"
-#include "engine/ZORTagLibText.h"
+#include "engine/ZORTagLibBridge.h"
 #include "engine/save/ZORSafeSave.h"
 
 #include <QFileInfo>
@@ -16,9 +16,8 @@
 
 #include <limits>
 
-using ZORTagLibText::encodedPath;
-using ZORTagLibText::fromTagLib;
-using ZORTagLibText::toTagLib;
+using ZORTagLibBridge::toQString;
+using ZORTagLibBridge::toTagLib;
 
 const QString ZORM4AAudioFile::DumpErrorDomain = QStringLiteral("can not dump m4a tag info tag!");
 const QString ZORM4AAudioFile::SaveErrorDomain = QStringLiteral("unable mp4 tag!");
@@ -74,7 +73,7 @@ ZORAudioFilePtr ZORM4AAudioFile::clone() const
 
 void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
 {
-    TagLib::FileStream stream(encodedPath(filePath()).constData(), true);
+    TagLib::FileStream stream(ZORTagLibBridge::fileName(filePath()).constData(), true);
     TagLib::MP4::File file(&stream, true, TagLib::AudioProperties::Average);
     dumpAudioPropeties(&file);
     if (!file.isValid() || !file.hasMP4Tag()) {
@@ -103,7 +102,7 @@ void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
     dicCustomTags().clear();
     const TagLib::MP4::ItemMap& items = tag->itemMap();
     for (auto it = items.begin(); it != items.end(); ++it) {
-        const QString name = fromTagLib(it->first);
+        const QString name = toQString(it->first);
         const ZORMP4ItemKind::Kind kind = ZORMP4ItemKind::kindOfName(name);
         if (name.isEmpty() || mapped.contains(name) || (kind != ZORMP4ItemKind::Text && kind != ZORMP4ItemKind::FreeForm))
             continue;
@@ -247,14 +246,14 @@ bool ZORM4AAudioFile::saveNew(const QString& path, DQError* error)
     }
     {
         // A file that is no MP4 file is refused before any copy is made.
-        const TagLib::MP4::File file(encodedPath(path).constData(), false);
+        const TagLib::MP4::File file(ZORTagLibBridge::fileName(path).constData(), false);
         if (!file.isValid() || !file.tag()) {
             DQSetError(error, SaveErrorDomain, NoTag, notAnMP4File(path));
             return false;
         }
     }
     const auto writeTag = [this, &path](const QString& workingPath, DQError* stepError) {
-        TagLib::MP4::File file(encodedPath(workingPath).constData(), false);
+        TagLib::MP4::File file(ZORTagLibBridge::fileName(workingPath).constData(), false);
         TagLib::MP4::Tag* tag = file.isValid() ? file.tag() : nullptr;
         if (!tag) {
             DQSetError(stepError, SaveErrorDomain, NoTag, notAnMP4File(path));

@@ -1,7 +1,7 @@
 #include "engine/ZORMP4ItemKind.h"
 
 #include "engine/DQString.h"
-#include "engine/ZORTagLibText.h"
+#include "engine/ZORTagLibBridge.h"
 
 #include <QHash>
 
@@ -68,7 +68,7 @@ std::optional<qint64> ZORMP4ItemKind::numberOf(const TagLib::MP4::Item& item, Ki
 
 QString ZORMP4ItemKind::joinedText(const TagLib::MP4::Item& item)
 {
-    return ZORTagLibText::fromTagLib(item.toStringList().toString(" "));
+    return ZORTagLibBridge::toQString(item.toStringList().toString(" "));
 }
 
 std::optional<TagLib::MP4::Item> ZORMP4ItemKind::itemWithText(Kind kind, const QString& text)
@@ -98,5 +98,5 @@ std::optional<TagLib::MP4::Item> ZORMP4ItemKind::itemWithText(Kind kind, const Q
     case FreeForm:
         break;
     }
-    return TagLib::MP4::Item(TagLib::StringList(ZORTagLibText::toTagLib(text)));
+    return TagLib::MP4::Item(TagLib::StringList(ZORTagLibBridge::toTagLib(text)));
 }
