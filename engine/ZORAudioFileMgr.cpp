@@ -1,8 +1,10 @@
 #include "engine/ZORAudioFileMgr.h"
 
 #include "engine/ZORASFAudioFile.h"
+#include "engine/ZORFlacAudioFile.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMpegAudioFile.h"
+#include "engine/ZOROggAudioFile.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -30,6 +32,8 @@ const QList<FileClass>& fileClasses()
     static const QList<FileClass> rows = {
         {{"mp3"}, ZORFileTypeMPEG, "MPEG File", makeFile<ZORMpegAudioFile>},
         {{"m4a", "mp4", "m4v", "3g2", "m4r", "m4b", "m4p"}, ZORFileTypeMP4, "QuickTime Audio File", makeFile<ZORM4AAudioFile>},
+        {{"flac"}, ZORFileTypeFLAC, "FLAC Audio File", makeFile<ZORFlacAudioFile>},
+        {{"ogg", "oga"}, ZORFileTypeOgg, "Ogg Audio File", makeFile<ZOROggAudioFile>},
         {{"asf", "wmv", "wma"}, ZORFileTypeASF, "ASF Audio File", makeFile<ZORASFAudioFile>},
     };
     return rows;

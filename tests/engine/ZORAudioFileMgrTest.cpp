@@ -1,7 +1,9 @@
 #include "engine/ZORASFAudioFile.h"
 #include "engine/ZORAudioFileMgr.h"
+#include "engine/ZORFlacAudioFile.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMpegAudioFile.h"
+#include "engine/ZOROggAudioFile.h"
 
 #include "tests/common/TestSupport.h"
 
@@ -29,6 +31,8 @@ bool isA(const ZORAudioFile* file)
 constexpr auto mpeg = isA<ZORMpegAudioFile>;
 constexpr auto mp4 = isA<ZORM4AAudioFile>;
 constexpr auto asf = isA<ZORASFAudioFile>;
+constexpr auto flac = isA<ZORFlacAudioFile>;
+constexpr auto ogg = isA<ZOROggAudioFile>;
 
 void PrintTo(const FactoryRow& row, std::ostream* os)
 {
@@ -61,6 +65,10 @@ INSTANTIATE_TEST_SUITE_P(Names, FactoryByExtension,
                                            FactoryRow{"a.m4r", ZORFileTypeMP4, "QuickTime Audio File", mp4},
                                            FactoryRow{"a.m4b", ZORFileTypeMP4, "QuickTime Audio File", mp4},
                                            FactoryRow{"a.m4p", ZORFileTypeMP4, "QuickTime Audio File", mp4},
+                                           FactoryRow{"a.flac", ZORFileTypeFLAC, "FLAC Audio File", flac},
+                                           FactoryRow{"a.FLAC", ZORFileTypeFLAC, "FLAC Audio File", flac},
+                                           FactoryRow{"a.ogg", ZORFileTypeOgg, "Ogg Audio File", ogg},
+                                           FactoryRow{"a.OGA", ZORFileTypeOgg, "Ogg Audio File", ogg},
                                            FactoryRow{"a.WMA", ZORFileTypeASF, "ASF Audio File", asf},
                                            FactoryRow{"a.wmv", ZORFileTypeASF, "ASF Audio File", asf},
                                            FactoryRow{"a.asf", ZORFileTypeASF, "ASF Audio File", asf},

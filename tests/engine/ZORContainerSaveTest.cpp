@@ -1,5 +1,7 @@
 #include "engine/ZORASFAudioFile.h"
+#include "engine/ZORFlacAudioFile.h"
 #include "engine/ZORM4AAudioFile.h"
+#include "engine/ZOROggAudioFile.h"
 
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
@@ -133,7 +135,15 @@ INSTANTIATE_TEST_SUITE_P(Containers, ZORContainerSave,
                                            ContainerCase{"m4a-aac.m4a", [] { return std::make_shared<ZORM4AAudioFile>(); },
                                                          ZORFileTypeMP4, "QuickTime Audio File"},
                                            ContainerCase{"mp4-video.m4v", [] { return std::make_shared<ZORM4AAudioFile>(); },
-                                                         ZORFileTypeMP4, "QuickTime Audio File"}),
+                                                         ZORFileTypeMP4, "QuickTime Audio File"},
+                                           ContainerCase{"flac.flac", [] { return std::make_shared<ZORFlacAudioFile>(); },
+                                                         ZORFileTypeFLAC, "FLAC Audio File"},
+                                           ContainerCase{"ogg-flac.oga", [] { return std::make_shared<ZOROggAudioFile>(); },
+                                                         ZORFileTypeOgg, "Ogg Audio File"},
+                                           ContainerCase{"ogg-vorbis.ogg", [] { return std::make_shared<ZOROggAudioFile>(); },
+                                                         ZORFileTypeOgg, "Ogg Audio File"},
+                                           ContainerCase{"ogg-speex.ogg", [] { return std::make_shared<ZOROggAudioFile>(); },
+                                                         ZORFileTypeOgg, "Ogg Audio File"}),
                          [](const auto& info) {
                              return QString::fromUtf8(info.param.fixture).replace('.', '_').replace('-', '_').toStdString();
                          });
