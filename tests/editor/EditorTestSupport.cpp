@@ -21,3 +21,27 @@ QStringList valuesOf(const QList<ZORAudioFilePtr>& files, const QString& key)
 }
 
 } // namespace editortest
+
+#include "Editor/DQEditorNotifications.h"
+#include "platform/core/UserDefaults.h"
+
+namespace editortest {
+
+RestoreStatusRecorder::RestoreStatusRecorder()
+{
+    m_token = platform::NotificationCenter::defaultCenter().addObserver(
+        DQEditorViewItemRestoreStatusChangedNotification, nullptr,
+        [this](const platform::Notification& note) { m_keys.append(note.userInfo.value("tagKey").toString()); });
+}
+
+RestoreStatusRecorder::~RestoreStatusRecorder()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(m_token);
+}
+
+void silenceSaveAllTip()
+{
+    platform::UserDefaults::standard().setBool(QStringLiteral("bShowSaveAllTip"), false);
+}
+
+} // namespace editortest

@@ -31,3 +31,35 @@ private:
 QStringList valuesOf(const QList<ZORAudioFilePtr>& files, const QString& key);
 
 } // namespace editortest
+
+#include "Editor/DQBaseTabItemViewCtl.h"
+#include "app/DQMyGridCollectionView.h"
+#include "platform/core/NotificationCenter.h"
+
+namespace editortest {
+
+// The panel's cell at an index of its grid, of the expected class; null when it is another.
+template <class Cell>
+Cell* cellAt(DQBaseTabItemViewCtl& panel, qsizetype index)
+{
+    panel.view();
+    return qobject_cast<Cell*>(panel.myCollectionView()->itemAtIndex(index));
+}
+
+// Counts the restore-status notifications of each tag key while it lives.
+class RestoreStatusRecorder {
+public:
+    RestoreStatusRecorder();
+    ~RestoreStatusRecorder();
+    int count(const QString& key) const { return int(m_keys.count(key)); }
+    int total() const { return int(m_keys.size()); }
+
+private:
+    platform::NotificationCenter::Token m_token;
+    QStringList m_keys;
+};
+
+// Keeps the apply-to-all tip from opening its modal alert in tests.
+void silenceSaveAllTip();
+
+} // namespace editortest
