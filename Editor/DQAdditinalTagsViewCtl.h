@@ -14,7 +14,6 @@ public:
     void flushWithAudioItems(const QList<ZORAudioFilePtr>& files) override;
     void flushWithAudioItem(const ZORAudioFilePtr& file);
     std::optional<QList<QVariantMap>> getApplyAllItems() const override { return applyAllRecords(); }
-    void unCheckAllButtons() { switchAllApplyToAllCheckboxState(0); }
     void clearEdittingFields() { switchAllApplyToAllCheckboxState(0); }
     quint32 tagGroupType() const override { return 1; }
 

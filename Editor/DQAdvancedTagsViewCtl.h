@@ -15,7 +15,6 @@ public:
     // Does nothing without a file.
     void flushWithAudioItem(const ZORAudioFilePtr& file);
     std::optional<QList<QVariantMap>> getApplyAllItems() const override { return applyAllRecords(); }
-    void unCheckAllButtons() { switchAllApplyToAllCheckboxState(0); }
     void clearEdittingFields() { switchAllApplyToAllCheckboxState(0); }
     quint32 tagGroupType() const override { return 2; }
 

@@ -45,6 +45,7 @@ public:
     void saveAllChkDown(QAbstractButton* sender);
     // 1 ticks every field the files share (none without files); anything else clears all.
     virtual void switchAllApplyToAllCheckboxState(qint64 state);
+    void unCheckAllButtons() { switchAllApplyToAllCheckboxState(0); }
     virtual void flushWithAudioItems(const QList<ZORAudioFilePtr>& files);
     bool containTagKey(const QString& key) const;
     QStringList contentTagKeys() const;

@@ -34,11 +34,6 @@ void DQEditorViewController::flushWithAudioItem(const ZORAudioFilePtr& file)
     flushWithAudioItems(file ? QList<ZORAudioFilePtr>{file} : QList<ZORAudioFilePtr>{});
 }
 
-void DQEditorViewController::unCheckAllButtons()
-{
-    switchAllApplyToAllCheckboxState(0);
-}
-
 bool DQEditorViewController::titleUseNameChecked() const
 {
     bool checked = false;

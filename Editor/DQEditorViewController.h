@@ -17,7 +17,6 @@ public:
     // The track record carries the shared total only; the title record also says whether
     // every file takes its own name.
     std::optional<QList<QVariantMap>> getApplyAllItems() const override;
-    void unCheckAllButtons();
     quint32 tagGroupType() const override { return 0; }
     bool titleUseNameChecked() const;
 

@@ -15,7 +15,6 @@ public:
     // The boxes are cleared only when at least one MP4-family file remains.
     void flushWithAudioItems(const QList<ZORAudioFilePtr>& files) override;
     std::optional<QList<QVariantMap>> getApplyAllItems() const override { return applyAllRecords(); }
-    void unCheckAllButtons() { switchAllApplyToAllCheckboxState(0); }
     quint32 tagGroupType() const override { return 4; }
 
     static bool isM4AFile(const ZORAudioFile& file);

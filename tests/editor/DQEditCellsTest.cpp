@@ -37,22 +37,7 @@ void typeInto(QLineEdit* field, const QString& text)
     QTest::keyClicks(field, text);
 }
 
-class GeneralCellsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        silenceSaveAllTip();
-        panel.view();
-    }
-    void show(const QList<ZORAudioFilePtr>& list)
-    {
-        files = list;
-        panel.flushWithAudioItems(list);
-    }
-
-    DQEditorViewController panel;
-    QList<ZORAudioFilePtr> files;
-};
+using GeneralCellsTest = PanelTest<DQEditorViewController>;
 
 TEST_F(GeneralCellsTest, TextCellShowsTheSharedValueAndCaption)
 {
@@ -240,22 +225,7 @@ TEST_F(GeneralCellsTest, ApplyAllBoxTicksTheDescriptor)
     EXPECT_FALSE(cell->editorItem()->applyAllChecked());
 }
 
-class AdditionalCellsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        silenceSaveAllTip();
-        panel.view();
-    }
-    void show(const QList<ZORAudioFilePtr>& list)
-    {
-        files = list;
-        panel.flushWithAudioItems(list);
-    }
-
-    DQAdditinalTagsViewCtl panel;
-    QList<ZORAudioFilePtr> files;
-};
+using AdditionalCellsTest = PanelTest<DQAdditinalTagsViewCtl>;
 
 struct RatingCase {
     const char* value;

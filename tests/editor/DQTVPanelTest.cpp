@@ -29,22 +29,7 @@ ZORAudioFilePtr mp4(const QMap<QString, QString>& values)
     return makeFile(values, QString(), ZORFileTypeMP4);
 }
 
-class TVPanelTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        silenceSaveAllTip();
-        panel.view();
-    }
-    void show(const QList<ZORAudioFilePtr>& list)
-    {
-        files = list;
-        panel.flushWithAudioItems(list);
-    }
-
-    DQTVShowSpecificTagsViewCtl panel;
-    QList<ZORAudioFilePtr> files;
-};
+using TVPanelTest = PanelTest<DQTVShowSpecificTagsViewCtl>;
 
 TEST_F(TVPanelTest, KeepsOnlyMP4FilesAndShowsTheirFields)
 {

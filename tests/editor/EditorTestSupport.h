@@ -36,6 +36,8 @@ QStringList valuesOf(const QList<ZORAudioFilePtr>& files, const QString& key);
 #include "app/DQMyGridCollectionView.h"
 #include "platform/core/NotificationCenter.h"
 
+#include <gtest/gtest.h>
+
 namespace editortest {
 
 // The panel's cell at an index of its grid, of the expected class; null when it is another.
@@ -61,5 +63,24 @@ private:
 
 // Keeps the apply-to-all tip from opening its modal alert in tests.
 void silenceSaveAllTip();
+
+// A loaded panel of one kind and the files it was last given.
+template <class Panel>
+class PanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        silenceSaveAllTip();
+        panel.view();
+    }
+    void show(const QList<ZORAudioFilePtr>& list)
+    {
+        files = list;
+        panel.flushWithAudioItems(list);
+    }
+
+    Panel panel;
+    QList<ZORAudioFilePtr> files;
+};
 
 } // namespace editortest
