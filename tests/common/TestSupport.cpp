@@ -32,6 +32,18 @@ QString fixturePath(const QString& name)
     return QStringLiteral(ORRELBY_FIXTURES_DIR "/") + name;
 }
 
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 FixtureCopy::FixtureCopy(const QString& fixtureName, const QString& copyName)
 {
     m_path = m_dir.path() + QLatin1Char('/') + (copyName.isEmpty() ? QFileInfo(fixtureName).fileName() : copyName);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -15,6 +16,12 @@ void spinFor(int ms);
 
 // The committed fixture of that name.
 QString fixturePath(const QString& name);
+
+// A file's bytes, or none when it cannot be read.
+QByteArray readBytes(const QString& path);
+
+// Replaces a file's content; answers whether all of it was written.
+bool writeBytes(const QString& path, const QByteArray& bytes);
 
 // A fixture copied into a temporary folder, so a test can write to it.
 class FixtureCopy {

@@ -3,25 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 
 using testsupport::AudioIntegrity;
 using testsupport::FixtureCopy;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 TEST(AudioIntegrity, DecodedChecksumIgnoresTagsButSeesAudio)
 {
@@ -32,9 +18,9 @@ TEST(AudioIntegrity, DecodedChecksumIgnoresTagsButSeesAudio)
     EXPECT_EQ(v23, all);
 
     FixtureCopy copy("wav-plain.wav");
-    QByteArray bytes = readAll(copy.path());
+    QByteArray bytes = testsupport::readBytes(copy.path());
     bytes[bytes.size() - 10] = char(bytes[bytes.size() - 10] ^ 0x55);
-    writeAll(copy.path(), bytes);
+    ASSERT_TRUE(testsupport::writeBytes(copy.path(), bytes));
     EXPECT_NE(AudioIntegrity::of(copy.path()), AudioIntegrity::of(testsupport::fixturePath("wav-plain.wav")));
 }
 
@@ -46,15 +32,15 @@ TEST(AudioIntegrity, UndecodableFilesFallBackToThePayload)
 
     // A different APE tag leaves the payload alike; a changed frame byte does not.
     FixtureCopy retagged("ape.ape");
-    QByteArray bytes = readAll(original);
+    QByteArray bytes = testsupport::readBytes(original);
     const qsizetype tag = bytes.indexOf("APETAGEX");
     ASSERT_GT(tag, 0);
-    writeAll(retagged.path(), bytes.left(tag) + QByteArray("TAG") + QByteArray(125, 'x'));
+    ASSERT_TRUE(testsupport::writeBytes(retagged.path(), bytes.left(tag) + QByteArray("TAG") + QByteArray(125, 'x')));
     EXPECT_EQ(AudioIntegrity::of(retagged.path()), before);
 
     FixtureCopy damaged("ape.ape");
     bytes[tag - 1] = char(bytes[tag - 1] ^ 1);
-    writeAll(damaged.path(), bytes);
+    ASSERT_TRUE(testsupport::writeBytes(damaged.path(), bytes));
     EXPECT_NE(AudioIntegrity::of(damaged.path()), before);
 }
 

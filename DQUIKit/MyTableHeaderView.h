@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QHeaderView>
+
+class MyTableHeaderViewDelegate;
+
+// A table header that asks its delegate for a menu for the column under the pointer.
+class MyTableHeaderView : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit MyTableHeaderView(QWidget* parent = nullptr);
+
+    MyTableHeaderViewDelegate* actionDelegate() const { return m_actionDelegate; }
+    // Not owned; the delegate must outlive the header or be reset first.
+    void setActionDelegate(MyTableHeaderViewDelegate* delegate) { m_actionDelegate = delegate; }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    MyTableHeaderViewDelegate* m_actionDelegate = nullptr;
+};

@@ -1,0 +1,501 @@
+#include "engine/save/ZORSafeSave.h"
+#include "tests/common/AudioIntegrity.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/save/TmpfsMount.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+#include <csignal>
+#include <cstring>
+#include <functional>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testsupport::AudioIntegrity;
+using testsupport::readBytes;
+using testsupport::writeBytes;
+using Signature = ZORSafeSave::AudioSignature;
+
+namespace {
+
+// Everything in the folder but the names given: what a save left behind.
+QStringList leftovers(const QString& folder, const QStringList& expected)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : expected)
+        names.removeAll(name);
+    return names;
+}
+
+QString titleOf(const QString& path)
+{
+    const TagLib::FileRef file(QFile::encodeName(path).constData());
+    return file.isNull() ? QString() : QString::fromStdString(file.tag()->title().to8Bit(true));
+}
+
+struct stat statusOf(const QString& path)
+{
+    struct stat status {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status;
+}
+
+// Writes a title, and a comment of the given size to make the tags grow.
+ZORSafeSave::WriteStep tagWriter(const QString& title, int commentSize = 100)
+{
+    return [=](const QString& path, DQError*) {
+        TagLib::FileRef file(QFile::encodeName(path).constData());
+        if (file.isNull())
+            return false;
+        file.tag()->setTitle(TagLib::String(title.toStdString(), TagLib::String::UTF8));
+        file.tag()->setComment(TagLib::String(std::string(size_t(commentSize), 'c')));
+        return file.save();
+    };
+}
+
+Signature signatureOf(const QString& path)
+{
+    DQError error;
+    const auto signature = ZORSafeSave::readSignature(path, &error);
+    EXPECT_TRUE(signature) << error.description.toStdString();
+    return signature.value_or(Signature{});
+}
+
+// Keeps TMPDIR on a folder of the test's own while it lives, so the backups can be seen.
+class ScopedTempPath {
+public:
+    ScopedTempPath() : m_saved(qgetenv("TMPDIR")) { qputenv("TMPDIR", QFile::encodeName(m_dir.path())); }
+    ~ScopedTempPath()
+    {
+        if (m_saved.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_saved);
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_saved;
+};
+
+// A folder no new file can be made in while its files stay writable. Root is not held back
+// by permission bits, so it also gets the immutable flag.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path) : m_path(path)
+    {
+        ::chmod(QFile::encodeName(m_path).constData(), 0555);
+        if (::geteuid() == 0)
+            setImmutable(true);
+    }
+    ~ReadOnlyFolder()
+    {
+        if (::geteuid() == 0)
+            setImmutable(false);
+        ::chmod(QFile::encodeName(m_path).constData(), 0755);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool holds() const
+    {
+        QFile probe(m_path + QStringLiteral("/probe"));
+        if (!probe.open(QIODevice::NewOnly))
+            return true;
+        probe.remove();
+        return false;
+    }
+
+private:
+    void setImmutable(bool on) const
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    QString m_path;
+};
+
+// Makes writes beyond a size fail, as they do on a full disk, for as long as it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_saved.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_savedHandler)(int) = nullptr;
+};
+
+// A copy of a fixture, in a folder of its own unless given one, with what it held before
+// the save, to check that a failed save left it alone.
+class Target {
+public:
+    explicit Target(const char* fixture, const QString& folder = {})
+        : m_folder(folder.isEmpty() ? m_ownFolder.path() : folder)
+        , m_path(m_folder + "/" + fixture)
+    {
+        if (!QFile::copy(testsupport::fixturePath(fixture), m_path))
+            qFatal("cannot copy fixture %s", fixture);
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        before = readBytes(m_path);
+        expected = signatureOf(m_path);
+    }
+
+    void expectUntouched() const
+    {
+        EXPECT_EQ(readBytes(m_path), before) << "the target changed";
+        expectAlone();
+    }
+    void expectAlone() const { EXPECT_EQ(leftovers(m_folder, {name()}), QStringList()); }
+    const QString& path() const { return m_path; }
+    const QString& folder() const { return m_folder; }
+    QString name() const { return QFileInfo(m_path).fileName(); }
+
+    QByteArray before;
+    Signature expected;
+
+private:
+    QTemporaryDir m_ownFolder;
+    QString m_folder;
+    QString m_path;
+};
+
+const char* const TaggedFixtures[] = {"mp3-id3v24.mp3", "flac.flac"};
+
+// ---------------------------------------------------------------------------------------
+
+class SafeSaveRoundTrip : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SafeSaveRoundTrip, WritesTagsAndKeepsTheAudio)
+{
+    Target target(GetParam());
+    const ino_t inodeBefore = statusOf(target.path()).st_ino;
+
+    DQError error;
+    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Safe Title", 300000), &error))
+        << error.description.toStdString();
+
+    EXPECT_EQ(titleOf(target.path()), "Safe Title");
+    EXPECT_EQ(AudioIntegrity::of(target.path()), AudioIntegrity::of(testsupport::fixturePath(GetParam())));
+    EXPECT_NE(statusOf(target.path()).st_ino, inodeBefore) << "the file was not replaced";
+    target.expectAlone();
+}
+
+// The Ogg stream's bitrate grows with its tags, the others' do not.
+INSTANTIATE_TEST_SUITE_P(Containers, SafeSaveRoundTrip,
+                         ::testing::Values("mp3-id3v24.mp3", "flac.flac", "ogg-vorbis.ogg", "ogg-opus.ogg",
+                                           "m4a-aac.m4a", "wav-id3.wav"));
+
+// ---------------------------------------------------------------------------------------
+
+// Changes what the copy's own headers say about its audio.
+void changeAudioProperties(const QString& path)
+{
+    QByteArray bytes = readBytes(path);
+    if (path.endsWith(".flac")) {
+        // STREAMINFO's sample rate, 20 bits from byte 18: 22050 becomes 44100.
+        bytes[18] = char(0x0A);
+        bytes[19] = char(0xC4);
+        bytes[20] = char(0x40 | (bytes[20] & 0x0F));
+    } else {
+        // The Info header's frame count, after its flags.
+        const qsizetype info = bytes.indexOf("Info");
+        ASSERT_GT(info, 0);
+        bytes[info + 11] = char(bytes[info + 11] / 2);
+    }
+    ASSERT_TRUE(writeBytes(path, bytes));
+}
+
+struct Fault {
+    const char* name;
+    std::function<bool(const QString& path, DQError* error)> write;
+    QList<qint64> codes; // any of them will do: which check notices depends on the container
+};
+
+const Fault Faults[] = {
+    {"StepFailsWithItsError",
+     [](const QString&, DQError* error) {
+         DQSetError(error, "can not create id3v2 tag!", -1000, {});
+         return false;
+     },
+     {-1000}},
+    {"StepFailsSilently", [](const QString&, DQError*) { return false; }, {ZORSafeSave::WriteFailed}},
+    {"StepTruncates",
+     [](const QString& path, DQError*) { return QFile::resize(path, QFileInfo(path).size() / 2); },
+     {ZORSafeSave::CopyTooSmall, ZORSafeSave::AudioChanged, ZORSafeSave::UnreadableAudio}},
+    {"StepCorrupts",
+     [](const QString& path, DQError*) { return writeBytes(path, QByteArray(QFileInfo(path).size(), 'x')); },
+     {ZORSafeSave::UnreadableAudio}},
+    {"StepChangesTheAudio",
+     [](const QString& path, DQError*) {
+         changeAudioProperties(path);
+         return true;
+     },
+     {ZORSafeSave::AudioChanged}},
+};
+
+void PrintTo(const Fault& fault, std::ostream* os)
+{
+    *os << fault.name;
+}
+
+class SafeSaveFault : public ::testing::TestWithParam<std::tuple<const char*, Fault>> {};
+
+TEST_P(SafeSaveFault, LeavesTheTargetAsItWas)
+{
+    const auto& [fixture, fault] = GetParam();
+    Target target(fixture);
+
+    DQError error;
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, fault.write, &error));
+    EXPECT_TRUE(fault.codes.contains(error.code)) << error.code << " " << error.description.toStdString();
+    if (error.domain == ZORSafeSave::ErrorDomain) {
+        EXPECT_TRUE(error.description.startsWith(QStringLiteral("“%1” was not saved: ").arg(target.name())))
+            << error.description.toStdString();
+    }
+    target.expectUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, SafeSaveFault, ::testing::Combine(::testing::ValuesIn(TaggedFixtures), ::testing::ValuesIn(Faults)),
+                         [](const auto& info) {
+                             return QFileInfo(std::get<0>(info.param)).suffix().toStdString() + "_"
+                                 + std::get<1>(info.param).name;
+                         });
+
+TEST(SafeSave, ACallerGivenReaderDecides)
+{
+    Target target("mp3-id3v24.mp3");
+    int reads = 0;
+    const auto rejecting = [&](const QString&, DQError*) {
+        ++reads;
+        return std::optional<Signature>();
+    };
+    DQError error;
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("T"), &error, rejecting));
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(error.code, ZORSafeSave::UnreadableAudio);
+    target.expectUntouched();
+}
+
+TEST(SafeSave, MissingTargetOrNoAudio)
+{
+    DQError error;
+    EXPECT_FALSE(ZORSafeSave::save("/nonexistent/x.mp3", {}, tagWriter("T"), &error));
+    EXPECT_EQ(error.code, ENOENT);
+    EXPECT_TRUE(error.description.contains("No such file or directory")) << error.description.toStdString();
+
+    const QTemporaryDir folder;
+    const QString text = folder.path() + "/notes.mp3";
+    ASSERT_TRUE(writeBytes(text, "not audio at all"));
+    EXPECT_FALSE(ZORSafeSave::readSignature(text, &error));
+    EXPECT_EQ(error.code, ZORSafeSave::UnreadableAudio);
+    EXPECT_EQ(error.description, "“notes.mp3” cannot be read as audio");
+}
+
+// ---------------------------------------------------------------------------------------
+
+TEST(SafeSave, KeepsPermissionBitsAndOwner)
+{
+    Target target("flac.flac");
+    const QByteArray path = QFile::encodeName(target.path());
+    ASSERT_EQ(::chmod(path.constData(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+    }
+    const struct stat before = statusOf(target.path());
+
+    DQError error;
+    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Kept"), &error))
+        << error.description.toStdString();
+    const struct stat after = statusOf(target.path());
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(titleOf(target.path()), "Kept");
+}
+
+TEST(SafeSave, ReplacesTheRealFileOfASymbolicLink)
+{
+    Target target("mp3-id3v24.mp3");
+    QTemporaryDir links;
+    const QString link = links.path() + "/link.mp3";
+    ASSERT_TRUE(QFile::link(target.path(), link));
+
+    DQError error;
+    ASSERT_TRUE(ZORSafeSave::save(link, target.expected, tagWriter("Through a link"), &error))
+        << error.description.toStdString();
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), target.path());
+    EXPECT_EQ(titleOf(target.path()), "Through a link");
+    EXPECT_EQ(AudioIntegrity::of(target.path()), AudioIntegrity::of(testsupport::fixturePath("mp3-id3v24.mp3")));
+    EXPECT_EQ(leftovers(links.path(), {"link.mp3"}), QStringList());
+    target.expectAlone();
+}
+
+// ---------------------------------------------------------------------------------------
+
+class SafeSaveInPlace : public ::testing::Test {
+protected:
+    Target target{"flac.flac"};
+    ScopedTempPath backups;
+};
+
+TEST_F(SafeSaveInPlace, WritesTheFileItselfWhereItsFolderTakesNoNewFile)
+{
+    const ino_t inodeBefore = statusOf(target.path()).st_ino;
+    const ReadOnlyFolder folder(target.folder());
+    if (!folder.holds())
+        GTEST_SKIP() << "cannot make a folder read-only here";
+
+    DQError error;
+    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter("In place", 50000), &error))
+        << error.description.toStdString();
+    EXPECT_EQ(titleOf(target.path()), "In place");
+    EXPECT_EQ(statusOf(target.path()).st_ino, inodeBefore);
+    EXPECT_EQ(AudioIntegrity::of(target.path()), AudioIntegrity::of(testsupport::fixturePath("flac.flac")));
+    EXPECT_EQ(leftovers(backups.path(), {}), QStringList()) << "the backup copy stayed";
+}
+
+TEST_F(SafeSaveInPlace, RestoresTheBackupWhenTheCheckFails)
+{
+    const ReadOnlyFolder folder(target.folder());
+    if (!folder.holds())
+        GTEST_SKIP() << "cannot make a folder read-only here";
+
+    DQError error;
+    const auto truncating = [](const QString& path, DQError*) { return QFile::resize(path, 100); };
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, truncating, &error));
+    EXPECT_EQ(error.code, ZORSafeSave::CopyTooSmall) << error.description.toStdString();
+    target.expectUntouched();
+    EXPECT_EQ(leftovers(backups.path(), {}), QStringList()) << "the backup copy stayed";
+}
+
+// ---------------------------------------------------------------------------------------
+
+// The device runs out of room while the tags grow, which TagLib does not notice. Where no
+// file system can be mounted, writes failing past a file size limit stand in for it.
+struct OutOfRoom {
+    const char* fixture;
+    int commentSize;
+    bool readOnlyFolder;
+    qint64 tmpfsSize; // 0: a file size limit instead
+};
+
+void PrintTo(const OutOfRoom& room, std::ostream* os)
+{
+    *os << room.fixture << " growing by " << room.commentSize << (room.readOnlyFolder ? ", in place" : "");
+    if (room.tmpfsSize)
+        *os << " on " << room.tmpfsSize / 1024 << " KiB";
+}
+
+class SafeSaveOutOfRoom : public ::testing::TestWithParam<OutOfRoom> {};
+
+TEST_P(SafeSaveOutOfRoom, SaysWhyAndLeavesTheTarget)
+{
+    const OutOfRoom& room = GetParam();
+    std::optional<TmpfsMount> mount;
+    if (room.tmpfsSize) {
+        mount.emplace(room.tmpfsSize);
+        if (!mount->isMounted())
+            GTEST_SKIP() << mount->failure().toStdString();
+    }
+    const Target target(room.fixture, mount ? mount->path() : QString());
+    const ScopedTempPath backups;
+    std::optional<ReadOnlyFolder> folder;
+    if (room.readOnlyFolder && !folder.emplace(target.folder()).holds())
+        GTEST_SKIP() << "cannot make a folder read-only here";
+
+    std::optional<FileSizeLimit> limit;
+    if (!room.tmpfsSize)
+        limit.emplace(rlim_t(target.before.size() + 1024));
+    DQError error;
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Too big", room.commentSize), &error));
+    limit.reset();
+    folder.reset();
+
+    const int reason = room.tmpfsSize ? ENOSPC : EFBIG;
+    EXPECT_EQ(error.code, reason);
+    EXPECT_TRUE(error.description.contains(QString::fromLocal8Bit(std::strerror(reason)))) << error.description.toStdString();
+    target.expectUntouched();
+    EXPECT_EQ(leftovers(backups.path(), {}), QStringList()) << "the backup copy stayed";
+}
+
+// An MP3 cut off a little after its grown tag still reads as the same audio.
+INSTANTIATE_TEST_SUITE_P(Devices, SafeSaveOutOfRoom,
+                         ::testing::Values(OutOfRoom{"mp3-id3v24.mp3", 300000, false, 64 * 1024},
+                                           OutOfRoom{"flac.flac", 300000, false, 64 * 1024},
+                                           OutOfRoom{"wav-id3.wav", 100, false, 32 * 1024}, // no room for the copy
+                                           OutOfRoom{"flac.flac", 100, true, 16 * 1024},    // none to save in place
+                                           OutOfRoom{"mp3-id3v24.mp3", 1500, false, 0},
+                                           OutOfRoom{"mp3-id3v24.mp3", 1500, true, 0},
+                                           OutOfRoom{"mp3-id3v24.mp3", 300000, false, 0},
+                                           OutOfRoom{"flac.flac", 12000, false, 0},
+                                           OutOfRoom{"flac.flac", 300000, true, 0}));
+
+// ---------------------------------------------------------------------------------------
+
+struct Comparison {
+    Signature written;
+    bool matches;
+};
+
+void PrintTo(const Comparison& comparison, std::ostream* os)
+{
+    *os << comparison.written.toString().toStdString() << (comparison.matches ? " matches" : " differs");
+}
+
+class AudioSignatureMatch : public ::testing::TestWithParam<Comparison> {};
+
+TEST_P(AudioSignatureMatch, AllowsOnlyRounding)
+{
+    const Signature expected{1000, 44100, 2, 128};
+    EXPECT_EQ(expected.matches(GetParam().written), GetParam().matches) << GetParam().written.toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, AudioSignatureMatch,
+                         ::testing::Values(Comparison{{1000, 44100, 2, 128}, true}, Comparison{{1002, 44100, 2, 127}, true},
+                                           Comparison{{997, 44100, 2, 128}, false}, Comparison{{1000, 48000, 2, 128}, false},
+                                           Comparison{{1000, 44100, 1, 128}, false}, Comparison{{1000, 44100, 2, 130}, false},
+                                           Comparison{{1000, 44100, 2, 0}, false}));
+
+TEST(AudioSignatureMatch, AnUnknownBitrateIsNotCompared)
+{
+    const Signature ogg{500, 22050, 1, 0};
+    EXPECT_TRUE(ogg.matches({500, 22050, 1, 46}));
+    EXPECT_FALSE(ogg.matches({400, 22050, 1, 0}));
+}
+
+} // namespace
