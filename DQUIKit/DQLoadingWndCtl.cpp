@@ -24,6 +24,7 @@ constexpr int kBarSteps = 1000;
 DQLoadingWndCtl::DQLoadingWndCtl(QObject* parent)
     : QObject(parent)
 {
+    loadWindow();
 }
 
 DQLoadingWndCtl::~DQLoadingWndCtl()
@@ -33,8 +34,6 @@ DQLoadingWndCtl::~DQLoadingWndCtl()
 
 void DQLoadingWndCtl::loadWindow()
 {
-    if (m_window)
-        return;
     m_window = new QDialog(nullptr, Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     m_window->setObjectName(QStringLiteral("DQLoadingWndCtl"));
     m_window->setFixedSize(420, 120);
@@ -69,9 +68,15 @@ void DQLoadingWndCtl::loadWindow()
     layout->addLayout(buttons);
 }
 
+void DQLoadingWndCtl::ensureWindow()
+{
+    if (!m_window)
+        loadWindow();
+}
+
 void DQLoadingWndCtl::startLoading(const QString& title, QWidget* parent)
 {
-    loadWindow();
+    ensureWindow();
     QWidget* host = parent ? parent->window() : nullptr;
     if (m_window->parentWidget() != host)
         m_window->setParent(host, m_window->windowFlags());
@@ -84,14 +89,14 @@ void DQLoadingWndCtl::startLoading(const QString& title, QWidget* parent)
 
 void DQLoadingWndCtl::updateProgress(double fraction, const QString& detail)
 {
-    loadWindow();
+    ensureWindow();
     m_lblSaveProgress->setText(detail);
     setProgressValue(fraction);
 }
 
 void DQLoadingWndCtl::endLoading()
 {
-    loadWindow();
+    ensureWindow();
     m_lblSaveProgress->setText(QString());
     setProgressValue(0);
     m_window->hide();
@@ -125,34 +130,4 @@ bool DQLoadingWndCtl::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
-}
-
-QDialog* DQLoadingWndCtl::window()
-{
-    loadWindow();
-    return m_window;
-}
-
-QLabel* DQLoadingWndCtl::lblPrgTip()
-{
-    loadWindow();
-    return m_lblPrgTip;
-}
-
-QLabel* DQLoadingWndCtl::lblSaveProgress()
-{
-    loadWindow();
-    return m_lblSaveProgress;
-}
-
-QProgressBar* DQLoadingWndCtl::prgSaving()
-{
-    loadWindow();
-    return m_prgSaving;
-}
-
-QPushButton* DQLoadingWndCtl::cancelButton()
-{
-    loadWindow();
-    return m_cancel;
 }

@@ -1,14 +1,12 @@
 #pragma once
 
+#include <QDialog>
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QString>
-
-class QDialog;
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QWidget;
 
 // Posted by a progress sheet's Cancel button; object null, no user info.
 extern const QString DQLoadingPrgWndCanceledNotification;
@@ -27,11 +25,11 @@ public:
     void endLoading();
     void cancelDown();
 
-    QDialog* window();
-    QLabel* lblPrgTip();
-    QLabel* lblSaveProgress();
-    QProgressBar* prgSaving();
-    QPushButton* cancelButton();
+    QDialog* window() const { return m_window; }
+    QLabel* lblPrgTip() const { return m_lblPrgTip; }
+    QLabel* lblSaveProgress() const { return m_lblSaveProgress; }
+    QProgressBar* prgSaving() const { return m_prgSaving; }
+    QPushButton* cancelButton() const { return m_cancel; }
     double progressValue() const { return m_progress; }
 
 protected:
@@ -39,12 +37,14 @@ protected:
 
 private:
     void loadWindow();
+    void ensureWindow();
     void setProgressValue(double value);
 
     QPointer<QDialog> m_window;
-    QLabel* m_lblPrgTip = nullptr;
-    QLabel* m_lblSaveProgress = nullptr;
-    QProgressBar* m_prgSaving = nullptr;
-    QPushButton* m_cancel = nullptr;
+    // Guarded: a parent window that is closed for good takes its sheet with it.
+    QPointer<QLabel> m_lblPrgTip;
+    QPointer<QLabel> m_lblSaveProgress;
+    QPointer<QProgressBar> m_prgSaving;
+    QPointer<QPushButton> m_cancel;
     double m_progress = 0;
 };

@@ -23,6 +23,9 @@ QByteArray readBytes(const QString& path);
 // Replaces a file's content; answers whether all of it was written.
 bool writeBytes(const QString& path, const QByteArray& bytes);
 
+// Sets or clears a file's or folder's immutable flag, which holds back root too (root only).
+void setImmutable(const QString& path, bool on);
+
 // A fixture copied into a temporary folder, so a test can write to it.
 class FixtureCopy {
 public:

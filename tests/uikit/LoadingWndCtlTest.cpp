@@ -101,4 +101,20 @@ TEST_F(LoadingWndCtlTest, EscapeAndCloseCountAsCancelWithoutHidingTheSheet)
     EXPECT_TRUE(sheet.window()->isVisible());
 }
 
+TEST(LoadingWndCtlLifetimeTest, ASheetWhoseWindowWasClosedForGoodIsMadeAgain)
+{
+    DQLoadingWndCtl sheet;
+    auto* parent = new QWidget;
+    parent->show();
+    sheet.startLoading(QStringLiteral("One"), parent);
+    delete parent;
+    sheet.updateProgress(0.5, QStringLiteral("x"));
+    sheet.endLoading();
+    QWidget other;
+    other.show();
+    sheet.startLoading(QStringLiteral("Two"), &other);
+    EXPECT_TRUE(sheet.window()->isVisible());
+    EXPECT_EQ(sheet.lblPrgTip()->text(), QStringLiteral("Two"));
+}
+
 } // namespace

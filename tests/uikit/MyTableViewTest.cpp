@@ -4,6 +4,7 @@
 #include "DQUIKit/MyTableView.h"
 #include "DQUIKit/MyTableViewDelegate.h"
 #include "UIKitTestSupport.h"
+#include "tests/common/LogCapture.h"
 #include "DQBaseCore/Classes/DQWebSite.h"
 #include "platform/core/UserDefaults.h"
 
@@ -191,10 +192,10 @@ TEST_F(MyTableViewTest, OtherKeysKeepTheirTableBehaviourAndAreLogged)
     addRows(3);
     table->setFocus();
     table->setCurrentIndex(model.index(0, 0));
-    uikittest::LogCapture log;
+    LogCapture log;
     QTest::keyClick(table, Qt::Key_Down);
     EXPECT_EQ(table->currentIndex().row(), 1);
-    EXPECT_EQ(log.count(QStringLiteral("key down...:%1").arg(int(Qt::Key_Down))), 1);
+    EXPECT_EQ(log.lines().count(QStringLiteral("key down...:%1").arg(int(Qt::Key_Down))), 1);
 }
 
 TEST_F(MyTableViewTest, DeleteWithADelegateThatIgnoresItDoesNothing)

@@ -1,5 +1,6 @@
 #include "DQUIKit/DQTrustedPathViewCtl.h"
 #include "UIKitTestSupport.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestSupport.h"
 #include "platform/Bookmark/Bookmark.h"
 #include "platform/core/UserDefaults.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-using uikittest::LogCapture;
 using uikittest::ScriptedPrompter;
 
 platform::UserDefaults& defaults()
@@ -92,7 +92,7 @@ TEST_F(TrustedPathViewCtlTest, AddingAFolderTwiceStoresOneBookmarkAndLogsTheRepe
     pane.addToBookmarkWithPath(a + QStringLiteral("/"));
     EXPECT_EQ(itemPaths(pane), QStringList{a});
     EXPECT_EQ(storedPaths(), QStringList{a});
-    EXPECT_EQ(log.count(QStringLiteral("已经存在")), 1);
+    EXPECT_EQ(log.lines().count(QStringLiteral("已经存在")), 1);
     EXPECT_EQ(pane.rowCount(), 1);
     EXPECT_EQ(pane.data(pane.index(0, 0)).toString(), a);
 }
@@ -137,8 +137,8 @@ TEST_F(TrustedPathViewCtlTest, LoadingTheViewRestoresValidBookmarksOnceEach)
     QWidget* view = pane.view();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(itemPaths(pane), (QStringList{a, b}));
-    EXPECT_EQ(log.count(QStringLiteral("已经存在")), 1);
-    EXPECT_EQ(log.count(QStringLiteral("--- ") + a), 1);
+    EXPECT_EQ(log.lines().count(QStringLiteral("已经存在")), 1);
+    EXPECT_EQ(log.lines().count(QStringLiteral("--- ") + a), 1);
     EXPECT_EQ(pane.tableView()->model()->rowCount(), 2);
     EXPECT_EQ(defaults().objectForKey(BookmarksKey).toList().size(), 6) << "restoring leaves the store alone";
 

@@ -4,37 +4,6 @@
 
 namespace uikittest {
 
-namespace {
-
-QStringList& captured()
-{
-    static QStringList lines;
-    return lines;
-}
-
-void capture(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    captured() << message;
-}
-
-} // namespace
-
-LogCapture::LogCapture()
-{
-    captured().clear();
-    m_previous = qInstallMessageHandler(capture);
-}
-
-LogCapture::~LogCapture()
-{
-    qInstallMessageHandler(m_previous);
-}
-
-const QStringList& LogCapture::lines() const
-{
-    return captured();
-}
-
 int ScriptedPrompter::runWarning(const QString& message, const QString& informative, const QStringList& buttons)
 {
     warnings << Warning{message, informative, buttons};

@@ -4,27 +4,11 @@
 
 #include <QImage>
 #include <QStringList>
-#include <QtGlobal>
 
 #include <deque>
 #include <optional>
 
 namespace uikittest {
-
-// Collects the console lines written while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    const QStringList& lines() const;
-    qsizetype count(const QString& line) const { return lines().count(line); }
-
-private:
-    QtMessageHandler m_previous;
-};
 
 // Plays the user: answers alerts and folder panels from scripted queues, records them.
 class ScriptedPrompter : public DQPrompter {

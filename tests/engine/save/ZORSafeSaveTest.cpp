@@ -17,9 +17,6 @@
 #include <cstring>
 #include <functional>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,12 +97,12 @@ public:
     {
         ::chmod(QFile::encodeName(m_path).constData(), 0555);
         if (::geteuid() == 0)
-            setImmutable(true);
+            testsupport::setImmutable(m_path, true);
     }
     ~ReadOnlyFolder()
     {
         if (::geteuid() == 0)
-            setImmutable(false);
+            testsupport::setImmutable(m_path, false);
         ::chmod(QFile::encodeName(m_path).constData(), 0755);
     }
     ReadOnlyFolder(const ReadOnlyFolder&) = delete;
@@ -121,18 +118,6 @@ public:
     }
 
 private:
-    void setImmutable(bool on) const
-    {
-        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-
     QString m_path;
 };
 
