@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <limits>
 
 namespace DQString {
 
@@ -42,6 +43,22 @@ QByteArray isoLatin1CString(const QString& text)
     if (encoder.hasError())
         return {};
     return utf8;
+}
+
+qint32 intValue(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        negative = text.at(i++) == QLatin1Char('-');
+    qint64 magnitude = 0;
+    constexpr qint64 limit = qint64(std::numeric_limits<qint32>::max()) + 1;
+    for (; i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i)
+        magnitude = std::min(limit, magnitude * 10 + (text.at(i).unicode() - '0'));
+    const qint64 value = negative ? -magnitude : magnitude;
+    return static_cast<qint32>(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
 } // namespace DQString

@@ -16,4 +16,8 @@ QString stringWithEncoding(const QString& text, const QString& encodingName);
 // one, else the UTF-8 bytes, else (text that is not valid Unicode) no bytes.
 QByteArray isoLatin1CString(const QString& text);
 
+// The leading integer of a text: white space skipped, an optional sign, then digits; 0 when
+// no digit follows; clamped to the 32-bit range ("3/12" gives 3, "2019-05-01" gives 2019).
+qint32 intValue(const QString& text);
+
 } // namespace DQString
