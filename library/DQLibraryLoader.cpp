@@ -1,6 +1,7 @@
 #include "library/DQLibraryLoader.h"
 
 #include "DQBaseCore/Classes/GlobalFun.h"
+#include "library/DQLibraryOrderedReader.h"
 #include "platform/core/Dispatch.h"
 
 #include <QDebug>
@@ -97,6 +98,22 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
     // A cancel pressed while folders were being expanded is not honoured.
     canceled->store(false);
 
+    // The first occurrence of each path not listed yet is read; every other one is a duplicate.
+    QList<qsizetype> toRead;
+    QList<qsizetype> slotOf(expanded.size(), -1);
+    for (qsizetype i = 0; i < expanded.size(); ++i) {
+        if (listed.contains(expanded[i]))
+            continue;
+        listed.insert(expanded[i]);
+        slotOf[i] = toRead.size();
+        toRead.append(i);
+    }
+    DQLibraryOrderedReader reader(toRead.size(), [&](qsizetype slot) -> std::optional<ZORAudioFilePtr> {
+        if (canceled->load())
+            return std::nullopt;
+        return factory(expanded[toRead[slot]]);
+    });
+
     qsizetype duplicates = 0;
     Batch batch;
     QElapsedTimer sinceBatch;
@@ -112,23 +129,25 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
         if (canceled->load())
             break;
         const QString& path = expanded[i];
-        if (listed.contains(path)) {
+        if (slotOf[i] < 0) {
             qDebug() << "already exsist...";
             ++duplicates;
             continue;
         }
-        ZORAudioFilePtr file = factory(path);
-        if (!file) {
+        std::optional<ZORAudioFilePtr> file = reader.take(slotOf[i]);
+        if (!file)
+            break;
+        if (!*file) {
             qDebug().noquote() << QStringLiteral("load %1 failed!").arg(path);
             continue;
         }
-        listed.insert(path);
-        batch.files.append(std::move(file));
+        batch.files.append(std::move(*file));
         batch.progress = static_cast<double>(i + 1) / static_cast<double>(expanded.size());
         batch.lastPath = path;
         if (sinceBatch.elapsed() >= kBatchMilliseconds)
             sendBatch();
     }
+    reader.stop();
     sendBatch();
     toMain([finished = callbacks.finished, duplicates] { finished(duplicates); });
 }

@@ -7,6 +7,7 @@
 #include "DQUIKit/MyTableHeaderView.h"
 #include "DQUIKit/MyTableView.h"
 #include "Editor/Quenlit/RVAudioPlayer.h"
+#include "engine/ZORAudioFileMgr.h"
 #include "engine/ZOREngineNotifications.h"
 #include "library/DQLibraryColumns.h"
 #include "library/DQLibraryTableModel.h"
@@ -71,6 +72,7 @@ QPixmap filterImage(const QColor& colour)
 DQLibraryViewController::DQLibraryViewController(QObject* parent)
     : QObject(parent),
       m_model(new DQLibraryTableModel(this)),
+      m_factory([](const QString& path) { return ZORAudioFileMgr::createAudioFileWithPath(path, true); }),
       m_bLoadCanceled(std::make_shared<std::atomic<bool>>(false)),
       m_reloadTimer(new QTimer(this))
 {
@@ -222,6 +224,10 @@ void DQLibraryViewController::viewDidLoad()
     m_columnMenu->addSeparator();
     addItem(DQLocalizedString(QStringLiteral("Hide Column")), HideColumnTag, &DQLibraryViewController::hideColumn);
     connect(m_columnMenu, &QMenu::aboutToShow, this, &DQLibraryViewController::menuWillOpen);
+
+    // The mini player below the table sets up the shared player; made here, with the view,
+    // so that no load has to wait for the media stack.
+    RVAudioPlayer::shareAudioPlayer();
 
     // The columns shown are always the stored set.
     DQLibraryColumns::seedEmptyColumns();

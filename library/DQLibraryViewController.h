@@ -50,7 +50,8 @@ public:
     void setDelegate(DQLibraryViewCtlDelegate* delegate) { m_delegate = delegate; }
     DQLibraryViewCtlDelegate* delegate() const { return m_delegate; }
     void setSegmentCtl(DQSegmentedControl* segmentCtl) { m_segmentCtl = segmentCtl; }
-    // Reads tags for the load thread; the engine's factory unless replaced.
+    // Makes the file objects on the load thread, reading their tags; the engine's factory
+    // unless replaced.
     void setAudioFileFactory(DQLibraryLoader::Factory factory) { m_factory = std::move(factory); }
 
     // The library, the shown list and the selection.

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -193,16 +194,22 @@ TEST_F(DQLibraryViewControllerTest, InsertsAtTheGivenIndexAlsoUnderAFilter)
     EXPECT_EQ(shownNames(), (QStringList{"B.mp3"}));
 }
 
-TEST_F(DQLibraryViewControllerTest, CancelStopsBeforeTheNextFile)
+TEST_F(DQLibraryViewControllerTest, CancelMidLoadKeepsTheFilesAcceptedSoFar)
 {
-    const QStringList files = touchAll({"1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3"});
-    m_onFactoryCall = [this](int call) {
-        if (call == 3)
-            m_ctl->setBLoadCanceled(true);
-    };
+    QStringList names;
+    for (int i = 0; i < 40; ++i)
+        names.append(QStringLiteral("%1.mp3").arg(i, 2, 10, QLatin1Char('0')));
+    const QStringList files = touchAll(names);
+    m_onFactoryCall = [](int) { QThread::msleep(20); };
+    // Cancel as soon as the first files have reached the table.
+    QObject::connect(m_ctl->model(), &QAbstractItemModel::rowsInserted, m_ctl.get(),
+                     [this] { m_ctl->setBLoadCanceled(true); });
     load(files);
-    EXPECT_EQ(shownNames(), (QStringList{"1.mp3", "2.mp3", "3.mp3"}));
-    EXPECT_EQ(m_factoryCalls.load(), 3);
+    const QStringList shown = shownNames();
+    EXPECT_GT(shown.size(), 0);
+    EXPECT_LT(shown.size(), names.size());
+    EXPECT_EQ(shown, names.mid(0, shown.size()));
+    EXPECT_LT(m_factoryCalls.load(), names.size());
 }
 
 TEST_F(DQLibraryViewControllerTest, SkipsAFileThatCannotBeRead)
