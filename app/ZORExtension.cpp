@@ -1,10 +1,13 @@
 #include "app/ZORExtension.h"
 
 #include "engine/DQString.h"
+#include "platform/Workspace/Workspace.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QStringEncoder>
+#include <QUrl>
 
 #include <mutex>
 
@@ -14,6 +17,7 @@ std::mutex encodingMutex;
 QString currentEncoding = QStringLiteral("UTF-8");
 
 const QString bShowSaveAllTip = QStringLiteral("bShowSaveAllTip");
+const QString TrimLRCTime = QStringLiteral("TrimLRCTime");
 
 } // namespace
 
@@ -54,4 +58,42 @@ void ZORExtension::promptForSaveAllCheckboxClick()
     alert.exec();
     defaults.setBool(bShowSaveAllTip, !dontShow->isChecked());
     defaults.synchronize();
+}
+
+std::optional<QString> ZORExtension::trimUselessInfoInLRC(const std::optional<QString>& text)
+{
+    if (!platform::UserDefaults::standard().boolForKey(TrimLRCTime) || !text || text->isEmpty())
+        return text;
+    QString cleaned = *text;
+    for (;;) {
+        const qsizetype open = cleaned.indexOf(u'[');
+        const qsizetype close = cleaned.indexOf(u']');
+        // A closing bracket before the first opening one ends the cleaning there.
+        if (open < 0 || close < open)
+            break;
+        cleaned.remove(open, close - open + 1);
+    }
+    return cleaned.trimmed();
+}
+
+std::optional<QString> ZORExtension::getSetterWithKey(const QString& key)
+{
+    if (key.size() < 2)
+        return std::nullopt;
+    return QStringLiteral("set") + key.at(0).toUpper() + key.mid(1);
+}
+
+QString ZORExtension::URLencode(const QString& text, const QString& stringEncoding)
+{
+    QStringEncoder encoder(stringEncoding.toLatin1().constData());
+    const QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toUtf8();
+    static const QByteArray reserved = QByteArrayLiteral("!*'();:@&=+$,/?#[]~");
+    return QString::fromLatin1(bytes.toPercentEncoding(reserved));
+}
+
+void ZORExtension::openURLWithUrlString(const QString& urlString)
+{
+    const QUrl url(urlString);
+    if (url.isValid())
+        platform::Workspace::openURL(url);
 }

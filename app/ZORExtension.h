@@ -20,4 +20,15 @@ public:
     // The one-time tip that apply-to-all values are written by Save; not shown again once the
     // user ticked "Do not show next time" (the setting "bShowSaveAllTip" then holds NO).
     static void promptForSaveAllCheckboxClick();
+    // With the setting "TrimLRCTime" on, every bracketed span (time and header tags) taken out
+    // and the ends trimmed; otherwise the text as given.
+    static std::optional<QString> trimUselessInfoInLRC(const std::optional<QString>& text);
+    // The name of a key's named setter, "set" and the key with its first letter upper-cased
+    // ("BPM" gives "setBPM"); none for a key shorter than two characters.
+    static std::optional<QString> getSetterWithKey(const QString& key);
+    // Percent-escapes what a URL may not hold in the encoding (an IANA name); the URL's
+    // reserved characters stay as they are, so it does not serve for query arguments.
+    static QString URLencode(const QString& text, const QString& stringEncoding);
+    // Opens the address in the user's program for it; failures are ignored.
+    static void openURLWithUrlString(const QString& urlString);
 };
