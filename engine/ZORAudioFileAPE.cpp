@@ -114,11 +114,18 @@ void ZORAudioFile::saveAPETagInfo(TagLib::APE::Tag* tag)
         else
             tag->addValue(key, toTagLib(value), true);
     };
+    QSet<QString> fieldItems;
+    for (auto it = tagMap.constBegin(); it != tagMap.constEnd(); ++it)
+        fieldItems.insert(toQString(nameString(it.value()).upper()));
     for (auto it = m_dicReadInfo.constBegin(); it != m_dicReadInfo.constEnd(); ++it) {
         const auto itemKey = tagMap.constFind(it.key());
         if (itemKey != tagMap.constEnd() && it.key() != ZORAlbumImgKey)
             writeItem(nameString(itemKey.value()), it.value());
     }
-    for (auto it = m_dicCustomTags.constBegin(); it != m_dicCustomTags.constEnd(); ++it)
-        writeItem(nameString(it.key()), it.value());
+    // A custom tag named like a field's item (an ID3v2 user text "comment") would overwrite it.
+    for (auto it = m_dicCustomTags.constBegin(); it != m_dicCustomTags.constEnd(); ++it) {
+        const TagLib::String key = nameString(it.key());
+        if (!fieldItems.contains(toQString(key.upper())))
+            writeItem(key, it.value());
+    }
 }

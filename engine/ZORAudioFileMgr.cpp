@@ -1,5 +1,7 @@
 #include "engine/ZORAudioFileMgr.h"
 
+#include "engine/ZORASFAudioFile.h"
+#include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMpegAudioFile.h"
 
 #include <QFileInfo>
@@ -27,6 +29,8 @@ const QList<FileClass>& fileClasses()
 {
     static const QList<FileClass> rows = {
         {{"mp3"}, ZORFileTypeMPEG, "MPEG File", makeFile<ZORMpegAudioFile>},
+        {{"m4a", "mp4", "m4v", "3g2", "m4r", "m4b", "m4p"}, ZORFileTypeMP4, "QuickTime Audio File", makeFile<ZORM4AAudioFile>},
+        {{"asf", "wmv", "wma"}, ZORFileTypeASF, "ASF Audio File", makeFile<ZORASFAudioFile>},
     };
     return rows;
 }

@@ -225,12 +225,13 @@ TEST_F(APETag, FieldsAndCustomTagsAsText)
     file->setRating(QString("3"));
     file->setComposer(QString(""));
     file->dicReadInfo().insert("tvShow", "Show");
-    file->setDicCustomTags({{"Mine", "m"}, {"GONE", ""}, {"ID3", "forbidden"}});
+    file->setComment(QString("field"));
+    file->setDicCustomTags({{"Mine", "m"}, {"GONE", ""}, {"ID3", "forbidden"}, {"comment", "custom"}});
     file->saveAPETagInfo(&tag);
     QStringList items;
     for (const auto& [key, item] : tag.itemListMap())
         items << qs(key) + "=" + qs(item.toString());
-    EXPECT_EQ(items, (QStringList{"KEPT=k", "MINE=m", "RATING=3"}));
+    EXPECT_EQ(items, (QStringList{"COMMENT=field", "KEPT=k", "MINE=m", "RATING=3"}));
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "engine/ZORASFAudioFile.h"
 #include "engine/ZORAudioFileMgr.h"
+#include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMpegAudioFile.h"
 
 #include "tests/common/TestSupport.h"
@@ -15,7 +17,18 @@ struct FactoryRow {
     const char* name;
     qint32 fileType;
     const char* fileKind;
+    bool (*isExpectedClass)(const ZORAudioFile*);
 };
+
+template <class T>
+bool isA(const ZORAudioFile* file)
+{
+    return dynamic_cast<const T*>(file) != nullptr;
+}
+
+constexpr auto mpeg = isA<ZORMpegAudioFile>;
+constexpr auto mp4 = isA<ZORM4AAudioFile>;
+constexpr auto asf = isA<ZORASFAudioFile>;
 
 void PrintTo(const FactoryRow& row, std::ostream* os)
 {
@@ -31,21 +44,31 @@ TEST_P(FactoryByExtension, GivesTheRowsClassKindAndName)
     ASSERT_TRUE(testsupport::writeBytes(path, "data"));
     const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, false);
     ASSERT_NE(file, nullptr);
-    EXPECT_NE(dynamic_cast<ZORMpegAudioFile*>(file.get()), nullptr);
+    EXPECT_TRUE(GetParam().isExpectedClass(file.get()));
     EXPECT_EQ(file->eumFileType(), GetParam().fileType);
     EXPECT_EQ(file->fileKind(), GetParam().fileKind);
     EXPECT_EQ(file->filePath(), path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FactoryByExtension,
-                         ::testing::Values(FactoryRow{"a.mp3", ZORFileTypeMPEG, "MPEG File"},
-                                           FactoryRow{"a.MP3", ZORFileTypeMPEG, "MPEG File"},
-                                           FactoryRow{"a.Mp3", ZORFileTypeMPEG, "MPEG File"},
-                                           FactoryRow{"a.dsf", ZORFileTypeMPEG, "MPEG File"},
-                                           FactoryRow{"a.ogv", ZORFileTypeMPEG, "MPEG File"},
-                                           FactoryRow{"a.mp3.part", ZORFileTypeMPEG, "MPEG File"},
-                                           FactoryRow{"noext", ZORFileTypeMPEG, "MPEG File"},
-                                           FactoryRow{"a.", ZORFileTypeMPEG, "MPEG File"}));
+                         ::testing::Values(FactoryRow{"a.mp3", ZORFileTypeMPEG, "MPEG File", mpeg},
+                                           FactoryRow{"a.MP3", ZORFileTypeMPEG, "MPEG File", mpeg},
+                                           FactoryRow{"a.Mp3", ZORFileTypeMPEG, "MPEG File", mpeg},
+                                           FactoryRow{"a.m4a", ZORFileTypeMP4, "QuickTime Audio File", mp4},
+                                           FactoryRow{"a.MP4", ZORFileTypeMP4, "QuickTime Audio File", mp4},
+                                           FactoryRow{"a.M4V", ZORFileTypeMP4, "QuickTime Audio File", mp4},
+                                           FactoryRow{"a.3g2", ZORFileTypeMP4, "QuickTime Audio File", mp4},
+                                           FactoryRow{"a.m4r", ZORFileTypeMP4, "QuickTime Audio File", mp4},
+                                           FactoryRow{"a.m4b", ZORFileTypeMP4, "QuickTime Audio File", mp4},
+                                           FactoryRow{"a.m4p", ZORFileTypeMP4, "QuickTime Audio File", mp4},
+                                           FactoryRow{"a.WMA", ZORFileTypeASF, "ASF Audio File", asf},
+                                           FactoryRow{"a.wmv", ZORFileTypeASF, "ASF Audio File", asf},
+                                           FactoryRow{"a.asf", ZORFileTypeASF, "ASF Audio File", asf},
+                                           FactoryRow{"a.dsf", ZORFileTypeMPEG, "MPEG File", mpeg},
+                                           FactoryRow{"a.ogv", ZORFileTypeMPEG, "MPEG File", mpeg},
+                                           FactoryRow{"a.mp3.part", ZORFileTypeMPEG, "MPEG File", mpeg},
+                                           FactoryRow{"noext", ZORFileTypeMPEG, "MPEG File", mpeg},
+                                           FactoryRow{"a.", ZORFileTypeMPEG, "MPEG File", mpeg}));
 
 TEST(Factory, AMissingPathGivesNothing)
 {

@@ -4,6 +4,7 @@
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp3TestSupport.h"
+#include "tests/engine/save/FileSizeLimit.h"
 #include "tests/engine/save/TmpfsMount.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,6 @@
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
-
-#include <csignal>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -400,17 +397,24 @@ TEST(Mp3Tags, LookingUpAPEItemsAddsNone)
 {
     const TagSettings settings(false, false, 4);
     const FixtureCopy copy("mp3-all-tags.mp3");
+    const auto expectConsistentFooter = [&] {
+        mp3test::inspect(copy.path(), [](TagLib::MPEG::File& file) {
+            ASSERT_TRUE(file.hasAPETag());
+            EXPECT_EQ(file.APETag()->footer()->itemCount(), file.APETag()->itemListMap().size());
+        });
+    };
     mp3test::editWithTagLib(copy.path(), [](TagLib::MPEG::File& file) {
-        std::make_shared<ZORAudioFile>()->dumpAPETagInfo(file.APETag());
+        const ZORAudioFilePtr reader = std::make_shared<ZORAudioFile>();
+        reader->dumpAPETagInfo(file.APETag());
+        reader->markArtworkDirty();
+        reader->saveAPETagInfo(file.APETag());
         return true;
     });
+    expectConsistentFooter();
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
     file->setter("comment", QString("Changed"));
     saveInPlace(file);
-    mp3test::inspect(copy.path(), [](TagLib::MPEG::File& file) {
-        ASSERT_TRUE(file.hasAPETag());
-        EXPECT_EQ(file.APETag()->footer()->itemCount(), file.APETag()->itemListMap().size());
-    });
+    expectConsistentFooter();
 }
 
 struct ForeignContent {
@@ -460,29 +464,6 @@ TEST(Mp3Failures, AnUnwritableTargetLeavesTheFileDirty)
     EXPECT_EQ(file->originalGetter("title"), "Fixture Title");
 }
 
-// Makes writes beyond a size fail, as they do on a full disk, for as long as it lives.
-class WriteLimit {
-public:
-    explicit WriteLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_saved.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~WriteLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    WriteLimit(const WriteLimit&) = delete;
-    WriteLimit& operator=(const WriteLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
-
 TEST(Mp3Failures, AFullFileSystemFailsTheSaveAndLeavesTheFile)
 {
     const TagSettings settings(false, true, 4);
@@ -497,9 +478,9 @@ TEST(Mp3Failures, AFullFileSystemFailsTheSaveAndLeavesTheFile)
     file->setter("comment", QString(300000, 'x'));
     DQError error;
     {
-        const std::optional<WriteLimit> limit = mount.isMounted()
+        const std::optional<FileSizeLimit> limit = mount.isMounted()
             ? std::nullopt
-            : std::make_optional<WriteLimit>(rlim_t(before.size() + 1024));
+            : std::make_optional<FileSizeLimit>(rlim_t(before.size() + 1024));
         EXPECT_FALSE(file->saveNew(path, &error));
     }
     EXPECT_FALSE(error.description.isEmpty());
