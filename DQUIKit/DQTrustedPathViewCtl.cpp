@@ -1,6 +1,7 @@
 #include "DQUIKit/DQTrustedPathViewCtl.h"
 
 #include "DQUIKit/DQPrompter.h"
+#include "DQBaseCore/Classes/GlobalFun.h"
 #include "platform/Bookmark/Bookmark.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
@@ -47,11 +48,6 @@ QString normalizedPath(const QUrl& url)
 {
     const QString path = url.toLocalFile();
     return path.isEmpty() ? QString() : QDir::cleanPath(path);
-}
-
-QByteArray bookmarkDataForURL(const QUrl& url)
-{
-    return platform::Bookmark::dataForPath(normalizedPath(url));
 }
 
 QVariantList storedBookmarks()
@@ -209,7 +205,7 @@ void DQTrustedPathViewCtl::addToBookmarkWithURL(const QUrl& url)
     endInsertRows();
 
     QVariantList bookmarks = storedBookmarks();
-    const QByteArray data = bookmarkDataForURL(url);
+    const QByteArray data = GlobalFun::BookmarkDataForURL(url);
     if (!data.isEmpty())
         bookmarks << data;
     storeBookmarks(bookmarks);
@@ -226,7 +222,7 @@ bool DQTrustedPathViewCtl::commitEditing()
     for (const QUrl& url : std::as_const(m_aryItems)) {
         if (!QFileInfo::exists(normalizedPath(url)))
             continue;
-        const QByteArray data = bookmarkDataForURL(url);
+        const QByteArray data = GlobalFun::BookmarkDataForURL(url);
         if (!data.isEmpty())
             bookmarks << data;
     }

@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <limits>
 
 namespace DQString {
 
@@ -12,6 +13,22 @@ namespace {
 bool isLatin1(const QString& text)
 {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
+// Skips white space (line ends included) and an optional sign; answers whether it was a minus.
+bool skipToDigits(const QString& text, qsizetype& i)
+{
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    const bool negative = i < text.size() && text.at(i) == u'-';
+    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+'))
+        ++i;
+    return negative;
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
 }
 
 } // namespace
@@ -42,6 +59,40 @@ QByteArray isoLatin1CString(const QString& text)
     if (encoder.hasError())
         return {};
     return utf8;
+}
+
+qint32 intValue(const QString& text)
+{
+    return qint32(std::clamp<qint64>(longLongValue(text), std::numeric_limits<qint32>::min(),
+                                     std::numeric_limits<qint32>::max()));
+}
+
+qint64 longLongValue(const QString& text)
+{
+    qsizetype i = 0;
+    const bool negative = skipToDigits(text, i);
+    // Accumulated as a negative number, whose range reaches one further.
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    qint64 value = 0;
+    for (; i < text.size() && isDigit(text.at(i)); ++i) {
+        const int digit = text.at(i).unicode() - u'0';
+        value = value < (lowest + digit) / 10 ? lowest : value * 10 - digit;
+    }
+    if (negative)
+        return value;
+    return value == lowest ? std::numeric_limits<qint64>::max() : -value;
+}
+
+bool boolValue(const QString& text)
+{
+    qsizetype i = 0;
+    skipToDigits(text, i);
+    while (i < text.size() && text.at(i) == u'0')
+        ++i;
+    if (i == text.size())
+        return false;
+    const QChar c = text.at(i);
+    return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
 }
 
 } // namespace DQString

@@ -16,4 +16,13 @@ QString stringWithEncoding(const QString& text, const QString& encodingName);
 // one, else the UTF-8 bytes, else (text that is not valid Unicode) no bytes.
 QByteArray isoLatin1CString(const QString& text);
 
+// Lenient number reading as the tag fields need it: leading white space and an optional sign,
+// then the leading decimal digits (anything after them is ignored); 0 when there are none.
+// Values beyond the type's range saturate.
+qint32 intValue(const QString& text);
+qint64 longLongValue(const QString& text);
+// A flag: after white space, an optional sign and leading zeros, true when the text goes on
+// with "Y", "y", "T", "t" or a digit 1 to 9.
+bool boolValue(const QString& text);
+
 } // namespace DQString

@@ -1,6 +1,7 @@
 #include "engine/ZORASFAudioFile.h"
 
 #include "engine/DQString.h"
+#include "engine/ZORTagLibBridge.h"
 #include "engine/save/ZORSafeSave.h"
 
 #include <QFile>
@@ -21,15 +22,8 @@ enum ErrorCode : qint64 {
     NotSaved = -2,
 };
 
-QString fromTagLib(const TagLib::String& text)
-{
-    return QString::fromStdString(text.to8Bit(true));
-}
-
-TagLib::String toTagLib(const QString& text)
-{
-    return TagLib::String(text.toUtf8().toStdString(), TagLib::String::UTF8);
-}
+using ZORTagLibBridge::toQString;
+using ZORTagLibBridge::toTagLib;
 
 // The table's attribute names cross in their 8-bit Latin-1 form.
 TagLib::String tableName(const QString& name)
@@ -48,7 +42,7 @@ QString textOf(const TagLib::ASF::AttributeList& attributes)
 {
     if (attributes.isEmpty() || !holdsText(attributes))
         return QString();
-    return fromTagLib(attributes.front().toString());
+    return toQString(attributes.front().toString());
 }
 
 // The tag's own fields, read over the attributes; those with a setter are also written as such.
@@ -88,7 +82,7 @@ ZORAudioFilePtr ZORASFAudioFile::clone() const
 void ZORASFAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     {
-        TagLib::FileStream stream(QFile::encodeName(filePath()).constData(), true);
+        TagLib::FileStream stream(ZORTagLibBridge::fileName(filePath()).constData(), true);
         TagLib::ASF::File file(&stream, true, TagLib::AudioProperties::Average);
         dumpAudioPropeties(&file);
         dumpASFTag(file.isValid() ? file.tag() : nullptr);
@@ -109,7 +103,7 @@ void ZORASFAudioFile::dumpASFTag(const TagLib::ASF::Tag* tag)
 
     const TagLib::ASF::AttributeListMap& attributes = tag->attributeListMap();
     for (auto it = attributes.begin(); it != attributes.end(); ++it) {
-        const QString name = fromTagLib(it->first);
+        const QString name = toQString(it->first);
         const QString key = keyOfName.value(name);
         if (key == ZORAlbumImgKey) {
             AlbumImgList imgs;
@@ -121,7 +115,7 @@ void ZORASFAudioFile::dumpASFTag(const TagLib::ASF::Tag* tag)
                 if (!picture.isValid() || bytes.isEmpty())
                     continue;
                 imgs.append(ZORAudioAlbumImgItem::itemWithImgData(QByteArray(bytes.data(), bytes.size()), picture.type(),
-                                                                  fromTagLib(picture.mimeType())));
+                                                                  toQString(picture.mimeType())));
             }
             setAlbumImgs(imgs);
             continue;
@@ -140,7 +134,7 @@ void ZORASFAudioFile::dumpASFTag(const TagLib::ASF::Tag* tag)
     const bool textDate = !getter(QStringLiteral("date")).isEmpty();
     const bool textTrack = !getter(QStringLiteral("track")).isEmpty();
     for (const OwnField& field : ownFields) {
-        const QString value = fromTagLib((tag->*field.get)());
+        const QString value = toQString((tag->*field.get)());
         if (!value.isEmpty())
             dicReadInfo().insert(QLatin1String(field.key), value);
     }
@@ -169,7 +163,7 @@ bool ZORASFAudioFile::saveNew(const QString& path, DQError* error)
 bool ZORASFAudioFile::writeASFFile(const QString& path, DQError* error) const
 {
     const QString name = QStringLiteral("“%1”").arg(QFileInfo(path).fileName());
-    TagLib::FileStream stream(QFile::encodeName(path).constData(), false);
+    TagLib::FileStream stream(ZORTagLibBridge::fileName(path).constData(), false);
     if (!stream.isOpen() || !TagLib::ASF::File::isSupported(&stream)) {
         DQSetError(error, ErrorDomain, NotASF, QStringLiteral("%1 is not an ASF file").arg(name));
         return false;

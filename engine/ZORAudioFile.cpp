@@ -2,16 +2,21 @@
 
 #include "engine/DQString.h"
 #include "engine/ZOREngineNotifications.h"
+#include "engine/ZORTagLibBridge.h"
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 #include <taglib/audioproperties.h>
 #include <taglib/tfile.h>
+#include <taglib/tfilestream.h>
 
 #include <algorithm>
+
+const QString ZORAudioFileErrorDomain = QStringLiteral("ZORAudioFile");
 
 namespace {
 
@@ -290,6 +295,24 @@ void ZORAudioFile::dumpAudioPropeties(TagLib::File* file)
 bool ZORAudioFile::saveNew(const QString& /*path*/, DQError* /*error*/)
 {
     return isDirty() || m_encodingChanged;
+}
+
+bool ZORAudioFile::checkContentSupported(const QString& path, bool (*isSupported)(TagLib::IOStream*), DQError* error) const
+{
+    const QString name = QFileInfo(path).fileName();
+    TagLib::FileStream stream(ZORTagLibBridge::fileName(path).constData(), true);
+    if (!stream.isOpen()) {
+        DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorWriteFailed,
+                   QStringLiteral("“%1” cannot be opened, so its tags were not written.").arg(name));
+        return false;
+    }
+    if (isSupported(&stream))
+        return true;
+    const QString kind = m_fileKind.isEmpty() ? QStringLiteral("audio file") : m_fileKind;
+    DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorUnsupportedContent,
+               QStringLiteral("“%1” does not hold the data of a %2 as its name says, so its tags were not written.")
+                   .arg(name, kind));
+    return false;
 }
 
 void ZORAudioFile::insertAlbumImgs(const AlbumImgList& imgs, qint64 index)

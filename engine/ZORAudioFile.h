@@ -16,7 +16,20 @@
 
 namespace TagLib {
 class File;
+class IOStream;
+template <class T> class List;
+namespace ID3v1 {
+class Tag;
 }
+namespace ID3v2 {
+class Frame;
+class Tag;
+typedef List<Frame*> FrameList;
+}
+namespace APE {
+class Tag;
+}
+} // namespace TagLib
 
 class ZORAudioFile;
 using ZORAudioFilePtr = std::shared_ptr<ZORAudioFile>;
@@ -34,6 +47,22 @@ enum ZORFileType : qint32 {
     ZORFileTypeTrueAudio = 8,
     ZORFileTypeASF = 9,
     ZORFileTypeMPC = 10,
+};
+
+// The settings key of the rater identifier written into rating frames: a fixed text naming
+// this program, never anything personal of the user.
+extern const QString ZORPOPMRaterIdentifier;
+extern const QString ZORPOPMRaterIdentifierDefault;
+
+// Errors of the container writers.
+extern const QString ZORAudioFileErrorDomain;
+enum ZORAudioFileErrorCode : qint64 {
+    // TagLib gave no ID3v2 tag to write into (domain "can not create id3v2 tag!").
+    ZORAudioFileErrorNoID3v2Tag = -1000,
+    // The content is not of the container the file's name stands for.
+    ZORAudioFileErrorUnsupportedContent = -1001,
+    // TagLib could not open the file for writing or reported a failed save.
+    ZORAudioFileErrorWriteFailed = -1002,
 };
 
 // The bulk text transforms of modifyTagWithType().
@@ -129,6 +158,19 @@ enum ZORCaseModifyType : qint64 {
 //   file is skipped, not failed); write the families into the file at path (not filePath(),
 //   which may differ for a copy), rewriting pictures only when dirtyReason() is 1; on success
 //   call saveComplete() and return true; on failure return false, without saveComplete().
+//   Write through ZORSafeSave::save() into the working path it hands over, after checking the
+//   content with checkContentSupported().
+//
+// The readers and writers of the families several containers share (ID3v1, ID3v2, APE) are
+// members of this class, so a container only opens its TagLib file and hands them its tags:
+// - dumpID3V1Info(tag), dumpAPETagInfo(tag), dumpID3V2Info(tag) read a tag (null: nothing) into
+//   the working values; read ID3v1 first, then APE, then ID3v2, so that each later family wins
+//   for the keys it holds. The caller adds the family's bit to tagType() (dumpID3V1Info()
+//   adds the ID3v1 bit itself when the tag is not empty).
+// - saveID3V1Info(tag), saveAPETagInfo(tag), saveID3V2Info(tag, version) write the working
+//   values into a tag in memory (null: nothing); the container then saves its TagLib file.
+//   Pictures are rewritten only when dirtyReason() is 1.
+// TagLib's shared ID3v2 frame factory must be set up once first (setUpTagLib()).
 class ZORAudioFile : public std::enable_shared_from_this<ZORAudioFile> {
 public:
     using TagDic = QMap<QString, QString>;
@@ -199,6 +241,40 @@ public:
     // Writes the tags into the file at path; the base version writes nothing and answers
     // whether there is something to write (isDirty() or encodingChanged()).
     virtual bool saveNew(const QString& path, DQError* error);
+
+    // Sets TagLib's process-wide defaults that the readers and writers rely on (the ID3v2 frame
+    // factory writes text as UTF-8). Call once at start-up, before any file is read.
+    static void setUpTagLib();
+
+    // ID3v2 (TagLib hands ID3v2.3 frames over under their 2.4 identifiers).
+    // Reads the tag: fields by the tag map's ID3v2 names (unnamed text frames under their own
+    // identifiers), the undescribed comment and lyrics, the custom text and URL tags (emptied
+    // first), the pictures, the rating with its play counter, the involved people and the tag's
+    // version. A null tag changes nothing.
+    void dumpID3V2Info(TagLib::ID3v2::Tag* tag);
+    // Writes the working values into the tag for a save as ID3v2.majorVersion (3 or 4): under
+    // 3 the release time and mood, which ID3v2.3 has no frames for, go into user text frames
+    // that dumpID3V2Info() reads back. Frames of other programs that no key names stay.
+    void saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion);
+    // The involved-people role as the tag map spells it: "DJMIXER" gives "DJ-MIX", "MIXER"
+    // gives "MIX", any other role itself.
+    static QString getTIPLPropertyKey(const QString& role);
+
+    // ID3v1: title, artist, album, comment, genre, year (date) and track, read as text.
+    // An empty tag only sets strTagVersion(); a tag with a value adds the ID3v1 bit.
+    void dumpID3V1Info(TagLib::ID3v1::Tag* tag);
+    // Text goes as its isoLatin1CString() bytes; an absent key leaves the field, "" empties it.
+    // Year and track are the leading integers of date and track (0 when none).
+    void saveID3V1Info(TagLib::ID3v1::Tag* tag);
+
+    // APE: fields by the tag map's APE item keys (any letter case), pictures from the cover
+    // items (one per picture type), the other text items as custom tags.
+    void dumpAPETagInfo(TagLib::APE::Tag* tag);
+    // Covers (when the artwork changed), then the fields ("" removes the item), then the
+    // custom tags ("" removes; a name taken out of dicCustomTags stays in the file).
+    void saveAPETagInfo(TagLib::APE::Tag* tag);
+    // The item key of the cover of a picture type; "COVER ART (OTHER)" outside 0 to 20.
+    static QString getAPECoverKeyWithType(qint64 coverType);
 
     // Artwork list; each change counts as an artwork change. An empty list does nothing.
     // index is clamped to 0..count.
@@ -298,6 +374,35 @@ public:
     void setRatingCounter(quint64 value) { m_ratingCounter = value; }
 
 protected:
+    // Whether the file at path holds what this class writes, by the TagLib class's content check
+    // (for example TagLib::MPEG::File::isSupported). When not, or when the file cannot be
+    // opened, error says so and nothing may be written: a file of another container that came
+    // to this class by its name must not get a foreign tag in front of its own header.
+    bool checkContentSupported(const QString& path, bool (*isSupported)(TagLib::IOStream*), DQError* error) const;
+
+    // The steps of the ID3v2 reader, each over the frames of one identifier.
+    void dumpID3V2CoverImages(const TagLib::ID3v2::FrameList& frames);
+    void dumpID3V2RatingTag(const TagLib::ID3v2::FrameList& frames);
+    void dumpID3V2TXXXTag(const TagLib::ID3v2::FrameList& frames);
+    void dumpID3V2WXXXTag(const TagLib::ID3v2::FrameList& frames);
+    void dumpID3V2NormalTextTag(const TagLib::ID3v2::FrameList& frames, const QString& srcKey);
+    // Comment and lyrics: the text of the first frame without a description (described ones
+    // belong to other programs); nothing when there is none.
+    void dumpID3V2UndescribedText(const TagLib::ID3v2::FrameList& frames, const QString& srcKey);
+    void readID3TIPLFrame(const TagLib::ID3v2::FrameList& frames);
+
+    // The steps of the ID3v2 writer.
+    // Rewrites the pictures when the artwork changed; answers whether it did.
+    bool saveID3V2AlbumImages(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagMapDic& mapDic);
+    void saveFormedTags(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagMapDic& mapDic, qint64 majorVersion);
+    void saveCustomTags(TagLib::ID3v2::Tag* tag);
+    // The first user text frame of that description takes the value; "" removes it.
+    static void saveCustomTag(TagLib::ID3v2::Tag* tag, const QString& key, const QString& value);
+    void saveURLCustomTags(TagLib::ID3v2::Tag* tag);
+
+    // Rewrites the cover items when the artwork changed.
+    void saveAPETagAlbumImages(TagLib::APE::Tag* tag);
+
     // Gives copy what clone() copies and returns it; subclasses pass a new object of their class.
     ZORAudioFilePtr cloneInto(ZORAudioFilePtr copy) const;
     // The engine of the named accessors, for subclasses that add their own.

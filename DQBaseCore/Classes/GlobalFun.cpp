@@ -2,6 +2,7 @@
 
 #include "DQBaseCore/Classes/DQDirectoryWalker.h"
 #include "DQBaseCore/Classes/DQPasswordEntry.h"
+#include "platform/Bookmark/Bookmark.h"
 #include "platform/Bundle/Bundle.h"
 #include "platform/core/UserDefaults.h"
 
@@ -431,4 +432,10 @@ QImage GlobalFun::getOverlayImgWithSize(const QSizeF& size, qint32 waterMarkType
 QString GlobalFun::encodedURLParameterString(const QString& text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QByteArray GlobalFun::BookmarkDataForURL(const QUrl& url)
+{
+    const QString path = url.toLocalFile();
+    return path.isEmpty() ? QByteArray() : platform::Bookmark::dataForPath(QDir::cleanPath(path));
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QUrl;
 class QWidget;
 
 // Watermark kinds of GlobalFun::getOverlayImgWithSize.
@@ -82,6 +83,10 @@ public:
     // A query or path argument: RFC 3986 unreserved characters stay, everything else is
     // percent-encoded as UTF-8.
     static QString encodedURLParameterString(const QString& text);
+
+    // The bookmark data of a local file or folder; empty when the URL is not local or nothing
+    // exists there.
+    static QByteArray BookmarkDataForURL(const QUrl& url);
 };
 
 extern const QString DQGUIDKey;

@@ -1,11 +1,13 @@
 #include "DQBaseCore/Classes/DQPasswordEntry.h"
 #include "DQBaseCore/Classes/GlobalFun.h"
+#include "platform/Bookmark/Bookmark.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -78,6 +80,19 @@ TEST_F(FolderTest, MakeSureFolderExsist)
     touch("plain");
     EXPECT_FALSE(GlobalFun::MakeSureFolderExsist(path("plain")));
     EXPECT_FALSE(GlobalFun::MakeSureFolderExsist(path("plain/sub")));
+}
+
+TEST_F(FolderTest, BookmarkDataNamesLocalFoldersOnly)
+{
+    QDir().mkpath(path("music"));
+    const QByteArray data = GlobalFun::BookmarkDataForURL(QUrl::fromLocalFile(path("music") + "/"));
+    ASSERT_FALSE(data.isEmpty());
+    bool stale = true;
+    EXPECT_EQ(platform::Bookmark::resolve(data, &stale), std::optional<QString>(path("music")));
+    EXPECT_FALSE(stale);
+    EXPECT_TRUE(GlobalFun::BookmarkDataForURL(QUrl()).isEmpty());
+    EXPECT_TRUE(GlobalFun::BookmarkDataForURL(QUrl("https://example.invalid/music")).isEmpty());
+    EXPECT_TRUE(GlobalFun::BookmarkDataForURL(QUrl::fromLocalFile(path("missing"))).isEmpty());
 }
 
 TEST_F(FolderTest, ListingFollowsLinksAndFiltersByExtension)

@@ -1,4 +1,5 @@
 #include "engine/ZORASFAudioFile.h"
+#include "engine/ZORM4AAudioFile.h"
 
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
@@ -128,7 +129,11 @@ TEST_P(ZORContainerSave, AnUnwritableTargetAnswersNoAndStaysDirty)
 
 INSTANTIATE_TEST_SUITE_P(Containers, ZORContainerSave,
                          ::testing::Values(ContainerCase{"wma.wma", [] { return std::make_shared<ZORASFAudioFile>(); },
-                                                         ZORFileTypeASF, "ASF Audio File"}),
+                                                         ZORFileTypeASF, "ASF Audio File"},
+                                           ContainerCase{"m4a-aac.m4a", [] { return std::make_shared<ZORM4AAudioFile>(); },
+                                                         ZORFileTypeMP4, "QuickTime Audio File"},
+                                           ContainerCase{"mp4-video.m4v", [] { return std::make_shared<ZORM4AAudioFile>(); },
+                                                         ZORFileTypeMP4, "QuickTime Audio File"}),
                          [](const auto& info) {
                              return QString::fromUtf8(info.param.fixture).replace('.', '_').replace('-', '_').toStdString();
                          });

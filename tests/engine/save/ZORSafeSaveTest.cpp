@@ -1,6 +1,7 @@
 #include "engine/save/ZORSafeSave.h"
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
+#include "tests/engine/save/FileSizeLimit.h"
 #include "tests/engine/save/TmpfsMount.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,9 @@
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
-#include <csignal>
 #include <cstring>
 #include <functional>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,29 +118,6 @@ public:
 
 private:
     QString m_path;
-};
-
-// Makes writes beyond a size fail, as they do on a full disk, for as long as it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_saved.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
 };
 
 // A copy of a fixture, in a folder of its own unless given one, with what it held before

@@ -1,0 +1,67 @@
+#include "engine/ZORAudioFile.h"
+
+#include "engine/DQString.h"
+#include "engine/ZORTagLibBridge.h"
+
+#include <taglib/id3v1tag.h>
+
+#include <algorithm>
+#include <array>
+
+using namespace ZORTagLibBridge;
+
+namespace {
+
+// The text fields of an ID3v1 tag and the keys they stand for.
+struct ID3v1TextField {
+    const char* key;
+    TagLib::String (TagLib::Tag::*get)() const;
+    void (TagLib::Tag::*set)(const TagLib::String&);
+};
+constexpr std::array<ID3v1TextField, 5> TextFields = {{
+    {"title", &TagLib::Tag::title, &TagLib::Tag::setTitle},
+    {"artist", &TagLib::Tag::artist, &TagLib::Tag::setArtist},
+    {"album", &TagLib::Tag::album, &TagLib::Tag::setAlbum},
+    {"comment", &TagLib::Tag::comment, &TagLib::Tag::setComment},
+    {"genre", &TagLib::Tag::genre, &TagLib::Tag::setGenre},
+}};
+
+unsigned int leadingNumber(const std::optional<QString>& value)
+{
+    return static_cast<unsigned int>(std::max(0, DQString::intValue(value.value_or(QString()))));
+}
+
+} // namespace
+
+void ZORAudioFile::dumpID3V1Info(TagLib::ID3v1::Tag* tag)
+{
+    if (!tag)
+        return;
+    if (tag->isEmpty()) {
+        m_strTagVersion = QStringLiteral("ID3 Unkown");
+        return;
+    }
+    m_tagType |= ZORTagTypeID3v1;
+    for (const ID3v1TextField& field : TextFields) {
+        const QString text = toQString((tag->*field.get)());
+        if (!text.isEmpty())
+            m_dicReadInfo.insert(QLatin1String(field.key), text);
+    }
+    if (tag->year() != 0)
+        m_dicReadInfo.insert(QStringLiteral("date"), QString::number(tag->year()));
+    if (tag->track() != 0)
+        m_dicReadInfo.insert(QStringLiteral("track"), QString::number(tag->track()));
+}
+
+void ZORAudioFile::saveID3V1Info(TagLib::ID3v1::Tag* tag)
+{
+    if (!tag)
+        return;
+    for (const ID3v1TextField& field : TextFields) {
+        const std::optional<QString> value = namedValue(QLatin1String(field.key));
+        if (value)
+            (tag->*field.set)(nameString(*value));
+    }
+    tag->setYear(leadingNumber(namedValue(QStringLiteral("date"))));
+    tag->setTrack(leadingNumber(namedValue(QStringLiteral("track"))));
+}

@@ -1,0 +1,68 @@
+#include "engine/ZORAudioFileMgr.h"
+
+#include "engine/ZORASFAudioFile.h"
+#include "engine/ZORM4AAudioFile.h"
+#include "engine/ZORMpegAudioFile.h"
+
+#include <QFileInfo>
+#include <QList>
+#include <QStringList>
+
+namespace {
+
+template <class T>
+ZORAudioFilePtr makeFile()
+{
+    return std::make_shared<T>();
+}
+
+// One row of the extension table.
+struct FileClass {
+    QStringList extensions; // compared in any letter case
+    qint32 fileType;
+    const char* fileKind;   // shown as it stands
+    ZORAudioFilePtr (*make)();
+};
+
+// The extension table: the first row naming an extension wins.
+const QList<FileClass>& fileClasses()
+{
+    static const QList<FileClass> rows = {
+        {{"mp3"}, ZORFileTypeMPEG, "MPEG File", makeFile<ZORMpegAudioFile>},
+        {{"m4a", "mp4", "m4v", "3g2", "m4r", "m4b", "m4p"}, ZORFileTypeMP4, "QuickTime Audio File", makeFile<ZORM4AAudioFile>},
+        {{"asf", "wmv", "wma"}, ZORFileTypeASF, "ASF Audio File", makeFile<ZORASFAudioFile>},
+    };
+    return rows;
+}
+
+// For any extension the table does not name, and for none.
+const FileClass MpegDefault{{}, ZORFileTypeMPEG, "MPEG File", makeFile<ZORMpegAudioFile>};
+
+// The row for the text after the last dot of the path's last component.
+const FileClass& fileClassForPath(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : name.mid(dot + 1);
+    for (const FileClass& row : fileClasses()) {
+        if (row.extensions.contains(extension, Qt::CaseInsensitive))
+            return row;
+    }
+    return MpegDefault;
+}
+
+} // namespace
+
+ZORAudioFilePtr ZORAudioFileMgr::createAudioFileWithPath(const QString& path, bool dumpImmediately)
+{
+    if (!QFileInfo::exists(path))
+        return nullptr;
+    const FileClass& row = fileClassForPath(path);
+    ZORAudioFilePtr file = row.make();
+    file->setEumFileType(row.fileType);
+    file->setFilePath(path);
+    file->setFileKind(QString::fromUtf8(row.fileKind));
+    if (dumpImmediately)
+        file->dumpMediaAttribInfo(nullptr);
+    return file;
+}

@@ -1,0 +1,321 @@
+#include "engine/ZORM4AAudioFile.h"
+
+#include "engine/DQString.h"
+#include "engine/ZORMP4ItemKind.h"
+#include "engine/ZORMP4MovieInfo.h"
+#include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORSafeSave.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <taglib/mp4file.h>
+#include <taglib/mp4tag.h>
+#include <taglib/tfilestream.h>
+
+#include <limits>
+
+using ZORTagLibBridge::toQString;
+using ZORTagLibBridge::toTagLib;
+
+const QString ZORM4AAudioFile::DumpErrorDomain = QStringLiteral("can not dump m4a tag info tag!");
+const QString ZORM4AAudioFile::SaveErrorDomain = QStringLiteral("unable mp4 tag!");
+
+namespace {
+
+const QString MovieInfoKey = QStringLiteral("movieInfo");
+const QString EpisodeItemName = QStringLiteral("tves");
+const QString ITunesFreeFormPrefix = QStringLiteral("----:com.apple.iTunes:");
+
+const ZORTagMap::TagMapDic& mp4Table()
+{
+    return *ZORTagMap::getTagMapDicWithTagType(ZORTagTypeMP4);
+}
+
+QString quoted(const QString& path)
+{
+    return QStringLiteral("“%1”").arg(QFileInfo(path).fileName());
+}
+
+QString notAnMP4File(const QString& path)
+{
+    return QStringLiteral("%1 was not saved: it is not an MP4 file").arg(quoted(path));
+}
+
+// The container keeps the episode as an unsigned number, so only a whole number fits.
+bool fitsEpisodeItem(const QString& value)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*\\+?[0-9]+\\s*$"));
+    return number.match(value).hasMatch()
+        && DQString::longLongValue(value) <= qint64(std::numeric_limits<quint32>::max());
+}
+
+// An empty value removes the item; any other is written in the kind the item's name calls for.
+void writeItem(TagLib::MP4::Tag* tag, const QString& itemName, const QString& value)
+{
+    const TagLib::String name = toTagLib(itemName);
+    if (value.isEmpty()) {
+        if (tag->contains(name))
+            tag->removeItem(name);
+        return;
+    }
+    if (const auto item = ZORMP4ItemKind::itemWithText(ZORMP4ItemKind::kindOfName(itemName), value))
+        tag->setItem(name, *item);
+}
+
+} // namespace
+
+ZORAudioFilePtr ZORM4AAudioFile::clone() const
+{
+    return cloneInto(std::make_shared<ZORM4AAudioFile>());
+}
+
+void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
+{
+    TagLib::FileStream stream(ZORTagLibBridge::fileName(filePath()).constData(), true);
+    TagLib::MP4::File file(&stream, true, TagLib::AudioProperties::Average);
+    dumpAudioPropeties(&file);
+    if (!file.isValid() || !file.hasMP4Tag()) {
+        DQSetError(error, DumpErrorDomain, DumpFailed,
+                   QStringLiteral("%1 holds no MP4 metadata that can be read").arg(quoted(filePath())));
+        return;
+    }
+    TagLib::MP4::Tag* tag = file.tag();
+    if (!tag)
+        return;
+    setTagType(ZORTagTypeMP4);
+
+    const ZORTagMap::TagMapDic& table = mp4Table();
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        const TagLib::String name = toTagLib(it.value());
+        if (it.value().isEmpty() || !tag->contains(name))
+            continue;
+        const TagLib::MP4::Item item = tag->item(name);
+        if (item.isValid())
+            readItem(item, it.key(), it.value());
+    }
+
+    // Other text items become custom tags; other kinds stay in the file as they are.
+    const QList<QString> mappedNames = table.values();
+    const QSet<QString> mapped(mappedNames.cbegin(), mappedNames.cend());
+    dicCustomTags().clear();
+    const TagLib::MP4::ItemMap& items = tag->itemMap();
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        const QString name = toQString(it->first);
+        const ZORMP4ItemKind::Kind kind = ZORMP4ItemKind::kindOfName(name);
+        if (name.isEmpty() || mapped.contains(name) || (kind != ZORMP4ItemKind::Text && kind != ZORMP4ItemKind::FreeForm))
+            continue;
+        const QString text = ZORMP4ItemKind::joinedText(it->second);
+        if (!text.isEmpty())
+            dicCustomTags().insert(name, text);
+    }
+    ZORAudioFile::dumpMediaAttribInfo(error);
+}
+
+void ZORM4AAudioFile::readItem(const TagLib::MP4::Item& item, const QString& key, const QString& itemName)
+{
+    const ZORMP4ItemKind::Kind kind = ZORMP4ItemKind::kindOfName(itemName);
+    switch (kind) {
+    case ZORMP4ItemKind::Cover:
+        readCovers(item);
+        return;
+    case ZORMP4ItemKind::IntPair: {
+        const TagLib::MP4::Item::IntPair pair = item.toIntPair();
+        dicReadInfo().insert(key, QStringLiteral("%1/%2").arg(pair.first).arg(pair.second));
+        return;
+    }
+    case ZORMP4ItemKind::Int16:
+        // A tempo of 0 means none.
+        if (const qint64 number = *ZORMP4ItemKind::numberOf(item, kind); number >= 1)
+            dicReadInfo().insert(key, QString::number(number));
+        return;
+    case ZORMP4ItemKind::Flag:
+    case ZORMP4ItemKind::Byte:
+    case ZORMP4ItemKind::UInt32:
+    case ZORMP4ItemKind::Int64:
+        dicReadInfo().insert(key, QString::number(*ZORMP4ItemKind::numberOf(item, kind)));
+        return;
+    case ZORMP4ItemKind::Text:
+    case ZORMP4ItemKind::TextOrInteger:
+    case ZORMP4ItemKind::FreeForm:
+        readDefaultValuesFromItem(item, key);
+        return;
+    }
+}
+
+void ZORM4AAudioFile::readCovers(const TagLib::MP4::Item& item)
+{
+    AlbumImgList imgs;
+    for (const TagLib::MP4::CoverArt& cover : item.toCoverArtList()) {
+        const TagLib::ByteVector data = cover.data();
+        switch (cover.format()) {
+        case TagLib::MP4::CoverArt::JPEG:
+            setStrMineType(QStringLiteral("image/jpeg"));
+            break;
+        case TagLib::MP4::CoverArt::PNG:
+            setStrMineType(QStringLiteral("image/png"));
+            break;
+        default:
+            setStrMineType(QStringLiteral("image"));
+            break;
+        }
+        // The container keeps no picture type: every cover is a front cover.
+        imgs.append(ZORAudioAlbumImgItem::itemWithImgData(QByteArray(data.data(), qsizetype(data.size())),
+                                                          ZORCoverArtTypeFrontCover, strMineType()));
+    }
+    if (!imgs.isEmpty())
+        setAlbumImgs(imgs);
+}
+
+void ZORM4AAudioFile::readDefaultValuesFromItem(const TagLib::MP4::Item& item, const QString& key)
+{
+    const QString text = ZORMP4ItemKind::joinedText(item);
+    if (!text.isEmpty()) {
+        if (key == MovieInfoKey && readMovieInfoFromXML(text))
+            return;
+        dicReadInfo().insert(key, text);
+        return;
+    }
+    // Only an item that may hold a number is asked for one.
+    const auto number = ZORMP4ItemKind::numberOf(item, ZORMP4ItemKind::kindOfName(mp4Table().value(key)));
+    if (number && *number >= 1)
+        dicReadInfo().insert(key, QString::number(*number));
+}
+
+bool ZORM4AAudioFile::readMovieInfoFromXML(const QString& xml)
+{
+    const ZORMP4MovieInfoPtr info = ZORMP4MovieInfo::movieInfoFromXMLString(xml);
+    if (!info)
+        return false;
+    setStudio(info->studio());
+    setCast(info->cast());
+    setDirectors(info->directors());
+    setCodirectors(info->codirectors());
+    setScreenwriters(info->screenwriters());
+    setProducers(info->producers());
+    return true;
+}
+
+std::optional<QString> ZORM4AAudioFile::customItemName(const QString& name)
+{
+    const bool latin1 = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+    if (name.size() == 4 && latin1 && name != QLatin1String("----"))
+        return ZORMP4ItemKind::kindOfName(name) == ZORMP4ItemKind::Cover ? std::nullopt : std::optional<QString>(name);
+    if (name.startsWith(QLatin1String("----:"))) {
+        const QStringList parts = name.split(u':');
+        if (parts.size() == 3 && !parts.at(1).isEmpty() && !parts.at(2).isEmpty())
+            return name;
+        return std::nullopt;
+    }
+    if (name.isEmpty() || name.contains(u':'))
+        return std::nullopt;
+    return ITunesFreeFormPrefix + name;
+}
+
+std::optional<QString> ZORM4AAudioFile::unstorableValue(qint64* code) const
+{
+    const QString episode = tvEpisodeName().value_or(QString());
+    if (mp4Table().value(QStringLiteral("tvEpisodeName")) == EpisodeItemName && !episode.isEmpty()
+        && !fitsEpisodeItem(episode)) {
+        *code = EpisodeNameNotNumber;
+        return QStringLiteral("the TV episode name “%1” is not a whole number, and MP4 files keep it as one").arg(episode);
+    }
+    for (auto it = dicCustomTags().cbegin(); it != dicCustomTags().cend(); ++it) {
+        const std::optional<QString> itemName = customItemName(it.key());
+        if (!itemName) {
+            *code = CustomNameNotStorable;
+            return QStringLiteral("MP4 files cannot hold a custom tag named “%1”").arg(it.key());
+        }
+        if (*itemName == EpisodeItemName && !it.value().isEmpty() && !fitsEpisodeItem(it.value())) {
+            *code = EpisodeNameNotNumber;
+            return QStringLiteral("the custom tag “%1” must hold a whole number").arg(it.key());
+        }
+    }
+    return std::nullopt;
+}
+
+bool ZORM4AAudioFile::saveNew(const QString& path, DQError* error)
+{
+    if (!ZORAudioFile::saveNew(path, error))
+        return false;
+    qint64 code = 0;
+    if (const std::optional<QString> reason = unstorableValue(&code)) {
+        DQSetError(error, SaveErrorDomain, code, QStringLiteral("%1 was not saved: %2").arg(quoted(path), *reason));
+        return false;
+    }
+    {
+        // A file that is no MP4 file is refused before any copy is made.
+        const TagLib::MP4::File file(ZORTagLibBridge::fileName(path).constData(), false);
+        if (!file.isValid() || !file.tag()) {
+            DQSetError(error, SaveErrorDomain, NoTag, notAnMP4File(path));
+            return false;
+        }
+    }
+    const auto writeTag = [this, &path](const QString& workingPath, DQError* stepError) {
+        TagLib::MP4::File file(ZORTagLibBridge::fileName(workingPath).constData(), false);
+        TagLib::MP4::Tag* tag = file.isValid() ? file.tag() : nullptr;
+        if (!tag) {
+            DQSetError(stepError, SaveErrorDomain, NoTag, notAnMP4File(path));
+            return false;
+        }
+        saveMP4Tag(tag);
+        return file.save();
+    };
+    const auto expected = ZORSafeSave::readSignature(path, error);
+    if (!expected || !ZORSafeSave::save(path, *expected, writeTag, error))
+        return false;
+
+    // Custom tags now go by the names of the items that hold them.
+    TagDic written;
+    for (auto it = dicCustomTags().cbegin(); it != dicCustomTags().cend(); ++it)
+        written.insert(*customItemName(it.key()), it.value());
+    setDicCustomTags(written);
+    saveComplete();
+    return true;
+}
+
+void ZORM4AAudioFile::saveMP4Tag(TagLib::MP4::Tag* tag) const
+{
+    if (!tag)
+        return;
+    const ZORTagMap::TagMapDic& table = mp4Table();
+    saveMp4AlbumImages(tag, table);
+    for (auto it = dicReadInfo().cbegin(); it != dicReadInfo().cend(); ++it) {
+        const QString itemName = table.value(it.key());
+        if (!itemName.isEmpty() && ZORMP4ItemKind::kindOfName(itemName) != ZORMP4ItemKind::Cover)
+            writeItem(tag, itemName, it.value());
+    }
+    saveiTunesSpecificTags(tag, table);
+    for (auto it = dicCustomTags().cbegin(); it != dicCustomTags().cend(); ++it) {
+        if (const std::optional<QString> itemName = customItemName(it.key()))
+            writeItem(tag, *itemName, it.value());
+    }
+}
+
+void ZORM4AAudioFile::saveMp4AlbumImages(TagLib::MP4::Tag* tag, const ZORTagMap::TagMapDic& mapDic) const
+{
+    if (dirtyReason() != 1)
+        return;
+    const AlbumImgList imgs = albumImgs();
+    const TagLib::String name = toTagLib(mapDic.value(ZORAlbumImgKey));
+    if (tag->contains(name))
+        tag->removeItem(name);
+    TagLib::MP4::CoverArtList covers;
+    for (const ZORAudioAlbumImgItemPtr& img : imgs) {
+        const ZORAudioAlbumImgItem::OutPicture picture = img->outPicture();
+        const auto format = ZORAudioAlbumImgItem::mimeTypeIsPNG(picture.mimeType) ? TagLib::MP4::CoverArt::PNG
+                                                                                   : TagLib::MP4::CoverArt::JPEG;
+        covers.append(TagLib::MP4::CoverArt(format, TagLib::ByteVector(picture.data.constData(), uint(picture.data.size()))));
+    }
+    if (!covers.isEmpty())
+        tag->setItem(name, covers);
+}
+
+void ZORM4AAudioFile::saveiTunesSpecificTags(TagLib::MP4::Tag* tag, const ZORTagMap::TagMapDic& tagMap) const
+{
+    const ZORMP4MovieInfoPtr info = ZORMP4MovieInfo::movieInfoFromM4AAudio(this);
+    const QString xml = info ? info->outputXml() : QString();
+    if (!xml.isEmpty())
+        tag->setItem(toTagLib(tagMap.value(MovieInfoKey)), TagLib::StringList(toTagLib(xml)));
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/ZORAudioFile.h"
+
+// An MP3 file with up to three tag families: ID3v2 at its start, an APE tag and ID3v1 at its
+// end. All three are read (ID3v2 wins over APE, APE over ID3v1); a save writes ID3v2 as the
+// preferred version, writes or strips ID3v1 and keeps (updated) or strips the APE tag, as the
+// tag-writing preferences say. Also the class of every extension the factory does not know.
+class ZORMpegAudioFile : public ZORAudioFile {
+public:
+    ZORAudioFilePtr clone() const override;
+    void dumpMediaAttribInfo(DQError* error = nullptr) override;
+    // Also writes a clean file when a family it holds is to be stripped. Refuses content that
+    // is not MPEG audio.
+    bool saveNew(const QString& path, DQError* error) override;
+
+private:
+    // The tag-writing preferences one save follows.
+    struct WriteOptions {
+        bool stripAPE;
+        bool stripID3v1;
+        qint64 id3v2Version;
+    };
+    // Writes the tags into the working copy of the file at targetPath.
+    bool writeTags(const QString& workingPath, const QString& targetPath, const WriteOptions& options, DQError* error);
+};

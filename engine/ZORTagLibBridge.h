@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <taglib/tbytevector.h>
+#include <taglib/tstring.h>
+
+#include <optional>
+
+// How text and bytes cross between Qt and TagLib: values as UTF-8, item, frame and
+// attribute names in their isoLatin1CString() form, paths in the file system's encoding.
+namespace ZORTagLibBridge {
+
+QString toQString(const TagLib::String& text);
+// The value as UTF-8.
+TagLib::String toTagLib(const QString& text);
+// The same, or none for text that has no UTF-8 form (a lone surrogate).
+std::optional<TagLib::String> toTagLibChecked(const QString& text);
+// A name as Latin-1 text made of its isoLatin1CString() bytes.
+TagLib::String nameString(const QString& name);
+// The bytes taken as Latin-1 characters, one each (frame identifiers, MIME types).
+QString latin1ToQString(const TagLib::ByteVector& bytes);
+QByteArray toByteArray(const TagLib::ByteVector& bytes);
+TagLib::ByteVector toByteVector(const QByteArray& bytes);
+// A path as TagLib's file classes open it.
+QByteArray fileName(const QString& path);
+
+} // namespace ZORTagLibBridge

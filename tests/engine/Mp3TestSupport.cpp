@@ -1,0 +1,68 @@
+#include "tests/engine/Mp3TestSupport.h"
+
+#include "engine/ZORAudioFileMgr.h"
+#include "engine/ZORMp3TagSettings.h"
+
+#include <QFile>
+
+#include <taglib/apetag.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+
+#include <gtest/gtest.h>
+
+namespace mp3test {
+
+TagSettings::TagSettings(bool stripAPE, bool stripID3v1, qint64 id3v2Version)
+{
+    ZORMp3TagSettings& settings = ZORMp3TagSettings::sharedSettings();
+    m_stripAPE = settings.stripAPETag();
+    m_stripID3v1 = settings.stripID3V1Tag();
+    m_version = settings.ID3VersionNum();
+    m_artworkFmt = settings.artworkFmtOption();
+    settings.setStripAPETag(stripAPE);
+    settings.setStripID3V1Tag(stripID3v1);
+    settings.setID3VersionNum(id3v2Version);
+    settings.setArtworkFmtOption(0);
+}
+
+TagSettings::~TagSettings()
+{
+    ZORMp3TagSettings& settings = ZORMp3TagSettings::sharedSettings();
+    settings.setStripAPETag(m_stripAPE);
+    settings.setStripID3V1Tag(m_stripID3v1);
+    settings.setID3VersionNum(m_version);
+    settings.setArtworkFmtOption(m_artworkFmt);
+}
+
+ZORAudioFilePtr readFile(const QString& path)
+{
+    return ZORAudioFileMgr::createAudioFileWithPath(path, true);
+}
+
+void editWithTagLib(const QString& path, const std::function<bool(TagLib::MPEG::File&)>& edit, int id3v2Version)
+{
+    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
+    ASSERT_TRUE(file.isValid());
+    if (!edit(file))
+        return;
+    int families = 0;
+    if (file.ID3v2Tag() && !file.ID3v2Tag()->isEmpty())
+        families |= TagLib::MPEG::File::ID3v2;
+    if (file.APETag() && !file.APETag()->isEmpty())
+        families |= TagLib::MPEG::File::APE;
+    if (file.ID3v1Tag() && !file.ID3v1Tag()->isEmpty())
+        families |= TagLib::MPEG::File::ID3v1;
+    ASSERT_TRUE(file.save(families, TagLib::File::StripOthers, id3v2Version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4,
+                          TagLib::File::DoNotDuplicate));
+}
+
+void inspect(const QString& path, const std::function<void(TagLib::MPEG::File&)>& look)
+{
+    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
+    ASSERT_TRUE(file.isValid());
+    look(file);
+}
+
+} // namespace mp3test

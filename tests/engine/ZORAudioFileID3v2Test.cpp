@@ -1,0 +1,479 @@
+#include "engine/ZORAudioFile.h"
+
+#include "platform/core/UserDefaults.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <taglib/attachedpictureframe.h>
+#include <taglib/commentsframe.h>
+#include <taglib/id3v2framefactory.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/popularimeterframe.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/unsynchronizedlyricsframe.h>
+#include <taglib/urllinkframe.h>
+
+#include <initializer_list>
+
+namespace {
+
+using TagLib::ID3v2::AttachedPictureFrame;
+using TagLib::ID3v2::CommentsFrame;
+using TagLib::ID3v2::PopularimeterFrame;
+using TagLib::ID3v2::TextIdentificationFrame;
+using TagLib::ID3v2::UnsynchronizedLyricsFrame;
+using TagLib::ID3v2::UrlLinkFrame;
+using TagLib::ID3v2::UserTextIdentificationFrame;
+using TagLib::ID3v2::UserUrlLinkFrame;
+
+TagLib::String utf8(const char* text)
+{
+    return TagLib::String(text, TagLib::String::UTF8);
+}
+
+QString qs(const TagLib::String& text)
+{
+    return QString::fromStdString(text.to8Bit(true));
+}
+
+// An in-memory ID3v2 tag and a file object to read it into or write it from.
+class ID3v2Tag : public ::testing::Test {
+protected:
+    TagLib::ID3v2::Tag tag;
+    ZORAudioFilePtr file = std::make_shared<ZORAudioFile>();
+
+    void addText(const char* id, std::initializer_list<const char*> texts)
+    {
+        auto* frame = new TextIdentificationFrame(id, TagLib::String::UTF8);
+        TagLib::StringList list;
+        for (const char* text : texts)
+            list.append(utf8(text));
+        frame->setText(list);
+        tag.addFrame(frame);
+    }
+    void addComment(const char* description, const char* text)
+    {
+        auto* frame = new CommentsFrame(TagLib::String::UTF8);
+        frame->setDescription(utf8(description));
+        frame->setText(utf8(text));
+        tag.addFrame(frame);
+    }
+    void addUserText(const char* description, const char* value)
+    {
+        auto* frame = new UserTextIdentificationFrame(TagLib::String::UTF8);
+        frame->setDescription(utf8(description));
+        frame->setText(utf8(value));
+        tag.addFrame(frame);
+    }
+    void addUserUrl(const char* description, const char* url)
+    {
+        auto* frame = new UserUrlLinkFrame(TagLib::String::UTF8);
+        frame->setDescription(utf8(description));
+        frame->setUrl(utf8(url));
+        tag.addFrame(frame);
+    }
+    void addRating(const char* email, int rating, unsigned int counter)
+    {
+        auto* frame = new PopularimeterFrame;
+        frame->setEmail(utf8(email));
+        frame->setRating(rating);
+        frame->setCounter(counter);
+        tag.addFrame(frame);
+    }
+    void addPicture(const QByteArray& data, AttachedPictureFrame::Type type)
+    {
+        auto* frame = new AttachedPictureFrame;
+        frame->setType(type);
+        frame->setMimeType("image/jpeg");
+        frame->setPicture(TagLib::ByteVector(data.constData(), static_cast<unsigned int>(data.size())));
+        tag.addFrame(frame);
+    }
+
+    void read() { file->dumpID3V2Info(&tag); }
+    void write(qint64 version = 4) { file->saveID3V2Info(&tag, version); }
+    void set(const char* key, const char* value) { file->dicReadInfo().insert(key, QString::fromUtf8(value)); }
+
+    const TagLib::ID3v2::FrameList& frames(const char* id) { return tag.frameList(id); }
+    QStringList texts(const char* id)
+    {
+        QStringList out;
+        for (const auto* frame : frames(id))
+            out << qs(frame->toString());
+        return out;
+    }
+    std::optional<QString> value(const char* key) const
+    {
+        const auto it = file->dicReadInfo().constFind(key);
+        return it == file->dicReadInfo().constEnd() ? std::nullopt : std::optional<QString>(it.value());
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// Reading
+
+TEST_F(ID3v2Tag, TextFramesByKeyOrByTheirOwnIdentifier)
+{
+    addText("TIT2", {""});
+    addText("TPE1", {"One", "Two"});
+    addText("TLEN", {"123"});
+    tag.addFrame(new TextIdentificationFrame("PCST", TagLib::String::Latin1));
+    read();
+    EXPECT_EQ(value("title"), QString(""));
+    EXPECT_EQ(value("artist"), QString("One Two"));
+    EXPECT_EQ(value("TLEN"), QString("123"));
+    EXPECT_EQ(value("podcast"), QString("1"));
+    EXPECT_EQ(file->id3v2MajorVersion(), 4);
+}
+
+TEST_F(ID3v2Tag, CommentIsTheFirstUndescribedOneAlone)
+{
+    addComment("iTunNORM", " 0000044E 00000000");
+    addComment("", "First");
+    addComment("", "Second");
+    read();
+    EXPECT_EQ(value("comment"), QString("First"));
+}
+
+TEST_F(ID3v2Tag, OnlyDescribedCommentsGiveNoComment)
+{
+    file->setComment(QString("from ID3v1"));
+    addComment("iTunSMPB", "gapless");
+    read();
+    EXPECT_EQ(value("comment"), QString("from ID3v1"));
+}
+
+TEST_F(ID3v2Tag, LyricsAreTheUndescribedOnes)
+{
+    auto* described = new UnsynchronizedLyricsFrame(TagLib::String::UTF8);
+    described->setDescription("karaoke");
+    described->setText("other");
+    tag.addFrame(described);
+    auto* plain = new UnsynchronizedLyricsFrame(TagLib::String::UTF8);
+    plain->setText("la la");
+    tag.addFrame(plain);
+    read();
+    EXPECT_EQ(value("lyric"), QString("la la"));
+}
+
+TEST_F(ID3v2Tag, UserTextAndUrls)
+{
+    addUserText("CATALOGNUMBER", "C1");
+    addUserText("catalognumber", "c");
+    addUserText("MOOD", "calm");
+    addUserUrl("", "http://u");
+    addUserUrl("shop", "");
+    addUserUrl("home", "http://h");
+    read();
+    EXPECT_EQ(value("catalog"), QString("C1"));
+    EXPECT_EQ(file->dicCustomTags(), (ZORAudioFile::TagDic{{"catalognumber", "c"}}));
+    EXPECT_EQ(file->dicURLCustomTags(), (ZORAudioFile::TagDic{{"URL", "http://u"}, {"home", "http://h"}}));
+    EXPECT_EQ(value("mood"), QString("calm"));
+}
+
+TEST_F(ID3v2Tag, StandInsGiveWayToTheirOwnFrames)
+{
+    addText("TDRL", {"2020-01-02"});
+    addUserText("RELEASETIME", "1999");
+    read();
+    EXPECT_EQ(value("releaseTime"), QString("2020-01-02"));
+    EXPECT_TRUE(file->dicCustomTags().isEmpty());
+}
+
+TEST_F(ID3v2Tag, TheLastRatingWins)
+{
+    addRating("a@example.org", 64, 1);
+    addRating("b@example.org", 196, 7);
+    read();
+    EXPECT_EQ(value("rating"), QString("196"));
+    EXPECT_EQ(file->ratingCounter(), 7u);
+}
+
+TEST_F(ID3v2Tag, NoRatingFrameLeavesNoRating)
+{
+    file->setRatingCounter(9);
+    addText("TIT2", {"t"});
+    read();
+    EXPECT_EQ(value("rating"), std::nullopt);
+    EXPECT_EQ(file->ratingCounter(), 0u);
+}
+
+TEST_F(ID3v2Tag, InvolvedPeopleByRole)
+{
+    addText("TIPL", {"ARRANGER", "A,B", "DJ-MIX", "D", "MIX", "M"});
+    read();
+    EXPECT_EQ(value("arranger"), QString("A B"));
+    EXPECT_EQ(value("dj_mixer"), QString("D"));
+    EXPECT_EQ(value("mixer"), QString("M"));
+}
+
+TEST_F(ID3v2Tag, InvolvedPeopleWithAnUnknownRoleAddNothing)
+{
+    addText("TIPL", {"FOO", "x"});
+    read();
+    EXPECT_TRUE(file->dicReadInfo().isEmpty());
+}
+
+TEST_F(ID3v2Tag, PicturesWithoutDataAreSkipped)
+{
+    const QByteArray jpeg = testsupport::readBytes(testsupport::fixturePath("cover.jpg"));
+    addPicture({}, AttachedPictureFrame::FrontCover);
+    addPicture(jpeg, AttachedPictureFrame::BackCover);
+    read();
+    ASSERT_EQ(file->albumImgs().size(), 1);
+    EXPECT_EQ(file->albumImgs().first()->coverType(), 4);
+    EXPECT_EQ(file->albumImgs().first()->imageData(), jpeg);
+}
+
+TEST_F(ID3v2Tag, AllPicturesEmptyLeaveNoArtwork)
+{
+    file->setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("x", 3)});
+    addPicture({}, AttachedPictureFrame::FrontCover);
+    read();
+    EXPECT_TRUE(file->albumImgs().isEmpty());
+}
+
+TEST_F(ID3v2Tag, NullTagKeepsCustomTagsAndATagWithoutThemEmptiesThem)
+{
+    file->setDicCustomTags({{"A", "1"}});
+    file->setDicURLCustomTags({{"B", "http://b"}});
+    file->dumpID3V2Info(nullptr);
+    EXPECT_EQ(file->dicCustomTags().size(), 1);
+    addText("TIT2", {"t"});
+    read();
+    EXPECT_TRUE(file->dicCustomTags().isEmpty());
+    EXPECT_TRUE(file->dicURLCustomTags().isEmpty());
+}
+
+TEST(ID3v2RoleNames, AsTheTagMapSpellsThem)
+{
+    EXPECT_EQ(ZORAudioFile::getTIPLPropertyKey("DJMIXER"), "DJ-MIX");
+    EXPECT_EQ(ZORAudioFile::getTIPLPropertyKey("MIXER"), "MIX");
+    EXPECT_EQ(ZORAudioFile::getTIPLPropertyKey("ENGINEER"), "ENGINEER");
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+TEST_F(ID3v2Tag, PicturesStayUnlessTheArtworkChanged)
+{
+    const QByteArray jpeg = testsupport::readBytes(testsupport::fixturePath("cover.jpg"));
+    addPicture(jpeg, AttachedPictureFrame::FrontCover);
+    write();
+    EXPECT_EQ(frames("APIC").size(), 1u);
+    file->markArtworkDirty();
+    write();
+    EXPECT_TRUE(frames("APIC").isEmpty());
+}
+
+TEST_F(ID3v2Tag, APictureWithoutBytesIsNeverWritten)
+{
+    const QByteArray png = testsupport::readBytes(testsupport::fixturePath("cover.png"));
+    file->appendAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData({}, 3),
+                           ZORAudioAlbumImgItem::itemWithImgData(png, 8, QString("image/png"))});
+    write();
+    ASSERT_EQ(frames("APIC").size(), 1u);
+    const auto* picture = dynamic_cast<const AttachedPictureFrame*>(frames("APIC").front());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->type(), AttachedPictureFrame::Artist);
+    EXPECT_EQ(picture->mimeType(), "image/png");
+    EXPECT_EQ(picture->picture().size(), static_cast<unsigned int>(png.size()));
+}
+
+TEST_F(ID3v2Tag, ACommentReplacesOnlyTheUndescribedComments)
+{
+    addComment("", "old");
+    addComment("iTunNORM", "norm");
+    addComment("iTunSMPB", "gapless");
+    set("comment", "X");
+    write();
+    ASSERT_EQ(frames("COMM").size(), 3u);
+    QStringList undescribed;
+    for (const auto* frame : frames("COMM")) {
+        const auto* comment = dynamic_cast<const CommentsFrame*>(frame);
+        if (comment->description().isEmpty()) {
+            undescribed << qs(comment->text());
+            EXPECT_EQ(comment->language(), "eng");
+        }
+    }
+    EXPECT_EQ(undescribed, QStringList{"X"});
+    EXPECT_EQ(texts("COMM").filter("norm").size(), 1);
+
+    set("comment", "");
+    write();
+    EXPECT_EQ(frames("COMM").size(), 2u);
+}
+
+TEST_F(ID3v2Tag, LyricsGetNoLanguage)
+{
+    set("lyric", "words");
+    write();
+    ASSERT_EQ(frames("USLT").size(), 1u);
+    const auto* lyrics = dynamic_cast<const UnsynchronizedLyricsFrame*>(frames("USLT").front());
+    EXPECT_TRUE(lyrics->description().isEmpty());
+    EXPECT_EQ(qs(lyrics->text()), "words");
+}
+
+TEST_F(ID3v2Tag, ARatingOfZeroRemovesEveryRating)
+{
+    addRating("other@example.org", 10, 3);
+    set("rating", "0");
+    write();
+    EXPECT_TRUE(frames("POPM").isEmpty());
+}
+
+TEST_F(ID3v2Tag, ARatingIsWrittenUnderTheRaterSetting)
+{
+    set("rating", "200");
+    write();
+    ASSERT_EQ(frames("POPM").size(), 1u);
+    auto* rating = dynamic_cast<const PopularimeterFrame*>(frames("POPM").front());
+    EXPECT_EQ(rating->rating(), 200);
+    EXPECT_EQ(rating->counter(), 0u);
+    EXPECT_EQ(qs(rating->email()), ZORPOPMRaterIdentifierDefault);
+
+    platform::UserDefaults::standard().setString(ZORPOPMRaterIdentifier, "Shared Rater");
+    file->setRatingCounter(12);
+    set("rating", "300");
+    write();
+    platform::UserDefaults::standard().removeObject(ZORPOPMRaterIdentifier);
+    rating = dynamic_cast<const PopularimeterFrame*>(frames("POPM").front());
+    EXPECT_EQ(qs(rating->email()), "Shared Rater");
+    EXPECT_EQ(rating->rating(), 255);
+    EXPECT_EQ(rating->counter(), 12u);
+}
+
+TEST_F(ID3v2Tag, CatalogNumberLivesInItsUserTextFrame)
+{
+    addUserText("CATALOGNUMBER", "C1");
+    set("catalog", "C2");
+    write();
+    const auto* frame = UserTextIdentificationFrame::find(&tag, "CATALOGNUMBER");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(qs(frame->fieldList()[1]), "C2");
+    set("catalog", "");
+    write();
+    EXPECT_EQ(UserTextIdentificationFrame::find(&tag, "CATALOGNUMBER"), nullptr);
+}
+
+struct PeopleCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> values;
+    QStringList frameText;
+};
+
+void PrintTo(const PeopleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ID3v2People : public ID3v2Tag, public ::testing::WithParamInterface<PeopleCase> {};
+
+TEST_P(ID3v2People, MakeOneFrameOrNone)
+{
+    addText("TIPL", {"ENGINEER", "old"});
+    for (const auto& [key, text] : GetParam().values)
+        set(key, text);
+    write();
+    if (GetParam().frameText.isEmpty()) {
+        EXPECT_TRUE(frames("TIPL").isEmpty());
+        return;
+    }
+    ASSERT_EQ(frames("TIPL").size(), 1u);
+    QStringList text;
+    for (const TagLib::String& field : dynamic_cast<const TextIdentificationFrame*>(frames("TIPL").front())->fieldList())
+        text << qs(field);
+    EXPECT_EQ(text, GetParam().frameText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roles, ID3v2People,
+    ::testing::Values(
+        PeopleCase{"ArrangerAndProducer", {{"arranger", "Arr"}, {"producer", "Pro"}, {"engineer", ""}},
+                   {"ARRANGER", "Arr", "PRODUCER", "Pro"}},
+        PeopleCase{"AllFive",
+                   {{"arranger", "A"}, {"engineer", "E"}, {"producer", "P"}, {"dj_mixer", "D"}, {"mixer", "Łódź 山"}},
+                   {"ARRANGER", "A", "DJ-MIX", "D", "ENGINEER", "E", "MIX", "Łódź 山", "PRODUCER", "P"}},
+        PeopleCase{"AllEmpty", {{"arranger", ""}, {"dj_mixer", ""}, {"mixer", ""}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ID3v2Tag, UrlFramesHoldTheUrlAlone)
+{
+    set("artistURL", "http://x");
+    set("podcastURL", "http://feed");
+    write();
+    ASSERT_EQ(frames("WOAR").size(), 1u);
+    EXPECT_NE(dynamic_cast<const UrlLinkFrame*>(frames("WOAR").front()), nullptr);
+    EXPECT_EQ(texts("WOAR"), QStringList{"http://x"});
+    ASSERT_EQ(frames("WFED").size(), 1u);
+    EXPECT_NE(dynamic_cast<const TextIdentificationFrame*>(frames("WFED").front()), nullptr);
+}
+
+TEST_F(ID3v2Tag, KeysWithoutAnID3v2NameAndRemovedCustomTagsStay)
+{
+    addText("TLEN", {"123"});
+    addUserText("Kept", "k");
+    set("tvShow", "Show");
+    set("TLEN", "456");
+    write();
+    EXPECT_EQ(texts("TLEN"), QStringList{"123"});
+    EXPECT_NE(UserTextIdentificationFrame::find(&tag, "Kept"), nullptr);
+    EXPECT_EQ(tag.frameList().size(), 2u);
+}
+
+TEST_F(ID3v2Tag, OnlyTheFirstUserTextFrameOfADescriptionChanges)
+{
+    addUserText("D", "one");
+    addUserText("D", "two");
+    file->setDicCustomTags({{"D", "new"}, {"E", "e"}});
+    write();
+    QStringList values;
+    for (const auto* frame : frames("TXXX"))
+        values << qs(dynamic_cast<const UserTextIdentificationFrame*>(frame)->fieldList()[1]);
+    EXPECT_EQ(values, (QStringList{"new", "two", "e"}));
+    file->setDicCustomTags({{"D", ""}});
+    write();
+    EXPECT_EQ(frames("TXXX").size(), 2u);
+}
+
+TEST_F(ID3v2Tag, AnUndescribedUrlIsNotFoundUnderItsShownName)
+{
+    addUserUrl("", "http://first");
+    file->setDicURLCustomTags({{"URL", "http://second"}});
+    write();
+    EXPECT_EQ(frames("WXXX").size(), 2u);
+    read();
+    EXPECT_EQ(file->dicURLCustomTags().value("URL"), "http://second");
+}
+
+TEST_F(ID3v2Tag, ReleaseTimeAndMoodUnderVersion3GoIntoUserText)
+{
+    addText("TDRL", {"2001"});
+    set("releaseTime", "2020-01-02");
+    set("mood", "calm");
+    write(3);
+    EXPECT_TRUE(frames("TDRL").isEmpty());
+    EXPECT_TRUE(frames("TMOO").isEmpty());
+    ASSERT_NE(UserTextIdentificationFrame::find(&tag, "RELEASETIME"), nullptr);
+    ASSERT_NE(UserTextIdentificationFrame::find(&tag, "MOOD"), nullptr);
+
+    write(4);
+    EXPECT_EQ(texts("TDRL"), QStringList{"2020-01-02"});
+    EXPECT_EQ(texts("TMOO"), QStringList{"calm"});
+    EXPECT_EQ(UserTextIdentificationFrame::find(&tag, "RELEASETIME"), nullptr);
+    EXPECT_EQ(UserTextIdentificationFrame::find(&tag, "MOOD"), nullptr);
+}
+
+TEST_F(ID3v2Tag, WritingLeavesTheFrameFactoryAlone)
+{
+    TagLib::ID3v2::FrameFactory* factory = TagLib::ID3v2::FrameFactory::instance();
+    factory->setDefaultTextEncoding(TagLib::String::Latin1);
+    set("title", "t");
+    write();
+    const TagLib::String::Type after = factory->defaultTextEncoding();
+    ZORAudioFile::setUpTagLib();
+    EXPECT_EQ(after, TagLib::String::Latin1);
+    EXPECT_EQ(factory->defaultTextEncoding(), TagLib::String::UTF8);
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+#include "engine/ZORASFAudioFile.h"
+#include "engine/ZORAudioFileMgr.h"
+#include "engine/ZORM4AAudioFile.h"
+#include "engine/ZORMpegAudioFile.h"
+
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+struct FactoryRow {
+    const char* name;
+    qint32 fileType;
+    const char* fileKind;
+    bool (*isExpectedClass)(const ZORAudioFile*);
+};
+
+template <class T>
+bool isA(const ZORAudioFile* file)
+{
+    return dynamic_cast<const T*>(file) != nullptr;
+}
+
+constexpr auto mpeg = isA<ZORMpegAudioFile>;
+constexpr auto mp4 = isA<ZORM4AAudioFile>;
+constexpr auto asf = isA<ZORASFAudioFile>;
+
+void PrintTo(const FactoryRow& row, std::ostream* os)
+{
+    *os << '"' << row.name << '"';
+}
+
+class FactoryByExtension : public ::testing::TestWithParam<FactoryRow> {};
+
+TEST_P(FactoryByExtension, GivesTheRowsClassKindAndName)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(GetParam().name);
+    ASSERT_TRUE(testsupport::writeBytes(path, "data"));
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, false);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(GetParam().isExpectedClass(file.get()));
+    EXPECT_EQ(file->eumFileType(), GetParam().fileType);
+    EXPECT_EQ(file->fileKind(), GetParam().fileKind);
+    EXPECT_EQ(file->filePath(), path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FactoryByExtension,
+                         ::testing::Values(FactoryRow{"a.mp3", ZORFileTypeMPEG, "MPEG File", mpeg},
+                                           FactoryRow{"a.MP3", ZORFileTypeMPEG, "MPEG File", mpeg},
+                                           FactoryRow{"a.Mp3", ZORFileTypeMPEG, "MPEG File", mpeg},
+                                           FactoryRow{"a.m4a", ZORFileTypeMP4, "QuickTime Audio File", mp4},
+                                           FactoryRow{"a.MP4", ZORFileTypeMP4, "QuickTime Audio File", mp4},
+                                           FactoryRow{"a.M4V", ZORFileTypeMP4, "QuickTime Audio File", mp4},
+                                           FactoryRow{"a.3g2", ZORFileTypeMP4, "QuickTime Audio File", mp4},
+                                           FactoryRow{"a.m4r", ZORFileTypeMP4, "QuickTime Audio File", mp4},
+                                           FactoryRow{"a.m4b", ZORFileTypeMP4, "QuickTime Audio File", mp4},
+                                           FactoryRow{"a.m4p", ZORFileTypeMP4, "QuickTime Audio File", mp4},
+                                           FactoryRow{"a.WMA", ZORFileTypeASF, "ASF Audio File", asf},
+                                           FactoryRow{"a.wmv", ZORFileTypeASF, "ASF Audio File", asf},
+                                           FactoryRow{"a.asf", ZORFileTypeASF, "ASF Audio File", asf},
+                                           FactoryRow{"a.dsf", ZORFileTypeMPEG, "MPEG File", mpeg},
+                                           FactoryRow{"a.ogv", ZORFileTypeMPEG, "MPEG File", mpeg},
+                                           FactoryRow{"a.mp3.part", ZORFileTypeMPEG, "MPEG File", mpeg},
+                                           FactoryRow{"noext", ZORFileTypeMPEG, "MPEG File", mpeg},
+                                           FactoryRow{"a.", ZORFileTypeMPEG, "MPEG File", mpeg}));
+
+TEST(Factory, AMissingPathGivesNothing)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath("gone.mp3");
+    ASSERT_TRUE(testsupport::writeBytes(path, "data"));
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(ZORAudioFileMgr::createAudioFileWithPath(path, true), nullptr);
+}
+
+TEST(Factory, AFolderNamedLikeAnMp3GivesAnMpegObject)
+{
+    const QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("x.mp3"));
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(dir.filePath("x.mp3"), true);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->eumFileType(), ZORFileTypeMPEG);
+    EXPECT_TRUE(file->dicReadInfo().isEmpty());
+}
+
+TEST(Factory, ReadsAtOnceOnlyWhenAsked)
+{
+    const QString path = testsupport::fixturePath("mp3-id3v24.mp3");
+    const ZORAudioFilePtr read = ZORAudioFileMgr::createAudioFileWithPath(path, true);
+    EXPECT_EQ(read->getter("title"), "Fixture Title");
+    read->refreshIsDirty();
+    EXPECT_FALSE(read->isDirty());
+
+    const ZORAudioFilePtr unread = ZORAudioFileMgr::createAudioFileWithPath(path, false);
+    EXPECT_TRUE(unread->dicReadInfo().isEmpty());
+    EXPECT_FALSE(unread->isDirty());
+    unread->refreshIsDirty();
+    EXPECT_TRUE(unread->isDirty());
+}
+
+} // namespace

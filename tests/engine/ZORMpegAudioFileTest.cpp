@@ -1,0 +1,492 @@
+#include "engine/ZORAudioFileMgr.h"
+#include "engine/ZORMpegAudioFile.h"
+
+#include "tests/common/AudioIntegrity.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/Mp3TestSupport.h"
+#include "tests/engine/save/FileSizeLimit.h"
+#include "tests/engine/save/TmpfsMount.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <taglib/apefooter.h>
+#include <taglib/apeitem.h>
+#include <taglib/apetag.h>
+#include <taglib/commentsframe.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2header.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+
+namespace {
+
+using mp3test::TagSettings;
+using testsupport::AudioIntegrity;
+using testsupport::FixtureCopy;
+using testsupport::readBytes;
+
+QString qs(const TagLib::String& text)
+{
+    return QString::fromStdString(text.to8Bit(true));
+}
+
+// Saves the file in place and checks that the audio came through.
+void saveInPlace(const ZORAudioFilePtr& file)
+{
+    const AudioIntegrity::Fingerprint before = AudioIntegrity::of(file->filePath());
+    DQError error;
+    ASSERT_TRUE(file->saveNew(file->filePath(), &error)) << error.description.toStdString();
+    EXPECT_FALSE(file->isDirty());
+    EXPECT_EQ(AudioIntegrity::of(file->filePath()), before);
+}
+
+// Saving a file that nothing changed since writes nothing.
+void expectNothingToSave(const ZORAudioFilePtr& file)
+{
+    const QByteArray bytes = readBytes(file->filePath());
+    DQError error;
+    EXPECT_FALSE(file->saveNew(file->filePath(), &error));
+    EXPECT_TRUE(error.domain.isEmpty());
+    EXPECT_EQ(readBytes(file->filePath()), bytes);
+}
+
+QString id3v1Title(const QString& path)
+{
+    QString title;
+    mp3test::inspect(path, [&](TagLib::MPEG::File& file) {
+        title = file.hasID3v1Tag() ? qs(file.ID3v1Tag()->title()) : QString("<none>");
+    });
+    return title;
+}
+
+QString apeItem(const QString& path, const char* key)
+{
+    QString text;
+    mp3test::inspect(path, [&](TagLib::MPEG::File& file) {
+        if (!file.hasAPETag())
+            return;
+        const auto it = file.APETag()->itemListMap().find(key);
+        text = it == file.APETag()->itemListMap().end() ? QString("<none>") : qs(it->second.toString());
+    });
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------
+// Round trips of every field, under either version
+
+// A value each field keeps through a write and a read.
+QString sampleValue(const QString& key, const QString& frameName)
+{
+    static const QMap<QString, QString> fixed = {
+        {"podcast", "1"}, {"rating", "200"}, {"date", "2021"}, {"track", "4/9"}, {"discNumber", "1/2"},
+        {"BPM", "120"}, {"partOfCompilation", "1"}, {"releaseTime", "2020-01-02"},
+    };
+    if (fixed.contains(key))
+        return fixed.value(key);
+    if (frameName.startsWith('W'))
+        return "http://example.com/" + key;
+    return "Value of " + key + " Łódź 山";
+}
+
+class Mp3RoundTrip : public ::testing::TestWithParam<int> {};
+
+TEST_P(Mp3RoundTrip, EveryFieldCustomTagPictureAndRatingComesBack)
+{
+    const TagSettings settings(false, true, GetParam());
+    const FixtureCopy copy("mp3-id3v24.mp3");
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    const ZORTagMap::TagMapDic& table = *ZORTagMap::getTagMapDicWithTagType(ZORTagTypeID3v2);
+    ZORAudioFile::TagDic written;
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+        if (it.key() == ZORAlbumImgKey || it.key() == "TIPL")
+            continue;
+        written.insert(it.key(), sampleValue(it.key(), it.value()));
+        file->setter(it.key(), written.value(it.key()));
+    }
+    file->dicCustomTags().insert("MY TAG", "mine");
+    file->dicCustomTags().insert("Ünïcode", "välue");
+    file->dicURLCustomTags() = {{"shop", "http://shop.example.com"}, {"URL", "http://plain.example.com"}};
+    const QByteArray jpeg = readBytes(testsupport::fixturePath("cover.jpg"));
+    const QByteArray png = readBytes(testsupport::fixturePath("cover.png"));
+    file->appendAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData(jpeg, 3, QString("image/jpeg")),
+                           ZORAudioAlbumImgItem::itemWithImgData(png, 4, QString("image/png")),
+                           ZORAudioAlbumImgItem::itemWithImgData(jpeg, 17, QString("image/jpeg"))});
+    saveInPlace(file);
+
+    const ZORAudioFilePtr reread = mp3test::readFile(copy.path());
+    EXPECT_EQ(reread->id3v2MajorVersion(), GetParam());
+    for (auto it = written.constBegin(); it != written.constEnd(); ++it)
+        EXPECT_EQ(reread->getter(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(reread->dicCustomTags(), file->dicCustomTags());
+    EXPECT_EQ(reread->dicURLCustomTags(), file->dicURLCustomTags());
+    ASSERT_EQ(reread->albumImgs().size(), 3);
+    const QList<std::pair<qint64, QByteArray>> pictures = {{3, jpeg}, {4, png}, {17, jpeg}};
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        EXPECT_EQ(reread->albumImgs()[i]->coverType(), pictures[i].first);
+        EXPECT_EQ(reread->albumImgs()[i]->imageData(), pictures[i].second);
+    }
+    reread->refreshIsDirty();
+    EXPECT_FALSE(reread->isDirty());
+    expectNothingToSave(file);
+}
+
+TEST_P(Mp3RoundTrip, ThePlayCounterIsKept)
+{
+    const TagSettings settings(false, true, GetParam());
+    const FixtureCopy copy("mp3-id3v24.mp3");
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    file->setRatingCounter(42);
+    file->setter("rating", QString("128"));
+    saveInPlace(file);
+    const ZORAudioFilePtr reread = mp3test::readFile(copy.path());
+    EXPECT_EQ(reread->getter("rating"), "128");
+    EXPECT_EQ(reread->ratingCounter(), 42u);
+}
+
+TEST_P(Mp3RoundTrip, ClearedReleaseTimeAndMoodStayCleared)
+{
+    const FixtureCopy copy("mp3-id3v24.mp3");
+    {
+        const TagSettings settings(false, true, 3);
+        const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+        file->setter("releaseTime", QString("2020-01-02"));
+        file->setter("mood", QString("calm"));
+        saveInPlace(file);
+        const ZORAudioFile::TagDic custom = mp3test::readFile(copy.path())->dicCustomTags();
+        EXPECT_FALSE(custom.contains("RELEASETIME") || custom.contains("MOOD"));
+    }
+    const TagSettings settings(false, true, GetParam());
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    file->setter("releaseTime", QString(""));
+    file->setter("mood", QString(""));
+    saveInPlace(file);
+    const ZORAudioFilePtr reread = mp3test::readFile(copy.path());
+    EXPECT_EQ(reread->getter("releaseTime"), "");
+    EXPECT_EQ(reread->getter("mood"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, Mp3RoundTrip, ::testing::Values(3, 4),
+                         [](const auto& info) { return "ID3v2_" + std::to_string(info.param); });
+
+// ---------------------------------------------------------------------------------------
+// Reading
+
+// Which title wins when the families hold different ones.
+struct Precedence {
+    const char* name;
+    bool id3v1;
+    bool ape;
+    bool id3v2;
+    const char* title;
+    qint64 tagType;
+};
+
+void PrintTo(const Precedence& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+class Mp3ReadPrecedence : public ::testing::TestWithParam<Precedence> {};
+
+TEST_P(Mp3ReadPrecedence, ID3v2OverAPEOverID3v1)
+{
+    const Precedence& p = GetParam();
+    const FixtureCopy copy("mp3-all-tags.mp3");
+    mp3test::editWithTagLib(copy.path(), [&](TagLib::MPEG::File& file) {
+        file.ID3v1Tag(true)->setTitle("v1");
+        file.APETag(true)->setTitle("ape");
+        file.ID3v2Tag(true)->setTitle("v2");
+        file.save(TagLib::MPEG::File::AllTags, TagLib::File::StripOthers, TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate);
+        const int gone = (p.id3v1 ? 0 : TagLib::MPEG::File::ID3v1) | (p.ape ? 0 : TagLib::MPEG::File::APE)
+            | (p.id3v2 ? 0 : TagLib::MPEG::File::ID3v2);
+        file.strip(gone);
+        return false;
+    });
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    EXPECT_EQ(file->getter("title"), p.title);
+    EXPECT_EQ(file->tagType(), p.tagType);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, Mp3ReadPrecedence,
+                         ::testing::Values(Precedence{"All", true, true, true, "v2", 7},
+                                           Precedence{"APEAndID3v1", true, true, false, "ape", 5},
+                                           Precedence{"ID3v1Only", true, false, false, "v1", 1},
+                                           Precedence{"None", false, false, false, "", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Mp3Reading, APECustomItemsGiveWayToAnID3v2Tag)
+{
+    const FixtureCopy copy("mp3-all-tags.mp3");
+    mp3test::editWithTagLib(copy.path(), [](TagLib::MPEG::File& file) {
+        file.APETag(true)->addValue("MYTAG", "x");
+        return true;
+    });
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    EXPECT_FALSE(file->dicCustomTags().contains("MYTAG"));
+    EXPECT_EQ(file->dicCustomTags().value("comment"), "Fixture comment");
+}
+
+TEST(Mp3Reading, AYearFromID3v1SurvivesAnID3v23TagWithoutDate)
+{
+    const FixtureCopy copy("mp3-id3v1.mp3");
+    mp3test::editWithTagLib(
+        copy.path(),
+        [](TagLib::MPEG::File& file) {
+            file.ID3v1Tag()->setYear(1999);
+            file.ID3v2Tag(true)->setTitle("Only a title");
+            return true;
+        },
+        3);
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    ASSERT_EQ(file->id3v2MajorVersion(), 3);
+    EXPECT_EQ(file->getter("title"), "Only a title");
+    EXPECT_EQ(file->getter("date"), "1999");
+}
+
+// ---------------------------------------------------------------------------------------
+// The strip preferences
+
+TEST(Mp3Strip, ACleanFileIsRewrittenOnlyToStripAFamilyItHolds)
+{
+    const FixtureCopy copy("mp3-all-tags.mp3");
+    {
+        const TagSettings keep(false, false, 4);
+        expectNothingToSave(mp3test::readFile(copy.path()));
+    }
+    const TagSettings strip(true, false, 4);
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    saveInPlace(file);
+    EXPECT_EQ(apeItem(copy.path(), "TITLE"), "");
+    EXPECT_EQ(file->tagType() & ZORTagTypeAPE, 0);
+    expectNothingToSave(file);
+    file->restoreFromLocal();
+    EXPECT_EQ(file->tagType(), ZORTagTypeID3v1 | ZORTagTypeID3v2);
+}
+
+TEST(Mp3Strip, ID3v1IsRemovedOnEverySaveWhenAsked)
+{
+    const TagSettings settings(false, true, 4);
+    const FixtureCopy copy("mp3-all-tags.mp3");
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    saveInPlace(file);
+    EXPECT_EQ(id3v1Title(copy.path()), "<none>");
+    EXPECT_EQ(file->tagType() & ZORTagTypeID3v1, 0);
+    expectNothingToSave(file);
+}
+
+TEST(Mp3Strip, KeptID3v1IsWrittenAndCreated)
+{
+    const TagSettings settings(false, false, 4);
+    const FixtureCopy copy("mp3-id3v24.mp3");
+    ASSERT_EQ(id3v1Title(copy.path()), "<none>");
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    file->setter("title", QString("New"));
+    saveInPlace(file);
+    EXPECT_EQ(id3v1Title(copy.path()), "New");
+}
+
+TEST(Mp3Strip, AnEditWithEveryFamilyKeptReachesAllThree)
+{
+    const TagSettings settings(false, false, 4);
+    const FixtureCopy copy("mp3-all-tags.mp3");
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    file->setter("title", QString("Edited"));
+    saveInPlace(file);
+    EXPECT_EQ(id3v1Title(copy.path()), "Edited");
+    EXPECT_EQ(apeItem(copy.path(), "TITLE"), "Edited");
+    EXPECT_EQ(mp3test::readFile(copy.path())->getter("title"), "Edited");
+}
+
+TEST(Mp3Strip, AKeptAPETagDoesNotBringBackWhatWasCleared)
+{
+    const TagSettings settings(false, false, 4);
+    const FixtureCopy copy("mp3-all-tags.mp3");
+    const QByteArray jpeg = readBytes(testsupport::fixturePath("cover.jpg"));
+    mp3test::editWithTagLib(copy.path(), [&](TagLib::MPEG::File& file) {
+        file.APETag()->setData("COVER ART (FRONT)", TagLib::ByteVector(jpeg.constData(), static_cast<unsigned int>(jpeg.size())));
+        return true;
+    });
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    ASSERT_EQ(file->albumImgs().size(), 1);
+    ASSERT_EQ(file->getter("artist"), "Fixture Artist");
+    file->setter("artist", QString(""));
+    file->setter(ZORAlbumImgKey, ZORAudioFile::AlbumImgList{});
+    saveInPlace(file);
+
+    const ZORAudioFilePtr reread = mp3test::readFile(copy.path());
+    EXPECT_EQ(reread->getter("artist"), "");
+    EXPECT_TRUE(reread->albumImgs().isEmpty());
+    EXPECT_EQ(apeItem(copy.path(), "ARTIST"), "<none>");
+}
+
+TEST(Mp3Strip, ATitleOnlyInID3v1ReachesID3v2)
+{
+    const TagSettings settings(false, false, 4);
+    const FixtureCopy copy("mp3-id3v1.mp3");
+    mp3test::editWithTagLib(copy.path(), [](TagLib::MPEG::File& file) {
+        file.ID3v1Tag()->setTitle("Old Title");
+        return true;
+    });
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    EXPECT_EQ(file->getter("title"), "Old Title");
+    file->setter("composer", QString("Someone"));
+    saveInPlace(file);
+    mp3test::inspect(copy.path(), [](TagLib::MPEG::File& file) {
+        ASSERT_TRUE(file.hasID3v2Tag());
+        EXPECT_EQ(qs(file.ID3v2Tag()->title()), "Old Title");
+        EXPECT_EQ(qs(file.ID3v1Tag()->title()), "Old Title");
+    });
+}
+
+TEST(Mp3Strip, AFileWithoutTagsGainsAnID3v2TagOfThePreferredVersion)
+{
+    for (const int version : {3, 4, 7}) {
+        const TagSettings settings(true, true, version);
+        const FixtureCopy copy("mp3-all-tags.mp3");
+        mp3test::editWithTagLib(copy.path(), [](TagLib::MPEG::File& file) {
+            file.strip();
+            return false;
+        });
+        const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+        ASSERT_EQ(file->tagType(), 0);
+        file->setter("title", QString("Fresh"));
+        saveInPlace(file);
+        const ZORAudioFilePtr reread = mp3test::readFile(copy.path());
+        EXPECT_EQ(reread->tagType(), ZORTagTypeID3v2);
+        EXPECT_EQ(reread->id3v2MajorVersion(), version == 3 ? 3 : 4) << version;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Content and failures
+
+TEST(Mp3Tags, DescribedCommentsOfOtherProgramsSurviveASave)
+{
+    const TagSettings settings(false, true, 4);
+    const FixtureCopy copy("mp3-id3v24.mp3");
+    mp3test::editWithTagLib(copy.path(), [](TagLib::MPEG::File& file) {
+        auto* frame = new TagLib::ID3v2::CommentsFrame(TagLib::String::Latin1);
+        frame->setDescription("iTunNORM");
+        frame->setText(" 00000A2B 00000A2B");
+        file.ID3v2Tag()->addFrame(frame);
+        auto* theirs = new TagLib::ID3v2::CommentsFrame(TagLib::String::Latin1);
+        theirs->setText("Theirs");
+        file.ID3v2Tag()->addFrame(theirs);
+        return true;
+    });
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    EXPECT_EQ(file->getter("comment"), "Theirs");
+    file->setter("comment", QString("Mine"));
+    saveInPlace(file);
+    mp3test::inspect(copy.path(), [](TagLib::MPEG::File& file) {
+        QStringList comments;
+        for (const auto* frame : file.ID3v2Tag()->frameList("COMM")) {
+            const auto* comment = dynamic_cast<const TagLib::ID3v2::CommentsFrame*>(frame);
+            comments << qs(comment->description()) + ":" + qs(comment->text());
+        }
+        comments.sort();
+        EXPECT_EQ(comments, (QStringList{":Mine", "iTunNORM: 00000A2B 00000A2B"}));
+    });
+}
+
+TEST(Mp3Tags, LookingUpAPEItemsAddsNone)
+{
+    const TagSettings settings(false, false, 4);
+    const FixtureCopy copy("mp3-all-tags.mp3");
+    const auto expectConsistentFooter = [&] {
+        mp3test::inspect(copy.path(), [](TagLib::MPEG::File& file) {
+            ASSERT_TRUE(file.hasAPETag());
+            EXPECT_EQ(file.APETag()->footer()->itemCount(), file.APETag()->itemListMap().size());
+        });
+    };
+    mp3test::editWithTagLib(copy.path(), [](TagLib::MPEG::File& file) {
+        const ZORAudioFilePtr reader = std::make_shared<ZORAudioFile>();
+        reader->dumpAPETagInfo(file.APETag());
+        reader->markArtworkDirty();
+        reader->saveAPETagInfo(file.APETag());
+        return true;
+    });
+    expectConsistentFooter();
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    file->setter("comment", QString("Changed"));
+    saveInPlace(file);
+    expectConsistentFooter();
+}
+
+struct ForeignContent {
+    const char* fixture;
+    const char* name;
+};
+
+void PrintTo(const ForeignContent& c, std::ostream* os)
+{
+    *os << c.fixture << " as " << c.name;
+}
+
+class Mp3ForeignContent : public ::testing::TestWithParam<ForeignContent> {};
+
+TEST_P(Mp3ForeignContent, IsNeverGivenAnID3v2Tag)
+{
+    const TagSettings settings(false, false, 4);
+    const FixtureCopy copy(GetParam().fixture, GetParam().name);
+    const QByteArray before = readBytes(copy.path());
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+    ASSERT_NE(dynamic_cast<ZORMpegAudioFile*>(file.get()), nullptr);
+    file->setter("title", QString("Would damage it"));
+    DQError error;
+    EXPECT_FALSE(file->saveNew(copy.path(), &error));
+    EXPECT_EQ(error.domain, ZORAudioFileErrorDomain);
+    EXPECT_EQ(error.code, ZORAudioFileErrorUnsupportedContent);
+    EXPECT_TRUE(error.description.contains(GetParam().name)) << error.description.toStdString();
+    EXPECT_EQ(readBytes(copy.path()), before);
+    EXPECT_TRUE(file->isDirty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, Mp3ForeignContent,
+                         ::testing::Values(ForeignContent{"matroska.mkv", "clip.dsf"},
+                                           ForeignContent{"wav-plain.wav", "sound.mp3"},
+                                           ForeignContent{"cover.png", "picture"}));
+
+TEST(Mp3Failures, AnUnwritableTargetLeavesTheFileDirty)
+{
+    const TagSettings settings(false, true, 4);
+    const FixtureCopy copy("mp3-id3v24.mp3");
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    file->setter("title", QString("Nowhere"));
+    DQError error;
+    EXPECT_FALSE(file->saveNew(copy.dir() + "/missing/folder/x.mp3", &error));
+    EXPECT_FALSE(error.description.isEmpty());
+    EXPECT_TRUE(file->isDirty());
+    EXPECT_EQ(file->originalGetter("title"), "Fixture Title");
+}
+
+TEST(Mp3Failures, AFullFileSystemFailsTheSaveAndLeavesTheFile)
+{
+    const TagSettings settings(false, true, 4);
+    const TmpfsMount mount(64 * 1024);
+    const FixtureCopy fixture("mp3-id3v24.mp3");
+    const QString path = mount.isMounted() ? mount.path() + "/full.mp3" : fixture.path();
+    if (mount.isMounted()) {
+        ASSERT_TRUE(QFile::copy(fixture.path(), path));
+    }
+    const QByteArray before = readBytes(path);
+    const ZORAudioFilePtr file = mp3test::readFile(path);
+    file->setter("comment", QString(300000, 'x'));
+    DQError error;
+    {
+        const std::optional<FileSizeLimit> limit = mount.isMounted()
+            ? std::nullopt
+            : std::make_optional<FileSizeLimit>(rlim_t(before.size() + 1024));
+        EXPECT_FALSE(file->saveNew(path, &error));
+    }
+    EXPECT_FALSE(error.description.isEmpty());
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_TRUE(file->isDirty());
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
+}
+
+} // namespace
