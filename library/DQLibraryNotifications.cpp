@@ -1,0 +1,3 @@
+#include "library/DQLibraryNotifications.h"
+
+const QString DQTagsEditorViewCtlRefreshViewNotification = QStringLiteral("DQTagsEditorViewCtlRefreshViewNotification");
