@@ -1,20 +1,22 @@
 #include "app/ZORExtension.h"
 
-#include "engine/DQString.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QCheckBox>
+#include <QDebug>
 #include <QMessageBox>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QUrl>
 
-#include <mutex>
+#include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace {
 
-std::mutex encodingMutex;
-QString currentEncoding = QStringLiteral("UTF-8");
+std::atomic<std::shared_ptr<const QString>> currentEncoding{std::make_shared<const QString>(QStringLiteral("UTF-8"))};
 
 const QString bShowSaveAllTip = QStringLiteral("bShowSaveAllTip");
 const QString TrimLRCTime = QStringLiteral("TrimLRCTime");
@@ -23,22 +25,32 @@ const QString TrimLRCTime = QStringLiteral("TrimLRCTime");
 
 QString gEncoding()
 {
-    std::lock_guard lock(encodingMutex);
-    return currentEncoding;
+    return *currentEncoding.load();
 }
 
 void setGEncoding(const QString& encodingName)
 {
-    std::lock_guard lock(encodingMutex);
-    currentEncoding = encodingName;
+    currentEncoding.store(std::make_shared<const QString>(encodingName));
 }
 
 QString ZORExtension::convertStringToGEncoding(const std::optional<QString>& text)
 {
     if (!text || text->isEmpty())
         return QString();
-    const QString decoded = DQString::stringWithEncoding(*text, gEncoding());
-    return decoded.isEmpty() ? *text : decoded;
+    const QString& source = *text;
+    if (!std::all_of(source.cbegin(), source.cend(), [](QChar c) { return c.unicode() <= 0xFF; }))
+        return source;
+    QByteArray bytes = source.toLatin1();
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    QStringDecoder decoder(gEncoding().toLatin1().constData(), QStringConverter::Flag::Stateless);
+    const QString decoded = decoder.isValid() ? decoder.decode(bytes) : QString();
+    if (!decoder.isValid() || decoder.hasError()) {
+        qDebug().noquote() << QStringLiteral("encode error:can't getCString with gEncoding:%1").arg(source);
+        return source;
+    }
+    return decoded.isEmpty() ? source : decoded;
 }
 
 void ZORExtension::promptForSaveAllCheckboxClick()

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-// The process-wide text encoding of legacy 8-bit tag text (an IANA name), "UTF-8" at launch.
-// Read from any thread.
+// The process-wide text encoding of legacy 8-bit tag text (a codec name), "UTF-8" at launch.
+// Changed on the main thread, read from any thread.
 QString gEncoding();
 void setGEncoding(const QString& encodingName);
 
@@ -15,7 +15,7 @@ public:
     ZORExtension() = delete;
 
     // The text re-decoded in gEncoding(): "" for none or empty; the text itself when it has no
-    // Latin-1 form or does not decode.
+    // Latin-1 form, does not decode (which is logged) or decodes to nothing.
     static QString convertStringToGEncoding(const std::optional<QString>& text);
     // The one-time tip that apply-to-all values are written by Save; not shown again once the
     // user ticked "Do not show next time" (the setting "bShowSaveAllTip" then holds NO).
