@@ -22,7 +22,12 @@
 #include "Editor/DQTVShowSpecificTagsViewCtl.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZOREngineNotifications.h"
+#include "library/DQAlertPrompter.h"
+#include "library/DQConfirmExportWndCtl.h"
 #include "library/DQLibraryViewController.h"
+#include "library/DQMainWndFileCommands.h"
+#include "library/DQSummaryViewController.h"
+#include "library/DQSummaryWndCtl.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
 
@@ -180,6 +185,16 @@ void MainWndController::windowDidLoad()
     m_libViewCtl->setSegmentCtl(m_segmentCtl);
     m_libViewCtl->reloadData();
     connect(m_libViewCtl, &DQLibraryViewController::bottomNotification, this, &MainWndController::postBottomNotification);
+    m_confirmWndCtl = new DQConfirmExportWndCtl(this);
+    m_confirmWndCtl->setMainCtl(this);
+    connect(m_btnSaveCurrent, &QToolButton::clicked, this, &MainWndController::saveCurrentFile);
+    connect(m_btnRestoreCurrent, &QToolButton::clicked, this, &MainWndController::restoreDown);
+    connect(m_btnClearTagCurrent, &QToolButton::clicked, this, &MainWndController::clearTagsDown);
+    connect(m_saveAllTbItem, &QAction::triggered, this, [this] { saveToFileDown(m_saveAllTbItem); });
+    connect(m_restoreAllTbItem, &QAction::triggered, this, &MainWndController::restoreAllDown);
+    for (const QObject* item : std::initializer_list<const QObject*>{m_btnSaveCurrent, m_btnRestoreCurrent, m_btnClearTagCurrent,
+                                                                      m_saveAllTbItem, m_restoreAllTbItem})
+        m_unavailable.remove(item);
 
     QColor edge = m_topActionView->palette().color(QPalette::WindowText);
     edge.setAlphaF(0.1f);
@@ -380,9 +395,13 @@ void MainWndController::buildMenus()
     QMenu* file = bar->addMenu(QStringLiteral("File"));
     addMenuItem(file, QStringLiteral("Import..."), QStringLiteral("importFilesDown:"), nullptr);
     addMenuItem(file, QStringLiteral("Add Files..."), QStringLiteral("libAddFilesDown:"), nullptr);
-    addMenuItem(file, QStringLiteral("Save"), QStringLiteral("saveCurrentFile:"), nullptr);
-    addMenuItem(file, QStringLiteral("Save All"), QStringLiteral("saveToFileDown:"), nullptr);
-    addMenuItem(file, QStringLiteral("Save As..."), QStringLiteral("saveAsClicked:"), nullptr);
+    addMenuItem(file, QStringLiteral("Save"), QStringLiteral("saveCurrentFile:"), [this] { saveCurrentFile(); });
+    QAction* saveAll = addMenuItem(file, QStringLiteral("Save All"), QStringLiteral("saveToFileDown:"), nullptr);
+    connect(saveAll, &QAction::triggered, this, [this, saveAll] { saveToFileDown(saveAll); });
+    m_unavailable.remove(saveAll);
+    QAction* saveAs = addMenuItem(file, QStringLiteral("Save As..."), QStringLiteral("saveAsClicked:"), nullptr);
+    connect(saveAs, &QAction::triggered, this, [this, saveAs] { saveAsClicked(saveAs); });
+    m_unavailable.remove(saveAs);
     addMenuItem(file, QStringLiteral("Export to CSV..."), QStringLiteral("exportCSV:"), nullptr);
     QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
     addMenuItem(edit, QStringLiteral("Find and Replace"), QStringLiteral("findAndReplaceClicked:"), nullptr);
@@ -679,6 +698,8 @@ void MainWndController::loadingPrgCanceled()
     if (m_libViewCtl)
         m_libViewCtl->setBLoadCanceled(true);
     m_bDownloadCanceled = true;
+    if (m_confirmWndCtl)
+        m_confirmWndCtl->setBSaveCanceled(true);
 }
 
 void MainWndController::frSelectionDidChange(const platform::Notification& note)
@@ -989,4 +1010,210 @@ void MainWndController::libraryContentDidChanged(DQLibraryViewController*)
     flushEditPanelWithItem(selectedFile());
     updateBottomTipsLbl();
     validateMenuItems();
+}
+
+// Saving and the file commands.
+
+namespace {
+
+const QString RestoreAllTipCheckKey = QStringLiteral("DQ_RESTORE_ALL_TIP_CHECK_KEY1");
+
+} // namespace
+
+QWidget* MainWndController::sheetParentWindow() const
+{
+    return m_window;
+}
+
+bool MainWndController::isAnyApplyallSelected() const
+{
+    for (DQBaseTabItemViewCtl* panel : panels()) {
+        if (!panel->getApplyAllItems().value_or(QList<QVariantMap>()).isEmpty())
+            return true;
+    }
+    return allFilesIsM4a(selectedFiles()) && m_tvShowCtl &&
+           !m_tvShowCtl->getApplyAllItems().value_or(QList<QVariantMap>()).isEmpty();
+}
+
+void MainWndController::flushApplyAllAttrib()
+{
+    QList<QVariantMap> records;
+    for (DQBaseTabItemViewCtl* panel : panels())
+        records << panel->getApplyAllItems().value_or(QList<QVariantMap>());
+    const bool trackNumAuto = m_editViewCtl && m_editViewCtl->isTrackNumAutoIncrease();
+    DQMainWndFileCommands::flushApplyAllAttrib(records, trackNumAuto, shownFiles());
+    flushM4AApplyAllAttrib();
+}
+
+void MainWndController::flushM4AApplyAllAttrib()
+{
+    if (!m_tvShowCtl || !allFilesIsM4a(selectedFiles()))
+        return;
+    DQMainWndFileCommands::flushM4AApplyAllAttrib(m_tvShowCtl->getApplyAllItems().value_or(QList<QVariantMap>()),
+                                                  shownFiles());
+}
+
+void MainWndController::checkallApplytoAll()
+{
+    for (DQBaseTabItemViewCtl* panel : panels())
+        panel->switchAllApplyToAllCheckboxState(1);
+    if (m_tvShowCtl)
+        m_tvShowCtl->switchAllApplyToAllCheckboxState(1);
+}
+
+void MainWndController::unCheckallApplytoAll()
+{
+    for (DQBaseTabItemViewCtl* panel : panels())
+        panel->switchAllApplyToAllCheckboxState(0);
+    if (m_tvShowCtl)
+        m_tvShowCtl->switchAllApplyToAllCheckboxState(0);
+}
+
+void MainWndController::doSomethingAfterSave(bool clearLibrary)
+{
+    if (clearLibrary)
+        clearLibraryDown();
+    unCheckallApplytoAll();
+    for (const ZORAudioFilePtr& file : shownFiles())
+        file->setRenameTokenStr(QString());
+    m_libViewCtl->reloadData();
+}
+
+void MainWndController::saveCurrentFile()
+{
+    if (const ZORAudioFilePtr file = selectedFile())
+        m_confirmWndCtl->startWithItems({file}, false, false);
+}
+
+void MainWndController::saveToFileDown(const QAction* sender)
+{
+    const QList<ZORAudioFilePtr> shown = shownFiles();
+    if (shown.isEmpty())
+        return;
+    const bool saveAs = sender && sender->text() == QLatin1String("Save As...");
+    m_confirmWndCtl->startWithItems(shown, true, saveAs);
+}
+
+qint64 MainWndController::restoreFiles(const QList<ZORAudioFilePtr>& files)
+{
+    const qint64 restored = DQMainWndFileCommands::restoreFiles(files);
+    flushEditPanelWithItem(selectedFile());
+    m_libViewCtl->reloadData();
+    if (restored > 0)
+        postBottomNotification(QStringLiteral("%1 file(s) has been restored from local file").arg(restored));
+    return restored;
+}
+
+void MainWndController::restoreDown()
+{
+    restoreFiles(selectedFiles());
+}
+
+void MainWndController::doRestoreAllFiles()
+{
+    restoreFiles(shownFiles());
+}
+
+void MainWndController::restoreAllDown()
+{
+    const qint64 dirty = getLibraryDirtyCount();
+    if (dirty <= 0)
+        return;
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    if (defaults.hasStoredValue(RestoreAllTipCheckKey) && defaults.integerForKey(RestoreAllTipCheckKey) != 0) {
+        doRestoreAllFiles();
+        return;
+    }
+    DQPromptRequest request;
+    request.message = DQLocalizedString(QStringLiteral("RestoreAllTip")).arg(dirty);
+    request.buttons = {DQLocalizedString(QStringLiteral("Confirm")), DQLocalizedString(QStringLiteral("Cancel"))};
+    request.checkboxTitle = DQLocalizedString(QStringLiteral("Do not prompt next time"));
+    const DQPromptAnswer answer = DQAlertPrompter::current().runAlert(request, m_window);
+    if (answer.button != 0)
+        return;
+    doRestoreAllFiles();
+    defaults.setInteger(RestoreAllTipCheckKey, answer.checkboxChecked ? 1 : 0);
+}
+
+void MainWndController::clearTagsDown()
+{
+    const ZORAudioFilePtr file = selectedFile();
+    if (!file)
+        return;
+    DQMainWndFileCommands::clearTags(selectedFiles());
+    flushEditPanelWithItem(file);
+}
+
+void MainWndController::clearAllTagsClicked()
+{
+    const ZORAudioFilePtr file = selectedFile();
+    if (!file)
+        return;
+    DQPromptRequest request;
+    request.title = DQLocalizedString(QStringLiteral("Warnning!"));
+    request.message = DQLocalizedString(QStringLiteral("ClearAllTagsTip"));
+    request.buttons = {DQLocalizedString(QStringLiteral("Confirm")), DQLocalizedString(QStringLiteral("Cancel"))};
+    if (DQAlertPrompter::current().runAlert(request, m_window).button != 0)
+        return;
+    DQMainWndFileCommands::clearTags(shownFiles());
+    flushEditPanelWithItem(file);
+}
+
+void MainWndController::clearLibraryDown()
+{
+    m_libViewCtl->clearLibraryDown();
+}
+
+void MainWndController::showFileInfo()
+{
+    if (!m_summaryWndCtl) {
+        m_summaryWndCtl = new DQSummaryWndCtl(this);
+        m_summaryWndCtl->window();
+    }
+    if (const ZORAudioFilePtr file = selectedFile()) {
+        m_summaryWndCtl->summaryViewCtl()->flushWithAudioFile(file);
+        m_summaryWndCtl->window()->show();
+        m_summaryWndCtl->window()->raise();
+    }
+}
+
+void MainWndController::modifyShownTags(qint64 type)
+{
+    qint64 files = 0;
+    qint64 tags = 0;
+    DQMainWndFileCommands::modifyTags(shownFiles(), type, &files, &tags);
+    postNotificationTagChangeCount(files, tags);
+}
+
+void MainWndController::removeExtraSpaces()
+{
+    modifyShownTags(ZORCaseModifyTrim);
+}
+
+void MainWndController::capitalizeEveryWords()
+{
+    modifyShownTags(ZORCaseModifyCapitalizeEveryWord);
+}
+
+void MainWndController::sentenceCase()
+{
+    modifyShownTags(ZORCaseModifySentenceCase);
+}
+
+void MainWndController::lowercaseClicked()
+{
+    modifyShownTags(ZORCaseModifyLowerCase);
+}
+
+void MainWndController::uppercaseClicked()
+{
+    modifyShownTags(ZORCaseModifyUpperCase);
+}
+
+void MainWndController::postNotificationTagChangeCount(qint64 files, qint64 tags)
+{
+    if (files <= 0 || tags <= 0)
+        return;
+    postBottomNotification(QStringLiteral("%1 file(s) modified, %2 Tags changed").arg(files).arg(tags));
+    platform::NotificationCenter::defaultCenter().post(DQTagsEditorViewCtlRefreshViewNotification, nullptr, {});
 }

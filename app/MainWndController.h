@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/DQConfirmExportMainCtl.h"
 #include "library/DQLibraryViewCtlDelegate.h"
 
 #include "engine/ZORAudioFile.h"
@@ -19,6 +20,7 @@
 class DQAdditinalTagsViewCtl;
 class DQAdvancedTagsViewCtl;
 class DQBaseTabItemViewCtl;
+class DQConfirmExportWndCtl;
 class DQEditorViewController;
 class DQLibraryViewController;
 class DQLoadingWndCtl;
@@ -53,7 +55,7 @@ struct DQMainButtonState {
 // The controller of the one main window and the process-wide way to it: the library on the
 // left (or above), find and replace beside it, the tag panels in tabs on the right (or below),
 // the toolbar, the encoding choice and the status line. Main thread only.
-class MainWndController : public QObject, public DQLibraryViewCtlDelegate {
+class MainWndController : public QObject, public DQLibraryViewCtlDelegate, public DQConfirmExportMainCtl {
     Q_OBJECT
 public:
     MainWndController();
@@ -175,6 +177,35 @@ public:
     void libraryDidSelectObj(DQLibraryViewController* library, const ZORAudioFilePtr& file) override;
     void libraryContentDidChanged(DQLibraryViewController* library) override;
 
+    // Saving and the file commands.
+    DQConfirmExportWndCtl* confirmWndCtl() const { return m_confirmWndCtl; }
+    DQSummaryWndCtl* summaryWndCtl() const override { return m_summaryWndCtl; }
+    QWidget* sheetParentWindow() const override;
+    bool isAnyApplyallSelected() const override;
+    void flushApplyAllAttrib() override;
+    void flushM4AApplyAllAttrib();
+    void checkallApplytoAll();
+    void unCheckallApplytoAll();
+    void doSomethingAfterSave(bool clearLibrary) override;
+    void saveCurrentFile();
+    // Save As only for the menu item titled "Save As..."; any other sender saves all in place.
+    void saveToFileDown(const QAction* sender);
+    void saveAsClicked(const QAction* sender) { saveToFileDown(sender); }
+    void restoreDown();
+    void restoreAllDown();
+    void doRestoreAllFiles();
+    void clearTagsDown();
+    void clearAllTagsClicked();
+    void clearLibraryDown();
+    void showFileInfo();
+    // Case conversion over the shown files.
+    void removeExtraSpaces();
+    void capitalizeEveryWords();
+    void sentenceCase();
+    void lowercaseClicked();
+    void uppercaseClicked();
+    void postNotificationTagChangeCount(qint64 files, qint64 tags);
+
 signals:
     // The preferences command of the toolbar.
     void preferencesClicked();
@@ -246,4 +277,9 @@ private:
     std::vector<platform::ScopedObserver> m_observers;
     std::atomic<bool> m_bDownloadCanceled{false};
     QSet<const QObject*> m_unavailable;
+
+    void modifyShownTags(qint64 type);
+    qint64 restoreFiles(const QList<ZORAudioFilePtr>& files);
+    DQConfirmExportWndCtl* m_confirmWndCtl = nullptr;
+    DQSummaryWndCtl* m_summaryWndCtl = nullptr;
 };

@@ -13,14 +13,14 @@ DQAlertPrompter*& installed()
     return prompter;
 }
 
-QMessageBox::Icon iconOf(DQAlertRequest::Style style)
+QMessageBox::Icon iconOf(DQPromptRequest::Style style)
 {
     switch (style) {
-    case DQAlertRequest::Informational:
+    case DQPromptRequest::Informational:
         return QMessageBox::Information;
-    case DQAlertRequest::Critical:
+    case DQPromptRequest::Critical:
         return QMessageBox::Critical;
-    case DQAlertRequest::Warning:
+    case DQPromptRequest::Warning:
         break;
     }
     return QMessageBox::Warning;
@@ -39,7 +39,7 @@ void DQAlertPrompter::setCurrent(DQAlertPrompter* prompter)
     installed() = prompter;
 }
 
-DQAlertAnswer DQAlertPrompter::runAlert(const DQAlertRequest& request, QWidget* parent)
+DQPromptAnswer DQAlertPrompter::runAlert(const DQPromptRequest& request, QWidget* parent)
 {
     QMessageBox box(iconOf(request.style), request.title, request.message, QMessageBox::NoButton, parent);
     box.setInformativeText(request.informative);
@@ -56,7 +56,7 @@ DQAlertAnswer DQAlertPrompter::runAlert(const DQAlertRequest& request, QWidget* 
         box.setCheckBox(check);
     }
     box.exec();
-    DQAlertAnswer answer;
+    DQPromptAnswer answer;
     const auto index = added.indexOf(box.clickedButton());
     answer.button = index < 0 ? int(request.buttons.size()) : int(index);
     answer.checkboxChecked = check && check->isChecked();

@@ -7,7 +7,7 @@ class QWidget;
 
 // One alert of the batch tools and the main window: a style, texts, buttons (the first is the
 // default) and an optional check box beside them.
-struct DQAlertRequest {
+struct DQPromptRequest {
     enum Style { Informational, Warning, Critical };
     Style style = Warning;
     QString title;
@@ -19,7 +19,7 @@ struct DQAlertRequest {
     bool checkboxChecked = false;
 };
 
-struct DQAlertAnswer {
+struct DQPromptAnswer {
     // The index of the button chosen; buttons.size() when the alert was closed otherwise.
     int button = 0;
     bool checkboxChecked = false;
@@ -35,5 +35,5 @@ public:
     // Null restores the prompter that shows real alerts.
     static void setCurrent(DQAlertPrompter* prompter);
 
-    virtual DQAlertAnswer runAlert(const DQAlertRequest& request, QWidget* parent);
+    virtual DQPromptAnswer runAlert(const DQPromptRequest& request, QWidget* parent);
 };

@@ -259,7 +259,7 @@ bool DQConfirmExportWndCtl::checkFolderAvalable(const QString& path, bool alert)
             browseDown();
             return false;
         }
-        DQAlertRequest request;
+        DQPromptRequest request;
         request.message = QStringLiteral("You must specify an output path to Save to new place!");
         request.buttons = {QStringLiteral("OK"), QStringLiteral("Cancel")};
         if (DQAlertPrompter::current().runAlert(request, parent).button == 0)
@@ -269,7 +269,7 @@ bool DQConfirmExportWndCtl::checkFolderAvalable(const QString& path, bool alert)
     const QFileInfo info(path);
     if (!info.exists()) {
         if (alert) {
-            DQAlertRequest request;
+            DQPromptRequest request;
             request.title = L("NotWritablePath");
             request.message = L("NotWritablePath");
             request.buttons = {L("OK")};
@@ -280,7 +280,7 @@ bool DQConfirmExportWndCtl::checkFolderAvalable(const QString& path, bool alert)
     if (info.isWritable())
         return true;
     if (alert) {
-        DQAlertRequest request;
+        DQPromptRequest request;
         request.title = L("Alert");
         request.message = QStringLiteral("Permission denied to save files! Click Authorize to show the folder selection "
                                          "dialog and authorize the app writeable to the directory!");
@@ -516,13 +516,13 @@ void DQConfirmExportWndCtl::reportProgress(const ZORAudioFilePtr& file, qsizetyp
 
 void DQConfirmExportWndCtl::mainSelPopAlertWnd(const QMap<QString, QString>& info)
 {
-    DQAlertRequest request;
-    request.style = DQAlertRequest::Critical;
+    DQPromptRequest request;
+    request.style = DQPromptRequest::Critical;
     request.message = info.value(QStringLiteral("stip"));
     request.informative = info.value(QStringLiteral("gtip"));
     request.buttons = {L("Replace"), L("Stop"), L("Keep Both Files")};
     request.checkboxTitle = L("Apply all");
-    const DQAlertAnswer answer =
+    const DQPromptAnswer answer =
         DQAlertPrompter::current().runAlert(request, m_mainCtl ? m_mainCtl->sheetParentWindow() : nullptr);
     static const qint32 results[] = {AlertReplace, AlertStop, AlertKeepBoth};
     m_iAlertRetValue = answer.button >= 0 && answer.button < 3 ? results[answer.button] : AlertStop;
@@ -547,7 +547,7 @@ void DQConfirmExportWndCtl::finishReport(qint64 savedCount, const ZORAudioFilePt
         if (lastItem && problems)
             message = message.trimmed();
         if (problems) {
-            DQAlertRequest request;
+            DQPromptRequest request;
             request.message = message;
             request.buttons = {L("OK")};
             DQAlertPrompter::current().runAlert(request, m_mainCtl ? m_mainCtl->sheetParentWindow() : nullptr);

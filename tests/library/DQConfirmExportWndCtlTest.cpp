@@ -317,7 +317,7 @@ TEST_F(SaveWorkerTest, CancelStopsBeforeTheNextFileWithoutAReport)
     ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("mp3-id3v1.mp3")), QDir(out.path()).filePath(QStringLiteral("b.mp3"))));
     // The user presses Cancel while the second file is being asked about.
     m_prompter.answers = {{2, false}};
-    m_prompter.onAlert = [this](const DQAlertRequest&) { m_worker.setBSaveCanceled(true); };
+    m_prompter.onAlert = [this](const DQPromptRequest&) { m_worker.setBSaveCanceled(true); };
 
     saveAsInto(out.path());
 

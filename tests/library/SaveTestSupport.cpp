@@ -9,12 +9,12 @@
 
 namespace savetest {
 
-DQAlertAnswer ScriptedPrompter::runAlert(const DQAlertRequest& request, QWidget*)
+DQPromptAnswer ScriptedPrompter::runAlert(const DQPromptRequest& request, QWidget*)
 {
     asked << request;
     if (onAlert)
         onAlert(request);
-    return answers.isEmpty() ? DQAlertAnswer{} : answers.takeFirst();
+    return answers.isEmpty() ? DQPromptAnswer{} : answers.takeFirst();
 }
 
 FakeMainCtl::FakeMainCtl()

@@ -23,11 +23,11 @@ public:
     ScriptedPrompter() { DQAlertPrompter::setCurrent(this); }
     ~ScriptedPrompter() override { DQAlertPrompter::setCurrent(nullptr); }
 
-    DQAlertAnswer runAlert(const DQAlertRequest& request, QWidget*) override;
+    DQPromptAnswer runAlert(const DQPromptRequest& request, QWidget*) override;
 
-    QList<DQAlertAnswer> answers; // taken from the front; the first button when none is left
-    QList<DQAlertRequest> asked;
-    std::function<void(const DQAlertRequest&)> onAlert;
+    QList<DQPromptAnswer> answers; // taken from the front; the first button when none is left
+    QList<DQPromptRequest> asked;
+    std::function<void(const DQPromptRequest&)> onAlert;
 };
 
 // The main window as the save worker sees it, over a real library.
