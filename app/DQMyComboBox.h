@@ -1,12 +1,16 @@
 #pragma once
 
+#include "app/DQFindHitHighlighter.h"
+
 #include <QComboBox>
 
 #include <optional>
 
-// An editable combo box over one tag key of all selected files, with the same value rule as
-// DQMyTextField.
-class DQMyComboBox : public QComboBox {
+class DQHitLineEdit;
+
+// An editable combo box over one tag key of all selected files, with the value rule and the
+// hit highlight of DQMyTextField.
+class DQMyComboBox : public QComboBox, public DQFindHitHighlighter {
     Q_OBJECT
 public:
     explicit DQMyComboBox(QWidget* parent = nullptr);
@@ -15,4 +19,16 @@ public:
     // Sets the placeholder of the text part.
     void setPlaceholderString(const QString& placeholder);
     QString placeholderString() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+    QString hitText() const override { return currentText(); }
+    void selectHit(qint64 location, qint64 length) override;
+    QList<QRect> hitRects(qint64 location, qint64 length) const override;
+    QWidget* hitOverlayParent() override { return this; }
+
+private:
+    DQHitLineEdit* m_editor;
 };

@@ -58,16 +58,23 @@ double DQMyGridCollectionView::layoutWidth() const
     return width();
 }
 
+QSizeF DQMyGridCollectionView::sizeAt(qsizetype index) const
+{
+    return m_dataSource->collectionViewSizeForItemAtIndex(const_cast<DQMyGridCollectionView*>(this), index);
+}
+
+bool DQMyGridCollectionView::wraps(double x, qsizetype next, double boundsWidth) const
+{
+    return x + sizeAt(next).width() >= boundsWidth;
+}
+
 void DQMyGridCollectionView::invalidateLayout()
 {
     if (!m_dataSource)
         return;
     const qsizetype count = m_dataSource->numberOfItemsInCollectionView(this);
-    auto sizeAt = [this](qsizetype i) { return m_dataSource->collectionViewSizeForItemAtIndex(this, i); };
-    auto wraps = [&](double x, qsizetype next, double boundsWidth) {
-        return x + sizeAt(next).width() >= boundsWidth;
-    };
 
+    // The rows are counted at the width the grid had before this pass.
     const double oldWidth = width();
     double x = m_edgeInset.left();
     double total = m_edgeInset.top();

@@ -10,9 +10,9 @@
 
 #include <functional>
 
-// A flow of item views in rows that wrap at the width of the enclosing scroll area. Each index
-// gets its item once, from the factory registered under an identifier, and keeps it for the
-// grid's life; the grid owns its items.
+// A flow of item views in rows that wrap at the grid's width, the grid sized to its rows and
+// as wide as the scroll area around it. Each index gets its item once, from the factory
+// registered under an identifier, and keeps it for the grid's life; the grid owns its items.
 class DQMyGridCollectionView : public QWidget {
     Q_OBJECT
 public:
@@ -45,8 +45,11 @@ public:
     void setColumnSpacing(double value) { m_columnSpacing = value; }
 
 private:
-    // The width the rows fill: the viewport of the scroll area around the grid, else its own.
+    // The width the rows fill: the scroll area's viewport around the grid, else its own.
     double layoutWidth() const;
+    // Whether the item after x starts a new row in a grid of that width.
+    bool wraps(double x, qsizetype next, double boundsWidth) const;
+    QSizeF sizeAt(qsizetype index) const;
 
     DQMyGridCollectionViewDataSource* m_dataSource = nullptr;
     QMarginsF m_edgeInset{20, 8, 20, 8};
