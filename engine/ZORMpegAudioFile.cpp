@@ -83,11 +83,8 @@ bool ZORMpegAudioFile::writeTags(const QString& workingPath, const QString& targ
         return false;
     }
     TagLib::ID3v2::Tag* id3v2 = file.ID3v2Tag(true);
-    if (!id3v2) {
-        const QString noTag = QStringLiteral("can not create id3v2 tag!");
-        DQSetError(error, noTag, ZORAudioFileErrorNoID3v2Tag, noTag);
-        return false;
-    }
+    if (!id3v2)
+        return reportNoID3v2Tag(error);
     saveID3V2Info(id3v2, options.id3v2Version);
 
     int mask = TagLib::MPEG::File::ID3v2;

@@ -78,20 +78,6 @@ QString apeItem(const QString& path, const char* key)
 // ---------------------------------------------------------------------------------------
 // Round trips of every field, under either version
 
-// A value each field keeps through a write and a read.
-QString sampleValue(const QString& key, const QString& frameName)
-{
-    static const QMap<QString, QString> fixed = {
-        {"podcast", "1"}, {"rating", "200"}, {"date", "2021"}, {"track", "4/9"}, {"discNumber", "1/2"},
-        {"BPM", "120"}, {"partOfCompilation", "1"}, {"releaseTime", "2020-01-02"},
-    };
-    if (fixed.contains(key))
-        return fixed.value(key);
-    if (frameName.startsWith('W'))
-        return "http://example.com/" + key;
-    return "Value of " + key + " Łódź 山";
-}
-
 class Mp3RoundTrip : public ::testing::TestWithParam<int> {};
 
 TEST_P(Mp3RoundTrip, EveryFieldCustomTagPictureAndRatingComesBack)
@@ -104,7 +90,7 @@ TEST_P(Mp3RoundTrip, EveryFieldCustomTagPictureAndRatingComesBack)
     for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
         if (it.key() == ZORAlbumImgKey || it.key() == "TIPL")
             continue;
-        written.insert(it.key(), sampleValue(it.key(), it.value()));
+        written.insert(it.key(), mp3test::sampleValue(it.key()));
         file->setter(it.key(), written.value(it.key()));
     }
     file->dicCustomTags().insert("MY TAG", "mine");
