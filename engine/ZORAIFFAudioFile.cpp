@@ -16,10 +16,7 @@ void ZORAIFFAudioFile::dumpMediaAttribInfo(DQError* error)
         [this](TagLib::IOStream* stream) {
             TagLib::RIFF::AIFF::File file(stream, true, TagLib::AudioProperties::Average);
             dumpAudioPropeties(&file);
-            if (file.hasID3v2Tag()) {
-                setTagType(tagType() | ZORTagTypeID3v2);
-                dumpID3V2Info(file.tag());
-            }
+            dumpTagFamilies(nullptr, nullptr, file.hasID3v2Tag() ? file.tag() : nullptr);
         },
         error);
 }

@@ -18,14 +18,8 @@ void ZORAPEAudioFile::dumpMediaAttribInfo(DQError* error)
         [this](TagLib::IOStream* stream) {
             TagLib::APE::File file(stream, true, TagLib::AudioProperties::Average);
             dumpAudioPropeties(&file);
-            if (file.hasID3v1Tag()) {
-                setTagType(tagType() | ZORTagTypeID3v1);
-                dumpID3V1Info(file.ID3v1Tag());
-            }
-            if (file.hasAPETag()) {
-                setTagType(tagType() | ZORTagTypeAPE);
-                dumpAPETagInfo(file.APETag());
-            }
+            dumpTagFamilies(file.hasID3v1Tag() ? file.ID3v1Tag() : nullptr, file.hasAPETag() ? file.APETag() : nullptr,
+                            nullptr);
         },
         error);
 }

@@ -341,6 +341,22 @@ bool ZORAudioFile::saveThroughWorkingCopy(const QString& path, bool (*isSupporte
     return true;
 }
 
+void ZORAudioFile::dumpTagFamilies(TagLib::ID3v1::Tag* id3v1, TagLib::APE::Tag* ape, TagLib::ID3v2::Tag* id3v2)
+{
+    if (id3v1) {
+        dumpID3V1Info(id3v1);
+        m_tagType |= ZORTagTypeID3v1;
+    }
+    if (ape) {
+        dumpAPETagInfo(ape);
+        m_tagType |= ZORTagTypeAPE;
+    }
+    if (id3v2) {
+        dumpID3V2Info(id3v2);
+        m_tagType |= ZORTagTypeID3v2;
+    }
+}
+
 bool ZORAudioFile::reportNoID3v2Tag(DQError* error)
 {
     const QString noTag = QStringLiteral("can not create id3v2 tag!");

@@ -167,7 +167,7 @@ enum ZORCaseModifyType : qint64 {
 // - dumpID3V1Info(tag), dumpAPETagInfo(tag), dumpID3V2Info(tag) read a tag (null: nothing) into
 //   the working values; read ID3v1 first, then APE, then ID3v2, so that each later family wins
 //   for the keys it holds. The caller adds the family's bit to tagType() (dumpID3V1Info()
-//   adds the ID3v1 bit itself when the tag is not empty).
+//   adds the ID3v1 bit itself when the tag is not empty); dumpTagFamilies() does it all.
 // - saveID3V1Info(tag), saveAPETagInfo(tag), saveID3V2Info(tag, version) write the working
 //   values into a tag in memory (null: nothing); the container then saves its TagLib file.
 //   Pictures are rewritten only when dirtyReason() is 1.
@@ -260,6 +260,11 @@ public:
     // The involved-people role as the tag map spells it: "DJMIXER" gives "DJ-MIX", "MIXER"
     // gives "MIX", any other role itself.
     static QString getTIPLPropertyKey(const QString& role);
+
+    // Reads the families a file holds (null: it holds no such tag) in the order of their
+    // precedence, ID3v1, then APE, then ID3v2, each later one winning for the keys it holds,
+    // and adds the bit of each to tagType().
+    void dumpTagFamilies(TagLib::ID3v1::Tag* id3v1, TagLib::APE::Tag* ape, TagLib::ID3v2::Tag* id3v2);
 
     // ID3v1: title, artist, album, comment, genre, year (date) and track, read as text.
     // An empty tag only sets strTagVersion(); a tag with a value adds the ID3v1 bit.

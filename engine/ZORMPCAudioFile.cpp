@@ -6,7 +6,6 @@
 #include <taglib/apetag.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/mpcfile.h>
-#include <taglib/tfilestream.h>
 
 ZORAudioFilePtr ZORMPCAudioFile::clone() const
 {
@@ -19,14 +18,8 @@ void ZORMPCAudioFile::dumpMediaAttribInfo(DQError* error)
         [this](TagLib::IOStream* stream) {
             TagLib::MPC::File file(stream, true, TagLib::AudioProperties::Average);
             dumpAudioPropeties(&file);
-            if (file.hasID3v1Tag()) {
-                setTagType(tagType() | ZORTagTypeID3v1);
-                dumpID3V1Info(file.ID3v1Tag());
-            }
-            if (file.hasAPETag()) {
-                setTagType(tagType() | ZORTagTypeAPE);
-                dumpAPETagInfo(file.APETag());
-            }
+            dumpTagFamilies(file.hasID3v1Tag() ? file.ID3v1Tag() : nullptr, file.hasAPETag() ? file.APETag() : nullptr,
+                            nullptr);
         },
         error);
 }
@@ -37,11 +30,9 @@ bool ZORMPCAudioFile::saveNew(const QString& path, DQError* error)
         return false;
     const bool stripID3v1 = ZORMp3TagSettings::sharedSettings().stripID3V1Tag();
     const auto write = [this, stripID3v1](const QString& workingPath, DQError*) {
-        TagLib::FileStream stream(ZORTagLibBridge::fileName(workingPath).constData(), false);
-        if (!stream.isOpen() || stream.readOnly())
-            return false;
-        TagLib::MPC::File file(&stream, true, TagLib::AudioProperties::Average);
-        if (!file.isValid())
+        TagLib::MPC::File file(ZORTagLibBridge::fileName(workingPath).constData(), true,
+                               TagLib::AudioProperties::Average);
+        if (!file.isValid() || file.readOnly())
             return false;
         if (!stripID3v1)
             saveID3V1Info(file.ID3v1Tag(true));

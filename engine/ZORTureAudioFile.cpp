@@ -6,7 +6,6 @@
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
-#include <taglib/tfilestream.h>
 #include <taglib/trueaudiofile.h>
 
 ZORAudioFilePtr ZORTureAudioFile::clone() const
@@ -21,14 +20,8 @@ void ZORTureAudioFile::dumpMediaAttribInfo(DQError* error)
             TagLib::TrueAudio::File file(stream, TagLib::ID3v2::FrameFactory::instance(), true,
                                          TagLib::AudioProperties::Average);
             dumpAudioPropeties(&file);
-            if (file.hasID3v1Tag()) {
-                setTagType(tagType() | ZORTagTypeID3v1);
-                dumpID3V1Info(file.ID3v1Tag());
-            }
-            if (file.hasID3v2Tag()) {
-                setTagType(tagType() | ZORTagTypeID3v2);
-                dumpID3V2Info(file.ID3v2Tag());
-            }
+            dumpTagFamilies(file.hasID3v1Tag() ? file.ID3v1Tag() : nullptr, nullptr,
+                            file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr);
         },
         error);
 }
@@ -39,12 +32,9 @@ bool ZORTureAudioFile::saveNew(const QString& path, DQError* error)
         return false;
     const bool stripID3v1 = ZORMp3TagSettings::sharedSettings().stripID3V1Tag();
     const auto write = [this, stripID3v1](const QString& workingPath, DQError*) {
-        TagLib::FileStream stream(ZORTagLibBridge::fileName(workingPath).constData(), false);
-        if (!stream.isOpen() || stream.readOnly())
-            return false;
-        TagLib::TrueAudio::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), true,
-                                     TagLib::AudioProperties::Average);
-        if (!file.isValid())
+        TagLib::TrueAudio::File file(ZORTagLibBridge::fileName(workingPath).constData(),
+                                     TagLib::ID3v2::FrameFactory::instance(), true, TagLib::AudioProperties::Average);
+        if (!file.isValid() || file.readOnly())
             return false;
         // A kept ID3v1 tag takes the working values as well: it is read first, so a value
         // cleared in ID3v2 would otherwise come back from it.

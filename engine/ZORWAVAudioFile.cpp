@@ -20,12 +20,10 @@ void ZORWAVAudioFile::dumpMediaAttribInfo(DQError* error)
         [this](TagLib::IOStream* stream) {
             TagLib::RIFF::WAV::File file(stream, true, TagLib::AudioProperties::Average);
             dumpAudioPropeties(&file);
-            if (file.hasID3v2Tag()) {
-                setTagType(tagType() | ZORTagTypeID3v2);
-                dumpID3V2Info(file.ID3v2Tag());
-            } else if (file.hasInfoTag()) {
+            if (file.hasID3v2Tag())
+                dumpTagFamilies(nullptr, nullptr, file.ID3v2Tag());
+            else if (file.hasInfoTag())
                 dumpRiffInfoTag(file.InfoTag());
-            }
         },
         error);
 }

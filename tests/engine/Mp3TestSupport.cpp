@@ -3,6 +3,8 @@
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/ZORMp3TagSettings.h"
 
+#include "tests/common/AudioIntegrity.h"
+
 #include <QFile>
 
 #include <taglib/apetag.h>
@@ -50,6 +52,15 @@ QString sampleValue(const QString& key)
     if (ZORTagMap::getTagMapDicWithTagType(ZORTagTypeID3v2)->value(key).startsWith('W'))
         return "http://example.com/" + key;
     return "Value of " + key + " Łódź 山";
+}
+
+void saveInPlace(const ZORAudioFilePtr& file)
+{
+    const testsupport::AudioIntegrity::Fingerprint before = testsupport::AudioIntegrity::of(file->filePath());
+    DQError error;
+    ASSERT_TRUE(file->saveNew(file->filePath(), &error)) << error.description.toStdString();
+    EXPECT_FALSE(file->isDirty());
+    EXPECT_EQ(testsupport::AudioIntegrity::of(file->filePath()), before);
 }
 
 ZORAudioFilePtr readFile(const QString& path)

@@ -31,6 +31,9 @@ private:
 // A value the key keeps through a write and a read, as text of its kind (a number, a URL...).
 QString sampleValue(const QString& key);
 
+// Saves the file in place and checks that it answered YES, came out clean and kept its audio.
+void saveInPlace(const ZORAudioFilePtr& file);
+
 // A fresh object read from disk through the factory.
 ZORAudioFilePtr readFile(const QString& path);
 

@@ -1,7 +1,6 @@
 #include "engine/ZORAPEAudioFile.h"
 #include "engine/ZORMPCAudioFile.h"
 
-#include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp3TestSupport.h"
 #include "tests/engine/TagLibFileAccess.h"
@@ -20,8 +19,8 @@ namespace {
 
 using containertest::qs;
 using containertest::withTagLibFile;
+using mp3test::saveInPlace;
 using mp3test::TagSettings;
-using testsupport::AudioIntegrity;
 using testsupport::FixtureCopy;
 
 enum class Container { MonkeysAudio, Musepack };
@@ -56,14 +55,6 @@ std::optional<QString> id3v1Title(Container c, const QString& path)
         return false;
     });
     return title;
-}
-
-void saveInPlace(const ZORAudioFilePtr& file)
-{
-    const AudioIntegrity::Fingerprint before = AudioIntegrity::of(file->filePath());
-    DQError error;
-    ASSERT_TRUE(file->saveNew(file->filePath(), &error)) << error.description.toStdString();
-    EXPECT_EQ(AudioIntegrity::of(file->filePath()), before);
 }
 
 class APEFamily : public ::testing::TestWithParam<Container> {};

@@ -1,6 +1,5 @@
 #include "engine/ZORAudioFile.h"
 
-#include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp3TestSupport.h"
 
@@ -12,7 +11,6 @@
 namespace {
 
 using mp3test::TagSettings;
-using testsupport::AudioIntegrity;
 using testsupport::FixtureCopy;
 using testsupport::readBytes;
 
@@ -53,11 +51,7 @@ TEST_P(ContainerRoundTrip, EveryKeyCustomTagAndPictureComesBack)
     const QByteArray png = readBytes(testsupport::fixturePath("cover.png"));
     file->appendAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData(jpeg, 3, QString("image/jpeg")),
                            ZORAudioAlbumImgItem::itemWithImgData(png, 4, QString("image/png"))});
-    const AudioIntegrity::Fingerprint audio = AudioIntegrity::of(copy.path());
-    DQError error;
-    ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
-    EXPECT_FALSE(file->isDirty());
-    EXPECT_EQ(AudioIntegrity::of(copy.path()), audio);
+    mp3test::saveInPlace(file);
 
     const ZORAudioFilePtr reread = mp3test::readFile(copy.path());
     EXPECT_EQ(reread->id3v2MajorVersion(), c.id3v2Written);
@@ -72,17 +66,24 @@ TEST_P(ContainerRoundTrip, EveryKeyCustomTagAndPictureComesBack)
     EXPECT_EQ(reread->albumImgs()[1]->imageData(), png);
     reread->refreshIsDirty();
     EXPECT_FALSE(reread->isDirty());
+    DQError error;
+    const QByteArray bytes = readBytes(copy.path());
+    EXPECT_FALSE(file->saveNew(copy.path(), &error));
+    EXPECT_EQ(readBytes(copy.path()), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, ContainerRoundTrip,
-                         ::testing::Values(RoundTripCase{"wav-plain.wav", ZORTagTypeID3v2, 3, 3},
+                         ::testing::Values(RoundTripCase{"mp3-id3v24.mp3", ZORTagTypeID3v2, 3, 3},
+                                           RoundTripCase{"mp3-id3v24.mp3", ZORTagTypeID3v2, 4, 4},
+                                           RoundTripCase{"wav-plain.wav", ZORTagTypeID3v2, 3, 3},
                                            RoundTripCase{"wav-info.wav", ZORTagTypeID3v2, 4, 4},
                                            RoundTripCase{"aiff.aiff", ZORTagTypeID3v2, 3, 4},
                                            RoundTripCase{"tta.tta", ZORTagTypeID3v2, 3, 4},
                                            RoundTripCase{"ape.ape", ZORTagTypeAPE, 4, 0},
                                            RoundTripCase{"musepack.mpc", ZORTagTypeAPE, 4, 0}),
                          [](const auto& info) {
-                             return QString::fromUtf8(info.param.fixture).replace('.', '_').replace('-', '_').toStdString();
+                             return QString::fromUtf8(info.param.fixture).replace('.', '_').replace('-', '_').toStdString()
+                                 + "_ID3v2_" + std::to_string(info.param.id3v2Preference);
                          });
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "engine/ZORTureAudioFile.h"
 
-#include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp3TestSupport.h"
 #include "tests/engine/TagLibFileAccess.h"
@@ -15,8 +14,8 @@ namespace {
 
 using containertest::qs;
 using containertest::withTagLibFile;
+using mp3test::saveInPlace;
 using mp3test::TagSettings;
-using testsupport::AudioIntegrity;
 using testsupport::FixtureCopy;
 using testsupport::readBytes;
 using TTAFile = TagLib::TrueAudio::File;
@@ -43,14 +42,6 @@ std::optional<QString> id3v1Title(const QString& path)
             title = qs(file.ID3v1Tag()->title());
     });
     return title;
-}
-
-void saveInPlace(const ZORAudioFilePtr& file)
-{
-    const AudioIntegrity::Fingerprint before = AudioIntegrity::of(file->filePath());
-    DQError error;
-    ASSERT_TRUE(file->saveNew(file->filePath(), &error)) << error.description.toStdString();
-    EXPECT_EQ(AudioIntegrity::of(file->filePath()), before);
 }
 
 TEST(TTAReading, ID3v2WinsOverID3v1)

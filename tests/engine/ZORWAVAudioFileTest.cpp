@@ -1,7 +1,6 @@
 #include "engine/ZORAIFFAudioFile.h"
 #include "engine/ZORWAVAudioFile.h"
 
-#include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp3TestSupport.h"
 #include "tests/engine/TagLibFileAccess.h"
@@ -19,18 +18,10 @@ namespace {
 
 using containertest::qs;
 using containertest::withTagLibFile;
+using mp3test::saveInPlace;
 using mp3test::TagSettings;
-using testsupport::AudioIntegrity;
 using testsupport::FixtureCopy;
 using WAVFile = TagLib::RIFF::WAV::File;
-
-void saveInPlace(const ZORAudioFilePtr& file)
-{
-    const AudioIntegrity::Fingerprint before = AudioIntegrity::of(file->filePath());
-    DQError error;
-    ASSERT_TRUE(file->saveNew(file->filePath(), &error)) << error.description.toStdString();
-    EXPECT_EQ(AudioIntegrity::of(file->filePath()), before);
-}
 
 // Gives the WAV file an INFO chunk with these fields beside whatever chunks it has.
 void addInfoFields(const QString& path, const QMap<QString, QString>& fields)
