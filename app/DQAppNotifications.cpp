@@ -1,0 +1,5 @@
+#include "app/DQAppNotifications.h"
+
+const QString DQTagsEditorViewCtlRefreshViewNotification = QStringLiteral("DQTagsEditorViewCtlRefreshViewNotification");
+const QString DQCustomListItemsChangedNotification = QStringLiteral("DQCustomListItemsChangedNotification");
+const QString DQCustomListNotiUInfoKey = QStringLiteral("DQCustomListNotiUInfoKey");
