@@ -1,5 +1,10 @@
+#include "engine/ZORAIFFAudioFile.h"
+#include "engine/ZORAPEAudioFile.h"
 #include "engine/ZORASFAudioFile.h"
 #include "engine/ZORM4AAudioFile.h"
+#include "engine/ZORMPCAudioFile.h"
+#include "engine/ZORTureAudioFile.h"
+#include "engine/ZORWAVAudioFile.h"
 
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
@@ -133,7 +138,21 @@ INSTANTIATE_TEST_SUITE_P(Containers, ZORContainerSave,
                                            ContainerCase{"m4a-aac.m4a", [] { return std::make_shared<ZORM4AAudioFile>(); },
                                                          ZORFileTypeMP4, "QuickTime Audio File"},
                                            ContainerCase{"mp4-video.m4v", [] { return std::make_shared<ZORM4AAudioFile>(); },
-                                                         ZORFileTypeMP4, "QuickTime Audio File"}),
+                                                         ZORFileTypeMP4, "QuickTime Audio File"},
+                                           ContainerCase{"wav-plain.wav", [] { return std::make_shared<ZORWAVAudioFile>(); },
+                                                         ZORFileTypeWAV, "WAV Audio File"},
+                                           ContainerCase{"wav-info.wav", [] { return std::make_shared<ZORWAVAudioFile>(); },
+                                                         ZORFileTypeWAV, "WAV Audio File"},
+                                           ContainerCase{"wav-id3.wav", [] { return std::make_shared<ZORWAVAudioFile>(); },
+                                                         ZORFileTypeWAV, "WAV Audio File"},
+                                           ContainerCase{"aiff.aiff", [] { return std::make_shared<ZORAIFFAudioFile>(); },
+                                                         ZORFileTypeAIFF, "AIFF Audio File"},
+                                           ContainerCase{"tta.tta", [] { return std::make_shared<ZORTureAudioFile>(); },
+                                                         ZORFileTypeTrueAudio, "Ture Audio File"},
+                                           ContainerCase{"ape.ape", [] { return std::make_shared<ZORAPEAudioFile>(); },
+                                                         ZORFileTypeAPE, "APE Audio File"},
+                                           ContainerCase{"musepack.mpc", [] { return std::make_shared<ZORMPCAudioFile>(); },
+                                                         ZORFileTypeMPC, "MPC Audio File"}),
                          [](const auto& info) {
                              return QString::fromUtf8(info.param.fixture).replace('.', '_').replace('-', '_').toStdString();
                          });
