@@ -1,7 +1,7 @@
 #include "library/DQLibraryTableModel.h"
 
 #include "Editor/Quenlit/RVAudioPlayer.h"
-#include "library/DQLibraryNotifications.h"
+#include "app/DQAppNotifications.h"
 #include "library/DQLibraryUtils.h"
 #include "platform/core/NotificationCenter.h"
 

@@ -1,6 +1,7 @@
 #include "library/DQLibraryUtils.h"
 
 #include "DQBaseCore/Classes/GlobalFun.h"
+#include "app/ZORExtension.h"
 #include "platform/core/DQLocalizedString.h"
 
 #include <QHash>
@@ -100,12 +101,6 @@ const QHash<QString, NamedAccessor>& namedAccessors()
     return accessors;
 }
 
-DQLibraryUtils::TextDecoder& installedDecoder()
-{
-    static DQLibraryUtils::TextDecoder decoder;
-    return decoder;
-}
-
 } // namespace
 
 const QMap<QString, DQLibraryUtils::ColumnInfo>& DQLibraryUtils::getColumnMap()
@@ -145,12 +140,12 @@ QString DQLibraryUtils::getObjectValue(const ZORAudioFile& file, const QString& 
     case CellKind::AsStored:
         return file.getter(identifier);
     case CellKind::ReDecoded:
-        return convertStringToGEncoding(namedValue(file, identifier));
+        return ZORExtension::convertStringToGEncoding(namedValue(file, identifier));
     case CellKind::General:
         break;
     }
     const QString value = file.dicReadInfo().value(identifier);
-    return value.isEmpty() ? QString() : convertStringToGEncoding(value);
+    return value.isEmpty() ? QString() : ZORExtension::convertStringToGEncoding(value);
 }
 
 bool DQLibraryUtils::isEditableColumn(const QString& identifier)
@@ -175,16 +170,4 @@ bool DQLibraryUtils::setNamedValue(ZORAudioFile& file, const QString& key, const
         return false;
     (file.*(it->setter))(value);
     return true;
-}
-
-void DQLibraryUtils::setConvertStringToGEncoding(TextDecoder decoder)
-{
-    installedDecoder() = std::move(decoder);
-}
-
-QString DQLibraryUtils::convertStringToGEncoding(const std::optional<QString>& text)
-{
-    if (!text || text->isEmpty())
-        return QString();
-    return installedDecoder() ? installedDecoder()(*text) : *text;
 }

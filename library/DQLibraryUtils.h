@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 // The two leading columns of the library table, never removed, offered or edited.
@@ -36,10 +35,4 @@ public:
     // Stores through the named setter, without recomputing the dirty state; false when the
     // key has no setter.
     static bool setNamedValue(ZORAudioFile& file, const QString& key, const QString& value);
-
-    // Tag text as shown: re-decoded in the encoding the user chose. The application installs
-    // its re-decoding at start-up; until then text is shown as stored. None gives "".
-    using TextDecoder = std::function<QString(const QString&)>;
-    static void setConvertStringToGEncoding(TextDecoder decoder);
-    static QString convertStringToGEncoding(const std::optional<QString>& text);
 };

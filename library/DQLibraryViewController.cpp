@@ -97,42 +97,6 @@ QWidget* DQLibraryViewController::view()
     return m_view;
 }
 
-MyTableView* DQLibraryViewController::tableView()
-{
-    view();
-    return m_tableView;
-}
-
-QLineEdit* DQLibraryViewController::searchField()
-{
-    view();
-    return m_searchField;
-}
-
-QMenu* DQLibraryViewController::FilterMenu()
-{
-    view();
-    return m_filterMenu;
-}
-
-QLabel* DQLibraryViewController::filterImgView()
-{
-    view();
-    return m_filterImgView;
-}
-
-QMenu* DQLibraryViewController::columnMenu()
-{
-    view();
-    return m_columnMenu;
-}
-
-DQLoadingWndCtl* DQLibraryViewController::loadingWndCtl()
-{
-    view();
-    return m_loadingWndCtl;
-}
-
 void DQLibraryViewController::viewDidLoad()
 {
     m_view = new QWidget;
@@ -444,26 +408,24 @@ void DQLibraryViewController::selectAndReveal(int row)
 
 void DQLibraryViewController::selectPrevFile()
 {
-    view();
-    const QList<int> rows = selectedRows();
-    const int count = m_model->rowCount();
-    if (count == 0 || rows.isEmpty())
-        return;
-    const int row = m_tableView->selectionModel()->currentIndex().row();
-    const int from = rows.contains(row) ? row : rows.last();
-    selectAndReveal(from == 0 ? count - 1 : from - 1);
+    stepSelection(-1);
 }
 
 void DQLibraryViewController::selectNextFile()
+{
+    stepSelection(1);
+}
+
+void DQLibraryViewController::stepSelection(int step)
 {
     view();
     const QList<int> rows = selectedRows();
     const int count = m_model->rowCount();
     if (count == 0 || rows.isEmpty())
         return;
-    const int row = m_tableView->selectionModel()->currentIndex().row();
-    const int from = rows.contains(row) ? row : rows.last();
-    selectAndReveal(from + 1 >= count ? 0 : from + 1);
+    const int current = m_tableView->selectionModel()->currentIndex().row();
+    const int from = rows.contains(current) ? current : rows.last();
+    selectAndReveal((from + step + count) % count);
 }
 
 ZORAudioFilePtr DQLibraryViewController::nextItem(const ZORAudioFilePtr& file)

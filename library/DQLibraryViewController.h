@@ -39,12 +39,12 @@ public:
 
     // The view, built on first use.
     QWidget* view();
-    MyTableView* tableView();
-    QLineEdit* searchField();
-    QMenu* FilterMenu();
-    QLabel* filterImgView();
-    QMenu* columnMenu();
-    DQLoadingWndCtl* loadingWndCtl();
+    MyTableView* tableView() { return loaded(m_tableView); }
+    QLineEdit* searchField() { return loaded(m_searchField); }
+    QMenu* FilterMenu() { return loaded(m_filterMenu); }
+    QLabel* filterImgView() { return loaded(m_filterImgView); }
+    QMenu* columnMenu() { return loaded(m_columnMenu); }
+    DQLoadingWndCtl* loadingWndCtl() { return loaded(m_loadingWndCtl); }
     DQLibraryTableModel* model() const { return m_model; }
 
     void setDelegate(DQLibraryViewCtlDelegate* delegate) { m_delegate = delegate; }
@@ -103,7 +103,15 @@ signals:
     void bottomNotification(const QString& text);
 
 private:
+    // A part of the view, which is built first when needed.
+    template <class T>
+    T* loaded(T* const& part)
+    {
+        view();
+        return part;
+    }
     void viewDidLoad();
+    void stepSelection(int step);
     void configureSearchMenu();
     void updateFilterImgView();
     void runFilterPass(bool announce);

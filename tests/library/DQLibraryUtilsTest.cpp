@@ -34,24 +34,19 @@ struct CellCase {
     const char* expected;
 };
 
-class DQLibraryCellText : public ::testing::TestWithParam<CellCase> {
-protected:
-    void SetUp() override
-    {
-        // Marks re-decoded text, so each column kind shows whether it re-decodes.
-        DQLibraryUtils::setConvertStringToGEncoding([](const QString& text) { return QStringLiteral("~") + text; });
-    }
-    void TearDown() override { DQLibraryUtils::setConvertStringToGEncoding({}); }
-};
+// UTF-8 bytes read as Latin-1: the display re-decoding (UTF-8 at launch) repairs them.
+const QString kMisread = QString::fromLatin1("Caf\xc3\xa9");
+
+class DQLibraryCellText : public ::testing::TestWithParam<CellCase> {};
 
 TEST_P(DQLibraryCellText, ShowsEachColumnKind)
 {
     const auto file = makeFile(QStringLiteral("/music/a b.mp3"),
-                               {{QStringLiteral("title"), QStringLiteral("Intro")},
+                               {{QStringLiteral("title"), kMisread},
                                 {QStringLiteral("track"), QStringLiteral("3/12")},
-                                {QStringLiteral("BPM"), QStringLiteral("120")},
+                                {QStringLiteral("BPM"), kMisread},
                                 {QStringLiteral("ISRC"), QString()},
-                                {QStringLiteral("encodedBy"), QStringLiteral("enc")}},
+                                {QStringLiteral("encodedBy"), kMisread}},
                                205.7);
     EXPECT_EQ(DQLibraryUtils::getObjectValue(*file, QString::fromLatin1(GetParam().identifier), GetParam().row),
               QString::fromUtf8(GetParam().expected));
@@ -61,15 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
     Columns, DQLibraryCellText,
     ::testing::Values(CellCase{"Number", 8, "09"}, CellCase{"Number", 99, "100"}, CellCase{"Number", 0, "01"},
                       CellCase{"fileName", 0, "a b.mp3"}, CellCase{"duration", 0, "00:03:25"},
-                      CellCase{"title", 0, "~Intro"}, CellCase{"artist", 0, ""}, CellCase{"track", 0, "3/12"},
-                      CellCase{"encodedBy", 0, "enc"}, CellCase{"date", 0, ""}, CellCase{"BPM", 0, "~120"},
-                      CellCase{"discNumber", 0, ""}, CellCase{"ISRC", 0, ""}));
-
-TEST(DQLibraryUtils, ShowsTextAsStoredUntilADecoderIsInstalled)
-{
-    const auto file = makeFile(QStringLiteral("/m/x.mp3"), {{QStringLiteral("artist"), QStringLiteral("Caf\u00e9")}});
-    EXPECT_EQ(DQLibraryUtils::getObjectValue(*file, QStringLiteral("artist"), 0), QStringLiteral("Caf\u00e9"));
-}
+                      CellCase{"title", 0, "Caf\u00e9"}, CellCase{"artist", 0, ""}, CellCase{"track", 0, "3/12"},
+                      CellCase{"encodedBy", 0, "Caf\u00c3\u00a9"}, CellCase{"date", 0, ""},
+                      CellCase{"BPM", 0, "Caf\u00e9"}, CellCase{"discNumber", 0, ""}, CellCase{"ISRC", 0, ""}));
 
 TEST(DQLibraryUtils, FixedNameAndLengthColumnsAreNotEditable)
 {

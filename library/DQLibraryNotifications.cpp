@@ -1,3 +1,0 @@
-#include "library/DQLibraryNotifications.h"
-
-const QString DQTagsEditorViewCtlRefreshViewNotification = QStringLiteral("DQTagsEditorViewCtlRefreshViewNotification");
