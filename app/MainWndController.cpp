@@ -192,9 +192,6 @@ void MainWndController::windowDidLoad()
     connect(m_btnClearTagCurrent, &QToolButton::clicked, this, &MainWndController::clearTagsDown);
     connect(m_saveAllTbItem, &QAction::triggered, this, [this] { saveToFileDown(m_saveAllTbItem); });
     connect(m_restoreAllTbItem, &QAction::triggered, this, &MainWndController::restoreAllDown);
-    for (const QObject* item : std::initializer_list<const QObject*>{m_btnSaveCurrent, m_btnRestoreCurrent, m_btnClearTagCurrent,
-                                                                      m_saveAllTbItem, m_restoreAllTbItem})
-        m_unavailable.remove(item);
 
     QColor edge = m_topActionView->palette().color(QPalette::WindowText);
     edge.setAlphaF(0.1f);
@@ -276,7 +273,7 @@ void MainWndController::buildWindow()
     QAction* preferences = toolbar->addAction(QStringLiteral("Preferences"));
     connect(preferences, &QAction::triggered, this, &MainWndController::preferencesClicked);
     // The commands of the parts still to come stay disabled.
-    for (QAction* item : {m_addFiles, m_saveAllTbItem, m_restoreAllTbItem, m_cloudTbItem, m_actionsTbItem})
+    for (QAction* item : {m_addFiles, m_cloudTbItem, m_actionsTbItem})
         m_unavailable.insert(item);
 
     auto* central = container();
@@ -315,8 +312,6 @@ void MainWndController::buildWindow()
     m_btnRestoreCurrent = toolButton(QStringLiteral("Restore"), m_topActionView);
     m_btnClearTagCurrent = toolButton(QStringLiteral("Clear"), m_topActionView);
     m_btnSaveCurrent = toolButton(QStringLiteral("Save"), m_topActionView);
-    for (QToolButton* button : {m_btnRestoreCurrent, m_btnClearTagCurrent, m_btnSaveCurrent})
-        m_unavailable.insert(button);
     topBar->addWidget(m_btnPrevFile);
     topBar->addWidget(m_btnNextFile);
     topBar->addWidget(m_pathControl, 1);
@@ -396,12 +391,8 @@ void MainWndController::buildMenus()
     addMenuItem(file, QStringLiteral("Import..."), QStringLiteral("importFilesDown:"), nullptr);
     addMenuItem(file, QStringLiteral("Add Files..."), QStringLiteral("libAddFilesDown:"), nullptr);
     addMenuItem(file, QStringLiteral("Save"), QStringLiteral("saveCurrentFile:"), [this] { saveCurrentFile(); });
-    QAction* saveAll = addMenuItem(file, QStringLiteral("Save All"), QStringLiteral("saveToFileDown:"), nullptr);
-    connect(saveAll, &QAction::triggered, this, [this, saveAll] { saveToFileDown(saveAll); });
-    m_unavailable.remove(saveAll);
-    QAction* saveAs = addMenuItem(file, QStringLiteral("Save As..."), QStringLiteral("saveAsClicked:"), nullptr);
-    connect(saveAs, &QAction::triggered, this, [this, saveAs] { saveAsClicked(saveAs); });
-    m_unavailable.remove(saveAs);
+    addMenuItem(file, QStringLiteral("Save All"), QStringLiteral("saveToFileDown:"), [this] { saveToFileDown(m_saveAllTbItem); });
+    addMenuItem(file, QStringLiteral("Save As..."), QLatin1String(SaveAsAction), [this] { saveAsClicked(menuItem(QLatin1String(SaveAsAction))); });
     addMenuItem(file, QStringLiteral("Export to CSV..."), QStringLiteral("exportCSV:"), nullptr);
     QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
     addMenuItem(edit, QStringLiteral("Find and Replace"), QStringLiteral("findAndReplaceClicked:"), nullptr);
@@ -1090,7 +1081,8 @@ void MainWndController::saveToFileDown(const QAction* sender)
     const QList<ZORAudioFilePtr> shown = shownFiles();
     if (shown.isEmpty())
         return;
-    const bool saveAs = sender && sender->text() == QLatin1String("Save As...");
+    // Told apart by the action the item stands for, never by its (translatable) title.
+    const bool saveAs = sender && sender->objectName() == QLatin1String(SaveAsAction);
     m_confirmWndCtl->startWithItems(shown, true, saveAs);
 }
 

@@ -100,6 +100,8 @@ public:
     // The menu items the window validates, each named by its action.
     const QList<QAction*>& validatedItems() const { return m_validatedItems; }
     QAction* menuItem(const QString& action) const;
+    // The action of the Save As menu item.
+    static constexpr const char* SaveAsAction = "saveAsClicked:";
 
     // Layout.
     qint64 layoutDirection() const { return m_layoutDirection; }
@@ -188,7 +190,8 @@ public:
     void unCheckallApplytoAll();
     void doSomethingAfterSave(bool clearLibrary) override;
     void saveCurrentFile();
-    // Save As only for the menu item titled "Save As..."; any other sender saves all in place.
+    // Save As only when the sender is the Save As item (its action is SaveAsAction); any other
+    // sender saves all shown files in place.
     void saveToFileDown(const QAction* sender);
     void saveAsClicked(const QAction* sender) { saveToFileDown(sender); }
     void restoreDown();

@@ -231,34 +231,20 @@ void OrrelbyAppDelegate::applicationOpenFiles(const QStringList& paths)
     });
 }
 
-void OrrelbyAppDelegate::applicationOpenURLs(const QList<QUrl>& urls)
-{
-    qDebug().noquote() << "open urls:" << urls;
-    platform::Dispatch::after(kOpenDelay, [urls] {
-        QStringList paths;
-        for (const QUrl& url : urls)
-            paths << url.toLocalFile();
-        if (MainWndController* main = MainWndController::sharedMainWndController())
-            main->loadMediasWithPaths(paths, -1);
-    });
-}
-
 void OrrelbyAppDelegate::openArguments(const QStringList& arguments)
 {
+    // Paths and file addresses make one request, so the files keep their order.
     QStringList paths;
-    QList<QUrl> urls;
     for (const QString& argument : arguments) {
         if (argument.startsWith(DQURLScheme + QLatin1Char(':'), Qt::CaseInsensitive))
             handleGetURLEvent(argument);
         else if (argument.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
-            urls.append(QUrl(argument));
+            paths.append(QUrl(argument).toLocalFile());
         else if (!argument.startsWith(QLatin1Char('-')))
             paths.append(QFileInfo(argument).absoluteFilePath());
     }
     if (!paths.isEmpty())
         applicationOpenFiles(paths);
-    if (!urls.isEmpty())
-        applicationOpenURLs(urls);
 }
 
 bool OrrelbyAppDelegate::applicationShouldTerminate()

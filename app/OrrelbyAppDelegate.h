@@ -43,7 +43,6 @@ public:
     void handleGetURLEvent(const QString& text);
     void handleOuterURLLaunch(const QVariantMap& query);
     void applicationOpenFiles(const QStringList& paths);
-    void applicationOpenURLs(const QList<QUrl>& urls);
     // The command-line words of this or another start: paths, file addresses and orrelby: ones.
     void openArguments(const QStringList& arguments);
     bool applicationShouldTerminate();

@@ -14,6 +14,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -103,6 +104,23 @@ TEST_F(MainWndFileCommandsTest, SaveAllWritesTheApplyAllValueIntoEveryShownFile)
     for (const QString& path : m_paths)
         EXPECT_EQ(ZORAudioFileMgr::createAudioFileWithPath(path, true)->getter(QStringLiteral("album")), QStringLiteral("One Album"));
     EXPECT_FALSE(m_main.isAnyApplyallSelected()); // the boxes are unchecked after the save
+}
+
+TEST_F(MainWndFileCommandsTest, SaveAsIsToldApartByTheItemsActionNotItsTitle)
+{
+    file(0)->setter(QStringLiteral("title"), QStringLiteral("edited"));
+
+    m_main.saveToFileDown(m_main.menuItem(QLatin1String(MainWndController::SaveAsAction)));
+    EXPECT_TRUE(m_main.confirmWndCtl()->window()->isVisible()) << "Save As asks where to save first";
+    EXPECT_FALSE(m_main.confirmWndCtl()->isSaving());
+    m_main.confirmWndCtl()->cancelDown();
+    EXPECT_TRUE(file(0)->isDirty());
+
+    QAction sameTitle(QStringLiteral("Save As..."));
+    m_main.saveToFileDown(&sameTitle);
+    waitForSave();
+    EXPECT_FALSE(m_main.confirmWndCtl()->window()->isVisible());
+    EXPECT_FALSE(file(0)->isDirty()) << "any other sender saves in place";
 }
 
 TEST_F(MainWndFileCommandsTest, RestoreAllAsksOnceTheBoxIsTicked)
