@@ -3,6 +3,7 @@
 #include "engine/DQString.h"
 #include "engine/ZOREngineNotifications.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORSafeSave.h"
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
@@ -313,6 +314,64 @@ bool ZORAudioFile::checkContentSupported(const QString& path, bool (*isSupported
                QStringLiteral("“%1” does not hold the data of a %2 as its name says, so its tags were not written.")
                    .arg(name, kind));
     return false;
+}
+
+bool ZORAudioFile::saveThroughWorkingCopy(const QString& path, bool (*isSupported)(TagLib::IOStream*),
+                                         const std::function<bool(const QString& workingPath, DQError* error)>& write,
+                                         DQError* error)
+{
+    if (!checkContentSupported(path, isSupported, error))
+        return false;
+    const std::optional<ZORSafeSave::AudioSignature> expected = ZORSafeSave::readSignature(path, error);
+    if (!expected)
+        return false;
+    const auto step = [&](const QString& workingPath, DQError* stepError) {
+        DQError own;
+        if (write(workingPath, &own))
+            return true;
+        if (own.domain.isEmpty())
+            own = DQError{ZORAudioFileErrorDomain, ZORAudioFileErrorWriteFailed,
+                          QStringLiteral("The tags of “%1” could not be saved.").arg(QFileInfo(path).fileName())};
+        DQSetError(stepError, own.domain, own.code, own.description);
+        return false;
+    };
+    if (!ZORSafeSave::save(path, *expected, step, error))
+        return false;
+    saveComplete();
+    return true;
+}
+
+void ZORAudioFile::dumpTagFamilies(TagLib::ID3v1::Tag* id3v1, TagLib::APE::Tag* ape, TagLib::ID3v2::Tag* id3v2)
+{
+    if (id3v1) {
+        dumpID3V1Info(id3v1);
+        m_tagType |= ZORTagTypeID3v1;
+    }
+    if (ape) {
+        dumpAPETagInfo(ape);
+        m_tagType |= ZORTagTypeAPE;
+    }
+    if (id3v2) {
+        dumpID3V2Info(id3v2);
+        m_tagType |= ZORTagTypeID3v2;
+    }
+}
+
+bool ZORAudioFile::reportNoID3v2Tag(DQError* error)
+{
+    const QString noTag = QStringLiteral("can not create id3v2 tag!");
+    DQSetError(error, noTag, ZORAudioFileErrorNoID3v2Tag, noTag);
+    return false;
+}
+
+void ZORAudioFile::dumpThroughStream(const std::function<void(TagLib::IOStream* stream)>& read, DQError* error)
+{
+    {
+        TagLib::FileStream stream(ZORTagLibBridge::fileName(m_filePath).constData(), true);
+        if (stream.isOpen())
+            read(&stream);
+    }
+    ZORAudioFile::dumpMediaAttribInfo(error);
 }
 
 void ZORAudioFile::insertAlbumImgs(const AlbumImgList& imgs, qint64 index)

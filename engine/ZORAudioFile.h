@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -159,14 +160,14 @@ enum ZORCaseModifyType : qint64 {
 //   which may differ for a copy), rewriting pictures only when dirtyReason() is 1; on success
 //   call saveComplete() and return true; on failure return false, without saveComplete().
 //   Write through ZORSafeSave::save() into the working path it hands over, after checking the
-//   content with checkContentSupported().
+//   content with checkContentSupported() (saveThroughWorkingCopy() does both).
 //
 // The readers and writers of the families several containers share (ID3v1, ID3v2, APE) are
 // members of this class, so a container only opens its TagLib file and hands them its tags:
 // - dumpID3V1Info(tag), dumpAPETagInfo(tag), dumpID3V2Info(tag) read a tag (null: nothing) into
 //   the working values; read ID3v1 first, then APE, then ID3v2, so that each later family wins
 //   for the keys it holds. The caller adds the family's bit to tagType() (dumpID3V1Info()
-//   adds the ID3v1 bit itself when the tag is not empty).
+//   adds the ID3v1 bit itself when the tag is not empty); dumpTagFamilies() does it all.
 // - saveID3V1Info(tag), saveAPETagInfo(tag), saveID3V2Info(tag, version) write the working
 //   values into a tag in memory (null: nothing); the container then saves its TagLib file.
 //   Pictures are rewritten only when dirtyReason() is 1.
@@ -259,6 +260,11 @@ public:
     // The involved-people role as the tag map spells it: "DJMIXER" gives "DJ-MIX", "MIXER"
     // gives "MIX", any other role itself.
     static QString getTIPLPropertyKey(const QString& role);
+
+    // Reads the families a file holds (null: it holds no such tag) in the order of their
+    // precedence, ID3v1, then APE, then ID3v2, each later one winning for the keys it holds,
+    // and adds the bit of each to tagType().
+    void dumpTagFamilies(TagLib::ID3v1::Tag* id3v1, TagLib::APE::Tag* ape, TagLib::ID3v2::Tag* id3v2);
 
     // ID3v1: title, artist, album, comment, genre, year (date) and track, read as text.
     // An empty tag only sets strTagVersion(); a tag with a value adds the ID3v1 bit.
@@ -379,6 +385,20 @@ protected:
     // opened, error says so and nothing may be written: a file of another container that came
     // to this class by its name must not get a foreign tag in front of its own header.
     bool checkContentSupported(const QString& path, bool (*isSupported)(TagLib::IOStream*), DQError* error) const;
+    // What a container writer does once the base saveNew() found something to write: checks the
+    // content, runs write on a checked working copy of the file at path (ZORSafeSave) and calls
+    // saveComplete() when it succeeded. write opens the container's TagLib file on the working
+    // path and answers whether TagLib saved it; a failure without an error of its own is
+    // reported as a failed save of the file at path.
+    bool saveThroughWorkingCopy(const QString& path, bool (*isSupported)(TagLib::IOStream*),
+                                const std::function<bool(const QString& workingPath, DQError* error)>& write,
+                                DQError* error);
+    // Fills error with "can not create id3v2 tag!" (code -1000), for a container whose TagLib
+    // file gave no ID3v2 tag to write into; answers false.
+    static bool reportNoID3v2Tag(DQError* error);
+    // Opens filePath() read-only, hands the stream to read (which makes the container's TagLib
+    // file on it and reads its families) when it opened, then takes the snapshots.
+    void dumpThroughStream(const std::function<void(TagLib::IOStream* stream)>& read, DQError* error);
 
     // The steps of the ID3v2 reader, each over the frames of one identifier.
     void dumpID3V2CoverImages(const TagLib::ID3v2::FrameList& frames);

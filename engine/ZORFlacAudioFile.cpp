@@ -69,11 +69,7 @@ ZORAudioFile::AlbumImgList ZORFlacAudioFile::getPicturesFromFlacFile(TagLib::FLA
 void ZORFlacAudioFile::savePicturesToFlacFile(TagLib::FLAC::File* file) const
 {
     file->removePictures();
-    const AlbumImgList imgs = albumImgs();
-    for (const ZORAudioAlbumImgItemPtr& item : imgs) {
-        if (TagLib::FLAC::Picture* picture = pictureFromItem(*item))
-            file->addPicture(picture);
-    }
+    addPicturesOfItems([file](TagLib::FLAC::Picture* picture) { file->addPicture(picture); });
 }
 
 bool ZORFlacAudioFile::writeFlacFile(const QString& workingPath, const QString& targetPath, bool stripID3v1,

@@ -7,9 +7,9 @@ class Item;
 class Tag;
 } // namespace TagLib::MP4
 
-// The video, TV-show, store and credit fields that only MP4-family files carry, each with
-// an accessor pair of its own over the dicReadInfo entry keyed by the getter's name.
-#define ZOR_M4A_AUDIO_FILE_TAG_FIELDS(X) \
+// The video, TV-show and store fields that only MP4-family files carry (the TV panel edits
+// exactly these).
+#define ZOR_M4A_TV_SHOW_TAG_FIELDS(X) \
     X(studio, setStudio) \
     X(cast, setCast) \
     X(directors, setDirectors) \
@@ -34,7 +34,12 @@ class Tag;
     X(tvPlaylistID, setTvPlaylistID) \
     X(tvGenreID, setTvGenreID) \
     X(tvXID, setTvXID) \
-    X(tvSeriesDesc, setTvSeriesDesc) \
+    X(tvSeriesDesc, setTvSeriesDesc)
+
+// Every field only MP4-family files carry, each with an accessor pair of its own over the
+// dicReadInfo entry keyed by the getter's name: the TV-show fields and the credits.
+#define ZOR_M4A_AUDIO_FILE_TAG_FIELDS(X) \
+    ZOR_M4A_TV_SHOW_TAG_FIELDS(X) \
     X(tvAcknowledgement, setTvAcknowledgement) \
     X(tvCredits, setTvCredits) \
     X(tvDirector, setTvDirector) \

@@ -21,6 +21,6 @@ private:
         bool stripID3v1;
         qint64 id3v2Version;
     };
-    // Writes the tags into the working copy of the file at targetPath.
-    bool writeTags(const QString& workingPath, const QString& targetPath, const WriteOptions& options, DQError* error);
+    // Writes the tags into the working copy of the file; false when TagLib cannot open or save it.
+    bool writeTags(const QString& workingPath, const WriteOptions& options, DQError* error);
 };

@@ -112,11 +112,7 @@ ZORAudioFile::AlbumImgList ZORXiphCommentFile::getPicturesFromXiphComments(TagLi
 void ZORXiphCommentFile::savePicturesToXiphComments(TagLib::Ogg::XiphComment* comment) const
 {
     comment->removeAllPictures();
-    const AlbumImgList imgs = albumImgs();
-    for (const ZORAudioAlbumImgItemPtr& item : imgs) {
-        if (TagLib::FLAC::Picture* picture = pictureFromItem(*item))
-            comment->addPicture(picture);
-    }
+    addPicturesOfItems([comment](TagLib::FLAC::Picture* picture) { comment->addPicture(picture); });
 }
 
 QStringList ZORXiphCommentFile::unwritableCustomTagNames() const
@@ -152,6 +148,15 @@ TagLib::FLAC::Picture* ZORXiphCommentFile::pictureFromItem(const ZORAudioAlbumIm
     picture->setHeight(size.height());
     picture->setData(ZORTagLibBridge::toByteVector(out.data));
     return picture;
+}
+
+void ZORXiphCommentFile::addPicturesOfItems(const std::function<void(TagLib::FLAC::Picture*)>& add) const
+{
+    const AlbumImgList imgs = albumImgs();
+    for (const ZORAudioAlbumImgItemPtr& item : imgs) {
+        if (TagLib::FLAC::Picture* picture = pictureFromItem(*item))
+            add(picture);
+    }
 }
 
 bool ZORXiphCommentFile::saveXiphFile(const QString& path, const ZORSafeSave::WriteStep& write, DQError* error)

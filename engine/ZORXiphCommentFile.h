@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace TagLib {
 namespace FLAC {
 class Picture;
@@ -40,6 +42,8 @@ protected:
     static AlbumImgList itemsFromPictures(const TagLib::List<TagLib::FLAC::Picture*>& pictures);
     // A new picture for the item, owned by the caller; null when the item has no bytes.
     static TagLib::FLAC::Picture* pictureFromItem(const ZORAudioAlbumImgItem& item);
+    // Hands a new picture for each artwork item that has bytes, in order, to add, which owns it.
+    void addPicturesOfItems(const std::function<void(TagLib::FLAC::Picture*)>& add) const;
 
     // Writes the file at path through a checked working copy and, on success, takes the
     // written values as the as-read ones. Custom tags the comment could not hold are kept out

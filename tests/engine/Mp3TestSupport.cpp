@@ -3,6 +3,8 @@
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/ZORMp3TagSettings.h"
 
+#include "tests/common/AudioIntegrity.h"
+
 #include <QFile>
 
 #include <taglib/apetag.h>
@@ -14,14 +16,16 @@
 
 namespace mp3test {
 
-TagSettings::TagSettings(bool stripAPE, bool stripID3v1, qint64 id3v2Version)
+TagSettings::TagSettings(bool stripAPE, bool stripID3v1, qint64 id3v2Version, bool stripFlacID3v1)
 {
     ZORMp3TagSettings& settings = ZORMp3TagSettings::sharedSettings();
     m_stripAPE = settings.stripAPETag();
     m_stripID3v1 = settings.stripID3V1Tag();
     m_version = settings.ID3VersionNum();
     m_artworkFmt = settings.artworkFmtOption();
+    m_stripFlacID3v1 = settings.stripID3V1InFlacFile();
     settings.setStripAPETag(stripAPE);
+    settings.setStripID3V1InFlacFile(stripFlacID3v1);
     settings.setStripID3V1Tag(stripID3v1);
     settings.setID3VersionNum(id3v2Version);
     settings.setArtworkFmtOption(0);
@@ -34,6 +38,29 @@ TagSettings::~TagSettings()
     settings.setStripID3V1Tag(m_stripID3v1);
     settings.setID3VersionNum(m_version);
     settings.setArtworkFmtOption(m_artworkFmt);
+    settings.setStripID3V1InFlacFile(m_stripFlacID3v1);
+}
+
+QString sampleValue(const QString& key)
+{
+    static const QMap<QString, QString> fixed = {
+        {"podcast", "1"}, {"rating", "200"}, {"date", "2021"}, {"track", "4/9"}, {"discNumber", "1/2"},
+        {"BPM", "120"}, {"partOfCompilation", "1"}, {"releaseTime", "2020-01-02"},
+    };
+    if (fixed.contains(key))
+        return fixed.value(key);
+    if (ZORTagMap::getTagMapDicWithTagType(ZORTagTypeID3v2)->value(key).startsWith('W'))
+        return "http://example.com/" + key;
+    return "Value of " + key + " Łódź 山";
+}
+
+void saveInPlace(const ZORAudioFilePtr& file)
+{
+    const testsupport::AudioIntegrity::Fingerprint before = testsupport::AudioIntegrity::of(file->filePath());
+    DQError error;
+    ASSERT_TRUE(file->saveNew(file->filePath(), &error)) << error.description.toStdString();
+    EXPECT_FALSE(file->isDirty());
+    EXPECT_EQ(testsupport::AudioIntegrity::of(file->filePath()), before);
 }
 
 ZORAudioFilePtr readFile(const QString& path)

@@ -12,10 +12,10 @@ class File;
 
 namespace mp3test {
 
-// Sets the MP3 tag-writing preferences for one test and puts the old ones back after it.
+// Sets the tag-writing preferences for one test and puts the old ones back after it.
 class TagSettings {
 public:
-    TagSettings(bool stripAPE, bool stripID3v1, qint64 id3v2Version);
+    TagSettings(bool stripAPE, bool stripID3v1, qint64 id3v2Version, bool stripFlacID3v1 = false);
     ~TagSettings();
     TagSettings(const TagSettings&) = delete;
     TagSettings& operator=(const TagSettings&) = delete;
@@ -24,8 +24,15 @@ private:
     bool m_stripAPE;
     bool m_stripID3v1;
     qint64 m_version;
+    bool m_stripFlacID3v1;
     qint32 m_artworkFmt;
 };
+
+// A value the key keeps through a write and a read, as text of its kind (a number, a URL...).
+QString sampleValue(const QString& key);
+
+// Saves the file in place and checks that it answered YES, came out clean and kept its audio.
+void saveInPlace(const ZORAudioFilePtr& file);
 
 // A fresh object read from disk through the factory.
 ZORAudioFilePtr readFile(const QString& path);

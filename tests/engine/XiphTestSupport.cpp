@@ -1,8 +1,7 @@
 #include "tests/engine/XiphTestSupport.h"
 
-#include "engine/ZORAudioFileMgr.h"
-
 #include "tests/common/TestSupport.h"
+#include "tests/engine/TagLibFileAccess.h"
 
 #include <QFile>
 
@@ -15,10 +14,7 @@ namespace xiphtest {
 
 namespace {
 
-QString qs(const TagLib::String& text)
-{
-    return QString::fromStdString(text.to8Bit(true));
-}
+using containertest::qs;
 
 TagLib::Ogg::XiphComment* commentOf(TagLib::File* file, bool create)
 {
@@ -36,11 +32,6 @@ void look(const QString& path, const std::function<void(TagLib::Ogg::XiphComment
 }
 
 } // namespace
-
-ZORAudioFilePtr readFile(const QString& path)
-{
-    return ZORAudioFileMgr::createAudioFileWithPath(path, true);
-}
 
 bool editComment(const QString& path, const std::function<bool(TagLib::Ogg::XiphComment&)>& edit)
 {

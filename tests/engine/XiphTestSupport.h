@@ -14,9 +14,6 @@ class XiphComment;
 
 namespace xiphtest {
 
-// A fresh object read from disk through the factory.
-ZORAudioFilePtr readFile(const QString& path);
-
 // Opens the file's Xiph comment straight through TagLib (created when a FLAC file has none),
 // hands it over and saves the file when edit answers true; false when the file has no comment
 // or the save failed.

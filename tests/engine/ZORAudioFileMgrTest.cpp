@@ -1,9 +1,14 @@
+#include "engine/ZORAIFFAudioFile.h"
+#include "engine/ZORAPEAudioFile.h"
 #include "engine/ZORASFAudioFile.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/ZORFlacAudioFile.h"
 #include "engine/ZORM4AAudioFile.h"
+#include "engine/ZORMPCAudioFile.h"
 #include "engine/ZORMpegAudioFile.h"
 #include "engine/ZOROggAudioFile.h"
+#include "engine/ZORTureAudioFile.h"
+#include "engine/ZORWAVAudioFile.h"
 
 #include "tests/common/TestSupport.h"
 
@@ -33,6 +38,11 @@ constexpr auto mp4 = isA<ZORM4AAudioFile>;
 constexpr auto asf = isA<ZORASFAudioFile>;
 constexpr auto flac = isA<ZORFlacAudioFile>;
 constexpr auto ogg = isA<ZOROggAudioFile>;
+constexpr auto ape = isA<ZORAPEAudioFile>;
+constexpr auto aiff = isA<ZORAIFFAudioFile>;
+constexpr auto wav = isA<ZORWAVAudioFile>;
+constexpr auto mpc = isA<ZORMPCAudioFile>;
+constexpr auto tta = isA<ZORTureAudioFile>;
 
 void PrintTo(const FactoryRow& row, std::ostream* os)
 {
@@ -72,6 +82,17 @@ INSTANTIATE_TEST_SUITE_P(Names, FactoryByExtension,
                                            FactoryRow{"a.WMA", ZORFileTypeASF, "ASF Audio File", asf},
                                            FactoryRow{"a.wmv", ZORFileTypeASF, "ASF Audio File", asf},
                                            FactoryRow{"a.asf", ZORFileTypeASF, "ASF Audio File", asf},
+                                           FactoryRow{"a.ape", ZORFileTypeAPE, "APE Audio File", ape},
+                                           FactoryRow{"a.APE", ZORFileTypeAPE, "APE Audio File", ape},
+                                           FactoryRow{"a.aiff", ZORFileTypeAIFF, "AIFF Audio File", aiff},
+                                           FactoryRow{"a.aif", ZORFileTypeAIFF, "AIFF Audio File", aiff},
+                                           FactoryRow{"a.AIFC", ZORFileTypeAIFF, "AIFF Audio File", aiff},
+                                           FactoryRow{"a.wav", ZORFileTypeWAV, "WAV Audio File", wav},
+                                           FactoryRow{"a.Wav", ZORFileTypeWAV, "WAV Audio File", wav},
+                                           FactoryRow{"a.mpc", ZORFileTypeMPC, "MPC Audio File", mpc},
+                                           FactoryRow{"a.mkv", ZORFileTypeTrueAudio, "Ture Audio File", tta},
+                                           FactoryRow{"a.avi", ZORFileTypeTrueAudio, "Ture Audio File", tta},
+                                           FactoryRow{"a.TTA", ZORFileTypeTrueAudio, "Ture Audio File", tta},
                                            FactoryRow{"a.dsf", ZORFileTypeMPEG, "MPEG File", mpeg},
                                            FactoryRow{"a.ogv", ZORFileTypeMPEG, "MPEG File", mpeg},
                                            FactoryRow{"a.mp3.part", ZORFileTypeMPEG, "MPEG File", mpeg},

@@ -1,7 +1,12 @@
+#include "engine/ZORAIFFAudioFile.h"
+#include "engine/ZORAPEAudioFile.h"
 #include "engine/ZORASFAudioFile.h"
 #include "engine/ZORFlacAudioFile.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZOROggAudioFile.h"
+#include "engine/ZORMPCAudioFile.h"
+#include "engine/ZORTureAudioFile.h"
+#include "engine/ZORWAVAudioFile.h"
 
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
@@ -143,7 +148,21 @@ INSTANTIATE_TEST_SUITE_P(Containers, ZORContainerSave,
                                            ContainerCase{"ogg-vorbis.ogg", [] { return std::make_shared<ZOROggAudioFile>(); },
                                                          ZORFileTypeOgg, "Ogg Audio File"},
                                            ContainerCase{"ogg-speex.ogg", [] { return std::make_shared<ZOROggAudioFile>(); },
-                                                         ZORFileTypeOgg, "Ogg Audio File"}),
+                                                         ZORFileTypeOgg, "Ogg Audio File"},
+                                           ContainerCase{"wav-plain.wav", [] { return std::make_shared<ZORWAVAudioFile>(); },
+                                                         ZORFileTypeWAV, "WAV Audio File"},
+                                           ContainerCase{"wav-info.wav", [] { return std::make_shared<ZORWAVAudioFile>(); },
+                                                         ZORFileTypeWAV, "WAV Audio File"},
+                                           ContainerCase{"wav-id3.wav", [] { return std::make_shared<ZORWAVAudioFile>(); },
+                                                         ZORFileTypeWAV, "WAV Audio File"},
+                                           ContainerCase{"aiff.aiff", [] { return std::make_shared<ZORAIFFAudioFile>(); },
+                                                         ZORFileTypeAIFF, "AIFF Audio File"},
+                                           ContainerCase{"tta.tta", [] { return std::make_shared<ZORTureAudioFile>(); },
+                                                         ZORFileTypeTrueAudio, "Ture Audio File"},
+                                           ContainerCase{"ape.ape", [] { return std::make_shared<ZORAPEAudioFile>(); },
+                                                         ZORFileTypeAPE, "APE Audio File"},
+                                           ContainerCase{"musepack.mpc", [] { return std::make_shared<ZORMPCAudioFile>(); },
+                                                         ZORFileTypeMPC, "MPC Audio File"}),
                          [](const auto& info) {
                              return QString::fromUtf8(info.param.fixture).replace('.', '_').replace('-', '_').toStdString();
                          });

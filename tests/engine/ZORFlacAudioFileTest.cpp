@@ -2,6 +2,8 @@
 #include "engine/ZORMp3TagSettings.h"
 
 #include "tests/common/TestSupport.h"
+#include "tests/engine/Mp3TestSupport.h"
+#include "tests/engine/TagLibFileAccess.h"
 #include "tests/engine/XiphTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +21,14 @@
 
 namespace {
 
+using containertest::qs;
+using mp3test::readFile;
 using testsupport::FixtureCopy;
 using testsupport::fixturePath;
 using testsupport::readBytes;
 using xiphtest::RawPicture;
 using xiphtest::rawCommentPictures;
 using xiphtest::rawField;
-using xiphtest::readFile;
-
-QString qs(const TagLib::String& text)
-{
-    return QString::fromStdString(text.to8Bit(true));
-}
 
 QByteArray bytesOf(const TagLib::ByteVector& bytes)
 {
@@ -83,14 +81,6 @@ QStringList rawDescriptions(const QString& path)
             descriptions.append(qs(block->description()));
     });
     return descriptions;
-}
-
-bool save(const ZORAudioFilePtr& file, const QString& path)
-{
-    DQError error;
-    const bool saved = file->saveNew(path, &error);
-    EXPECT_TRUE(saved) << error.description.toStdString();
-    return saved;
 }
 
 // Sets the FLAC tag-writing preferences for one test and puts the old ones back after it.
@@ -199,7 +189,7 @@ TEST(FlacFile, UnchangedArtworkLeavesThePictureBlocks)
     const FlacSettings settings(false, 1);
     const ZORAudioFilePtr file = readFile(copy.path());
     file->setter(QStringLiteral("title"), QStringLiteral("Edited"));
-    ASSERT_TRUE(save(file, copy.path()));
+    ASSERT_NO_FATAL_FAILURE(mp3test::saveInPlace(file));
     EXPECT_EQ(rawBlocks(copy.path()), before);
     EXPECT_EQ(rawDescriptions(copy.path()), (QStringList{QStringLiteral("sleeve"), QString()}));
     EXPECT_TRUE(rawCommentPictures(copy.path()).isEmpty());
@@ -217,7 +207,7 @@ TEST(FlacFile, ChangedArtworkGoesIntoBlocksCommentAndID3v2)
     file->setter(ZORAlbumImgKey,
                  ZORAudioFile::AlbumImgList{empty, xiphtest::fixtureImage(QStringLiteral("cover.png"), 4),
                                             xiphtest::fixtureImage(QStringLiteral("cover.jpg"), 3)});
-    ASSERT_TRUE(save(file, copy.path()));
+    ASSERT_NO_FATAL_FAILURE(mp3test::saveInPlace(file));
 
     const QByteArray png = readBytes(fixturePath(QStringLiteral("cover.png")));
     const QByteArray jpg = readBytes(fixturePath(QStringLiteral("cover.jpg")));
@@ -247,7 +237,7 @@ TEST(FlacFile, AFileWithoutID3v2HasOneAfterASave)
     inspectFlac(copy.path(), [](TagLib::FLAC::File& file) { EXPECT_FALSE(file.hasID3v2Tag()); });
     const ZORAudioFilePtr file = readFile(copy.path());
     file->setter(QStringLiteral("title"), QStringLiteral("In both"));
-    ASSERT_TRUE(save(file, copy.path()));
+    ASSERT_NO_FATAL_FAILURE(mp3test::saveInPlace(file));
     inspectFlac(copy.path(), [](TagLib::FLAC::File& file) {
         ASSERT_TRUE(file.hasID3v2Tag());
         EXPECT_EQ(qs(file.ID3v2Tag()->title()), "In both");
@@ -269,7 +259,7 @@ TEST_P(FlacID3v1, IsStrippedOnRequestElseTakesTheWorkingValues)
     const ZORAudioFilePtr file = readFile(copy.path());
     file->setter(QStringLiteral("title"), QStringLiteral(""));
     file->setter(QStringLiteral("album"), QStringLiteral("New album"));
-    ASSERT_TRUE(save(file, copy.path()));
+    ASSERT_NO_FATAL_FAILURE(mp3test::saveInPlace(file));
     inspectFlac(copy.path(), [&](TagLib::FLAC::File& raw) {
         ASSERT_EQ(raw.hasID3v1Tag(), !strip);
         if (!strip) {
@@ -297,7 +287,7 @@ TEST(FlacFile, CommentOnlyCustomTagsAreHiddenOnceTheFileHasID3v2)
     EXPECT_EQ(file->dicCustomTags().value(QStringLiteral("COMMENTONLY")), "x");
     file->dicCustomTags().remove(QStringLiteral("COMMENTONLY"));
     file->setter(QStringLiteral("title"), QStringLiteral("Edited"));
-    ASSERT_TRUE(save(file, copy.path()));
+    ASSERT_NO_FATAL_FAILURE(mp3test::saveInPlace(file));
     EXPECT_FALSE(readFile(copy.path())->dicCustomTags().contains(QStringLiteral("COMMENTONLY")));
     EXPECT_EQ(rawField(copy.path(), QStringLiteral("COMMENTONLY")), QStringList{QStringLiteral("x")});
 }

@@ -24,6 +24,7 @@
 
 namespace {
 
+using mp3test::saveInPlace;
 using mp3test::TagSettings;
 using testsupport::AudioIntegrity;
 using testsupport::FixtureCopy;
@@ -32,16 +33,6 @@ using testsupport::readBytes;
 QString qs(const TagLib::String& text)
 {
     return QString::fromStdString(text.to8Bit(true));
-}
-
-// Saves the file in place and checks that the audio came through.
-void saveInPlace(const ZORAudioFilePtr& file)
-{
-    const AudioIntegrity::Fingerprint before = AudioIntegrity::of(file->filePath());
-    DQError error;
-    ASSERT_TRUE(file->saveNew(file->filePath(), &error)) << error.description.toStdString();
-    EXPECT_FALSE(file->isDirty());
-    EXPECT_EQ(AudioIntegrity::of(file->filePath()), before);
 }
 
 // Saving a file that nothing changed since writes nothing.
@@ -78,61 +69,7 @@ QString apeItem(const QString& path, const char* key)
 // ---------------------------------------------------------------------------------------
 // Round trips of every field, under either version
 
-// A value each field keeps through a write and a read.
-QString sampleValue(const QString& key, const QString& frameName)
-{
-    static const QMap<QString, QString> fixed = {
-        {"podcast", "1"}, {"rating", "200"}, {"date", "2021"}, {"track", "4/9"}, {"discNumber", "1/2"},
-        {"BPM", "120"}, {"partOfCompilation", "1"}, {"releaseTime", "2020-01-02"},
-    };
-    if (fixed.contains(key))
-        return fixed.value(key);
-    if (frameName.startsWith('W'))
-        return "http://example.com/" + key;
-    return "Value of " + key + " Łódź 山";
-}
-
 class Mp3RoundTrip : public ::testing::TestWithParam<int> {};
-
-TEST_P(Mp3RoundTrip, EveryFieldCustomTagPictureAndRatingComesBack)
-{
-    const TagSettings settings(false, true, GetParam());
-    const FixtureCopy copy("mp3-id3v24.mp3");
-    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    const ZORTagMap::TagMapDic& table = *ZORTagMap::getTagMapDicWithTagType(ZORTagTypeID3v2);
-    ZORAudioFile::TagDic written;
-    for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
-        if (it.key() == ZORAlbumImgKey || it.key() == "TIPL")
-            continue;
-        written.insert(it.key(), sampleValue(it.key(), it.value()));
-        file->setter(it.key(), written.value(it.key()));
-    }
-    file->dicCustomTags().insert("MY TAG", "mine");
-    file->dicCustomTags().insert("Ünïcode", "välue");
-    file->dicURLCustomTags() = {{"shop", "http://shop.example.com"}, {"URL", "http://plain.example.com"}};
-    const QByteArray jpeg = readBytes(testsupport::fixturePath("cover.jpg"));
-    const QByteArray png = readBytes(testsupport::fixturePath("cover.png"));
-    file->appendAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData(jpeg, 3, QString("image/jpeg")),
-                           ZORAudioAlbumImgItem::itemWithImgData(png, 4, QString("image/png")),
-                           ZORAudioAlbumImgItem::itemWithImgData(jpeg, 17, QString("image/jpeg"))});
-    saveInPlace(file);
-
-    const ZORAudioFilePtr reread = mp3test::readFile(copy.path());
-    EXPECT_EQ(reread->id3v2MajorVersion(), GetParam());
-    for (auto it = written.constBegin(); it != written.constEnd(); ++it)
-        EXPECT_EQ(reread->getter(it.key()), it.value()) << it.key().toStdString();
-    EXPECT_EQ(reread->dicCustomTags(), file->dicCustomTags());
-    EXPECT_EQ(reread->dicURLCustomTags(), file->dicURLCustomTags());
-    ASSERT_EQ(reread->albumImgs().size(), 3);
-    const QList<std::pair<qint64, QByteArray>> pictures = {{3, jpeg}, {4, png}, {17, jpeg}};
-    for (qsizetype i = 0; i < pictures.size(); ++i) {
-        EXPECT_EQ(reread->albumImgs()[i]->coverType(), pictures[i].first);
-        EXPECT_EQ(reread->albumImgs()[i]->imageData(), pictures[i].second);
-    }
-    reread->refreshIsDirty();
-    EXPECT_FALSE(reread->isDirty());
-    expectNothingToSave(file);
-}
 
 TEST_P(Mp3RoundTrip, ThePlayCounterIsKept)
 {

@@ -2,6 +2,7 @@
 
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestSupport.h"
+#include "tests/engine/Mp3TestSupport.h"
 #include "tests/engine/XiphTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ class OggStreamProbe : public ::testing::TestWithParam<StreamCase> {};
 TEST_P(OggStreamProbe, FindsTheStreamKindAndReadsItsComment)
 {
     const FixtureCopy copy(QString::fromUtf8(GetParam().fixture));
-    const ZORAudioFilePtr file = xiphtest::readFile(copy.path());
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
     ASSERT_NE(dynamic_cast<ZOROggAudioFile*>(file.get()), nullptr);
     EXPECT_EQ(file->eumFileSubType(), GetParam().subType);
     EXPECT_EQ(file->tagType(), ZORTagTypeXiphComment);
@@ -58,7 +59,7 @@ TEST_P(OggRefusedStream, ReadsNoTagsAndIsNeverWritten)
     ZORAudioFilePtr file;
     {
         const LogCapture log;
-        file = xiphtest::readFile(copy.path());
+        file = mp3test::readFile(copy.path());
         EXPECT_TRUE(log.contains(QStringLiteral("dump ogg file attribute failed...")));
     }
     EXPECT_EQ(file->eumFileSubType(), ZOROggAudioFile::OggStreamNone);

@@ -189,7 +189,7 @@ TEST_F(TrustedPathViewCtlTest, AnAdditionFromAWorkerIsMadeOnTheMainThread)
 
 // The second half of the restart test: run in a process of its own by the first half,
 // so nothing may touch the settings store before the parent's store is in place.
-TEST(TrustedPathRestartTest, RestoresInANewProcessChild)
+TEST(ChildProcess_TrustedPathRestart, Restores)
 {
     const QByteArray store = qgetenv("ORRELBY_PARENT_DEFAULTS");
     if (store.isEmpty())
@@ -219,7 +219,7 @@ TEST_F(TrustedPathViewCtlTest, RestoresInANewProcess)
     env.insert(QStringLiteral("ORRELBY_EXPECTED_FOLDERS"), a + QLatin1Char('|') + b);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=TrustedPathRestartTest.RestoresInANewProcessChild")});
+                {QStringLiteral("--gtest_filter=ChildProcess_TrustedPathRestart.Restores")});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QByteArray output = child.readAllStandardOutput();
     EXPECT_EQ(child.exitCode(), 0) << output.constData();

@@ -1,0 +1,248 @@
+#include "Editor/DQBaseTabItemViewCtl.h"
+
+#include "Editor/DQCollectionTextViewEditItem.h"
+#include "Editor/DQCollectionViewCheckboxEditItem.h"
+#include "Editor/DQCollectionViewComboxEditItem.h"
+#include "Editor/DQCollectionViewDiscEditItem.h"
+#include "Editor/DQCollectionViewPopBtnEditItem.h"
+#include "Editor/DQCollectionViewSectionItem.h"
+#include "Editor/DQCollectionViewTextFiledEditItem.h"
+#include "Editor/DQCollectionViewTitleEditItem.h"
+#include "Editor/DQCollectionViewTrackEditItem.h"
+#include "Editor/DQEditorGroupHelper.h"
+#include "Editor/DQTVMediaTypeEditItem.h"
+#include "Editor/DQTVRatingEditItem.h"
+#include "Editor/DQiTunesAccountTypeEditViewItem.h"
+#include "Editor/DQiTunesContentRatingEditViewItem.h"
+#include "Editor/DQiTunesCountryEditViewItem.h"
+#include "app/DQAppNotifications.h"
+#include "app/DQMyGridCollectionView.h"
+#include "app/ZORExtension.h"
+#include "platform/core/NotificationCenter.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const QString DQApplyAllMapKey = QStringLiteral("MapKey");
+const QString DQApplyAllStringKey = QStringLiteral("String");
+const QString DQApplyAllUseFilenameKey = QStringLiteral("UseFilename");
+
+namespace {
+
+template <class Cell>
+void registerCell(DQMyGridCollectionView* grid, const char* identifier)
+{
+    grid->registerClass([] { return new Cell; }, QLatin1String(identifier));
+}
+
+} // namespace
+
+DQBaseTabItemViewCtl::DQBaseTabItemViewCtl(QObject* parent)
+    : QObject(parent)
+{
+    platform::NotificationCenter::defaultCenter().addObserver(
+        DQTagsEditorViewCtlRefreshViewNotification, nullptr, [this](const platform::Notification&) { refreshViewCtl(); },
+        this);
+}
+
+DQBaseTabItemViewCtl::~DQBaseTabItemViewCtl()
+{
+    delete m_view;
+}
+
+QWidget* DQBaseTabItemViewCtl::view()
+{
+    if (!m_view) {
+        m_view = new QWidget;
+        auto* layout = new QVBoxLayout(m_view);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_scrollArea = new QScrollArea;
+        m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scrollArea->setFrameShape(QFrame::NoFrame);
+        m_myCollectionView = new DQMyGridCollectionView;
+        m_scrollArea->setWidget(m_myCollectionView);
+        m_scrollArea->viewport()->installEventFilter(this);
+        layout->addWidget(m_scrollArea);
+        viewDidLoad();
+    }
+    return m_view;
+}
+
+void DQBaseTabItemViewCtl::viewDidLoad()
+{
+    buildDataSource();
+    DQMyGridCollectionView* grid = m_myCollectionView;
+    registerCell<DQCollectionViewTextFiledEditItem>(grid, "DQCollectionViewTextFiledEditItem");
+    registerCell<DQCollectionViewCheckboxEditItem>(grid, "DQCollectionViewCheckboxEditItem");
+    registerCell<DQCollectionViewComboxEditItem>(grid, "DQCollectionViewComboxEditItem");
+    registerCell<DQCollectionViewPopBtnEditItem>(grid, "DQCollectionViewPopBtnEditItem");
+    registerCell<DQCollectionViewTrackEditItem>(grid, "DQCollectionViewTrackEditItem");
+    registerCell<DQCollectionViewDiscEditItem>(grid, "DQCollectionViewDiscEditItem");
+    registerCell<DQCollectionViewTitleEditItem>(grid, "DQCollectionViewTitleEditItem");
+    registerCell<DQCollectionViewSectionItem>(grid, "DQCollectionViewSectionItem");
+    registerCell<DQTVMediaTypeEditItem>(grid, "DQTVMediaTypeEditItem");
+    registerCell<DQTVRatingEditItem>(grid, "DQTVRatingEditItem");
+    registerCell<DQiTunesCountryEditViewItem>(grid, "DQiTunesCountryEditViewItem");
+    registerCell<DQCollectionTextViewEditItem>(grid, "DQCollectionTextViewEditItem");
+    registerCell<DQiTunesAccountTypeEditViewItem>(grid, "DQiTunesAccountTypeEditViewItem");
+    registerCell<DQiTunesContentRatingEditViewItem>(grid, "DQiTunesContentRatingEditViewItem");
+    grid->setDataSource(this);
+    grid->reloadData();
+}
+
+bool DQBaseTabItemViewCtl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_scrollArea && watched == m_scrollArea->viewport() && event->type() == QEvent::Resize)
+        viewDidLayout();
+    return QObject::eventFilter(watched, event);
+}
+
+void DQBaseTabItemViewCtl::viewDidLayout()
+{
+    if (m_myCollectionView)
+        m_myCollectionView->invalidateLayout();
+}
+
+void DQBaseTabItemViewCtl::reloadGrid()
+{
+    if (m_myCollectionView)
+        m_myCollectionView->reloadData();
+}
+
+void DQBaseTabItemViewCtl::buildDataSource()
+{
+}
+
+ZORAudioFilePtr DQBaseTabItemViewCtl::audioFile() const
+{
+    return m_audioFiles.isEmpty() ? nullptr : m_audioFiles.first();
+}
+
+void DQBaseTabItemViewCtl::refreshViewCtl()
+{
+    flushWithAudioItems(m_audioFiles);
+}
+
+void DQBaseTabItemViewCtl::serializeToAudioItem()
+{
+}
+
+std::optional<QList<QVariantMap>> DQBaseTabItemViewCtl::getApplyAllItems() const
+{
+    return std::nullopt;
+}
+
+void DQBaseTabItemViewCtl::saveAllChkDown(QAbstractButton* sender)
+{
+    if (sender && sender->isChecked())
+        ZORExtension::promptForSaveAllCheckboxClick();
+}
+
+void DQBaseTabItemViewCtl::switchAllApplyToAllCheckboxState(qint64 state)
+{
+    DQBaseTagsTransformer* tags = transformer();
+    for (const DQTagEditorItemPtr& item : m_editorItems) {
+        if (state != 1)
+            item->setApplyAllChecked(false);
+        else if (!m_audioFiles.isEmpty() && tags && tags->getter(item->tagKey()).has_value())
+            item->setApplyAllChecked(true);
+    }
+    reloadGrid();
+}
+
+void DQBaseTabItemViewCtl::flushWithAudioItems(const QList<ZORAudioFilePtr>& files)
+{
+    m_audioFiles = files;
+}
+
+QStringList DQBaseTabItemViewCtl::contentTagKeys() const
+{
+    return DQEditorGroupHelper::sharedHelper().getContentTagKeys(tagGroupType()).value_or(QStringList());
+}
+
+bool DQBaseTabItemViewCtl::containTagKey(const QString& key) const
+{
+    return contentTagKeys().contains(key);
+}
+
+QList<DQCollectionViewBaseItem*> DQBaseTabItemViewCtl::cells() const
+{
+    QList<DQCollectionViewBaseItem*> list;
+    if (!m_myCollectionView)
+        return list;
+    for (DQMyGridCollectionViewItem* item : m_myCollectionView->visibleItems()) {
+        if (auto* cell = qobject_cast<DQCollectionViewBaseItem*>(item))
+            list.append(cell);
+    }
+    return list;
+}
+
+bool DQBaseTabItemViewCtl::groupIsDirty() const
+{
+    const QList<DQCollectionViewBaseItem*> made = cells();
+    return std::any_of(made.begin(), made.end(),
+                       [](DQCollectionViewBaseItem* cell) { return cell->btnRestore() && !cell->btnRestore()->isHidden(); });
+}
+
+bool DQBaseTabItemViewCtl::isTrackNumAutoIncrease() const
+{
+    for (DQCollectionViewBaseItem* cell : cells()) {
+        if (auto* track = qobject_cast<DQCollectionViewTrackEditItem*>(cell))
+            return track->asksForAutoNumbering();
+    }
+    return false;
+}
+
+std::optional<QVariantMap> DQBaseTabItemViewCtl::recordForItem(const DQTagEditorItem& item) const
+{
+    if (item.tagKey() == DQTagEditorSectionKey)
+        return std::nullopt;
+    const std::optional<QString> value = transformer() ? transformer()->getter(item.tagKey()) : QString();
+    return QVariantMap{{DQApplyAllMapKey, item.tagKey()}, {DQApplyAllStringKey, value.value_or(QString())}};
+}
+
+QList<QVariantMap> DQBaseTabItemViewCtl::applyAllRecords() const
+{
+    QList<QVariantMap> records;
+    for (const DQTagEditorItemPtr& item : m_editorItems) {
+        if (!item->applyAllChecked())
+            continue;
+        if (std::optional<QVariantMap> record = recordForItem(*item))
+            records.append(*record);
+    }
+    return records;
+}
+
+qsizetype DQBaseTabItemViewCtl::numberOfItemsInCollectionView(DQMyGridCollectionView*)
+{
+    return m_editorItems.size();
+}
+
+DQMyGridCollectionViewItem* DQBaseTabItemViewCtl::collectionViewItemForObjectAtIndex(DQMyGridCollectionView* grid,
+                                                                                    qsizetype index)
+{
+    const DQTagEditorItemPtr& item = m_editorItems.at(index);
+    auto* cell = qobject_cast<DQCollectionViewBaseItem*>(grid->makeItemWithIdentifier(item->identifier(), index));
+    if (!cell)
+        return nullptr;
+    cell->setTransformer(transformer());
+    cell->setObject(item);
+    return cell;
+}
+
+QSizeF DQBaseTabItemViewCtl::collectionViewSizeForItemAtIndex(DQMyGridCollectionView* grid, qsizetype index)
+{
+    const double width = grid ? grid->width() : 0;
+    const QString& key = m_editorItems.at(index)->tagKey();
+    if (key == QLatin1String("title"))
+        return {width - 40, 40};
+    if (key == DQTagEditorSectionKey)
+        return {width - 40, 20};
+    const double half = (width - 50) / 2;
+    if (key == QLatin1String("descStr") || key == QLatin1String("tvLongDesc") || key == QLatin1String("tvSeriesDesc"))
+        return {half, 60};
+    return {half, 40};
+}

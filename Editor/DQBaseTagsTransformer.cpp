@@ -1,0 +1,71 @@
+#include "Editor/DQBaseTagsTransformer.h"
+
+#include "Editor/DQTagEditorItem.h"
+#include "app/ZORExtension.h"
+
+namespace {
+
+std::optional<QString> converted(const std::optional<QString>& value)
+{
+    if (!value)
+        return std::nullopt;
+    return ZORExtension::convertStringToGEncoding(*value);
+}
+
+} // namespace
+
+QList<ZORAudioFilePtr> DQBaseTagsTransformer::audioFiles() const
+{
+    if (!m_dataSource)
+        return {};
+    return m_dataSource->getTransformSourceSelectedFiles();
+}
+
+std::optional<QString> DQBaseTagsTransformer::getter(const QString& key) const
+{
+    if (key == DQTagEditorSectionKey)
+        return QString();
+    return converted(commonValue([&key](const ZORAudioFile& file) { return file.getter(key); }));
+}
+
+std::optional<QString> DQBaseTagsTransformer::originalGetter(const QString& key) const
+{
+    if (key == DQTagEditorSectionKey)
+        return QString();
+    return converted(commonValue([&key](const ZORAudioFile& file) { return file.originalGetter(key); }));
+}
+
+void DQBaseTagsTransformer::setter(const QString& key, const std::optional<QString>& value)
+{
+    if (key == DQTagEditorSectionKey)
+        return;
+    const QString text = value.value_or(QString());
+    if (refusalForValue(key, text))
+        return;
+    for (const ZORAudioFilePtr& file : audioFiles())
+        file->setter(key, text);
+}
+
+void DQBaseTagsTransformer::restore(const QString& key)
+{
+    if (key == DQTagEditorSectionKey)
+        return;
+    for (const ZORAudioFilePtr& file : audioFiles())
+        file->setter(key, file->originalGetter(key));
+}
+
+bool DQBaseTagsTransformer::isDirtyWithKey(const QString& key) const
+{
+    if (audioFiles().isEmpty())
+        return false;
+    const QString current = getter(key).value_or(QString());
+    const QString original = originalGetter(key).value_or(QString());
+    if (current.isEmpty() && original.isEmpty())
+        return false;
+    return current != original;
+}
+
+std::optional<QString> DQBaseTagsTransformer::refusalForValue(const QString&, const QString&) const
+{
+    return std::nullopt;
+}

@@ -1,0 +1,143 @@
+#include "Editor/DQCollectionViewBaseItem.h"
+
+#include "Editor/DQEditorNotifications.h"
+#include "app/ZORExtension.h"
+#include "platform/core/DQLocalizedString.h"
+#include "platform/core/NotificationCenter.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+DQCollectionViewBaseItem::DQCollectionViewBaseItem(QObject* parent)
+    : DQMyGridCollectionViewItem(parent)
+{
+}
+
+DQCollectionViewBaseItem::~DQCollectionViewBaseItem()
+{
+    delete m_view;
+}
+
+QWidget* DQCollectionViewBaseItem::view()
+{
+    if (!m_view) {
+        loadView();
+        viewDidLoad();
+    }
+    return m_view;
+}
+
+void DQCollectionViewBaseItem::loadView()
+{
+    m_view = new QWidget;
+    auto* column = new QVBoxLayout(m_view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    auto* captionRow = new QHBoxLayout;
+    m_lblTitle = new QLabel;
+    captionRow->addWidget(m_lblTitle, 1);
+    column->addLayout(captionRow);
+    if (!hasFieldControls())
+        return;
+    m_chkApplyAll = new QCheckBox;
+    m_btnRestore = new QToolButton;
+    m_btnRestore->setText(QStringLiteral("\u21BA"));
+    m_btnRestore->setAutoRaise(true);
+    captionRow->addWidget(m_btnRestore);
+    captionRow->addWidget(m_chkApplyAll);
+    auto* editorRow = new QHBoxLayout;
+    editorRow->setSpacing(4);
+    buildEditors(editorRow);
+    column->addLayout(editorRow, 1);
+    connect(m_chkApplyAll, &QCheckBox::clicked, this, &DQCollectionViewBaseItem::applyAllClicked);
+    connect(m_btnRestore, &QToolButton::clicked, this, &DQCollectionViewBaseItem::restoreClicked);
+}
+
+void DQCollectionViewBaseItem::buildEditors(QHBoxLayout*)
+{
+}
+
+void DQCollectionViewBaseItem::viewDidLoad()
+{
+    if (m_chkApplyAll)
+        m_chkApplyAll->setText(DQLocalizedString(QStringLiteral("Apply to all")));
+    if (m_btnRestore)
+        m_btnRestore->hide();
+}
+
+QString DQCollectionViewBaseItem::tagKey() const
+{
+    return m_editorItem ? m_editorItem->tagKey() : QString();
+}
+
+bool DQCollectionViewBaseItem::hasSelectedFiles() const
+{
+    return m_transformer && !m_transformer->audioFiles().isEmpty();
+}
+
+void DQCollectionViewBaseItem::enableApplyAllWithFiles(bool enabled)
+{
+    if (m_chkApplyAll && hasSelectedFiles())
+        m_chkApplyAll->setEnabled(enabled);
+}
+
+QString DQCollectionViewBaseItem::localizedTitle() const
+{
+    return m_editorItem ? DQLocalizedString(m_editorItem->title().value_or(QString())) : QString();
+}
+
+QString DQCollectionViewBaseItem::applyAllToolTip(const QString& caption)
+{
+    return DQLocalizedString(QStringLiteral("apply \"%@\" to all files in library")).replace(QLatin1String("%@"), caption);
+}
+
+void DQCollectionViewBaseItem::setObject(const DQTagEditorItemPtr& item)
+{
+    setEditorItem(item);
+    view();
+    const QString caption = localizedTitle();
+    if (m_chkApplyAll) {
+        const QSignalBlocker blocker(m_chkApplyAll);
+        m_chkApplyAll->setChecked(item && item->applyAllChecked());
+        m_chkApplyAll->setToolTip(applyAllToolTip(caption));
+        if (!hasSelectedFiles())
+            m_chkApplyAll->setEnabled(false);
+    }
+    if (m_lblTitle)
+        m_lblTitle->setText(caption + u':');
+    updateRestoreBtnStatus();
+}
+
+void DQCollectionViewBaseItem::updateRestoreBtnStatus()
+{
+    if (!m_btnRestore)
+        return;
+    const bool wasHidden = m_btnRestore->isHidden();
+    const bool hidden = !(m_transformer && m_transformer->isDirtyWithKey(tagKey()));
+    m_btnRestore->setHidden(hidden);
+    if (hidden != wasHidden)
+        platform::NotificationCenter::defaultCenter().post(DQEditorViewItemRestoreStatusChangedNotification, nullptr,
+                                                           {{QStringLiteral("tagKey"), tagKey()}});
+}
+
+void DQCollectionViewBaseItem::applyAllClicked()
+{
+    if (!m_editorItem || !m_chkApplyAll)
+        return;
+    m_editorItem->setApplyAllChecked(m_chkApplyAll->isChecked());
+    if (m_chkApplyAll->isChecked())
+        ZORExtension::promptForSaveAllCheckboxClick();
+}
+
+void DQCollectionViewBaseItem::restoreClicked()
+{
+    if (!hasSelectedFiles())
+        return;
+    m_transformer->restore(tagKey());
+    updateRestoreBtnStatus();
+    setObject(m_editorItem);
+}

@@ -1,0 +1,5 @@
+#include "Editor/DQEditorNotifications.h"
+
+const QString DQEditorViewItemRestoreStatusChangedNotification =
+    QStringLiteral("DQEditorViewItemRestoreStatusChangedNotification");
+const QString DQEditorForceUpdateTabViewItemNotification = QStringLiteral("DQEditorForceUpdateTabViewItemNotification");

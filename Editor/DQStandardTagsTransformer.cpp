@@ -1,0 +1,99 @@
+#include "Editor/DQStandardTagsTransformer.h"
+
+#include "Editor/DQStringValue.h"
+#include "engine/ZORMp3TagSettings.h"
+
+namespace {
+
+const QString trackKey = QStringLiteral("track");
+const QString discKey = QStringLiteral("discNumber");
+
+} // namespace
+
+QString DQStandardTagsTransformer::getTrackNum(const std::optional<QString>& text)
+{
+    if (!text)
+        return QString();
+    const QString first = text->split(u'/').first();
+    return DQStringValue::intValue(first) >= 1 ? first : QString();
+}
+
+QString DQStandardTagsTransformer::getTotoalTrack(const std::optional<QString>& text)
+{
+    const QStringList parts = text.value_or(QString()).split(u'/');
+    if (parts.size() == 2 && DQStringValue::intValue(parts.at(1)) >= 1)
+        return parts.at(1);
+    return QString();
+}
+
+QString DQStandardTagsTransformer::getNumberFmt()
+{
+    return ZORMp3TagSettings::sharedSettings().getTrackNumFmt();
+}
+
+QString DQStandardTagsTransformer::formattedNumber(const QString& value)
+{
+    if (value.isEmpty())
+        return QString();
+    return QString::asprintf(getNumberFmt().toLatin1().constData(), DQStringValue::intValue(value));
+}
+
+std::optional<QString> DQStandardTagsTransformer::trackNum() const
+{
+    return commonValue([](const ZORAudioFile& file) { return getTrackNum(file.getter(trackKey)); });
+}
+
+std::optional<QString> DQStandardTagsTransformer::totoalTrack() const
+{
+    return commonValue([](const ZORAudioFile& file) { return getTotoalTrack(file.getter(trackKey)); });
+}
+
+std::optional<QString> DQStandardTagsTransformer::discNum() const
+{
+    return commonValue([](const ZORAudioFile& file) { return getTrackNum(file.getter(discKey)); });
+}
+
+std::optional<QString> DQStandardTagsTransformer::discTotal() const
+{
+    return commonValue([](const ZORAudioFile& file) { return getTotoalTrack(file.getter(discKey)); });
+}
+
+template <class Build>
+void DQStandardTagsTransformer::rewriteEachFile(const QString& key, Build build)
+{
+    for (const ZORAudioFilePtr& file : audioFiles()) {
+        const QString text = build(file->getter(key));
+        if (key == trackKey)
+            file->setTrack(text);
+        else
+            file->setDiscNumber(text);
+        file->refreshIsDirty();
+    }
+}
+
+void DQStandardTagsTransformer::setTrackNum(const std::optional<QString>& value)
+{
+    const QString number = formattedNumber(value.value_or(QString()));
+    rewriteEachFile(trackKey, [&number](const QString& current) {
+        const QString total = getTotoalTrack(current);
+        return total.isEmpty() ? number : number + u'/' + total;
+    });
+}
+
+void DQStandardTagsTransformer::setTotoalTrack(const std::optional<QString>& value)
+{
+    const QString total = value.value_or(QString());
+    rewriteEachFile(trackKey, [&total](const QString& current) { return getTrackNum(current) + u'/' + total; });
+}
+
+void DQStandardTagsTransformer::setDiscNum(const std::optional<QString>& value)
+{
+    const QString number = formattedNumber(value.value_or(QString()));
+    rewriteEachFile(discKey, [&number](const QString& current) { return number + u'/' + getTotoalTrack(current); });
+}
+
+void DQStandardTagsTransformer::setDiscTotal(const std::optional<QString>& value)
+{
+    const QString total = value.value_or(QString());
+    rewriteEachFile(discKey, [&total](const QString& current) { return getTrackNum(current) + u'/' + total; });
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QLocalServer;
+
+// The channel through which a second start of the program hands its files, folders and
+// orrelby: addresses to the running one, which then carries on alone.
+class DQSingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // The channel of this user; a test names its own.
+    static QString defaultServerName();
+
+    explicit DQSingleInstance(QString serverName, QObject* parent = nullptr);
+    ~DQSingleInstance() override;
+
+    // Hands the arguments to a running instance; true when one took them.
+    bool forwardToRunningInstance(const QStringList& arguments, int timeoutMs = 1000);
+    // Starts listening; false when the channel cannot be opened.
+    bool listen();
+    bool isListening() const;
+
+signals:
+    // Arguments from another start, on the main thread.
+    void argumentsReceived(const QStringList& arguments);
+
+private:
+    void readConnection();
+
+    QString m_serverName;
+    QLocalServer* m_server = nullptr;
+};

@@ -1,0 +1,288 @@
+#pragma once
+
+#include "library/DQConfirmExportMainCtl.h"
+#include "library/DQLibraryViewCtlDelegate.h"
+
+#include "engine/ZORAudioFile.h"
+#include "platform/core/NotificationCenter.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+class DQAdditinalTagsViewCtl;
+class DQAdvancedTagsViewCtl;
+class DQBaseTabItemViewCtl;
+class DQConfirmExportWndCtl;
+class DQEditorViewController;
+class DQLibraryViewController;
+class DQLoadingWndCtl;
+class DQMyTabViewItem;
+class DQPathControl;
+class DQSegmentedControl;
+class DQStatusTipsLabel;
+class DQTVShowSpecificTagsViewCtl;
+class MyStyledView;
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+extern const QString MAIN_WINDOW_LAYOUT_DIRECTION_KEY;
+extern const QString DQ_LAST_DIVIDER_VER_POSITION_KEY;
+extern const QString DQ_LAST_DIVIDER_HOR_POSITION_KEY;
+// The application's display name.
+extern const QString DQAppDisplayName;
+
+// What the file buttons, toolbar items and top texts show for a selection.
+struct DQMainButtonState {
+    bool hasFile = false;
+    bool restoreEnabled = false;
+    bool showPathControl = false;
+};
+
+// The controller of the one main window and the process-wide way to it: the library on the
+// left (or above), find and replace beside it, the tag panels in tabs on the right (or below),
+// the toolbar, the encoding choice and the status line. Main thread only.
+class MainWndController : public QObject, public DQLibraryViewCtlDelegate, public DQConfirmExportMainCtl {
+    Q_OBJECT
+public:
+    MainWndController();
+    ~MainWndController() override;
+
+    // The controller once its window has loaded, else null.
+    static MainWndController* sharedMainWndController();
+
+    // Loads the window (once) and shows it.
+    void showWindow();
+    QMainWindow* window() const { return m_window; }
+
+    // Children.
+    DQLibraryViewController* libViewCtl() const { return m_libViewCtl; }
+    DQEditorViewController* editViewCtl() const { return m_editViewCtl; }
+    DQAdditinalTagsViewCtl* addtionalTagsCtl() const { return m_addtionalTagsCtl; }
+    DQAdvancedTagsViewCtl* advanceTagsCtl() const { return m_advanceTagsCtl; }
+    DQTVShowSpecificTagsViewCtl* tvShowCtl() const { return m_tvShowCtl; }
+    DQLoadingWndCtl* loadWndCtl() const { return m_loadWndCtl; }
+    DQStatusTipsLabel* bottomTipsLbl() const { return m_bottomTipsLbl; }
+    DQPathControl* pathControl() const { return m_pathControl; }
+    QLabel* topStatusLabel() const { return m_topStatusLabel; }
+    QTabWidget* tabView() const { return m_tabView; }
+    QStackedWidget* leftTabView() const { return m_leftTabView; }
+    QSplitter* splitView() const { return m_splitView; }
+    QSplitter* bottomSplitView() const { return m_bottomSplitView; }
+    QWidget* generalBgView() const { return m_generalBgView; }
+    QWidget* leftView() const { return m_leftView; }
+    QToolButton* btnEncoding() const { return m_btnEncoding; }
+    QToolButton* btnTabLibrary() const { return m_btnTabLibrary; }
+    QToolButton* btnTabSearch() const { return m_btnTabSearch; }
+    QAction* toolbarDownLrcMenuItem() const { return m_toolbarDownLrcMenuItem; }
+    // The file buttons and toolbar items that follow the selection.
+    QAction* segAddRemoveRemove() const { return m_removeFiles; }
+    QAction* cloudTbItem() const { return m_cloudTbItem; }
+    QAction* actionsTbItem() const { return m_actionsTbItem; }
+    QAction* saveAllTbItem() const { return m_saveAllTbItem; }
+    QAction* restoreAllTbItem() const { return m_restoreAllTbItem; }
+    QToolButton* btnSaveCurrent() const { return m_btnSaveCurrent; }
+    QToolButton* btnRestoreCurrent() const { return m_btnRestoreCurrent; }
+    QToolButton* btnClearTagCurrent() const { return m_btnClearTagCurrent; }
+    // The menu items the window validates, each named by its action.
+    const QList<QAction*>& validatedItems() const { return m_validatedItems; }
+    QAction* menuItem(const QString& action) const;
+    // The action of the Save As menu item.
+    static constexpr const char* SaveAsAction = "saveAsClicked:";
+
+    // Layout.
+    qint64 layoutDirection() const { return m_layoutDirection; }
+    void setLayoutDirection(qint64 direction);
+    void layoutMainUserInterface();
+    void layoutBtnClicked(int segment);
+    void saveLastDividerPosition();
+    double getEstimateDividerPostion() const;
+    double splitViewConstrainMinCoordinate(QSplitter* splitView) const;
+    double splitViewConstrainMaxCoordinate(QSplitter* splitView) const;
+
+    // Tabs.
+    bool tabViewShouldSelectTabViewItem(int index);
+    void tabViewDidSelectTabViewItem(int index);
+    int selectedTabItemIndex() const;
+    void setSelectedTabItemIndex(int index);
+    void selectPreviousTab();
+    void selectNextTab();
+    DQBaseTabItemViewCtl* tabItemViewCtlWithId(const QString& identifier) const;
+    void tabLibraryClicked();
+    void tabSearchClicked();
+    void findAndReplaceClicked() { tabSearchClicked(); }
+    void updateTabBtnsStatus();
+    bool validateUserInterfaceItem(const QAction* item) const;
+    void validateMenuItems();
+
+    // Settings and notifications.
+    void registUserDefaults();
+    void registNotifications();
+    void audioStatusChanged(const platform::Notification& note);
+    void loadingPrgCanceled();
+    void frSelectionDidChange(const platform::Notification& note);
+    void frDoubleClicked(const platform::Notification& note);
+    void resetToolbarTips();
+
+    // Text encoding.
+    QMenu* prepareEncodingMenu();
+    void selectEncodingDown();
+    void ecodingMenuItemDown(const QString& title);
+    void ResetEncodingDown();
+    void confirmEncoding();
+    void flushEditPanelWithEncodeChange();
+    QMenu* encodingMenu() const { return m_encodingMenu; }
+
+    // State, status line and refresh.
+    void flushMainButtonState(const ZORAudioFilePtr& file);
+    void flushEditPanelWithItem(const ZORAudioFilePtr& file);
+    static bool allFilesIsM4a(const QList<ZORAudioFilePtr>& files);
+    void updateBottomTipsLbl();
+    void postBottomNotification(const QString& text);
+    void customTagsClicked() { setSelectedTabItemIndex(3); }
+    qint64 getLibraryDirtyCount() const;
+    static DQMainButtonState buttonStateFor(bool hasFile, qsizetype selectedCount, qint64 dirtyCount);
+    bool bDownloadCanceled() const { return m_bDownloadCanceled; }
+    // Whether a control stands for a part that is not built yet: it then stays disabled.
+    bool isUnavailable(const QObject* item) const { return m_unavailable.contains(item); }
+
+    // Files.
+    void loadMediasWithPaths(const QStringList& paths, qint32 index);
+    void previousDown();
+    void nextDown();
+
+    // Quit.
+    bool appShouldTerminate() const;
+    // The number of dirty files the search filter hides.
+    qint64 hiddenDirtyCount() const;
+    // Asks Exit or Cancel; true for Exit.
+    bool confirmExit() const;
+    bool windowShouldClose();
+    void windowWillClose();
+    // How a refused close box ends the process (tests).
+    static void setExitHandler(std::function<void(int)> handler);
+
+    // The library's events.
+    void libraryDidSelectObj(DQLibraryViewController* library, const ZORAudioFilePtr& file) override;
+    void libraryContentDidChanged(DQLibraryViewController* library) override;
+
+    // Saving and the file commands.
+    DQConfirmExportWndCtl* confirmWndCtl() const { return m_confirmWndCtl; }
+    DQSummaryWndCtl* summaryWndCtl() const override { return m_summaryWndCtl; }
+    QWidget* sheetParentWindow() const override;
+    bool isAnyApplyallSelected() const override;
+    void flushApplyAllAttrib() override;
+    void flushM4AApplyAllAttrib();
+    void checkallApplytoAll();
+    void unCheckallApplytoAll();
+    void doSomethingAfterSave(bool clearLibrary) override;
+    void saveCurrentFile();
+    // Save As only when the sender is the Save As item (its action is SaveAsAction); any other
+    // sender saves all shown files in place.
+    void saveToFileDown(const QAction* sender);
+    void saveAsClicked(const QAction* sender) { saveToFileDown(sender); }
+    void restoreDown();
+    void restoreAllDown();
+    void doRestoreAllFiles();
+    void clearTagsDown();
+    void clearAllTagsClicked();
+    void clearLibraryDown();
+    void showFileInfo();
+    // Case conversion over the shown files.
+    void removeExtraSpaces();
+    void capitalizeEveryWords();
+    void sentenceCase();
+    void lowercaseClicked();
+    void uppercaseClicked();
+    void postNotificationTagChangeCount(qint64 files, qint64 tags);
+
+signals:
+    // The preferences command of the toolbar.
+    void preferencesClicked();
+
+private:
+    void windowDidLoad();
+    void buildWindow();
+    void buildMenus();
+    QAction* addMenuItem(QMenu* menu, const QString& title, const QString& action, std::function<void()> handler);
+    void placeBottomPanels(QWidget* generalContainer, QWidget* rightContainer);
+    void clampDivider(QSplitter* splitView);
+    void moveDivider(QSplitter* splitView, double position);
+    template <class T>
+    void setItemEnabled(T* item, bool enabled)
+    {
+        item->setEnabled(enabled && !m_unavailable.contains(item));
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QList<ZORAudioFilePtr> shownFiles() const;
+    QList<ZORAudioFilePtr> selectedFiles() const;
+    ZORAudioFilePtr selectedFile() const;
+    QList<DQBaseTabItemViewCtl*> panels() const;
+
+    qint64 m_layoutDirection = -1;
+    QPointer<QMainWindow> m_window;
+    DQLibraryViewController* m_libViewCtl = nullptr;
+    DQEditorViewController* m_editViewCtl = nullptr;
+    DQAdditinalTagsViewCtl* m_addtionalTagsCtl = nullptr;
+    DQAdvancedTagsViewCtl* m_advanceTagsCtl = nullptr;
+    DQTVShowSpecificTagsViewCtl* m_tvShowCtl = nullptr;
+    DQLoadingWndCtl* m_loadWndCtl = nullptr;
+    QList<DQMyTabViewItem*> m_tabItems;
+
+    QSplitter* m_splitView = nullptr;
+    QWidget* m_leftView = nullptr;
+    QStackedWidget* m_leftTabView = nullptr;
+    QWidget* m_editorSide = nullptr;
+    QTabWidget* m_tabView = nullptr;
+    QWidget* m_generalBgView = nullptr;
+    QWidget* m_bottomLeftView = nullptr;
+    QWidget* m_bottomRightView = nullptr;
+    QSplitter* m_bottomSplitView = nullptr;
+    QWidget* m_splitBottomLeftView = nullptr;
+    QWidget* m_splitBottomRightView = nullptr;
+    QList<QAction*> m_layoutSegment;
+    QToolButton* m_btnTabLibrary = nullptr;
+    QToolButton* m_btnTabSearch = nullptr;
+    DQSegmentedControl* m_segmentCtl = nullptr;
+    MyStyledView* m_topActionView = nullptr;
+    QToolButton* m_btnEncoding = nullptr;
+    QMenu* m_encodingMenu = nullptr;
+    QAction* m_resetEncodingItem = nullptr;
+    QToolButton* m_btnPrevFile = nullptr;
+    QToolButton* m_btnNextFile = nullptr;
+    QAction* m_toolbarDownLrcMenuItem = nullptr;
+    QAction* m_addFiles = nullptr;
+    QAction* m_removeFiles = nullptr;
+    QAction* m_cloudTbItem = nullptr;
+    QAction* m_actionsTbItem = nullptr;
+    QAction* m_saveAllTbItem = nullptr;
+    QAction* m_restoreAllTbItem = nullptr;
+    QToolButton* m_btnSaveCurrent = nullptr;
+    QToolButton* m_btnRestoreCurrent = nullptr;
+    QToolButton* m_btnClearTagCurrent = nullptr;
+    DQPathControl* m_pathControl = nullptr;
+    QLabel* m_topStatusLabel = nullptr;
+    DQStatusTipsLabel* m_bottomTipsLbl = nullptr;
+    QList<QAction*> m_validatedItems;
+    std::vector<platform::ScopedObserver> m_observers;
+    std::atomic<bool> m_bDownloadCanceled{false};
+    QSet<const QObject*> m_unavailable;
+
+    void modifyShownTags(qint64 type);
+    qint64 restoreFiles(const QList<ZORAudioFilePtr>& files);
+    DQConfirmExportWndCtl* m_confirmWndCtl = nullptr;
+    DQSummaryWndCtl* m_summaryWndCtl = nullptr;
+};

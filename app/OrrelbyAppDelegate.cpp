@@ -1,0 +1,259 @@
+#include "app/OrrelbyAppDelegate.h"
+
+#include "app/DQAlert.h"
+#include "app/DQAppInterfaceBridgeImp.h"
+#include "app/DQSingleInstance.h"
+#include "app/MacAppHelper.h"
+#include "app/MainWndController.h"
+#include "app/PreferencesWindowController.h"
+
+#include "DQBaseCore/Classes/DQConfigManager.h"
+#include "DQBaseCore/Classes/DQReportCtlMgr.h"
+#include "DQInterfaceConfig/DQInterfaceConfig.h"
+#include "DQUIKit/DQTrustedPathViewCtl.h"
+#include "platform/Analytics/Analytics.h"
+#include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <mutex>
+
+const QString DQAnalyticsAppSecretKey = QStringLiteral("DQAnalyticsAppSecretKey");
+const QString DQURLScheme = QStringLiteral("orrelby");
+
+namespace {
+
+std::once_flag usageOnce;
+std::atomic<bool> usageStarted{false};
+
+constexpr double kOpenDelay = 0.1;
+constexpr int kGetURLDelayMs = 200;
+
+} // namespace
+
+OrrelbyAppDelegate::OrrelbyAppDelegate(QObject* parent)
+    : QObject(parent)
+{
+    // The main menu comes before everything else, as it does when the application loads.
+    m_mainMenu = new QMenuBar;
+    m_appHelper = new MacAppHelper(this);
+    m_appHelper->awakeFromNib(m_mainMenu);
+}
+
+OrrelbyAppDelegate::~OrrelbyAppDelegate()
+{
+    if (!m_mainWndCtl)
+        delete m_mainMenu;
+}
+
+int OrrelbyAppDelegate::applicationMain(QApplication& application, const QString& serverName)
+{
+    const QStringList arguments = application.arguments().mid(1);
+    DQSingleInstance channel(serverName);
+    if (channel.forwardToRunningInstance(arguments))
+        return 0;
+    if (!channel.listen())
+        qDebug().noquote() << "no single-instance channel: files from another start will open a second window";
+    application.setApplicationName(QStringLiteral("Orrelby"));
+    application.setQuitOnLastWindowClosed(true);
+    OrrelbyAppDelegate delegate;
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+    QObject::connect(&channel, &DQSingleInstance::argumentsReceived, &delegate, &OrrelbyAppDelegate::openArguments);
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            delegate.applicationDidBecomeActive();
+    });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, &OrrelbyAppDelegate::applicationWillTerminate);
+    delegate.openArguments(arguments);
+    return application.exec();
+}
+
+void OrrelbyAppDelegate::applicationWillFinishLaunching()
+{
+    // Get-URL events reach openArguments() from the command line and the channel.
+    DQInterfaceConfig::setBridge(std::make_shared<DQAppInterfaceBridgeImp>());
+}
+
+void OrrelbyAppDelegate::applicationDidFinishLaunching()
+{
+    DQConfigManager::sharedInstance()->setConfigType(2);
+    m_mainWndCtl = std::make_unique<MainWndController>();
+    connect(m_mainWndCtl.get(), &MainWndController::preferencesClicked, this, &OrrelbyAppDelegate::preferenceDown);
+    m_mainWndCtl->showWindow();
+    QMainWindow* main = m_mainWndCtl->window();
+    // The application menu goes in front of the window's own menus.
+    const QList<QAction*> own = main->menuBar()->actions();
+    for (QAction* menu : m_mainMenu->actions()) {
+        if (menu->text() == QStringLiteral("Help"))
+            main->menuBar()->addAction(menu);
+        else
+            main->menuBar()->insertAction(own.value(0), menu);
+    }
+    m_mainMenu->setParent(main);
+    m_mainMenu->hide();
+    initPreferenceWndCtl();
+    DQConfigManager::sharedInstance()->getOnlineConfig();
+    DQReportCtlMgr::reportEventID(QStringLiteral("appStartUp"), std::nullopt);
+    startUsageReporting();
+}
+
+QMainWindow* OrrelbyAppDelegate::window() const
+{
+    return m_mainWndCtl ? m_mainWndCtl->window() : nullptr;
+}
+
+void OrrelbyAppDelegate::initPreferenceWndCtl()
+{
+    if (m_preferWndCtl)
+        return;
+    m_trustedPathViewCtl = new DQTrustedPathViewCtl(this);
+    QPointer<DQTrustedPathViewCtl> trusted = m_trustedPathViewCtl;
+    // The other four panes are not built yet: they stay in the toolbar, disabled.
+    const QList<PreferencesPane> panes{
+        {QStringLiteral("General"), QStringLiteral("General"), {}, nullptr, nullptr},
+        {QStringLiteral("CloudServices"), QStringLiteral("Cloud Services"), {}, nullptr, nullptr},
+        {trusted->identifier(), trusted->toolbarItemLabel(), trusted->toolbarItemImage(),
+         [trusted] { return trusted->view(); }, [trusted] { return trusted->commitEditing(); }},
+        {QStringLiteral("CustomLists"), QStringLiteral("Custom Lists"), {}, nullptr, nullptr},
+        {QStringLiteral("TagsMap"), QStringLiteral("Tags Map"), {}, nullptr, nullptr},
+    };
+    m_preferWndCtl = std::make_unique<PreferencesWindowController>(panes, DQLocalizedString(QStringLiteral("Preferences")));
+    m_preferWndCtl->window();
+    if (m_preferWndCtl->selectedIndex() != 2) {
+        m_preferWndCtl->selectPaneAtIndex(2);
+        m_preferWndCtl->selectPaneAtIndex(0);
+    }
+}
+
+void OrrelbyAppDelegate::startUsageReporting()
+{
+    std::call_once(usageOnce, [] {
+        const QString secret = platform::UserDefaults::standard().stringForKey(DQAnalyticsAppSecretKey);
+        QThreadPool::globalInstance()->start([secret] {
+            platform::Analytics::sharedInstance().start(secret, platform::Analytics::AnalyticsService
+                                                                    | platform::Analytics::CrashesService);
+            usageStarted = true;
+        });
+    });
+}
+
+bool OrrelbyAppDelegate::usageReportingStarted() const
+{
+    return usageStarted;
+}
+
+void OrrelbyAppDelegate::applicationDidBecomeActive()
+{
+    DQConfigManager::sharedInstance()->getOnlineConfig();
+}
+
+void OrrelbyAppDelegate::preferenceDown()
+{
+    initPreferenceWndCtl();
+    m_preferWndCtl->showWindow();
+}
+
+void OrrelbyAppDelegate::enterPreferenceWithType(int index)
+{
+    preferenceDown();
+    m_preferWndCtl->selectPaneAtIndex(index);
+}
+
+void OrrelbyAppDelegate::handleGetURLEvent(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        return;
+    QVariantMap query;
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        query.insert(key, value);
+    QPointer<OrrelbyAppDelegate> self = this;
+    QTimer::singleShot(kGetURLDelayMs, this, [self, query] {
+        if (self)
+            self->handleOuterURLLaunch(query);
+    });
+}
+
+void OrrelbyAppDelegate::handleOuterURLLaunch(const QVariantMap& query)
+{
+    const QString path = query.value(QStringLiteral("path")).toString();
+    if (path.isEmpty() || !MainWndController::sharedMainWndController())
+        return;
+    const QString folder = QFileInfo(path).path();
+    showOpenPanel(folder, [this](const QString& chosen) {
+        if (chosen.isEmpty())
+            return;
+        if (DQTrustedPathViewCtl* trusted = DQTrustedPathViewCtl::sharedInstance())
+            trusted->addToBookmarkWithURL(QUrl::fromLocalFile(chosen));
+        if (MainWndController* main = MainWndController::sharedMainWndController())
+            main->loadMediasWithPaths({chosen}, -1);
+    });
+}
+
+void OrrelbyAppDelegate::showOpenPanel(const QString& folder, std::function<void(const QString&)> done)
+{
+    if (m_openPanel) {
+        m_openPanel(folder, std::move(done));
+        return;
+    }
+    // One file or folder: the non-native dialog accepts either.
+    auto* panel = new QFileDialog(window(), QString(), folder);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setFileMode(QFileDialog::AnyFile);
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    panel->setWindowModality(Qt::WindowModal);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    connect(panel, &QFileDialog::accepted, this, [panel, done] {
+        const QStringList chosen = panel->selectedFiles();
+        if (!chosen.isEmpty() && QFileInfo::exists(chosen.first()))
+            done(chosen.first());
+    });
+    panel->open();
+}
+
+void OrrelbyAppDelegate::applicationOpenFiles(const QStringList& paths)
+{
+    qDebug().noquote() << "open files:" << paths;
+    platform::Dispatch::after(kOpenDelay, [paths] {
+        if (MainWndController* main = MainWndController::sharedMainWndController())
+            main->loadMediasWithPaths(paths, -1);
+    });
+}
+
+void OrrelbyAppDelegate::openArguments(const QStringList& arguments)
+{
+    // Paths and file addresses make one request, so the files keep their order.
+    QStringList paths;
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(DQURLScheme + QLatin1Char(':'), Qt::CaseInsensitive))
+            handleGetURLEvent(argument);
+        else if (argument.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
+            paths.append(QUrl(argument).toLocalFile());
+        else if (!argument.startsWith(QLatin1Char('-')))
+            paths.append(QFileInfo(argument).absoluteFilePath());
+    }
+    if (!paths.isEmpty())
+        applicationOpenFiles(paths);
+}
+
+bool OrrelbyAppDelegate::applicationShouldTerminate()
+{
+    MainWndController* main = m_mainWndCtl.get();
+    return !main || main->appShouldTerminate() || main->confirmExit();
+}
+
+void OrrelbyAppDelegate::applicationWillTerminate()
+{
+    platform::UserDefaults::standard().synchronize();
+}

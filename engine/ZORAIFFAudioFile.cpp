@@ -1,0 +1,38 @@
+#include "engine/ZORAIFFAudioFile.h"
+
+#include "engine/ZORTagLibBridge.h"
+
+#include <taglib/aifffile.h>
+#include <taglib/id3v2tag.h>
+
+ZORAudioFilePtr ZORAIFFAudioFile::clone() const
+{
+    return cloneInto(std::make_shared<ZORAIFFAudioFile>());
+}
+
+void ZORAIFFAudioFile::dumpMediaAttribInfo(DQError* error)
+{
+    dumpThroughStream(
+        [this](TagLib::IOStream* stream) {
+            TagLib::RIFF::AIFF::File file(stream, true, TagLib::AudioProperties::Average);
+            dumpAudioPropeties(&file);
+            dumpTagFamilies(nullptr, nullptr, file.hasID3v2Tag() ? file.tag() : nullptr);
+        },
+        error);
+}
+
+bool ZORAIFFAudioFile::saveNew(const QString& path, DQError* error)
+{
+    if (!ZORAudioFile::saveNew(path, error))
+        return false;
+    const auto write = [this](const QString& workingPath, DQError* writeError) {
+        TagLib::RIFF::AIFF::File file(ZORTagLibBridge::fileName(workingPath).constData(), true,
+                                      TagLib::AudioProperties::Average);
+        TagLib::ID3v2::Tag* tag = file.isValid() ? file.tag() : nullptr;
+        if (!tag)
+            return reportNoID3v2Tag(writeError);
+        saveID3V2Info(tag, 4);
+        return file.save();
+    };
+    return saveThroughWorkingCopy(path, &TagLib::RIFF::AIFF::File::isSupported, write, error);
+}

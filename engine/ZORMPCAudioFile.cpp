@@ -1,0 +1,45 @@
+#include "engine/ZORMPCAudioFile.h"
+
+#include "engine/ZORMp3TagSettings.h"
+#include "engine/ZORTagLibBridge.h"
+
+#include <taglib/apetag.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/mpcfile.h>
+
+ZORAudioFilePtr ZORMPCAudioFile::clone() const
+{
+    return cloneInto(std::make_shared<ZORMPCAudioFile>());
+}
+
+void ZORMPCAudioFile::dumpMediaAttribInfo(DQError* error)
+{
+    dumpThroughStream(
+        [this](TagLib::IOStream* stream) {
+            TagLib::MPC::File file(stream, true, TagLib::AudioProperties::Average);
+            dumpAudioPropeties(&file);
+            dumpTagFamilies(file.hasID3v1Tag() ? file.ID3v1Tag() : nullptr, file.hasAPETag() ? file.APETag() : nullptr,
+                            nullptr);
+        },
+        error);
+}
+
+bool ZORMPCAudioFile::saveNew(const QString& path, DQError* error)
+{
+    if (!ZORAudioFile::saveNew(path, error))
+        return false;
+    const bool stripID3v1 = ZORMp3TagSettings::sharedSettings().stripID3V1Tag();
+    const auto write = [this, stripID3v1](const QString& workingPath, DQError*) {
+        TagLib::MPC::File file(ZORTagLibBridge::fileName(workingPath).constData(), true,
+                               TagLib::AudioProperties::Average);
+        if (!file.isValid() || file.readOnly())
+            return false;
+        if (!stripID3v1)
+            saveID3V1Info(file.ID3v1Tag(true));
+        else if (file.hasID3v1Tag())
+            file.strip(TagLib::MPC::File::ID3v1);
+        saveAPETagInfo(file.APETag(true));
+        return file.save();
+    };
+    return saveThroughWorkingCopy(path, &TagLib::MPC::File::isSupported, write, error);
+}

@@ -1,0 +1,72 @@
+#include "engine/ZORWAVAudioFile.h"
+
+#include "engine/ZORMp3TagSettings.h"
+#include "engine/ZORTagLibBridge.h"
+
+#include <QHash>
+
+#include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
+#include <taglib/wavfile.h>
+
+ZORAudioFilePtr ZORWAVAudioFile::clone() const
+{
+    return cloneInto(std::make_shared<ZORWAVAudioFile>());
+}
+
+void ZORWAVAudioFile::dumpMediaAttribInfo(DQError* error)
+{
+    dumpThroughStream(
+        [this](TagLib::IOStream* stream) {
+            TagLib::RIFF::WAV::File file(stream, true, TagLib::AudioProperties::Average);
+            dumpAudioPropeties(&file);
+            if (file.hasID3v2Tag())
+                dumpTagFamilies(nullptr, nullptr, file.ID3v2Tag());
+            else if (file.hasInfoTag())
+                dumpRiffInfoTag(file.InfoTag());
+        },
+        error);
+}
+
+void ZORWAVAudioFile::dumpRiffInfoTag(const TagLib::RIFF::Info::Tag* tag)
+{
+    if (!tag)
+        return;
+    const ZORTagMap::TagMapDic* table = ZORTagMap::getTagMapDicWithTagType(ZORTagTypeRIFFInfo);
+    QHash<QString, QString> keyOfID;
+    for (auto it = table->constKeyValueBegin(); it != table->constKeyValueEnd(); ++it)
+        keyOfID.insert(it->second, it->first);
+
+    const TagLib::RIFF::Info::FieldListMap fields = tag->fieldListMap();
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (it->first.isEmpty() || it->second.isEmpty())
+            continue;
+        const QString name = ZORTagLibBridge::latin1ToQString(it->first);
+        const QString value = ZORTagLibBridge::toQString(it->second);
+        const auto key = keyOfID.constFind(name);
+        if (key == keyOfID.constEnd())
+            dicCustomTags().insert(name, value);
+        else if (key.value() != ZORAlbumImgKey)
+            dicReadInfo().insert(key.value(), value);
+    }
+}
+
+bool ZORWAVAudioFile::saveNew(const QString& path, DQError* error)
+{
+    if (!ZORAudioFile::saveNew(path, error))
+        return false;
+    const qint64 version = ZORMp3TagSettings::sharedSettings().ID3VersionNum();
+    const auto write = [this, version](const QString& workingPath, DQError* writeError) {
+        TagLib::RIFF::WAV::File file(ZORTagLibBridge::fileName(workingPath).constData(), true,
+                                     TagLib::AudioProperties::Average);
+        TagLib::ID3v2::Tag* tag = file.isValid() ? file.ID3v2Tag() : nullptr;
+        if (!tag)
+            return reportNoID3v2Tag(writeError);
+        saveID3V2Info(tag, version == 3 ? 3 : 4);
+        if (version == 3 || version == 4)
+            return file.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripOthers,
+                             version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4);
+        return file.save();
+    };
+    return saveThroughWorkingCopy(path, &TagLib::RIFF::WAV::File::isSupported, write, error);
+}

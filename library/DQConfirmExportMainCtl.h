@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class DQLibraryViewController;
+class DQLoadingWndCtl;
+class DQSummaryWndCtl;
+class QWidget;
+
+// What the save worker needs of the main window: the apply-to-all merge, the library, the
+// progress sheet, the status line, the File Info window and the after-save step. Main thread.
+class DQConfirmExportMainCtl {
+public:
+    virtual ~DQConfirmExportMainCtl() = default;
+
+    virtual bool isAnyApplyallSelected() const = 0;
+    virtual void flushApplyAllAttrib() = 0;
+    virtual DQLibraryViewController* libViewCtl() const = 0;
+    virtual DQLoadingWndCtl* loadWndCtl() const = 0;
+    // The window the sheets are shown on.
+    virtual QWidget* sheetParentWindow() const = 0;
+    virtual void postBottomNotification(const QString& text) = 0;
+    virtual void doSomethingAfterSave(bool clearLibrary) = 0;
+    // Null until the File Info window was first asked for.
+    virtual DQSummaryWndCtl* summaryWndCtl() const = 0;
+};

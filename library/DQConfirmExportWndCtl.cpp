@@ -1,0 +1,601 @@
+#include "library/DQConfirmExportWndCtl.h"
+
+#include "DQBaseCore/Classes/GlobalFun.h"
+#include "DQUIKit/DQLoadingWndCtl.h"
+#include "DQUIKit/DQPrompter.h"
+#include "DQUIKit/DQTrustedPathViewCtl.h"
+#include "app/ZORExtension.h"
+#include "engine/ZORMp3TagSettings.h"
+#include "library/DQAlertPrompter.h"
+#include "library/DQConfirmExportMainCtl.h"
+#include "library/DQLibraryViewController.h"
+#include "library/DQSummaryViewController.h"
+#include "library/DQSummaryWndCtl.h"
+#include "platform/Workspace/Workspace.h"
+#include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+
+const QString DQConfirmExportDefaultPathKey = QStringLiteral("defaultPath12");
+
+namespace {
+
+QString L(const char* key)
+{
+    return DQLocalizedString(QString::fromLatin1(key));
+}
+
+} // namespace
+
+// One pass over a batch, as the job's thread sees it.
+struct DQConfirmExportWndCtl::Job {
+    QList<ZORAudioFilePtr> items;
+    QList<ZORAudioFilePtr> shown;
+    ZORAudioFilePtr lastItem;
+    std::optional<QString> outPath;
+    bool saveAll = false;
+    qint64 saved = 0;
+};
+
+DQConfirmExportWndCtl::DQConfirmExportWndCtl(QObject* parent)
+    : QObject(parent)
+{
+}
+
+DQConfirmExportWndCtl::~DQConfirmExportWndCtl()
+{
+    // The job hands work to the main thread and waits for some of it: keep serving the queue
+    // until it has seen the cancel flag.
+    m_bSaveCanceled.store(true);
+    while (m_saving.load()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    delete m_window;
+}
+
+QList<ZORAudioFilePtr> DQConfirmExportWndCtl::savingItmes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_savingItmes;
+}
+
+std::optional<QString> DQConfirmExportWndCtl::strCurOutPath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_strCurOutPath;
+}
+
+void DQConfirmExportWndCtl::setStrCurOutPath(const std::optional<QString>& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_strCurOutPath = path;
+}
+
+QDialog* DQConfirmExportWndCtl::window()
+{
+    loadWindow();
+    return m_window;
+}
+
+QButtonGroup* DQConfirmExportWndCtl::mtrixOption()
+{
+    loadWindow();
+    return m_mtrixOption;
+}
+
+QLineEdit* DQConfirmExportWndCtl::lblOutput()
+{
+    loadWindow();
+    return m_lblOutput;
+}
+
+QPushButton* DQConfirmExportWndCtl::btnBrowser()
+{
+    loadWindow();
+    return m_btnBrowser;
+}
+
+QPushButton* DQConfirmExportWndCtl::btnSave()
+{
+    loadWindow();
+    return m_btnSave;
+}
+
+QCheckBox* DQConfirmExportWndCtl::chkClear()
+{
+    loadWindow();
+    return m_chkClear;
+}
+
+QLabel* DQConfirmExportWndCtl::lblTopTip()
+{
+    loadWindow();
+    return m_lblTopTip;
+}
+
+void DQConfirmExportWndCtl::loadWindow()
+{
+    if (m_window)
+        return;
+    m_window = new QDialog;
+    m_window->setObjectName(QStringLiteral("DQConfirmExportWndCtl"));
+    m_window->setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(m_window);
+    m_lblTopTip = new QLabel;
+    layout->addWidget(m_lblTopTip);
+
+    m_mtrixOption = new QButtonGroup(m_window);
+    auto* inPlace = new QRadioButton(L("Save in place"));
+    auto* toFolder = new QRadioButton(L("Save to folder:"));
+    m_mtrixOption->addButton(inPlace, 0);
+    m_mtrixOption->addButton(toFolder, 1);
+    layout->addWidget(inPlace);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(toFolder);
+    m_lblOutput = new QLineEdit;
+    folderRow->addWidget(m_lblOutput, 1);
+    m_btnBrowser = new QPushButton(L("Browse..."));
+    folderRow->addWidget(m_btnBrowser);
+    layout->addLayout(folderRow);
+
+    m_chkClear = new QCheckBox(L("Clear the library after saving"));
+    layout->addWidget(m_chkClear);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(L("Cancel"));
+    m_btnSave = new QPushButton(L("Save"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_btnSave);
+    layout->addLayout(buttons);
+
+    connect(m_mtrixOption, &QButtonGroup::idClicked, this, [this] { mtrixOutPathDown(); });
+    connect(m_btnBrowser, &QPushButton::clicked, this, &DQConfirmExportWndCtl::browseDown);
+    connect(m_btnSave, &QPushButton::clicked, this, &DQConfirmExportWndCtl::saveDown);
+    connect(cancel, &QPushButton::clicked, this, &DQConfirmExportWndCtl::cancelDown);
+    awakeFromNib();
+}
+
+void DQConfirmExportWndCtl::awakeFromNib()
+{
+    m_btnSave->setDefault(true);
+    m_mtrixOption->button(0)->setChecked(true);
+    const QString last = platform::UserDefaults::standard().stringForKey(DQConfirmExportDefaultPathKey);
+    if (!last.isEmpty())
+        m_lblOutput->setText(last);
+    setStrCurOutPath(m_lblOutput->text());
+    mtrixOutPathDown();
+}
+
+void DQConfirmExportWndCtl::startWithItems(const QList<ZORAudioFilePtr>& items, bool isSaveall, bool isSaveAs)
+{
+    // One batch and one set of counters: a request while a job runs is held off.
+    if (m_saving.load() || items.isEmpty())
+        return;
+    loadWindow();
+    {
+        std::lock_guard lock(m_mutex);
+        m_savingItmes = items;
+    }
+    m_bSaveAll = isSaveall;
+    if (m_mainCtl && m_mainCtl->isAnyApplyallSelected())
+        m_modifiedCount = items.size();
+    else
+        m_modifiedCount = std::count_if(items.cbegin(), items.cend(), [](const ZORAudioFilePtr& f) { return f->isDirty(); });
+
+    m_chkClear->setVisible(isSaveall);
+    m_chkClear->setChecked(false);
+    if (isSaveAs) {
+        m_lblTopTip->setText(isSaveall ? QStringLiteral("Saving %1 file(s) in library (%2 files modified)")
+                                             .arg(items.size())
+                                             .arg(m_modifiedCount)
+                                       : QStringLiteral("Saving %1").arg(items.first()->fileName()));
+        if (m_mainCtl && m_mainCtl->sheetParentWindow())
+            m_window->setParent(m_mainCtl->sheetParentWindow(), Qt::Dialog);
+        m_window->open();
+    } else {
+        m_mtrixOption->button(0)->setChecked(true);
+        saveDown();
+    }
+}
+
+void DQConfirmExportWndCtl::mtrixOutPathDown()
+{
+    const bool toFolder = m_mtrixOption->checkedId() == 1;
+    m_lblOutput->setEnabled(toFolder);
+    m_btnBrowser->setEnabled(toFolder);
+    if (!toFolder) {
+        setStrCurOutPath(std::nullopt);
+        return;
+    }
+    setStrCurOutPath(m_lblOutput->text());
+    if (m_lblOutput->text().isEmpty())
+        checkFolderAvalable(QString(), false);
+}
+
+void DQConfirmExportWndCtl::browseDown()
+{
+    const std::optional<QString> folder = DQPrompter::current().chooseFolder(L("Choose"), m_lblOutput->text());
+    if (!folder) {
+        m_mtrixOption->button(0)->setChecked(true);
+        mtrixOutPathDown();
+        return;
+    }
+    if (DQTrustedPathViewCtl* trusted = DQTrustedPathViewCtl::sharedInstance())
+        trusted->addToBookmarkWithURL(QUrl::fromLocalFile(*folder));
+    GlobalFun::MakeSureFolderExsist(*folder);
+    m_lblOutput->setText(*folder);
+    setStrCurOutPath(*folder);
+}
+
+bool DQConfirmExportWndCtl::checkFolderAvalable(const QString& path, bool alert)
+{
+    QWidget* parent = m_window;
+    if (path.isEmpty()) {
+        if (!alert) {
+            browseDown();
+            return false;
+        }
+        DQPromptRequest request;
+        request.message = QStringLiteral("You must specify an output path to Save to new place!");
+        request.buttons = {QStringLiteral("OK"), QStringLiteral("Cancel")};
+        if (DQAlertPrompter::current().runAlert(request, parent).button == 0)
+            browseDown();
+        return false;
+    }
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (alert) {
+            DQPromptRequest request;
+            request.title = L("NotWritablePath");
+            request.message = L("NotWritablePath");
+            request.buttons = {L("OK")};
+            DQAlertPrompter::current().runAlert(request, parent);
+        }
+        return false;
+    }
+    if (info.isWritable())
+        return true;
+    if (alert) {
+        DQPromptRequest request;
+        request.title = L("Alert");
+        request.message = QStringLiteral("Permission denied to save files! Click Authorize to show the folder selection "
+                                         "dialog and authorize the app writeable to the directory!");
+        request.buttons = {L("Authorize"), L("Cancel")};
+        if (DQAlertPrompter::current().runAlert(request, parent).button == 0) {
+            if (const std::optional<QString> folder = DQPrompter::current().chooseFolder(L("Authorize"), path)) {
+                if (DQTrustedPathViewCtl* trusted = DQTrustedPathViewCtl::sharedInstance())
+                    trusted->addToBookmarkWithURL(QUrl::fromLocalFile(*folder));
+            }
+        }
+    }
+    return false;
+}
+
+void DQConfirmExportWndCtl::saveDown()
+{
+    if (m_mtrixOption->checkedId() == 1 && !checkFolderAvalable(m_lblOutput->text(), true))
+        return;
+    endSheetWindow();
+    mtrixOutPathDown();
+    saveDefaultsInfo();
+    m_bSaveCanceled.store(false);
+    const std::optional<QString> outPath = strCurOutPath();
+    if (outPath && !outPath->isEmpty())
+        GlobalFun::MakeSureFolderExsist(*outPath);
+    if (m_thread.joinable())
+        m_thread.join();
+    m_saving.store(true);
+    m_thread = std::thread([this] { saveID3AttribInfoThread(); });
+    if (m_mainCtl && m_mainCtl->loadWndCtl())
+        m_mainCtl->loadWndCtl()->startLoading(L("SavingPrgTip"), m_mainCtl->sheetParentWindow());
+}
+
+void DQConfirmExportWndCtl::cancelDown()
+{
+    endSheetWindow();
+    m_bSaveCanceled.store(true);
+    saveDefaultsInfo();
+}
+
+void DQConfirmExportWndCtl::endSheetWindow()
+{
+    if (m_window && m_window->isVisible())
+        m_window->close();
+}
+
+void DQConfirmExportWndCtl::saveDefaultsInfo()
+{
+    platform::UserDefaults::standard().setString(DQConfirmExportDefaultPathKey, m_lblOutput->text());
+}
+
+void DQConfirmExportWndCtl::saveID3AttribInfoThread()
+{
+    Job job;
+    job.saveAll = m_bSaveAll;
+    // The merge, the batch and the positions of the shown list are taken on the main thread,
+    // where the library's lists change.
+    platform::Dispatch::mainSync([this, &job] {
+        if (job.saveAll && m_mainCtl)
+            m_mainCtl->flushApplyAllAttrib();
+        job.items = savingItmes();
+        if (m_mainCtl && m_mainCtl->libViewCtl())
+            job.shown = m_mainCtl->libViewCtl()->filteredItems();
+    });
+    if (!job.saveAll && !job.items.isEmpty())
+        job.lastItem = job.items.last();
+    job.outPath = strCurOutPath();
+    if (job.outPath && job.outPath->isEmpty())
+        job.outPath.reset();
+    m_aryLostFiles.clear();
+    m_aryReadonlyFiles.clear();
+    m_aryFailedFiles.clear();
+    m_iCanceledNum = 0;
+    m_bApplyedAll = false;
+
+    for (qsizetype i = 0; i < job.items.size(); ++i) {
+        if (m_bSaveCanceled.load()) {
+            QPointer<DQConfirmExportWndCtl> self(this);
+            platform::Dispatch::mainAsync([self] {
+                if (!self)
+                    return;
+                if (self->m_mainCtl && self->m_mainCtl->loadWndCtl())
+                    self->m_mainCtl->loadWndCtl()->endLoading();
+                self->endJob();
+            });
+            return;
+        }
+        saveOneFile(job, i);
+        if (m_iCanceledNum != 0)
+            break;
+    }
+    QPointer<DQConfirmExportWndCtl> self(this);
+    const qint64 saved = job.saved;
+    const ZORAudioFilePtr lastItem = job.lastItem;
+    const qsizetype count = job.items.size();
+    platform::Dispatch::mainAsync([self, saved, lastItem, count] {
+        if (self)
+            self->finishReport(saved, lastItem, count);
+    });
+}
+
+void DQConfirmExportWndCtl::saveOneFile(Job& job, qsizetype index)
+{
+    const ZORAudioFilePtr file = job.items.at(index);
+    if (!job.outPath && !file->isDirty() && !file->encodingChanged())
+        return;
+    const QString sourcePath = file->filePath();
+    const QString name = QFileInfo(sourcePath).fileName();
+    const QFileInfo source(sourcePath);
+    if (!source.exists()) {
+        m_aryLostFiles << name;
+        return;
+    }
+    if (!source.isWritable()) {
+        m_aryReadonlyFiles << name;
+        return;
+    }
+    platform::Dispatch::mainSync([this, &file, &job] {
+        file->convertToEncoding(gEncoding());
+        if (file->bTrackNumAuto())
+            renumberTrack(file, job.shown);
+    });
+
+    QString destination = sourcePath;
+    m_eumSaveOption = SaveIntoDestination;
+    if (job.outPath) {
+        destination = QDir(*job.outPath).filePath(name);
+        if (!QFileInfo::exists(destination)) {
+            m_eumSaveOption = SaveNewFile;
+        } else {
+            if (!m_bApplyedAll) {
+                const QMap<QString, QString> info{{QStringLiteral("stip"), L("SingleReplaceTip").arg(name)},
+                                                  {QStringLiteral("gtip"), L("GeneralReplaceTip")}};
+                platform::Dispatch::mainSync([this, &info] { mainSelPopAlertWnd(info); });
+            }
+            if (m_iAlertRetValue == AlertReplace) {
+                m_eumSaveOption = SaveReplace;
+                qDebug() << "Replace";
+            } else if (m_iAlertRetValue == AlertKeepBoth) {
+                m_eumSaveOption = SaveKeepBoth;
+                qDebug() << "Keep both files";
+            } else {
+                qDebug() << "stop";
+                m_iCanceledNum = qint32(job.items.size() - index);
+                return;
+            }
+        }
+    }
+
+    const bool pending = file->isDirty() || file->encodingChanged();
+    DQError error;
+    bool written = false;
+    if (m_eumSaveOption == SaveIntoDestination) {
+        written = file->saveNew(destination, &error);
+    } else {
+        const QString target = GlobalFun::makeSureFullPathIdentical(destination, source.suffix());
+        if (!QFile::copy(sourcePath, target)) {
+            qDebug() << "Copy audio file to new path failed...";
+            m_aryFailedFiles << QStringLiteral("%1: the copy could not be made in the output folder").arg(name);
+            return;
+        }
+        written = saveIntoCopy(file, target, &error);
+        if (m_eumSaveOption == SaveReplace) {
+            // The existing file gives way only to a complete copy of this one.
+            if ((written || !pending) && std::rename(QFile::encodeName(target).constData(),
+                                                     QFile::encodeName(destination).constData()) != 0) {
+                written = false;
+                error.description = QStringLiteral("the copy could not replace the file of that name");
+            }
+            if (QFileInfo::exists(target))
+                QFile::remove(target);
+        }
+    }
+    if (written) {
+        ++job.saved;
+        file->setBTrackNumAuto(false);
+    } else if (pending) {
+        m_aryFailedFiles << (error.description.isEmpty() ? name : QStringLiteral("%1: %2").arg(name, error.description));
+    }
+    reportProgress(file, index, job.items.size());
+}
+
+bool DQConfirmExportWndCtl::saveIntoCopy(const ZORAudioFilePtr& file, const QString& target, DQError* error)
+{
+    const auto original = file->dicOriginalReadInfo();
+    const auto originalCustom = file->dicOriginalCustomTags();
+    const auto originalURL = file->dicOriginalURLCustomTags();
+    const auto originalImgs = file->originalAlbumImgs();
+    const qint64 dirtyReason = file->dirtyReason();
+    const bool encodingChanged = file->encodingChanged();
+    const bool dirty = file->isDirty();
+    const bool written = file->saveNew(target, error);
+    if (written) {
+        file->setDicOriginalReadInfo(original);
+        file->setDicOriginalCustomTags(originalCustom);
+        file->setDicOriginalURLCustomTags(originalURL);
+        file->setOriginalAlbumImgs(originalImgs);
+        file->setDirtyReason(dirtyReason);
+        file->setEncodingChanged(encodingChanged);
+        file->setRealIsDirty(dirty);
+    }
+    return written;
+}
+
+void DQConfirmExportWndCtl::renumberTrack(const ZORAudioFilePtr& file, const QList<ZORAudioFilePtr>& shown)
+{
+    const qsizetype position = shown.indexOf(file);
+    if (position < 0)
+        return;
+    const QStringList parts = file->track().value_or(QString()).split(u'/');
+    QString track = QString::asprintf(ZORMp3TagSettings::sharedSettings().getTrackNumFmt().toLatin1().constData(),
+                                      int(position + 1));
+    if (parts.size() >= 2)
+        track += u'/' + parts.at(1);
+    file->setTrack(track);
+    file->refreshIsDirty();
+}
+
+void DQConfirmExportWndCtl::reportProgress(const ZORAudioFilePtr& file, qsizetype index, qsizetype count)
+{
+    QPointer<DQConfirmExportWndCtl> self(this);
+    const double fraction = count > 0 ? double(index) / double(count) : 0;
+    platform::Dispatch::mainAsync([self, file, fraction] {
+        if (!self || !self->m_mainCtl)
+            return;
+        if (DQLoadingWndCtl* progress = self->m_mainCtl->loadWndCtl())
+            progress->updateProgress(fraction, file->filePath());
+        DQSummaryWndCtl* summary = self->m_mainCtl->summaryWndCtl();
+        if (summary && summary->summaryViewCtl()->audioFile() == file)
+            summary->summaryViewCtl()->flushWithAudioFile(file);
+    });
+}
+
+void DQConfirmExportWndCtl::mainSelPopAlertWnd(const QMap<QString, QString>& info)
+{
+    DQPromptRequest request;
+    request.style = DQPromptRequest::Critical;
+    request.message = info.value(QStringLiteral("stip"));
+    request.informative = info.value(QStringLiteral("gtip"));
+    request.buttons = {L("Replace"), L("Stop"), L("Keep Both Files")};
+    request.checkboxTitle = L("Apply all");
+    const DQPromptAnswer answer =
+        DQAlertPrompter::current().runAlert(request, m_mainCtl ? m_mainCtl->sheetParentWindow() : nullptr);
+    static const qint32 results[] = {AlertReplace, AlertStop, AlertKeepBoth};
+    m_iAlertRetValue = answer.button >= 0 && answer.button < 3 ? results[answer.button] : AlertStop;
+    m_bApplyedAll = answer.checkboxChecked;
+}
+
+void DQConfirmExportWndCtl::finishReport(qint64 savedCount, const ZORAudioFilePtr& lastItem, qsizetype batchCount)
+{
+    if (m_mainCtl && m_mainCtl->loadWndCtl())
+        m_mainCtl->loadWndCtl()->endLoading();
+    if (!m_bSaveCanceled.load()) {
+        const bool problems = !m_aryReadonlyFiles.isEmpty() || !m_aryLostFiles.isEmpty() || !m_aryFailedFiles.isEmpty();
+        QString message;
+        if (!lastItem)
+            message = L("FileSaveDone").arg(savedCount);
+        else if (!problems)
+            message = L("SingleFileSaved").arg(lastItem->fileName());
+        if (problems)
+            message += readonlyFilesTip() + lostFilesTip() + failedFilesTip();
+        if (m_iCanceledNum != 0)
+            message += L("UserCanceledTip").arg(m_iCanceledNum);
+        if (lastItem && problems)
+            message = message.trimmed();
+        if (problems) {
+            DQPromptRequest request;
+            request.message = message;
+            request.buttons = {L("OK")};
+            DQAlertPrompter::current().runAlert(request, m_mainCtl ? m_mainCtl->sheetParentWindow() : nullptr);
+        } else if (m_mainCtl) {
+            m_mainCtl->postBottomNotification(message);
+        }
+        if (m_mainCtl)
+            m_mainCtl->doSomethingAfterSave(!m_chkClear->isHidden() && m_chkClear->isChecked());
+    }
+    const std::optional<QString> outPath = strCurOutPath();
+    if (outPath && !outPath->isEmpty() && m_iCanceledNum != batchCount)
+        platform::Workspace::openURL(QUrl::fromLocalFile(*outPath));
+    {
+        std::lock_guard lock(m_mutex);
+        m_savingItmes.clear();
+    }
+    endJob();
+}
+
+void DQConfirmExportWndCtl::endJob()
+{
+    m_saving.store(false);
+    emit saveEnded();
+}
+
+QString DQConfirmExportWndCtl::namesTip(const QString& head, const QStringList& names)
+{
+    if (names.isEmpty())
+        return QString();
+    QString tip = head.arg(names.size());
+    for (const QString& name : names.mid(0, 4))
+        tip += name + u'\n';
+    if (names.size() > 4)
+        tip += QStringLiteral("\n...\n");
+    return tip;
+}
+
+QString DQConfirmExportWndCtl::lostFilesTip() const
+{
+    return namesTip(QStringLiteral("\n%1 files lost,including:\n"), m_aryLostFiles);
+}
+
+QString DQConfirmExportWndCtl::readonlyFilesTip() const
+{
+    return namesTip(QStringLiteral("\n\n%1 files are not writeable,including:\n"), m_aryReadonlyFiles);
+}
+
+QString DQConfirmExportWndCtl::failedFilesTip() const
+{
+    return namesTip(QStringLiteral("\n\n%1 files could not be saved,including:\n"), m_aryFailedFiles);
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "engine/ZORAudioFile.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class DQConfirmExportMainCtl;
+class QButtonGroup;
+class QCheckBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Settings key: the last text of the output-folder field.
+extern const QString DQConfirmExportDefaultPathKey;
+
+// The save worker: writes the edited tags of a batch of files, in place or as copies in an
+// output folder chosen in its save-options sheet, one job at a time on a worker thread behind
+// the main window's progress sheet, and ends with one report. Its methods run on the main
+// thread; the job's thread hands everything that touches the user or the library's lists to it.
+class DQConfirmExportWndCtl : public QObject {
+    Q_OBJECT
+public:
+    // How the current file is written.
+    enum SaveOption : qint32 {
+        SaveIntoDestination = 0, // the tags go straight into the destination path
+        SaveKeepBoth = 1,        // copied to a free name, then the copy is written
+        SaveNewFile = 2,         // copied into the output folder, then the copy is written
+        SaveReplace = 3,         // a written copy replaces the file of that name in the folder
+    };
+    // Answers of the replace alert.
+    enum AlertRet : qint32 { AlertReplace = 1, AlertStop = 0, AlertKeepBoth = -1 };
+
+    explicit DQConfirmExportWndCtl(QObject* parent = nullptr);
+    ~DQConfirmExportWndCtl() override;
+
+    void setMainCtl(DQConfirmExportMainCtl* mainCtl) { m_mainCtl = mainCtl; }
+    DQConfirmExportMainCtl* mainCtl() const { return m_mainCtl; }
+
+    bool bSaveAll() const { return m_bSaveAll; }
+    QList<ZORAudioFilePtr> savingItmes() const;
+    std::optional<QString> strCurOutPath() const;
+    bool bSaveCanceled() const { return m_bSaveCanceled.load(); }
+    void setBSaveCanceled(bool canceled) { m_bSaveCanceled.store(canceled); }
+    qint64 modifiedCount() const { return m_modifiedCount; }
+    // A job is running; a new start is ignored until it has ended.
+    bool isSaving() const { return m_saving.load(); }
+
+    // Saves the files in place at once, or shows the save-options sheet first.
+    void startWithItems(const QList<ZORAudioFilePtr>& items, bool isSaveall, bool isSaveAs);
+    void mtrixOutPathDown();
+    void browseDown();
+    bool checkFolderAvalable(const QString& path, bool alert);
+    void saveDown();
+    void cancelDown();
+    void endSheetWindow();
+    void saveDefaultsInfo();
+    // The name-conflict question, {"stip": message, "gtip": detail}; sets the answer and the
+    // state of its "Apply all" box.
+    void mainSelPopAlertWnd(const QMap<QString, QString>& info);
+    QString lostFilesTip() const;
+    QString readonlyFilesTip() const;
+    // The files whose write failed, each with the reason.
+    QString failedFilesTip() const;
+
+    // The sheet, built on first use.
+    QDialog* window();
+    QButtonGroup* mtrixOption();
+    QLineEdit* lblOutput();
+    QPushButton* btnBrowser();
+    QPushButton* btnSave();
+    QCheckBox* chkClear();
+    QLabel* lblTopTip();
+
+signals:
+    // A job ended, reported or cancelled.
+    void saveEnded();
+
+private:
+    struct Job;
+
+    void loadWindow();
+    void awakeFromNib();
+    void setStrCurOutPath(const std::optional<QString>& path);
+    void saveID3AttribInfoThread();
+    void saveOneFile(Job& job, qsizetype index);
+    // Writes the tags into a copy of the file; the object keeps its state, as its own file
+    // on disk was not written.
+    bool saveIntoCopy(const ZORAudioFilePtr& file, const QString& target, DQError* error);
+    void renumberTrack(const ZORAudioFilePtr& file, const QList<ZORAudioFilePtr>& shown);
+    void reportProgress(const ZORAudioFilePtr& file, qsizetype index, qsizetype count);
+    void finishReport(qint64 savedCount, const ZORAudioFilePtr& lastItem, qsizetype batchCount);
+    void endJob();
+    static QString namesTip(const QString& head, const QStringList& names);
+
+    DQConfirmExportMainCtl* m_mainCtl = nullptr;
+    bool m_bSaveAll = false;
+    mutable std::mutex m_mutex;
+    QList<ZORAudioFilePtr> m_savingItmes;
+    std::optional<QString> m_strCurOutPath;
+    std::atomic<bool> m_bSaveCanceled{false};
+    std::atomic<bool> m_saving{false};
+    qint64 m_modifiedCount = 0;
+
+    // Written by the job's thread, read by the report that follows it on the main queue.
+    QStringList m_aryLostFiles;
+    QStringList m_aryReadonlyFiles;
+    QStringList m_aryFailedFiles;
+    qint32 m_iCanceledNum = 0;
+    qint32 m_iAlertRetValue = AlertReplace;
+    bool m_bApplyedAll = false;
+    qint32 m_eumSaveOption = SaveIntoDestination;
+    std::thread m_thread;
+
+    QPointer<QDialog> m_window;
+    QButtonGroup* m_mtrixOption = nullptr;
+    QLineEdit* m_lblOutput = nullptr;
+    QPushButton* m_btnBrowser = nullptr;
+    QPushButton* m_btnSave = nullptr;
+    QCheckBox* m_chkClear = nullptr;
+    QLabel* m_lblTopTip = nullptr;
+};

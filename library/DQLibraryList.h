@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/ZORAudioFile.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One sort key of the table: a column identifier and its direction.
+struct DQSortDescriptor {
+    QString key;
+    bool ascending = true;
+    bool operator==(const DQSortDescriptor&) const = default;
+};
+
+// The library's files in library order, one per path, and the shown list: the library itself
+// with no search filter, else the matching files. Changed on the main thread only.
+class DQLibraryList {
+public:
+    using FileList = QList<ZORAudioFilePtr>;
+
+    // Where a batch of loaded files went.
+    struct Insertion {
+        qsizetype first = 0;      // library position of the first new file
+        qsizetype count = 0;      // files inserted
+        qsizetype duplicates = 0; // files refused because their path was listed
+    };
+
+    // The field matched by each search type, by type number.
+    static const QStringList& searchFields();
+
+    const FileList& aryItems() const { return m_aryItems; }
+    // The library itself while no filter is set.
+    const FileList& filteredItems() const { return m_filteredIndexset ? m_filteredItems : m_aryItems; }
+    bool hasFilter() const { return m_filteredIndexset.has_value(); }
+    // Library positions of the matching files; none while no filter is set.
+    const std::optional<QList<qsizetype>>& filteredIndexset() const { return m_filteredIndexset; }
+
+    bool containsPath(const QString& path) const { return m_paths.contains(path); }
+    const QSet<QString>& paths() const { return m_paths; }
+    // Row of the file in the shown list (files are equal by path), -1 when absent.
+    qsizetype indexOfShown(const ZORAudioFile& file) const;
+
+    // Inserts at the running position, which then moves past the new files; a position
+    // outside 0..count appends and stays. The shown list changes only with no filter set.
+    Insertion insertFiles(const FileList& files, qint64& position);
+    // Where insertFiles() would put the files, changing nothing.
+    Insertion planInsertion(const FileList& files, qint64 position) const;
+
+    // A filter pass: an empty text removes the filter; a type outside the table matches nothing.
+    void filter(const QString& text, qint32 searchType);
+    // Removes the files at these rows of the shown list from the library (run a filter
+    // pass afterwards when a filter is set).
+    void removeRows(const QList<qsizetype>& rows);
+    // Removes every file with no filter, the shown ones with a filter (run a filter pass
+    // afterwards when a filter is set).
+    void clear();
+    // Sorts the shown list, and with it the library when no filter is set.
+    void sort(const QList<DQSortDescriptor>& descriptors);
+    // The file after the given one in the shown list; the first when it is not listed, none
+    // after the last or in an empty list.
+    ZORAudioFilePtr nextItem(const ZORAudioFile& file) const;
+
+private:
+    // The files whose paths are neither listed nor repeated.
+    FileList acceptedFiles(const FileList& files) const;
+    void removePaths(const QSet<QString>& doomed);
+
+    FileList m_aryItems;
+    FileList m_filteredItems;
+    std::optional<QList<qsizetype>> m_filteredIndexset;
+    QSet<QString> m_paths;
+};

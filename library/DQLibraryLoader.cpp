@@ -1,0 +1,153 @@
+#include "library/DQLibraryLoader.h"
+
+#include "DQBaseCore/Classes/GlobalFun.h"
+#include "library/DQLibraryOrderedReader.h"
+#include "platform/core/Dispatch.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QPointer>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace {
+
+// How much reading is gathered before the files cross to the main thread.
+constexpr qint64 kBatchMilliseconds = 50;
+
+enum class PathKind { Unusable, Folder, File };
+
+// Links are followed, so a link to a folder is expanded like the folder; anything that is
+// neither a folder nor a regular file (a dangling link, a pipe, a device) is skipped, since
+// opening it could block the load for good.
+PathKind pathKind(const QString& path)
+{
+    const QByteArray native = path.toLocal8Bit();
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0) {
+        qDebug() << "lstat error" << path << std::strerror(errno);
+        return PathKind::Unusable;
+    }
+    if (S_ISLNK(info.st_mode) && ::stat(native.constData(), &info) != 0)
+        return PathKind::Unusable;
+    if (S_ISDIR(info.st_mode))
+        return PathKind::Folder;
+    return S_ISREG(info.st_mode) ? PathKind::File : PathKind::Unusable;
+}
+
+} // namespace
+
+const QStringList& DQLibraryLoader::audioExtensions()
+{
+    static const QStringList extensions{
+        QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("m4a"),  QStringLiteral("mp4"),
+        QStringLiteral("m4p"), QStringLiteral("m4b"),  QStringLiteral("flac"), QStringLiteral("ape"),
+        QStringLiteral("ogg"), QStringLiteral("oga"),  QStringLiteral("ogv"),  QStringLiteral("aiff"),
+        QStringLiteral("wav"), QStringLiteral("asf"),  QStringLiteral("mkv"),  QStringLiteral("dsf"),
+        QStringLiteral("dff"), QStringLiteral("dsd"),  QStringLiteral("avi"),  QStringLiteral("wmv"),
+        QStringLiteral("wma"), QStringLiteral("aifc"), QStringLiteral("3g2"),  QStringLiteral("tta"),
+    };
+    return extensions;
+}
+
+QStringList DQLibraryLoader::expandPaths(const QStringList& paths, const std::function<void(const QString&)>& folderFound)
+{
+    QStringList expanded;
+    for (const QString& path : paths) {
+        switch (pathKind(path)) {
+        case PathKind::Folder:
+            expanded.append(GlobalFun::fileListAtDirenctory(path, audioExtensions()));
+            folderFound(path);
+            break;
+        case PathKind::File:
+            expanded.append(path);
+            break;
+        case PathKind::Unusable:
+            break;
+        }
+    }
+    return expanded;
+}
+
+void DQLibraryLoader::start(const QStringList& paths, const QSet<QString>& listed,
+                            std::shared_ptr<std::atomic<bool>> canceled, Factory factory, QObject* receiver,
+                            Callbacks callbacks)
+{
+    QPointer<QObject> alive(receiver);
+    auto toMain = [alive](std::function<void()> fn) {
+        platform::Dispatch::mainAsync([alive, fn = std::move(fn)] {
+            if (alive)
+                fn();
+        });
+    };
+    std::thread(run, paths, listed, std::move(canceled), std::move(factory), std::move(toMain), std::move(callbacks))
+        .detach();
+}
+
+void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
+                          const std::shared_ptr<std::atomic<bool>>& canceled, const Factory& factory,
+                          const std::function<void(std::function<void()>)>& toMain, const Callbacks& callbacks)
+{
+    const QStringList expanded = expandPaths(paths, [&](const QString& folder) {
+        toMain([folderFound = callbacks.folderFound, folder] { folderFound(folder); });
+    });
+    // A cancel pressed while folders were being expanded is not honoured.
+    canceled->store(false);
+
+    // The first occurrence of each path not listed yet is read; every other one is a duplicate.
+    QList<qsizetype> toRead;
+    QList<qsizetype> slotOf(expanded.size(), -1);
+    for (qsizetype i = 0; i < expanded.size(); ++i) {
+        if (listed.contains(expanded[i]))
+            continue;
+        listed.insert(expanded[i]);
+        slotOf[i] = toRead.size();
+        toRead.append(i);
+    }
+    DQLibraryOrderedReader reader(toRead.size(), [&](qsizetype slot) -> std::optional<ZORAudioFilePtr> {
+        if (canceled->load())
+            return std::nullopt;
+        return factory(expanded[toRead[slot]]);
+    });
+
+    qsizetype duplicates = 0;
+    Batch batch;
+    QElapsedTimer sinceBatch;
+    sinceBatch.start();
+    const auto sendBatch = [&] {
+        if (batch.files.isEmpty())
+            return;
+        toMain([filesLoaded = callbacks.filesLoaded, batch = std::move(batch)] { filesLoaded(batch); });
+        batch = Batch();
+        sinceBatch.restart();
+    };
+    for (qsizetype i = 0; i < expanded.size(); ++i) {
+        if (canceled->load())
+            break;
+        const QString& path = expanded[i];
+        if (slotOf[i] < 0) {
+            qDebug() << "already exsist...";
+            ++duplicates;
+            continue;
+        }
+        std::optional<ZORAudioFilePtr> file = reader.take(slotOf[i]);
+        if (!file)
+            break;
+        if (!*file) {
+            qDebug().noquote() << QStringLiteral("load %1 failed!").arg(path);
+            continue;
+        }
+        batch.files.append(std::move(*file));
+        batch.progress = static_cast<double>(i + 1) / static_cast<double>(expanded.size());
+        batch.lastPath = path;
+        if (sinceBatch.elapsed() >= kBatchMilliseconds)
+            sendBatch();
+    }
+    reader.stop();
+    sendBatch();
+    toMain([finished = callbacks.finished, duplicates] { finished(duplicates); });
+}

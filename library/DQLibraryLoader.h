@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/ZORAudioFile.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// The load thread: expands files and folders into file paths, reads each new file's tags and
+// hands the files to the main thread in batches.
+class DQLibraryLoader {
+public:
+    using Factory = std::function<ZORAudioFilePtr(const QString& path)>;
+
+    // Files read since the previous batch, with the load's progress after the last of them.
+    struct Batch {
+        QList<ZORAudioFilePtr> files;
+        double progress = 0;
+        QString lastPath;
+    };
+
+    // Each runs on the main thread, in the order the load thread sent them.
+    struct Callbacks {
+        std::function<void(const QString& folder)> folderFound;
+        std::function<void(const Batch& batch)> filesLoaded;
+        std::function<void(qsizetype duplicates)> finished;
+    };
+
+    // The extensions a folder's files are taken by (compared without regard to case).
+    static const QStringList& audioExtensions();
+
+    // Each folder (also one reached through a link) gives its audio files, recursively; any
+    // other path stays as it is. folderFound is called on this thread.
+    static QStringList expandPaths(const QStringList& paths, const std::function<void(const QString&)>& folderFound);
+
+    // Starts a detached load. Paths in `listed` (the library when the load started) and
+    // repeats within the load count as duplicates. `canceled` is read before each file; the
+    // callbacks are dropped once `receiver` is gone.
+    static void start(const QStringList& paths, const QSet<QString>& listed,
+                      std::shared_ptr<std::atomic<bool>> canceled, Factory factory, QObject* receiver,
+                      Callbacks callbacks);
+
+private:
+    static void run(const QStringList& paths, QSet<QString> listed, const std::shared_ptr<std::atomic<bool>>& canceled,
+                    const Factory& factory, const std::function<void(std::function<void()>)>& toMain,
+                    const Callbacks& callbacks);
+};

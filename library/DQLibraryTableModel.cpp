@@ -1,0 +1,170 @@
+#include "library/DQLibraryTableModel.h"
+
+#include "Editor/Quenlit/RVAudioPlayer.h"
+#include "app/DQAppNotifications.h"
+#include "library/DQLibraryUtils.h"
+#include "platform/core/NotificationCenter.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+constexpr int kStatusIconSize = 12;
+
+// The playing file gets a triangle, every other file a dot; red marks unsaved changes.
+QIcon paintStatusIcon(const QColor& colour, bool playing)
+{
+    QPixmap pixmap(kStatusIconSize, kStatusIconSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(colour.darker(130));
+    painter.setBrush(colour);
+    if (playing) {
+        const QPointF triangle[] = {{2, 1}, {11, 6}, {2, 11}};
+        painter.drawPolygon(triangle, 3);
+    } else {
+        painter.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+DQLibraryTableModel::DQLibraryTableModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    setUserColumns({});
+}
+
+void DQLibraryTableModel::setUserColumns(const QStringList& identifiers)
+{
+    beginResetModel();
+    m_columns = QStringList{DQLibraryStatusColumn, DQLibraryNumberColumn} + identifiers;
+    endResetModel();
+}
+
+DQLibraryList::Insertion DQLibraryTableModel::insertFiles(const DQLibraryList::FileList& files, qint64& position)
+{
+    const DQLibraryList::Insertion planned = m_list.planInsertion(files, position);
+    if (m_list.hasFilter() || planned.count == 0)
+        return m_list.insertFiles(files, position);
+    beginInsertRows({}, static_cast<int>(planned.first), static_cast<int>(planned.first + planned.count - 1));
+    const DQLibraryList::Insertion insertion = m_list.insertFiles(files, position);
+    endInsertRows();
+    return insertion;
+}
+
+void DQLibraryTableModel::reload(const std::function<void()>& change)
+{
+    beginResetModel();
+    if (change)
+        change();
+    endResetModel();
+}
+
+void DQLibraryTableModel::refreshCells()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+ZORAudioFilePtr DQLibraryTableModel::fileAtRow(int row) const
+{
+    const auto& shown = m_list.filteredItems();
+    return row >= 0 && row < shown.size() ? shown[row] : nullptr;
+}
+
+int DQLibraryTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_list.filteredItems().size());
+}
+
+int DQLibraryTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QString DQLibraryTableModel::statusImageName(const ZORAudioFile& file) const
+{
+    const bool playing = RVAudioPlayer::shareAudioPlayer().playingMusic().get() == &file;
+    if (playing)
+        return file.isDirty() ? QStringLiteral("redCurrentState") : QStringLiteral("greenCurrentState");
+    return file.isDirty() ? QStringLiteral("NSStatusUnavailable") : QStringLiteral("NSStatusAvailable");
+}
+
+const QIcon& DQLibraryTableModel::statusIcon(const QString& name) const
+{
+    static const QHash<QString, QIcon> icons{
+        {QStringLiteral("redCurrentState"), paintStatusIcon(QColor(220, 50, 47), true)},
+        {QStringLiteral("greenCurrentState"), paintStatusIcon(QColor(30, 169, 86), true)},
+        {QStringLiteral("NSStatusUnavailable"), paintStatusIcon(QColor(220, 50, 47), false)},
+        {QStringLiteral("NSStatusAvailable"), paintStatusIcon(QColor(30, 169, 86), false)},
+    };
+    return *icons.constFind(name);
+}
+
+QVariant DQLibraryTableModel::data(const QModelIndex& index, int role) const
+{
+    const ZORAudioFilePtr file = fileAtRow(index.row());
+    if (!file || index.column() < 0 || index.column() >= m_columns.size())
+        return {};
+    const QString& identifier = m_columns[index.column()];
+    if (identifier == DQLibraryStatusColumn) {
+        if (role == StatusImageRole)
+            return statusImageName(*file);
+        if (role == Qt::DecorationRole)
+            return statusIcon(statusImageName(*file));
+        return {};
+    }
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return DQLibraryUtils::getObjectValue(*file, identifier, index.row());
+    return {};
+}
+
+QVariant DQLibraryTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return {};
+    const QString& identifier = m_columns[section];
+    if (role == IdentifierRole)
+        return identifier;
+    if (role != Qt::DisplayRole)
+        return {};
+    if (identifier == DQLibraryStatusColumn || identifier == DQLibraryNumberColumn)
+        return identifier == DQLibraryNumberColumn ? QStringLiteral("#") : QString();
+    return DQLibraryUtils::getColumnMap().value(identifier).title;
+}
+
+Qt::ItemFlags DQLibraryTableModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && DQLibraryUtils::isEditableColumn(m_columns.value(index.column())))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool DQLibraryTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole)
+        return false;
+    qDebug() << "change value :" << value;
+    const ZORAudioFilePtr file = fileAtRow(index.row());
+    if (!file || value.typeId() != QMetaType::QString)
+        return false;
+    const QString key = m_columns.value(index.column());
+    if (!DQLibraryUtils::isEditableColumn(key))
+        return false;
+    const QString text = value.toString();
+    const std::optional<QString> current = DQLibraryUtils::namedValue(*file, key);
+    if (current == text)
+        return false;
+    if (!DQLibraryUtils::setNamedValue(*file, key, text))
+        return false;
+    file->refreshIsDirty();
+    platform::NotificationCenter::defaultCenter().post(DQTagsEditorViewCtlRefreshViewNotification);
+    emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
+    return true;
+}

@@ -1,0 +1,680 @@
+#include "library/DQLibraryViewController.h"
+
+#include "DQUIKit/DQLoadingWndCtl.h"
+#include "DQUIKit/DQSegmentedControl.h"
+#include "DQUIKit/DQTrustedPathViewCtl.h"
+#include "DQUIKit/JKDropInTipsView.h"
+#include "DQUIKit/MyTableHeaderView.h"
+#include "DQUIKit/MyTableView.h"
+#include "Editor/Quenlit/RVAudioPlayer.h"
+#include "engine/ZORAudioFileMgr.h"
+#include "engine/ZOREngineNotifications.h"
+#include "library/DQLibraryColumns.h"
+#include "library/DQLibraryTableModel.h"
+#include "library/DQLibraryUtils.h"
+#include "library/DQLibraryViewCtlDelegate.h"
+#include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionViewItem>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString kSearchTypeKey = QStringLiteral("SearchType");
+constexpr int kStatusReloadDelayMs = 200;
+constexpr int kFixedColumns = 2;
+constexpr int kFilterImageSize = 16;
+
+// The header column last right-clicked (or the last column, from the sort button).
+qint64 g_clickedColumnIndex = -1;
+
+// The search categories, by search type.
+const char* const kSearchCategoryTitles[] = {
+    "File Name", "Title", "Artist", "Album", "Album Artist", "Composer",
+    "Genre", "Year", "Grouping", "Publisher", "Release Time",
+};
+
+QPixmap filterImage(const QColor& colour)
+{
+    QPixmap pixmap(kFilterImageSize, kFilterImageSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath funnel;
+    funnel.moveTo(1, 2);
+    funnel.lineTo(15, 2);
+    funnel.lineTo(9.5, 8.5);
+    funnel.lineTo(9.5, 14);
+    funnel.lineTo(6.5, 12.5);
+    funnel.lineTo(6.5, 8.5);
+    funnel.closeSubpath();
+    painter.fillPath(funnel, colour);
+    return pixmap;
+}
+
+} // namespace
+
+DQLibraryViewController::DQLibraryViewController(QObject* parent)
+    : QObject(parent),
+      m_model(new DQLibraryTableModel(this)),
+      m_factory([](const QString& path) { return ZORAudioFileMgr::createAudioFileWithPath(path, true); }),
+      m_bLoadCanceled(std::make_shared<std::atomic<bool>>(false)),
+      m_reloadTimer(new QTimer(this))
+{
+    m_reloadTimer->setSingleShot(true);
+    m_reloadTimer->setInterval(kStatusReloadDelayMs);
+    connect(m_reloadTimer, &QTimer::timeout, this, &DQLibraryViewController::reloadData);
+    m_statusObserver = platform::ScopedObserver(DQAudioItemStatusChangeNotification, nullptr,
+                                                [this](const platform::Notification&) { audioStatusChanged(); });
+    m_playObserver = platform::ScopedObserver(RVAudioPlayerPlayStartNotify, nullptr,
+                                              [this](const platform::Notification&) { reloadData(); });
+}
+
+DQLibraryViewController::~DQLibraryViewController()
+{
+    delete m_view;
+}
+
+QWidget* DQLibraryViewController::view()
+{
+    if (!m_view)
+        viewDidLoad();
+    return m_view;
+}
+
+void DQLibraryViewController::viewDidLoad()
+{
+    m_view = new QWidget;
+    m_view->setObjectName(QStringLiteral("DQLibraryViewController"));
+    auto* layout = new QVBoxLayout(m_view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* searchBar = new QHBoxLayout;
+    searchBar->setContentsMargins(4, 4, 4, 4);
+    m_pbtnFilterType = new QToolButton(m_view);
+    m_pbtnFilterType->setPopupMode(QToolButton::InstantPopup);
+    m_filterMenu = new QMenu(m_pbtnFilterType);
+    m_pbtnFilterType->setMenu(m_filterMenu);
+    m_searchField = new QLineEdit(m_view);
+    m_searchField->setClearButtonEnabled(true);
+    m_searchField->setPlaceholderText(DQLocalizedString(QStringLiteral("Search")));
+    connect(m_searchField, &QLineEdit::textChanged, this, &DQLibraryViewController::searchKeywordChanged);
+    m_filterImgView = new QLabel(m_view);
+    searchBar->addWidget(m_pbtnFilterType);
+    searchBar->addWidget(m_searchField, 1);
+    searchBar->addWidget(m_filterImgView);
+    layout->addLayout(searchBar);
+
+    auto* tableHolder = new QWidget(m_view);
+    auto* holderLayout = new QVBoxLayout(tableHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    m_tableView = new MyTableView(tableHolder);
+    holderLayout->addWidget(m_tableView);
+    layout->addWidget(tableHolder, 1);
+
+    auto* header = new MyTableHeaderView(m_tableView);
+    m_tableView->setHorizontalHeader(header);
+    m_tableView->setModel(m_model);
+    m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tableView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    m_tableView->verticalHeader()->hide();
+    m_tableView->verticalHeader()->setDefaultSectionSize(20);
+    m_tableView->setSortingEnabled(false);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSectionsMovable(true);
+    header->setStretchLastSection(false);
+    header->setActionDelegate(this);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, &DQLibraryViewController::sortDescriptorsDidChange);
+    connect(header, &QHeaderView::sectionResized, this, &DQLibraryViewController::columnDidResize);
+    connect(header, &QHeaderView::sectionMoved, this, &DQLibraryViewController::didDragTableColumn);
+    connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_quiet)
+            notifySelectionChanged();
+    });
+
+    m_tableView->setDropInPrompt(DQLocalizedString(QStringLiteral("library_drag_tip")));
+    m_loadingWndCtl = new DQLoadingWndCtl(this);
+    configureSearchMenu();
+    m_tableView->setReloadDelegate(this);
+    notifyContentChange();
+
+    // Columns.
+    DQLibraryColumns::reloadWidthCache();
+    m_columnMenu = new QMenu(m_view);
+    QFont menuFont = m_columnMenu->font();
+    menuFont.setPointSize(13);
+    m_columnMenu->setFont(menuFont);
+    const auto addItem = [this](const QString& title, int tag, void (DQLibraryViewController::*action)()) {
+        QAction* item = m_columnMenu->addAction(title);
+        item->setData(tag);
+        connect(item, &QAction::triggered, this, action);
+    };
+    addItem(DQLocalizedString(QStringLiteral("Auto Size Column")), AutoSizeColumnTag, &DQLibraryViewController::autoSizeColumn);
+    addItem(DQLocalizedString(QStringLiteral("Auto Size All Columns")), AutoSizeAllColumnsTag,
+            &DQLibraryViewController::autoSizeAllColumns);
+    m_columnMenu->addSeparator();
+    for (const QString& identifier : DQLibraryUtils::getColumnKeys()) {
+        if (identifier.isEmpty()) {
+            m_columnMenu->addSeparator();
+            continue;
+        }
+        const auto entry = DQLibraryUtils::getColumnMap().constFind(identifier);
+        if (entry == DQLibraryUtils::getColumnMap().constEnd())
+            continue;
+        QAction* item = m_columnMenu->addAction(entry->title);
+        item->setData(ColumnItemTag);
+        item->setProperty("identifier", identifier);
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this, [this, item] { columnItemClicked(item); });
+    }
+    m_columnMenu->addSeparator();
+    addItem(DQLocalizedString(QStringLiteral("Hide Column")), HideColumnTag, &DQLibraryViewController::hideColumn);
+    connect(m_columnMenu, &QMenu::aboutToShow, this, &DQLibraryViewController::menuWillOpen);
+
+    // The mini player below the table sets up the shared player; made here, with the view,
+    // so that no load has to wait for the media stack.
+    RVAudioPlayer::shareAudioPlayer();
+
+    // The columns shown are always the stored set.
+    DQLibraryColumns::seedEmptyColumns();
+    setUpTableColumns();
+    qDebug() << "setUpTableColumnsWithStartUp";
+    updateFilterImgView();
+}
+
+void DQLibraryViewController::configureSearchMenu()
+{
+    for (int tag = 0; tag < static_cast<int>(std::size(kSearchCategoryTitles)); ++tag) {
+        QAction* item = m_filterMenu->addAction(DQLocalizedString(QString::fromLatin1(kSearchCategoryTitles[tag])));
+        item->setCheckable(true);
+        item->setData(tag);
+        connect(item, &QAction::triggered, this, [this, item] { setSearchCategoryFrom(item); });
+    }
+    const qint64 stored = platform::UserDefaults::standard().integerForKey(kSearchTypeKey);
+    QAction* chosen = nullptr;
+    for (QAction* item : m_filterMenu->actions()) {
+        if (item->data().toLongLong() == stored)
+            chosen = item;
+    }
+    setSearchCategoryFrom(chosen);
+}
+
+void DQLibraryViewController::setSearchCategoryFrom(QAction* item)
+{
+    m_eumSearchType = item ? item->data().toInt() : 0;
+    if (m_filterMenu) {
+        for (QAction* each : m_filterMenu->actions())
+            each->setChecked(each == item);
+    }
+    if (m_pbtnFilterType && item)
+        m_pbtnFilterType->setText(item->text());
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setInteger(kSearchTypeKey, m_eumSearchType);
+    defaults.synchronize();
+}
+
+const DQLibraryList::FileList& DQLibraryViewController::aryItems() const
+{
+    return m_model->list().aryItems();
+}
+
+const DQLibraryList::FileList& DQLibraryViewController::filteredItems() const
+{
+    return m_model->list().filteredItems();
+}
+
+QList<int> DQLibraryViewController::selectedRows() const
+{
+    QList<int> rows;
+    if (!m_tableView)
+        return rows;
+    for (const QModelIndex& index : m_tableView->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+ZORAudioFilePtr DQLibraryViewController::selectedItem()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        return nullptr;
+    // The row most recently added to the selection.
+    const QModelIndex current = m_tableView->selectionModel()->currentIndex();
+    const int row = current.isValid() && rows.contains(current.row()) ? current.row() : rows.last();
+    return m_model->fileAtRow(row);
+}
+
+QList<ZORAudioFilePtr> DQLibraryViewController::selectedItems()
+{
+    QList<ZORAudioFilePtr> files;
+    for (int row : selectedRows()) {
+        if (ZORAudioFilePtr file = m_model->fileAtRow(row))
+            files.append(file);
+    }
+    return files;
+}
+
+void DQLibraryViewController::selectRows(const QList<int>& rows)
+{
+    QItemSelection selection;
+    for (int row : rows) {
+        if (row >= 0 && row < m_model->rowCount())
+            selection.select(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
+    }
+    auto* selectionModel = m_tableView->selectionModel();
+    selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (!selection.isEmpty())
+        selectionModel->setCurrentIndex(selection.last().topLeft(), QItemSelectionModel::NoUpdate);
+}
+
+void DQLibraryViewController::reloadData()
+{
+    view();
+    const QList<int> rows = selectedRows();
+    const bool wasQuiet = std::exchange(m_quiet, true);
+    m_model->reload();
+    selectRows(rows);
+    m_quiet = wasQuiet;
+    m_tableView->reloadData();
+}
+
+void DQLibraryViewController::loadMediasWithPaths(const QStringList& paths, qint32 index)
+{
+    view();
+    m_bLoadCanceled->store(false);
+    auto position = std::make_shared<qint64>(index);
+    auto duplicates = std::make_shared<qsizetype>(0);
+    DQLibraryLoader::Callbacks callbacks;
+    callbacks.folderFound = [](const QString& folder) {
+        if (DQTrustedPathViewCtl* store = DQTrustedPathViewCtl::sharedInstance())
+            store->addToBookmarkWithURL(QUrl::fromLocalFile(folder));
+    };
+    callbacks.filesLoaded = [this, position, duplicates](const DQLibraryLoader::Batch& batch) {
+        m_loadingWndCtl->updateProgress(batch.progress, QStringLiteral("Loading \"%1\"").arg(batch.lastPath));
+        const bool wasQuiet = std::exchange(m_quiet, true);
+        *duplicates += m_model->insertFiles(batch.files, *position).duplicates;
+        m_quiet = wasQuiet;
+    };
+    callbacks.finished = [this, duplicates](qsizetype loaderDuplicates) {
+        m_loadingWndCtl->endLoading();
+        const qsizetype total = *duplicates + loaderDuplicates;
+        if (total > 0)
+            emit bottomNotification(
+                QStringLiteral("%1 file(s) not imported because dumplicate found!").arg(static_cast<qint64>(total)));
+        runFilterPass(true);
+        notifyContentChange();
+    };
+    DQLibraryLoader::start(paths, m_model->list().paths(), m_bLoadCanceled, m_factory, this, std::move(callbacks));
+    m_loadingWndCtl->startLoading(DQLocalizedString(QStringLiteral("ImportingPrgTip")), m_view->window());
+}
+
+void DQLibraryViewController::searchKeywordChanged()
+{
+    runFilterPass(true);
+}
+
+void DQLibraryViewController::runFilterPass(bool announce)
+{
+    view();
+    const QList<int> rows = selectedRows();
+    const bool wasQuiet = std::exchange(m_quiet, true);
+    m_model->reload([&] { m_model->list().filter(m_searchField->text(), m_eumSearchType); });
+    selectRows(rows);
+    m_quiet = wasQuiet;
+    m_tableView->reloadData();
+    if (announce)
+        notifySelectionChanged();
+    updateFilterImgView();
+}
+
+void DQLibraryViewController::updateFilterImgView()
+{
+    const auto& indexset = m_model->list().filteredIndexset();
+    const bool on = (indexset && !indexset->isEmpty()) || !m_searchField->text().isEmpty();
+    const QColor colour = on ? QColor::fromRgbF(0.118f, 0.663f, 0.337f, 1.0f) : QColor(112, 112, 112);
+    m_filterImgView->setPixmap(filterImage(colour));
+    m_filterImgView->setToolTip(on ? QStringLiteral("Filter is on") : QStringLiteral("Filter is off"));
+}
+
+void DQLibraryViewController::removeIndexset(const QList<qsizetype>& rows)
+{
+    const bool wasQuiet = std::exchange(m_quiet, true);
+    m_model->reload([&] {
+        m_model->list().removeRows(rows);
+        if (m_model->list().hasFilter())
+            m_model->list().filter(m_searchField->text(), m_eumSearchType);
+    });
+    m_quiet = wasQuiet;
+    m_tableView->reloadData();
+    updateFilterImgView();
+}
+
+void DQLibraryViewController::removeDown()
+{
+    view();
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        return;
+    removeIndexset(QList<qsizetype>(rows.cbegin(), rows.cend()));
+    if (m_model->rowCount() > 0) {
+        const bool wasQuiet = std::exchange(m_quiet, true);
+        selectRows({std::max(0, rows.first() - 1)});
+        m_quiet = wasQuiet;
+    }
+    notifyContentChange();
+    notifySelectionChanged();
+}
+
+void DQLibraryViewController::clearLibraryDown()
+{
+    view();
+    const bool wasQuiet = std::exchange(m_quiet, true);
+    if (m_model->list().hasFilter()) {
+        m_model->reload([&] { m_model->list().clear(); });
+        runFilterPass(false);
+    } else {
+        m_model->reload([&] { m_model->list().clear(); });
+        m_tableView->reloadData();
+    }
+    m_quiet = wasQuiet;
+    notifySelectionChanged();
+    notifyContentChange();
+}
+
+void DQLibraryViewController::selectAndReveal(int row)
+{
+    selectRows({row});
+    m_tableView->scrollTo(m_model->index(row, 0));
+}
+
+void DQLibraryViewController::selectPrevFile()
+{
+    stepSelection(-1);
+}
+
+void DQLibraryViewController::selectNextFile()
+{
+    stepSelection(1);
+}
+
+void DQLibraryViewController::stepSelection(int step)
+{
+    view();
+    const QList<int> rows = selectedRows();
+    const int count = m_model->rowCount();
+    if (count == 0 || rows.isEmpty())
+        return;
+    const int current = m_tableView->selectionModel()->currentIndex().row();
+    const int from = rows.contains(current) ? current : rows.last();
+    selectAndReveal((from + step + count) % count);
+}
+
+ZORAudioFilePtr DQLibraryViewController::nextItem(const ZORAudioFilePtr& file)
+{
+    view();
+    if (!file || filteredItems().isEmpty() || selectedRows().isEmpty())
+        return nullptr;
+    return m_model->list().nextItem(*file);
+}
+
+void DQLibraryViewController::notifySelectionChanged()
+{
+    const ZORAudioFilePtr file = selectedItem();
+    if (file && !QFileInfo::exists(file->filePath()))
+        file->refreshIsDirty();
+    if (m_delegate)
+        m_delegate->libraryDidSelectObj(this, file);
+}
+
+void DQLibraryViewController::notifyContentChange()
+{
+    if (m_delegate)
+        m_delegate->libraryContentDidChanged(this);
+    m_tableView->refreshState(false);
+    if (m_segmentCtl) {
+        const bool selected = selectedItem() != nullptr;
+        for (int segment : {1, 3, 4, 5, 6}) {
+            if (segment < m_segmentCtl->segmentCount())
+                m_segmentCtl->segmentButton(segment)->setEnabled(selected);
+        }
+        if (m_segmentCtl->segmentCount() > 2)
+            m_segmentCtl->segmentButton(2)->setEnabled(m_model->rowCount() > 0);
+    }
+}
+
+void DQLibraryViewController::audioStatusChanged()
+{
+    // A burst of changes gives one reload, after the last of them.
+    m_reloadTimer->start();
+}
+
+QStringList DQLibraryViewController::getColumnsFromUserdefaults()
+{
+    return DQLibraryColumns::getColumnsFromUserdefaults();
+}
+
+bool DQLibraryViewController::isDefaultTagColums()
+{
+    return DQLibraryColumns::isDefaultTagColums();
+}
+
+bool DQLibraryViewController::isOldVersion(const QVariantList& columns)
+{
+    return DQLibraryColumns::isOldVersion(columns);
+}
+
+qint64 DQLibraryViewController::clickedColumnIndex()
+{
+    return g_clickedColumnIndex;
+}
+
+void DQLibraryViewController::setUpTableColumns()
+{
+    view();
+    QStringList columns;
+    for (const QString& identifier : DQLibraryColumns::getColumnsFromUserdefaults()) {
+        if (DQLibraryUtils::getColumnMap().contains(identifier))
+            columns.append(identifier);
+    }
+    m_buildingColumns = true;
+    const QList<int> rows = selectedRows();
+    const bool wasQuiet = std::exchange(m_quiet, true);
+    m_model->setUserColumns(columns);
+    selectRows(rows);
+    m_quiet = wasQuiet;
+    QHeaderView* header = m_tableView->horizontalHeader();
+    header->setMinimumSectionSize(DQLibraryColumns::kMinWidth);
+    header->setMaximumSectionSize(DQLibraryColumns::kMaxWidth);
+    // A rebuilt table shows its columns in their stored order.
+    for (int logical = 0; logical < m_model->columnCount(); ++logical) {
+        const int visual = header->visualIndex(logical);
+        if (visual != logical)
+            header->moveSection(visual, logical);
+    }
+    header->resizeSection(0, 24);
+    header->resizeSection(1, 40);
+    for (int i = 0; i < columns.size(); ++i)
+        header->resizeSection(kFixedColumns + i, DQLibraryColumns::widthForColumn(columns[i]));
+    m_buildingColumns = false;
+}
+
+void DQLibraryViewController::columsDidChanged()
+{
+    setUpTableColumns();
+}
+
+QStringList DQLibraryViewController::tableColumnIdentifiers() const
+{
+    QStringList identifiers;
+    const QHeaderView* header = m_tableView->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual)
+        identifiers.append(m_model->columnIdentifiers().value(header->logicalIndex(visual)));
+    return identifiers;
+}
+
+int DQLibraryViewController::logicalColumnAt(qint64 visualIndex) const
+{
+    const QHeaderView* header = m_tableView->horizontalHeader();
+    if (visualIndex < 0 || visualIndex >= header->count())
+        return -1;
+    return header->logicalIndex(static_cast<int>(visualIndex));
+}
+
+QMenu* DQLibraryViewController::menuForTableHeaderViewColumnIndex(MyTableHeaderView* headerView, int columnIndex)
+{
+    g_clickedColumnIndex = columnIndex >= 0 ? headerView->visualIndex(columnIndex) : columnIndex;
+    return columnMenu();
+}
+
+void DQLibraryViewController::sortBtnDown(QWidget* sender)
+{
+    view();
+    g_clickedColumnIndex = m_model->columnCount() - 1;
+    m_columnMenu->popup(sender ? sender->mapToGlobal(QPoint(0, sender->height())) : QCursor::pos());
+}
+
+void DQLibraryViewController::menuWillOpen()
+{
+    const QStringList columns = DQLibraryColumns::getColumnsFromUserdefaults();
+    const bool hasRows = m_model->rowCount() > 0;
+    for (QAction* item : m_columnMenu->actions()) {
+        if (item->isSeparator())
+            continue;
+        switch (item->data().toInt()) {
+        case AutoSizeColumnTag:
+            item->setEnabled(g_clickedColumnIndex >= kFixedColumns && hasRows);
+            break;
+        case AutoSizeAllColumnsTag:
+            item->setEnabled(hasRows);
+            break;
+        case HideColumnTag:
+            item->setEnabled(g_clickedColumnIndex >= kFixedColumns);
+            break;
+        case ColumnItemTag:
+            item->setChecked(columns.contains(item->property("identifier").toString()));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void DQLibraryViewController::autoSizeVisualColumn(int visualIndex)
+{
+    const int logical = logicalColumnAt(visualIndex);
+    if (logical < 0)
+        return;
+    // The widest cell of the column, each measured with no width limit.
+    QStyleOptionViewItem option;
+    option.initFrom(m_tableView);
+    option.font = m_tableView->font();
+    int width = 0;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        width = std::max(width, m_tableView->itemDelegate()->sizeHint(option, m_model->index(row, logical)).width());
+    m_tableView->horizontalHeader()->resizeSection(logical, std::max(width, DQLibraryColumns::kMinWidth));
+}
+
+void DQLibraryViewController::autoSizeColumn()
+{
+    autoSizeVisualColumn(static_cast<int>(g_clickedColumnIndex));
+}
+
+void DQLibraryViewController::autoSizeAllColumns()
+{
+    for (int visual = kFixedColumns; visual < m_model->columnCount(); ++visual)
+        autoSizeVisualColumn(visual);
+}
+
+void DQLibraryViewController::columnItemClicked(QAction* item)
+{
+    const QString identifier = item->property("identifier").toString();
+    const QStringList columns = DQLibraryColumns::getColumnsFromUserdefaults();
+    if (columns.contains(identifier)) {
+        hideColumnWithIdentifier(identifier);
+        return;
+    }
+    if (DQLibraryColumns::resetTableColumnsWithNewCols(
+            DQLibraryColumns::columnsByInserting(columns, identifier, g_clickedColumnIndex)))
+        setUpTableColumns();
+}
+
+void DQLibraryViewController::hideColumn()
+{
+    const int logical = logicalColumnAt(g_clickedColumnIndex);
+    if (logical >= 0)
+        hideColumnWithIdentifier(m_model->columnIdentifiers().value(logical));
+}
+
+void DQLibraryViewController::hideColumnWithIdentifier(const QString& identifier)
+{
+    QStringList columns = DQLibraryColumns::getColumnsFromUserdefaults();
+    columns.removeAll(identifier);
+    if (DQLibraryColumns::resetTableColumnsWithNewCols(columns))
+        setUpTableColumns();
+}
+
+void DQLibraryViewController::sortDescriptorsDidChange(int logicalIndex, Qt::SortOrder order)
+{
+    const QString key = m_model->columnIdentifiers().value(logicalIndex);
+    if (logicalIndex < kFixedColumns || key.isEmpty())
+        return;
+    m_sortDescriptors.removeIf([&key](const DQSortDescriptor& d) { return d.key == key; });
+    m_sortDescriptors.prepend({key, order == Qt::AscendingOrder});
+    if (filteredItems().isEmpty())
+        return;
+    const ZORAudioFilePtr selected = selectedItem();
+    const bool wasQuiet = std::exchange(m_quiet, true);
+    m_model->reload([&] { m_model->list().sort(m_sortDescriptors); });
+    const qsizetype row = selected ? m_model->list().indexOfShown(*selected) : -1;
+    selectRows(row >= 0 ? QList<int>{static_cast<int>(row)} : QList<int>{});
+    m_quiet = wasQuiet;
+    m_tableView->reloadData();
+    if (row >= 0)
+        m_tableView->scrollTo(m_model->index(static_cast<int>(row), 0));
+}
+
+void DQLibraryViewController::columnDidResize()
+{
+    if (m_buildingColumns)
+        return;
+    QMap<QString, double> widths;
+    const QHeaderView* header = m_tableView->horizontalHeader();
+    for (int logical = 0; logical < m_model->columnCount(); ++logical)
+        widths.insert(m_model->columnIdentifiers()[logical], header->sectionSize(logical));
+    DQLibraryColumns::storeWidths(widths);
+}
+
+void DQLibraryViewController::didDragTableColumn()
+{
+    if (m_buildingColumns)
+        return;
+    qDebug() << "did drag";
+    QStringList columns;
+    for (const QString& identifier : tableColumnIdentifiers()) {
+        if (identifier.isEmpty() || identifier == DQLibraryStatusColumn || identifier == DQLibraryNumberColumn
+            || columns.contains(identifier))
+            continue;
+        columns.append(identifier);
+    }
+    if (DQLibraryColumns::resetTableColumnsWithNewCols(columns))
+        platform::UserDefaults::standard().synchronize();
+}

@@ -1,0 +1,127 @@
+#include "library/DQMainWndFileCommands.h"
+
+#include "Editor/DQBaseTabItemViewCtl.h"
+#include "engine/ZORM4AAudioFile.h"
+#include "engine/ZORMp3TagSettings.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString TrackKey = QStringLiteral("track");
+const QString TitleKey = QStringLiteral("title");
+const QString AlbumImgKey = QStringLiteral("AlbumImg");
+
+// Each file gets pictures of its own, so that a later change of one file's cover type does
+// not reach the others.
+ZORAudioFile::AlbumImgList ownCopies(const ZORAudioFile::AlbumImgList& imgs)
+{
+    ZORAudioFile::AlbumImgList copies;
+    for (const ZORAudioAlbumImgItemPtr& item : imgs)
+        copies << std::make_shared<ZORAudioAlbumImgItem>(*item);
+    return copies;
+}
+
+} // namespace
+
+QString DQMainWndFileCommands::mergedTrack(const std::optional<QString>& ownTrack, const QString& total)
+{
+    const QStringList parts = ownTrack ? ownTrack->split(u'/') : QStringList();
+    const int own = parts.size() == 1 || parts.size() == 2 ? parts.first().trimmed().toInt() : 0;
+    const QString number =
+        QString::asprintf(ZORMp3TagSettings::sharedSettings().getTrackNumFmt().toLatin1().constData(), own);
+    const int count = total.trimmed().toInt();
+    return count >= 1 ? QStringLiteral("%1/%2").arg(number).arg(count) : number;
+}
+
+void DQMainWndFileCommands::flushApplyAllAttrib(const Records& records, bool trackNumAuto, const Files& shown)
+{
+    if (trackNumAuto) {
+        for (const ZORAudioFilePtr& file : shown) {
+            file->setBTrackNumAuto(true);
+            file->setEncodingChanged(true);
+        }
+    }
+    for (const QVariantMap& record : records) {
+        const QString key = record.value(DQApplyAllMapKey).toString();
+        const bool hasValue = record.contains(DQApplyAllStringKey);
+        const QVariant value = record.value(DQApplyAllStringKey);
+        for (const ZORAudioFilePtr& file : shown) {
+            if (!hasValue)
+                file->dicReadInfo().remove(key);
+            else if (key == TrackKey)
+                file->dicReadInfo().insert(key, mergedTrack(file->track(), value.toString()));
+            else if (key == TitleKey && record.value(DQApplyAllUseFilenameKey).toBool())
+                file->dicReadInfo().insert(key, QFileInfo(file->fileName()).completeBaseName());
+            else if (key == AlbumImgKey) {
+                file->setAlbumImgs(ownCopies(value.value<ZORAudioFile::AlbumImgList>()));
+                file->setDirtyReason(1);
+            } else
+                file->dicReadInfo().insert(key, value.toString());
+            file->setEncodingChanged(true);
+        }
+    }
+}
+
+void DQMainWndFileCommands::flushCustomApplyAllAttrib(const Records& records, bool urlTags, const Files& shown)
+{
+    for (const QVariantMap& record : records) {
+        const QString key = record.value(DQApplyAllMapKey).toString();
+        const QString value = record.value(DQApplyAllStringKey).toString();
+        for (const ZORAudioFilePtr& file : shown) {
+            (urlTags ? file->dicURLCustomTags() : file->dicCustomTags()).insert(key, value);
+            file->setEncodingChanged(true);
+        }
+    }
+}
+
+void DQMainWndFileCommands::flushM4AApplyAllAttrib(const Records& records, const Files& shown)
+{
+    for (const QVariantMap& record : records) {
+        const QString key = record.value(DQApplyAllMapKey).toString();
+        for (const ZORAudioFilePtr& file : shown) {
+            if (!std::dynamic_pointer_cast<ZORM4AAudioFile>(file))
+                continue;
+            if (record.contains(DQApplyAllStringKey))
+                file->dicReadInfo().insert(key, record.value(DQApplyAllStringKey).toString());
+            else
+                file->dicReadInfo().remove(key);
+            file->setEncodingChanged(true);
+        }
+    }
+}
+
+void DQMainWndFileCommands::modifyTags(const Files& files, qint64 type, qint64* changedFiles, qint64* changedTags)
+{
+    qint64 filesCount = 0;
+    qint64 tagsCount = 0;
+    for (const ZORAudioFilePtr& file : files) {
+        qint64 count = 0;
+        if (file->modifyTagWithType(type, &count)) {
+            ++filesCount;
+            tagsCount += count;
+        }
+    }
+    if (changedFiles)
+        *changedFiles = filesCount;
+    if (changedTags)
+        *changedTags = tagsCount;
+}
+
+qint64 DQMainWndFileCommands::restoreFiles(const Files& files)
+{
+    qint64 restored = 0;
+    for (const ZORAudioFilePtr& file : files) {
+        if (!file->isDirty())
+            continue;
+        file->restoreFromLocal();
+        ++restored;
+    }
+    return restored;
+}
+
+void DQMainWndFileCommands::clearTags(const Files& files)
+{
+    for (const ZORAudioFilePtr& file : files)
+        file->clearAllTags();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/ZORAudioFile.h"
+
+#include <QList>
+#include <QVariantMap>
+
+// What the main window's file commands do to the files themselves, apart from the window:
+// the apply-to-all merge, case conversion, restore and clear. Main thread only.
+class DQMainWndFileCommands {
+public:
+    using Files = QList<ZORAudioFilePtr>;
+    using Records = QList<QVariantMap>;
+
+    DQMainWndFileCommands() = delete;
+
+    // The records of the general, artwork, additional, advanced and lyrics panels, in that
+    // order, into every shown file's working values; with trackNumAuto every shown file is
+    // renumbered by the next save. Each touched file is marked for writing; the dirty state is
+    // not recomputed (only the artwork counts as changed) and nothing is posted.
+    static void flushApplyAllAttrib(const Records& records, bool trackNumAuto, const Files& shown);
+    // Records of custom text tags (or of web-URL tags) into each shown file's own map.
+    static void flushCustomApplyAllAttrib(const Records& records, bool urlTags, const Files& shown);
+    // The TV panel's records into the MP4-family files among the shown ones.
+    static void flushM4AApplyAllAttrib(const Records& records, const Files& shown);
+    // The track text a track record gives a file: its own number in the number style, and the
+    // record's total behind it when that is 1 or more.
+    static QString mergedTrack(const std::optional<QString>& ownTrack, const QString& total);
+
+    // Runs one text transform over the files; files and tags receive how many changed.
+    static void modifyTags(const Files& files, qint64 type, qint64* changedFiles, qint64* changedTags);
+    // Restores the dirty files from disk; answers how many.
+    static qint64 restoreFiles(const Files& files);
+    static void clearTags(const Files& files);
+};

@@ -1,0 +1,147 @@
+#include "app/DQSingleInstance.h"
+#include "app/MacAppHelper.h"
+#include "app/MainWndController.h"
+#include "app/OrrelbyAppDelegate.h"
+#include "app/PreferencesWindowController.h"
+
+#include "DQInterfaceConfig/DQInterfaceConfig.h"
+#include "DQUIKit/DQTrustedPathViewCtl.h"
+#include "engine/ZORMp3TagSettings.h"
+#include "library/DQLibraryViewController.h"
+#include "platform/Analytics/Analytics.h"
+#include "platform/core/UserDefaults.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QUuid>
+
+#include <thread>
+
+namespace {
+
+TEST(AppDelegateTest, StartsInItsDocumentedOrder)
+{
+    platform::UserDefaults::standard().setInteger(AppStartUpTimesKey, 5);
+    OrrelbyAppDelegate delegate;
+    EXPECT_EQ(platform::UserDefaults::standard().integerForKey(AppStartUpTimesKey), 6);
+    EXPECT_EQ(DQInterfaceConfig::getBridge(), nullptr);
+    delegate.applicationWillFinishLaunching();
+    ASSERT_NE(DQInterfaceConfig::getBridge(), nullptr) << "the bridge comes before the first event";
+    EXPECT_EQ(MainWndController::sharedMainWndController(), nullptr);
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(MainWndController::sharedMainWndController(), delegate.mainWndCtl());
+    EXPECT_EQ(delegate.window(), delegate.mainWndCtl()->window());
+
+    // The settings singleton, first made now, reads the registered defaults.
+    EXPECT_TRUE(ZORMp3TagSettings::sharedSettings().stripID3V1InFlacFile());
+
+    QStringList names;
+    for (const platform::Analytics::Event& event : platform::Analytics::sharedInstance().recordedEvents())
+        names << event.name;
+    EXPECT_EQ(names, (QStringList{"AppUIDirection", "appStartUp"}));
+    EXPECT_FALSE(platform::Analytics::sharedInstance().recordedEvents().last().properties.has_value());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return delegate.usageReportingStarted(); }));
+    delegate.startUsageReporting();
+
+    // The trusted folders are restored at every launch.
+    ASSERT_NE(delegate.trustedPathViewCtl(), nullptr);
+    EXPECT_TRUE(delegate.trustedPathViewCtl()->isViewLoaded());
+    EXPECT_EQ(DQTrustedPathViewCtl::sharedInstance(), delegate.trustedPathViewCtl());
+    EXPECT_TRUE(delegate.preferWndCtl()->isPaneLoaded(2));
+
+    ASSERT_TRUE(testsupport::spinUntil([&] { return delegate.appHelper()->quitMenuItem()->text() == "Quit Orrelby"; }));
+    EXPECT_EQ(delegate.appHelper()->aboutMenuItem()->text(), QStringLiteral("About Orrelby"));
+    EXPECT_EQ(delegate.appHelper()->hideMenuItem()->text(), QStringLiteral("Hide Orrelby"));
+    EXPECT_EQ(delegate.appHelper()->helpMenuItem()->text(), QStringLiteral("Orrelby Help"));
+}
+
+TEST(AppDelegateTest, LaunchCounterReadsNonNumbersAsZero)
+{
+    platform::UserDefaults::standard().setString(AppStartUpTimesKey, QStringLiteral("abc"));
+    EXPECT_EQ(MacAppHelper::startupTimes(), 0);
+    platform::UserDefaults::standard().removeObject(AppStartUpTimesKey);
+    EXPECT_EQ(MacAppHelper::startupTimes(), 0);
+}
+
+class LaunchedDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        delegate.applicationWillFinishLaunching();
+        delegate.applicationDidFinishLaunching();
+        delegate.setOpenPanel([this](const QString& folder, std::function<void(const QString&)> done) {
+            panelFolders << folder;
+            done(chosen);
+        });
+    }
+
+    const DQLibraryList::FileList& library() const { return delegate.mainWndCtl()->libViewCtl()->aryItems(); }
+
+    OrrelbyAppDelegate delegate;
+    QStringList panelFolders;
+    QString chosen;
+};
+
+TEST_F(LaunchedDelegateTest, CommandLineFilesAreAppendedInOrder)
+{
+    testsupport::FixtureCopy first(QStringLiteral("mp3-id3v24.mp3"));
+    testsupport::FixtureCopy second(QStringLiteral("flac.flac"));
+    delegate.openArguments({first.path(), QUrl::fromLocalFile(second.path()).toString()});
+    EXPECT_TRUE(library().isEmpty()) << "files are handed over 0.1 s later";
+    ASSERT_TRUE(testsupport::spinUntil([&] { return library().size() == 2; }));
+    EXPECT_EQ(library().at(0)->filePath(), first.path());
+    EXPECT_EQ(library().at(1)->filePath(), second.path());
+}
+
+TEST_F(LaunchedDelegateTest, URLPathOnlyChoosesWhereThePanelStarts)
+{
+    testsupport::FixtureCopy file(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("x y.mp3"));
+    chosen = file.path();
+    QUrl url(QStringLiteral("orrelby://open"));
+    url.setQuery(QStringLiteral("path=") + QString::fromLatin1(QUrl::toPercentEncoding(file.path())));
+    delegate.openArguments({url.toString(QUrl::FullyEncoded)});
+    ASSERT_TRUE(testsupport::spinUntil([&] { return library().size() == 1; }));
+    EXPECT_EQ(panelFolders, QStringList{QFileInfo(file.path()).path()});
+    EXPECT_EQ(library().first()->filePath(), file.path());
+    EXPECT_TRUE(delegate.trustedPathViewCtl()->items().contains(QUrl::fromLocalFile(file.path())));
+}
+
+TEST_F(LaunchedDelegateTest, URLWithoutPathOrCancelledPanelChangesNothing)
+{
+    delegate.openArguments({QStringLiteral("orrelby://open?path=")});
+    delegate.openArguments({QStringLiteral("orrelby://open")});
+    delegate.openArguments({QStringLiteral("orrelby://open?path=%2Ftmp%2Fa")});
+    testsupport::spinFor(400);
+    EXPECT_EQ(panelFolders, QStringList{QStringLiteral("/tmp")});
+    EXPECT_TRUE(library().isEmpty()) << "the panel was cancelled";
+}
+
+TEST(SingleInstanceTest, SecondStartHandsItsArgumentsOver)
+{
+    const QString name = QStringLiteral("orrelby-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    DQSingleInstance running(name);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &DQSingleInstance::argumentsReceived);
+    bool forwarded = false;
+    std::thread second([&] {
+        DQSingleInstance other(name);
+        forwarded = other.forwardToRunningInstance({QStringLiteral("/music/a b.mp3"), QStringLiteral("orrelby://open?path=x")});
+    });
+    ASSERT_TRUE(testsupport::spinUntil([&] { return received.size() == 1; }));
+    second.join();
+    EXPECT_TRUE(forwarded);
+    EXPECT_EQ(received.first().first().toStringList(), (QStringList{"/music/a b.mp3", "orrelby://open?path=x"}));
+}
+
+TEST(SingleInstanceTest, FirstStartFindsNoOneToHandOverTo)
+{
+    DQSingleInstance first(QStringLiteral("orrelby-test-") + QUuid::createUuid().toString(QUuid::Id128));
+    EXPECT_FALSE(first.forwardToRunningInstance({QStringLiteral("/a.mp3")}, 200));
+    EXPECT_TRUE(first.listen());
+}
+
+} // namespace

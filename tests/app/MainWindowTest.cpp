@@ -1,0 +1,352 @@
+#include "app/DQAlert.h"
+#include "app/DQAppInterfaceBridgeImp.h"
+#include "app/DQAppNotifications.h"
+#include "app/DQFRResultItem.h"
+#include "app/DQPathControl.h"
+#include "app/DQStatusTipsLabel.h"
+#include "app/DQTextEncodings.h"
+#include "app/MainWndController.h"
+#include "app/ZORExtension.h"
+
+#include "DQInterfaceConfig/DQInterfaceConfig.h"
+#include "DQUIKit/DQLoadingWndCtl.h"
+#include "Editor/DQAdvancedTagsViewCtl.h"
+#include "Editor/DQEditorViewController.h"
+#include "library/DQLibraryViewController.h"
+#include "DQUIKit/JKDropInTipsView.h"
+#include "DQUIKit/MyTableView.h"
+#include "platform/Analytics/Analytics.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+using testsupport::FixtureCopy;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DQInterfaceConfig::setBridge(std::make_shared<DQAppInterfaceBridgeImp>());
+        platform::Analytics::sharedInstance().clearRecordedEvents();
+        DQAlert::setHandler([this](const DQAlertRequest& request) {
+            alerts.append(request);
+            return alertAnswer;
+        });
+        main = std::make_unique<MainWndController>();
+        main->showWindow();
+    }
+
+    void TearDown() override
+    {
+        DQAlert::setHandler(nullptr);
+        MainWndController::setExitHandler(nullptr);
+        setGEncoding(QStringLiteral("UTF-8"));
+        main.reset();
+    }
+
+    // Loads copies of the fixtures and waits for the library to hold them.
+    void load(const QStringList& fixtures)
+    {
+        for (const QString& name : fixtures)
+            copies.push_back(std::make_unique<FixtureCopy>(name));
+        QStringList paths;
+        for (const auto& copy : copies)
+            paths << copy->path();
+        main->loadMediasWithPaths(paths, -1);
+        ASSERT_TRUE(testsupport::spinUntil([&] { return main->libViewCtl()->aryItems().size() == fixtures.size(); }));
+        testsupport::spinFor(50);
+    }
+
+    void selectRows(const QList<int>& rows)
+    {
+        QItemSelectionModel* selection = main->libViewCtl()->tableView()->selectionModel();
+        selection->clearSelection();
+        for (int row : rows)
+            selection->select(main->libViewCtl()->tableView()->model()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        testsupport::spinFor(20);
+    }
+
+    ZORAudioFilePtr file(int row) const { return main->libViewCtl()->aryItems().at(row); }
+    int divider() const { return main->splitView()->sizes().value(0); }
+
+    std::unique_ptr<MainWndController> main;
+    std::vector<std::unique_ptr<FixtureCopy>> copies;
+    QList<DQAlertRequest> alerts;
+    int alertAnswer = 1;
+};
+
+TEST_F(MainWindowTest, LoadsAsTheSingletonWithItsChildren)
+{
+    EXPECT_EQ(MainWndController::sharedMainWndController(), main.get());
+    EXPECT_EQ(main->window()->windowTitle(), QStringLiteral("Orrelby"));
+    EXPECT_NE(main->libViewCtl(), nullptr);
+    EXPECT_NE(main->loadWndCtl(), nullptr);
+    EXPECT_EQ(main->leftTabView()->currentIndex(), 0);
+    EXPECT_EQ(main->tabView()->count(), 5);
+    EXPECT_EQ(main->tabView()->widget(4)->objectName(), QStringLiteral("iTunesSpecific"));
+    EXPECT_FALSE(main->tabView()->isTabEnabled(3)) << "the custom panel is not built yet";
+    EXPECT_EQ(main->tabItemViewCtlWithId(QStringLiteral("moreadditional")), (DQBaseTabItemViewCtl*)main->advanceTagsCtl());
+    EXPECT_EQ(main->tabItemViewCtlWithId(QStringLiteral("tv")), nullptr);
+    EXPECT_EQ(main->btnEncoding()->text(), QStringLiteral("Unicode (UTF-8)"));
+    EXPECT_TRUE(main->toolbarDownLrcMenuItem()->isVisible()) << "experimental under configuration type 2";
+    EXPECT_FALSE(main->pathControl()->isVisibleTo(main->window()));
+    EXPECT_EQ(main->topStatusLabel()->text(), QStringLiteral("No file selected"));
+    EXPECT_TRUE(main->btnTabLibrary()->property("tinted").toBool());
+    EXPECT_FALSE(main->btnTabSearch()->property("tinted").toBool());
+}
+
+TEST_F(MainWindowTest, ReportsTheStoredDirection)
+{
+    const QList<platform::Analytics::Event> events = platform::Analytics::sharedInstance().recordedEvents();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.first().name, QStringLiteral("AppUIDirection"));
+    EXPECT_EQ(events.first().properties->value(QStringLiteral("direction")).toLongLong(), 0);
+}
+
+TEST_F(MainWindowTest, RegistersTheDefaultsWithoutWritingThem)
+{
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("bStripID3V1INMP3")), 1);
+    EXPECT_TRUE(defaults.boolForKey(QStringLiteral("bStripID3V1InFlacFileKey")));
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("ID3V2SaveTagMajorVersionKey")), 4);
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("TrackDiscNumFormatTypeKey")), QStringLiteral("0x"));
+    EXPECT_EQ(defaults.stringArrayForKey(QStringLiteral("CustomColumnsDefKey1")),
+              (QStringList{"fileName", "duration", "artist", "track", "date"}));
+    EXPECT_TRUE(defaults.stringForKey(QStringLiteral("DefaultRenameOutputPathKey")).endsWith(QStringLiteral("/Music/Orrelby")));
+    EXPECT_FALSE(defaults.hasStoredValue(QStringLiteral("ID3V2SaveTagMajorVersionKey")));
+    defaults.setInteger(QStringLiteral("ID3V2SaveTagMajorVersionKey"), 3);
+    main->registUserDefaults();
+    EXPECT_EQ(defaults.integerForKey(QStringLiteral("ID3V2SaveTagMajorVersionKey")), 3);
+    defaults.removeObject(QStringLiteral("ID3V2SaveTagMajorVersionKey"));
+}
+
+TEST_F(MainWindowTest, BothDirectionsKeepTheirDividers)
+{
+    ASSERT_EQ(main->window()->centralWidget()->width(), 1200);
+    EXPECT_EQ(main->layoutDirection(), 0);
+    EXPECT_EQ(main->splitView()->orientation(), Qt::Horizontal);
+    EXPECT_EQ(divider(), 490) << "(1200 - 800) * 0.5 + 290 on a first launch";
+    EXPECT_EQ(main->splitViewConstrainMinCoordinate(main->splitView()), 300);
+    EXPECT_EQ(main->splitViewConstrainMaxCoordinate(main->splitView()), 750);
+    EXPECT_EQ(main->splitViewConstrainMinCoordinate(main->bottomSplitView()), 350);
+
+    main->splitView()->setSizes({420, 780});
+    main->layoutBtnClicked(1);
+    EXPECT_EQ(main->splitView()->orientation(), Qt::Vertical);
+    EXPECT_EQ(divider(), 360);
+    EXPECT_EQ(main->splitViewConstrainMinCoordinate(main->splitView()), 200);
+    EXPECT_EQ(platform::UserDefaults::standard().integerForKey(MAIN_WINDOW_LAYOUT_DIRECTION_KEY), 1);
+    EXPECT_EQ(platform::UserDefaults::standard().doubleForKey(DQ_LAST_DIVIDER_VER_POSITION_KEY), 420);
+    EXPECT_EQ(main->editViewCtl()->view()->parentWidget()->parentWidget(), main->bottomSplitView());
+
+    main->layoutBtnClicked(0);
+    EXPECT_EQ(main->splitView()->orientation(), Qt::Horizontal);
+    EXPECT_EQ(divider(), 420);
+    EXPECT_EQ(platform::UserDefaults::standard().integerForKey(MAIN_WINDOW_LAYOUT_DIRECTION_KEY), 0);
+    EXPECT_EQ(main->editViewCtl()->view()->parentWidget()->parentWidget(), main->generalBgView());
+}
+
+TEST_F(MainWindowTest, DividerIsHeldWithinItsLimits)
+{
+    main->splitView()->setSizes({100, 1100});
+    emit main->splitView()->splitterMoved(100, 1);
+    EXPECT_EQ(divider(), 300);
+    main->splitView()->setSizes({1000, 200});
+    emit main->splitView()->splitterMoved(1000, 1);
+    EXPECT_EQ(divider(), 750);
+}
+
+TEST_F(MainWindowTest, TVTabRefusesFilesOutsideTheMP4Family)
+{
+    main->setSelectedTabItemIndex(4);
+    EXPECT_EQ(main->selectedTabItemIndex(), 4) << "with no file selected the tab opens";
+    main->setSelectedTabItemIndex(1);
+
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("m4a-aac.m4a")});
+    selectRows({0});
+    main->setSelectedTabItemIndex(4);
+    EXPECT_EQ(main->selectedTabItemIndex(), 1);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().message, QStringLiteral("The \"iTunes Specific\" Tags is only available for certain file types : "
+                                                     "\n\".m4a\", \".mp4\", \".m4p\", \".m4b\""));
+    EXPECT_EQ(alerts.first().buttons, QStringList{"OK"});
+
+    selectRows({1});
+    main->setSelectedTabItemIndex(4);
+    EXPECT_EQ(main->selectedTabItemIndex(), 4);
+    // Selecting an MP3 file while the TV tab is shown goes back to the first tab.
+    selectRows({0});
+    EXPECT_EQ(main->selectedTabItemIndex(), 0);
+    EXPECT_TRUE(MainWndController::allFilesIsM4a({file(1)}));
+    EXPECT_FALSE(MainWndController::allFilesIsM4a({file(1), file(0)}));
+    EXPECT_FALSE(MainWndController::allFilesIsM4a({}));
+}
+
+TEST_F(MainWindowTest, MenuItemsNeedAFileExceptTheListedOnes)
+{
+    main->validateMenuItems();
+    QStringList enabled;
+    for (QAction* item : main->validatedItems()) {
+        if (item->isEnabled())
+            enabled << item->objectName();
+    }
+    EXPECT_EQ(enabled, (QStringList{"selectPreviousTab:", "selectNextTab:"}));
+    load({QStringLiteral("mp3-id3v24.mp3")});
+    main->validateMenuItems();
+    EXPECT_TRUE(main->menuItem(QStringLiteral("nextDown:"))->isEnabled());
+    EXPECT_TRUE(main->menuItem(QStringLiteral("saveToFileDown:"))->isEnabled());
+    EXPECT_TRUE(main->menuItem(QStringLiteral("saveAsClicked:"))->isEnabled());
+    EXPECT_FALSE(main->menuItem(QStringLiteral("exportCSV:"))->isEnabled()) << "a tool still to come stays disabled";
+}
+
+TEST_F(MainWindowTest, SelectionDrivesThePathAndTheTopText)
+{
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("flac.flac"), QStringLiteral("m4a-aac.m4a")});
+    selectRows({1});
+    EXPECT_TRUE(main->pathControl()->isVisibleTo(main->window()));
+    EXPECT_FALSE(main->topStatusLabel()->isVisibleTo(main->window()));
+    EXPECT_EQ(main->pathControl()->URL().toLocalFile(), file(1)->filePath());
+    EXPECT_TRUE(main->segAddRemoveRemove()->isEnabled());
+    EXPECT_TRUE(main->btnSaveCurrent()->isEnabled());
+
+    selectRows({0, 1, 2});
+    EXPECT_FALSE(main->pathControl()->isVisibleTo(main->window()));
+    EXPECT_EQ(main->topStatusLabel()->text(), QStringLiteral("3 files selected <Multiple Editing Mode>"));
+
+    const QString status = main->bottomTipsLbl()->lblTips()->text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("3 files, 0 modified"))) << status.toStdString();
+    selectRows({});
+    EXPECT_EQ(main->topStatusLabel()->text(), QStringLiteral("No file selected"));
+    EXPECT_FALSE(main->segAddRemoveRemove()->isEnabled());
+    EXPECT_EQ(main->bottomTipsLbl()->lblTips()->text(), status) << "the status line keeps its text";
+}
+
+TEST_F(MainWindowTest, ButtonRulesFollowSelectionAndDirtyCount)
+{
+    EXPECT_FALSE(MainWndController::buttonStateFor(false, 0, 3).restoreEnabled);
+    EXPECT_TRUE(MainWndController::buttonStateFor(true, 1, 1).restoreEnabled);
+    EXPECT_FALSE(MainWndController::buttonStateFor(true, 1, 0).restoreEnabled);
+    EXPECT_TRUE(MainWndController::buttonStateFor(true, 1, 0).showPathControl);
+    EXPECT_FALSE(MainWndController::buttonStateFor(true, 2, 0).showPathControl);
+}
+
+TEST_F(MainWindowTest, EncodingChoiceMarksShownFilesAndRedecodes)
+{
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("flac.flac")});
+    main->libViewCtl()->searchField()->setText(QStringLiteral("zzz-no-match"));
+    testsupport::spinFor(20);
+    ASSERT_TRUE(main->libViewCtl()->filteredItems().isEmpty());
+    main->ecodingMenuItemDown(QStringLiteral("Cyrillic (Windows)"));
+    EXPECT_EQ(gEncoding(), QStringLiteral("windows-1251"));
+    EXPECT_FALSE(file(0)->encodingChanged()) << "a file hidden by the filter is not marked";
+    main->libViewCtl()->searchField()->clear();
+    testsupport::spinFor(20);
+
+    main->ecodingMenuItemDown(QStringLiteral("Cyrillic (Windows)"));
+    EXPECT_TRUE(file(0)->encodingChanged());
+    EXPECT_TRUE(file(1)->encodingChanged());
+    EXPECT_FALSE(main->appShouldTerminate());
+
+    QMenu* menu = main->prepareEncodingMenu();
+    QList<QAction*> top = menu->actions();
+    ASSERT_EQ(top.size(), 9);
+    EXPECT_EQ(top.at(0)->text(), QStringLiteral("Reset"));
+    EXPECT_TRUE(top.at(0)->isEnabled());
+    EXPECT_EQ(top.at(2)->text(), QStringLiteral("Unicode (UTF-8)"));
+    EXPECT_FALSE(top.at(2)->isChecked());
+    int checked = 0;
+    for (QAction* group : top) {
+        if (group->menu()) {
+            for (QAction* item : group->menu()->actions())
+                checked += item->isChecked() ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(checked, 1);
+
+    main->ResetEncodingDown();
+    EXPECT_EQ(gEncoding(), QStringLiteral("utf-8"));
+    main->prepareEncodingMenu();
+    EXPECT_FALSE(top.at(0)->isEnabled());
+    EXPECT_TRUE(top.at(2)->isChecked());
+}
+
+TEST_F(MainWindowTest, QuitCheckAsksOnlyForShownChanges)
+{
+    EXPECT_TRUE(main->appShouldTerminate()) << "an empty library";
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("flac.flac")});
+    EXPECT_TRUE(main->appShouldTerminate());
+
+    file(0)->setter(QStringLiteral("title"), QStringLiteral("Needle"));
+    file(0)->saveComplete();
+    file(1)->setter(QStringLiteral("artist"), QStringLiteral("Changed"));
+    main->libViewCtl()->searchField()->setText(QStringLiteral("Needle"));
+    testsupport::spinFor(20);
+    ASSERT_EQ(main->libViewCtl()->filteredItems().size(), 1);
+    EXPECT_TRUE(main->appShouldTerminate()) << "a hidden dirty file does not ask";
+    EXPECT_EQ(main->hiddenDirtyCount(), 1);
+
+    file(0)->setter(QStringLiteral("comment"), QStringLiteral("Changed"));
+    EXPECT_FALSE(main->appShouldTerminate());
+    alertAnswer = 1;
+    EXPECT_FALSE(main->confirmExit());
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().title, QStringLiteral("Warning"));
+    EXPECT_EQ(alerts.first().buttons, (QStringList{"Exit", "Cancel"}));
+    EXPECT_TRUE(alerts.first().message.contains(QStringLiteral("1 more file(s) hidden by the search filter")));
+    EXPECT_TRUE(file(0)->isDirty());
+}
+
+TEST_F(MainWindowTest, CloseBoxExitEndsWithStatusOneAfterWritingSettings)
+{
+    load({QStringLiteral("mp3-id3v24.mp3")});
+    std::optional<int> status;
+    MainWndController::setExitHandler([&status](int code) { status = code; });
+    EXPECT_TRUE(main->windowShouldClose()) << "nothing unsaved";
+    file(0)->setEncodingChanged(true);
+    alertAnswer = 1;
+    EXPECT_FALSE(main->windowShouldClose());
+    EXPECT_FALSE(status.has_value());
+    alertAnswer = 0;
+    main->windowShouldClose();
+    EXPECT_EQ(status, 1);
+}
+
+TEST_F(MainWindowTest, FindHitsChooseTheirTab)
+{
+    main->setSelectedTabItemIndex(2);
+    auto hit = std::make_shared<DQFRResultItem>();
+    hit->setKey(QStringLiteral("title"));
+    platform::NotificationCenter::defaultCenter().post(DQFindReplaceSelectionChangeNotification, hit);
+    EXPECT_EQ(main->selectedTabItemIndex(), 0);
+    platform::NotificationCenter::defaultCenter().post(DQFindReplaceSelectionChangeNotification, std::make_shared<ZORAudioFile>());
+    EXPECT_EQ(main->selectedTabItemIndex(), 0);
+    main->tabSearchClicked();
+    platform::NotificationCenter::defaultCenter().post(DQFindReplaceDoubleClickNotification, hit);
+    EXPECT_EQ(main->leftTabView()->currentIndex(), 0);
+}
+
+TEST_F(MainWindowTest, ProgressCancelSetsTheCancelFlags)
+{
+    platform::NotificationCenter::defaultCenter().post(DQLoadingPrgWndCanceledNotification);
+    EXPECT_TRUE(main->libViewCtl()->bLoadCanceled());
+    EXPECT_TRUE(main->bDownloadCanceled());
+}
+
+} // namespace

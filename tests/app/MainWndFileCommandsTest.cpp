@@ -1,0 +1,162 @@
+#include "app/MainWndController.h"
+
+#include "Editor/DQEditorViewController.h"
+#include "Editor/DQStandardTagsTransformer.h"
+#include "engine/ZORAudioFileMgr.h"
+#include "library/DQAlertPrompter.h"
+#include "library/DQConfirmExportWndCtl.h"
+#include "library/DQLibraryViewController.h"
+#include "library/DQSummaryViewController.h"
+#include "library/DQSummaryWndCtl.h"
+#include "platform/core/DQLocalizedString.h"
+#include "platform/core/UserDefaults.h"
+#include "tests/common/AudioIntegrity.h"
+#include "tests/common/TestSupport.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AnsweringPrompter : public DQAlertPrompter {
+public:
+    AnsweringPrompter() { DQAlertPrompter::setCurrent(this); }
+    ~AnsweringPrompter() override { DQAlertPrompter::setCurrent(nullptr); }
+    DQPromptAnswer runAlert(const DQPromptRequest& request, QWidget*) override
+    {
+        asked << request;
+        return answers.isEmpty() ? DQPromptAnswer{} : answers.takeFirst();
+    }
+    QList<DQPromptRequest> asked;
+    QList<DQPromptAnswer> answers;
+};
+
+class MainWndFileCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ZORAudioFile::setUpTagLib();
+        platform::UserDefaults::standard().removeObject(QStringLiteral("DQ_RESTORE_ALL_TIP_CHECK_KEY1"));
+        m_main.showWindow();
+        for (const char* name : {"mp3-id3v24.mp3", "m4a-aac.m4a", "wma.wma"}) {
+            const QString path = m_dir.filePath(QString::fromLatin1(name));
+            ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QString::fromLatin1(name)), path));
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            m_paths << path;
+        }
+        m_main.loadMediasWithPaths(m_paths, -1);
+        ASSERT_TRUE(testsupport::spinUntil([&] { return library()->aryItems().size() == 3; }, 20000));
+    }
+
+    DQLibraryViewController* library() const { return m_main.libViewCtl(); }
+    ZORAudioFilePtr file(qsizetype i) const { return library()->aryItems().at(i); }
+    void waitForSave()
+    {
+        ASSERT_TRUE(testsupport::spinUntil([&] { return !m_main.confirmWndCtl()->isSaving(); }, 20000));
+    }
+
+    QTemporaryDir m_tmp;
+    QDir m_dir{m_tmp.path()};
+    QStringList m_paths;
+    AnsweringPrompter m_prompter;
+    MainWndController m_main;
+};
+
+TEST_F(MainWndFileCommandsTest, EditInThePanelSaveAndReadBack)
+{
+    const auto audioBefore = testsupport::AudioIntegrity::of(m_paths.at(0));
+    m_main.libraryDidSelectObj(library(), file(0));
+    m_main.editViewCtl()->flushWithAudioItems({file(0)});
+    m_main.editViewCtl()->transformer()->setter(QStringLiteral("artist"), QStringLiteral("Panel Artist"));
+    ASSERT_TRUE(file(0)->isDirty());
+
+    m_main.confirmWndCtl()->startWithItems({file(0)}, false, false);
+    waitForSave();
+
+    const ZORAudioFilePtr fresh = ZORAudioFileMgr::createAudioFileWithPath(m_paths.at(0), true);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->getter(QStringLiteral("artist")), QStringLiteral("Panel Artist"));
+    EXPECT_EQ(testsupport::AudioIntegrity::of(m_paths.at(0)), audioBefore);
+    EXPECT_FALSE(file(0)->isDirty());
+}
+
+TEST_F(MainWndFileCommandsTest, SaveAllWritesTheApplyAllValueIntoEveryShownFile)
+{
+    m_main.editViewCtl()->flushWithAudioItems({file(0)});
+    m_main.editViewCtl()->view();
+    for (const DQTagEditorItemPtr& item : m_main.editViewCtl()->editorItems()) {
+        if (item->tagKey() == QLatin1String("album"))
+            item->setApplyAllChecked(true);
+    }
+    m_main.editViewCtl()->transformer()->setter(QStringLiteral("album"), QStringLiteral("One Album"));
+    ASSERT_TRUE(m_main.isAnyApplyallSelected());
+
+    QAction saveAll(QStringLiteral("Save All"));
+    m_main.saveToFileDown(&saveAll);
+    waitForSave();
+
+    for (const QString& path : m_paths)
+        EXPECT_EQ(ZORAudioFileMgr::createAudioFileWithPath(path, true)->getter(QStringLiteral("album")), QStringLiteral("One Album"));
+    EXPECT_FALSE(m_main.isAnyApplyallSelected()); // the boxes are unchecked after the save
+}
+
+TEST_F(MainWndFileCommandsTest, SaveAsIsToldApartByTheItemsActionNotItsTitle)
+{
+    file(0)->setter(QStringLiteral("title"), QStringLiteral("edited"));
+
+    m_main.saveToFileDown(m_main.menuItem(QLatin1String(MainWndController::SaveAsAction)));
+    EXPECT_TRUE(m_main.confirmWndCtl()->window()->isVisible()) << "Save As asks where to save first";
+    EXPECT_FALSE(m_main.confirmWndCtl()->isSaving());
+    m_main.confirmWndCtl()->cancelDown();
+    EXPECT_TRUE(file(0)->isDirty());
+
+    QAction sameTitle(QStringLiteral("Save As..."));
+    m_main.saveToFileDown(&sameTitle);
+    waitForSave();
+    EXPECT_FALSE(m_main.confirmWndCtl()->window()->isVisible());
+    EXPECT_FALSE(file(0)->isDirty()) << "any other sender saves in place";
+}
+
+TEST_F(MainWndFileCommandsTest, RestoreAllAsksOnceTheBoxIsTicked)
+{
+    file(0)->setter(QStringLiteral("title"), QStringLiteral("x"));
+    file(1)->setEncodingChanged(true);
+    m_prompter.answers = {{0, true}};
+    m_main.restoreAllDown();
+    EXPECT_EQ(m_prompter.asked.size(), 1);
+    EXPECT_FALSE(file(0)->isDirty());
+    EXPECT_TRUE(file(1)->encodingChanged());
+
+    file(0)->setter(QStringLiteral("title"), QStringLiteral("y"));
+    m_main.restoreAllDown();
+    EXPECT_EQ(m_prompter.asked.size(), 1);
+    EXPECT_FALSE(file(0)->isDirty());
+}
+
+TEST_F(MainWndFileCommandsTest, UpperCaseChangesTheShownFiles)
+{
+    file(0)->setter(QStringLiteral("title"), QStringLiteral("lower words"));
+    m_main.uppercaseClicked();
+    EXPECT_EQ(file(0)->getter(QStringLiteral("title")), QStringLiteral("LOWER WORDS"));
+    EXPECT_TRUE(file(0)->isDirty());
+}
+
+TEST_F(MainWndFileCommandsTest, FileInfoShowsTheSelectedFile)
+{
+    library()->tableView();
+    m_main.showFileInfo();
+    ASSERT_TRUE(m_main.summaryWndCtl());
+    m_main.summaryWndCtl()->summaryViewCtl()->flushWithAudioFile(file(1));
+    EXPECT_EQ(m_main.summaryWndCtl()->summaryViewCtl()->lblTagVer()->text(), QStringLiteral("MP4"));
+    m_main.summaryWndCtl()->summaryViewCtl()->flushWithAudioFile(file(0));
+    EXPECT_TRUE(m_main.summaryWndCtl()->summaryViewCtl()->lblTagVer()->text().startsWith(QStringLiteral("ID3V2.4.0")));
+    EXPECT_EQ(m_main.summaryWndCtl()->summaryViewCtl()->lblKind()->text(), QStringLiteral("MPEG File"));
+}
+
+} // namespace

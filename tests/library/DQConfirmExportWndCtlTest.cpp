@@ -1,0 +1,376 @@
+#include "library/DQConfirmExportWndCtl.h"
+
+#include "DQUIKit/DQPrompter.h"
+#include "engine/ZORAudioFileMgr.h"
+#include "engine/ZORMp3TagSettings.h"
+#include "library/DQSummaryViewController.h"
+#include "library/DQSummaryWndCtl.h"
+#include "platform/core/DQLocalizedString.h"
+#include "platform/core/UserDefaults.h"
+#include "tests/common/AudioIntegrity.h"
+#include "tests/common/TestSupport.h"
+#include "tests/library/SaveTestSupport.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using savetest::FakeMainCtl;
+using savetest::FixtureFolder;
+using savetest::OpenedUrls;
+using savetest::ScriptedPrompter;
+using savetest::reread;
+using testsupport::AudioIntegrity;
+
+class TagLibEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { ZORAudioFile::setUpTagLib(); }
+};
+const auto* const tagLibEnvironment = ::testing::AddGlobalTestEnvironment(new TagLibEnvironment);
+
+class SaveWorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_worker.setMainCtl(&m_main); }
+
+    // Runs a save and waits for its end.
+    void save(const QList<ZORAudioFilePtr>& items, bool saveAll)
+    {
+        m_worker.startWithItems(items, saveAll, false);
+        ASSERT_TRUE(testsupport::spinUntil([&] { return !m_worker.isSaving(); }, 20000));
+    }
+
+    // Save As into the folder, through the options sheet.
+    void saveAsInto(const QString& folder)
+    {
+        m_worker.startWithItems(m_main.library->filteredItems(), true, true);
+        ASSERT_TRUE(m_worker.window()->isVisible());
+        m_worker.lblOutput()->setText(folder);
+        m_worker.mtrixOption()->button(1)->setChecked(true);
+        m_worker.mtrixOutPathDown();
+        m_worker.saveDown();
+        ASSERT_TRUE(testsupport::spinUntil([&] { return !m_worker.isSaving(); }, 20000));
+    }
+
+    ZORAudioFilePtr loaded(qsizetype index) const { return m_main.library->aryItems().at(index); }
+
+    FixtureFolder m_files;
+    FakeMainCtl m_main;
+    ScriptedPrompter m_prompter;
+    OpenedUrls m_opened;
+    DQConfirmExportWndCtl m_worker;
+};
+
+class SaveCurrentTest : public SaveWorkerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SaveCurrentTest, WritesTheFileInPlaceAndKeepsItsAudio)
+{
+    const QString path = m_files.add(QString::fromLatin1(GetParam()));
+    const auto audioBefore = AudioIntegrity::of(path);
+    ASSERT_TRUE(m_main.load({path}));
+    const ZORAudioFilePtr file = loaded(0);
+    ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("Saved Title")));
+    ASSERT_TRUE(file->isDirty());
+
+    save({file}, false);
+
+    EXPECT_FALSE(file->isDirty());
+    EXPECT_EQ(m_main.merges, 0); // a single file never takes the apply-to-all values
+    EXPECT_EQ(m_main.notes, QStringList{DQLocalizedString(QStringLiteral("SingleFileSaved")).arg(file->fileName())});
+    EXPECT_EQ(m_main.afterSaves, QList<bool>{false});
+    EXPECT_TRUE(m_prompter.asked.isEmpty());
+    EXPECT_FALSE(m_main.progress->window() && m_main.progress->window()->isVisible());
+    const ZORAudioFilePtr fresh = reread(path);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->getter(QStringLiteral("title")), QStringLiteral("Saved Title"));
+    EXPECT_EQ(AudioIntegrity::of(path), audioBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, SaveCurrentTest, ::testing::Values("mp3-id3v24.mp3", "m4a-aac.m4a", "wma.wma"));
+
+TEST_F(SaveWorkerTest, CleanSingleFileIsNotWrittenButStillReported)
+{
+    const QString path = m_files.add(QStringLiteral("mp3-id3v23.mp3"));
+    const QByteArray before = testsupport::readBytes(path);
+    ASSERT_TRUE(m_main.load({path}));
+
+    save({loaded(0)}, false);
+
+    EXPECT_EQ(testsupport::readBytes(path), before);
+    EXPECT_EQ(m_main.notes, QStringList{DQLocalizedString(QStringLiteral("SingleFileSaved")).arg(loaded(0)->fileName())});
+}
+
+TEST_F(SaveWorkerTest, SaveAllMergesFirstAndWritesOnlyFilesWithSomethingToWrite)
+{
+    const QStringList paths{m_files.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("a.mp3")),
+                            m_files.add(QStringLiteral("m4a-aac.m4a"), QStringLiteral("b.m4a")),
+                            m_files.add(QStringLiteral("wma.wma"), QStringLiteral("c.wma"))};
+    const QByteArray cleanBefore = testsupport::readBytes(paths.at(2));
+    ASSERT_TRUE(m_main.load(paths));
+    ASSERT_TRUE(loaded(0)->setter(QStringLiteral("album"), QStringLiteral("Edited")));
+    // The merge marks a file for writing without changing a value of it.
+    m_main.onMerge = [this] { loaded(1)->setEncodingChanged(true); };
+
+    save(m_main.library->filteredItems(), true);
+
+    EXPECT_EQ(m_main.merges, 1);
+    EXPECT_EQ(m_main.notes, QStringList{DQLocalizedString(QStringLiteral("FileSaveDone")).arg(2)});
+    EXPECT_EQ(reread(paths.at(0))->getter(QStringLiteral("album")), QStringLiteral("Edited"));
+    EXPECT_FALSE(loaded(1)->encodingChanged());
+    EXPECT_EQ(testsupport::readBytes(paths.at(2)), cleanBefore);
+}
+
+TEST_F(SaveWorkerTest, ClearLibraryBoxCountsOnlyForSaveAll)
+{
+    const QString path = m_files.add(QStringLiteral("mp3-id3v24.mp3"));
+    ASSERT_TRUE(m_main.load({path}));
+    m_worker.startWithItems({loaded(0)}, false, true);
+    EXPECT_TRUE(m_worker.chkClear()->isHidden());
+    m_worker.chkClear()->setChecked(true);
+    m_worker.saveDown();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !m_worker.isSaving(); }, 20000));
+    EXPECT_EQ(m_main.afterSaves, QList<bool>{false});
+
+    m_worker.startWithItems({loaded(0)}, true, true);
+    EXPECT_FALSE(m_worker.chkClear()->isHidden());
+    EXPECT_FALSE(m_worker.chkClear()->isChecked());
+    m_worker.chkClear()->setChecked(true);
+    m_worker.saveDown();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !m_worker.isSaving(); }, 20000));
+    EXPECT_EQ(m_main.afterSaves, (QList<bool>{false, true}));
+}
+
+TEST_F(SaveWorkerTest, SaveAsIntoAFolderWritesCopiesAndLeavesTheSourcesAlone)
+{
+    const QStringList paths{m_files.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("a.mp3")),
+                            m_files.add(QStringLiteral("m4a-aac.m4a"), QStringLiteral("b.m4a"))};
+    const QByteArray sourceBefore = testsupport::readBytes(paths.at(0));
+    ASSERT_TRUE(m_main.load(paths));
+    ASSERT_TRUE(loaded(0)->setter(QStringLiteral("title"), QStringLiteral("Copy Title")));
+    QTemporaryDir out;
+
+    saveAsInto(out.path());
+
+    const QString copy = QDir(out.path()).filePath(QStringLiteral("a.mp3"));
+    EXPECT_EQ(reread(copy)->getter(QStringLiteral("title")), QStringLiteral("Copy Title"));
+    EXPECT_EQ(AudioIntegrity::of(copy), AudioIntegrity::of(paths.at(0)));
+    EXPECT_TRUE(QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("b.m4a")))); // clean files are copied too
+    EXPECT_EQ(testsupport::readBytes(paths.at(0)), sourceBefore);
+    // The source's own file still holds the old tags, so its object stays unsaved.
+    EXPECT_TRUE(loaded(0)->isDirty());
+    EXPECT_NE(loaded(0)->originalGetter(QStringLiteral("title")), QStringLiteral("Copy Title"));
+    // Only the write that had something to do counts.
+    EXPECT_EQ(m_main.notes, QStringList{DQLocalizedString(QStringLiteral("FileSaveDone")).arg(1)});
+    EXPECT_EQ(m_opened.urls, QList<QUrl>{QUrl::fromLocalFile(out.path())});
+    EXPECT_EQ(platform::UserDefaults::standard().stringForKey(DQConfirmExportDefaultPathKey), out.path());
+}
+
+TEST_F(SaveWorkerTest, ReplacePutsACopyOfThisFileOverTheOtherOne)
+{
+    const QString path = m_files.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("a.mp3"));
+    ASSERT_TRUE(m_main.load({path}));
+    ASSERT_TRUE(loaded(0)->setter(QStringLiteral("title"), QStringLiteral("Replaced")));
+    QTemporaryDir out;
+    const QString taken = QDir(out.path()).filePath(QStringLiteral("a.mp3"));
+    ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("m4a-aac.m4a")), taken));
+    ASSERT_NE(AudioIntegrity::of(taken), AudioIntegrity::of(path));
+    m_prompter.answers = {{0, false}};
+
+    saveAsInto(out.path());
+
+    ASSERT_EQ(m_prompter.asked.size(), 1);
+    EXPECT_EQ(m_prompter.asked.first().message, DQLocalizedString(QStringLiteral("SingleReplaceTip")).arg(QStringLiteral("a.mp3")));
+    EXPECT_EQ(m_prompter.asked.first().checkboxTitle, DQLocalizedString(QStringLiteral("Apply all")));
+    EXPECT_EQ(AudioIntegrity::of(taken), AudioIntegrity::of(path));
+    EXPECT_EQ(reread(taken)->getter(QStringLiteral("title")), QStringLiteral("Replaced"));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.mp3")});
+}
+
+TEST_F(SaveWorkerTest, KeepBothWithApplyAllNamesCopiesFreelyWithoutAskingAgain)
+{
+    const QStringList paths{m_files.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("a.mp3")),
+                            m_files.add(QStringLiteral("mp3-id3v23.mp3"), QStringLiteral("free.mp3")),
+                            m_files.add(QStringLiteral("m4a-aac.m4a"), QStringLiteral("b.m4a"))};
+    ASSERT_TRUE(m_main.load(paths));
+    QTemporaryDir out;
+    for (const char* name : {"a.mp3", "b.m4a"})
+        ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("mp3-id3v1.mp3")), QDir(out.path()).filePath(QString::fromLatin1(name))));
+    m_prompter.answers = {{2, true}};
+
+    saveAsInto(out.path());
+
+    EXPECT_EQ(m_prompter.asked.size(), 1);
+    QStringList names = QDir(out.path()).entryList(QDir::Files);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("a(1).mp3"), QStringLiteral("a.mp3"), QStringLiteral("b(1).m4a"),
+                                  QStringLiteral("b.m4a"), QStringLiteral("free.mp3")}));
+    EXPECT_EQ(AudioIntegrity::of(QDir(out.path()).filePath(QStringLiteral("a(1).mp3"))), AudioIntegrity::of(paths.at(0)));
+}
+
+TEST_F(SaveWorkerTest, StopLeavesTheRestUnsavedAndSaysHowMany)
+{
+    const QStringList paths{m_files.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("a.mp3")),
+                            m_files.add(QStringLiteral("mp3-id3v23.mp3"), QStringLiteral("b.mp3")),
+                            m_files.add(QStringLiteral("m4a-aac.m4a"), QStringLiteral("c.m4a"))};
+    ASSERT_TRUE(m_main.load(paths));
+    QTemporaryDir out;
+    const QString taken = QDir(out.path()).filePath(QStringLiteral("b.mp3"));
+    ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("mp3-id3v1.mp3")), taken));
+    const QByteArray takenBefore = testsupport::readBytes(taken);
+    m_prompter.answers = {{1, false}};
+
+    saveAsInto(out.path());
+
+    EXPECT_EQ(testsupport::readBytes(taken), takenBefore);
+    EXPECT_FALSE(QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("c.m4a"))));
+    EXPECT_EQ(m_main.notes, QStringList{DQLocalizedString(QStringLiteral("FileSaveDone")).arg(0) +
+                                        DQLocalizedString(QStringLiteral("UserCanceledTip")).arg(2)});
+    EXPECT_EQ(m_opened.urls.size(), 1);
+}
+
+TEST_F(SaveWorkerTest, StopAtTheFirstFileDoesNotOpenTheFolder)
+{
+    const QString path = m_files.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("a.mp3"));
+    ASSERT_TRUE(m_main.load({path}));
+    QTemporaryDir out;
+    ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("mp3-id3v1.mp3")), QDir(out.path()).filePath(QStringLiteral("a.mp3"))));
+    m_prompter.answers = {{1, false}};
+
+    saveAsInto(out.path());
+
+    EXPECT_TRUE(m_opened.urls.isEmpty());
+}
+
+TEST_F(SaveWorkerTest, MissingReadOnlyAndFailedFilesAreNamedInOneAlert)
+{
+    const QStringList paths{m_files.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("gone.mp3")),
+                            m_files.add(QStringLiteral("mp3-id3v23.mp3"), QStringLiteral("locked.mp3")),
+                            m_files.add(QStringLiteral("m4a-aac.m4a"), QStringLiteral("wrong.mp3"))};
+    ASSERT_TRUE(m_main.load(paths));
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        ASSERT_TRUE(loaded(i)->setter(QStringLiteral("title"), QStringLiteral("New")));
+    const QByteArray wrongBefore = testsupport::readBytes(paths.at(2));
+    QFile::remove(paths.at(0));
+    testsupport::setImmutable(paths.at(1), true);
+
+    save(m_main.library->filteredItems(), true);
+    testsupport::setImmutable(paths.at(1), false);
+
+    ASSERT_EQ(m_prompter.asked.size(), 1);
+    const QString message = m_prompter.asked.first().message;
+    EXPECT_TRUE(message.startsWith(DQLocalizedString(QStringLiteral("FileSaveDone")).arg(0) +
+                                   QStringLiteral("\n\n1 files are not writeable,including:\nlocked.mp3\n"
+                                                  "\n1 files lost,including:\ngone.mp3\n"
+                                                  "\n\n1 files could not be saved,including:\nwrong.mp3")))
+        << message.toStdString();
+    EXPECT_TRUE(m_main.notes.isEmpty());
+    EXPECT_EQ(testsupport::readBytes(paths.at(2)), wrongBefore);
+    EXPECT_TRUE(loaded(2)->isDirty());
+}
+
+TEST_F(SaveWorkerTest, AFailedSingleSaveNeverSaysSaved)
+{
+    const QString path = m_files.add(QStringLiteral("m4a-aac.m4a"), QStringLiteral("wrong.mp3"));
+    ASSERT_TRUE(m_main.load({path}));
+    ASSERT_TRUE(loaded(0)->setter(QStringLiteral("title"), QStringLiteral("New")));
+
+    save({loaded(0)}, false);
+
+    ASSERT_EQ(m_prompter.asked.size(), 1);
+    EXPECT_FALSE(m_prompter.asked.first().message.contains(DQLocalizedString(QStringLiteral("SingleFileSaved")).arg(QStringLiteral("wrong.mp3"))));
+    EXPECT_TRUE(m_prompter.asked.first().message.startsWith(QStringLiteral("1 files could not be saved,including:\nwrong.mp3")));
+    EXPECT_TRUE(m_main.notes.isEmpty());
+}
+
+TEST_F(SaveWorkerTest, LostListShowsFourNamesAndThenDots)
+{
+    QStringList paths;
+    for (int i = 1; i <= 5; ++i)
+        paths << m_files.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("f%1.mp3").arg(i));
+    ASSERT_TRUE(m_main.load(paths));
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        loaded(i)->setter(QStringLiteral("title"), QStringLiteral("x"));
+        QFile::remove(paths.at(i));
+    }
+
+    save(m_main.library->filteredItems(), true);
+
+    EXPECT_EQ(m_worker.lostFilesTip(), QStringLiteral("\n5 files lost,including:\nf1.mp3\nf2.mp3\nf3.mp3\nf4.mp3\n\n...\n"));
+    EXPECT_TRUE(m_worker.readonlyFilesTip().isEmpty());
+}
+
+TEST_F(SaveWorkerTest, CancelStopsBeforeTheNextFileWithoutAReport)
+{
+    const QStringList paths{m_files.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("a.mp3")),
+                            m_files.add(QStringLiteral("mp3-id3v23.mp3"), QStringLiteral("b.mp3")),
+                            m_files.add(QStringLiteral("m4a-aac.m4a"), QStringLiteral("c.m4a"))};
+    ASSERT_TRUE(m_main.load(paths));
+    QTemporaryDir out;
+    ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("mp3-id3v1.mp3")), QDir(out.path()).filePath(QStringLiteral("b.mp3"))));
+    // The user presses Cancel while the second file is being asked about.
+    m_prompter.answers = {{2, false}};
+    m_prompter.onAlert = [this](const DQPromptRequest&) { m_worker.setBSaveCanceled(true); };
+
+    saveAsInto(out.path());
+
+    EXPECT_TRUE(QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("b(1).mp3"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("c.m4a"))));
+    EXPECT_TRUE(m_main.notes.isEmpty());
+    EXPECT_TRUE(m_main.afterSaves.isEmpty());
+    EXPECT_EQ(m_worker.savingItmes().size(), 3);
+    EXPECT_FALSE(m_main.progress->window() && m_main.progress->window()->isVisible());
+}
+
+TEST_F(SaveWorkerTest, AutomaticTrackNumbersFollowTheShownListOnce)
+{
+    QStringList paths;
+    for (int i = 1; i <= 5; ++i)
+        paths << m_files.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("t%1.mp3").arg(i));
+    ASSERT_TRUE(m_main.load(paths));
+    ZORMp3TagSettings::sharedSettings().setTrackNumFmt(QStringLiteral("0x"));
+    const ZORAudioFilePtr fifth = loaded(4);
+    fifth->setTrack(QStringLiteral("3/12"));
+    fifth->setBTrackNumAuto(true);
+    fifth->setEncodingChanged(true);
+
+    save({fifth}, false);
+
+    EXPECT_EQ(reread(paths.at(4))->getter(QStringLiteral("track")), QStringLiteral("05/12"));
+    EXPECT_FALSE(fifth->bTrackNumAuto());
+}
+
+TEST_F(SaveWorkerTest, TheFileInfoWindowFollowsTheFileItShows)
+{
+    const QString path = m_files.add(QStringLiteral("mp3-id3v24.mp3"));
+    ASSERT_TRUE(m_main.load({path}));
+    DQSummaryWndCtl summary;
+    m_main.summary = &summary;
+    summary.summaryViewCtl()->flushWithAudioFile(loaded(0));
+    loaded(0)->setter(QStringLiteral("title"), QStringLiteral("Shown Title"));
+
+    save({loaded(0)}, false);
+
+    EXPECT_TRUE(summary.summaryViewCtl()->lblSummary()->text().startsWith(QStringLiteral("Shown Title\n")));
+}
+
+TEST_F(SaveWorkerTest, FolderChecksOfTheOptionsSheet)
+{
+    QTemporaryDir out;
+    EXPECT_TRUE(m_worker.checkFolderAvalable(out.path(), true));
+    EXPECT_FALSE(m_worker.checkFolderAvalable(out.path() + QStringLiteral("/missing"), true));
+    ASSERT_EQ(m_prompter.asked.size(), 1);
+    EXPECT_EQ(m_prompter.asked.last().title, DQLocalizedString(QStringLiteral("NotWritablePath")));
+    m_prompter.answers = {{1, false}};
+    EXPECT_FALSE(m_worker.checkFolderAvalable(QString(), true));
+    EXPECT_EQ(m_prompter.asked.last().message, QStringLiteral("You must specify an output path to Save to new place!"));
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+#include "library/DQLibraryList.h"
+#include "tests/library/LibraryTestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using librarytest::makeFile;
+using FileList = DQLibraryList::FileList;
+
+FileList filesNamed(const QStringList& names)
+{
+    FileList files;
+    for (const QString& name : names)
+        files.append(makeFile(QStringLiteral("/m/") + name));
+    return files;
+}
+
+QStringList names(const FileList& files)
+{
+    QStringList result;
+    for (const auto& file : files)
+        result.append(file->fileName());
+    return result;
+}
+
+struct InsertCase {
+    qint64 index;
+    QStringList expected;
+};
+
+class DQLibraryListInsert : public ::testing::TestWithParam<InsertCase> {};
+
+TEST_P(DQLibraryListInsert, InsertsAtTheLibraryPosition)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    list.insertFiles(filesNamed({"A", "B"}), position);
+    position = GetParam().index;
+    // Two batches of one load, as the load thread hands them over.
+    list.insertFiles(filesNamed({"x", "y"}), position);
+    list.insertFiles(filesNamed({"z"}), position);
+    EXPECT_EQ(names(list.aryItems()), GetParam().expected);
+    EXPECT_EQ(names(list.filteredItems()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, DQLibraryListInsert,
+                         ::testing::Values(InsertCase{0, {"x", "y", "z", "A", "B"}},
+                                           InsertCase{1, {"A", "x", "y", "z", "B"}},
+                                           InsertCase{2, {"A", "B", "x", "y", "z"}},
+                                           InsertCase{-1, {"A", "B", "x", "y", "z"}},
+                                           InsertCase{9, {"A", "B", "x", "y", "z"}}));
+
+TEST(DQLibraryList, RefusesListedAndRepeatedPaths)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    EXPECT_EQ(list.insertFiles(filesNamed({"a", "b", "a"}), position).duplicates, 1);
+    const auto again = list.insertFiles(filesNamed({"b", "c"}), position);
+    EXPECT_EQ(again.duplicates, 1);
+    EXPECT_EQ(again.count, 1);
+    EXPECT_EQ(names(list.aryItems()), (QStringList{"a", "b", "c"}));
+    EXPECT_TRUE(list.containsPath(QStringLiteral("/m/c")));
+}
+
+TEST(DQLibraryList, WithAFilterTheIndexStillCountsLibraryPositions)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    list.insertFiles(filesNamed({"A", "B", "C"}), position);
+    list.filter(QStringLiteral("C"), 0);
+    position = 1;
+    list.insertFiles(filesNamed({"x"}), position);
+    EXPECT_EQ(names(list.aryItems()), (QStringList{"A", "x", "B", "C"}));
+    EXPECT_EQ(names(list.filteredItems()), (QStringList{"C"}));
+}
+
+class DQLibraryListFilter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qint64 position = -1;
+        m_list.insertFiles({makeFile(QStringLiteral("/m/one.mp3"), {{QStringLiteral("artist"), QStringLiteral("Caroline Trio")},
+                                                                    {QStringLiteral("date"), QStringLiteral("1999")}}),
+                            makeFile(QStringLiteral("/m/two.mp3"), {{QStringLiteral("title"), QStringLiteral("Lines")}}),
+                            makeFile(QStringLiteral("/m/LINER.flac"), {{QStringLiteral("artist"), QString()}})},
+                           position);
+    }
+    DQLibraryList m_list;
+};
+
+TEST_F(DQLibraryListFilter, MatchesTheChosenFieldWithoutRegardToCase)
+{
+    m_list.filter(QStringLiteral("lin"), 2);
+    EXPECT_EQ(names(m_list.filteredItems()), (QStringList{"one.mp3"}));
+    ASSERT_TRUE(m_list.filteredIndexset().has_value());
+    EXPECT_EQ(*m_list.filteredIndexset(), (QList<qsizetype>{0}));
+    m_list.filter(QStringLiteral("lin"), 0);
+    EXPECT_EQ(names(m_list.filteredItems()), (QStringList{"LINER.flac"}));
+    m_list.filter(QStringLiteral("lin"), 1);
+    EXPECT_EQ(names(m_list.filteredItems()), (QStringList{"two.mp3"}));
+    m_list.filter(QStringLiteral("99"), 7);
+    EXPECT_EQ(names(m_list.filteredItems()), (QStringList{"one.mp3"}));
+}
+
+TEST_F(DQLibraryListFilter, ATextThatMatchesNothingShowsNothing)
+{
+    for (qint32 type : {2, 11, -1}) {
+        m_list.filter(type == 2 ? QStringLiteral("zzz") : QStringLiteral("lin"), type);
+        EXPECT_TRUE(m_list.hasFilter());
+        EXPECT_TRUE(m_list.filteredItems().isEmpty()) << type;
+    }
+    m_list.clear();
+    EXPECT_EQ(m_list.aryItems().size(), 3);
+}
+
+TEST_F(DQLibraryListFilter, AnEmptyTextShowsTheLibraryItself)
+{
+    m_list.filter(QStringLiteral("lin"), 2);
+    m_list.filter(QString(), 2);
+    EXPECT_FALSE(m_list.hasFilter());
+    EXPECT_EQ(&m_list.filteredItems(), &m_list.aryItems());
+}
+
+TEST_F(DQLibraryListFilter, ClearWithAFilterRemovesOnlyTheMatches)
+{
+    m_list.filter(QStringLiteral("lin"), 2);
+    m_list.clear();
+    EXPECT_EQ(names(m_list.aryItems()), (QStringList{"two.mp3", "LINER.flac"}));
+    EXPECT_FALSE(m_list.containsPath(QStringLiteral("/m/one.mp3")));
+    m_list.filter(QStringLiteral("lin"), 2);
+    EXPECT_TRUE(m_list.filteredItems().isEmpty());
+}
+
+TEST_F(DQLibraryListFilter, RemovesShownRowsFromTheLibrary)
+{
+    m_list.filter(QStringLiteral("mp3"), 0);
+    m_list.removeRows({1, 7});
+    EXPECT_EQ(names(m_list.aryItems()), (QStringList{"one.mp3", "LINER.flac"}));
+    m_list.filter(QString(), 0);
+    m_list.removeRows({0, 1});
+    EXPECT_TRUE(m_list.aryItems().isEmpty());
+    EXPECT_TRUE(m_list.paths().isEmpty());
+}
+
+FileList tracks(const QStringList& values, const QString& key = QStringLiteral("track"))
+{
+    FileList files;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        files.append(makeFile(QStringLiteral("/m/%1").arg(i), {{key, values[i]}}));
+    return files;
+}
+
+QStringList valuesOf(const FileList& files, const QString& key)
+{
+    QStringList result;
+    for (const auto& file : files)
+        result.append(file->dicReadInfo().value(key, QStringLiteral("<none>")));
+    return result;
+}
+
+TEST(DQLibraryListSort, ComparesTheStoredTextLiterally)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    list.insertFiles(tracks({"2", "10", "1"}), position);
+    list.sort({{QStringLiteral("track"), true}});
+    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("track")), (QStringList{"1", "10", "2"}));
+    list.sort({{QStringLiteral("track"), false}});
+    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("track")), (QStringList{"2", "10", "1"}));
+}
+
+TEST(DQLibraryListSort, IsCaseSensitiveAndPutsAbsentValuesFirst)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    list.insertFiles(tracks({"apple", "Zebra"}, QStringLiteral("artist")), position);
+    list.insertFiles({makeFile(QStringLiteral("/m/none"))}, position);
+    list.sort({{QStringLiteral("artist"), true}});
+    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("artist")), (QStringList{"<none>", "Zebra", "apple"}));
+}
+
+TEST(DQLibraryListSort, LaterKeysBreakTies)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    FileList files;
+    files.append(makeFile(QStringLiteral("/m/b"), {{QStringLiteral("album"), QStringLiteral("X")}}, 20));
+    files.append(makeFile(QStringLiteral("/m/a"), {{QStringLiteral("album"), QStringLiteral("X")}}, 10));
+    files.append(makeFile(QStringLiteral("/m/c"), {{QStringLiteral("album"), QStringLiteral("W")}}, 30));
+    list.insertFiles(files, position);
+    list.sort({{QStringLiteral("album"), true}, {QStringLiteral("duration"), true}});
+    EXPECT_EQ(names(list.aryItems()), (QStringList{"c", "a", "b"}));
+    list.sort({{QStringLiteral("fileName"), false}});
+    EXPECT_EQ(names(list.aryItems()), (QStringList{"c", "b", "a"}));
+}
+
+TEST(DQLibraryListSort, WithAFilterOnlyTheShownListIsReordered)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    const FileList files = tracks({"3", "1", "2"});
+    list.insertFiles(files, position);
+    list.filter(QStringLiteral("/m/"), 0);
+    ASSERT_TRUE(list.filteredItems().isEmpty());
+    list.filter(QStringLiteral("1"), 0);
+    ASSERT_EQ(list.filteredItems().size(), 1);
+    list.filter(QStringLiteral(""), 0);
+    list.sort({{QStringLiteral("track"), true}});
+    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("track")), (QStringList{"1", "2", "3"}));
+
+    for (const auto& file : files)
+        file->setArtist(QStringLiteral("same"));
+    list.filter(QStringLiteral("same"), 2);
+    list.sort({{QStringLiteral("track"), false}});
+    EXPECT_EQ(valuesOf(list.filteredItems(), QStringLiteral("track")), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("track")), (QStringList{"1", "2", "3"}));
+    list.filter(QString(), 2);
+    EXPECT_EQ(valuesOf(list.filteredItems(), QStringLiteral("track")), (QStringList{"1", "2", "3"}));
+}
+
+TEST(DQLibraryList, NextItemWalksTheShownList)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    const FileList files = filesNamed({"A", "B", "C"});
+    list.insertFiles(files, position);
+    EXPECT_EQ(list.nextItem(*files[0]), files[1]);
+    EXPECT_EQ(list.nextItem(*files[2]), nullptr);
+    EXPECT_EQ(list.nextItem(*makeFile(QStringLiteral("/elsewhere"))), files[0]);
+    // Files are equal by path.
+    EXPECT_EQ(list.nextItem(*makeFile(QStringLiteral("/m/B"))), files[2]);
+}
+
+} // namespace

@@ -1,0 +1,487 @@
+#include "DQUIKit/DQSegmentedControl.h"
+#include "DQUIKit/JKDropInTipsView.h"
+#include "DQUIKit/MyTableHeaderView.h"
+#include "DQUIKit/MyTableView.h"
+#include "Editor/Quenlit/RVAudioPlayer.h"
+#include "app/DQAppNotifications.h"
+#include "engine/ZOREngineNotifications.h"
+#include "library/DQLibraryColumns.h"
+#include "library/DQLibraryTableModel.h"
+#include "library/DQLibraryViewCtlDelegate.h"
+#include "library/DQLibraryViewController.h"
+#include "platform/core/UserDefaults.h"
+#include "tests/common/TestSupport.h"
+#include "tests/library/LibraryTestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using testsupport::spinUntil;
+
+class RecordingDelegate : public DQLibraryViewCtlDelegate {
+public:
+    void libraryDidSelectObj(DQLibraryViewController*, const ZORAudioFilePtr& file) override { selections.append(file); }
+    void libraryContentDidChanged(DQLibraryViewController*) override { ++contentChanges; }
+
+    QList<ZORAudioFilePtr> selections;
+    int contentChanges = 0;
+};
+
+class DQLibraryViewControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        platform::UserDefaults::standard().removeObject(DQLibraryColumns::kColumnsKey);
+        platform::UserDefaults::standard().removeObject(DQLibraryColumns::kWidthsKey);
+        m_ctl = std::make_unique<DQLibraryViewController>();
+        m_ctl->setAudioFileFactory([this](const QString& path) -> ZORAudioFilePtr {
+            const int call = ++m_factoryCalls;
+            if (m_onFactoryCall)
+                m_onFactoryCall(call);
+            if (path.endsWith(QLatin1String(".bad")))
+                return nullptr;
+            return librarytest::makeFile(path, m_tags.value(QFileInfo(path).fileName()));
+        });
+        m_ctl->setDelegate(&m_delegate);
+        m_ctl->view();
+        m_delegate = RecordingDelegate();
+    }
+
+    QString touch(const QString& relative)
+    {
+        const QString path = m_dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    }
+
+    QStringList touchAll(const QStringList& names)
+    {
+        QStringList paths;
+        for (const QString& name : names)
+            paths.append(touch(name));
+        return paths;
+    }
+
+    // Runs a load to its end and answers the status messages it gave.
+    QStringList load(const QStringList& paths, qint32 index = -1)
+    {
+        QSignalSpy messages(m_ctl.get(), &DQLibraryViewController::bottomNotification);
+        const int before = m_delegate.contentChanges;
+        m_ctl->loadMediasWithPaths(paths, index);
+        EXPECT_TRUE(spinUntil([&] { return m_delegate.contentChanges > before; }, 10000));
+        QStringList texts;
+        for (const auto& args : messages)
+            texts.append(args.first().toString());
+        return texts;
+    }
+
+    QStringList shownNames() const
+    {
+        QStringList names;
+        for (const auto& file : m_ctl->filteredItems())
+            names.append(file->fileName());
+        return names;
+    }
+
+    void select(const QList<int>& rows)
+    {
+        auto* selection = m_ctl->tableView()->selectionModel();
+        selection->clearSelection();
+        for (int row : rows) {
+            const QModelIndex index = m_ctl->model()->index(row, 0);
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        }
+    }
+
+    QList<int> selectedRows() const
+    {
+        QList<int> rows;
+        for (const QModelIndex& index : m_ctl->tableView()->selectionModel()->selectedRows())
+            rows.append(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    QAction* menuItem(const QString& identifierOrTitle)
+    {
+        for (QAction* item : m_ctl->columnMenu()->actions()) {
+            if (item->property("identifier").toString() == identifierOrTitle || item->text() == identifierOrTitle)
+                return item;
+        }
+        return nullptr;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<DQLibraryViewController> m_ctl;
+    RecordingDelegate m_delegate;
+    std::atomic<int> m_factoryCalls{0};
+    std::function<void(int)> m_onFactoryCall;
+    QMap<QString, QMap<QString, QString>> m_tags;
+};
+
+TEST_F(DQLibraryViewControllerTest, LoadsFoldersByExtensionAndFilesAsGiven)
+{
+    touchAll({"a.MP3", "b.txt", "sub/c.FlAc", "d"});
+    const QString direct = touch("loose/e.txt");
+    EXPECT_TRUE(load({m_dir.path(), direct}).isEmpty());
+    QStringList names = shownNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (QStringList{"a.MP3", "c.FlAc", "e.txt"}));
+    EXPECT_EQ(m_ctl->filteredItems().last()->fileName(), QStringLiteral("e.txt"));
+}
+
+TEST_F(DQLibraryViewControllerTest, FollowsALinkToAFolderAndSkipsWhatIsNoFile)
+{
+    touch("real/x.mp3");
+    const QString link = m_dir.filePath("link");
+    ASSERT_TRUE(QFile::link(m_dir.filePath("real"), link));
+    const QString pipe = m_dir.filePath("pipe.mp3");
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    load({link, pipe, m_dir.filePath("missing.mp3")});
+    EXPECT_EQ(shownNames(), (QStringList{"x.mp3"}));
+    EXPECT_EQ(m_factoryCalls.load(), 1);
+}
+
+TEST_F(DQLibraryViewControllerTest, RefusesDuplicatesAndSaysHowMany)
+{
+    const QStringList files = touchAll({"f.mp3"});
+    EXPECT_TRUE(load(files).isEmpty());
+    EXPECT_EQ(load(files), (QStringList{"1 file(s) not imported because dumplicate found!"}));
+    EXPECT_EQ(m_ctl->aryItems().size(), 1);
+    touchAll({"D/g.mp3"});
+    EXPECT_EQ(load({m_dir.filePath("D"), m_dir.filePath("D/g.mp3")}),
+              (QStringList{"1 file(s) not imported because dumplicate found!"}));
+    EXPECT_EQ(m_ctl->aryItems().size(), 2);
+}
+
+TEST_F(DQLibraryViewControllerTest, OverlappingLoadsNeverListAPathTwice)
+{
+    const QStringList files = touchAll({"p.mp3", "q.mp3"});
+    m_ctl->loadMediasWithPaths(files, -1);
+    load(files);
+    ASSERT_TRUE(spinUntil([&] { return m_delegate.contentChanges >= 2; }));
+    EXPECT_EQ(m_ctl->aryItems().size(), 2);
+}
+
+TEST_F(DQLibraryViewControllerTest, InsertsAtTheGivenIndexAlsoUnderAFilter)
+{
+    load(touchAll({"A.mp3", "B.mp3"}));
+    load(touchAll({"x.mp3", "y.mp3", "z.mp3"}), 0);
+    EXPECT_EQ(shownNames(), (QStringList{"x.mp3", "y.mp3", "z.mp3", "A.mp3", "B.mp3"}));
+    m_ctl->searchField()->setText(QStringLiteral("B."));
+    m_ctl->setSearchCategoryFrom(m_ctl->FilterMenu()->actions().at(0));
+    m_ctl->searchKeywordChanged();
+    load(touchAll({"w.mp3"}), 1);
+    EXPECT_EQ(m_ctl->aryItems().at(1)->fileName(), QStringLiteral("w.mp3"));
+    EXPECT_EQ(shownNames(), (QStringList{"B.mp3"}));
+}
+
+TEST_F(DQLibraryViewControllerTest, CancelMidLoadKeepsTheFilesAcceptedSoFar)
+{
+    QStringList names;
+    for (int i = 0; i < 40; ++i)
+        names.append(QStringLiteral("%1.mp3").arg(i, 2, 10, QLatin1Char('0')));
+    const QStringList files = touchAll(names);
+    m_onFactoryCall = [](int) { QThread::msleep(20); };
+    // Cancel as soon as the first files have reached the table.
+    QObject::connect(m_ctl->model(), &QAbstractItemModel::rowsInserted, m_ctl.get(),
+                     [this] { m_ctl->setBLoadCanceled(true); });
+    load(files);
+    const QStringList shown = shownNames();
+    EXPECT_GT(shown.size(), 0);
+    EXPECT_LT(shown.size(), names.size());
+    EXPECT_EQ(shown, names.mid(0, shown.size()));
+    EXPECT_LT(m_factoryCalls.load(), names.size());
+}
+
+TEST_F(DQLibraryViewControllerTest, SkipsAFileThatCannotBeRead)
+{
+    load(touchAll({"a.mp3", "broken.bad", "c.mp3"}));
+    EXPECT_EQ(shownNames(), (QStringList{"a.mp3", "c.mp3"}));
+}
+
+TEST_F(DQLibraryViewControllerTest, AFilterThatMatchesNothingEmptiesTheTableAndShowsItIsOn)
+{
+    load(touchAll({"a.mp3", "b.mp3"}));
+    EXPECT_EQ(m_ctl->filterImgView()->toolTip(), QStringLiteral("Filter is off"));
+    m_ctl->searchField()->setText(QStringLiteral("zzz"));
+    EXPECT_EQ(m_ctl->model()->rowCount(), 0);
+    EXPECT_EQ(m_ctl->filterImgView()->toolTip(), QStringLiteral("Filter is on"));
+    m_ctl->clearLibraryDown();
+    EXPECT_EQ(m_ctl->aryItems().size(), 2);
+    m_ctl->searchField()->clear();
+    EXPECT_EQ(m_ctl->model()->rowCount(), 2);
+    EXPECT_EQ(m_ctl->filterImgView()->toolTip(), QStringLiteral("Filter is off"));
+}
+
+TEST_F(DQLibraryViewControllerTest, TheSearchCategoryIsRememberedAndAppliesFromTheNextPass)
+{
+    m_tags[QStringLiteral("a.mp3")] = {{QStringLiteral("genre"), QStringLiteral("Jazz")}};
+    load(touchAll({"a.mp3", "b.mp3"}));
+    m_ctl->setSearchCategoryFrom(m_ctl->FilterMenu()->actions().at(6));
+    EXPECT_EQ(platform::UserDefaults::standard().integerForKey(QStringLiteral("SearchType")), 6);
+    m_ctl->searchField()->setText(QStringLiteral("jaz"));
+    EXPECT_EQ(shownNames(), (QStringList{"a.mp3"}));
+    DQLibraryViewController other;
+    other.view();
+    EXPECT_EQ(other.eumSearchType(), 6);
+}
+
+TEST_F(DQLibraryViewControllerTest, RemovingSelectsTheRowBeforeAndAnnouncesBoth)
+{
+    DQSegmentedControl segments;
+    segments.setSegmentCount(7);
+    m_ctl->setSegmentCtl(&segments);
+    load(touchAll({"0.mp3", "1.mp3", "2.mp3", "3.mp3", "4.mp3"}));
+    select({2, 3});
+    m_delegate = RecordingDelegate();
+    m_ctl->removeDown();
+    EXPECT_EQ(shownNames(), (QStringList{"0.mp3", "1.mp3", "4.mp3"}));
+    EXPECT_EQ(selectedRows(), (QList<int>{1}));
+    EXPECT_EQ(m_delegate.contentChanges, 1);
+    ASSERT_EQ(m_delegate.selections.size(), 1);
+    EXPECT_EQ(m_delegate.selections.first()->fileName(), QStringLiteral("1.mp3"));
+    EXPECT_TRUE(segments.segmentButton(1)->isEnabled());
+
+    select({0, 1, 2});
+    m_ctl->removeDown();
+    EXPECT_EQ(m_ctl->model()->rowCount(), 0);
+    EXPECT_TRUE(selectedRows().isEmpty());
+    EXPECT_EQ(m_delegate.selections.last(), nullptr);
+    for (int segment = 1; segment <= 6; ++segment)
+        EXPECT_FALSE(segments.segmentButton(segment)->isEnabled()) << segment;
+}
+
+TEST_F(DQLibraryViewControllerTest, RemovingTheFirstRowSelectsTheNewFirstRow)
+{
+    load(touchAll({"0.mp3", "1.mp3"}));
+    select({0});
+    m_ctl->removeDown();
+    EXPECT_EQ(selectedRows(), (QList<int>{0}));
+    EXPECT_EQ(m_ctl->selectedItem()->fileName(), QStringLiteral("1.mp3"));
+}
+
+TEST_F(DQLibraryViewControllerTest, ClearWithAFilterRemovesOnlyTheMatches)
+{
+    load(touchAll({"keep.mp3", "drop.mp3"}));
+    m_ctl->setSearchCategoryFrom(m_ctl->FilterMenu()->actions().at(0));
+    m_ctl->searchField()->setText(QStringLiteral("drop"));
+    m_delegate = RecordingDelegate();
+    m_ctl->clearLibraryDown();
+    EXPECT_EQ(m_ctl->aryItems().size(), 1);
+    EXPECT_EQ(m_ctl->aryItems().first()->fileName(), QStringLiteral("keep.mp3"));
+    EXPECT_EQ(m_ctl->model()->rowCount(), 0);
+    EXPECT_EQ(m_ctl->searchField()->text(), QStringLiteral("drop"));
+    EXPECT_EQ(m_delegate.selections.size(), 1);
+    EXPECT_EQ(m_delegate.contentChanges, 1);
+    m_ctl->searchField()->clear();
+    m_ctl->clearLibraryDown();
+    EXPECT_TRUE(m_ctl->aryItems().isEmpty());
+}
+
+TEST_F(DQLibraryViewControllerTest, SteppingWrapsAroundAndNeedsASelection)
+{
+    load(touchAll({"A.mp3", "B.mp3", "C.mp3"}));
+    m_ctl->selectNextFile();
+    EXPECT_TRUE(selectedRows().isEmpty());
+    EXPECT_EQ(m_ctl->nextItem(m_ctl->aryItems().at(0)), nullptr);
+    select({2});
+    m_ctl->selectNextFile();
+    EXPECT_EQ(selectedRows(), (QList<int>{0}));
+    m_ctl->selectPrevFile();
+    EXPECT_EQ(selectedRows(), (QList<int>{2}));
+    m_ctl->selectPrevFile();
+    EXPECT_EQ(selectedRows(), (QList<int>{1}));
+    EXPECT_EQ(m_delegate.selections.last()->fileName(), QStringLiteral("B.mp3"));
+    EXPECT_EQ(m_ctl->nextItem(librarytest::makeFile(QStringLiteral("/elsewhere.mp3")))->fileName(),
+              QStringLiteral("A.mp3"));
+    EXPECT_EQ(m_ctl->nextItem(m_ctl->aryItems().at(2)), nullptr);
+}
+
+TEST_F(DQLibraryViewControllerTest, AReloadKeepsTheSelectionWithoutAnnouncingIt)
+{
+    load(touchAll({"A.mp3", "B.mp3", "C.mp3"}));
+    select({0, 2});
+    m_delegate = RecordingDelegate();
+    m_ctl->reloadData();
+    EXPECT_EQ(selectedRows(), (QList<int>{0, 2}));
+    EXPECT_TRUE(m_delegate.selections.isEmpty());
+    EXPECT_EQ(m_ctl->selectedItems().size(), 2);
+    EXPECT_EQ(m_ctl->selectedItem()->fileName(), QStringLiteral("C.mp3"));
+}
+
+TEST_F(DQLibraryViewControllerTest, ABurstOfDirtyChangesGivesOneReload)
+{
+    load(touchAll({"A.mp3"}));
+    QSignalSpy resets(m_ctl->model(), &QAbstractItemModel::modelReset);
+    const ZORAudioFilePtr file = m_ctl->aryItems().first();
+    for (int i = 0; i < 10; ++i)
+        platform::NotificationCenter::defaultCenter().post(DQAudioItemStatusChangeNotification, file);
+    testsupport::spinFor(100);
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_TRUE(spinUntil([&] { return resets.size() == 1; }, 2000));
+    testsupport::spinFor(300);
+    EXPECT_EQ(resets.size(), 1);
+}
+
+TEST_F(DQLibraryViewControllerTest, TheStatusColumnMarksDirtyAndPlayingFiles)
+{
+    const QString path = testsupport::fixturePath(QStringLiteral("mp3-id3v23.mp3"));
+    load({path, touch("other.mp3")});
+    const auto status = [this](int row) {
+        return m_ctl->model()->index(row, 0).data(DQLibraryTableModel::StatusImageRole).toString();
+    };
+    EXPECT_EQ(status(0), QStringLiteral("NSStatusAvailable"));
+    m_ctl->aryItems().at(1)->setter(QStringLiteral("title"), QStringLiteral("changed"));
+    EXPECT_EQ(status(1), QStringLiteral("NSStatusUnavailable"));
+    QSignalSpy resets(m_ctl->model(), &QAbstractItemModel::modelReset);
+    RVAudioPlayer::shareAudioPlayer().setPlayingMusic(m_ctl->aryItems().at(0));
+    RVAudioPlayer::shareAudioPlayer().play();
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(status(0), QStringLiteral("greenCurrentState"));
+    m_ctl->aryItems().at(0)->setter(QStringLiteral("title"), QStringLiteral("changed"));
+    EXPECT_EQ(status(0), QStringLiteral("redCurrentState"));
+    EXPECT_FALSE(m_ctl->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    RVAudioPlayer::shareAudioPlayer().stop();
+}
+
+TEST_F(DQLibraryViewControllerTest, EditingACellStoresADifferentValueAndMarksTheFileDirty)
+{
+    m_tags[QStringLiteral("a.mp3")] = {{QStringLiteral("title"), QStringLiteral("Intro")}};
+    platform::UserDefaults::standard().setObject(DQLibraryColumns::kColumnsKey,
+                                                 QStringList{QStringLiteral("title"), QStringLiteral("genre")});
+    m_ctl->setUpTableColumns();
+    load(touchAll({"a.mp3"}));
+    int refreshes = 0;
+    platform::ScopedObserver observer(DQTagsEditorViewCtlRefreshViewNotification, nullptr,
+                                      [&](const platform::Notification&) { ++refreshes; });
+    DQLibraryTableModel* model = m_ctl->model();
+    const ZORAudioFilePtr file = m_ctl->aryItems().first();
+    EXPECT_FALSE(model->setData(model->index(0, model->columnOf(QStringLiteral("title"))), QStringLiteral("Intro")));
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_FALSE(file->isDirty());
+    EXPECT_TRUE(model->setData(model->index(0, model->columnOf(QStringLiteral("genre"))), QString()));
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(file->genre(), QString());
+    EXPECT_TRUE(model->setData(model->index(0, model->columnOf(QStringLiteral("title"))), QStringLiteral("Outro")));
+    EXPECT_EQ(file->title(), QStringLiteral("Outro"));
+    EXPECT_TRUE(file->isDirty());
+    EXPECT_EQ(refreshes, 2);
+    for (const char* fixed : {"Status", "Number"})
+        EXPECT_FALSE(model->flags(model->index(0, model->columnOf(QString::fromLatin1(fixed)))) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model->flags(model->index(0, model->columnOf(QStringLiteral("genre")))) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->setData(model->index(0, 1), QStringLiteral("5")));
+}
+
+TEST_F(DQLibraryViewControllerTest, SortingByAHeaderKeepsTheSelectedFile)
+{
+    m_tags[QStringLiteral("a.mp3")] = {{QStringLiteral("track"), QStringLiteral("2")}};
+    m_tags[QStringLiteral("b.mp3")] = {{QStringLiteral("track"), QStringLiteral("10")}};
+    m_tags[QStringLiteral("c.mp3")] = {{QStringLiteral("track"), QStringLiteral("1")}};
+    load(touchAll({"a.mp3", "b.mp3", "c.mp3"}));
+    select({0});
+    QHeaderView* header = m_ctl->tableView()->horizontalHeader();
+    header->setSortIndicator(m_ctl->model()->columnOf(QStringLiteral("track")), Qt::AscendingOrder);
+    EXPECT_EQ(shownNames(), (QStringList{"c.mp3", "b.mp3", "a.mp3"}));
+    EXPECT_EQ(m_ctl->selectedItem()->fileName(), QStringLiteral("a.mp3"));
+    EXPECT_EQ(selectedRows(), (QList<int>{2}));
+    EXPECT_EQ(m_ctl->model()->index(0, 1).data().toString(), QStringLiteral("01"));
+}
+
+TEST_F(DQLibraryViewControllerTest, TheDefaultColumnsAreShownAndStored)
+{
+    EXPECT_EQ(m_ctl->tableColumnIdentifiers(), QStringList({"Status", "Number"}) + DQLibraryColumns::defaultColumns());
+    EXPECT_EQ(DQLibraryColumns::getColumnsFromUserdefaults(), DQLibraryColumns::defaultColumns());
+    m_ctl->columnMenu()->popup(QPoint());
+    EXPECT_TRUE(menuItem(QStringLiteral("artist"))->isChecked());
+    EXPECT_FALSE(menuItem(QStringLiteral("title"))->isChecked());
+    m_ctl->columnMenu()->hide();
+}
+
+TEST_F(DQLibraryViewControllerTest, TheHeaderMenuAddsAfterTheClickedColumnAndHides)
+{
+    platform::UserDefaults::standard().setObject(DQLibraryColumns::kColumnsKey,
+                                                 QStringList{QStringLiteral("fileName"), QStringLiteral("artist")});
+    m_ctl->setUpTableColumns();
+    auto* header = static_cast<MyTableHeaderView*>(m_ctl->tableView()->horizontalHeader());
+    EXPECT_EQ(m_ctl->menuForTableHeaderViewColumnIndex(header, 2), m_ctl->columnMenu());
+    menuItem(QStringLiteral("title"))->trigger();
+    EXPECT_EQ(m_ctl->tableColumnIdentifiers(), (QStringList{"Status", "Number", "fileName", "title", "artist"}));
+    QToolButton sortButton;
+    m_ctl->sortBtnDown(&sortButton);
+    EXPECT_EQ(DQLibraryViewController::clickedColumnIndex(), 4);
+    m_ctl->columnMenu()->hide();
+    menuItem(QStringLiteral("album"))->trigger();
+    EXPECT_EQ(DQLibraryColumns::getColumnsFromUserdefaults(), (QStringList{"fileName", "title", "artist", "album"}));
+    menuItem(QStringLiteral("title"))->trigger();
+    EXPECT_EQ(m_ctl->tableColumnIdentifiers(), (QStringList{"Status", "Number", "fileName", "artist", "album"}));
+    m_ctl->menuForTableHeaderViewColumnIndex(header, 3);
+    menuItem(QStringLiteral("Hide Column"))->trigger();
+    EXPECT_EQ(DQLibraryColumns::getColumnsFromUserdefaults(), (QStringList{"fileName", "album"}));
+}
+
+TEST_F(DQLibraryViewControllerTest, TheHeaderMenuEnablesItsItemsByColumnAndRows)
+{
+    auto* header = static_cast<MyTableHeaderView*>(m_ctl->tableView()->horizontalHeader());
+    const auto enabled = [this](const char* title) { return menuItem(QString::fromLatin1(title))->isEnabled(); };
+    m_ctl->menuForTableHeaderViewColumnIndex(header, 2);
+    emit m_ctl->columnMenu()->aboutToShow();
+    EXPECT_FALSE(enabled("Auto Size Column"));
+    EXPECT_FALSE(enabled("Auto Size All Columns"));
+    EXPECT_TRUE(enabled("Hide Column"));
+    load(touchAll({"a-rather-long-file-name-for-the-column.mp3"}));
+    for (int fixed : {0, 1}) {
+        m_ctl->menuForTableHeaderViewColumnIndex(header, fixed);
+        emit m_ctl->columnMenu()->aboutToShow();
+        EXPECT_FALSE(enabled("Auto Size Column"));
+        EXPECT_FALSE(enabled("Hide Column"));
+        EXPECT_TRUE(enabled("Auto Size All Columns"));
+    }
+    const int statusWidth = header->sectionSize(0);
+    m_ctl->menuForTableHeaderViewColumnIndex(header, 2);
+    menuItem(QStringLiteral("Auto Size All Columns"))->trigger();
+    EXPECT_EQ(header->sectionSize(0), statusWidth);
+    EXPECT_GT(header->sectionSize(2), 100);
+}
+
+TEST_F(DQLibraryViewControllerTest, ResizedWidthsAreRememberedForTheNextBuild)
+{
+    QHeaderView* header = m_ctl->tableView()->horizontalHeader();
+    const int artist = m_ctl->model()->columnOf(QStringLiteral("artist"));
+    header->resizeSection(artist, 222);
+    const QVariantMap stored =
+        platform::UserDefaults::standard().objectForKey(DQLibraryColumns::kWidthsKey).toMap();
+    EXPECT_EQ(stored.value(QStringLiteral("artist")).toDouble(), 222.0);
+    EXPECT_TRUE(stored.contains(QStringLiteral("Status")));
+    DQLibraryViewController other;
+    other.view();
+    EXPECT_EQ(other.tableView()->horizontalHeader()->sectionSize(artist), 222);
+}
+
+TEST_F(DQLibraryViewControllerTest, DraggingAColumnStoresTheNewOrder)
+{
+    QHeaderView* header = m_ctl->tableView()->horizontalHeader();
+    header->moveSection(2, 4);
+    EXPECT_EQ(DQLibraryColumns::getColumnsFromUserdefaults(), (QStringList{"duration", "artist", "fileName", "track", "date"}));
+    EXPECT_EQ(m_ctl->tableColumnIdentifiers().at(4), QStringLiteral("fileName"));
+}
+
+} // namespace
