@@ -1,6 +1,8 @@
 #include "DQUIKit/DQPrompter.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,6 +13,19 @@ DQPrompter*& installed()
 {
     static DQPrompter* prompter = nullptr;
     return prompter;
+}
+
+QMessageBox::Icon iconOf(DQPromptRequest::Style style)
+{
+    switch (style) {
+    case DQPromptRequest::Informational:
+        return QMessageBox::Information;
+    case DQPromptRequest::Critical:
+        return QMessageBox::Critical;
+    case DQPromptRequest::Warning:
+        break;
+    }
+    return QMessageBox::Warning;
 }
 
 } // namespace
@@ -26,16 +41,38 @@ void DQPrompter::setCurrent(DQPrompter* prompter)
     installed() = prompter;
 }
 
+DQPromptAnswer DQPrompter::runAlert(const DQPromptRequest& request, QWidget* parent)
+{
+    QMessageBox box(iconOf(request.style), request.title, request.message, QMessageBox::NoButton, parent);
+    box.setInformativeText(request.informative);
+    QList<QAbstractButton*> added;
+    for (const QString& title : request.buttons)
+        added << box.addButton(title, added.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+    if (!added.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton*>(added.first()));
+    QCheckBox* check = nullptr;
+    if (!request.checkboxTitle.isEmpty()) {
+        check = new QCheckBox(request.checkboxTitle);
+        check->setFixedSize(200, 30);
+        check->setChecked(request.checkboxChecked);
+        box.setCheckBox(check);
+    }
+    box.exec();
+    DQPromptAnswer answer;
+    const auto index = added.indexOf(box.clickedButton());
+    answer.button = index < 0 ? int(request.buttons.size()) : int(index);
+    answer.checkboxChecked = check && check->isChecked();
+    return answer;
+}
+
 int DQPrompter::runWarning(const QString& message, const QString& informative, const QStringList& buttons)
 {
-    QMessageBox box(QMessageBox::Warning, message, message);
-    box.setInformativeText(informative);
-    QList<QAbstractButton*> added;
-    for (const QString& title : buttons)
-        added << box.addButton(title, added.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
-    box.exec();
-    const auto index = added.indexOf(box.clickedButton());
-    return index < 0 ? int(buttons.size()) : int(index);
+    DQPromptRequest request;
+    request.title = message;
+    request.message = message;
+    request.informative = informative;
+    request.buttons = buttons;
+    return runAlert(request, nullptr).button;
 }
 
 void DQPrompter::chooseFolders(QWidget* parent, std::function<void(const QStringList&)> done)

@@ -8,8 +8,27 @@
 
 class QWidget;
 
-// The alerts and folder panels the kit puts in front of the user. Everything that waits
-// for a person goes through the current prompter, so that a test can answer in its place.
+// One alert: a style, texts, buttons (the first is the default) and an optional check box beside them.
+struct DQPromptRequest {
+    enum Style { Informational, Warning, Critical };
+    Style style = Warning;
+    QString title;
+    QString message;
+    QString informative;
+    QStringList buttons;
+    // No check box when empty.
+    QString checkboxTitle;
+    bool checkboxChecked = false;
+};
+
+struct DQPromptAnswer {
+    // The index of the button chosen; buttons.size() when the alert was closed otherwise.
+    int button = 0;
+    bool checkboxChecked = false;
+};
+
+// The alerts and folder panels put in front of the user, on the main thread. Everything that
+// waits for a person goes through the current prompter, so that a test can answer in its place.
 class DQPrompter {
 public:
     virtual ~DQPrompter() = default;
@@ -18,8 +37,11 @@ public:
     // Null restores the prompter that shows real dialogs.
     static void setCurrent(DQPrompter* prompter);
 
-    // A modal warning; answers the index of the button chosen, buttons.size() when closed.
-    virtual int runWarning(const QString& message, const QString& informative, const QStringList& buttons);
+    // A modal alert over parent (the whole application when null).
+    virtual DQPromptAnswer runAlert(const DQPromptRequest& request, QWidget* parent);
+
+    // A modal warning titled by its message; answers the index of the button chosen, buttons.size() when closed.
+    int runWarning(const QString& message, const QString& informative, const QStringList& buttons);
 
     // A sheet on parent choosing several folders; done gets them, or nothing on Cancel.
     virtual void chooseFolders(QWidget* parent, std::function<void(const QStringList&)> done);

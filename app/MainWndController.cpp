@@ -1,6 +1,5 @@
 #include "app/MainWndController.h"
 
-#include "app/DQAlert.h"
 #include "app/DQAppNotifications.h"
 #include "app/DQFRResultItem.h"
 #include "app/DQPathControl.h"
@@ -12,6 +11,7 @@
 #include "DQBaseCore/Classes/DQReportCtlMgr.h"
 #include "DQBaseCore/Classes/GlobalFun.h"
 #include "DQUIKit/DQLoadingWndCtl.h"
+#include "DQUIKit/DQPrompter.h"
 #include "DQUIKit/DQSegmentedControl.h"
 #include "DQUIKit/DQTemplateImage.h"
 #include "DQUIKit/MyStyledView.h"
@@ -22,7 +22,6 @@
 #include "Editor/DQTVShowSpecificTagsViewCtl.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZOREngineNotifications.h"
-#include "library/DQAlertPrompter.h"
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQMainWndFileCommands.h"
@@ -537,11 +536,11 @@ bool MainWndController::tabViewShouldSelectTabViewItem(int index)
     QWidget* page = m_tabView->widget(index);
     if (!page || page->objectName() != kTVTabIdentifier || allFilesIsM4a(selectedFiles()))
         return true;
-    DQAlert::runModal({QString(),
-                       QStringLiteral("The \"iTunes Specific\" Tags is only available for certain file types : \n"
-                                      "\".m4a\", \".mp4\", \".m4p\", \".m4b\""),
-                       {QStringLiteral("OK")}},
-                      m_window);
+    DQPromptRequest request;
+    request.informative = QStringLiteral("The \"iTunes Specific\" Tags is only available for certain file types : \n"
+                                         "\".m4a\", \".mp4\", \".m4p\", \".m4b\"");
+    request.buttons = {QStringLiteral("OK")};
+    DQPrompter::current().runAlert(request, m_window);
     return false;
 }
 
@@ -965,10 +964,11 @@ bool MainWndController::confirmExit() const
     if (const qint64 hidden = hiddenDirtyCount(); hidden > 0)
         message += QLatin1Char('\n')
                    + DQLocalizedString(QStringLiteral("HiddenDirtyFilesTip")).replace(QStringLiteral("%ld"), QString::number(hidden));
-    const int choice = DQAlert::runModal({DQLocalizedString(QStringLiteral("Warning")), message,
-                                          {DQLocalizedString(QStringLiteral("Exit")), DQLocalizedString(QStringLiteral("Cancel"))}},
-                                         m_window);
-    return choice == 0;
+    DQPromptRequest request;
+    request.title = request.message = DQLocalizedString(QStringLiteral("Warning"));
+    request.informative = message;
+    request.buttons = {DQLocalizedString(QStringLiteral("Exit")), DQLocalizedString(QStringLiteral("Cancel"))};
+    return DQPrompter::current().runAlert(request, m_window).button == 0;
 }
 
 bool MainWndController::windowShouldClose()
@@ -1120,7 +1120,7 @@ void MainWndController::restoreAllDown()
     request.message = DQLocalizedString(QStringLiteral("RestoreAllTip")).arg(dirty);
     request.buttons = {DQLocalizedString(QStringLiteral("Confirm")), DQLocalizedString(QStringLiteral("Cancel"))};
     request.checkboxTitle = DQLocalizedString(QStringLiteral("Do not prompt next time"));
-    const DQPromptAnswer answer = DQAlertPrompter::current().runAlert(request, m_window);
+    const DQPromptAnswer answer = DQPrompter::current().runAlert(request, m_window);
     if (answer.button != 0)
         return;
     doRestoreAllFiles();
@@ -1145,7 +1145,7 @@ void MainWndController::clearAllTagsClicked()
     request.title = DQLocalizedString(QStringLiteral("Warnning!"));
     request.message = DQLocalizedString(QStringLiteral("ClearAllTagsTip"));
     request.buttons = {DQLocalizedString(QStringLiteral("Confirm")), DQLocalizedString(QStringLiteral("Cancel"))};
-    if (DQAlertPrompter::current().runAlert(request, m_window).button != 0)
+    if (DQPrompter::current().runAlert(request, m_window).button != 0)
         return;
     DQMainWndFileCommands::clearTags(shownFiles());
     flushEditPanelWithItem(file);

@@ -1,6 +1,5 @@
 #include "app/OrrelbyAppDelegate.h"
 
-#include "app/DQAlert.h"
 #include "app/DQAppInterfaceBridgeImp.h"
 #include "app/DQSingleInstance.h"
 #include "app/MacAppHelper.h"

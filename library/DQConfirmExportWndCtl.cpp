@@ -6,7 +6,6 @@
 #include "DQUIKit/DQTrustedPathViewCtl.h"
 #include "app/ZORExtension.h"
 #include "engine/ZORMp3TagSettings.h"
-#include "library/DQAlertPrompter.h"
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQSummaryViewController.h"
@@ -262,7 +261,7 @@ bool DQConfirmExportWndCtl::checkFolderAvalable(const QString& path, bool alert)
         DQPromptRequest request;
         request.message = QStringLiteral("You must specify an output path to Save to new place!");
         request.buttons = {QStringLiteral("OK"), QStringLiteral("Cancel")};
-        if (DQAlertPrompter::current().runAlert(request, parent).button == 0)
+        if (DQPrompter::current().runAlert(request, parent).button == 0)
             browseDown();
         return false;
     }
@@ -273,7 +272,7 @@ bool DQConfirmExportWndCtl::checkFolderAvalable(const QString& path, bool alert)
             request.title = L("NotWritablePath");
             request.message = L("NotWritablePath");
             request.buttons = {L("OK")};
-            DQAlertPrompter::current().runAlert(request, parent);
+            DQPrompter::current().runAlert(request, parent);
         }
         return false;
     }
@@ -285,7 +284,7 @@ bool DQConfirmExportWndCtl::checkFolderAvalable(const QString& path, bool alert)
         request.message = QStringLiteral("Permission denied to save files! Click Authorize to show the folder selection "
                                          "dialog and authorize the app writeable to the directory!");
         request.buttons = {L("Authorize"), L("Cancel")};
-        if (DQAlertPrompter::current().runAlert(request, parent).button == 0) {
+        if (DQPrompter::current().runAlert(request, parent).button == 0) {
             if (const std::optional<QString> folder = DQPrompter::current().chooseFolder(L("Authorize"), path)) {
                 if (DQTrustedPathViewCtl* trusted = DQTrustedPathViewCtl::sharedInstance())
                     trusted->addToBookmarkWithURL(QUrl::fromLocalFile(*folder));
@@ -523,7 +522,7 @@ void DQConfirmExportWndCtl::mainSelPopAlertWnd(const QMap<QString, QString>& inf
     request.buttons = {L("Replace"), L("Stop"), L("Keep Both Files")};
     request.checkboxTitle = L("Apply all");
     const DQPromptAnswer answer =
-        DQAlertPrompter::current().runAlert(request, m_mainCtl ? m_mainCtl->sheetParentWindow() : nullptr);
+        DQPrompter::current().runAlert(request, m_mainCtl ? m_mainCtl->sheetParentWindow() : nullptr);
     static const qint32 results[] = {AlertReplace, AlertStop, AlertKeepBoth};
     m_iAlertRetValue = answer.button >= 0 && answer.button < 3 ? results[answer.button] : AlertStop;
     m_bApplyedAll = answer.checkboxChecked;
@@ -550,7 +549,7 @@ void DQConfirmExportWndCtl::finishReport(qint64 savedCount, const ZORAudioFilePt
             DQPromptRequest request;
             request.message = message;
             request.buttons = {L("OK")};
-            DQAlertPrompter::current().runAlert(request, m_mainCtl ? m_mainCtl->sheetParentWindow() : nullptr);
+            DQPrompter::current().runAlert(request, m_mainCtl ? m_mainCtl->sheetParentWindow() : nullptr);
         } else if (m_mainCtl) {
             m_mainCtl->postBottomNotification(message);
         }

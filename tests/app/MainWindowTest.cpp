@@ -1,4 +1,3 @@
-#include "app/DQAlert.h"
 #include "app/DQAppInterfaceBridgeImp.h"
 #include "app/DQAppNotifications.h"
 #include "app/DQFRResultItem.h"
@@ -18,6 +17,7 @@
 #include "platform/Analytics/Analytics.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,17 +44,13 @@ protected:
     {
         DQInterfaceConfig::setBridge(std::make_shared<DQAppInterfaceBridgeImp>());
         platform::Analytics::sharedInstance().clearRecordedEvents();
-        DQAlert::setHandler([this](const DQAlertRequest& request) {
-            alerts.append(request);
-            return alertAnswer;
-        });
+        prompter.answer.button = 1;
         main = std::make_unique<MainWndController>();
         main->showWindow();
     }
 
     void TearDown() override
     {
-        DQAlert::setHandler(nullptr);
         MainWndController::setExitHandler(nullptr);
         setGEncoding(QStringLiteral("UTF-8"));
         main.reset();
@@ -86,10 +82,9 @@ protected:
     ZORAudioFilePtr file(int row) const { return main->libViewCtl()->aryItems().at(row); }
     int divider() const { return main->splitView()->sizes().value(0); }
 
+    testsupport::ScriptedPrompter prompter;
     std::unique_ptr<MainWndController> main;
     std::vector<std::unique_ptr<FixtureCopy>> copies;
-    QList<DQAlertRequest> alerts;
-    int alertAnswer = 1;
 };
 
 TEST_F(MainWindowTest, LoadsAsTheSingletonWithItsChildren)
@@ -183,10 +178,11 @@ TEST_F(MainWindowTest, TVTabRefusesFilesOutsideTheMP4Family)
     selectRows({0});
     main->setSelectedTabItemIndex(4);
     EXPECT_EQ(main->selectedTabItemIndex(), 1);
-    ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts.first().message, QStringLiteral("The \"iTunes Specific\" Tags is only available for certain file types : "
-                                                     "\n\".m4a\", \".mp4\", \".m4p\", \".m4b\""));
-    EXPECT_EQ(alerts.first().buttons, QStringList{"OK"});
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().informative,
+              QStringLiteral("The \"iTunes Specific\" Tags is only available for certain file types : "
+                             "\n\".m4a\", \".mp4\", \".m4p\", \".m4b\""));
+    EXPECT_EQ(prompter.asked.first().buttons, QStringList{"OK"});
 
     selectRows({1});
     main->setSelectedTabItemIndex(4);
@@ -304,12 +300,12 @@ TEST_F(MainWindowTest, QuitCheckAsksOnlyForShownChanges)
 
     file(0)->setter(QStringLiteral("comment"), QStringLiteral("Changed"));
     EXPECT_FALSE(main->appShouldTerminate());
-    alertAnswer = 1;
+    prompter.answer.button = 1;
     EXPECT_FALSE(main->confirmExit());
-    ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts.first().title, QStringLiteral("Warning"));
-    EXPECT_EQ(alerts.first().buttons, (QStringList{"Exit", "Cancel"}));
-    EXPECT_TRUE(alerts.first().message.contains(QStringLiteral("1 more file(s) hidden by the search filter")));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().title, QStringLiteral("Warning"));
+    EXPECT_EQ(prompter.asked.first().buttons, (QStringList{"Exit", "Cancel"}));
+    EXPECT_TRUE(prompter.asked.first().informative.contains(QStringLiteral("1 more file(s) hidden by the search filter")));
     EXPECT_TRUE(file(0)->isDirty());
 }
 
@@ -320,10 +316,10 @@ TEST_F(MainWindowTest, CloseBoxExitEndsWithStatusOneAfterWritingSettings)
     MainWndController::setExitHandler([&status](int code) { status = code; });
     EXPECT_TRUE(main->windowShouldClose()) << "nothing unsaved";
     file(0)->setEncodingChanged(true);
-    alertAnswer = 1;
+    prompter.answer.button = 1;
     EXPECT_FALSE(main->windowShouldClose());
     EXPECT_FALSE(status.has_value());
-    alertAnswer = 0;
+    prompter.answer.button = 0;
     main->windowShouldClose();
     EXPECT_EQ(status, 1);
 }

@@ -3,7 +3,6 @@
 #include "Editor/DQEditorViewController.h"
 #include "Editor/DQStandardTagsTransformer.h"
 #include "engine/ZORAudioFileMgr.h"
-#include "library/DQAlertPrompter.h"
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQSummaryViewController.h"
@@ -11,6 +10,7 @@
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/common/AudioIntegrity.h"
+#include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 
 #include <QAction>
@@ -23,19 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class AnsweringPrompter : public DQAlertPrompter {
-public:
-    AnsweringPrompter() { DQAlertPrompter::setCurrent(this); }
-    ~AnsweringPrompter() override { DQAlertPrompter::setCurrent(nullptr); }
-    DQPromptAnswer runAlert(const DQPromptRequest& request, QWidget*) override
-    {
-        asked << request;
-        return answers.isEmpty() ? DQPromptAnswer{} : answers.takeFirst();
-    }
-    QList<DQPromptRequest> asked;
-    QList<DQPromptAnswer> answers;
-};
 
 class MainWndFileCommandsTest : public ::testing::Test {
 protected:
@@ -64,7 +51,7 @@ protected:
     QTemporaryDir m_tmp;
     QDir m_dir{m_tmp.path()};
     QStringList m_paths;
-    AnsweringPrompter m_prompter;
+    testsupport::ScriptedPrompter m_prompter;
     MainWndController m_main;
 };
 

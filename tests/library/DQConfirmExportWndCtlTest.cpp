@@ -1,6 +1,5 @@
 #include "library/DQConfirmExportWndCtl.h"
 
-#include "DQUIKit/DQPrompter.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "library/DQSummaryViewController.h"
@@ -8,6 +7,7 @@
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/common/AudioIntegrity.h"
+#include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 #include "tests/library/SaveTestSupport.h"
 
@@ -27,9 +27,9 @@ namespace {
 using savetest::FakeMainCtl;
 using savetest::FixtureFolder;
 using savetest::OpenedUrls;
-using savetest::ScriptedPrompter;
 using savetest::reread;
 using testsupport::AudioIntegrity;
+using testsupport::ScriptedPrompter;
 
 class TagLibEnvironment : public ::testing::Environment {
 public:

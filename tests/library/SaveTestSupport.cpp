@@ -9,14 +9,6 @@
 
 namespace savetest {
 
-DQPromptAnswer ScriptedPrompter::runAlert(const DQPromptRequest& request, QWidget*)
-{
-    asked << request;
-    if (onAlert)
-        onAlert(request);
-    return answers.isEmpty() ? DQPromptAnswer{} : answers.takeFirst();
-}
-
 FakeMainCtl::FakeMainCtl()
     : window(std::make_unique<QWidget>())
     , library(std::make_unique<DQLibraryViewController>())

@@ -2,7 +2,6 @@
 
 #include "DQUIKit/DQLoadingWndCtl.h"
 #include "engine/ZORAudioFile.h"
-#include "library/DQAlertPrompter.h"
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQLibraryViewController.h"
 
@@ -16,19 +15,6 @@
 #include <memory>
 
 namespace savetest {
-
-// Answers alerts from a script and keeps what was asked.
-class ScriptedPrompter : public DQAlertPrompter {
-public:
-    ScriptedPrompter() { DQAlertPrompter::setCurrent(this); }
-    ~ScriptedPrompter() override { DQAlertPrompter::setCurrent(nullptr); }
-
-    DQPromptAnswer runAlert(const DQPromptRequest& request, QWidget*) override;
-
-    QList<DQPromptAnswer> answers; // taken from the front; the first button when none is left
-    QList<DQPromptRequest> asked;
-    std::function<void(const DQPromptRequest&)> onAlert;
-};
 
 // The main window as the save worker sees it, over a real library.
 class FakeMainCtl : public DQConfirmExportMainCtl {

@@ -1,6 +1,7 @@
 #include "DQUIKit/SWTimeEditView.h"
 #include "DQUIKit/SWTimeEditViewDelegate.h"
 #include "UIKitTestSupport.h"
+#include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 #include "platform/core/DQLocalizedString.h"
 
@@ -27,7 +28,7 @@ public:
 class SWTimeEditViewTest : public ::testing::Test {
 protected:
     RecordingTimeDelegate delegate;
-    uikittest::ScriptedPrompter prompter;
+    testsupport::ScriptedPrompter prompter;
     QWidget window;
     SWTimeEditView* editor = new SWTimeEditView(&window);
     QLineEdit* after = new QLineEdit(&window);
@@ -105,7 +106,7 @@ TEST_F(SWTimeEditViewTest, TabbingThroughWithoutTypingSendsNoChange)
     focus(after);
     EXPECT_TRUE(delegate.changes.isEmpty());
     EXPECT_EQ(delegate.asked, (QList<double>{3725, 3725, 3725}));
-    EXPECT_TRUE(prompter.warnings.isEmpty());
+    EXPECT_TRUE(prompter.asked.isEmpty());
 }
 
 TEST_F(SWTimeEditViewTest, AnAcceptedEditIsReportedOnce)
@@ -138,9 +139,9 @@ TEST_F(SWTimeEditViewTest, ARejectedValueWarnsAndPutsTheOldValueBack)
     QTest::keyClicks(editor->lblMinite(), QStringLiteral("99"));
     focus(after);
     testsupport::spinFor(20);
-    ASSERT_EQ(prompter.warnings.size(), 1);
-    EXPECT_EQ(prompter.warnings.first().message, DQLocalizedString(QStringLiteral("WrongTimeInput")));
-    EXPECT_EQ(prompter.warnings.first().buttons, QStringList{QStringLiteral("OK")});
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().message, DQLocalizedString(QStringLiteral("WrongTimeInput")));
+    EXPECT_EQ(prompter.asked.first().buttons, QStringList{QStringLiteral("OK")});
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("05")}));
     EXPECT_TRUE(editor->lblMinite()->hasFocus()) << "editing does not end";
     EXPECT_TRUE(delegate.changes.isEmpty());

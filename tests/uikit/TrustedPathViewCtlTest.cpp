@@ -1,6 +1,7 @@
 #include "DQUIKit/DQTrustedPathViewCtl.h"
 #include "UIKitTestSupport.h"
 #include "tests/common/LogCapture.h"
+#include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 #include "platform/Bookmark/Bookmark.h"
 #include "platform/core/UserDefaults.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-using uikittest::ScriptedPrompter;
+using testsupport::ScriptedPrompter;
 
 platform::UserDefaults& defaults()
 {
@@ -253,7 +254,7 @@ TEST_P(TryToAuthorizeTest, AsksForTheUnwritableFoldersOnly)
     for (int i = 0; i < c.fileCount; ++i)
         files << root.filePath(QStringLiteral("src%1/song%2.mp3").arg(i % c.folders).arg(i));
     ScriptedPrompter prompter;
-    prompter.warningAnswer = c.warningAnswer;
+    prompter.answer.button = c.warningAnswer;
     for (int i = 0; i < c.folders; ++i) {
         if (c.confirmedPanels >= 0 && i >= c.confirmedPanels)
             prompter.folderAnswers.push_back(std::nullopt);
@@ -264,10 +265,10 @@ TEST_P(TryToAuthorizeTest, AsksForTheUnwritableFoldersOnly)
 
     EXPECT_EQ(DQTrustedPathViewCtl::tryToAuthorizeFoldeWithFileList(files), c.expected);
     if (c.namedFiles == 0) {
-        EXPECT_TRUE(prompter.warnings.isEmpty());
+        EXPECT_TRUE(prompter.asked.isEmpty());
     } else {
-        ASSERT_EQ(prompter.warnings.size(), 1);
-        const auto& warning = prompter.warnings.first();
+        ASSERT_EQ(prompter.asked.size(), 1);
+        const auto& warning = prompter.asked.first();
         EXPECT_EQ(warning.message, QStringLiteral("Warning!"));
         EXPECT_EQ(warning.buttons, (QStringList{QStringLiteral("Authorize"), QStringLiteral("Cancel")}));
         QString named;

@@ -1,0 +1,28 @@
+#include "tests/common/ScriptedPrompter.h"
+
+namespace testsupport {
+
+DQPromptAnswer ScriptedPrompter::runAlert(const DQPromptRequest& request, QWidget*)
+{
+    asked << request;
+    if (onAlert)
+        onAlert(request);
+    return answers.isEmpty() ? answer : answers.takeFirst();
+}
+
+void ScriptedPrompter::chooseFolders(QWidget*, std::function<void(const QStringList&)> done)
+{
+    done(foldersToChoose);
+}
+
+std::optional<QString> ScriptedPrompter::chooseFolder(const QString&, const QString& startFolder)
+{
+    folderPanelStarts << startFolder;
+    if (folderAnswers.empty())
+        return std::nullopt;
+    auto chosen = folderAnswers.front();
+    folderAnswers.pop_front();
+    return chosen;
+}
+
+} // namespace testsupport
