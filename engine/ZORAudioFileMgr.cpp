@@ -3,9 +3,11 @@
 #include "engine/ZORAIFFAudioFile.h"
 #include "engine/ZORAPEAudioFile.h"
 #include "engine/ZORASFAudioFile.h"
+#include "engine/ZORFlacAudioFile.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMPCAudioFile.h"
 #include "engine/ZORMpegAudioFile.h"
+#include "engine/ZOROggAudioFile.h"
 #include "engine/ZORTureAudioFile.h"
 #include "engine/ZORWAVAudioFile.h"
 
@@ -35,6 +37,8 @@ const QList<FileClass>& fileClasses()
     static const QList<FileClass> rows = {
         {{"mp3"}, ZORFileTypeMPEG, "MPEG File", makeFile<ZORMpegAudioFile>},
         {{"m4a", "mp4", "m4v", "3g2", "m4r", "m4b", "m4p"}, ZORFileTypeMP4, "QuickTime Audio File", makeFile<ZORM4AAudioFile>},
+        {{"flac"}, ZORFileTypeFLAC, "FLAC Audio File", makeFile<ZORFlacAudioFile>},
+        {{"ogg", "oga"}, ZORFileTypeOgg, "Ogg Audio File", makeFile<ZOROggAudioFile>},
         {{"ape"}, ZORFileTypeAPE, "APE Audio File", makeFile<ZORAPEAudioFile>},
         {{"aiff", "aif", "aifc"}, ZORFileTypeAIFF, "AIFF Audio File", makeFile<ZORAIFFAudioFile>},
         {{"wav"}, ZORFileTypeWAV, "WAV Audio File", makeFile<ZORWAVAudioFile>},

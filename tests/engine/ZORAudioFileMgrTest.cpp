@@ -2,9 +2,11 @@
 #include "engine/ZORAPEAudioFile.h"
 #include "engine/ZORASFAudioFile.h"
 #include "engine/ZORAudioFileMgr.h"
+#include "engine/ZORFlacAudioFile.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMPCAudioFile.h"
 #include "engine/ZORMpegAudioFile.h"
+#include "engine/ZOROggAudioFile.h"
 #include "engine/ZORTureAudioFile.h"
 #include "engine/ZORWAVAudioFile.h"
 
@@ -34,6 +36,8 @@ bool isA(const ZORAudioFile* file)
 constexpr auto mpeg = isA<ZORMpegAudioFile>;
 constexpr auto mp4 = isA<ZORM4AAudioFile>;
 constexpr auto asf = isA<ZORASFAudioFile>;
+constexpr auto flac = isA<ZORFlacAudioFile>;
+constexpr auto ogg = isA<ZOROggAudioFile>;
 constexpr auto ape = isA<ZORAPEAudioFile>;
 constexpr auto aiff = isA<ZORAIFFAudioFile>;
 constexpr auto wav = isA<ZORWAVAudioFile>;
@@ -71,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(Names, FactoryByExtension,
                                            FactoryRow{"a.m4r", ZORFileTypeMP4, "QuickTime Audio File", mp4},
                                            FactoryRow{"a.m4b", ZORFileTypeMP4, "QuickTime Audio File", mp4},
                                            FactoryRow{"a.m4p", ZORFileTypeMP4, "QuickTime Audio File", mp4},
+                                           FactoryRow{"a.flac", ZORFileTypeFLAC, "FLAC Audio File", flac},
+                                           FactoryRow{"a.FLAC", ZORFileTypeFLAC, "FLAC Audio File", flac},
+                                           FactoryRow{"a.ogg", ZORFileTypeOgg, "Ogg Audio File", ogg},
+                                           FactoryRow{"a.OGA", ZORFileTypeOgg, "Ogg Audio File", ogg},
                                            FactoryRow{"a.WMA", ZORFileTypeASF, "ASF Audio File", asf},
                                            FactoryRow{"a.wmv", ZORFileTypeASF, "ASF Audio File", asf},
                                            FactoryRow{"a.asf", ZORFileTypeASF, "ASF Audio File", asf},

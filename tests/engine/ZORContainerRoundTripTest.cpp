@@ -80,7 +80,11 @@ INSTANTIATE_TEST_SUITE_P(Containers, ContainerRoundTrip,
                                            RoundTripCase{"aiff.aiff", ZORTagTypeID3v2, 3, 4},
                                            RoundTripCase{"tta.tta", ZORTagTypeID3v2, 3, 4},
                                            RoundTripCase{"ape.ape", ZORTagTypeAPE, 4, 0},
-                                           RoundTripCase{"musepack.mpc", ZORTagTypeAPE, 4, 0}),
+                                           RoundTripCase{"musepack.mpc", ZORTagTypeAPE, 4, 0},
+                                           RoundTripCase{"flac.flac", ZORTagTypeXiphComment, 3, 4},
+                                           RoundTripCase{"ogg-flac.oga", ZORTagTypeXiphComment, 4, 0},
+                                           RoundTripCase{"ogg-vorbis.ogg", ZORTagTypeXiphComment, 4, 0},
+                                           RoundTripCase{"ogg-speex.ogg", ZORTagTypeXiphComment, 4, 0}),
                          [](const auto& info) {
                              return QString::fromUtf8(info.param.fixture).replace('.', '_').replace('-', '_').toStdString()
                                  + "_ID3v2_" + std::to_string(info.param.id3v2Preference);

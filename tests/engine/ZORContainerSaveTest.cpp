@@ -1,7 +1,9 @@
 #include "engine/ZORAIFFAudioFile.h"
 #include "engine/ZORAPEAudioFile.h"
 #include "engine/ZORASFAudioFile.h"
+#include "engine/ZORFlacAudioFile.h"
 #include "engine/ZORM4AAudioFile.h"
+#include "engine/ZOROggAudioFile.h"
 #include "engine/ZORMPCAudioFile.h"
 #include "engine/ZORTureAudioFile.h"
 #include "engine/ZORWAVAudioFile.h"
@@ -139,6 +141,14 @@ INSTANTIATE_TEST_SUITE_P(Containers, ZORContainerSave,
                                                          ZORFileTypeMP4, "QuickTime Audio File"},
                                            ContainerCase{"mp4-video.m4v", [] { return std::make_shared<ZORM4AAudioFile>(); },
                                                          ZORFileTypeMP4, "QuickTime Audio File"},
+                                           ContainerCase{"flac.flac", [] { return std::make_shared<ZORFlacAudioFile>(); },
+                                                         ZORFileTypeFLAC, "FLAC Audio File"},
+                                           ContainerCase{"ogg-flac.oga", [] { return std::make_shared<ZOROggAudioFile>(); },
+                                                         ZORFileTypeOgg, "Ogg Audio File"},
+                                           ContainerCase{"ogg-vorbis.ogg", [] { return std::make_shared<ZOROggAudioFile>(); },
+                                                         ZORFileTypeOgg, "Ogg Audio File"},
+                                           ContainerCase{"ogg-speex.ogg", [] { return std::make_shared<ZOROggAudioFile>(); },
+                                                         ZORFileTypeOgg, "Ogg Audio File"},
                                            ContainerCase{"wav-plain.wav", [] { return std::make_shared<ZORWAVAudioFile>(); },
                                                          ZORFileTypeWAV, "WAV Audio File"},
                                            ContainerCase{"wav-info.wav", [] { return std::make_shared<ZORWAVAudioFile>(); },

@@ -1,0 +1,112 @@
+#include "engine/ZORFlacAudioFile.h"
+
+#include "engine/ZORMp3TagSettings.h"
+#include "engine/ZORTagLibBridge.h"
+
+#include <QFileInfo>
+
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2framefactory.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/tfilestream.h>
+#include <taglib/xiphcomment.h>
+
+ZORAudioFilePtr ZORFlacAudioFile::clone() const
+{
+    return cloneInto(std::make_shared<ZORFlacAudioFile>());
+}
+
+void ZORFlacAudioFile::dumpMediaAttribInfo(DQError* error)
+{
+    {
+        TagLib::FileStream stream(ZORTagLibBridge::fileName(filePath()).constData(), true);
+        if (stream.isOpen()) {
+            TagLib::FLAC::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), true,
+                                    TagLib::AudioProperties::Average);
+            if (file.isValid()) {
+                dumpAudioPropeties(&file);
+                if (file.hasID3v1Tag()) {
+                    setTagType(tagType() | ZORTagTypeID3v1);
+                    dumpID3V1Info(file.ID3v1Tag());
+                }
+                if (file.hasXiphComment()) {
+                    setTagType(tagType() | ZORTagTypeXiphComment);
+                    dumpXiphComments(file.xiphComment());
+                }
+                if (file.hasID3v2Tag()) {
+                    setTagType(tagType() | ZORTagTypeID3v2);
+                    dumpID3V2Info(file.ID3v2Tag());
+                }
+                const AlbumImgList blocks = getPicturesFromFlacFile(&file);
+                if (!blocks.isEmpty())
+                    setAlbumImgs(blocks);
+            }
+        }
+    }
+    ZORAudioFile::dumpMediaAttribInfo(error);
+}
+
+bool ZORFlacAudioFile::saveNew(const QString& path, DQError* error)
+{
+    if (!ZORAudioFile::saveNew(path, error))
+        return false;
+    if (!checkContentSupported(path, &TagLib::FLAC::File::isSupported, error))
+        return false;
+    const bool stripID3v1 = ZORMp3TagSettings::sharedSettings().stripID3V1InFlacFile();
+    const auto write = [&](const QString& workingPath, DQError* writeError) {
+        return writeFlacFile(workingPath, path, stripID3v1, writeError);
+    };
+    return saveXiphFile(path, write, error);
+}
+
+ZORAudioFile::AlbumImgList ZORFlacAudioFile::getPicturesFromFlacFile(TagLib::FLAC::File* file) const
+{
+    return itemsFromPictures(file->pictureList());
+}
+
+void ZORFlacAudioFile::savePicturesToFlacFile(TagLib::FLAC::File* file) const
+{
+    file->removePictures();
+    addPicturesOfItems([file](TagLib::FLAC::Picture* picture) { file->addPicture(picture); });
+}
+
+bool ZORFlacAudioFile::writeFlacFile(const QString& workingPath, const QString& targetPath, bool stripID3v1,
+                                     DQError* error)
+{
+    const QString name = QFileInfo(targetPath).fileName();
+    TagLib::FLAC::File file(ZORTagLibBridge::fileName(workingPath).constData(), true, TagLib::AudioProperties::Average);
+    if (!file.isValid() || file.readOnly()) {
+        DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorWriteFailed,
+                   QStringLiteral("“%1” cannot be opened for writing.").arg(name));
+        return false;
+    }
+    saveXiphComments(file.xiphComment(true));
+    // The blocks are replaced in the one save below, and only when the artwork changed: a
+    // picture that was not edited is never rewritten from converted bytes.
+    if (dirtyReason() == 1)
+        savePicturesToFlacFile(&file);
+    if (file.hasID3v1Tag()) {
+        // ID3v1 is read first, so a kept tag takes the working values: a value cleared here
+        // would otherwise come back from it.
+        if (stripID3v1)
+            file.strip(TagLib::FLAC::File::ID3v1);
+        else
+            saveID3V1Info(file.ID3v1Tag());
+    }
+    TagLib::ID3v2::Tag* id3v2 = file.ID3v2Tag(true);
+    if (!id3v2) {
+        const QString noTag = QStringLiteral("can not create id3v2 tag!");
+        DQSetError(error, noTag, ZORAudioFileErrorNoID3v2Tag, noTag);
+        return false;
+    }
+    // TagLib writes the ID3v2 tag of a FLAC file as version 2.4.
+    saveID3V2Info(id3v2, 4);
+    if (!file.save()) {
+        DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorWriteFailed,
+                   QStringLiteral("The tags of “%1” could not be saved.").arg(name));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,121 @@
+#include "engine/ZOROggAudioFile.h"
+
+#include "engine/ZORTagLibBridge.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <taglib/oggflacfile.h>
+#include <taglib/speexfile.h>
+#include <taglib/tfilestream.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/xiphcomment.h>
+
+namespace {
+
+// TagLib gives audio properties only for a stream of its class that it could parse.
+template <class OggFile>
+std::unique_ptr<TagLib::File> openParsed(TagLib::IOStream* stream)
+{
+    auto file = std::make_unique<OggFile>(stream, true, TagLib::AudioProperties::Average);
+    if (!file->audioProperties())
+        return nullptr;
+    return file;
+}
+
+struct StreamProbe {
+    qint32 streamType;
+    std::unique_ptr<TagLib::File> (*open)(TagLib::IOStream*);
+};
+
+constexpr StreamProbe probes[] = {
+    {ZOROggAudioFile::OggStreamFLAC, openParsed<TagLib::Ogg::FLAC::File>},
+    {ZOROggAudioFile::OggStreamVorbis, openParsed<TagLib::Vorbis::File>},
+    {ZOROggAudioFile::OggStreamSpeex, openParsed<TagLib::Ogg::Speex::File>},
+};
+
+TagLib::Ogg::XiphComment* xiphCommentOf(TagLib::File* file)
+{
+    return dynamic_cast<TagLib::Ogg::XiphComment*>(file->tag());
+}
+
+void setNoStreamError(DQError* error, const QString& path)
+{
+    DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorUnsupportedContent,
+               QStringLiteral("“%1” holds no Ogg FLAC, Vorbis or Speex stream, so its tags were not written.")
+                   .arg(QFileInfo(path).fileName()));
+}
+
+} // namespace
+
+ZORAudioFilePtr ZOROggAudioFile::clone() const
+{
+    return cloneInto(std::make_shared<ZOROggAudioFile>());
+}
+
+std::unique_ptr<TagLib::File> ZOROggAudioFile::getOggFileInstance(TagLib::FileStream* stream)
+{
+    setEumFileSubType(OggStreamNone);
+    if (!stream->isOpen())
+        return nullptr;
+    for (const StreamProbe& probe : probes) {
+        if (std::unique_ptr<TagLib::File> file = probe.open(stream)) {
+            setEumFileSubType(probe.streamType);
+            return file;
+        }
+    }
+    return nullptr;
+}
+
+void ZOROggAudioFile::dumpMediaAttribInfo(DQError* error)
+{
+    {
+        TagLib::FileStream stream(ZORTagLibBridge::fileName(filePath()).constData(), true);
+        const std::unique_ptr<TagLib::File> file = getOggFileInstance(&stream);
+        if (file) {
+            setTagType(tagType() | ZORTagTypeXiphComment);
+            dumpAudioPropeties(file.get());
+            dumpXiphComments(xiphCommentOf(file.get()));
+        } else {
+            qDebug("dump ogg file attribute failed...");
+        }
+    }
+    ZORAudioFile::dumpMediaAttribInfo(error);
+}
+
+bool ZOROggAudioFile::saveNew(const QString& path, DQError* error)
+{
+    if (!ZORAudioFile::saveNew(path, error))
+        return false;
+    {
+        // Content of any other kind is refused before a working copy is made.
+        TagLib::FileStream stream(ZORTagLibBridge::fileName(path).constData(), true);
+        if (!getOggFileInstance(&stream)) {
+            qDebug("save ogg file attribute failed...");
+            setNoStreamError(error, path);
+            return false;
+        }
+    }
+    const auto write = [&](const QString& workingPath, DQError* writeError) {
+        return writeOggFile(workingPath, path, writeError);
+    };
+    return saveXiphFile(path, write, error);
+}
+
+bool ZOROggAudioFile::writeOggFile(const QString& workingPath, const QString& targetPath, DQError* error)
+{
+    TagLib::FileStream stream(ZORTagLibBridge::fileName(workingPath).constData(), false);
+    const std::unique_ptr<TagLib::File> file = getOggFileInstance(&stream);
+    if (!file) {
+        qDebug("save ogg file attribute failed...");
+        setNoStreamError(error, targetPath);
+        return false;
+    }
+    saveXiphComments(xiphCommentOf(file.get()));
+    if (stream.readOnly() || !file->save()) {
+        DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorWriteFailed,
+                   QStringLiteral("The tags of “%1” could not be saved.").arg(QFileInfo(targetPath).fileName()));
+        return false;
+    }
+    return true;
+}

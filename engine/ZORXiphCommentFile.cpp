@@ -1,0 +1,187 @@
+#include "engine/ZORXiphCommentFile.h"
+
+#include "engine/ZORTagLibBridge.h"
+#include "engine/ZORTagMap.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSet>
+
+#include <taglib/flacpicture.h>
+#include <taglib/xiphcomment.h>
+
+namespace {
+
+using ZORTagLibBridge::nameString;
+using ZORTagLibBridge::toQString;
+using ZORTagLibBridge::toTagLib;
+
+const ZORTagMap::TagMapDic& xiphTable()
+{
+    return *ZORTagMap::getTagMapDicWithTagType(ZORTagTypeXiphComment);
+}
+
+QString joinedValues(const TagLib::StringList& values)
+{
+    QStringList texts;
+    for (const TagLib::String& value : values)
+        texts.append(toQString(value));
+    return texts.join(QLatin1Char(' '));
+}
+
+// The size of the image the bytes make, without decoding the pixels; 0 by 0 when they make none.
+QSize imageSize(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    return size.isValid() ? size : QSize(0, 0);
+}
+
+} // namespace
+
+void ZORXiphCommentFile::dumpXiphComments(TagLib::Ogg::XiphComment* comment)
+{
+    if (!comment)
+        return;
+    const TagLib::Ogg::FieldListMap& fields = comment->fieldListMap();
+    QSet<QString> nativeNames;
+    for (auto it = xiphTable().constKeyValueBegin(); it != xiphTable().constKeyValueEnd(); ++it) {
+        nativeNames.insert(it->second);
+        if (it->first == ZORAlbumImgKey) {
+            const AlbumImgList imgs = getPicturesFromXiphComments(comment);
+            if (!imgs.isEmpty())
+                setAlbumImgs(imgs);
+            continue;
+        }
+        const auto found = fields.find(nameString(it->second));
+        if (found == fields.end())
+            continue;
+        const QString value = joinedValues(found->second);
+        if (!value.isEmpty())
+            dicReadInfo().insert(it->first, value);
+    }
+
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const QString name = toQString(it->first);
+        if (name.isEmpty() || nativeNames.contains(name))
+            continue;
+        const QString value = joinedValues(it->second);
+        if (!value.isEmpty())
+            dicCustomTags().insert(name, value);
+    }
+}
+
+void ZORXiphCommentFile::saveXiphComments(TagLib::Ogg::XiphComment* comment) const
+{
+    if (!comment)
+        return;
+    for (auto it = xiphTable().constKeyValueBegin(); it != xiphTable().constKeyValueEnd(); ++it) {
+        if (it->first == ZORAlbumImgKey) {
+            if (dirtyReason() == 1)
+                savePicturesToXiphComments(comment);
+            continue;
+        }
+        const TagLib::String name = nameString(it->second);
+        const QString value = dicReadInfo().value(it->first);
+        if (value.isEmpty())
+            comment->removeFields(name);
+        else
+            comment->addField(name, toTagLib(value), true);
+    }
+
+    const QStringList unwritable = unwritableCustomTagNames();
+    for (auto it = dicCustomTags().constKeyValueBegin(); it != dicCustomTags().constKeyValueEnd(); ++it) {
+        if (unwritable.contains(it->first))
+            continue;
+        const TagLib::String name = nameString(it->first);
+        if (it->second.isEmpty())
+            comment->removeFields(name);
+        else
+            comment->addField(name, toTagLib(it->second), true);
+    }
+}
+
+ZORAudioFile::AlbumImgList ZORXiphCommentFile::getPicturesFromXiphComments(TagLib::Ogg::XiphComment* comment) const
+{
+    return itemsFromPictures(comment->pictureList());
+}
+
+void ZORXiphCommentFile::savePicturesToXiphComments(TagLib::Ogg::XiphComment* comment) const
+{
+    comment->removeAllPictures();
+    addPicturesOfItems([comment](TagLib::FLAC::Picture* picture) { comment->addPicture(picture); });
+}
+
+QStringList ZORXiphCommentFile::unwritableCustomTagNames() const
+{
+    QStringList names;
+    for (auto it = dicCustomTags().constKeyValueBegin(); it != dicCustomTags().constKeyValueEnd(); ++it) {
+        if (!it->second.isEmpty() && !TagLib::Ogg::XiphComment::checkKey(toTagLib(it->first)))
+            names.append(it->first);
+    }
+    return names;
+}
+
+ZORAudioFile::AlbumImgList ZORXiphCommentFile::itemsFromPictures(const TagLib::List<TagLib::FLAC::Picture*>& pictures)
+{
+    AlbumImgList imgs;
+    for (const TagLib::FLAC::Picture* picture : pictures) {
+        imgs.append(ZORAudioAlbumImgItem::itemWithImgData(ZORTagLibBridge::toByteArray(picture->data()), picture->type(),
+                                                          toQString(picture->mimeType())));
+    }
+    return imgs;
+}
+
+TagLib::FLAC::Picture* ZORXiphCommentFile::pictureFromItem(const ZORAudioAlbumImgItem& item)
+{
+    const ZORAudioAlbumImgItem::OutPicture out = item.outPicture();
+    if (out.data.isEmpty())
+        return nullptr;
+    const QSize size = imageSize(item.imageData());
+    auto* picture = new TagLib::FLAC::Picture;
+    picture->setType(static_cast<TagLib::FLAC::Picture::Type>(item.coverType()));
+    picture->setMimeType(toTagLib(out.mimeType));
+    picture->setWidth(size.width());
+    picture->setHeight(size.height());
+    picture->setData(ZORTagLibBridge::toByteVector(out.data));
+    return picture;
+}
+
+void ZORXiphCommentFile::addPicturesOfItems(const std::function<void(TagLib::FLAC::Picture*)>& add) const
+{
+    const AlbumImgList imgs = albumImgs();
+    for (const ZORAudioAlbumImgItemPtr& item : imgs) {
+        if (TagLib::FLAC::Picture* picture = pictureFromItem(*item))
+            add(picture);
+    }
+}
+
+bool ZORXiphCommentFile::saveXiphFile(const QString& path, const ZORSafeSave::WriteStep& write, DQError* error)
+{
+    const std::optional<ZORSafeSave::AudioSignature> expected = ZORSafeSave::readSignature(path, error);
+    if (!expected)
+        return false;
+    const QStringList unwritable = unwritableCustomTagNames();
+    if (!ZORSafeSave::save(path, *expected, write, error))
+        return false;
+    saveComplete();
+    if (unwritable.isEmpty())
+        return true;
+
+    TagDic written = dicOriginalCustomTags().value_or(TagDic());
+    for (const QString& name : unwritable)
+        written.remove(name);
+    setDicOriginalCustomTags(written);
+    refreshIsDirty();
+    QStringList quoted;
+    for (const QString& name : unwritable)
+        quoted.append(QStringLiteral("“%1”").arg(name));
+    DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorWriteFailed,
+               QStringLiteral("The other tags of “%1” were saved, but a Xiph comment cannot hold a custom tag named %2 "
+                              "(its names take only ASCII characters other than “=”).")
+                   .arg(QFileInfo(path).fileName(), quoted.join(QStringLiteral(", "))));
+    return false;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/ZORAudioFile.h"
+
+#include "engine/save/ZORSafeSave.h"
+
+#include <QStringList>
+
+#include <functional>
+
+namespace TagLib {
+namespace FLAC {
+class Picture;
+}
+namespace Ogg {
+class XiphComment;
+}
+} // namespace TagLib
+
+// The base of the containers that carry a Xiph (Vorbis) comment: reads the comment's fields,
+// named through the Xiph table of the tag map, and its embedded pictures into the working
+// values, and writes them back. Fields that no key names become custom tags.
+class ZORXiphCommentFile : public ZORAudioFile {
+public:
+    // Multi-valued fields read as their values joined by one blank. Null: nothing.
+    void dumpXiphComments(TagLib::Ogg::XiphComment* comment);
+    // Each named field takes its value as one field ("" removes it); the pictures are replaced
+    // only when the artwork changed; custom tags taken out of dicCustomTags() stay in the
+    // comment. Names the comment cannot hold are left out (see unwritableCustomTagNames()).
+    // Null: nothing. The caller saves the file.
+    void saveXiphComments(TagLib::Ogg::XiphComment* comment) const;
+    // One item per picture of the comment, in its order.
+    AlbumImgList getPicturesFromXiphComments(TagLib::Ogg::XiphComment* comment) const;
+    // Replaces every picture of the comment by one per artwork item that has bytes.
+    void savePicturesToXiphComments(TagLib::Ogg::XiphComment* comment) const;
+
+    // The custom tags with a value whose names a Xiph comment cannot hold (characters outside
+    // ASCII 0x20 to 0x7D, "=", or no name at all): TagLib would drop them without a word.
+    QStringList unwritableCustomTagNames() const;
+
+protected:
+    static AlbumImgList itemsFromPictures(const TagLib::List<TagLib::FLAC::Picture*>& pictures);
+    // A new picture for the item, owned by the caller; null when the item has no bytes.
+    static TagLib::FLAC::Picture* pictureFromItem(const ZORAudioAlbumImgItem& item);
+    // Hands a new picture for each artwork item that has bytes, in order, to add, which owns it.
+    void addPicturesOfItems(const std::function<void(TagLib::FLAC::Picture*)>& add) const;
+
+    // Writes the file at path through a checked working copy and, on success, takes the
+    // written values as the as-read ones. Custom tags the comment could not hold are kept out
+    // of that snapshot and reported in error, and the save answers false, so the file stays
+    // dirty over them.
+    bool saveXiphFile(const QString& path, const ZORSafeSave::WriteStep& write, DQError* error);
+};

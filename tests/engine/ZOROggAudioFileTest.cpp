@@ -1,0 +1,82 @@
+#include "engine/ZOROggAudioFile.h"
+
+#include "tests/common/LogCapture.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/Mp3TestSupport.h"
+#include "tests/engine/XiphTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <taglib/tfilestream.h>
+
+#include <QFile>
+
+namespace {
+
+using testsupport::FixtureCopy;
+using testsupport::readBytes;
+
+struct StreamCase {
+    const char* fixture;
+    qint32 subType;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os)
+{
+    *os << c.fixture;
+}
+
+class OggStreamProbe : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(OggStreamProbe, FindsTheStreamKindAndReadsItsComment)
+{
+    const FixtureCopy copy(QString::fromUtf8(GetParam().fixture));
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    ASSERT_NE(dynamic_cast<ZOROggAudioFile*>(file.get()), nullptr);
+    EXPECT_EQ(file->eumFileSubType(), GetParam().subType);
+    EXPECT_EQ(file->tagType(), ZORTagTypeXiphComment);
+    EXPECT_GT(file->sampleRate(), 0);
+    EXPECT_EQ(file->title(), "Fixture Title");
+
+    ZOROggAudioFile probe;
+    TagLib::FileStream stream(QFile::encodeName(copy.path()).constData(), true);
+    EXPECT_NE(probe.getOggFileInstance(&stream), nullptr);
+    EXPECT_EQ(probe.eumFileSubType(), GetParam().subType);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, OggStreamProbe,
+                         ::testing::Values(StreamCase{"ogg-flac.oga", ZOROggAudioFile::OggStreamFLAC},
+                                           StreamCase{"ogg-vorbis.ogg", ZOROggAudioFile::OggStreamVorbis},
+                                           StreamCase{"ogg-speex.ogg", ZOROggAudioFile::OggStreamSpeex}));
+
+// Streams the class does not read: an Opus stream, and a native FLAC file named like an Ogg one.
+class OggRefusedStream : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OggRefusedStream, ReadsNoTagsAndIsNeverWritten)
+{
+    const FixtureCopy copy(QString::fromUtf8(GetParam()), QStringLiteral("refused.ogg"));
+    const QByteArray before = readBytes(copy.path());
+    ZORAudioFilePtr file;
+    {
+        const LogCapture log;
+        file = mp3test::readFile(copy.path());
+        EXPECT_TRUE(log.contains(QStringLiteral("dump ogg file attribute failed...")));
+    }
+    EXPECT_EQ(file->eumFileSubType(), ZOROggAudioFile::OggStreamNone);
+    EXPECT_EQ(file->tagType(), 0);
+    EXPECT_TRUE(file->dicReadInfo().isEmpty());
+    EXPECT_TRUE(file->dicCustomTags().isEmpty());
+
+    file->setter(QStringLiteral("title"), QStringLiteral("Never written"));
+    DQError error;
+    const LogCapture log;
+    EXPECT_FALSE(file->saveNew(copy.path(), &error));
+    EXPECT_TRUE(log.contains(QStringLiteral("save ogg file attribute failed...")));
+    EXPECT_EQ(error.code, ZORAudioFileErrorUnsupportedContent);
+    EXPECT_TRUE(file->isDirty());
+    EXPECT_EQ(readBytes(copy.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, OggRefusedStream, ::testing::Values("ogg-opus.ogg", "flac.flac"));
+
+} // namespace
