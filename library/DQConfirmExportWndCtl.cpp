@@ -93,47 +93,21 @@ void DQConfirmExportWndCtl::setStrCurOutPath(const std::optional<QString>& path)
     m_strCurOutPath = path;
 }
 
-QDialog* DQConfirmExportWndCtl::window()
-{
-    loadWindow();
-    return m_window;
-}
-
-QButtonGroup* DQConfirmExportWndCtl::mtrixOption()
-{
-    loadWindow();
-    return m_mtrixOption;
-}
-
-QLineEdit* DQConfirmExportWndCtl::lblOutput()
-{
-    loadWindow();
-    return m_lblOutput;
-}
-
-QPushButton* DQConfirmExportWndCtl::btnBrowser()
-{
-    loadWindow();
-    return m_btnBrowser;
-}
-
-QPushButton* DQConfirmExportWndCtl::btnSave()
-{
-    loadWindow();
-    return m_btnSave;
-}
-
-QCheckBox* DQConfirmExportWndCtl::chkClear()
-{
-    loadWindow();
-    return m_chkClear;
-}
-
-QLabel* DQConfirmExportWndCtl::lblTopTip()
-{
-    loadWindow();
-    return m_lblTopTip;
-}
+// The sheet's controls, each built with the sheet on first use.
+#define DQ_CONFIRM_OUTLET(type, name)         \
+    type* DQConfirmExportWndCtl::name()       \
+    {                                         \
+        loadWindow();                         \
+        return m_##name;                      \
+    }
+DQ_CONFIRM_OUTLET(QDialog, window)
+DQ_CONFIRM_OUTLET(QButtonGroup, mtrixOption)
+DQ_CONFIRM_OUTLET(QLineEdit, lblOutput)
+DQ_CONFIRM_OUTLET(QPushButton, btnBrowser)
+DQ_CONFIRM_OUTLET(QPushButton, btnSave)
+DQ_CONFIRM_OUTLET(QCheckBox, chkClear)
+DQ_CONFIRM_OUTLET(QLabel, lblTopTip)
+#undef DQ_CONFIRM_OUTLET
 
 void DQConfirmExportWndCtl::loadWindow()
 {

@@ -1,12 +1,4 @@
-#include "engine/ZORAIFFAudioFile.h"
-#include "engine/ZORAPEAudioFile.h"
-#include "engine/ZORASFAudioFile.h"
-#include "engine/ZORFlacAudioFile.h"
-#include "engine/ZORM4AAudioFile.h"
-#include "engine/ZOROggAudioFile.h"
-#include "engine/ZORMPCAudioFile.h"
-#include "engine/ZORTureAudioFile.h"
-#include "engine/ZORWAVAudioFile.h"
+#include "engine/ZORAudioFileMgr.h"
 
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
@@ -18,8 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <functional>
-
 // The save rules every container shares, over one fixture per container.
 
 namespace {
@@ -27,18 +17,6 @@ namespace {
 using testsupport::AudioIntegrity;
 using testsupport::FixtureCopy;
 using testsupport::readBytes;
-
-struct ContainerCase {
-    const char* fixture;
-    std::function<ZORAudioFilePtr()> make;
-    qint32 fileType;
-    const char* fileKind;
-};
-
-void PrintTo(const ContainerCase& c, std::ostream* os)
-{
-    *os << c.fixture;
-}
 
 // A file no one may replace, root included: read-only and, for root, immutable.
 class LockedFile {
@@ -64,22 +42,14 @@ private:
     QString m_path;
 };
 
-class ZORContainerSave : public ::testing::TestWithParam<ContainerCase> {
+class ZORContainerSave : public ::testing::TestWithParam<const char*> {
 protected:
-    ZORAudioFilePtr open(const QString& path) const
-    {
-        ZORAudioFilePtr file = GetParam().make();
-        file->setFilePath(path);
-        file->setEumFileType(GetParam().fileType);
-        file->setFileKind(QString::fromUtf8(GetParam().fileKind));
-        file->dumpMediaAttribInfo(nullptr);
-        return file;
-    }
+    static ZORAudioFilePtr open(const QString& path) { return ZORAudioFileMgr::createAudioFileWithPath(path, true); }
 };
 
 TEST_P(ZORContainerSave, UnchangedValuesWriteNothing)
 {
-    const FixtureCopy copy(GetParam().fixture);
+    const FixtureCopy copy(GetParam());
     const QByteArray before = readBytes(copy.path());
     const ZORAudioFilePtr file = open(copy.path());
     file->refreshIsDirty();
@@ -90,7 +60,7 @@ TEST_P(ZORContainerSave, UnchangedValuesWriteNothing)
 
 TEST_P(ZORContainerSave, AnEditKeepsTheAudio)
 {
-    const FixtureCopy copy(GetParam().fixture);
+    const FixtureCopy copy(GetParam());
     const AudioIntegrity::Fingerprint audio = AudioIntegrity::of(copy.path());
     const ZORAudioFilePtr file = open(copy.path());
     file->setter(QStringLiteral("title"), QStringLiteral("A rather longer title than the fixture had, to move the audio"));
@@ -107,9 +77,9 @@ TEST_P(ZORContainerSave, AnEditKeepsTheAudio)
 
 TEST_P(ZORContainerSave, SavingIntoACopyLeavesTheSource)
 {
-    const FixtureCopy source(GetParam().fixture);
+    const FixtureCopy source(GetParam());
     const QByteArray before = readBytes(source.path());
-    const QString target = source.dir() + QStringLiteral("/copy-") + QString::fromUtf8(GetParam().fixture);
+    const QString target = source.dir() + QStringLiteral("/copy-") + QString::fromUtf8(GetParam());
     ASSERT_TRUE(QFile::copy(source.path(), target));
     const ZORAudioFilePtr file = open(source.path());
     file->setter(QStringLiteral("title"), QStringLiteral("Only in the copy"));
@@ -121,7 +91,7 @@ TEST_P(ZORContainerSave, SavingIntoACopyLeavesTheSource)
 
 TEST_P(ZORContainerSave, AnUnwritableTargetAnswersNoAndStaysDirty)
 {
-    const FixtureCopy copy(GetParam().fixture);
+    const FixtureCopy copy(GetParam());
     const QByteArray before = readBytes(copy.path());
     const ZORAudioFilePtr file = open(copy.path());
     file->setter(QStringLiteral("title"), QStringLiteral("Never written"));
@@ -135,36 +105,22 @@ TEST_P(ZORContainerSave, AnUnwritableTargetAnswersNoAndStaysDirty)
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, ZORContainerSave,
-                         ::testing::Values(ContainerCase{"wma.wma", [] { return std::make_shared<ZORASFAudioFile>(); },
-                                                         ZORFileTypeASF, "ASF Audio File"},
-                                           ContainerCase{"m4a-aac.m4a", [] { return std::make_shared<ZORM4AAudioFile>(); },
-                                                         ZORFileTypeMP4, "QuickTime Audio File"},
-                                           ContainerCase{"mp4-video.m4v", [] { return std::make_shared<ZORM4AAudioFile>(); },
-                                                         ZORFileTypeMP4, "QuickTime Audio File"},
-                                           ContainerCase{"flac.flac", [] { return std::make_shared<ZORFlacAudioFile>(); },
-                                                         ZORFileTypeFLAC, "FLAC Audio File"},
-                                           ContainerCase{"ogg-flac.oga", [] { return std::make_shared<ZOROggAudioFile>(); },
-                                                         ZORFileTypeOgg, "Ogg Audio File"},
-                                           ContainerCase{"ogg-vorbis.ogg", [] { return std::make_shared<ZOROggAudioFile>(); },
-                                                         ZORFileTypeOgg, "Ogg Audio File"},
-                                           ContainerCase{"ogg-speex.ogg", [] { return std::make_shared<ZOROggAudioFile>(); },
-                                                         ZORFileTypeOgg, "Ogg Audio File"},
-                                           ContainerCase{"wav-plain.wav", [] { return std::make_shared<ZORWAVAudioFile>(); },
-                                                         ZORFileTypeWAV, "WAV Audio File"},
-                                           ContainerCase{"wav-info.wav", [] { return std::make_shared<ZORWAVAudioFile>(); },
-                                                         ZORFileTypeWAV, "WAV Audio File"},
-                                           ContainerCase{"wav-id3.wav", [] { return std::make_shared<ZORWAVAudioFile>(); },
-                                                         ZORFileTypeWAV, "WAV Audio File"},
-                                           ContainerCase{"aiff.aiff", [] { return std::make_shared<ZORAIFFAudioFile>(); },
-                                                         ZORFileTypeAIFF, "AIFF Audio File"},
-                                           ContainerCase{"tta.tta", [] { return std::make_shared<ZORTureAudioFile>(); },
-                                                         ZORFileTypeTrueAudio, "Ture Audio File"},
-                                           ContainerCase{"ape.ape", [] { return std::make_shared<ZORAPEAudioFile>(); },
-                                                         ZORFileTypeAPE, "APE Audio File"},
-                                           ContainerCase{"musepack.mpc", [] { return std::make_shared<ZORMPCAudioFile>(); },
-                                                         ZORFileTypeMPC, "MPC Audio File"}),
+                         ::testing::Values("wma.wma",
+                                           "m4a-aac.m4a",
+                                           "mp4-video.m4v",
+                                           "flac.flac",
+                                           "ogg-flac.oga",
+                                           "ogg-vorbis.ogg",
+                                           "ogg-speex.ogg",
+                                           "wav-plain.wav",
+                                           "wav-info.wav",
+                                           "wav-id3.wav",
+                                           "aiff.aiff",
+                                           "tta.tta",
+                                           "ape.ape",
+                                           "musepack.mpc"),
                          [](const auto& info) {
-                             return QString::fromUtf8(info.param.fixture).replace('.', '_').replace('-', '_').toStdString();
+                             return QString::fromUtf8(info.param).replace('.', '_').replace('-', '_').toStdString();
                          });
 
 } // namespace
