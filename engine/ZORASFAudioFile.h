@@ -27,5 +27,5 @@ public:
     void saveASFTag(TagLib::ASF::Tag* tag) const;
 
 private:
-    bool writeASFFile(const QString& path, DQError* error) const;
+    bool writeASFFile(TagLib::IOStream* stream, const QString& path, DQError* error) const;
 };

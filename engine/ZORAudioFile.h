@@ -2,6 +2,7 @@
 
 #include "engine/ZORAudioAlbumImgItem.h"
 #include "engine/ZORTagMap.h"
+#include "engine/save/ZORSafeSave.h"
 
 #include "platform/core/DQError.h"
 
@@ -391,8 +392,12 @@ protected:
     // path and answers whether TagLib saved it; a failure without an error of its own is
     // reported as a failed save of the file at path.
     bool saveThroughWorkingCopy(const QString& path, bool (*isSupported)(TagLib::IOStream*),
-                                const std::function<bool(const QString& workingPath, DQError* error)>& write,
+                                const std::function<bool(TagLib::IOStream* stream, DQError* error)>& write,
                                 DQError* error);
+    // What the safe save checks in the written file besides its audio: a new object of the
+    // file's class reads it, and the text fields, custom tags (but the unwritable ones) and the
+    // number of pictures this save writes must come back; also the most room the values take.
+    ZORSafeSave::Checks writtenValueChecks(const QStringList& unwritableCustomTags = {}) const;
     // Fills error with "can not create id3v2 tag!" (code -1000), for a container whose TagLib
     // file gave no ID3v2 tag to write into; answers false.
     static bool reportNoID3v2Tag(DQError* error);

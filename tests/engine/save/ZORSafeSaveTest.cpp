@@ -13,6 +13,7 @@
 
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
+#include <taglib/tiostream.h>
 
 #include <cstring>
 #include <functional>
@@ -52,8 +53,8 @@ struct stat statusOf(const QString& path)
 // Writes a title, and a comment of the given size to make the tags grow.
 ZORSafeSave::WriteStep tagWriter(const QString& title, int commentSize = 100)
 {
-    return [=](const QString& path, DQError*) {
-        TagLib::FileRef file(QFile::encodeName(path).constData());
+    return [=](TagLib::IOStream* stream, DQError*) {
+        TagLib::FileRef file(stream);
         if (file.isNull())
             return false;
         file.tag()->setTitle(TagLib::String(title.toStdString(), TagLib::String::UTF8));
@@ -61,6 +62,9 @@ ZORSafeSave::WriteStep tagWriter(const QString& title, int commentSize = 100)
         return file.save();
     };
 }
+
+// Room for the largest comment the tests write.
+const ZORSafeSave::Checks LargeTags{ZORSafeSave::readSignature, {}, 400000, std::chrono::seconds(20)};
 
 Signature signatureOf(const QString& path)
 {
@@ -158,35 +162,61 @@ const char* const TaggedFixtures[] = {"mp3-id3v24.mp3", "flac.flac"};
 
 // ---------------------------------------------------------------------------------------
 
-class SafeSaveRoundTrip : public ::testing::TestWithParam<const char*> {};
+struct RoundTrip {
+    const char* fixture;
+    bool audioMoves; // the grown tags stand in front of the audio: a working copy replaces the file
+};
+
+void PrintTo(const RoundTrip& trip, std::ostream* os)
+{
+    *os << trip.fixture;
+}
+
+class SafeSaveRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(SafeSaveRoundTrip, WritesTagsAndKeepsTheAudio)
 {
-    Target target(GetParam());
+    const char* fixture = GetParam().fixture;
+    Target target(fixture);
     const ino_t inodeBefore = statusOf(target.path()).st_ino;
 
     DQError error;
-    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Safe Title", 300000), &error))
+    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Safe Title", 300000), &error, LargeTags))
         << error.description.toStdString();
 
     EXPECT_EQ(titleOf(target.path()), "Safe Title");
-    EXPECT_EQ(AudioIntegrity::of(target.path()), AudioIntegrity::of(testsupport::fixturePath(GetParam())));
-    EXPECT_NE(statusOf(target.path()).st_ino, inodeBefore) << "the file was not replaced";
+    EXPECT_EQ(AudioIntegrity::of(target.path()), AudioIntegrity::of(testsupport::fixturePath(fixture)));
+    EXPECT_EQ(statusOf(target.path()).st_ino != inodeBefore, GetParam().audioMoves) << "replaced or written in place";
     target.expectAlone();
 }
 
-// The Ogg stream's bitrate grows with its tags, the others' do not.
+// The Ogg stream's bitrate grows with its tags, the others' do not. The M4A file's movie
+// atom and the WAV file's tag chunk follow the audio.
 INSTANTIATE_TEST_SUITE_P(Containers, SafeSaveRoundTrip,
-                         ::testing::Values("mp3-id3v24.mp3", "flac.flac", "ogg-vorbis.ogg", "ogg-opus.ogg",
-                                           "m4a-aac.m4a", "wav-id3.wav"));
+                         ::testing::Values(RoundTrip{"mp3-id3v24.mp3", true}, RoundTrip{"flac.flac", true},
+                                           RoundTrip{"ogg-vorbis.ogg", true}, RoundTrip{"ogg-opus.ogg", true},
+                                           RoundTrip{"m4a-aac.m4a", false}, RoundTrip{"wav-id3.wav", false}));
 
 // ---------------------------------------------------------------------------------------
 
-// Changes what the copy's own headers say about its audio.
-void changeAudioProperties(const QString& path)
+QByteArray contentOf(TagLib::IOStream* stream)
 {
-    QByteArray bytes = readBytes(path);
-    if (path.endsWith(".flac")) {
+    stream->seek(0);
+    const TagLib::ByteVector data = stream->readBlock(static_cast<unsigned long>(stream->length()));
+    return QByteArray(data.data(), data.size());
+}
+
+void overwrite(TagLib::IOStream* stream, const QByteArray& bytes)
+{
+    stream->seek(0);
+    stream->writeBlock(TagLib::ByteVector(bytes.constData(), static_cast<unsigned int>(bytes.size())));
+}
+
+// Changes what the file's own headers say about its audio.
+void changeAudioProperties(TagLib::IOStream* stream)
+{
+    QByteArray bytes = contentOf(stream);
+    if (bytes.startsWith("fLaC")) {
         // STREAMINFO's sample rate, 20 bits from byte 18: 22050 becomes 44100.
         bytes[18] = char(0x0A);
         bytes[19] = char(0xC4);
@@ -197,35 +227,43 @@ void changeAudioProperties(const QString& path)
         ASSERT_GT(info, 0);
         bytes[info + 11] = char(bytes[info + 11] / 2);
     }
-    ASSERT_TRUE(writeBytes(path, bytes));
+    overwrite(stream, bytes);
 }
 
 struct Fault {
     const char* name;
-    std::function<bool(const QString& path, DQError* error)> write;
+    ZORSafeSave::WriteStep write;
     QList<qint64> codes; // any of them will do: which check notices depends on the container
 };
 
 const Fault Faults[] = {
     {"StepFailsWithItsError",
-     [](const QString&, DQError* error) {
+     [](TagLib::IOStream*, DQError* error) {
          DQSetError(error, "can not create id3v2 tag!", -1000, {});
          return false;
      },
      {-1000}},
-    {"StepFailsSilently", [](const QString&, DQError*) { return false; }, {ZORSafeSave::WriteFailed}},
+    {"StepFailsSilently", [](TagLib::IOStream*, DQError*) { return false; }, {ZORSafeSave::WriteFailed}},
+    // Caught before anything is written: both cut into the audio data.
     {"StepTruncates",
-     [](const QString& path, DQError*) { return QFile::resize(path, QFileInfo(path).size() / 2); },
-     {ZORSafeSave::CopyTooSmall, ZORSafeSave::AudioChanged, ZORSafeSave::UnreadableAudio}},
-    {"StepCorrupts",
-     [](const QString& path, DQError*) { return writeBytes(path, QByteArray(QFileInfo(path).size(), 'x')); },
-     {ZORSafeSave::UnreadableAudio}},
-    {"StepChangesTheAudio",
-     [](const QString& path, DQError*) {
-         changeAudioProperties(path);
+     [](TagLib::IOStream* stream, DQError*) {
+         stream->truncate(stream->length() / 2);
          return true;
      },
-     {ZORSafeSave::AudioChanged}},
+     {ZORSafeSave::AudioDataOverwritten}},
+    {"StepCorrupts",
+     [](TagLib::IOStream* stream, DQError*) {
+         overwrite(stream, QByteArray(stream->length(), 'x'));
+         return true;
+     },
+     {ZORSafeSave::AudioDataOverwritten}},
+    // The MP3's Info header is the first frame of its audio; FLAC's stream info is a metadata block.
+    {"StepChangesTheAudio",
+     [](TagLib::IOStream* stream, DQError*) {
+         changeAudioProperties(stream);
+         return true;
+     },
+     {ZORSafeSave::AudioChanged, ZORSafeSave::AudioDataOverwritten}},
 };
 
 void PrintTo(const Fault& fault, std::ostream* os)
@@ -265,7 +303,8 @@ TEST(SafeSave, ACallerGivenReaderDecides)
         return std::optional<Signature>();
     };
     DQError error;
-    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("T"), &error, rejecting));
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("T"), &error,
+                                   {rejecting, {}, 0, std::chrono::seconds(20)}));
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(error.code, ZORSafeSave::UnreadableAudio);
     target.expectUntouched();
@@ -342,7 +381,7 @@ TEST_F(SafeSaveInPlace, WritesTheFileItselfWhereItsFolderTakesNoNewFile)
         GTEST_SKIP() << "cannot make a folder read-only here";
 
     DQError error;
-    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter("In place", 50000), &error))
+    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter("In place", 50000), &error, LargeTags))
         << error.description.toStdString();
     EXPECT_EQ(titleOf(target.path()), "In place");
     EXPECT_EQ(statusOf(target.path()).st_ino, inodeBefore);
@@ -357,9 +396,10 @@ TEST_F(SafeSaveInPlace, RestoresTheBackupWhenTheCheckFails)
         GTEST_SKIP() << "cannot make a folder read-only here";
 
     DQError error;
-    const auto truncating = [](const QString& path, DQError*) { return QFile::resize(path, 100); };
-    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, truncating, &error));
-    EXPECT_EQ(error.code, ZORSafeSave::CopyTooSmall) << error.description.toStdString();
+    const auto rejecting = [](const QString&, DQError*) { return std::optional<Signature>(); };
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("In place", 50000), &error,
+                                   {rejecting, {}, 400000, std::chrono::seconds(20)}));
+    EXPECT_EQ(error.code, ZORSafeSave::UnreadableAudio) << error.description.toStdString();
     target.expectUntouched();
     EXPECT_EQ(leftovers(backups.path(), {}), QStringList()) << "the backup copy stayed";
 }
@@ -403,7 +443,8 @@ TEST_P(SafeSaveOutOfRoom, SaysWhyAndLeavesTheTarget)
     if (!room.tmpfsSize)
         limit.emplace(rlim_t(target.before.size() + 1024));
     DQError error;
-    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Too big", room.commentSize), &error));
+    EXPECT_FALSE(
+        ZORSafeSave::save(target.path(), target.expected, tagWriter("Too big", room.commentSize), &error, LargeTags));
     limit.reset();
     folder.reset();
 
@@ -418,8 +459,8 @@ TEST_P(SafeSaveOutOfRoom, SaysWhyAndLeavesTheTarget)
 INSTANTIATE_TEST_SUITE_P(Devices, SafeSaveOutOfRoom,
                          ::testing::Values(OutOfRoom{"mp3-id3v24.mp3", 300000, false, 64 * 1024},
                                            OutOfRoom{"flac.flac", 300000, false, 64 * 1024},
-                                           OutOfRoom{"wav-id3.wav", 100, false, 32 * 1024}, // no room for the copy
-                                           OutOfRoom{"flac.flac", 100, true, 16 * 1024},    // none to save in place
+                                           OutOfRoom{"wav-id3.wav", 30000, false, 32 * 1024}, // no room for the tag
+                                           OutOfRoom{"flac.flac", 30000, true, 16 * 1024},    // none to save in place
                                            OutOfRoom{"mp3-id3v24.mp3", 1500, false, 0},
                                            OutOfRoom{"mp3-id3v24.mp3", 1500, true, 0},
                                            OutOfRoom{"mp3-id3v24.mp3", 300000, false, 0},
