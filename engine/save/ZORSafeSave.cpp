@@ -544,6 +544,10 @@ bool SaveJob::rewrite()
     const NewBytes bytes(*m_stream, m_original->fd(), nullptr);
     if (!bytes.writeRange(0, m_stream->newLength(), working.fd()) || ::fsync(working.fd()) != 0)
         return failWithErrno(QStringLiteral("while writing its tags"));
+    if (stageHook() && !stageHook()(ZORSafeSave::Stage::WorkingCopySynced, working.fd())) {
+        working.keep();
+        return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));
+    }
     if (!takeOwnershipAndMode(working.fd(), m_status))
         return failWithErrno(QStringLiteral("while keeping its permissions"));
     if (!check(working.path(), working.fd(), true))

@@ -81,7 +81,7 @@ public:
     static void recoverLeftovers();
 
     // Where a save may be stopped by a test, as a killed process would stop.
-    enum class Stage { JournalSynced };
+    enum class Stage { JournalSynced, WorkingCopySynced };
     // A hook answering false at a stage stops the save there and leaves everything on disk as
     // it lies. For tests only; null removes it.
     static void setStageHook(std::function<bool(Stage stage, int targetFd)> hook);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <taglib/fileref.h>
@@ -499,5 +500,182 @@ TEST(AudioSignatureMatch, AnUnknownBitrateIsNotCompared)
     EXPECT_TRUE(ogg.matches({500, 22050, 1, 46}));
     EXPECT_FALSE(ogg.matches({400, 22050, 1, 0}));
 }
+
+// ---------------------------------------------------------------------------------------
+
+// Stops the save at a stage, as a killed process would, after fn has done its part.
+class StopAt {
+public:
+    StopAt(ZORSafeSave::Stage stage, std::function<void(int fd)> fn = {})
+    {
+        ZORSafeSave::setStageHook([stage, fn](ZORSafeSave::Stage reached, int fd) {
+            if (reached != stage)
+                return true;
+            if (fn)
+                fn(fd);
+            return false;
+        });
+    }
+    ~StopAt() { ZORSafeSave::setStageHook({}); }
+    StopAt(const StopAt&) = delete;
+    StopAt& operator=(const StopAt&) = delete;
+};
+
+TEST(SafeSaveRecovery, AJournalLeftByAKilledSaveIsRolledBackAtTheNextStart)
+{
+    Target target("wav-id3.wav");
+    {
+        // Killed half-way through writing the file: the RIFF size it rewrites is garbage
+        // already, and the grown tag is half there.
+        const StopAt kill(ZORSafeSave::Stage::JournalSynced, [&target](int fd) {
+            ASSERT_EQ(::pwrite(fd, "junk", 4, 4), 4);
+            ASSERT_EQ(::pwrite(fd, "half a tag", 10, target.before.size()), 10);
+        });
+        DQError error;
+        EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Killed", 30000), &error, LargeTags));
+    }
+    ASSERT_NE(readBytes(target.path()), target.before);
+    ASSERT_EQ(leftovers(target.folder(), {target.name()}), QStringList{"." + target.name() + ".orrelby-journal"});
+
+    ZORSafeSave::recoverLeftovers();
+    target.expectUntouched();
+}
+
+TEST(SafeSaveRecovery, AStaleWorkingCopyIsRemovedAndAUsersLookAlikeIsNot)
+{
+    Target target("mp3-id3v24.mp3");
+    {
+        const StopAt kill(ZORSafeSave::Stage::WorkingCopySynced);
+        DQError error;
+        EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Killed", 30000), &error, LargeTags));
+    }
+    const QStringList stale = leftovers(target.folder(), {target.name()});
+    ASSERT_EQ(stale.size(), 1);
+    EXPECT_TRUE(stale.first().startsWith(".mp3-id3v24.orrelby-save-")) << stale.first().toStdString();
+    // Named like ours, but not: another inode, and a journal that is no journal.
+    const QStringList users{".mp3-id3v24.orrelby-save-1a2b3c.mp3", "." + target.name() + ".orrelby-journal"};
+    for (const QString& name : users)
+        ASSERT_TRUE(writeBytes(target.folder() + "/" + name, "the user's own"));
+
+    ZORSafeSave::recoverFolder(target.folder());
+    QStringList kept = users;
+    kept.append(target.name());
+    EXPECT_EQ(leftovers(target.folder(), kept), QStringList());
+    for (const QString& name : users)
+        EXPECT_EQ(readBytes(target.folder() + "/" + name), "the user's own");
+    EXPECT_EQ(readBytes(target.path()), target.before);
+}
+
+// ---------------------------------------------------------------------------------------
+
+// A fixture whose tags TagLib already saved once, with the padding it gives them. The M4A
+// file is first laid out with its movie atom in front of the audio.
+QString paddedCopy(const QString& folder, const char* fixture)
+{
+    const QString path = folder + "/" + fixture;
+    if (QString(fixture).endsWith(".m4a")) {
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-i", testsupport::fixturePath(fixture), "-c", "copy",
+                                "-movflags", "+faststart", path});
+        if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+            return {};
+    } else if (!QFile::copy(testsupport::fixturePath(fixture), path)) {
+        return {};
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    TagLib::FileRef file(QFile::encodeName(path).constData());
+    file.tag()->setComment("padded by a first save");
+    return file.save() ? path : QString();
+}
+
+struct PathChoice {
+    const char* fixture;
+    int titleLength;
+    bool inPlace;
+};
+
+void PrintTo(const PathChoice& choice, std::ostream* os)
+{
+    *os << choice.fixture << " with a title of " << choice.titleLength;
+}
+
+class SafeSavePath : public ::testing::TestWithParam<PathChoice> {};
+
+TEST_P(SafeSavePath, WritesInPlaceWhatFitsTheTagsRoom)
+{
+    const QTemporaryDir folder;
+    const QString path = paddedCopy(folder.path(), GetParam().fixture);
+    ASSERT_FALSE(path.isEmpty());
+    const AudioIntegrity::Fingerprint audio = AudioIntegrity::of(path);
+    const ino_t inodeBefore = statusOf(path).st_ino;
+    const QString title(GetParam().titleLength, QChar('t'));
+
+    DQError error;
+    ASSERT_TRUE(ZORSafeSave::save(path, signatureOf(path), tagWriter(title), &error, LargeTags))
+        << error.description.toStdString();
+    EXPECT_EQ(statusOf(path).st_ino == inodeBefore, GetParam().inPlace);
+    EXPECT_EQ(titleOf(path), title);
+    EXPECT_EQ(AudioIntegrity::of(path), audio);
+    EXPECT_EQ(leftovers(folder.path(), {QFileInfo(path).fileName()}), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, SafeSavePath,
+                         ::testing::Values(PathChoice{"mp3-id3v24.mp3", 12, true}, PathChoice{"flac.flac", 12, true},
+                                           PathChoice{"m4a-aac.m4a", 12, true}, PathChoice{"mp3-id3v24.mp3", 20000, false},
+                                           PathChoice{"flac.flac", 20000, false}, PathChoice{"m4a-aac.m4a", 20000, false}));
+
+// ---------------------------------------------------------------------------------------
+
+struct Bound {
+    const char* name;
+    ZORSafeSave::WriteStep write;
+    qint64 code;
+};
+
+void PrintTo(const Bound& bound, std::ostream* os)
+{
+    *os << bound.name;
+}
+
+const Bound Bounds[] = {
+    {"OneLargeWrite",
+     [](TagLib::IOStream* stream, DQError*) {
+         stream->seek(0, TagLib::IOStream::End);
+         stream->writeBlock(TagLib::ByteVector(200 * 1024, 'x'));
+         return true;
+     },
+     ZORSafeSave::WriteTooLarge},
+    // A damaged table's count sends TagLib round a loop of small writes.
+    {"EndlessSmallWrites",
+     [](TagLib::IOStream* stream, DQError*) -> bool {
+         stream->seek(0, TagLib::IOStream::End);
+         for (;;)
+             stream->writeBlock(TagLib::ByteVector::fromUInt(7));
+     },
+     ZORSafeSave::WriteTooLarge},
+    {"PastTheDeadline",
+     [](TagLib::IOStream* stream, DQError*) {
+         ::usleep(60 * 1000);
+         stream->seek(0, TagLib::IOStream::End);
+         stream->writeBlock("late");
+         return true;
+     },
+     ZORSafeSave::WriteTooSlow},
+};
+
+class SafeSaveBounds : public ::testing::TestWithParam<Bound> {};
+
+TEST_P(SafeSaveBounds, RefusesBeforeTheDiskIsTouched)
+{
+    const Target target("wav-id3.wav");
+    DQError error;
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, GetParam().write, &error,
+                                   {ZORSafeSave::readSignature, {}, 1000, std::chrono::milliseconds(30)}));
+    EXPECT_EQ(error.code, GetParam().code) << error.description.toStdString();
+    target.expectUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, SafeSaveBounds, ::testing::ValuesIn(Bounds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
