@@ -8,31 +8,26 @@ namespace {
 
 using Range = ZORAudioDataLayout::Range;
 
-// Reads through a window, so that walking thousands of frame headers costs a few reads.
+// The file's bytes, mapped: walking thousands of frame headers touches only their pages.
 class ByteSource {
 public:
-    ByteSource(const ZORAudioDataLayout::Reader& read, qint64 size) : m_read(read), m_size(size) {}
+    ByteSource(const char* data, qint64 size) : m_data(data), m_size(size) {}
 
     qint64 size() const { return m_size; }
 
-    // The bytes at [offset, offset + length), fewer at the end of the file.
-    QByteArray bytes(qint64 offset, qint64 length)
+    // The bytes at [offset, offset + length), fewer at the end of the file; not copied.
+    QByteArray bytes(qint64 offset, qint64 length) const
     {
-        length = std::clamp<qint64>(length, 0, std::max<qint64>(m_size - offset, 0));
-        if (offset < m_windowStart || offset + length > m_windowStart + m_window.size()) {
-            m_window.resize(std::max<qint64>(length, WindowSize));
-            const qint64 got = m_read(offset, m_window.data(), m_window.size());
-            m_window.resize(std::max<qint64>(got, 0));
-            m_windowStart = offset;
-        }
-        return m_window.mid(offset - m_windowStart, length);
+        if (offset < 0 || offset >= m_size)
+            return {};
+        return QByteArray::fromRawData(m_data + offset, qsizetype(std::min(length, m_size - offset)));
     }
-    bool has(qint64 offset, const char* text)
+    bool has(qint64 offset, const char* text) const
     {
         const qsizetype length = qsizetype(std::strlen(text));
         return bytes(offset, length) == QByteArray::fromRawData(text, length);
     }
-    quint64 number(qint64 offset, int width, bool bigEndian)
+    quint64 number(qint64 offset, int width, bool bigEndian) const
     {
         const QByteArray data = bytes(offset, width);
         if (data.size() < width)
@@ -42,15 +37,12 @@ public:
             value |= quint64(quint8(data[bigEndian ? i : width - 1 - i])) << (8 * (width - 1 - i));
         return value;
     }
-    quint64 be(qint64 offset, int width) { return number(offset, width, true); }
-    quint64 le(qint64 offset, int width) { return number(offset, width, false); }
+    quint64 be(qint64 offset, int width) const { return number(offset, width, true); }
+    quint64 le(qint64 offset, int width) const { return number(offset, width, false); }
 
 private:
-    static constexpr qint64 WindowSize = 256 * 1024;
-    const ZORAudioDataLayout::Reader& m_read;
+    const char* m_data;
     qint64 m_size;
-    QByteArray m_window;
-    qint64 m_windowStart = 0;
 };
 
 using Layout = std::optional<ZORAudioDataLayout>;
@@ -71,7 +63,7 @@ ZORAudioDataLayout layout(const char* container, QList<Range> audio)
 }
 
 // Where an ID3v2 tag at offset says it ends (the offset itself when there is none).
-qint64 afterID3v2(ByteSource& source, qint64 offset)
+qint64 afterID3v2(const ByteSource& source, qint64 offset)
 {
     if (!source.has(offset, "ID3"))
         return offset;
@@ -84,7 +76,7 @@ qint64 afterID3v2(ByteSource& source, qint64 offset)
 
 // The size of trailing tags an ID3v1 tag and an APE footer say they take; for containers
 // whose audio end cannot be found otherwise.
-qint64 trailingTagBytes(ByteSource& source)
+qint64 trailingTagBytes(const ByteSource& source)
 {
     qint64 end = source.size();
     if (end >= 128 && source.has(end - 128, "TAG"))
@@ -136,7 +128,7 @@ std::optional<MpegFrame> mpegFrame(const QByteArray& header)
 }
 
 // A frame at offset that three more frames of the same stream follow.
-bool startsMpegStream(ByteSource& source, qint64 offset)
+bool startsMpegStream(const ByteSource& source, qint64 offset)
 {
     const auto first = mpegFrame(source.bytes(offset, 4));
     if (!first)
@@ -153,7 +145,7 @@ bool startsMpegStream(ByteSource& source, qint64 offset)
 
 constexpr qint64 MpegSearchLimit = 1 << 20;
 
-Layout mpegLayout(ByteSource& source, qint64 from, QString* why)
+Layout mpegLayout(const ByteSource& source, qint64 from, QString* why)
 {
     qint64 start = from;
     // Junk before the first frame is skipped, up to a limit, as players do.
@@ -176,7 +168,7 @@ Layout mpegLayout(ByteSource& source, qint64 from, QString* why)
 // ---- MP4
 
 struct Mp4Walk {
-    ByteSource& source;
+    const ByteSource& source;
     QList<Range> media;
     QList<std::pair<qint64, qint64>> tables; // offset of each chunk offset atom, entry width
     QString damage;
@@ -210,7 +202,7 @@ struct Mp4Walk {
     }
 };
 
-Layout mp4Layout(ByteSource& source, QString* why)
+Layout mp4Layout(const ByteSource& source, QString* why)
 {
     Mp4Walk walk{source, {}, {}, {}};
     if (!walk.walk(0, source.size(), 0))
@@ -241,7 +233,7 @@ Layout mp4Layout(ByteSource& source, QString* why)
 
 // ---- FLAC, RIFF and AIFF, ASF
 
-Layout flacLayout(ByteSource& source, qint64 from, QString* why)
+Layout flacLayout(const ByteSource& source, qint64 from, QString* why)
 {
     qint64 offset = from + 4;
     for (bool last = false; !last;) {
@@ -259,7 +251,7 @@ Layout flacLayout(ByteSource& source, qint64 from, QString* why)
 }
 
 // The payload of the first chunk named data in a RIFF or IFF file.
-Layout chunkLayout(ByteSource& source, const char* container, const char* data, bool bigEndian, QString* why)
+Layout chunkLayout(const ByteSource& source, const char* container, const char* data, bool bigEndian, QString* why)
 {
     for (qint64 offset = 12; offset + 8 <= source.size();) {
         const qint64 size = qint64(source.number(offset + 4, 4, bigEndian));
@@ -278,7 +270,7 @@ Layout chunkLayout(ByteSource& source, const char* container, const char* data, 
 const QByteArray AsfHeader = QByteArray::fromHex("3026b2758e66cf11a6d900aa0062ce6c");
 const QByteArray AsfData = QByteArray::fromHex("3626b2758e66cf11a6d900aa0062ce6c");
 
-Layout asfLayout(ByteSource& source, QString* why)
+Layout asfLayout(const ByteSource& source, QString* why)
 {
     // The data object is looked for by its own mark; the header must end right before it.
     qint64 data = -1;
@@ -301,7 +293,7 @@ Layout asfLayout(ByteSource& source, QString* why)
 // ---- Ogg: the packets of every page after the header pages (no granule position). TagLib
 // renumbers the pages after a grown comment, so page headers may change, packets may not.
 
-Layout oggLayout(ByteSource& source, QString* why)
+Layout oggLayout(const ByteSource& source, QString* why)
 {
     QList<Range> audio;
     bool inHeaders = true;
@@ -329,7 +321,7 @@ Layout oggLayout(ByteSource& source, QString* why)
 
 // ---- Monkey's Audio, Musepack, TrueAudio: from the sizes their audio headers give.
 
-Layout apeLayout(ByteSource& source, qint64 start, QString* why)
+Layout apeLayout(const ByteSource& source, qint64 start, QString* why)
 {
     if (source.le(start + 4, 2) < 3980) {
         // Older files do not give the size of their frame data; their end is where the
@@ -345,7 +337,7 @@ Layout apeLayout(ByteSource& source, qint64 start, QString* why)
     return layout("Monkey's Audio", {{start, end}});
 }
 
-Layout musepackLayout(ByteSource& source, qint64 start, QString* why)
+Layout musepackLayout(const ByteSource& source, qint64 start, QString* why)
 {
     for (qint64 offset = start + 4; offset + 3 <= source.size();) {
         const QByteArray key = source.bytes(offset, 2);
@@ -366,7 +358,7 @@ Layout musepackLayout(ByteSource& source, qint64 start, QString* why)
     return damaged(why, QStringLiteral("its Musepack stream has no end packet"));
 }
 
-Layout trueAudioLayout(ByteSource& source, qint64 start, QString* why)
+Layout trueAudioLayout(const ByteSource& source, qint64 start, QString* why)
 {
     const qint64 rate = qint64(source.le(start + 10, 4));
     const qint64 samples = qint64(source.le(start + 14, 4));
@@ -389,9 +381,9 @@ Layout trueAudioLayout(ByteSource& source, qint64 start, QString* why)
 
 } // namespace
 
-std::optional<ZORAudioDataLayout> ZORAudioDataLayout::of(const Reader& read, qint64 size, QString* why)
+std::optional<ZORAudioDataLayout> ZORAudioDataLayout::of(const char* data, qint64 size, QString* why)
 {
-    ByteSource source(read, size);
+    ByteSource source(data, size);
     if (source.has(0, "RIFF") && source.has(8, "WAVE"))
         return chunkLayout(source, "WAV", "data", false, why);
     if (source.has(0, "FORM") && (source.has(8, "AIFF") || source.has(8, "AIFC")))

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 // Where the audio data of a file lies, found from the audio data itself (frame headers,
@@ -17,14 +16,12 @@ public:
         qint64 end;
         bool operator==(const Range&) const = default;
     };
-    // Reads length bytes at offset into out; answers how many it read.
-    using Reader = std::function<qint64(qint64 offset, char* out, qint64 length)>;
 
     QString container;
     QList<Range> audio;           // in file order; a save may move each one, never change it
     QList<quint64> chunkOffsets;  // MP4: every entry of every chunk offset table, in file order
 
-    // The layout of the file of size bytes that read gives, or nothing, with why, when its
-    // container is not known or its structure does not hold together.
-    static std::optional<ZORAudioDataLayout> of(const Reader& read, qint64 size, QString* why);
+    // The layout of the file of size bytes at data (mapped, best), or nothing, with why, when
+    // its container is not known or its structure does not hold together.
+    static std::optional<ZORAudioDataLayout> of(const char* data, qint64 size, QString* why);
 };

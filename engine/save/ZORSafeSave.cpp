@@ -19,10 +19,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <new>
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -321,6 +323,46 @@ private:
     const ZORSaveJournal* m_journal;
 };
 
+// A file mapped for reading, for as long as it lives.
+class MappedFile {
+public:
+    MappedFile(int fd, qint64 size) : m_size(size)
+    {
+        void* data = size > 0 ? ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+        m_data = data == MAP_FAILED ? nullptr : static_cast<const char*>(data);
+    }
+    ~MappedFile()
+    {
+        if (m_data)
+            ::munmap(const_cast<char*>(m_data), size_t(m_size));
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    // Null for an empty file, or one that cannot be mapped.
+    const char* data() const { return m_data; }
+
+private:
+    const char* m_data = nullptr;
+    qint64 m_size;
+};
+
+// Syncs a file on a thread of its own, so that reading it back need not wait for the disk.
+class SyncInBackground {
+public:
+    SyncInBackground(int fd, bool dataOnly)
+        : m_result(std::async(std::launch::async, [fd, dataOnly] {
+            return (dataOnly ? ::fdatasync(fd) : ::fsync(fd)) == 0 ? 0 : errno;
+        }))
+    {
+    }
+    // 0, or the errno the sync failed with.
+    int wait() { return m_result.get(); }
+
+private:
+    std::future<int> m_result;
+};
+
 // One save: what it writes, what it checks against and where it reports.
 class SaveJob {
 public:
@@ -451,8 +493,8 @@ bool SaveJob::check(const QString& path, int fd, bool wholeLayout) const
     struct stat status {};
     ::fstat(fd, &status);
     QString why;
-    const auto reader = [fd](qint64 offset, char* out, qint64 length) { return readAt(fd, out, length, offset); };
-    const std::optional<ZORAudioDataLayout> now = ZORAudioDataLayout::of(reader, status.st_size, &why);
+    const MappedFile mapped(fd, status.st_size);
+    const std::optional<ZORAudioDataLayout> now = ZORAudioDataLayout::of(mapped.data(), mapped.data() ? status.st_size : 0, &why);
     if (!now || (wholeLayout && now->audio != m_movedAudio))
         return fail(ZORSafeSave::AudioDataOverwritten,
                     QStringLiteral("its audio data is not where it was written (%1)").arg(now ? QStringLiteral("moved") : why));
@@ -518,12 +560,19 @@ bool SaveJob::writeInPlace(const QString& journalFolder)
     for (const auto& [start, end] : std::as_const(changed))
         written = written && bytes.writeRange(start, end, file.fd());
     written = written && (stream.newLength() >= oldLength || ::ftruncate(file.fd(), stream.newLength()) == 0);
-    written = written && (stream.newLength() == oldLength ? ::fdatasync(file.fd()) : ::fsync(file.fd())) == 0;
     if (!written) {
         failWithErrno(QStringLiteral("while writing its tags"));
-    } else if (check(m_realPath, file.fd(), false)) {
-        journal.discard();
-        return true;
+    } else {
+        // The file is read back while it syncs; the journal stays until both are done.
+        SyncInBackground sync(file.fd(), stream.newLength() == oldLength);
+        const bool checked = check(m_realPath, file.fd(), false);
+        if (const int code = sync.wait()) {
+            errno = code;
+            failWithErrno(QStringLiteral("while writing its tags"));
+        } else if (checked) {
+            journal.discard();
+            return true;
+        }
     }
     QString why;
     if (!ZORSaveJournal::rollBack(journal.path(), &why) && m_error)
@@ -542,16 +591,24 @@ bool SaveJob::rewrite()
     }
     noteFolder(m_folder);
     const NewBytes bytes(*m_stream, m_original->fd(), nullptr);
-    if (!bytes.writeRange(0, m_stream->newLength(), working.fd()) || ::fsync(working.fd()) != 0)
+    if (!bytes.writeRange(0, m_stream->newLength(), working.fd()))
         return failWithErrno(QStringLiteral("while writing its tags"));
+    if (!takeOwnershipAndMode(working.fd(), m_status))
+        return failWithErrno(QStringLiteral("while keeping its permissions"));
+    {
+        SyncInBackground sync(working.fd(), false);
+        const bool checked = check(working.path(), working.fd(), true);
+        if (const int code = sync.wait()) {
+            errno = code;
+            return failWithErrno(QStringLiteral("while writing its tags"));
+        }
+        if (!checked)
+            return false;
+    }
     if (stageHook() && !stageHook()(ZORSafeSave::Stage::WorkingCopySynced, working.fd())) {
         working.keep();
         return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));
     }
-    if (!takeOwnershipAndMode(working.fd(), m_status))
-        return failWithErrno(QStringLiteral("while keeping its permissions"));
-    if (!check(working.path(), working.fd(), true))
-        return false;
     struct stat now {};
     if (::stat(encoded(m_realPath).constData(), &now) != 0 || now.st_ino != m_status.st_ino || now.st_dev != m_status.st_dev)
         return fail(ESTALE, QStringLiteral("it was deleted or replaced while it was being saved"));
@@ -569,8 +626,10 @@ bool SaveJob::run()
     const int fd = m_original->fd();
     m_stream = std::make_unique<ZORRecordingStream>(fd, m_status.st_size, encoded(m_realPath));
     QString why;
-    const auto reader = [this](qint64 offset, char* out, qint64 length) { return m_stream->read(offset, out, length); };
-    m_layout = ZORAudioDataLayout::of(reader, m_status.st_size, &why);
+    {
+        const MappedFile mapped(fd, m_status.st_size);
+        m_layout = ZORAudioDataLayout::of(mapped.data(), mapped.data() ? m_status.st_size : 0, &why);
+    }
     if (!m_layout)
         return fail(ZORSafeSave::AudioDataNotFound, QStringLiteral("its audio data cannot be found (%1)").arg(why));
     if (!record(*m_stream) || !prove(*m_stream))
