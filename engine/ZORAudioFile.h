@@ -160,8 +160,8 @@ enum ZORCaseModifyType : qint64 {
 //   file is skipped, not failed); write the families into the file at path (not filePath(),
 //   which may differ for a copy), rewriting pictures only when dirtyReason() is 1; on success
 //   call saveComplete() and return true; on failure return false, without saveComplete().
-//   Write through ZORSafeSave::save() into the working path it hands over, after checking the
-//   content with checkContentSupported() (saveThroughWorkingCopy() does both).
+//   Write through ZORSafeSave::save(), opening the TagLib file on the stream it hands over,
+//   after checking the content with checkContentSupported() (saveThroughWorkingCopy() does both).
 //
 // The readers and writers of the families several containers share (ID3v1, ID3v2, APE) are
 // members of this class, so a container only opens its TagLib file and hands them its tags:
@@ -387,9 +387,9 @@ protected:
     // to this class by its name must not get a foreign tag in front of its own header.
     bool checkContentSupported(const QString& path, bool (*isSupported)(TagLib::IOStream*), DQError* error) const;
     // What a container writer does once the base saveNew() found something to write: checks the
-    // content, runs write on a checked working copy of the file at path (ZORSafeSave) and calls
-    // saveComplete() when it succeeded. write opens the container's TagLib file on the working
-    // path and answers whether TagLib saved it; a failure without an error of its own is
+    // content, runs write through the safe save of the file at path (ZORSafeSave) and calls
+    // saveComplete() when it succeeded. write opens the container's TagLib file on the stream
+    // it is given and answers whether TagLib saved it; a failure without an error of its own is
     // reported as a failed save of the file at path.
     bool saveThroughWorkingCopy(const QString& path, bool (*isSupported)(TagLib::IOStream*),
                                 const std::function<bool(TagLib::IOStream* stream, DQError* error)>& write,

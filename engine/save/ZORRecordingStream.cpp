@@ -1,11 +1,8 @@
 #include "engine/save/ZORRecordingStream.h"
 
-#include <QFile>
+#include "engine/save/ZORFileIO.h"
 
 #include <algorithm>
-#include <cerrno>
-
-#include <unistd.h>
 
 ZORRecordingStream::ZORRecordingStream(int fd, qint64 size, const QByteArray& name)
     : m_fd(fd)
@@ -132,14 +129,9 @@ qint64 ZORRecordingStream::read(qint64 offset, char* out, qint64 length) const
         if (!piece.original) {
             std::copy_n(m_added.constData() + piece.source + skip, count, out + done);
         } else {
-            for (qint64 part = 0; part < count;) {
-                const ssize_t got = ::pread(m_fd, out + done + part, size_t(count - part), piece.source + skip + part);
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got <= 0)
-                    return done + part;
-                part += got;
-            }
+            const qint64 got = ZORFileIO::readAt(m_fd, out + done, count, piece.source + skip);
+            if (got < count)
+                return done + got;
         }
         done += count;
     }

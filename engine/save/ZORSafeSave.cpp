@@ -1,6 +1,7 @@
 #include "engine/save/ZORSafeSave.h"
 
 #include "engine/save/ZORAudioDataLayout.h"
+#include "engine/save/ZORFileIO.h"
 #include "engine/save/ZORRecordingStream.h"
 #include "engine/save/ZORSaveJournal.h"
 
@@ -34,6 +35,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Range = ZORAudioDataLayout::Range;
+using ZORFileIO::FileHandle;
+using ZORFileIO::readAt;
+using ZORFileIO::writeAt;
 
 constexpr int LengthToleranceMs = 2;
 constexpr int BitrateToleranceKbps = 1;
@@ -63,57 +67,6 @@ QString systemError(int code)
     return QString::fromLocal8Bit(::strerror_r(code, buffer, sizeof buffer));
 }
 
-// Closes its descriptor when it goes.
-class FileHandle {
-public:
-    explicit FileHandle(int fd = -1) : m_fd(fd) {}
-    ~FileHandle()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-
-    int fd() const { return m_fd; }
-    bool isOpen() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
-bool writeAt(int fd, const char* data, qint64 size, qint64 offset)
-{
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fd, data, size_t(size), offset);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += written;
-        size -= written;
-        offset += written;
-    }
-    return true;
-}
-
-qint64 readAt(int fd, char* out, qint64 size, qint64 offset)
-{
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, out + done, size_t(size - done), offset + done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += got;
-    }
-    return done;
-}
-
 // Copies bytes from one file to another in the kernel where it can, else through a buffer;
 // errno tells why it failed.
 bool copyRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 size)
@@ -132,10 +85,8 @@ bool copyRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 size
     QByteArray buffer(std::min(size, BufferSize), Qt::Uninitialized);
     while (size > 0) {
         const qint64 part = std::min<qint64>(buffer.size(), size);
-        if (readAt(from, buffer.data(), part, fromOffset) != part) {
-            errno = errno ? errno : EIO;
+        if (readAt(from, buffer.data(), part, fromOffset) != part)
             return false;
-        }
         if (!writeAt(to, buffer.constData(), part, toOffset))
             return false;
         fromOffset += part;

@@ -1,5 +1,7 @@
 #include "engine/save/ZORSaveJournal.h"
 
+#include "engine/save/ZORFileIO.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -9,6 +11,10 @@
 #include <unistd.h>
 
 namespace {
+
+using ZORFileIO::FileHandle;
+using ZORFileIO::readAt;
+using ZORFileIO::writeAt;
 
 const QByteArray Magic("ORRELBYJOURNAL01");
 const QString Suffix = QStringLiteral(".orrelby-journal");
@@ -31,49 +37,14 @@ quint64 checksum(quint64 hash, const char* data, qint64 size)
 
 constexpr quint64 ChecksumSeed = 14695981039346656037ull;
 
-bool readAt(int fd, char* out, qint64 size, qint64 offset)
-{
-    while (size > 0) {
-        const ssize_t got = ::pread(fd, out, size_t(size), offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            if (got == 0)
-                errno = EIO;
-            return false;
-        }
-        out += got;
-        size -= got;
-        offset += got;
-    }
-    return true;
-}
-
-bool writeAt(int fd, const char* data, qint64 size, qint64 offset)
-{
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fd, data, size_t(size), offset);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += written;
-        size -= written;
-        offset += written;
-    }
-    return true;
-}
-
 // Copies size bytes between two files, adding them to the checksum.
 bool copyBytes(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 size, quint64* hash)
 {
     QByteArray buffer(std::min(size, BufferSize), Qt::Uninitialized);
     for (qint64 done = 0; done < size;) {
         const qint64 part = std::min<qint64>(buffer.size(), size - done);
-        if (!readAt(from, buffer.data(), part, fromOffset + done) || !writeAt(to, buffer.constData(), part, toOffset + done))
+        if (readAt(from, buffer.data(), part, fromOffset + done) != part
+            || !writeAt(to, buffer.constData(), part, toOffset + done))
             return false;
         if (hash)
             *hash = checksum(*hash, buffer.constData(), part);
@@ -81,22 +52,6 @@ bool copyBytes(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 size
     }
     return true;
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -157,11 +112,11 @@ void ZORSaveJournal::discard()
 
 bool ZORSaveJournal::rollBack(const QString& path, QString* why)
 {
-    const Descriptor journal(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    const FileHandle journal(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
     QByteArray head(Magic.size() + qsizetype(sizeof(Header)), Qt::Uninitialized);
-    if (journal.fd() < 0 || ::fstat(journal.fd(), &status) != 0 || !readAt(journal.fd(), head.data(), head.size(), 0)
-        || !head.startsWith(Magic)) {
+    if (journal.fd() < 0 || ::fstat(journal.fd(), &status) != 0
+        || readAt(journal.fd(), head.data(), head.size(), 0) != head.size() || !head.startsWith(Magic)) {
         *why = QStringLiteral("it is not a journal of a save");
         return false;
     }
@@ -175,12 +130,12 @@ bool ZORSaveJournal::rollBack(const QString& path, QString* why)
     QByteArray buffer(BufferSize, Qt::Uninitialized);
     for (qint64 done = 0; whole && done < size - 8;) {
         const qint64 part = std::min<qint64>(buffer.size(), size - 8 - done);
-        whole = readAt(journal.fd(), buffer.data(), part, done);
+        whole = readAt(journal.fd(), buffer.data(), part, done) == part;
         hash = checksum(hash, buffer.constData(), part);
         done += part;
     }
     quint64 stored = 0;
-    if (!whole || !readAt(journal.fd(), reinterpret_cast<char*>(&stored), 8, size - 8) || stored != hash) {
+    if (!whole || readAt(journal.fd(), reinterpret_cast<char*>(&stored), 8, size - 8) != 8 || stored != hash) {
         // Killed before the journal was synced: the file was not touched yet.
         ::unlink(QFile::encodeName(path).constData());
         return true;
@@ -188,7 +143,7 @@ bool ZORSaveJournal::rollBack(const QString& path, QString* why)
     QByteArray table(tableEnd - head.size(), Qt::Uninitialized);
     readAt(journal.fd(), table.data(), table.size(), head.size());
     const QByteArray targetPath = table.left(qsizetype(header.pathLength));
-    const Descriptor target(::open(targetPath.constData(), O_RDWR | O_CLOEXEC));
+    const FileHandle target(::open(targetPath.constData(), O_RDWR | O_CLOEXEC));
     struct stat targetStatus {};
     if (target.fd() < 0 || ::fstat(target.fd(), &targetStatus) != 0 || quint64(targetStatus.st_dev) != header.device
         || quint64(targetStatus.st_ino) != header.inode) {
