@@ -3,8 +3,8 @@
 // 5 MB MP3, a 30 MB FLAC, a 10 MB M4A and a 300 MB WAV whose tags have room to spare; then
 // the cost per MB of a change that outgrows that room and moves the audio.
 //
-// save [runs]: runs defaults to 9; the median run counts. The files are made with ffmpeg in
-// a temporary folder.
+// save [runs]: runs defaults to 15; the median run counts, the two saves taking turns. The
+// files are made with ffmpeg in a temporary folder. Build it in Release to time it.
 
 #include "engine/ZORAudioFileMgr.h"
 
@@ -61,18 +61,18 @@ bool make(const QString& path, const Container& container)
     return file.save();
 }
 
-double medianMs(int runs, const std::function<bool(int run)>& once)
+double median(std::vector<double> times)
 {
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!once(run))
-            return -1;
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return times.empty() ? -1 : times[times.size() / 2];
+}
+
+// Milliseconds one call takes; negative when it failed.
+double timed(const std::function<bool()>& once)
+{
+    QElapsedTimer timer;
+    timer.start();
+    return once() ? timer.nsecsElapsed() / 1e6 : -1;
 }
 
 // Titles of one length, so that every run fits the same room.
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
     ZORAudioFile::setUpTagLib();
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 9;
+    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 15;
     QTextStream out(stdout);
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -132,9 +132,16 @@ int main(int argc, char** argv)
             return 2;
         }
         const double megabytes = QFile(path).size() / 1e6;
-        const double bare = medianMs(runs, [&](int run) { return bareSave(path, titleFor(run)); });
+        // The two saves take turns, so that both meet the disk in the same mood.
         const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true);
-        const double ours = medianMs(runs, [&](int run) { return appSave(file, path, titleFor(run + runs), out); });
+        std::vector<double> bareTimes, ourTimes;
+        for (int run = 0; run < runs; ++run) {
+            bareTimes.push_back(timed([&] { return bareSave(path, titleFor(2 * run)); }));
+            file->restoreFromLocal();
+            ourTimes.push_back(timed([&] { return appSave(file, path, titleFor(2 * run + 1), out); }));
+        }
+        const double bare = median(bareTimes);
+        const double ours = median(ourTimes);
         out << container.name << " (" << QString::number(megabytes, 'f', 1) << " MB): bare TagLib + fsync "
             << QString::number(bare, 'f', 2) << " ms, in place " << QString::number(ours, 'f', 2) << " ms\n";
         if (container.audioMovesWhenTagsGrow) {
@@ -158,7 +165,8 @@ int main(int argc, char** argv)
         QFile::remove(path);
         QFile::remove(pristine);
         const double ratio = ours / bare;
-        met = met && bare > 0 && ours > 0 && ratio <= 2;
+        met = met && *std::min_element(bareTimes.begin(), bareTimes.end()) > 0
+            && *std::min_element(ourTimes.begin(), ourTimes.end()) > 0 && ratio <= 2;
         ratios << QStringLiteral("ratio %1 (in place / bare TagLib + fsync): %2 (target <= 2)")
                       .arg(QString::fromLatin1(container.name), QString::number(ratio, 'f', 2));
     }
