@@ -2,31 +2,17 @@
 
 #include "engine/ZORTagMap.h"
 #include "library/DQTokenPattern.h"
-#include "platform/core/DQLocalizedString.h"
 
 #include <QSet>
 
 namespace {
 
-struct TokenSpec {
-    const char* nameKey;
-    const char* tagKey;
-};
-
-constexpr TokenSpec kTokens[] = {
-    {"Title", "title"},         {"Track Number", "track"}, {"Disc Number", "discNumber"}, {"Artist", "artist"},
-    {"Album", "album"},         {"Album Artist", "albumArtist"}, {"Year", "date"},        {"Genre", "genre"},
-    {"Publisher", "publisher"}, {"Composer", "composer"},  {"Copyright", "copyright"},     {"Grouping", "grouping"},
-    {"Release Time", "releaseTime"}, {"BPM", "BPM"},       {"Comments", "comment"},       {"ISRC #", "ISRC"},
-    {"Catalog #", "catalog"},   {"Description", "descStr"},
-};
-
 const QSet<QString>& validTagKeys()
 {
     static const QSet<QString> keys = [] {
         QSet<QString> result;
-        for (const TokenSpec& spec : kTokens)
-            result.insert(QString::fromLatin1(spec.tagKey));
+        for (const DQTokenPattern::TagToken& token : DQTokenPattern::tagTokens())
+            result.insert(token.key);
         // A string under the artwork key would be written as a text frame in place of every
         // picture, and one under the involved-people key in place of every role.
         if (const ZORTagMap::TagMapDic* id3v2 = ZORTagMap::getTagMapDicWithTagType(ZORTagTypeID3v2)) {
@@ -46,8 +32,8 @@ const QStringList& DQFileNameTagParser::tokenNames()
 {
     static const QStringList names = [] {
         QStringList result;
-        for (const TokenSpec& spec : kTokens)
-            result << DQLocalizedString(QString::fromLatin1(spec.nameKey));
+        for (const DQTokenPattern::TagToken& token : DQTokenPattern::tagTokens())
+            result << token.title;
         return result;
     }();
     return names;
@@ -56,7 +42,7 @@ const QStringList& DQFileNameTagParser::tokenNames()
 QString DQFileNameTagParser::getTagKeyWithLocalToken(const QString& token)
 {
     const qsizetype index = tokenNames().indexOf(token);
-    return index < 0 ? token : QString::fromLatin1(kTokens[index].tagKey);
+    return index < 0 ? token : DQTokenPattern::tagTokens().at(index).key;
 }
 
 bool DQFileNameTagParser::isValidTagKey(const QString& key)

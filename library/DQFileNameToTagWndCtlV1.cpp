@@ -27,10 +27,6 @@ namespace {
 
 const QString kTagNameColumn = QStringLiteral("TagName");
 
-QString L(const char* key)
-{
-    return DQLocalizedString(QString::fromLatin1(key));
-}
 
 } // namespace
 
@@ -40,7 +36,7 @@ DQFileNameToTagWndCtlV1::DQFileNameToTagWndCtlV1(DQLibraryToolMainCtl* mainCtl, 
 {
     m_lastFileNameFmt = platform::UserDefaults::standard().stringForKey(getTokenUserDefaultsKey());
     if (m_lastFileNameFmt.isEmpty())
-        m_lastFileNameFmt = QStringLiteral("%1,_,%2").arg(L("Track Number"), L("Title"));
+        m_lastFileNameFmt = QStringLiteral("%1,_,%2").arg(DQLocalizedString(QStringLiteral("Track Number")), DQLocalizedString(QStringLiteral("Title")));
 }
 
 DQFileNameToTagWndCtlV1::~DQFileNameToTagWndCtlV1()
@@ -69,7 +65,7 @@ void DQFileNameToTagWndCtlV1::loadWindow()
         return;
     m_window = new QDialog;
     m_window->setObjectName(QStringLiteral("DQFileNameToTagWndCtlV1"));
-    m_window->setWindowTitle(L("File Name to Tag"));
+    m_window->setWindowTitle(DQLocalizedString(QStringLiteral("File Name to Tag")));
     m_window->setWindowModality(Qt::WindowModal);
     m_window->resize(600, 480);
     auto* layout = new QVBoxLayout(m_window);
@@ -90,22 +86,22 @@ void DQFileNameToTagWndCtlV1::loadWindow()
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 8, 12, 8);
-    body->addWidget(new QLabel(L("Drag tokens into the pattern:")));
+    body->addWidget(new QLabel(DQLocalizedString(QStringLiteral("Drag tokens into the pattern:"))));
     m_tokenElements = new DQTokenField;
     body->addWidget(m_tokenElements);
-    body->addWidget(new QLabel(L("Pattern:")));
+    body->addWidget(new QLabel(DQLocalizedString(QStringLiteral("Pattern:"))));
     m_tokenNameFmt = new DQTokenField;
     body->addWidget(m_tokenNameFmt);
     m_tableView = new QTableWidget(0, 2);
-    auto* tagHeader = new QTableWidgetItem(L("Tag"));
+    auto* tagHeader = new QTableWidgetItem(DQLocalizedString(QStringLiteral("Tag")));
     tagHeader->setData(Qt::UserRole, kTagNameColumn);
     m_tableView->setHorizontalHeaderItem(0, tagHeader);
-    m_tableView->setHorizontalHeaderItem(1, new QTableWidgetItem(L("Value")));
+    m_tableView->setHorizontalHeaderItem(1, new QTableWidgetItem(DQLocalizedString(QStringLiteral("Value"))));
     m_tableView->horizontalHeader()->setStretchLastSection(true);
     m_tableView->verticalHeader()->hide();
     m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     body->addWidget(m_tableView, 1);
-    m_btnCheckAll = new QCheckBox(L("Apply to all files in the list"));
+    m_btnCheckAll = new QCheckBox(DQLocalizedString(QStringLiteral("Apply to all files in the list")));
     body->addWidget(m_btnCheckAll);
     layout->addLayout(body, 1);
 
@@ -113,8 +109,8 @@ void DQFileNameToTagWndCtlV1::loadWindow()
     m_styledBottomView->setBorderType(1);
     auto* buttons = new QHBoxLayout(m_styledBottomView);
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(L("Cancel"));
-    auto* save = new QPushButton(L("Save"));
+    auto* cancel = new QPushButton(DQLocalizedString(QStringLiteral("Cancel")));
+    auto* save = new QPushButton(DQLocalizedString(QStringLiteral("Save")));
     save->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
@@ -123,7 +119,7 @@ void DQFileNameToTagWndCtlV1::loadWindow()
     m_popover = new QFrame(m_window, Qt::Popup);
     m_popover->setFrameShape(QFrame::StyledPanel);
     auto* tips = new QVBoxLayout(m_popover);
-    auto* tipsView = new QLabel(L("filename_to_tag_tips"));
+    auto* tipsView = new QLabel(DQLocalizedString(QStringLiteral("filename_to_tag_tips")));
     tipsView->setWordWrap(true);
     tipsView->setFixedWidth(320);
     tips->addWidget(tipsView);
@@ -140,7 +136,7 @@ void DQFileNameToTagWndCtlV1::awakeFromNib()
 {
     m_binding = new DQTokenPatternBinding(m_tokenElements, m_tokenNameFmt,
                                           {DQFileNameTagParser::tokenNames(), &DQFileNameTagParser::isTagTokenField,
-                                           DQ_LAST_FILE_NAME_FMT_TOKEN_v1, L("Title"),
+                                           DQ_LAST_FILE_NAME_FMT_TOKEN_v1, DQLocalizedString(QStringLiteral("Title")),
                                            [this] { return m_audioFile != nullptr; }, [this] { flushPreview(); }},
                                           this);
     m_tokenNameFmt->setStringValue(m_lastFileNameFmt);

@@ -10,40 +10,10 @@
 
 namespace {
 
-// By type: the string-table key of the title and the tag field key it reads, if any.
-struct TokenSpec {
-    const char* titleKey;
-    const char* fieldKey;
-};
-
-constexpr TokenSpec kTokens[] = {
-    {"File Name", nullptr},
-    {"Title", "title"},
-    {"Track Number", "track"},
-    {"Disc Number", "discNumber"},
-    {"Artist", "artist"},
-    {"Album", "album"},
-    {"Album Artist", "albumArtist"},
-    {"Year", "date"},
-    {"Genre", "genre"},
-    {"Publisher", "publisher"},
-    {"Composer", "composer"},
-    {"Copyright", "copyright"},
-    {"Grouping", "grouping"},
-    {"Release Time", "releaseTime"},
-    {"BPM", "BPM"},
-    {"Comments", "comment"},
-    {"ISRC #", "ISRC"},
-    {"Catalog #", "catalog"},
-    {"Description", "descStr"},
-    {"Date Created", nullptr},
-    {"Date Modified", nullptr},
-};
-
-QString fieldValue(const ZORAudioFile& file, const char* key)
+// The value of the tag token of that type, re-decoded as a save does before it writes.
+QString fieldValue(const ZORAudioFile& file, qint32 type)
 {
-    // The same re-decoding a save applies before it writes.
-    const QString value = file.getter(QLatin1String(key));
+    const QString value = file.getter(DQTokenPattern::tagTokens().at(type - 1).key);
     return value.isEmpty() ? value : ZORAudioFile::convertString(value, gEncoding());
 }
 
@@ -76,12 +46,12 @@ QString tokenText(const QString& token, const ZORAudioFile& file, const QString&
         return DQTokenPattern::baseName(file.fileName());
     case DQRenameNameBuilder::TrackNumberType:
     case DQRenameNameBuilder::DiscNumberType:
-        return numberText(fieldValue(file, kTokens[type].fieldKey), trackNumFmt);
+        return numberText(fieldValue(file, type), trackNumFmt);
     case DQRenameNameBuilder::DateCreatedType:
     case DQRenameNameBuilder::DateModifiedType:
         return dateText(file, type);
     default:
-        return fieldValue(file, kTokens[type].fieldKey);
+        return fieldValue(file, type);
     }
 }
 
@@ -90,10 +60,11 @@ QString tokenText(const QString& token, const ZORAudioFile& file, const QString&
 const QStringList& DQRenameNameBuilder::titles()
 {
     static const QStringList list = [] {
-        QStringList result;
-        for (const TokenSpec& spec : kTokens)
-            result << DQLocalizedString(QString::fromLatin1(spec.titleKey));
-        return result;
+        QStringList result{DQLocalizedString(QStringLiteral("File Name"))};
+        for (const DQTokenPattern::TagToken& token : DQTokenPattern::tagTokens())
+            result << token.title;
+        return result << DQLocalizedString(QStringLiteral("Date Created"))
+                      << DQLocalizedString(QStringLiteral("Date Modified"));
     }();
     return list;
 }

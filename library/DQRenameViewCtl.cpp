@@ -17,15 +17,6 @@ const QString DQ_LAST_RENAME_TOKEN = QStringLiteral("DQ_LAST_RENAME_TOKEN");
 const QString DQ_LAST_TRACK_NUM_FMT = QStringLiteral("DQ_LAST_TRACK_NUM_FMT");
 const QString DQ_LAST_RENAME_DATE_STYLE = QStringLiteral("DQ_LAST_RENAME_DATE_STYLE");
 
-namespace {
-
-QString L(const char* key)
-{
-    return DQLocalizedString(QString::fromLatin1(key));
-}
-
-} // namespace
-
 DQRenameViewCtl::DQRenameViewCtl(QObject* parent)
     : QObject(parent)
 {
@@ -62,13 +53,13 @@ void DQRenameViewCtl::loadView()
     m_view = new QWidget;
     m_view->setObjectName(QStringLiteral("DQRenameViewCtl"));
     auto* layout = new QVBoxLayout(m_view);
-    layout->addWidget(new QLabel(L("Drag tokens into the pattern:")));
+    layout->addWidget(new QLabel(DQLocalizedString(QStringLiteral("Drag tokens into the pattern:"))));
     m_preTokenField = new DQTokenField;
     layout->addWidget(m_preTokenField);
-    layout->addWidget(new QLabel(L("Pattern:")));
+    layout->addWidget(new QLabel(DQLocalizedString(QStringLiteral("Pattern:"))));
     m_tokenField = new DQTokenField;
     layout->addWidget(m_tokenField);
-    m_chkEnabled = new QCheckBox(L("Preview"));
+    m_chkEnabled = new QCheckBox(DQLocalizedString(QStringLiteral("Preview")));
     m_chkEnabled->setChecked(true);
     layout->addWidget(m_chkEnabled);
     m_lblPreview = new QLabel;
@@ -126,7 +117,7 @@ void DQRenameViewCtl::flushPreview()
     // Unchecked, the box shows the name the file has now.
     m_lblPreview->setText(m_chkEnabled->isChecked() ? name : m_audioFile->fileName());
     // Such a file is skipped by the rename.
-    m_lblWarning->setText(name.isEmpty() ? L("The pattern gives this file no name.") : QString());
+    m_lblWarning->setText(name.isEmpty() ? DQLocalizedString(QStringLiteral("The pattern gives this file no name.")) : QString());
 }
 
 void DQRenameViewCtl::chkEnableDown()

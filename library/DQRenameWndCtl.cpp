@@ -36,10 +36,6 @@ const QString kPathOptionKey = QStringLiteral("DefaultRenamePathOptionKey");
 const QString kOutputPathKey = QStringLiteral("DefaultRenameOutputPathKey");
 constexpr unsigned long kPauseAfterFileUs = 100000;
 
-QString L(const char* key)
-{
-    return DQLocalizedString(QString::fromLatin1(key));
-}
 
 } // namespace
 
@@ -90,7 +86,7 @@ void DQRenameWndCtl::loadWindow()
         return;
     m_window = new QDialog;
     m_window->setObjectName(QStringLiteral("DQRenameWndCtl"));
-    m_window->setWindowTitle(L("Rename"));
+    m_window->setWindowTitle(DQLocalizedString(QStringLiteral("Rename")));
     m_window->setWindowModality(Qt::WindowModal);
     m_window->resize(640, 460);
     auto* layout = new QVBoxLayout(m_window);
@@ -113,11 +109,11 @@ void DQRenameWndCtl::loadWindow()
 
     auto* options = new QVBoxLayout;
     options->setContentsMargins(12, 0, 12, 8);
-    m_chkApplyAll = new QCheckBox(L("Rename all files in the list"));
+    m_chkApplyAll = new QCheckBox(DQLocalizedString(QStringLiteral("Rename all files in the list")));
     options->addWidget(m_chkApplyAll);
     m_mtrixOption = new QButtonGroup(m_window);
-    auto* ownFolder = new QRadioButton(L("Keep each file in its own folder"));
-    auto* toFolder = new QRadioButton(L("Move the files to:"));
+    auto* ownFolder = new QRadioButton(DQLocalizedString(QStringLiteral("Keep each file in its own folder")));
+    auto* toFolder = new QRadioButton(DQLocalizedString(QStringLiteral("Move the files to:")));
     m_mtrixOption->addButton(ownFolder, OwnFolderOption);
     m_mtrixOption->addButton(toFolder, OutputFolderOption);
     options->addWidget(ownFolder);
@@ -125,7 +121,7 @@ void DQRenameWndCtl::loadWindow()
     folderRow->addWidget(toFolder);
     m_lblOutput = new QLineEdit;
     folderRow->addWidget(m_lblOutput, 1);
-    m_btnBrowser = new QPushButton(L("Browse..."));
+    m_btnBrowser = new QPushButton(DQLocalizedString(QStringLiteral("Browse...")));
     folderRow->addWidget(m_btnBrowser);
     options->addLayout(folderRow);
     layout->addLayout(options);
@@ -135,8 +131,8 @@ void DQRenameWndCtl::loadWindow()
     auto* buttons = new QHBoxLayout(m_bottomView);
     buttons->setContentsMargins(12, 0, 12, 0);
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(L("Cancel"));
-    m_btnRename = new QPushButton(L("Rename"));
+    auto* cancel = new QPushButton(DQLocalizedString(QStringLiteral("Cancel")));
+    m_btnRename = new QPushButton(DQLocalizedString(QStringLiteral("Rename")));
     m_btnRename->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(m_btnRename);
@@ -214,12 +210,12 @@ void DQRenameWndCtl::mtrixOutPathDown()
         return;
     const ZORAudioFilePtr selected = m_mainCtl->libViewCtl()->selectedItem();
     DQPromptRequest request;
-    request.title = L("Alert");
-    request.message = L("rename_author_dennied_prompt");
-    request.buttons = {L("Authorize"), L("Cancel")};
+    request.title = DQLocalizedString(QStringLiteral("Alert"));
+    request.message = DQLocalizedString(QStringLiteral("rename_author_dennied_prompt"));
+    request.buttons = {DQLocalizedString(QStringLiteral("Authorize")), DQLocalizedString(QStringLiteral("Cancel"))};
     if (DQPrompter::current().runAlert(request, m_window).button == 0) {
         const QString folder = QFileInfo(selected->filePath()).absolutePath();
-        if (const std::optional<QString> chosen = DQPrompter::current().chooseFolder(L("Authorize"), folder)) {
+        if (const std::optional<QString> chosen = DQPrompter::current().chooseFolder(DQLocalizedString(QStringLiteral("Authorize")), folder)) {
             if (DQTrustedPathViewCtl* trusted = DQTrustedPathViewCtl::sharedInstance())
                 trusted->addToBookmarkWithURL(QUrl::fromLocalFile(*chosen));
             flushWithAudioItem(selected);
@@ -242,7 +238,7 @@ void DQRenameWndCtl::delaySelect()
 
 void DQRenameWndCtl::browseDown()
 {
-    const std::optional<QString> folder = DQPrompter::current().chooseFolder(L("Choose"), lblOutput()->text());
+    const std::optional<QString> folder = DQPrompter::current().chooseFolder(DQLocalizedString(QStringLiteral("Choose")), lblOutput()->text());
     if (!folder)
         return;
     if (DQTrustedPathViewCtl* trusted = DQTrustedPathViewCtl::sharedInstance())
@@ -262,8 +258,8 @@ bool DQRenameWndCtl::checkFolderAvalable(const QString& path, bool alert)
         return true;
     if (alert) {
         DQPromptRequest request;
-        request.title = L("NotWritablePath");
-        request.buttons = {L("OK")};
+        request.title = DQLocalizedString(QStringLiteral("NotWritablePath"));
+        request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
         DQPrompter::current().runAlert(request, m_window);
     }
     return false;

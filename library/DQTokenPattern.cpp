@@ -1,8 +1,19 @@
 #include "library/DQTokenPattern.h"
 
 #include "DQBaseCore/Classes/GlobalFun.h"
+#include "platform/core/DQLocalizedString.h"
 
 namespace {
+
+// The string-table key of each tag token's title and the tag field key it stands for.
+constexpr const char* kTagTokens[][2] = {
+    {"Title", "title"},         {"Track Number", "track"},       {"Disc Number", "discNumber"},
+    {"Artist", "artist"},       {"Album", "album"},              {"Album Artist", "albumArtist"},
+    {"Year", "date"},           {"Genre", "genre"},              {"Publisher", "publisher"},
+    {"Composer", "composer"},   {"Copyright", "copyright"},      {"Grouping", "grouping"},
+    {"Release Time", "releaseTime"}, {"BPM", "BPM"},             {"Comments", "comment"},
+    {"ISRC #", "ISRC"},         {"Catalog #", "catalog"},        {"Description", "descStr"},
+};
 
 qsizetype extensionDot(const QString& fileName)
 {
@@ -11,6 +22,17 @@ qsizetype extensionDot(const QString& fileName)
 }
 
 } // namespace
+
+const QList<DQTokenPattern::TagToken>& DQTokenPattern::tagTokens()
+{
+    static const QList<TagToken> tokens = [] {
+        QList<TagToken> result;
+        for (const auto& token : kTagTokens)
+            result.append({DQLocalizedString(QString::fromLatin1(token[0])), QString::fromLatin1(token[1])});
+        return result;
+    }();
+    return tokens;
+}
 
 QStringList DQTokenPattern::split(const QString& pattern)
 {

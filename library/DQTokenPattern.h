@@ -1,13 +1,23 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 // What the rename tool and the file-name-to-tag tool share about their token patterns: a
-// pattern is its tokens joined by ",", remembered per interface language.
+// pattern is its tokens joined by ",", remembered per interface language, and both know the
+// same 18 tag tokens.
 class DQTokenPattern {
 public:
+    struct TagToken {
+        QString title; // localized
+        QString key;   // the tag field key
+    };
+
     DQTokenPattern() = delete;
+
+    // The 18 tag tokens, Title first, in the order both palettes show them.
+    static const QList<TagToken>& tagTokens();
 
     // The tokens at every ",", empty ones kept in place.
     static QStringList split(const QString& pattern);

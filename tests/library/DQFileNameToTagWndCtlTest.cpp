@@ -16,12 +16,6 @@
 
 namespace {
 
-class TagLibEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { ZORAudioFile::setUpTagLib(); }
-};
-const auto* const tagLibEnvironment = ::testing::AddGlobalTestEnvironment(new TagLibEnvironment);
-
 class FileNameToTagSheetTest : public ::testing::Test {
 protected:
     void load(const QStringList& names)

@@ -26,12 +26,6 @@ namespace {
 using testsupport::AudioIntegrity;
 using Tags = QMap<QString, QString>;
 
-class TagLibEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { ZORAudioFile::setUpTagLib(); }
-};
-const auto* const tagLibEnvironment = ::testing::AddGlobalTestEnvironment(new TagLibEnvironment);
-
 class RenameSheetTest : public ::testing::Test {
 protected:
     // A copy of the MP3 fixture under that name, with those tags written by another program.
