@@ -9,6 +9,7 @@
 #include "library/DQTokenPattern.h"
 #include "library/DQTokenPatternBinding.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 
@@ -152,6 +153,7 @@ void DQFileNameToTagWndCtlV1::flushWithAudioItem(const ZORAudioFilePtr& file)
 
 void DQFileNameToTagWndCtlV1::updateAudioFile(const ZORAudioFilePtr& file, const QString& pattern)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (!file || !DQFileNameTagParser::updateAudioFile(*file, pattern))
         return;
     if (m_mainCtl && m_mainCtl->generalPanelFile() == file)

@@ -288,6 +288,7 @@ platform::SerialQueue& DQRenameWndCtl::dispatchQueue()
 
 void DQRenameWndCtl::renameDown()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     loadWindow();
     const bool toFolder = m_mtrixOption->checkedId() == OutputFolderOption;
     if (toFolder && !checkFolderAvalable(m_lblOutput->text(), true))
@@ -335,6 +336,7 @@ void DQRenameWndCtl::runRename(const std::shared_ptr<Batch>& batch)
 
 void DQRenameWndCtl::applyOutcome(const std::shared_ptr<Batch>& batch, qsizetype index, const DQRenameJob::Outcome& outcome)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     const DQRenameJob::Item& item = batch->items.at(index);
     if (!outcome.folder.isEmpty())
         batch->lastFolder = outcome.folder;
@@ -342,7 +344,10 @@ void DQRenameWndCtl::applyOutcome(const std::shared_ptr<Batch>& batch, qsizetype
         batch->errors.insert(QFileInfo(item.sourcePath).fileName(), outcome.error);
     } else if (outcome.kind == DQRenameJob::Outcome::Moved) {
         // Re-read from the new path: edits the user chose not to save are dropped.
-        item.file->setFilePath(outcome.target);
+        if (m_mainCtl)
+            m_mainCtl->libViewCtl()->setFilePath(item.file, outcome.target);
+        else
+            item.file->setFilePath(outcome.target);
         item.file->restoreFromLocal();
     }
     if (m_mainCtl && m_mainCtl->loadWndCtl())

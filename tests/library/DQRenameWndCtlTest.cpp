@@ -85,6 +85,10 @@ TEST_F(RenameSheetTest, MovesAllShownFilesIntoFoldersBuiltFromTheirTags)
         EXPECT_EQ(m_main.file(i)->title(), titles.at(i));
     }
     EXPECT_EQ(m_opened.urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
+    // The library knows the files by their new paths.
+    m_main.library->loadMediasWithPaths({m_main.file(0)->filePath()}, -1);
+    testsupport::spinFor(300);
+    EXPECT_EQ(m_main.library->aryItems().size(), 3);
     EXPECT_TRUE(m_prompter.asked.isEmpty());
     EXPECT_FALSE(m_sheet.window()->isVisible());
 }
