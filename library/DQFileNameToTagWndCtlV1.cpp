@@ -193,6 +193,8 @@ void DQFileNameToTagWndCtlV1::saveClicked()
         for (const ZORAudioFilePtr& file : shown)
             updateAudioFile(file, pattern);
     }
+    if (m_mainCtl)
+        m_mainCtl->libViewCtl()->reloadData();
     cancelClicked();
 }
 

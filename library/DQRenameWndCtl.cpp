@@ -4,6 +4,7 @@
 #include "DQUIKit/DQLoadingWndCtl.h"
 #include "DQUIKit/DQPrompter.h"
 #include "DQUIKit/DQTrustedPathViewCtl.h"
+#include "app/DQAppNotifications.h"
 #include "app/QLStyledView.h"
 #include "app/controls/DQTokenField.h"
 #include "library/DQLibraryToolMainCtl.h"
@@ -13,6 +14,7 @@
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/SerialQueue.h"
 #include "platform/core/UserDefaults.h"
 
@@ -362,6 +364,8 @@ void DQRenameWndCtl::finishRename(const std::shared_ptr<Batch>& batch)
         m_mainCtl->loadWndCtl()->endLoading();
     if (m_mainCtl)
         m_mainCtl->libViewCtl()->reloadData();
+    // The panels show the files as they were re-read.
+    platform::NotificationCenter::defaultCenter().post(DQTagsEditorViewCtlRefreshViewNotification, nullptr);
     if (!batch->lastFolder.isEmpty())
         platform::Workspace::openURL(QUrl::fromLocalFile(batch->lastFolder));
     promptForRenameError(batch->errors);
