@@ -37,7 +37,8 @@ DQFileNameToTagWndCtlV1::DQFileNameToTagWndCtlV1(DQLibraryToolMainCtl* mainCtl, 
 {
     m_lastFileNameFmt = platform::UserDefaults::standard().stringForKey(getTokenUserDefaultsKey());
     if (m_lastFileNameFmt.isEmpty())
-        m_lastFileNameFmt = QStringLiteral("%1,_,%2").arg(DQLocalizedString(QStringLiteral("Track Number")), DQLocalizedString(QStringLiteral("Title")));
+        m_lastFileNameFmt = QStringLiteral("%1,_,%2").arg(DQLocalizedString(QStringLiteral("Track Number")),
+                                                          DQLocalizedString(QStringLiteral("Title")));
 }
 
 DQFileNameToTagWndCtlV1::~DQFileNameToTagWndCtlV1()

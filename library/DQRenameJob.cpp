@@ -2,6 +2,7 @@
 
 #include "DQBaseCore/Classes/GlobalFun.h"
 #include "library/DQTokenPattern.h"
+#include "platform/core/DQLocalizedString.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -45,13 +46,18 @@ bool sameContent(const QString& a, const QString& b)
 
 } // namespace
 
+QString DQRenameJob::noNameError()
+{
+    return DQLocalizedString(QStringLiteral("The pattern gives this file no name."));
+}
+
 QString DQRenameJob::destinationPath(const QString& folder, const QString& builtName, const QString& extension,
                                      QString* error)
 {
     QStringList parts = builtName.split(QLatin1Char('/'));
     const QString name = parts.takeLast();
     if (!isUsablePart(name)) {
-        *error = QStringLiteral("The pattern gives this file no name.");
+        *error = noNameError();
         return QString();
     }
     QString deepest = folder;

@@ -40,6 +40,8 @@ public:
     static bool moveFile(const QString& source, const QString& target, QString* error);
     static bool copyThenRemove(const QString& source, const QString& target, QString* error);
 
+    // Why a file whose pattern builds no name is skipped.
+    static QString noNameError();
     // The failure alert's text: the first error's description and at most five file names.
     static QString renameErrorMessage(const QMap<QString, QString>& errors);
 };

@@ -1,6 +1,7 @@
 #include "library/DQRenameViewCtl.h"
 
 #include "app/controls/DQTokenField.h"
+#include "library/DQRenameJob.h"
 #include "library/DQRenameNameBuilder.h"
 #include "library/DQTokenPattern.h"
 #include "library/DQTokenPatternBinding.h"
@@ -117,7 +118,7 @@ void DQRenameViewCtl::flushPreview()
     // Unchecked, the box shows the name the file has now.
     m_lblPreview->setText(m_chkEnabled->isChecked() ? name : m_audioFile->fileName());
     // Such a file is skipped by the rename.
-    m_lblWarning->setText(name.isEmpty() ? DQLocalizedString(QStringLiteral("The pattern gives this file no name.")) : QString());
+    m_lblWarning->setText(name.isEmpty() ? DQRenameJob::noNameError() : QString());
 }
 
 void DQRenameViewCtl::chkEnableDown()

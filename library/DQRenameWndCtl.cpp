@@ -155,9 +155,8 @@ void DQRenameWndCtl::awakeFromNib()
     const bool toFolder = defaults.integerForKey(kPathOptionKey) == OutputFolderOption;
     m_mtrixOption->button(toFolder ? OutputFolderOption : OwnFolderOption)->setChecked(true);
     const QString stored = defaults.stringForKey(kOutputPathKey);
-    m_lblOutput->setText(!stored.isEmpty() && checkFolderAvalable(stored, false)
-                             ? stored
-                             : QStringLiteral("%1/Music/%2").arg(GlobalFun::RealHomeDirectory(), QStringLiteral("Orrelby")));
+    const QString fallback = QStringLiteral("%1/Music/%2").arg(GlobalFun::RealHomeDirectory(), QStringLiteral("Orrelby"));
+    m_lblOutput->setText(!stored.isEmpty() && checkFolderAvalable(stored, false) ? stored : fallback);
     m_renameViewCtl = new DQRenameViewCtl(this);
     m_editorView->layout()->addWidget(m_renameViewCtl->view());
     m_bottomView->setBorderType(3);
@@ -217,7 +216,8 @@ void DQRenameWndCtl::mtrixOutPathDown()
     request.buttons = {DQLocalizedString(QStringLiteral("Authorize")), DQLocalizedString(QStringLiteral("Cancel"))};
     if (DQPrompter::current().runAlert(request, m_window).button == 0) {
         const QString folder = QFileInfo(selected->filePath()).absolutePath();
-        if (const std::optional<QString> chosen = DQPrompter::current().chooseFolder(DQLocalizedString(QStringLiteral("Authorize")), folder)) {
+        const QString prompt = DQLocalizedString(QStringLiteral("Authorize"));
+        if (const std::optional<QString> chosen = DQPrompter::current().chooseFolder(prompt, folder)) {
             if (DQTrustedPathViewCtl* trusted = DQTrustedPathViewCtl::sharedInstance())
                 trusted->addToBookmarkWithURL(QUrl::fromLocalFile(*chosen));
             flushWithAudioItem(selected);
@@ -240,7 +240,8 @@ void DQRenameWndCtl::delaySelect()
 
 void DQRenameWndCtl::browseDown()
 {
-    const std::optional<QString> folder = DQPrompter::current().chooseFolder(DQLocalizedString(QStringLiteral("Choose")), lblOutput()->text());
+    const std::optional<QString> folder =
+        DQPrompter::current().chooseFolder(DQLocalizedString(QStringLiteral("Choose")), lblOutput()->text());
     if (!folder)
         return;
     if (DQTrustedPathViewCtl* trusted = DQTrustedPathViewCtl::sharedInstance())
@@ -336,7 +337,8 @@ void DQRenameWndCtl::runRename(const std::shared_ptr<Batch>& batch)
     });
 }
 
-void DQRenameWndCtl::applyOutcome(const std::shared_ptr<Batch>& batch, qsizetype index, const DQRenameJob::Outcome& outcome)
+void DQRenameWndCtl::applyOutcome(const std::shared_ptr<Batch>& batch, qsizetype index,
+                                  const DQRenameJob::Outcome& outcome)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
     const DQRenameJob::Item& item = batch->items.at(index);

@@ -18,7 +18,8 @@ DQTokenPatternBinding::DQTokenPatternBinding(DQTokenField* palette, DQTokenField
         field->setStyler(m_config.isTitle);
     palette->setEditable(false);
     palette->setStringValue(m_config.titles.join(QLatin1Char(',')));
-    connect(palette, &DQTokenField::tokenClicked, this, [this](const QString& token) { m_pattern->insertTokens({token}); });
+    connect(palette, &DQTokenField::tokenClicked, this,
+            [this](const QString& token) { m_pattern->insertTokens({token}); });
     connect(pattern, &DQTokenField::textDidBeginEditing, this, &DQTokenPatternBinding::controlTextDidBeginEditing);
     connect(pattern, &DQTokenField::textDidChange, this, &DQTokenPatternBinding::controlTextDidChange);
 }

@@ -15,7 +15,9 @@ class TokenFieldTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_field.setStyler([](const QString& token) { return token == QLatin1String("Title") || token == QLatin1String("Artist"); });
+        m_field.setStyler([](const QString& token) {
+            return token == QLatin1String("Title") || token == QLatin1String("Artist");
+        });
         m_field.resize(400, 60);
         m_field.show();
     }
@@ -34,7 +36,8 @@ protected:
 TEST_F(TokenFieldTest, ThePatternIsTheTokensJoinedByCommas)
 {
     m_field.setStringValue(QStringLiteral("Title, - ,,Artist"));
-    EXPECT_EQ(m_field.tokens(), (QStringList{QStringLiteral("Title"), QStringLiteral(" - "), QString(), QStringLiteral("Artist")}));
+    EXPECT_EQ(m_field.tokens(),
+              (QStringList{QStringLiteral("Title"), QStringLiteral(" - "), QString(), QStringLiteral("Artist")}));
     EXPECT_EQ(m_field.stringValue(), QStringLiteral("Title, - ,,Artist"));
     EXPECT_EQ(chipTexts().size(), 4);
     m_field.setStringValue(QString());

@@ -30,7 +30,8 @@ TEST_P(RenameDestinationTest, StaysInsideTheChosenFolder)
     const QString root = dir.path() + QStringLiteral("/out");
     ASSERT_TRUE(QDir().mkpath(root));
     QString error;
-    const QString path = DQRenameJob::destinationPath(root, QString::fromUtf8(c.builtName), QString::fromLatin1(c.extension), &error);
+    const QString path =
+        DQRenameJob::destinationPath(root, QString::fromUtf8(c.builtName), QString::fromLatin1(c.extension), &error);
     if (*c.expected == '\0') {
         EXPECT_TRUE(path.isEmpty()) << path.toStdString();
         EXPECT_FALSE(error.isEmpty());

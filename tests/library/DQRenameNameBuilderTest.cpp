@@ -141,8 +141,11 @@ TEST(RenameNameBuilder, ReDecodesCopiesAndLeavesTheFileAlone)
     const QString latin1 = QString::fromLatin1("\xD6\xD0\xCE\xC4");
     const ZORAudioFilePtr file = librarytest::makeFile(QStringLiteral("/m/a.mp3"), {{QStringLiteral("title"), latin1}});
     setGEncoding(QStringLiteral("GBK"));
-    const QString first = DQRenameNameBuilder::getDestNameWithTokenString(QStringLiteral("Title"), *file, QStringLiteral("x"));
-    const QString second = DQRenameNameBuilder::getDestNameWithTokenString(QStringLiteral("Title"), *file, QStringLiteral("x"));
+    const auto build = [&] {
+        return DQRenameNameBuilder::getDestNameWithTokenString(QStringLiteral("Title"), *file, QStringLiteral("x"));
+    };
+    const QString first = build();
+    const QString second = build();
     setGEncoding(QStringLiteral("UTF-8"));
     EXPECT_EQ(first, QString::fromUtf8("中文.mp3"));
     EXPECT_EQ(second, first);

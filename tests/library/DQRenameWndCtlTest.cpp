@@ -77,7 +77,8 @@ TEST_F(RenameSheetTest, MovesAllShownFilesIntoFoldersBuiltFromTheirTags)
 
     const QString folder = out.path() + QStringLiteral("/Band/Record");
     for (int i = 0; i < titles.size(); ++i) {
-        const QString expected = QStringLiteral("%1/%2 %3.mp3").arg(folder).arg(i + 1, 2, 10, QLatin1Char('0')).arg(titles.at(i));
+        const QString expected =
+            QStringLiteral("%1/%2 %3.mp3").arg(folder).arg(i + 1, 2, 10, QLatin1Char('0')).arg(titles.at(i));
         EXPECT_TRUE(QFileInfo::exists(expected)) << expected.toStdString();
         EXPECT_EQ(AudioIntegrity::of(expected), audio.at(i));
         EXPECT_FALSE(QFileInfo::exists(paths.at(i)));

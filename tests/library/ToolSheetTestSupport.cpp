@@ -6,6 +6,8 @@
 
 #include <QProcess>
 
+#include <algorithm>
+
 namespace tooltest {
 
 bool FakeToolMainCtl::load(const QStringList& paths)
@@ -16,6 +18,13 @@ bool FakeToolMainCtl::load(const QStringList& paths)
         return false;
     library->tableView()->selectRow(0);
     return library->selectedItem() != nullptr;
+}
+
+bool FakeToolMainCtl::appShouldTerminate() const
+{
+    const auto& shown = library->filteredItems();
+    return std::none_of(shown.cbegin(), shown.cend(),
+                        [](const ZORAudioFilePtr& file) { return file->isDirty() || file->encodingChanged(); });
 }
 
 bool writeID3Tags(const QString& path, const QMap<QString, QString>& easyTags)

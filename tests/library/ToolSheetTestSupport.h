@@ -4,6 +4,7 @@
 #include "library/DQLibraryToolMainCtl.h"
 #include "library/DQLibraryViewController.h"
 
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
@@ -20,12 +21,15 @@ public:
     void previousDown() override { library->selectPrevFile(); }
     void nextDown() override { library->selectNextFile(); }
     ZORAudioFilePtr generalPanelFile() const override { return panelFile; }
+    bool appShouldTerminate() const override;
+    void saveToFileDown(const QAction* sender) override { saveSenders << sender; }
 
     // Loads the files into the library, waits until they are listed and selects the first.
     bool load(const QStringList& paths);
     ZORAudioFilePtr file(qsizetype index) const { return library->aryItems().at(index); }
 
     ZORAudioFilePtr panelFile;
+    QList<const QAction*> saveSenders;
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     std::unique_ptr<DQLibraryViewController> library = std::make_unique<DQLibraryViewController>();
     std::unique_ptr<DQLoadingWndCtl> progress = std::make_unique<DQLoadingWndCtl>();
