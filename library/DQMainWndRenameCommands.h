@@ -10,10 +10,10 @@ class QDialog;
 
 // The main window's rename and file-name-to-tag commands: each opens its sheet, made on first
 // use and kept, for the library's selected file. Main thread only.
-class DQMainWndToolCommands : public QObject {
+class DQMainWndRenameCommands : public QObject {
     Q_OBJECT
 public:
-    explicit DQMainWndToolCommands(DQLibraryToolMainCtl* mainCtl, QObject* parent = nullptr);
+    explicit DQMainWndRenameCommands(DQLibraryToolMainCtl* mainCtl, QObject* parent = nullptr);
 
     // Pending changes are offered to be saved first (a Save All with the sender, and no sheet),
     // discarded (a renamed file is read again from disk) or kept by cancelling.

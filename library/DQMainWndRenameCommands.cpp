@@ -1,4 +1,4 @@
-#include "library/DQMainWndToolCommands.h"
+#include "library/DQMainWndRenameCommands.h"
 
 #include "DQUIKit/DQPrompter.h"
 #include "library/DQFileNameToTagWndCtlV1.h"
@@ -8,13 +8,13 @@
 
 #include <QDialog>
 
-DQMainWndToolCommands::DQMainWndToolCommands(DQLibraryToolMainCtl* mainCtl, QObject* parent)
+DQMainWndRenameCommands::DQMainWndRenameCommands(DQLibraryToolMainCtl* mainCtl, QObject* parent)
     : QObject(parent)
     , m_mainCtl(mainCtl)
 {
 }
 
-void DQMainWndToolCommands::renameDown(const QAction* sender)
+void DQMainWndRenameCommands::renameDown(const QAction* sender)
 {
     if (!m_mainCtl->appShouldTerminate()) {
         DQPromptRequest request;
@@ -38,7 +38,7 @@ void DQMainWndToolCommands::renameDown(const QAction* sender)
     }
 }
 
-void DQMainWndToolCommands::filenameToTagDown()
+void DQMainWndRenameCommands::filenameToTagDown()
 {
     if (!m_filenameToTagWndCtl)
         m_filenameToTagWndCtl = new DQFileNameToTagWndCtlV1(m_mainCtl, this);
@@ -48,7 +48,7 @@ void DQMainWndToolCommands::filenameToTagDown()
     }
 }
 
-void DQMainWndToolCommands::beginSheet(QDialog* sheet)
+void DQMainWndRenameCommands::beginSheet(QDialog* sheet)
 {
     if (QWidget* parent = m_mainCtl->sheetParentWindow())
         sheet->setParent(parent, Qt::Dialog);

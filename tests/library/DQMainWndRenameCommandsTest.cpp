@@ -1,4 +1,4 @@
-#include "library/DQMainWndToolCommands.h"
+#include "library/DQMainWndRenameCommands.h"
 
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableView.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-class ToolCommandsTest : public ::testing::Test {
+class RenameCommandsTest : public ::testing::Test {
 protected:
     void load()
     {
@@ -28,11 +28,11 @@ protected:
     savetest::FixtureFolder m_files;
     tooltest::FakeToolMainCtl m_main;
     testsupport::ScriptedPrompter m_prompter;
-    DQMainWndToolCommands m_commands{&m_main};
+    DQMainWndRenameCommands m_commands{&m_main};
     QAction m_sender;
 };
 
-TEST_F(ToolCommandsTest, RenameShowsTheSelectedFileInOneSheet)
+TEST_F(RenameCommandsTest, RenameShowsTheSelectedFileInOneSheet)
 {
     load();
     m_main.library->tableView()->selectRow(1);
@@ -53,7 +53,7 @@ struct PendingCase {
     bool saved;
 };
 
-class PendingChangesTest : public ToolCommandsTest, public ::testing::WithParamInterface<PendingCase> {};
+class PendingChangesTest : public RenameCommandsTest, public ::testing::WithParamInterface<PendingCase> {};
 
 TEST_P(PendingChangesTest, AreSavedDiscardedOrKept)
 {
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, PendingChangesTest,
                          ::testing::Values(PendingCase{0, false, true}, PendingCase{1, true, false},
                                            PendingCase{2, false, false}));
 
-TEST_F(ToolCommandsTest, FileNameToTagShowsTheSelectedFile)
+TEST_F(RenameCommandsTest, FileNameToTagShowsTheSelectedFile)
 {
     load();
     m_commands.filenameToTagDown();
@@ -83,7 +83,7 @@ TEST_F(ToolCommandsTest, FileNameToTagShowsTheSelectedFile)
     EXPECT_EQ(sheet->audioFile(), m_main.file(0));
 }
 
-TEST_F(ToolCommandsTest, WithoutASelectionNoSheetIsShownButItIsMadeOnce)
+TEST_F(RenameCommandsTest, WithoutASelectionNoSheetIsShownButItIsMadeOnce)
 {
     load();
     m_main.library->tableView()->selectionModel()->clearSelection();
