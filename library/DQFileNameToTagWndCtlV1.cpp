@@ -1,7 +1,7 @@
 #include "library/DQFileNameToTagWndCtlV1.h"
 
-#include "app/DQAppNotifications.h"
-#include "app/QLStyledView.h"
+#include "app/controls/DQAppNotifications.h"
+#include "app/controls/QLStyledView.h"
 #include "app/controls/DQTokenField.h"
 #include "library/DQFileNameTagParser.h"
 #include "library/DQLibraryToolMainCtl.h"

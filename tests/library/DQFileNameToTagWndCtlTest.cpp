@@ -1,6 +1,6 @@
 #include "library/DQFileNameToTagWndCtlV1.h"
 
-#include "app/DQAppNotifications.h"
+#include "app/controls/DQAppNotifications.h"
 #include "app/controls/DQTokenField.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/NotificationCenter.h"
