@@ -88,7 +88,7 @@ void DQFileNameToTagWndCtlV1::loadWindow()
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 8, 12, 8);
-    body->addWidget(new QLabel(DQLocalizedString(QStringLiteral("Drag tokens into the pattern:"))));
+    body->addWidget(new QLabel(DQLocalizedString(QStringLiteral("Click or drag tokens into the pattern:"))));
     m_tokenElements = new DQTokenField;
     body->addWidget(m_tokenElements);
     body->addWidget(new QLabel(DQLocalizedString(QStringLiteral("Pattern:"))));

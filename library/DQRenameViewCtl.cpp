@@ -54,7 +54,7 @@ void DQRenameViewCtl::loadView()
     m_view = new QWidget;
     m_view->setObjectName(QStringLiteral("DQRenameViewCtl"));
     auto* layout = new QVBoxLayout(m_view);
-    layout->addWidget(new QLabel(DQLocalizedString(QStringLiteral("Drag tokens into the pattern:"))));
+    layout->addWidget(new QLabel(DQLocalizedString(QStringLiteral("Click or drag tokens into the pattern:"))));
     m_preTokenField = new DQTokenField;
     layout->addWidget(m_preTokenField);
     layout->addWidget(new QLabel(DQLocalizedString(QStringLiteral("Pattern:"))));

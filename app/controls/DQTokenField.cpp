@@ -1,5 +1,7 @@
 #include "app/controls/DQTokenField.h"
 
+#include "platform/core/DQLocalizedString.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -170,7 +172,7 @@ QMenu* DQTokenField::menuForToken(qsizetype index)
     if (m_editable) {
         if (!m_menu->isEmpty())
             m_menu->addSeparator();
-        m_menu->addAction(tr("Remove"), this, [this, index] { removeTokenAt(index); });
+        m_menu->addAction(DQLocalizedString(QStringLiteral("Remove")), this, [this, index] { removeTokenAt(index); });
     }
     return m_menu->isEmpty() ? nullptr : m_menu;
 }
@@ -248,9 +250,14 @@ void DQTokenField::dropEvent(QDropEvent* event)
 
 void DQTokenField::rebuildChips()
 {
-    qDeleteAll(m_chips);
-    m_chips.clear();
     auto* flow = layout();
+    // Later: the chip whose click or menu changed the tokens may still be handling its event.
+    for (QAbstractButton* chip : std::as_const(m_chips)) {
+        flow->removeWidget(chip);
+        chip->hide();
+        chip->deleteLater();
+    }
+    m_chips.clear();
     flow->removeWidget(m_editor);
     for (const QString& token : std::as_const(m_tokens)) {
         auto* chip = new QToolButton(this);
