@@ -136,11 +136,11 @@ void DQFileNameToTagWndCtlV1::loadWindow()
 
 void DQFileNameToTagWndCtlV1::awakeFromNib()
 {
-    m_binding = new DQTokenPatternBinding(m_tokenElements, m_tokenNameFmt,
-                                          {DQFileNameTagParser::tokenNames(), &DQFileNameTagParser::isTagTokenField,
-                                           DQ_LAST_FILE_NAME_FMT_TOKEN_v1, DQLocalizedString(QStringLiteral("Title")),
-                                           [this] { return m_audioFile != nullptr; }, [this] { flushPreview(); }},
-                                          this);
+    new DQTokenPatternBinding(m_tokenElements, m_tokenNameFmt,
+                              {DQFileNameTagParser::tokenNames(), &DQFileNameTagParser::isTagTokenField,
+                               DQ_LAST_FILE_NAME_FMT_TOKEN_v1, DQLocalizedString(QStringLiteral("Title")),
+                               [this] { return m_audioFile != nullptr; }, [this] { flushPreview(); }},
+                              this);
     m_tokenNameFmt->setStringValue(m_lastFileNameFmt);
 }
 

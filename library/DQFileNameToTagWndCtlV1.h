@@ -10,7 +10,6 @@
 
 class DQLibraryToolMainCtl;
 class DQTokenField;
-class DQTokenPatternBinding;
 class QCheckBox;
 class QDialog;
 class QFrame;
@@ -53,7 +52,6 @@ public:
     void prevClicked();
     void nextClicked();
     void helpClicked(QWidget* sender);
-    DQTokenPatternBinding* binding() const { return m_binding; }
 
 private:
     void loadWindow();
@@ -73,5 +71,4 @@ private:
     QLStyledView* m_styledTopView = nullptr;
     QLStyledView* m_styledBottomView = nullptr;
     QFrame* m_popover = nullptr;
-    DQTokenPatternBinding* m_binding = nullptr;
 };

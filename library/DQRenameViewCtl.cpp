@@ -77,7 +77,7 @@ void DQRenameViewCtl::loadView()
 
 void DQRenameViewCtl::awakeFromNib()
 {
-    m_binding = new DQTokenPatternBinding(
+    new DQTokenPatternBinding(
         m_preTokenField, m_tokenField,
         {DQRenameNameBuilder::titles(), &DQRenameNameBuilder::isTagTokenField, DQ_LAST_RENAME_TOKEN,
          DQRenameNameBuilder::title(DQRenameNameBuilder::FileNameType), [this] { return m_audioFile != nullptr; },

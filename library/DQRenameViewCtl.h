@@ -7,7 +7,6 @@
 #include <QString>
 
 class DQTokenField;
-class DQTokenPatternBinding;
 class QCheckBox;
 class QLabel;
 class QMenu;
@@ -46,7 +45,6 @@ public:
     void dateMenuClicked(const QString& title);
     // Fills the menu of a token: the date styles or the number styles, else nothing.
     void fillMenuForToken(const QString& token, QMenu* menu);
-    DQTokenPatternBinding* binding() const { return m_binding; }
 
 private:
     void loadView();
@@ -60,5 +58,4 @@ private:
     QLabel* m_lblPreview = nullptr;
     QLabel* m_lblWarning = nullptr;
     QCheckBox* m_chkEnabled = nullptr;
-    DQTokenPatternBinding* m_binding = nullptr;
 };

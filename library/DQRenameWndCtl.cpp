@@ -371,7 +371,6 @@ void DQRenameWndCtl::finishRename(const std::shared_ptr<Batch>& batch)
     if (!batch->lastFolder.isEmpty())
         platform::Workspace::openURL(QUrl::fromLocalFile(batch->lastFolder));
     promptForRenameError(batch->errors);
-    emit renameEnded();
 }
 
 void DQRenameWndCtl::promptForRenameError(const QMap<QString, QString>& errors)

@@ -68,10 +68,6 @@ public:
     // Whether a rename job is queued or running.
     bool isRenaming() const { return m_runningJobs > 0; }
 
-signals:
-    // A rename job ended and was reported.
-    void renameEnded();
-
 private:
     struct Batch;
 

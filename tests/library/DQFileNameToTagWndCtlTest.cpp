@@ -9,7 +9,9 @@
 #include "tests/library/ToolSheetTestSupport.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -102,6 +104,16 @@ TEST_F(FileNameToTagSheetTest, RemembersThePatternAndRefusesAnEmptyOne)
     EXPECT_EQ(sheet.aryItems().first().tagValue, QStringLiteral("A_B"));
 }
 
+TEST_F(FileNameToTagSheetTest, HelpOpensTheTips)
+{
+    DQFileNameToTagWndCtlV1 sheet(&m_main);
+    sheet.window()->show();
+    QPushButton anchor(sheet.window());
+    sheet.helpClicked(&anchor);
+    EXPECT_TRUE(sheet.popover()->isVisible());
+    sheet.popover()->close();
+}
+
 TEST_F(FileNameToTagSheetTest, PaletteClicksAddTokens)
 {
     load({QStringLiteral("A.mp3")});
@@ -109,6 +121,7 @@ TEST_F(FileNameToTagSheetTest, PaletteClicksAddTokens)
     sheet.flushWithAudioItem(m_main.file(0));
     sheet.tokenNameFmt()->setStringValue(QStringLiteral("Title,-"));
     ASSERT_EQ(sheet.tokenElements()->tokenButtons().size(), 18);
+    EXPECT_FALSE(sheet.tokenElements()->isEditable());
     sheet.tokenElements()->tokenButtons().at(3)->click();
     EXPECT_EQ(sheet.tokenNameFmt()->stringValue(), QStringLiteral("Title,-,Artist"));
 }

@@ -1,6 +1,7 @@
 #include "library/DQRenameWndCtl.h"
 
 #include "app/controls/DQTokenField.h"
+#include "app/controls/QLStyledView.h"
 #include "library/DQRenameViewCtl.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/common/AudioIntegrity.h"
@@ -45,8 +46,10 @@ protected:
         const bool toFolder = !outputFolder.isEmpty();
         m_sheet.mtrixOption()->button(toFolder ? DQRenameWndCtl::OutputFolderOption : DQRenameWndCtl::OwnFolderOption)
             ->setChecked(true);
+        m_sheet.mtrixOutPathDown();
+        EXPECT_EQ(m_sheet.btnBrowser()->isEnabled(), toFolder);
         m_sheet.lblOutput()->setText(outputFolder);
-        m_sheet.renameDown();
+        m_sheet.btnRename()->click();
         ASSERT_TRUE(testsupport::spinUntil([&] { return !m_sheet.isRenaming(); }, 20000));
     }
 
@@ -147,6 +150,26 @@ TEST_F(RenameSheetTest, AMissingOutputFolderRenamesNothingAndKeepsTheSheet)
     EXPECT_EQ(m_prompter.asked.first().title, QStringLiteral("The output folder does not exist."));
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_TRUE(m_sheet.window()->isVisible());
+}
+
+TEST_F(RenameSheetTest, ThePreviewWarnsOfAnEmptyNameAndCanShowTheNameAsItIs)
+{
+    const QString path = addSong(QStringLiteral("a.mp3"), {{QStringLiteral("title"), QStringLiteral("T")}});
+    ASSERT_TRUE(m_main.load({path}));
+    DQRenameViewCtl* editor = m_sheet.renameViewCtl();
+    m_sheet.flushWithAudioItem(m_main.file(0));
+    EXPECT_EQ(m_sheet.bottomView()->borderType(), 3);
+    EXPECT_EQ(editor->view()->parentWidget(), m_sheet.editorView());
+    editor->tokenField()->setStringValue(QStringLiteral("Album"));
+    editor->flushPreview();
+    EXPECT_EQ(editor->lblPreview()->text(), QString());
+    EXPECT_EQ(editor->lblWarning()->text(), DQRenameJob::noNameError());
+    editor->tokenField()->setStringValue(QStringLiteral("Title"));
+    editor->chkEnabled()->click();
+    EXPECT_EQ(editor->lblPreview()->text(), QStringLiteral("a.mp3"));
+    EXPECT_EQ(editor->lblWarning()->text(), QString());
+    editor->chkEnabled()->click();
+    EXPECT_EQ(editor->lblPreview()->text(), QStringLiteral("T.mp3"));
 }
 
 TEST_F(RenameSheetTest, StepsOnlyThroughALibraryOfSeveralFiles)
