@@ -1,7 +1,7 @@
 #include "tests/common/FakeWebServer.h"
 
 #include <QTcpSocket>
-#include <QUrlQuery>
+#include <QTimer>
 
 #include <memory>
 
@@ -80,6 +80,8 @@ void FakeWebServer::answer(QTcpSocket* socket, const Request& request)
     for (const auto& [name, value] : scripted.headers)
         reply += name + ": " + value + "\r\n";
     reply += "Content-Length: " + QByteArray::number(scripted.body.size()) + "\r\nConnection: close\r\n\r\n";
-    socket->write(reply + scripted.body);
-    socket->disconnectFromHost();
+    QTimer::singleShot(scripted.delayMs, socket, [socket, reply = reply + scripted.body] {
+        socket->write(reply);
+        socket->disconnectFromHost();
+    });
 }

@@ -32,6 +32,7 @@ public:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
         Mode mode;
+        int delayMs = 0;
 
         static Answer redirect(const QByteArray& location);
         static Answer silent() { return Answer(0, {}, NeverAnswer); }
