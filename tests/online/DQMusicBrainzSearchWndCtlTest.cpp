@@ -167,7 +167,10 @@ TEST_F(DQMusicBrainzSearchWndCtlTest, EmptyFieldsAskForInputAfterClearingTheLast
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked.first().message,
               QStringLiteral("\"Track title\" or \"Artist\" or \"Album\" is required for searching!"));
-    EXPECT_EQ(server.requests().size(), 4);
+    testsupport::spinFor(100);
+    const auto searches = std::count_if(server.requests().begin(), server.requests().end(),
+                                        [](const auto& request) { return request.path() == "/ws/2/recording"; });
+    EXPECT_EQ(searches, 1);
 }
 
 TEST_F(DQMusicBrainzSearchWndCtlTest, ALaterSearchVoidsTheEarlierAnswer)
