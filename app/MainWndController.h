@@ -6,6 +6,7 @@
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQLibraryToolMainCtl.h"
 #include "library/DQLibraryViewCtlDelegate.h"
+#include "online/DQMusicBrainzSearchWndCtlDataSource.h"
 
 #include "engine/ZORAudioFile.h"
 #include "platform/core/NotificationCenter.h"
@@ -57,7 +58,9 @@ extern const QString DQAppDisplayName;
 class MainWndController : public QObject,
                           public DQLibraryViewCtlDelegate,
                           public DQConfirmExportMainCtl,
-                          public DQLibraryToolMainCtl {
+                          public DQLibraryToolMainCtl,
+                          public DQMusicBrainzSearchWndCtlDataSource,
+                          public DQMusicBrainzSearchWndCtlDelegate {
     Q_OBJECT
 public:
     MainWndController();
@@ -169,6 +172,13 @@ public:
     void previousDown() override;
     void nextDown() override;
 
+    // Online look-ups.
+    void searchFromMusicBrainz();
+    ZORAudioFilePtr mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl* sheet) override;
+    void mbSearchWndCtlDidClickNext(DQMusicBrainzSearchWndCtl* sheet) override;
+    void mbSearchWndCtlDidClickPrev(DQMusicBrainzSearchWndCtl* sheet) override;
+    DQMusicBrainzSearchWndCtl* mbWndCtl() const { return m_mbWndCtl; }
+
     // Quit.
     bool appShouldTerminate() const override;
     // The number of dirty files the search filter hides.
@@ -265,4 +275,5 @@ private:
     DQConfirmExportWndCtl* m_confirmWndCtl = nullptr;
     DQSummaryWndCtl* m_summaryWndCtl = nullptr;
     DQMainWndRenameCommands* m_renameCommands = nullptr;
+    DQMusicBrainzSearchWndCtl* m_mbWndCtl = nullptr;
 };
