@@ -116,6 +116,18 @@ TEST_F(RenameSheetTest, TwoFilesOfOneNameAndATagThatClimbsStayInsideTheFolder)
               (QStringList{QStringLiteral("Song(1).mp3"), QStringLiteral("Song.mp3"), QStringLiteral("x.mp3")}));
 }
 
+TEST_F(RenameSheetTest, ARenamedFileIsReadAgainAndLosesItsUnsavedEdits)
+{
+    const QString path = addSong(QStringLiteral("a.mp3"), {{QStringLiteral("title"), QStringLiteral("T")},
+                                                           {QStringLiteral("album"), QStringLiteral("Disk")}});
+    ASSERT_TRUE(m_main.load({path}));
+    ASSERT_TRUE(m_main.file(0)->setter(QStringLiteral("album"), QStringLiteral("Unsaved")));
+    rename(QStringLiteral("Title"), false, QString());
+    EXPECT_EQ(m_main.file(0)->filePath(), m_files.path() + QStringLiteral("/T.mp3"));
+    EXPECT_EQ(m_main.file(0)->album(), QStringLiteral("Disk"));
+    EXPECT_FALSE(m_main.file(0)->isDirty());
+}
+
 TEST_F(RenameSheetTest, AFileThatHasItsNameAlreadyStays)
 {
     const QString path = addSong(QStringLiteral("Song.mp3"), {{QStringLiteral("title"), QStringLiteral("Song")}});
