@@ -56,11 +56,12 @@ size_t ZORRecordingStream::cutAt(qint64 position)
     return index + 1;
 }
 
-// TagLib rewrites tables entry by entry; a write that carries on where the last one ended
-// grows that piece instead of adding one.
+// TagLib rewrites tables entry by entry; a write that carries on where the last one ended,
+// over the bytes that follow or at the end of the file, grows that piece instead of adding one.
 bool ZORRecordingStream::extendLastWrite(qint64 position, const char* data, qint64 size)
 {
-    if (position == 0 || position + size > m_length)
+    const bool appending = position == m_length;
+    if (position == 0 || (!appending && position + size > m_length))
         return false;
     const size_t index = pieceAt(position - 1);
     Piece& last = m_pieces[index];
@@ -68,6 +69,10 @@ bool ZORRecordingStream::extendLastWrite(qint64 position, const char* data, qint
         return false;
     m_added.append(data, size);
     last.length += size;
+    if (appending) {
+        m_length += size;
+        return true;
+    }
     for (qint64 left = size; left > 0;) {
         Piece& next = m_pieces[index + 1];
         const qint64 taken = std::min(left, next.length);
@@ -90,7 +95,7 @@ void ZORRecordingStream::replace(qint64 position, qint64 removed, const char* da
         replace(m_length, 0, gap.constData(), gap.size());
     }
     removed = std::clamp<qint64>(removed, 0, m_length - position);
-    if (removed == size && size > 0 && extendLastWrite(position, data, size))
+    if (size > 0 && (removed == size || position == m_length) && extendLastWrite(position, data, size))
         return;
     const size_t first = cutAt(position);
     const size_t last = cutAt(position + removed);

@@ -630,6 +630,7 @@ struct Bound {
     const char* name;
     ZORSafeSave::WriteStep write;
     qint64 code;
+    std::chrono::milliseconds timeLimit;
 };
 
 void PrintTo(const Bound& bound, std::ostream* os)
@@ -644,7 +645,7 @@ const Bound Bounds[] = {
          stream->writeBlock(TagLib::ByteVector(200 * 1024, 'x'));
          return true;
      },
-     ZORSafeSave::WriteTooLarge},
+     ZORSafeSave::WriteTooLarge, std::chrono::seconds(20)},
     // A damaged table's count sends TagLib round a loop of small writes.
     {"EndlessSmallWrites",
      [](TagLib::IOStream* stream, DQError*) -> bool {
@@ -652,7 +653,7 @@ const Bound Bounds[] = {
          for (;;)
              stream->writeBlock(TagLib::ByteVector::fromUInt(7));
      },
-     ZORSafeSave::WriteTooLarge},
+     ZORSafeSave::WriteTooLarge, std::chrono::seconds(20)},
     {"PastTheDeadline",
      [](TagLib::IOStream* stream, DQError*) {
          ::usleep(60 * 1000);
@@ -660,7 +661,7 @@ const Bound Bounds[] = {
          stream->writeBlock("late");
          return true;
      },
-     ZORSafeSave::WriteTooSlow},
+     ZORSafeSave::WriteTooSlow, std::chrono::milliseconds(30)},
 };
 
 class SafeSaveBounds : public ::testing::TestWithParam<Bound> {};
@@ -670,7 +671,7 @@ TEST_P(SafeSaveBounds, RefusesBeforeTheDiskIsTouched)
     const Target target("wav-id3.wav");
     DQError error;
     EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, GetParam().write, &error,
-                                   {ZORSafeSave::readSignature, {}, 1000, std::chrono::milliseconds(30)}));
+                                   {ZORSafeSave::readSignature, {}, 1000, GetParam().timeLimit}));
     EXPECT_EQ(error.code, GetParam().code) << error.description.toStdString();
     target.expectUntouched();
 }
