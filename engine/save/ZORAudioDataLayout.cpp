@@ -37,6 +37,12 @@ public:
             value |= quint64(quint8(data[bigEndian ? i : width - 1 - i])) << (8 * (width - 1 - i));
         return value;
     }
+    // Asks for bytes ahead of a walk, whose next step the memory cannot guess.
+    void prefetch(qint64 offset) const
+    {
+        if (offset >= 0 && offset < m_size)
+            __builtin_prefetch(m_data + offset);
+    }
     quint64 be(qint64 offset, int width) const { return number(offset, width, true); }
     quint64 le(qint64 offset, int width) const { return number(offset, width, false); }
 
@@ -160,6 +166,8 @@ Layout mpegLayout(const ByteSource& source, qint64 from, QString* why)
         const auto frame = mpegFrame(source.bytes(end, 4));
         if (!frame || frame->kind != first->kind || end + frame->length > source.size())
             break;
+        // Frames of a stream are about as long as each other.
+        source.prefetch(end + 16 * qint64(frame->length));
         end += frame->length;
     }
     return layout("MPEG", {{start, end}});
