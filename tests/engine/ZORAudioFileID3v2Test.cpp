@@ -52,9 +52,10 @@ protected:
         frame->setText(list);
         tag.addFrame(frame);
     }
-    void addComment(const char* description, const char* text)
+    void addComment(const char* description, const char* text, const char* language = "eng")
     {
         auto* frame = new CommentsFrame(TagLib::String::UTF8);
+        frame->setLanguage(language);
         frame->setDescription(utf8(description));
         frame->setText(utf8(text));
         tag.addFrame(frame);
@@ -180,10 +181,19 @@ TEST_F(ID3v2Tag, StandInsGiveWayToTheirOwnFrames)
     EXPECT_TRUE(file->dicCustomTags().isEmpty());
 }
 
-TEST_F(ID3v2Tag, TheLastRatingWins)
+TEST_F(ID3v2Tag, WithoutARatingOfThisProgramTheFirstRatingShows)
 {
     addRating("a@example.org", 64, 1);
     addRating("b@example.org", 196, 7);
+    read();
+    EXPECT_EQ(value("rating"), QString("64"));
+    EXPECT_EQ(file->ratingCounter(), 1u);
+}
+
+TEST_F(ID3v2Tag, TheRatingOfThisProgramShowsBeforeOthers)
+{
+    addRating("a@example.org", 64, 1);
+    addRating(ZORPOPMRaterIdentifierDefault.toUtf8().constData(), 196, 7);
     read();
     EXPECT_EQ(value("rating"), QString("196"));
     EXPECT_EQ(file->ratingCounter(), 7u);
@@ -280,9 +290,9 @@ TEST_F(ID3v2Tag, APictureWithoutBytesIsNeverWritten)
     EXPECT_EQ(picture->picture().size(), static_cast<unsigned int>(png.size()));
 }
 
-TEST_F(ID3v2Tag, ACommentReplacesOnlyTheUndescribedComments)
+TEST_F(ID3v2Tag, ACommentReplacesOnlyTheUndescribedCommentsAndKeepsItsLanguage)
 {
-    addComment("", "old");
+    addComment("", "old", "deu");
     addComment("iTunNORM", "norm");
     addComment("iTunSMPB", "gapless");
     set("comment", "X");
@@ -293,7 +303,7 @@ TEST_F(ID3v2Tag, ACommentReplacesOnlyTheUndescribedComments)
         const auto* comment = dynamic_cast<const CommentsFrame*>(frame);
         if (comment->description().isEmpty()) {
             undescribed << qs(comment->text());
-            EXPECT_EQ(comment->language(), "eng");
+            EXPECT_EQ(comment->language(), "deu");
         }
     }
     EXPECT_EQ(undescribed, QStringList{"X"});
@@ -314,12 +324,17 @@ TEST_F(ID3v2Tag, LyricsGetNoLanguage)
     EXPECT_EQ(qs(lyrics->text()), "words");
 }
 
-TEST_F(ID3v2Tag, ARatingOfZeroRemovesEveryRating)
+TEST_F(ID3v2Tag, ARatingOfZeroRemovesOnlyTheRatingOfThisProgram)
 {
     addRating("other@example.org", 10, 3);
+    addRating(ZORPOPMRaterIdentifierDefault.toUtf8().constData(), 20, 0);
     set("rating", "0");
     write();
-    EXPECT_TRUE(frames("POPM").isEmpty());
+    ASSERT_EQ(frames("POPM").size(), 1u);
+    const auto* kept = dynamic_cast<const PopularimeterFrame*>(frames("POPM").front());
+    EXPECT_EQ(qs(kept->email()), "other@example.org");
+    EXPECT_EQ(kept->rating(), 10);
+    EXPECT_EQ(kept->counter(), 3u);
 }
 
 TEST_F(ID3v2Tag, ARatingIsWrittenUnderTheRaterSetting)
@@ -337,7 +352,8 @@ TEST_F(ID3v2Tag, ARatingIsWrittenUnderTheRaterSetting)
     set("rating", "300");
     write();
     platform::UserDefaults::standard().removeObject(ZORPOPMRaterIdentifier);
-    rating = dynamic_cast<const PopularimeterFrame*>(frames("POPM").front());
+    ASSERT_EQ(frames("POPM").size(), 2u) << "the rating of the other rater name stays";
+    rating = dynamic_cast<const PopularimeterFrame*>(frames("POPM").back());
     EXPECT_EQ(qs(rating->email()), "Shared Rater");
     EXPECT_EQ(rating->rating(), 255);
     EXPECT_EQ(rating->counter(), 12u);
@@ -369,7 +385,7 @@ void PrintTo(const PeopleCase& c, std::ostream* os)
 
 class ID3v2People : public ID3v2Tag, public ::testing::WithParamInterface<PeopleCase> {};
 
-TEST_P(ID3v2People, MakeOneFrameOrNone)
+TEST_P(ID3v2People, ChangeOnlyTheRolesOfTheValues)
 {
     addText("TIPL", {"ENGINEER", "old"});
     for (const auto& [key, text] : GetParam().values)
@@ -394,7 +410,8 @@ INSTANTIATE_TEST_SUITE_P(
         PeopleCase{"AllFive",
                    {{"arranger", "A"}, {"engineer", "E"}, {"producer", "P"}, {"dj_mixer", "D"}, {"mixer", "Łódź 山"}},
                    {"ARRANGER", "A", "DJ-MIX", "D", "ENGINEER", "E", "MIX", "Łódź 山", "PRODUCER", "P"}},
-        PeopleCase{"AllEmpty", {{"arranger", ""}, {"dj_mixer", ""}, {"mixer", ""}}, {}}),
+        PeopleCase{"OtherRolesStay", {{"arranger", ""}, {"dj_mixer", ""}, {"mixer", ""}}, {"ENGINEER", "old"}},
+        PeopleCase{"LastRoleGoesWithTheFrame", {{"engineer", ""}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ID3v2Tag, UrlFramesHoldTheUrlAlone)

@@ -297,19 +297,15 @@ TEST(M4AWriteTest, ClearingTheArtworkRemovesTheCovers)
     EXPECT_TRUE(openM4A(copy.path())->albumImgs().isEmpty());
 }
 
-TEST(M4AWriteTest, TheSixCreditsRoundTripAndAFileWithoutCreditsGetsAnEmptyList)
+TEST(M4AWriteTest, TheSixCreditsRoundTripAndAFileWithoutCreditsGetsNone)
 {
     FixtureCopy copy(QStringLiteral("mp4-video.m4v"));
     const auto plain = openM4A(copy.path());
     plain->setter(QStringLiteral("title"), QStringLiteral("Changed"));
     saveChecked(*plain);
-    const DataList empty = dumped(copy.path()).value(Credits);
-    ASSERT_EQ(empty.size(), 1);
-    EXPECT_EQ(empty.at(0).type, 1);
-    EXPECT_TRUE(empty.at(0).payload.contains("<plist version=\"1.0\">"));
-    EXPECT_FALSE(empty.at(0).payload.contains("<key>"));
+    EXPECT_FALSE(dumped(copy.path()).contains(Credits));
     const auto emptyRead = openM4A(copy.path());
-    EXPECT_EQ(emptyRead->cast(), QString());
+    EXPECT_FALSE(emptyRead->cast().has_value());
     EXPECT_FALSE(emptyRead->dicReadInfo().contains(QStringLiteral("movieInfo")));
 
     const QMap<QString, QString> credits{
