@@ -3,17 +3,6 @@
 #include "Editor/DQTagEditorItem.h"
 #include "app/ZORExtension.h"
 
-namespace {
-
-std::optional<QString> converted(const std::optional<QString>& value)
-{
-    if (!value)
-        return std::nullopt;
-    return ZORExtension::convertStringToGEncoding(*value);
-}
-
-} // namespace
-
 QList<ZORAudioFilePtr> DQBaseTagsTransformer::audioFiles() const
 {
     if (!m_dataSource)
@@ -25,14 +14,18 @@ std::optional<QString> DQBaseTagsTransformer::getter(const QString& key) const
 {
     if (key == DQTagEditorSectionKey)
         return QString();
-    return converted(commonValue([&key](const ZORAudioFile& file) { return file.getter(key); }));
+    return commonValue([&key](const ZORAudioFile& file) {
+        return ZORExtension::convertValueToGEncoding(file, key, file.getter(key));
+    });
 }
 
 std::optional<QString> DQBaseTagsTransformer::originalGetter(const QString& key) const
 {
     if (key == DQTagEditorSectionKey)
         return QString();
-    return converted(commonValue([&key](const ZORAudioFile& file) { return file.originalGetter(key); }));
+    return commonValue([&key](const ZORAudioFile& file) {
+        return ZORExtension::convertValueToGEncoding(file, key, file.originalGetter(key));
+    });
 }
 
 void DQBaseTagsTransformer::setter(const QString& key, const std::optional<QString>& value)

@@ -496,15 +496,15 @@ QString ZORAudioFile::sentenceCapitalizedString(const QString& value)
 void ZORAudioFile::convertToEncoding(const QString& encodingName)
 {
     for (auto it = m_dicReadInfo.begin(); it != m_dicReadInfo.end(); ++it) {
-        if (!it.value().isEmpty() && isLegacyText(it.key()))
+        if (!it.value().isEmpty() && isLegacyText(it.key(), it.value()))
             it.value() = convertString(it.value(), encodingName);
     }
 }
 
-bool ZORAudioFile::isLegacyText(const QString& key) const
+bool ZORAudioFile::isLegacyText(const QString& key, const QString& value) const
 {
     const auto it = m_legacyText.constFind(key);
-    return it != m_legacyText.constEnd() && it.value() == m_dicReadInfo.value(key) && !fieldChanged(key);
+    return it != m_legacyText.constEnd() && it.value() == value;
 }
 
 void ZORAudioFile::setLegacyText(const QString& key, bool eightBit)

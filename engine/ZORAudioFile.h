@@ -313,10 +313,10 @@ public:
     // and were not edited since (isLegacyText()); custom tags, encodingChanged and the dirty
     // state are left alone.
     void convertToEncoding(const QString& encodingName);
-    // Whether the working value of key is text read from 8-bit storage (ID3v1, an ID3v2 frame
-    // stored as ISO-8859-1, RIFF INFO) and not edited since: only such text is re-decoded in a
-    // legacy encoding. Text stored as Unicode and text the user typed never are.
-    bool isLegacyText(const QString& key) const;
+    // Whether value is the very text read for key from 8-bit storage (ID3v1, an ID3v2 frame
+    // stored as ISO-8859-1, RIFF INFO): only such text is re-decoded in a legacy encoding.
+    // Text stored as Unicode and text the user typed never are.
+    bool isLegacyText(const QString& key, const QString& value) const;
     // The readers record where a value came from; a later family that wins for the key calls
     // it again with false.
     void setLegacyText(const QString& key, bool eightBit);

@@ -140,12 +140,11 @@ QString DQLibraryUtils::getObjectValue(const ZORAudioFile& file, const QString& 
     case CellKind::AsStored:
         return file.getter(identifier);
     case CellKind::ReDecoded:
-        return ZORExtension::convertStringToGEncoding(namedValue(file, identifier));
+        return ZORExtension::convertValueToGEncoding(file, identifier, namedValue(file, identifier));
     case CellKind::General:
         break;
     }
-    const QString value = file.dicReadInfo().value(identifier);
-    return value.isEmpty() ? QString() : ZORExtension::convertStringToGEncoding(value);
+    return ZORExtension::convertValueToGEncoding(file, identifier, file.dicReadInfo().value(identifier));
 }
 
 bool DQLibraryUtils::isEditableColumn(const QString& identifier)

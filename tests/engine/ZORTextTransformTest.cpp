@@ -164,7 +164,7 @@ TEST(ZORTextTransformEncoding, ConvertsUneditedEightBitMainValuesOnly)
 
     file->convertToEncoding(QStringLiteral("GBK"));
     EXPECT_EQ(file->title(), QString::fromUtf8("中文"));
-    EXPECT_FALSE(file->isLegacyText(QStringLiteral("title"))) << "re-decoded once only";
+    EXPECT_FALSE(file->isLegacyText(QStringLiteral("title"), file->title().value())) << "re-decoded once only";
     EXPECT_EQ(file->composer(), QString::fromLatin1("Zo\xEB Bj\xF6rk"));
     EXPECT_EQ(file->genre(), QString::fromLatin1("\xCE\xC4"));
     EXPECT_EQ(file->album(), QString());
