@@ -11,18 +11,22 @@
 #include "DQUIKit/DQLoadingWndCtl.h"
 #include "Editor/DQAdvancedTagsViewCtl.h"
 #include "Editor/DQEditorViewController.h"
+#include "library/DQConfirmExportWndCtl.h"
+#include "library/DQLibraryUtils.h"
 #include "library/DQLibraryViewController.h"
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableView.h"
 #include "platform/Analytics/Analytics.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/common/NativeTags.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QJsonArray>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -281,6 +285,44 @@ TEST_F(MainWindowTest, EncodingChoiceMarksShownFilesAndRedecodes)
     main->prepareEncodingMenu();
     EXPECT_FALSE(top.at(0)->isEnabled());
     EXPECT_TRUE(top.at(2)->isChecked());
+}
+
+// A legacy encoding re-decodes text the file stores as 8-bit characters, and nothing else.
+TEST_F(MainWindowTest, EncodingChoiceAndSaveAllReDecodeOnlyEightBitText)
+{
+    load({QStringLiteral("legacy-cyrillic-id3v1.mp3"), QStringLiteral("unicode-accents.mp3")});
+    const QString legacyPath = copies.at(0)->path();
+    const QString unicodePath = copies.at(1)->path();
+    const QByteArray unicodeBytes = testsupport::readBytes(unicodePath);
+    ZORAudioFilePtr legacy;
+    ZORAudioFilePtr unicode;
+    for (const ZORAudioFilePtr& item : main->libViewCtl()->aryItems())
+        (item->filePath() == legacyPath ? legacy : unicode) = item;
+    ASSERT_TRUE(legacy && unicode);
+
+    main->ecodingMenuItemDown(QStringLiteral("Cyrillic (Windows)"));
+    EXPECT_EQ(DQLibraryUtils::getObjectValue(*legacy, QStringLiteral("title"), 0), QString::fromUtf8("Привет мир"));
+    EXPECT_EQ(DQLibraryUtils::getObjectValue(*unicode, QStringLiteral("title"), 1), QString::fromUtf8("Zoë Björk"));
+    EXPECT_TRUE(unicode->encodingChanged()) << "every shown file is marked";
+
+    selectRows({0});
+    ASSERT_TRUE(main->saveAllTbItem()->isEnabled());
+    main->saveAllTbItem()->trigger();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving(); }, 20000));
+    EXPECT_TRUE(prompter.asked.isEmpty()) << "no file failed";
+
+    const std::optional<QJsonObject> fields = testsupport::nativeTagFields(legacyPath);
+    ASSERT_TRUE(fields);
+    const auto text = [&](const char* frame) {
+        return fields->value(QLatin1String(frame)).toArray().at(0).toObject().value(QStringLiteral("text")).toArray().at(0).toString();
+    };
+    EXPECT_EQ(text("TIT2"), QString::fromUtf8("Привет мир"));
+    EXPECT_EQ(text("TPE1"), QString::fromUtf8("Кино"));
+    EXPECT_EQ(text("TALB"), QString::fromUtf8("Альбом"));
+    EXPECT_EQ(testsupport::readBytes(unicodePath), unicodeBytes) << "Unicode text is never re-decoded";
+    EXPECT_FALSE(unicode->encodingChanged());
+    EXPECT_FALSE(legacy->encodingChanged());
+    EXPECT_EQ(unicode->title(), QString::fromUtf8("Zoë Björk"));
 }
 
 TEST_F(MainWindowTest, QuitCheckAsksOnlyForShownChanges)
