@@ -1,4 +1,4 @@
-#include "app/ZORExtension.h"
+#include "app/controls/ZORExtension.h"
 
 #include "engine/ZORAudioFile.h"
 
