@@ -3,6 +3,14 @@
 #include "Editor/DQTagEditorItem.h"
 #include "app/controls/ZORExtension.h"
 
+std::optional<QString> DQBaseTagsTransformer::shown(const QString& key, const std::optional<QString>& common) const
+{
+    const QList<ZORAudioFilePtr> files = audioFiles();
+    if (!common || files.isEmpty())
+        return common;
+    return ZORExtension::convertValueToGEncoding(*files.first(), key, *common);
+}
+
 QList<ZORAudioFilePtr> DQBaseTagsTransformer::audioFiles() const
 {
     if (!m_dataSource)
@@ -14,18 +22,14 @@ std::optional<QString> DQBaseTagsTransformer::getter(const QString& key) const
 {
     if (key == DQTagEditorSectionKey)
         return QString();
-    return commonValue([&key](const ZORAudioFile& file) {
-        return ZORExtension::convertValueToGEncoding(file, key, file.getter(key));
-    });
+    return shown(key, commonValue([&key](const ZORAudioFile& file) { return file.getter(key); }));
 }
 
 std::optional<QString> DQBaseTagsTransformer::originalGetter(const QString& key) const
 {
     if (key == DQTagEditorSectionKey)
         return QString();
-    return commonValue([&key](const ZORAudioFile& file) {
-        return ZORExtension::convertValueToGEncoding(file, key, file.originalGetter(key));
-    });
+    return shown(key, commonValue([&key](const ZORAudioFile& file) { return file.originalGetter(key); }));
 }
 
 void DQBaseTagsTransformer::setter(const QString& key, const std::optional<QString>& value)

@@ -222,10 +222,13 @@ std::optional<QString> ZORM4AAudioFile::unstorableValue(qint64* code) const
         return QStringLiteral("the TV episode name “%1” is not a whole number, and MP4 files keep it as one").arg(episode);
     }
     for (auto it = dicCustomTags().cbegin(); it != dicCustomTags().cend(); ++it) {
-        // An item left as it was read is not written, so whatever its name it stays.
-        if (!customTagChanged(it.key()))
-            continue;
         const std::optional<QString> itemName = customItemName(it.key());
+        // TagLib writes a freeform item of three parts only and drops any other on every save.
+        if (!itemName && !customTagChanged(it.key())) {
+            *code = CustomNameNotStorable;
+            return QStringLiteral("its item “%1” has a name with more than two colons, which cannot be written back, "
+                                  "so a save would lose it").arg(it.key());
+        }
         if (!itemName) {
             *code = CustomNameNotStorable;
             return QStringLiteral("MP4 files cannot hold a custom tag named “%1”").arg(it.key());

@@ -9,6 +9,7 @@
 #include <taglib/commentsframe.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/podcastframe.h>
 #include <taglib/popularimeterframe.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/unsynchronizedlyricsframe.h>
@@ -413,6 +414,88 @@ INSTANTIATE_TEST_SUITE_P(
         PeopleCase{"OtherRolesStay", {{"arranger", ""}, {"dj_mixer", ""}, {"mixer", ""}}, {"ENGINEER", "old"}},
         PeopleCase{"LastRoleGoesWithTheFrame", {{"engineer", ""}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ID3v2Tag, InvolvedPeopleRolesInAnyLetterCaseAreReadAndTheOthersStay)
+{
+    addText("TIPL", {"producer", "P. One", "Engineer", "E. Two", "mastering", "M. Three"});
+    addText("TMCL", {"guitar", "G. Four", "ARRANGER", "A. Five"});
+    read();
+    EXPECT_EQ(value("producer"), QString("P. One"));
+    EXPECT_EQ(value("engineer"), QString("E. Two"));
+    EXPECT_EQ(value("arranger"), QString("A. Five"));
+    file->dumpMediaAttribInfo();
+
+    set("producer", "New Producer");
+    write();
+    ASSERT_EQ(frames("TIPL").size(), 1u);
+    QStringList people;
+    for (const TagLib::String& field : dynamic_cast<const TextIdentificationFrame*>(frames("TIPL").front())->fieldList())
+        people << qs(field);
+    EXPECT_EQ(people, (QStringList{"Engineer", "E. Two", "mastering", "M. Three", "PRODUCER", "New Producer"}));
+    EXPECT_EQ(texts("TMCL"), QStringList{"guitar G. Four ARRANGER A. Five"}) << "an unchanged frame stays";
+}
+
+TEST_F(ID3v2Tag, UnchangedValuesAreNotWritten)
+{
+    addText("TPE1", {"One", "Two"});
+    addComment("", "kept", "deu");
+    addRating("other@example.org", 10, 3);
+    read();
+    file->dumpMediaAttribInfo();
+    set("title", "New");
+    write();
+    ASSERT_EQ(frames("TPE1").size(), 1u);
+    EXPECT_EQ(dynamic_cast<const TextIdentificationFrame*>(frames("TPE1").front())->fieldList().size(), 2u);
+    EXPECT_EQ(texts("COMM"), QStringList{"kept"});
+    ASSERT_EQ(frames("POPM").size(), 1u);
+    EXPECT_EQ(qs(dynamic_cast<const PopularimeterFrame*>(frames("POPM").front())->email()), "other@example.org");
+    EXPECT_EQ(texts("TIT2"), QStringList{"New"});
+
+    // An edited field that held several values takes the new one alone.
+    set("artist", "Solo");
+    write();
+    EXPECT_EQ(texts("TPE1"), QStringList{"Solo"});
+    EXPECT_EQ(dynamic_cast<const TextIdentificationFrame*>(frames("TPE1").front())->fieldList().size(), 1u);
+}
+
+TEST_F(ID3v2Tag, ThePodcastFlagIsThePodcastFrame)
+{
+    set("podcast", "1");
+    write();
+    ASSERT_EQ(frames("PCST").size(), 1u);
+    EXPECT_NE(dynamic_cast<const TagLib::ID3v2::PodcastFrame*>(frames("PCST").front()), nullptr);
+    EXPECT_EQ(frames("PCST").front()->render().size(), 14u) << "a header and four zero bytes";
+    set("podcast", "0");
+    write();
+    EXPECT_TRUE(frames("PCST").isEmpty());
+}
+
+TEST_F(ID3v2Tag, EditedLyricsKeepTheirLanguage)
+{
+    auto* lyrics = new UnsynchronizedLyricsFrame(TagLib::String::UTF8);
+    lyrics->setLanguage("fra");
+    lyrics->setText("paroles");
+    tag.addFrame(lyrics);
+    read();
+    file->dumpMediaAttribInfo();
+    set("lyric", "nouvelles paroles");
+    write();
+    ASSERT_EQ(frames("USLT").size(), 1u);
+    const auto* written = dynamic_cast<const UnsynchronizedLyricsFrame*>(frames("USLT").front());
+    EXPECT_EQ(written->language(), "fra");
+    EXPECT_EQ(qs(written->text()), "nouvelles paroles");
+}
+
+TEST_F(ID3v2Tag, OnlyTextFramesStoredAsLatinOneAreEightBitText)
+{
+    auto* latin = new TextIdentificationFrame("TALB", TagLib::String::Latin1);
+    latin->setText("Caf\xE9");
+    tag.addFrame(latin);
+    addText("TIT2", {"Caf\xC3\xA9"});
+    read();
+    EXPECT_TRUE(file->isLegacyText("album", file->getter("album")));
+    EXPECT_FALSE(file->isLegacyText("title", file->getter("title")));
+}
 
 TEST_F(ID3v2Tag, UrlFramesHoldTheUrlAlone)
 {

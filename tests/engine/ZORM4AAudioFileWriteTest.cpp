@@ -398,6 +398,41 @@ TEST(M4AWriteTest, ACustomNameNoItemCanHoldIsRefused)
     }
 }
 
+TEST(M4AWriteTest, AFreeformItemReadFromTheFileIsWrittenBack)
+{
+    FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));
+    const QString unnamedMean = QStringLiteral("----::Note");
+    Mp4Atoms::write(copy.path(), {{unnamedMean, DataList{Mp4Atoms::text(QStringLiteral("first"))}}});
+    const auto file = openM4A(copy.path());
+    ASSERT_TRUE(file->dicCustomTags().contains(unnamedMean));
+    file->setter(QStringLiteral("title"), QStringLiteral("Saved"));
+    saveChecked(*file);
+    EXPECT_EQ(dumped(copy.path()).value(unnamedMean), DataList{Mp4Atoms::text(QStringLiteral("first"))});
+    const auto reread = openM4A(copy.path());
+    EXPECT_EQ(reread->title(), QStringLiteral("Saved"));
+    reread->dicCustomTags()[unnamedMean] = QStringLiteral("edited");
+    reread->refreshIsDirty();
+    saveChecked(*reread);
+    EXPECT_EQ(dumped(copy.path()).value(unnamedMean), DataList{Mp4Atoms::text(QStringLiteral("edited"))});
+}
+
+// TagLib drops such an item on every save: the file is not saved rather than lose it.
+TEST(M4AWriteTest, AFreeformItemTagLibCannotWriteBackRefusesTheSave)
+{
+    FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));
+    const QString colonName = QStringLiteral("----:org.example:A:B");
+    Mp4Atoms::write(copy.path(), {{colonName, DataList{Mp4Atoms::text(QStringLiteral("second"))}}});
+    const QByteArray bytes = readBytes(copy.path());
+    const auto file = openM4A(copy.path());
+    ASSERT_TRUE(file->dicCustomTags().contains(colonName));
+    file->setter(QStringLiteral("title"), QStringLiteral("Saved"));
+    DQError error;
+    EXPECT_FALSE(file->saveNew(copy.path(), &error));
+    EXPECT_NE(error.description.indexOf(colonName), -1) << error.description.toStdString();
+    EXPECT_TRUE(file->isDirty());
+    EXPECT_EQ(readBytes(copy.path()), bytes);
+}
+
 TEST(M4AWriteTest, A3GPPFileGetsAnItemListAndKeepsItsAudio)
 {
     {

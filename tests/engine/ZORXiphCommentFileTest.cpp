@@ -179,15 +179,16 @@ TEST_P(XiphComment, UnchangedArtworkLeavesTheCommentsPictures)
 
 TEST_P(XiphComment, ChangedArtworkReplacesTheCommentsPicturesWithTheItemsThatHaveBytes)
 {
-    // FLAC keeps its pictures in blocks (its own test).
-    if (GetParam() == QLatin1String("flac.flac"))
-        GTEST_SKIP();
     const ZORAudioFilePtr file = readFile(path());
     const ZORAudioAlbumImgItemPtr empty = ZORAudioAlbumImgItem::itemWithImgData(QByteArray(), 3, QStringLiteral("image/png"));
     file->setter(ZORAlbumImgKey, ZORAudioFile::AlbumImgList{xiphtest::fixtureImage(QStringLiteral("cover.png"), 3), empty,
                                                            xiphtest::fixtureImage(QStringLiteral("cover.jpg"), 4)});
     saveAndReread(file);
     const QList<xiphtest::RawPicture> pictures = rawCommentPictures(path());
+    if (GetParam() == QLatin1String("flac.flac")) {
+        EXPECT_TRUE(pictures.isEmpty()) << "FLAC keeps its pictures in picture blocks only";
+        return;
+    }
     ASSERT_EQ(pictures.size(), 2);
     EXPECT_EQ(pictures[0].type, 3);
     EXPECT_EQ(pictures[0].mimeType, "image/png");
