@@ -121,6 +121,7 @@ ZORAudioFilePtr ZORAudioFile::cloneInto(ZORAudioFilePtr copy) const
     copy->m_strTagVersion = m_strTagVersion;
     copy->m_strMineType = m_strMineType;
     copy->m_albumImgs = m_albumImgs;
+    copy->m_legacyText = m_legacyText;
     return copy;
 }
 

@@ -158,7 +158,8 @@ enum ZORCaseModifyType : qint64 {
 //   snapshots. Reading never recomputes the dirty state.
 // - saveNew(path, error): return false at once when ZORAudioFile::saveNew() does (a clean
 //   file is skipped, not failed); write the families into the file at path (not filePath(),
-//   which may differ for a copy), rewriting pictures only when dirtyReason() is 1; on success
+//   which may differ for a copy), rewriting pictures only when dirtyReason() is 1 and only the
+//   native fields whose values the user changed (fieldChanged()); on success
 //   call saveComplete() and return true; on failure return false, without saveComplete().
 //   Write through ZORSafeSave::save() into the working path it hands over, after checking the
 //   content with checkContentSupported() (saveThroughWorkingCopy() does both).
@@ -251,8 +252,10 @@ public:
     // ID3v2 (TagLib hands ID3v2.3 frames over under their 2.4 identifiers).
     // Reads the tag: fields by the tag map's ID3v2 names (unnamed text frames under their own
     // identifiers), the undescribed comment and lyrics, the custom text and URL tags (emptied
-    // first), the pictures, the rating with its play counter, the involved people and the tag's
-    // version. A null tag changes nothing.
+    // first), the pictures, the rating with its play counter (this program's rating frame, else
+    // the first), the involved people of the TIPL and TMCL frames (roles in any letter case)
+    // and the tag's version. Several values of a frame read joined by one blank. A null tag
+    // changes nothing.
     void dumpID3V2Info(TagLib::ID3v2::Tag* tag);
     // Writes the working values into the tag for a save as ID3v2.majorVersion (3 or 4): under
     // 3 the release time and mood, which ID3v2.3 has no frames for, go into user text frames
@@ -278,10 +281,12 @@ public:
     void saveID3V1Info(TagLib::ID3v1::Tag* tag, bool allValues = false);
 
     // APE: fields by the tag map's APE item keys (any letter case), pictures from the cover
-    // items (one per picture type), the other text items as custom tags.
+    // items (one per picture type, without the file name other programs put before a zero
+    // byte), the other text items as custom tags.
     void dumpAPETagInfo(TagLib::APE::Tag* tag);
-    // Covers (when the artwork changed), then the fields ("" removes the item), then the
-    // custom tags ("" removes; a name taken out of dicCustomTags stays in the file).
+    // Covers (when the artwork changed; each after "cover.jpg" or "cover.png" and a zero byte),
+    // then the fields ("" removes the item), then the custom tags ("" removes; a name taken out
+    // of dicCustomTags stays in the file).
     // Only changed fields and custom tags are written, all when allValues or the file had no
     // APE tag.
     void saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues = false);
