@@ -5,6 +5,7 @@
 #include "app/MainWndBuilder.h"
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQLibraryViewCtlDelegate.h"
+#include "online/DQMusicBrainzSearchWndCtlDataSource.h"
 
 #include "engine/ZORAudioFile.h"
 #include "platform/core/NotificationCenter.h"
@@ -52,7 +53,11 @@ extern const QString DQAppDisplayName;
 // The controller of the one main window and the process-wide way to it: the library on the
 // left (or above), find and replace beside it, the tag panels in tabs on the right (or below),
 // the toolbar, the encoding choice and the status line. Main thread only.
-class MainWndController : public QObject, public DQLibraryViewCtlDelegate, public DQConfirmExportMainCtl {
+class MainWndController : public QObject,
+                          public DQLibraryViewCtlDelegate,
+                          public DQConfirmExportMainCtl,
+                          public DQMusicBrainzSearchWndCtlDataSource,
+                          public DQMusicBrainzSearchWndCtlDelegate {
     Q_OBJECT
 public:
     MainWndController();
@@ -164,6 +169,13 @@ public:
     void previousDown();
     void nextDown();
 
+    // Online look-ups.
+    void searchFromMusicBrainz();
+    ZORAudioFilePtr mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl* sheet) override;
+    void mbSearchWndCtlDidClickNext(DQMusicBrainzSearchWndCtl* sheet) override;
+    void mbSearchWndCtlDidClickPrev(DQMusicBrainzSearchWndCtl* sheet) override;
+    DQMusicBrainzSearchWndCtl* mbWndCtl() const { return m_mbWndCtl; }
+
     // Quit.
     bool appShouldTerminate() const;
     // The number of dirty files the search filter hides.
@@ -253,4 +265,5 @@ private:
     qint64 restoreFiles(const QList<ZORAudioFilePtr>& files);
     DQConfirmExportWndCtl* m_confirmWndCtl = nullptr;
     DQSummaryWndCtl* m_summaryWndCtl = nullptr;
+    DQMusicBrainzSearchWndCtl* m_mbWndCtl = nullptr;
 };
