@@ -6,7 +6,6 @@
 #include <taglib/apetag.h>
 
 #include <QSet>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -41,19 +40,17 @@ QString itemText(const TagLib::APE::Item& item)
 }
 
 // A cover item holds a file name and a zero byte before the picture, by the convention
-// other programs read and write. Bytes before the first zero that are no name (a picture
-// stored without one starts with its own signature) are the picture's.
+// other programs read and write. Bytes before the first zero that are no name are the
+// picture's own: a picture stored without a name starts with its signature, a JPEG one with
+// FF D8 and the others with control bytes before their first zero.
 QByteArray coverPicture(const TagLib::ByteVector& value)
 {
     const QByteArray bytes = toByteArray(value);
     const qsizetype zero = bytes.indexOf('\0');
-    if (zero < 0)
+    if (zero < 0 || bytes.startsWith("\xFF\xD8"))
         return bytes;
     const QByteArray name = bytes.left(zero);
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8.decode(name);
-    const bool isName = !utf8.hasError()
-        && std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; });
+    const bool isName = std::none_of(name.cbegin(), name.cend(), [](char c) { return quint8(c) < 0x20; });
     return isName ? bytes.mid(zero + 1) : bytes;
 }
 

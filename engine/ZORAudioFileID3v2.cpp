@@ -145,12 +145,16 @@ void setTIPLRole(TagLib::ID3v2::TextIdentificationFrame* frame, const QString& r
 {
     const TagLib::StringList fields = frame->fieldList();
     TagLib::StringList kept;
-    for (unsigned int i = 0; i + 1 < fields.size(); i += 2) {
-        if (tiplRole(fields[i]) == role)
+    for (unsigned int i = 0; i < fields.size(); i += 2) {
+        if (i + 1 < fields.size() && tiplRole(fields[i]) == role)
             continue;
         kept.append(fields[i]);
-        kept.append(fields[i + 1]);
+        if (i + 1 < fields.size())
+            kept.append(fields[i + 1]);
     }
+    // A frame without the role is left as it is.
+    if (kept.size() == fields.size() && value.isEmpty())
+        return;
     if (!value.isEmpty()) {
         kept.append(toTagLib(role));
         kept.append(toTagLib(value));
@@ -418,30 +422,31 @@ void ZORAudioFile::saveFormedTags(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagM
 
 void ZORAudioFile::saveTIPLRole(TagLib::ID3v2::Tag* tag, const QString& role, const QString& value)
 {
+    // The role may have been read from either frame; it is written into the involved-people one.
     const TagLib::ByteVector id = frameID(TIPLPrefix);
-    const FrameList frames = tag->frameList(id);
-    for (Frame* frame : frames) {
-        if (auto* people = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame))
+    for (const TagLib::ByteVector& peopleID : {id, TagLib::ByteVector("TMCL")}) {
+        const FrameList withPeople = tag->frameList(peopleID);
+        for (Frame* frame : withPeople) {
+            auto* people = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame);
+            if (!people)
+                continue;
             setTIPLRole(people, role, QString());
+            if (people->fieldList().isEmpty())
+                tag->removeFrame(frame, true);
+        }
     }
+    const FrameList kept = tag->frameList(id);
+    if (value.isEmpty())
+        return;
     TagLib::ID3v2::TextIdentificationFrame* target = nullptr;
-    for (auto it = frames.begin(); !target && it != frames.end(); ++it)
+    for (auto it = kept.begin(); !target && it != kept.end(); ++it)
         target = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(*it);
-    if (!target && !value.isEmpty()) {
+    if (!target) {
         target = new TagLib::ID3v2::TextIdentificationFrame(id, TagLib::String::UTF8);
         tag->addFrame(target);
     }
-    if (target) {
-        target->setTextEncoding(TagLib::String::UTF8);
-        setTIPLRole(target, role, value);
-    }
-    // A frame left without people goes; one with other roles stays.
-    const FrameList left = tag->frameList(id);
-    for (Frame* frame : left) {
-        const auto* people = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame);
-        if (people && people->fieldList().isEmpty())
-            tag->removeFrame(frame, true);
-    }
+    target->setTextEncoding(TagLib::String::UTF8);
+    setTIPLRole(target, role, value);
 }
 
 void ZORAudioFile::saveUndescribedText(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id, const QString& value)

@@ -160,15 +160,18 @@ TEST_F(APETag, CoversAreTakenByTypeWithoutTheirFileName)
     // Stored without a name: the zero bytes inside the picture are its own.
     binary("COVER ART (BACK)", png);
     binary("COVER ART (MEDIA)", jpeg);
+    // A name in Latin-1.
+    binary("COVER ART (LEAFLET)", QByteArray("caf\xE9.png", 9) + png);
     file->setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("old", 3)});
     file->dumpAPETagInfo(&tag);
-    ASSERT_EQ(file->albumImgs().size(), 4);
+    ASSERT_EQ(file->albumImgs().size(), 5);
     EXPECT_EQ(file->albumImgs()[0]->coverType(), 2);
     EXPECT_EQ(file->albumImgs()[0]->imageData(), "icon");
     EXPECT_EQ(file->albumImgs()[1]->coverType(), 3);
     EXPECT_EQ(file->albumImgs()[1]->imageData(), jpeg);
     EXPECT_EQ(file->albumImgs()[2]->imageData(), png);
-    EXPECT_EQ(file->albumImgs()[3]->imageData(), jpeg);
+    EXPECT_EQ(file->albumImgs()[3]->imageData(), png);
+    EXPECT_EQ(file->albumImgs()[4]->imageData(), jpeg);
     EXPECT_TRUE(file->dicCustomTags().isEmpty());
 }
 

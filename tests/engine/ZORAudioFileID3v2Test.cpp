@@ -435,6 +435,20 @@ TEST_F(ID3v2Tag, InvolvedPeopleRolesInAnyLetterCaseAreReadAndTheOthersStay)
     EXPECT_EQ(texts("TMCL"), QStringList{"guitar G. Four ARRANGER A. Five"}) << "an unchanged frame stays";
 }
 
+TEST_F(ID3v2Tag, ARoleReadFromTheMusicianCreditsMovesIntoTheInvolvedPeople)
+{
+    addText("TMCL", {"guitar", "G. Four", "arranger", "Old"});
+    read();
+    file->dumpMediaAttribInfo();
+    set("arranger", "New");
+    write();
+    EXPECT_EQ(texts("TMCL"), QStringList{"guitar G. Four"});
+    EXPECT_EQ(texts("TIPL"), QStringList{"ARRANGER New"});
+    ZORAudioFile reread;
+    reread.dumpID3V2Info(&tag);
+    EXPECT_EQ(reread.arranger(), QString("New"));
+}
+
 TEST_F(ID3v2Tag, UnchangedValuesAreNotWritten)
 {
     addText("TPE1", {"One", "Two"});
