@@ -261,7 +261,11 @@ public:
     // 3 the release time and mood, which ID3v2.3 has no frames for, go into user text frames
     // that dumpID3V2Info() reads back. Frames of other programs that no key names stay.
     // Only the fields whose value the user changed are written (fieldChanged()); allValues, or
-    // a file read without an ID3v2 tag, also writes every value the tag does not hold yet.
+    // a file read without an ID3v2 tag, also writes every value the tag does not hold yet, and
+    // a save into another major version moves the release time and mood to its form (TagLib
+    // converts the other frames itself). A changed comment or lyrics text keeps its frame's
+    // language, a changed rating only touches this program's rating frame, a changed role only
+    // its people in the involved-people frame.
     void saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion, bool allValues = false);
     // The involved-people role as the tag map spells it: "DJMIXER" gives "DJ-MIX", "MIXER"
     // gives "MIX", any other role itself.

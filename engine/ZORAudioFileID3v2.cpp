@@ -13,7 +13,6 @@
 #include <taglib/podcastframe.h>
 #include <taglib/popularimeterframe.h>
 #include <taglib/textidentificationframe.h>
-#include <taglib/tpropertymap.h>
 #include <taglib/unsynchronizedlyricsframe.h>
 #include <taglib/urllinkframe.h>
 
