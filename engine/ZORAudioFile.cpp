@@ -252,8 +252,6 @@ void ZORAudioFile::resetDirtyStatus()
 
 void ZORAudioFile::saveComplete()
 {
-    // The written text is stored as Unicode now.
-    m_legacyText.clear();
     resetOriginalInfos();
     resetDirtyStatus();
 }
