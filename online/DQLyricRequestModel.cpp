@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
-#include <QUrlQuery>
 
 const QString DQLyricServiceAddressKey = QStringLiteral("LyricServiceAddressKey");
 const QString DQLyricServiceSitesKey = QStringLiteral("LyricServiceSitesKey");
@@ -88,12 +87,13 @@ void DQLyricRequestModel::requestWithServer(const std::optional<QString>& server
     }
     QUrl url(address);
     url.setPath(kPath);
-    QUrlQuery query;
+    // Built by hand so that an empty value still goes out as "name=".
+    QStringList query;
     for (const auto& [name, value] : {std::pair{QStringLiteral("server"), site},
                                       {QStringLiteral("artist"), m_reqParams.value(QStringLiteral("artist")).toString()},
                                       {QStringLiteral("track"), m_reqParams.value(QStringLiteral("track")).toString()}})
-        query.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
-    url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+        query.append(name + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    url.setQuery(query.join(QLatin1Char('&')), QUrl::StrictMode);
 
     platform::HttpClient::Options options;
     options.headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}};

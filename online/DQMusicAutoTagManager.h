@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QWidget>
 
 #include <atomic>
 #include <memory>
