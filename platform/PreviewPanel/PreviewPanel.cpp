@@ -1,0 +1,73 @@
+#include "platform/PreviewPanel/PreviewPanel.h"
+
+#include "platform/PreviewPanel/PreviewWindow.h"
+
+namespace platform {
+
+namespace {
+
+std::unique_ptr<PreviewPanel>& sharedPanel()
+{
+    static std::unique_ptr<PreviewPanel> panel;
+    return panel;
+}
+
+} // namespace
+
+PreviewPanel* PreviewPanel::sharedPreviewPanel()
+{
+    if (!sharedPanel())
+        sharedPanel() = std::make_unique<PreviewWindow>();
+    return sharedPanel().get();
+}
+
+bool PreviewPanel::sharedPreviewPanelExists()
+{
+    return sharedPanel() != nullptr;
+}
+
+void PreviewPanel::setSharedPreviewPanel(std::unique_ptr<PreviewPanel> panel)
+{
+    sharedPanel() = std::move(panel);
+}
+
+void PreviewPanel::show(PreviewPanelController* controller)
+{
+    if (controller != m_controller) {
+        endControl();
+        if (controller && controller->acceptsPreviewPanelControl(this)) {
+            m_controller = controller;
+            controller->beginPreviewPanelControl(this);
+        }
+    }
+    present();
+    reload();
+}
+
+void PreviewPanel::close()
+{
+    dismiss();
+    endControl();
+}
+
+void PreviewPanel::reload()
+{
+    m_currentItem.reset();
+    if (m_dataSource && m_dataSource->numberOfPreviewItemsInPreviewPanel(this) > 0)
+        m_currentItem = m_dataSource->previewPanelPreviewItemAtIndex(this, 0);
+    display(m_currentItem);
+}
+
+void PreviewPanel::playClicked()
+{
+    if (m_delegate)
+        m_delegate->previewPanelPlayClicked(this);
+}
+
+void PreviewPanel::endControl()
+{
+    if (PreviewPanelController* controller = std::exchange(m_controller, nullptr))
+        controller->endPreviewPanelControl(this);
+}
+
+} // namespace platform
