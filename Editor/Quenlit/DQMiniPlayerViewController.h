@@ -63,7 +63,6 @@ public:
     void playFile(const ZORAudioFilePtr& file);
     // The loaded file's lyric was written: its lines are read again.
     void notifyLyricChanged() { updateWithSongLyricChange(); }
-    void lyricChanged() { updateWithSongLyricChange(); }
 
     void playPauseClicked();
     void playModeClicked();

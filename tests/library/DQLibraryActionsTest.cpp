@@ -236,6 +236,36 @@ TEST_F(DQLibraryActionsTest, FilesAndFoldersDroppedAboveARowAreLoadedThere)
     EXPECT_EQ(shownNames().last(), QStringLiteral("z.mp3")) << "below the last row appends";
 }
 
+// A drag from outside as the table's viewport receives it: entering, moving to the point, dropping.
+bool dropAt(QAbstractItemView* table, const QMimeData* mime, const QPoint& point)
+{
+    QWidget* viewport = table->viewport();
+    QDragEnterEvent enter(point, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(point), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(DQLibraryActionsTest, TheTableTakesAFileDroppedBetweenRowsAndRefusesOneOnARow)
+{
+    m_ctl->view()->show();
+    ASSERT_TRUE(spinUntil([&] { return m_ctl->tableView()->viewport()->height() > 100; }));
+    const auto first = filesFromOutside({touch("A")});
+    waitForLoad([&] { EXPECT_TRUE(dropAt(m_ctl->tableView(), first.get(), m_ctl->tableView()->viewport()->rect().center())); });
+    load({"B", "C"});
+    const QRect second = m_ctl->tableView()->visualRect(m_ctl->model()->index(1, 2));
+    const auto onto = filesFromOutside({touch("onto.mp3")});
+    EXPECT_FALSE(dropAt(m_ctl->tableView(), onto.get(), second.center()));
+    const auto between = filesFromOutside({touch("between.mp3")});
+    waitForLoad([&] { EXPECT_TRUE(dropAt(m_ctl->tableView(), between.get(), second.topLeft() + QPoint(4, 1))); });
+    EXPECT_EQ(shownNames(), (QStringList{"A", "between.mp3", "B", "C"}));
+}
+
 TEST_F(DQLibraryActionsTest, OtherDragsAndARowDropWithoutADragAreRefused)
 {
     load({"a", "b"});
