@@ -135,25 +135,8 @@ protected:
     }
     QStringList shownNames() const { return names(m_ctl->filteredItems()); }
 
-    void select(const QList<int>& rows)
-    {
-        auto* selection = m_ctl->tableView()->selectionModel();
-        selection->clearSelection();
-        for (int row : rows) {
-            const QModelIndex index = m_ctl->model()->index(row, 0);
-            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-        }
-    }
-
-    QList<int> selectedRows() const
-    {
-        QList<int> rows;
-        for (const QModelIndex& index : m_ctl->tableView()->selectionModel()->selectedRows())
-            rows << index.row();
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
+    void select(const QList<int>& rows) { librarytest::selectRows(*m_ctl->tableView(), rows); }
+    QList<int> selectedRows() const { return librarytest::selectedRows(*m_ctl->tableView()); }
 
     // What a drag of these rows puts on the pasteboard.
     std::unique_ptr<QMimeData> dragRows(const QList<int>& rows)
@@ -299,6 +282,8 @@ struct MoveCase {
     QList<int> selected;
     QStringList order;
     QList<int> selectedAfter;
+
+    friend void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DQLibraryMoveRow : public DQLibraryActionsTest, public ::testing::WithParamInterface<MoveCase> {};
@@ -484,6 +469,8 @@ TEST_F(DQLibraryActionsTest, ADoubleClickOnARowPlaysItThroughTheWindow)
 struct SegmentCase {
     int segment;
     const char* effect;
+
+    friend void PrintTo(const SegmentCase& c, std::ostream* out) { *out << c.segment << " " << c.effect; }
 };
 
 class DQLibrarySegments : public DQLibraryActionsTest, public ::testing::WithParamInterface<SegmentCase> {
