@@ -6,6 +6,7 @@
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableHeaderView.h"
 #include "DQUIKit/MyTableView.h"
+#include "Editor/Quenlit/DQMiniPlayerViewController.h"
 #include "Editor/Quenlit/RVAudioPlayer.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/ZOREngineNotifications.h"
@@ -74,7 +75,8 @@ DQLibraryViewController::DQLibraryViewController(QObject* parent)
       m_model(new DQLibraryTableModel(this)),
       m_factory([](const QString& path) { return ZORAudioFileMgr::createAudioFileWithPath(path, true); }),
       m_bLoadCanceled(std::make_shared<std::atomic<bool>>(false)),
-      m_reloadTimer(new QTimer(this))
+      m_reloadTimer(new QTimer(this)),
+      m_miniPlayerViewCtl(new DQMiniPlayerViewController(this))
 {
     m_reloadTimer->setSingleShot(true);
     m_reloadTimer->setInterval(kStatusReloadDelayMs);
@@ -208,8 +210,6 @@ void DQLibraryViewController::viewDidLoad()
     DQLibraryColumns::seedEmptyColumns();
     setUpTableColumns();
     qDebug() << "setUpTableColumnsWithStartUp";
-    // The mini player sets up the shared player; made here, with the view, so that no load
-    // has to wait for the media stack.
     buildBottomArea();
     updateFilterImgView();
 }

@@ -83,7 +83,9 @@ public:
     DQLibraryMainCtl* mainCtl() const { return m_mainCtl; }
     // Keeps the main window's bottom control without owning it and acts on its segments.
     void setSegmentCtl(DQSegmentedControl* segmentCtl);
-    DQMiniPlayerViewController* miniPlayerViewCtl() { return loaded(m_miniPlayerViewCtl); }
+    // Made with the library, so that the window can drive it from the library's first
+    // announcement on; its strip joins the view when the view loads.
+    DQMiniPlayerViewController* miniPlayerViewCtl() const { return m_miniPlayerViewCtl; }
     QMenu* tablePopMenu() { return loaded(m_tablePopMenu); }
     QWidget* bottomView() { return loaded(m_bottomView); }
     QToolButton* btnExpand() { return loaded(m_btnExpand); }
@@ -243,5 +245,5 @@ private:
     QWidget* m_tableHolder = nullptr;
     QWidget* m_bottomView = nullptr;
     QToolButton* m_btnExpand = nullptr;
-    DQMiniPlayerViewController* m_miniPlayerViewCtl = nullptr;
+    DQMiniPlayerViewController* m_miniPlayerViewCtl;
 };

@@ -308,8 +308,7 @@ void DQLibraryViewController::buildTablePopMenu()
 void DQLibraryViewController::setMainCtl(DQLibraryMainCtl* mainCtl)
 {
     m_mainCtl = mainCtl;
-    if (m_miniPlayerViewCtl)
-        m_miniPlayerViewCtl->setMainCtl(mainCtl);
+    m_miniPlayerViewCtl->setMainCtl(mainCtl);
 }
 
 void DQLibraryViewController::buildBottomArea()
@@ -321,8 +320,6 @@ void DQLibraryViewController::buildBottomArea()
     m_btnExpand->setAutoRaise(true);
     m_btnExpand->setGeometry(0, 2, kExpandButtonSize, kExpandButtonSize);
     connect(m_btnExpand, &QToolButton::clicked, this, &DQLibraryViewController::expandClicked);
-    m_miniPlayerViewCtl = new DQMiniPlayerViewController(this);
-    m_miniPlayerViewCtl->setMainCtl(m_mainCtl);
     m_miniPlayerViewCtl->view()->setParent(m_bottomView);
     m_bottomView->resize(m_tableHolder->width(), kBottomVisibleWhenHidden + kMiniPlayerHeight);
     // Added after the table, so it lies over the table's foot.
