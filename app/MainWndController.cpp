@@ -22,7 +22,6 @@
 #include "Editor/DQTVShowSpecificTagsViewCtl.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZOREngineNotifications.h"
-#include "Editor/Quenlit/DQMiniPlayerViewController.h"
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQMainWndFileCommands.h"
@@ -182,7 +181,6 @@ void MainWndController::windowDidLoad()
 
     m_libViewCtl = new DQLibraryViewController(this);
     m_libViewCtl->setDelegate(this);
-    m_libViewCtl->setMainCtl(this);
     m_libViewCtl->setSegmentCtl(m_segmentCtl);
     m_libViewCtl->reloadData();
     connect(m_libViewCtl, &DQLibraryViewController::bottomNotification, this, &MainWndController::postBottomNotification);
@@ -245,7 +243,7 @@ void MainWndController::buildWindow()
     auto* toolbar = m_window->addToolBar(QStringLiteral("Main"));
     toolbar->setMovable(false);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_addFiles = toolbar->addAction(QStringLiteral("Add"), this, [this] { importDown(); });
+    m_addFiles = toolbar->addAction(QStringLiteral("Add"));
     m_addFiles->setObjectName(QStringLiteral("libAddFilesDown:"));
     m_removeFiles = toolbar->addAction(QStringLiteral("Remove"), this, [this] { m_libViewCtl->removeDown(); });
     toolbar->addSeparator();
@@ -274,7 +272,7 @@ void MainWndController::buildWindow()
     QAction* preferences = toolbar->addAction(QStringLiteral("Preferences"));
     connect(preferences, &QAction::triggered, this, &MainWndController::preferencesClicked);
     // The commands of the parts still to come stay disabled.
-    for (QAction* item : {m_cloudTbItem, m_actionsTbItem})
+    for (QAction* item : {m_addFiles, m_cloudTbItem, m_actionsTbItem})
         m_unavailable.insert(item);
 
     auto* central = container();
@@ -389,9 +387,8 @@ void MainWndController::buildMenus()
 {
     QMenuBar* bar = m_window->menuBar();
     QMenu* file = bar->addMenu(QStringLiteral("File"));
-    addMenuItem(file, QStringLiteral("Import..."), QStringLiteral("importFilesDown:"), [this] { importDown(); })
-        ->setShortcut(QKeySequence::Open);
-    addMenuItem(file, QStringLiteral("Add Files..."), QStringLiteral("libAddFilesDown:"), [this] { importDown(); });
+    addMenuItem(file, QStringLiteral("Import..."), QStringLiteral("importFilesDown:"), nullptr);
+    addMenuItem(file, QStringLiteral("Add Files..."), QStringLiteral("libAddFilesDown:"), nullptr);
     addMenuItem(file, QStringLiteral("Save"), QStringLiteral("saveCurrentFile:"), [this] { saveCurrentFile(); });
     addMenuItem(file, QStringLiteral("Save All"), QStringLiteral("saveToFileDown:"), [this] { saveToFileDown(m_saveAllTbItem); });
     addMenuItem(file, QStringLiteral("Save As..."), QLatin1String(SaveAsAction), [this] { saveAsClicked(menuItem(QLatin1String(SaveAsAction))); });
@@ -833,8 +830,6 @@ void MainWndController::flushMainButtonState(const ZORAudioFilePtr& file)
 void MainWndController::flushEditPanelWithItem(const ZORAudioFilePtr& file)
 {
     flushMainButtonState(file);
-    if (m_libViewCtl)
-        m_libViewCtl->miniPlayerViewCtl()->flushPanelWithItem(file);
     // The library speaks before the panels exist while the window loads.
     if (!m_tvShowCtl)
         return;
@@ -1159,46 +1154,6 @@ void MainWndController::clearAllTagsClicked()
 void MainWndController::clearLibraryDown()
 {
     m_libViewCtl->clearLibraryDown();
-}
-
-void MainWndController::importDown()
-{
-    m_libViewCtl->importDown();
-}
-
-DQMiniPlayerViewController* MainWndController::miniPlayerViewCtl() const
-{
-    return m_libViewCtl->miniPlayerViewCtl();
-}
-
-void MainWndController::playCurrentFile()
-{
-    if (const ZORAudioFilePtr file = selectedFile())
-        miniPlayerViewCtl()->playFile(file);
-}
-
-bool MainWndController::isEdittingLyric() const
-{
-    return false;
-}
-
-QList<ZORAudioFilePtr> MainWndController::filteredItems() const
-{
-    return m_libViewCtl->filteredItems();
-}
-
-ZORAudioFilePtr MainWndController::nextItem(const ZORAudioFilePtr& file)
-{
-    return m_libViewCtl->nextItem(file);
-}
-
-void MainWndController::convertUseKTR()
-{
-    m_libViewCtl->convertUseKTR();
-}
-
-void MainWndController::exportCSV()
-{
 }
 
 void MainWndController::showFileInfo()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "library/DQConfirmExportMainCtl.h"
-#include "library/DQLibraryMainCtl.h"
 #include "library/DQLibraryViewCtlDelegate.h"
 
 #include "engine/ZORAudioFile.h"
@@ -25,7 +24,6 @@ class DQConfirmExportWndCtl;
 class DQEditorViewController;
 class DQLibraryViewController;
 class DQLoadingWndCtl;
-class DQMiniPlayerViewController;
 class DQMyTabViewItem;
 class DQPathControl;
 class DQSegmentedControl;
@@ -57,10 +55,7 @@ struct DQMainButtonState {
 // The controller of the one main window and the process-wide way to it: the library on the
 // left (or above), find and replace beside it, the tag panels in tabs on the right (or below),
 // the toolbar, the encoding choice and the status line. Main thread only.
-class MainWndController : public QObject,
-                          public DQLibraryViewCtlDelegate,
-                          public DQConfirmExportMainCtl,
-                          public DQLibraryMainCtl {
+class MainWndController : public QObject, public DQLibraryViewCtlDelegate, public DQConfirmExportMainCtl {
     Q_OBJECT
 public:
     MainWndController();
@@ -80,8 +75,7 @@ public:
     DQAdvancedTagsViewCtl* advanceTagsCtl() const { return m_advanceTagsCtl; }
     DQTVShowSpecificTagsViewCtl* tvShowCtl() const { return m_tvShowCtl; }
     DQLoadingWndCtl* loadWndCtl() const { return m_loadWndCtl; }
-    DQStatusTipsLabel* bottomTipsLbl() const override { return m_bottomTipsLbl; }
-    DQMiniPlayerViewController* miniPlayerViewCtl() const;
+    DQStatusTipsLabel* bottomTipsLbl() const { return m_bottomTipsLbl; }
     DQPathControl* pathControl() const { return m_pathControl; }
     QLabel* topStatusLabel() const { return m_topStatusLabel; }
     QTabWidget* tabView() const { return m_tabView; }
@@ -167,13 +161,6 @@ public:
 
     // Files.
     void loadMediasWithPaths(const QStringList& paths, qint32 index);
-    void importDown();
-    // The library's selected file in the mini player; nothing without one.
-    void playCurrentFile() override;
-    bool isEdittingLyric() const override;
-    QList<ZORAudioFilePtr> filteredItems() const override;
-    ZORAudioFilePtr nextItem(const ZORAudioFilePtr& file) override;
-    void convertUseKTR();
     void previousDown();
     void nextDown();
 
@@ -213,8 +200,7 @@ public:
     void clearTagsDown();
     void clearAllTagsClicked();
     void clearLibraryDown();
-    void showFileInfo() override;
-    void exportCSV() override;
+    void showFileInfo();
     // Case conversion over the shown files.
     void removeExtraSpaces();
     void capitalizeEveryWords();

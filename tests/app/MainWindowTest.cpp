@@ -203,7 +203,7 @@ TEST_F(MainWindowTest, MenuItemsNeedAFileExceptTheListedOnes)
         if (item->isEnabled())
             enabled << item->objectName();
     }
-    EXPECT_EQ(enabled, (QStringList{"importFilesDown:", "libAddFilesDown:", "selectPreviousTab:", "selectNextTab:"}));
+    EXPECT_EQ(enabled, (QStringList{"selectPreviousTab:", "selectNextTab:"}));
     load({QStringLiteral("mp3-id3v24.mp3")});
     main->validateMenuItems();
     EXPECT_TRUE(main->menuItem(QStringLiteral("nextDown:"))->isEnabled());
