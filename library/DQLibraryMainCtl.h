@@ -5,11 +5,9 @@
 class QWidget;
 
 // What the library's actions need of the main window, beside what its mini player needs:
-// the File Info window, the CSV export and the window its sheets are shown on. Main thread.
+// the File Info window and the window its sheets are shown on. Main thread.
 class DQLibraryMainCtl : public DQMiniPlayerMainCtl {
 public:
     virtual void showFileInfo() = 0;
-    // Exports the whole library, filter or not.
-    virtual void exportCSV() = 0;
     virtual QWidget* sheetParentWindow() const = 0;
 };

@@ -169,7 +169,6 @@ void DQLibraryViewController::viewDidLoad()
     m_loadingWndCtl = new DQLoadingWndCtl(this);
     configureSearchMenu();
     m_tableView->setReloadDelegate(this);
-    buildTablePopMenu();
     notifyContentChange();
     connect(m_tableView, &QAbstractItemView::doubleClicked, this, &DQLibraryViewController::tableViewDoubleClicked);
 
@@ -455,21 +454,22 @@ void DQLibraryViewController::notifySelectionChanged()
     const ZORAudioFilePtr file = selectedItem();
     if (file && !QFileInfo::exists(file->filePath()))
         file->refreshIsDirty();
-    if (m_delegate)
-        m_delegate->libraryDidSelectObj(this, file);
     // The segments that act on the selection follow it, or they would stay off after a
     // load until the next change of the list.
     updateSegmentStates();
+    if (m_delegate)
+        m_delegate->libraryDidSelectObj(this, file);
     if (platform::PreviewPanel::sharedPreviewPanelExists() && platform::PreviewPanel::sharedPreviewPanel()->isVisible())
         platform::PreviewPanel::sharedPreviewPanel()->reload();
 }
 
 void DQLibraryViewController::notifyContentChange()
 {
+    // Before the delegate hears of it, so the window has the last word on its controls.
+    updateSegmentStates();
     if (m_delegate)
         m_delegate->libraryContentDidChanged(this);
     m_tableView->refreshState(false);
-    updateSegmentStates();
 }
 
 void DQLibraryViewController::updateSegmentStates()

@@ -10,6 +10,7 @@
 #include "platform/core/NotificationCenter.h"
 
 #include <QObject>
+#include <QMenu>
 #include <QPointer>
 #include <QRect>
 #include <QUrl>
@@ -27,7 +28,6 @@ class MyTableView;
 class QAction;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QTimer;
 class QToolButton;
 class QWidget;
@@ -81,12 +81,12 @@ public:
     // Not owned; the main window and what the actions and the mini player need of it.
     void setMainCtl(DQLibraryMainCtl* mainCtl);
     DQLibraryMainCtl* mainCtl() const { return m_mainCtl; }
-    // Keeps the main window's bottom control without owning it and acts on its segments.
+    // Keeps the main window's bottom control without owning it; the window makes
+    // bottomSegmentDown() its action.
     void setSegmentCtl(DQSegmentedControl* segmentCtl);
     // Made with the library, so that the window can drive it from the library's first
     // announcement on; its strip joins the view when the view loads.
     DQMiniPlayerViewController* miniPlayerViewCtl() const { return m_miniPlayerViewCtl; }
-    QMenu* tablePopMenu() { return loaded(m_tablePopMenu); }
     QWidget* bottomView() { return loaded(m_bottomView); }
     QToolButton* btnExpand() { return loaded(m_btnExpand); }
     const QList<qsizetype>& draggingIndexset() const { return m_draggingIndexset; }
@@ -135,8 +135,12 @@ public:
     QStringList tableColumnIdentifiers() const;
 
     QMenu* menuForTableHeaderViewColumnIndex(MyTableHeaderView* headerView, int columnIndex) override;
+    // The rows' context menu, made by the window that holds the library.
+    void setTablePopMenu(QMenu* menu) { m_tablePopMenu = menu; }
+    QMenu* menuForRightClick() override { return m_tablePopMenu; }
 
     // Actions.
+    // Acts on the control's selected segment: import, remove, clear, reveal, preview, info.
     void bottomSegmentDown();
     // The import panel as a sheet on the main window; the chosen files and folders go to the
     // top of the library.
@@ -154,7 +158,6 @@ public:
     // Keys and the row menu.
     void spaceKeyDown(MyTableView* tableView) override;
     void deleteFileDown(MyTableView* tableView) override;
-    QMenu* menuForRightClick() override;
 
     // Drag and drop.
     bool tableViewWriteRowsWithIndexesToPasteboard(const QList<qsizetype>& rows, QMimeData* pasteboard) override;
@@ -209,7 +212,6 @@ private:
     void autoSizeVisualColumn(int visualIndex);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void buildBottomArea();
-    void buildTablePopMenu();
     // Runs a reorder of the shown list and selects the rows it answers, announcing the
     // selection only when other files end up selected.
     void reorderShown(const std::function<QList<qsizetype>()>& reorder);
@@ -219,10 +221,10 @@ private:
     DQLibraryTableModel* m_model;
     DQLibraryViewCtlDelegate* m_delegate = nullptr;
     QPointer<DQSegmentedControl> m_segmentCtl;
-    QMetaObject::Connection m_segmentConnection;
     DQLibraryMainCtl* m_mainCtl = nullptr;
     QList<qsizetype> m_draggingIndexset;
     bool m_bottomHidden = false;
+    QPointer<QMenu> m_tablePopMenu;
     DQLibraryLoader::Factory m_factory;
     std::shared_ptr<std::atomic<bool>> m_bLoadCanceled;
     qint32 m_eumSearchType = 0;
@@ -241,7 +243,6 @@ private:
     QLabel* m_filterImgView = nullptr;
     QMenu* m_columnMenu = nullptr;
     DQLoadingWndCtl* m_loadingWndCtl = nullptr;
-    QMenu* m_tablePopMenu = nullptr;
     QWidget* m_tableHolder = nullptr;
     QWidget* m_bottomView = nullptr;
     QToolButton* m_btnExpand = nullptr;

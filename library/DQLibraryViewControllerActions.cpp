@@ -12,7 +12,7 @@
 #include "DQUIKit/MyTableView.h"
 #include "Editor/Quenlit/DQMiniPlayerViewController.h"
 #include "Editor/Quenlit/RVAudioPlayer.h"
-#include "app/ZORExtension.h"
+#include "app/controls/ZORExtension.h"
 #include "library/DQImportPanel.h"
 #include "library/DQLibraryMainCtl.h"
 #include "library/DQLibraryUtils.h"
@@ -130,12 +130,7 @@ void DQLibraryViewController::goDownDown()
 
 void DQLibraryViewController::setSegmentCtl(DQSegmentedControl* segmentCtl)
 {
-    disconnect(m_segmentConnection);
     m_segmentCtl = segmentCtl;
-    if (!segmentCtl)
-        return;
-    m_segmentConnection = connect(segmentCtl, &DQSegmentedControl::segmentSelected, this,
-                                  &DQLibraryViewController::bottomSegmentDown);
     updateSegmentStates();
 }
 
@@ -162,11 +157,8 @@ void DQLibraryViewController::bottomSegmentDown()
     case InfoSegment:
         showInfoDown();
         break;
-    case ExportSegment:
-        if (m_mainCtl)
-            m_mainCtl->exportCSV();
-        break;
     default:
+        // The CSV export of segment 6 is the window's own command.
         break;
     }
 }
@@ -275,32 +267,6 @@ void DQLibraryViewController::deleteFileDown(MyTableView*)
 {
     if (selectedItem())
         removeDown();
-}
-
-QMenu* DQLibraryViewController::menuForRightClick()
-{
-    return tablePopMenu();
-}
-
-void DQLibraryViewController::buildTablePopMenu()
-{
-    m_tablePopMenu = new QMenu(m_view);
-    const auto add = [this](const char* title, void (DQLibraryViewController::*action)()) {
-        QAction* item = m_tablePopMenu->addAction(DQLocalizedString(QString::fromLatin1(title)));
-        connect(item, &QAction::triggered, this, action);
-        return item;
-    };
-    add("Play", &DQLibraryViewController::tableViewDoubleClicked);
-    add("Quick Look", &DQLibraryViewController::quicklookDown);
-    add("Show in File Manager", &DQLibraryViewController::revealFinderDown);
-    add("File Info", &DQLibraryViewController::showInfoDown);
-    m_tablePopMenu->addSeparator();
-    add("Move Up", &DQLibraryViewController::goUpDown);
-    add("Move Down", &DQLibraryViewController::goDownDown);
-    m_tablePopMenu->addSeparator();
-    add("Convert with Sorvane", &DQLibraryViewController::convertUseKTR);
-    m_tablePopMenu->addSeparator();
-    add("Remove from Library", &DQLibraryViewController::removeDown);
 }
 
 // The bottom area and the mini player.

@@ -6,8 +6,8 @@
 #include "DQUIKit/ProgressSliderView.h"
 #include "Editor/Quenlit/DQMiniPlayerMainCtl.h"
 #include "Editor/Quenlit/RVAudioPlayer.h"
-#include "app/DQStatusTipsLabel.h"
-#include "app/ZORExtension.h"
+#include "app/controls/DQStatusTipsLabel.h"
+#include "app/controls/ZORExtension.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
 

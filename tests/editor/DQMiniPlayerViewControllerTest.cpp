@@ -3,7 +3,7 @@
 #include "Editor/Quenlit/DQMiniPlayerMainCtl.h"
 #include "Editor/Quenlit/DQMiniPlayerViewController.h"
 #include "Editor/Quenlit/RVAudioPlayer.h"
-#include "app/DQStatusTipsLabel.h"
+#include "app/controls/DQStatusTipsLabel.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/common/LogCapture.h"

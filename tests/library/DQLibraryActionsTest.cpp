@@ -4,7 +4,7 @@
 #include "DQUIKit/MyTableView.h"
 #include "Editor/Quenlit/DQMiniPlayerViewController.h"
 #include "Editor/Quenlit/RVAudioPlayer.h"
-#include "app/DQStatusTipsLabel.h"
+#include "app/controls/DQStatusTipsLabel.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "library/DQImportPanel.h"
 #include "library/DQLibraryMainCtl.h"
@@ -60,7 +60,6 @@ public:
     QList<ZORAudioFilePtr> filteredItems() const override { return library->filteredItems(); }
     ZORAudioFilePtr nextItem(const ZORAudioFilePtr& file) override { return library->nextItem(file); }
     void showFileInfo() override { ++fileInfoCalls; }
-    void exportCSV() override { ++exportCalls; }
     QWidget* sheetParentWindow() const override { return nullptr; }
     void libraryContentDidChanged(DQLibraryViewController*) override { ++contentChanges; }
     void libraryDidSelectObj(DQLibraryViewController*, const ZORAudioFilePtr& file) override { selections << file; }
@@ -69,7 +68,6 @@ public:
     DQStatusTipsLabel label;
     int playCurrentCalls = 0;
     int fileInfoCalls = 0;
-    int exportCalls = 0;
     int contentChanges = 0;
     QList<ZORAudioFilePtr> selections;
 };
@@ -480,6 +478,8 @@ protected:
         DQLibraryActionsTest::SetUp();
         m_segments.setSegmentCount(7);
         m_ctl->setSegmentCtl(&m_segments);
+        QObject::connect(&m_segments, &DQSegmentedControl::segmentSelected, m_ctl.get(),
+                         &DQLibraryViewController::bottomSegmentDown);
         auto panel = std::make_unique<testsupport::FakePreviewPanel>();
         m_panel = panel.get();
         platform::PreviewPanel::setSharedPreviewPanel(std::move(panel));
@@ -526,14 +526,12 @@ TEST_P(DQLibrarySegments, ActsOnTheSelection)
         EXPECT_TRUE(m_panel->visible);
     } else if (effect == "info") {
         EXPECT_EQ(m_main.fileInfoCalls, 1);
-    } else if (effect == "export") {
-        EXPECT_EQ(m_main.exportCalls, 1);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seven, DQLibrarySegments, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Library, DQLibrarySegments, ::testing::Values(
     SegmentCase{0, "import"}, SegmentCase{1, "remove"}, SegmentCase{2, "clear"}, SegmentCase{3, "reveal"},
-    SegmentCase{4, "preview"}, SegmentCase{5, "info"}, SegmentCase{6, "export"}),
+    SegmentCase{4, "preview"}, SegmentCase{5, "info"}),
     [](const auto& info) { return std::string(info.param.effect); });
 
 TEST_F(DQLibraryActionsTest, TheSegmentsOfTheSelectionFollowIt)
@@ -669,26 +667,6 @@ TEST_F(DQLibraryActionsTest, TheBottomAreaHoldsTheMiniPlayerAndFoldsDown)
     EXPECT_EQ(m_ctl->btnExpand()->property("imageName").toString(), QStringLiteral("icon_arrow_up2"));
     EXPECT_TRUE(spinUntil([&] { return m_ctl->tableView()->geometry() == area; }, 3000)) << "the table fills the view";
     EXPECT_EQ(bottom->geometry().top(), area.bottom() + 1 - 20) << "only the top 20 points stay visible";
-}
-
-TEST_F(DQLibraryActionsTest, TheRowMenuOffersTheActions)
-{
-    QMenu* menu = m_ctl->menuForRightClick();
-    ASSERT_EQ(menu, m_ctl->tablePopMenu());
-    QStringList titles;
-    for (QAction* item : menu->actions()) {
-        if (!item->isSeparator())
-            titles << item->text();
-    }
-    EXPECT_TRUE(titles.contains(QStringLiteral("Convert with Sorvane")));
-    EXPECT_TRUE(titles.contains(QStringLiteral("Move Up")));
-    load({"a", "b"});
-    select({0});
-    for (QAction* item : menu->actions()) {
-        if (item->text() == QStringLiteral("Remove from Library"))
-            item->trigger();
-    }
-    EXPECT_EQ(shownNames(), QStringList{"b"});
 }
 
 } // namespace
