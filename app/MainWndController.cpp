@@ -271,8 +271,8 @@ void MainWndController::installCommands()
     b.bindButton(w.btnRestoreCurrent, {QStringLiteral("restoreDown:"), QStringLiteral("Restore"), [this] { restoreDown(); }});
     b.bindButton(w.btnClearTagCurrent, {QStringLiteral("clearTagsDown:"), QStringLiteral("Clear"), [this] { clearTagsDown(); }});
     b.bindButton(w.btnSaveCurrent, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); }});
-    installLibraryCommands();
     installMenus();
+    installLibraryCommands();
 }
 
 void MainWndController::installLibraryCommands()
