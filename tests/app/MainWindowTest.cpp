@@ -32,7 +32,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDropEvent>
 #include <QMimeData>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -359,17 +358,6 @@ TEST_F(MainWindowTest, ProgressCancelSetsTheCancelFlags)
 
 class MainWindowLibraryTest : public MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        auto panel = std::make_unique<testsupport::FakePreviewPanel>();
-        preview = panel.get();
-        platform::PreviewPanel::setSharedPreviewPanel(std::move(panel));
-        platform::Workspace::setUrlHandler([this](const QUrl& url) {
-            opened << url;
-            return true;
-        });
-    }
     void TearDown() override
     {
         RVAudioPlayer::shareAudioPlayer().stop();
@@ -378,8 +366,6 @@ protected:
                 panel->reject();
         }
         MainWindowTest::TearDown();
-        platform::Workspace::setUrlHandler({});
-        platform::PreviewPanel::setSharedPreviewPanel(nullptr);
     }
 
     DQSegmentedControl* segments() const { return main->libViewCtl()->view()->window()->findChild<DQSegmentedControl*>(); }
@@ -393,8 +379,7 @@ protected:
         return nullptr;
     }
 
-    testsupport::FakePreviewPanel* preview = nullptr;
-    QList<QUrl> opened;
+    testsupport::DesktopFakes desktop;
 };
 
 TEST_F(MainWindowLibraryTest, TheBottomSegmentsActOnTheLibrary)
@@ -412,12 +397,12 @@ TEST_F(MainWindowLibraryTest, TheBottomSegmentsActOnTheLibrary)
     ASSERT_NE(main->summaryWndCtl(), nullptr);
     EXPECT_TRUE(main->summaryWndCtl()->window()->isVisible());
     clickSegment(4);
-    EXPECT_TRUE(preview->visible);
-    EXPECT_EQ(preview->currentItem()->url, QUrl::fromLocalFile(file(1)->filePath()));
+    EXPECT_TRUE(desktop.preview->visible);
+    EXPECT_EQ(desktop.preview->currentItem()->url, QUrl::fromLocalFile(file(1)->filePath()));
     if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
         clickSegment(3);
-        ASSERT_TRUE(testsupport::spinUntil([&] { return !opened.isEmpty(); }));
-        EXPECT_EQ(opened.first(), QUrl::fromLocalFile(QFileInfo(file(1)->filePath()).absolutePath()));
+        ASSERT_TRUE(testsupport::spinUntil([&] { return !desktop.opened.isEmpty(); }));
+        EXPECT_EQ(desktop.opened.first(), QUrl::fromLocalFile(QFileInfo(file(1)->filePath()).absolutePath()));
     }
     clickSegment(0);
     bool importShown = false;
@@ -475,15 +460,8 @@ TEST_F(MainWindowLibraryTest, AFileDroppedOnTheTableIsLoaded)
     FixtureCopy dropped(QStringLiteral("flac.flac"));
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(dropped.path())});
-    QWidget* viewport = main->libViewCtl()->tableView()->viewport();
-    const QPoint point = viewport->rect().center();
-    QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    QDragMoveEvent move(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-    ASSERT_TRUE(move.isAccepted());
-    QDropEvent drop(QPointF(point), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
+    QAbstractItemView* table = main->libViewCtl()->tableView();
+    ASSERT_TRUE(testsupport::dropAt(table, &mime, table->viewport()->rect().center()));
     ASSERT_TRUE(testsupport::spinUntil([&] { return main->libViewCtl()->aryItems().size() == 1; }));
     EXPECT_EQ(file(0)->filePath(), dropped.path());
 }

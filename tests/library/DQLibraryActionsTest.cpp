@@ -217,33 +217,18 @@ TEST_F(DQLibraryActionsTest, FilesAndFoldersDroppedAboveARowAreLoadedThere)
     EXPECT_EQ(shownNames().last(), QStringLiteral("z.mp3")) << "below the last row appends";
 }
 
-// A drag from outside as the table's viewport receives it: entering, moving to the point, dropping.
-bool dropAt(QAbstractItemView* table, const QMimeData* mime, const QPoint& point)
-{
-    QWidget* viewport = table->viewport();
-    QDragEnterEvent enter(point, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    QDragMoveEvent move(point, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-    if (!move.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(point), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
-    return drop.isAccepted();
-}
-
 TEST_F(DQLibraryActionsTest, TheTableTakesAFileDroppedBetweenRowsAndRefusesOneOnARow)
 {
     m_ctl->view()->show();
     ASSERT_TRUE(spinUntil([&] { return m_ctl->tableView()->viewport()->height() > 100; }));
     const auto first = filesFromOutside({touch("A")});
-    waitForLoad([&] { EXPECT_TRUE(dropAt(m_ctl->tableView(), first.get(), m_ctl->tableView()->viewport()->rect().center())); });
+    waitForLoad([&] { EXPECT_TRUE(testsupport::dropAt(m_ctl->tableView(), first.get(), m_ctl->tableView()->viewport()->rect().center())); });
     load({"B", "C"});
     const QRect second = m_ctl->tableView()->visualRect(m_ctl->model()->index(1, 2));
     const auto onto = filesFromOutside({touch("onto.mp3")});
-    EXPECT_FALSE(dropAt(m_ctl->tableView(), onto.get(), second.center()));
+    EXPECT_FALSE(testsupport::dropAt(m_ctl->tableView(), onto.get(), second.center()));
     const auto between = filesFromOutside({touch("between.mp3")});
-    waitForLoad([&] { EXPECT_TRUE(dropAt(m_ctl->tableView(), between.get(), second.topLeft() + QPoint(4, 1))); });
+    waitForLoad([&] { EXPECT_TRUE(testsupport::dropAt(m_ctl->tableView(), between.get(), second.topLeft() + QPoint(4, 1))); });
     EXPECT_EQ(shownNames(), (QStringList{"A", "between.mp3", "B", "C"}));
 }
 
@@ -322,10 +307,6 @@ protected:
         ASSERT_TRUE(m_data.isValid());
         m_previousData = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
-        platform::Workspace::setUrlHandler([this](const QUrl& url) {
-            m_opened << url;
-            return true;
-        });
     }
     void TearDown() override
     {
@@ -347,7 +328,8 @@ protected:
     testsupport::ScriptedPrompter m_prompter;
     QTemporaryDir m_data;
     QByteArray m_previousData;
-    QList<QUrl> m_opened;
+    testsupport::DesktopFakes m_desktop;
+    const QList<QUrl>& m_opened = m_desktop.opened;
 };
 
 TEST_F(DQLibraryConverterHandOff, WithoutASelectionOnlyTheEventIsSent)
@@ -480,13 +462,6 @@ protected:
         m_ctl->setSegmentCtl(&m_segments);
         QObject::connect(&m_segments, &DQSegmentedControl::segmentSelected, m_ctl.get(),
                          &DQLibraryViewController::bottomSegmentDown);
-        auto panel = std::make_unique<testsupport::FakePreviewPanel>();
-        m_panel = panel.get();
-        platform::PreviewPanel::setSharedPreviewPanel(std::move(panel));
-        platform::Workspace::setUrlHandler([this](const QUrl& url) {
-            m_opened << url;
-            return true;
-        });
     }
     void TearDown() override
     {
@@ -498,8 +473,7 @@ protected:
     }
 
     DQSegmentedControl m_segments;
-    testsupport::FakePreviewPanel* m_panel = nullptr;
-    QList<QUrl> m_opened;
+    testsupport::DesktopFakes m_desktop;
 };
 
 TEST_P(DQLibrarySegments, ActsOnTheSelection)
@@ -520,10 +494,10 @@ TEST_P(DQLibrarySegments, ActsOnTheSelection)
     } else if (effect == "reveal") {
         if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
             GTEST_SKIP() << "a file manager may answer on this desktop's bus";
-        ASSERT_TRUE(spinUntil([&] { return !m_opened.isEmpty(); }, 5000));
-        EXPECT_EQ(m_opened.first(), QUrl::fromLocalFile(m_dir.path())) << "without a file manager its folder opens";
+        ASSERT_TRUE(spinUntil([&] { return !m_desktop.opened.isEmpty(); }, 5000));
+        EXPECT_EQ(m_desktop.opened.first(), QUrl::fromLocalFile(m_dir.path())) << "without a file manager its folder opens";
     } else if (effect == "preview") {
-        EXPECT_TRUE(m_panel->visible);
+        EXPECT_TRUE(m_desktop.preview->visible);
     } else if (effect == "info") {
         EXPECT_EQ(m_main.fileInfoCalls, 1);
     }
