@@ -25,6 +25,9 @@
 #include "platform/Analytics/Analytics.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "online/DQMusicBrainzSearchWndCtl.h"
+#include "platform/MusicBrainz/MBConnection.h"
+#include "tests/common/FakeWebServer.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 
@@ -356,6 +359,41 @@ TEST_F(MainWindowTest, ProgressCancelSetsTheCancelFlags)
     EXPECT_TRUE(main->bDownloadCanceled());
 }
 
+TEST_F(MainWindowTest, MusicBrainzSheetFollowsTheSelectionAndWrapsAtTheEnd)
+{
+    FakeWebServer server;
+    server.setHandler([](const FakeWebServer::Request&) { return FakeWebServer::Answer(503); });
+    platform::UserDefaults::standard().setString(MBServerAddressKey, QString::fromLatin1(server.baseUrl()));
+    MBConnection::setPacing({0, 2000});
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("mp3-id3v23.mp3")});
+    selectRows({1});
+    main->menuItem(QStringLiteral("searchFromMusicBrainz:"))->trigger();
+    DQMusicBrainzSearchWndCtl* sheet = main->mbWndCtl();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->lblTrackTitle()->text(), QStringLiteral("Fixture Title"));
+    EXPECT_TRUE(sheet->lblCurFileName()->text().contains(QStringLiteral("mp3-id3v23.mp3")));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return server.requests().size() == 1; }));
+
+    sheet->nextClicked();
+    EXPECT_EQ(main->libViewCtl()->selectedItem(), main->libViewCtl()->aryItems().first());
+    EXPECT_TRUE(sheet->lblCurFileName()->text().contains(QStringLiteral("mp3-id3v24.mp3")));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return server.requests().size() == 2; }));
+    main->searchFromMusicBrainz();
+    EXPECT_EQ(main->mbWndCtl(), sheet) << "the sheet is made once";
+    MBConnection::setPacing({});
+}
+
+TEST_F(MainWindowTest, MusicBrainzWithoutASelectionOpensEmptyAndAsks)
+{
+    load({QStringLiteral("mp3-id3v24.mp3")});
+    selectRows({});
+    main->searchFromMusicBrainz();
+    ASSERT_TRUE(main->mbWndCtl());
+    EXPECT_TRUE(main->mbWndCtl()->lblTrackTitle()->text().isEmpty());
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(prompter.asked.first().message.contains(QStringLiteral("is required for searching")));
+}
+
 class MainWindowLibraryTest : public MainWindowTest {
 protected:
     void TearDown() override
@@ -427,6 +465,7 @@ TEST_F(MainWindowLibraryTest, TheLibraryCommandsAreInTheMenusAndTheRowMenu)
         EXPECT_NE(rowMenuItem(QString::fromLatin1(action)), nullptr) << action;
     }
     EXPECT_EQ(main->menuItem(QStringLiteral("quicklookDown:"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    EXPECT_NE(rowMenuItem(QStringLiteral("searchMusicBrainZ:")), nullptr);
     load({QStringLiteral("mp3-id3v23.mp3"), QStringLiteral("flac.flac")});
     selectRows({1});
     main->validateMenuItems();
