@@ -1,5 +1,5 @@
 // The library's actions around its table: drag and drop, the bottom segmented control, the
-// preview panel, the keys and the row menu, the bottom area with the mini player, and the
+// preview panel, the keys, the bottom area with the mini player, and the
 // hand-off to the converter.
 
 #include "library/DQLibraryViewController.h"
@@ -16,14 +16,12 @@
 #include "library/DQImportPanel.h"
 #include "library/DQLibraryMainCtl.h"
 #include "library/DQLibraryUtils.h"
-#include "library/DQLibraryViewCtlDelegate.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QDebug>
 #include <QEvent>
-#include <QMenu>
 #include <QMimeData>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
