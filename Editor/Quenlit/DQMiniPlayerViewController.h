@@ -45,9 +45,9 @@ public:
     ProgressSliderView* playSliderVIew() { return loaded(m_playSliderVIew); }
 
     void setMainCtl(DQMiniPlayerMainCtl* mainCtl) { m_mainCtl = mainCtl; }
-    // Picks the file a random play continues with, below the count given; a uniform 32-bit
-    // draw unless replaced (tests).
-    void setRandomIndex(std::function<quint32()> random) { m_random = std::move(random); }
+    // The 32-bit draw whose remainder by the shown count picks the file a random play goes on
+    // with; uniform unless replaced (tests).
+    void setRandomDraw(std::function<quint32()> random) { m_random = std::move(random); }
 
     qint64 playMode() const { return m_playMode; }
     void setPlayMode(qint64 playMode);

@@ -179,7 +179,7 @@ TEST_F(DQMiniPlayerTest, RepeatOneReloadsTheSameFileAndAnnouncesItAgain)
 TEST_F(DQMiniPlayerTest, RandomPicksTheDrawModuloTheShownCount)
 {
     m_mini->setPlayMode(DQMiniPlayerViewController::RandomMode);
-    m_mini->setRandomIndex([] { return quint32(7); });
+    m_mini->setRandomDraw([] { return quint32(7); });
     m_main.list = {a, b, c};
     playToTheEnd(a);
     EXPECT_EQ(player().playingMusic(), b) << "7 modulo 3";
@@ -189,7 +189,7 @@ TEST_F(DQMiniPlayerTest, RandomPicksTheDrawModuloTheShownCount)
 TEST_F(DQMiniPlayerTest, RandomOverOneFileAlwaysPicksIt)
 {
     m_mini->setPlayMode(DQMiniPlayerViewController::RandomMode);
-    m_mini->setRandomIndex([] { return quint32(5); });
+    m_mini->setRandomDraw([] { return quint32(5); });
     m_main.list = {b};
     playToTheEnd(b);
     EXPECT_EQ(player().playingMusic(), b);
