@@ -2,6 +2,8 @@
 
 #include "platform/PreviewPanel/PreviewWindow.h"
 
+#include <QCoreApplication>
+
 namespace platform {
 
 namespace {
@@ -16,8 +18,12 @@ std::unique_ptr<PreviewPanel>& sharedPanel()
 
 PreviewPanel* PreviewPanel::sharedPreviewPanel()
 {
-    if (!sharedPanel())
+    if (!sharedPanel()) {
         sharedPanel() = std::make_unique<PreviewWindow>();
+        // Its window goes while the application still stands, not among the statics after it.
+        QCoreApplication* application = QCoreApplication::instance();
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application, [] { sharedPanel().reset(); });
+    }
     return sharedPanel().get();
 }
 
