@@ -230,6 +230,13 @@ TEST_F(DQLibraryActionsTest, TheTableTakesAFileDroppedBetweenRowsAndRefusesOneOn
     const auto between = filesFromOutside({touch("between.mp3")});
     waitForLoad([&] { EXPECT_TRUE(testsupport::dropAt(m_ctl->tableView(), between.get(), second.topLeft() + QPoint(4, 1))); });
     EXPECT_EQ(shownNames(), (QStringList{"A", "between.mp3", "B", "C"}));
+    // The grid line under a row is the foot of that row, not the space past the last row.
+    const QRect top = m_ctl->tableView()->visualRect(m_ctl->model()->index(0, 2));
+    const auto onLine = filesFromOutside({touch("line.mp3")});
+    waitForLoad([&] {
+        EXPECT_TRUE(testsupport::dropAt(m_ctl->tableView(), onLine.get(), QPoint(top.center().x(), top.bottom() + 1)));
+    });
+    EXPECT_EQ(shownNames(), (QStringList{"A", "line.mp3", "between.mp3", "B", "C"}));
 }
 
 TEST_F(DQLibraryActionsTest, OtherDragsAndARowDropWithoutADragAreRefused)
