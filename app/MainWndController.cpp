@@ -28,8 +28,10 @@
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQMainWndFileCommands.h"
+#include "library/DQMainWndRenameCommands.h"
 #include "library/DQSummaryViewController.h"
 #include "library/DQSummaryWndCtl.h"
+#include "online/DQMusicAutoTagManager.h"
 #include "online/DQMusicBrainzSearchWndCtl.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
@@ -174,6 +176,7 @@ void MainWndController::windowDidLoad()
     connect(m_libViewCtl, &DQLibraryViewController::bottomNotification, this, &MainWndController::postBottomNotification);
     m_confirmWndCtl = new DQConfirmExportWndCtl(this);
     m_confirmWndCtl->setMainCtl(this);
+    m_renameCommands = new DQMainWndRenameCommands(this, this);
 
     QColor edge = ui().topActionView->palette().color(QPalette::WindowText);
     edge.setAlphaF(0.1f);
@@ -351,6 +354,10 @@ void MainWndController::installMenus()
     b.addMenuItem(file, {QStringLiteral("exportCSV:"), QStringLiteral("Export to CSV..."), nullptr});
     const QString edit = QStringLiteral("Edit");
     b.addMenuItem(edit, {QStringLiteral("findAndReplaceClicked:"), QStringLiteral("Find and Replace"), nullptr});
+    b.addMenuItem(edit, {QStringLiteral("renameDown:"), QStringLiteral("Rename Files..."),
+                         [this] { renameDown(menuItem(QStringLiteral("renameDown:"))); }, QKeySequence(Qt::Key_F2)});
+    b.addMenuItem(edit, {QStringLiteral("filenameToTagDown:"), QStringLiteral("File Name to Tag..."),
+                         [this] { filenameToTagDown(); }});
     const QString view = QStringLiteral("View");
     b.addMenuItem(view, {QStringLiteral("selectPreviousTab:"), QStringLiteral("Previous Tab"), [this] { selectPreviousTab(); }});
     b.addMenuItem(view, {QStringLiteral("selectNextTab:"), QStringLiteral("Next Tab"), [this] { selectNextTab(); }});
@@ -360,6 +367,10 @@ void MainWndController::installMenus()
     const QString online = QStringLiteral("Online");
     b.addMenuItem(online, {QStringLiteral("searchFromMusicBrainz:"), QStringLiteral("Search from MusicBrainz..."),
                            [this] { searchFromMusicBrainz(); }});
+    b.addMenuItem(online, {QStringLiteral("identifyTagsForSelected:"), QStringLiteral("Identify Tags of Selected Files"),
+                           [this] { identifyTagsForSelected(); }});
+    b.addMenuItem(online, {QStringLiteral("identifyTagsForAllFiles:"), QStringLiteral("Identify Tags of All Files"),
+                           [this] { identifyTagsForAllFiles(); }});
     for (const QString& title : {file, edit, view, online})
         connect(b.menu(title), &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
 }
@@ -796,6 +807,18 @@ void MainWndController::searchFromMusicBrainz()
     m_mbWndCtl->startNewSearch();
 }
 
+void MainWndController::identifyTagsForSelected()
+{
+    DQMusicAutoTagManager::sharedInstance().setMainWindow(window());
+    DQMusicAutoTagManager::sharedInstance().addTaskWithAudios(m_libViewCtl->selectedItems());
+}
+
+void MainWndController::identifyTagsForAllFiles()
+{
+    DQMusicAutoTagManager::sharedInstance().setMainWindow(window());
+    DQMusicAutoTagManager::sharedInstance().addTaskWithAudios(m_libViewCtl->aryItems());
+}
+
 ZORAudioFilePtr MainWndController::mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl*)
 {
     return m_libViewCtl->selectedItem();
@@ -829,6 +852,21 @@ QList<ZORAudioFilePtr> MainWndController::selectedFiles() const
 ZORAudioFilePtr MainWndController::selectedFile() const
 {
     return m_libViewCtl ? m_libViewCtl->selectedItem() : nullptr;
+}
+
+ZORAudioFilePtr MainWndController::generalPanelFile() const
+{
+    return m_editViewCtl ? m_editViewCtl->audioFile() : nullptr;
+}
+
+void MainWndController::renameDown(const QAction* sender)
+{
+    m_renameCommands->renameDown(sender);
+}
+
+void MainWndController::filenameToTagDown()
+{
+    m_renameCommands->filenameToTagDown();
 }
 
 // Quit.
