@@ -4,6 +4,7 @@
 #include "app/DQTagPanelRegistry.h"
 #include "app/MainWndBuilder.h"
 #include "library/DQConfirmExportMainCtl.h"
+#include "library/DQLibraryMainCtl.h"
 #include "library/DQLibraryToolMainCtl.h"
 #include "library/DQLibraryViewCtlDelegate.h"
 #include "online/DQMusicBrainzSearchWndCtlDataSource.h"
@@ -31,6 +32,7 @@ class DQEditorViewController;
 class DQLibraryViewController;
 class DQLoadingWndCtl;
 class DQMainWndRenameCommands;
+class DQMiniPlayerViewController;
 class DQMyTabViewItem;
 class DQPathControl;
 class DQSegmentedControl;
@@ -58,6 +60,7 @@ extern const QString DQAppDisplayName;
 class MainWndController : public QObject,
                           public DQLibraryViewCtlDelegate,
                           public DQConfirmExportMainCtl,
+                          public DQLibraryMainCtl,
                           public DQLibraryToolMainCtl,
                           public DQMusicBrainzSearchWndCtlDataSource,
                           public DQMusicBrainzSearchWndCtlDelegate {
@@ -80,7 +83,8 @@ public:
     DQAdvancedTagsViewCtl* advanceTagsCtl() const { return m_advanceTagsCtl; }
     DQTVShowSpecificTagsViewCtl* tvShowCtl() const { return m_tvShowCtl; }
     DQLoadingWndCtl* loadWndCtl() const { return m_loadWndCtl; }
-    DQStatusTipsLabel* bottomTipsLbl() const { return ui().bottomTipsLbl; }
+    DQStatusTipsLabel* bottomTipsLbl() const override { return ui().bottomTipsLbl; }
+    DQMiniPlayerViewController* miniPlayerViewCtl() const;
     DQPathControl* pathControl() const { return ui().pathControl; }
     QLabel* topStatusLabel() const { return ui().topStatusLabel; }
     QTabWidget* tabView() const { return ui().tabView; }
@@ -169,6 +173,13 @@ public:
 
     // Files.
     void loadMediasWithPaths(const QStringList& paths, qint32 index);
+    void importDown();
+    // The library's selected file in the mini player; nothing without one.
+    void playCurrentFile() override;
+    bool isEdittingLyric() const override;
+    QList<ZORAudioFilePtr> filteredItems() const override;
+    ZORAudioFilePtr nextItem(const ZORAudioFilePtr& file) override;
+    void convertUseKTR();
     void previousDown() override;
     void nextDown() override;
 
@@ -217,7 +228,7 @@ public:
     void clearTagsDown();
     void clearAllTagsClicked();
     void clearLibraryDown();
-    void showFileInfo();
+    void showFileInfo() override;
     // Case conversion over the shown files.
     void removeExtraSpaces();
     void capitalizeEveryWords();
@@ -240,6 +251,7 @@ private:
     void windowDidLoad();
     void installCommands();
     void installMenus();
+    void installLibraryCommands();
     void registerPanels();
     void placeTabPanels();
     void wireWindow();

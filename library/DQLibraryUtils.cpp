@@ -8,6 +8,7 @@
 
 const QString DQLibraryStatusColumn = QStringLiteral("Status");
 const QString DQLibraryNumberColumn = QStringLiteral("Number");
+const QString DQLibraryTableSortDragType = QStringLiteral("application/x-orrelby-TableSortDragType");
 
 namespace {
 
@@ -169,4 +170,9 @@ bool DQLibraryUtils::setNamedValue(ZORAudioFile& file, const QString& key, const
         return false;
     (file.*(it->setter))(value);
     return true;
+}
+
+QUrl DQLibraryUtils::previewItemURL(const ZORAudioFile& file)
+{
+    return QUrl::fromLocalFile(file.filePath());
 }
