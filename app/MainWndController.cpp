@@ -367,6 +367,7 @@ void MainWndController::installMenus()
     const QString online = QStringLiteral("Online");
     b.addMenuItem(online, {QStringLiteral("searchFromMusicBrainz:"), QStringLiteral("Search from MusicBrainz..."),
                            [this] { searchFromMusicBrainz(); }});
+    b.addMenuItem(online, {QStringLiteral("amazonDown:"), QStringLiteral("Search from Amazon..."), [this] { amazonDown(); }});
     b.addMenuItem(online, {QStringLiteral("identifyTagsForSelected:"), QStringLiteral("Identify Tags of Selected Files"),
                            [this] { identifyTagsForSelected(); }});
     b.addMenuItem(online, {QStringLiteral("identifyTagsForAllFiles:"), QStringLiteral("Identify Tags of All Files"),
@@ -805,6 +806,28 @@ void MainWndController::searchFromMusicBrainz()
     m_mbWndCtl->flushPanelWithSelectinChanged();
     m_mbWndCtl->window()->open();
     m_mbWndCtl->startNewSearch();
+}
+
+void MainWndController::amazonDown()
+{
+    if (!m_amazonWndCtl) {
+        m_amazonWndCtl = new DQAmazonSearchWndCtl(window(), this);
+        m_amazonWndCtl->setMainCtl(this);
+    }
+    m_amazonWndCtl->window()->open();
+    m_amazonWndCtl->searchWithAudio(m_libViewCtl->selectedItem());
+}
+
+void MainWndController::amazonPrevDown()
+{
+    previousDown();
+    m_amazonWndCtl->searchWithAudio(m_libViewCtl->selectedItem());
+}
+
+void MainWndController::amazonNextDown()
+{
+    nextDown();
+    m_amazonWndCtl->searchWithAudio(m_libViewCtl->selectedItem());
 }
 
 void MainWndController::identifyTagsForSelected()

@@ -7,6 +7,7 @@
 #include "library/DQLibraryMainCtl.h"
 #include "library/DQLibraryToolMainCtl.h"
 #include "library/DQLibraryViewCtlDelegate.h"
+#include "online/DQAmazonSearchWndCtl.h"
 #include "online/DQMusicBrainzSearchWndCtlDataSource.h"
 
 #include "engine/ZORAudioFile.h"
@@ -63,7 +64,8 @@ class MainWndController : public QObject,
                           public DQLibraryMainCtl,
                           public DQLibraryToolMainCtl,
                           public DQMusicBrainzSearchWndCtlDataSource,
-                          public DQMusicBrainzSearchWndCtlDelegate {
+                          public DQMusicBrainzSearchWndCtlDelegate,
+                          public DQAmazonSearchWndCtlMainCtl {
     Q_OBJECT
 public:
     MainWndController();
@@ -160,7 +162,7 @@ public:
 
     // State, status line and refresh.
     void flushMainButtonState(const ZORAudioFilePtr& file);
-    void flushEditPanelWithItem(const ZORAudioFilePtr& file);
+    void flushEditPanelWithItem(const ZORAudioFilePtr& file) override;
     static bool allFilesIsM4a(const QList<ZORAudioFilePtr>& files);
     void updateBottomTipsLbl();
     void postBottomNotification(const QString& text);
@@ -185,6 +187,10 @@ public:
 
     // Online look-ups.
     void searchFromMusicBrainz();
+    void amazonDown();
+    void amazonPrevDown() override;
+    void amazonNextDown() override;
+    DQAmazonSearchWndCtl* amazonWndCtl() const { return m_amazonWndCtl; }
     void identifyTagsForSelected();
     void identifyTagsForAllFiles();
     ZORAudioFilePtr mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl* sheet) override;
@@ -290,4 +296,5 @@ private:
     DQSummaryWndCtl* m_summaryWndCtl = nullptr;
     DQMainWndRenameCommands* m_renameCommands = nullptr;
     DQMusicBrainzSearchWndCtl* m_mbWndCtl = nullptr;
+    DQAmazonSearchWndCtl* m_amazonWndCtl = nullptr;
 };
