@@ -872,7 +872,9 @@ void MainWndController::libraryDidSelectObj(DQLibraryViewController*, const ZORA
 
 void MainWndController::libraryContentDidChanged(DQLibraryViewController*)
 {
-    m_frViewCtl->notifyLibraryContentChange();
+    // The library announces its first content while the window is still being built.
+    if (m_frViewCtl)
+        m_frViewCtl->notifyLibraryContentChange();
     flushEditPanelWithItem(selectedFile());
     updateBottomTipsLbl();
     validateMenuItems();
