@@ -5,10 +5,12 @@
 #include "library/DQLibraryViewController.h"
 
 #include "DQUIKit/DQPrompter.h"
+#include "DQUIKit/DQTrustedPathViewCtl.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/DQLocalizedString.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -53,6 +55,10 @@ bool DQExportCSVHelper::doExportCSV(const QList<ZORAudioFilePtr>& files, const Q
                                     const QList<DQCsvCustomTagItem>& customTags, const QString& path)
 {
     const QByteArray text = csvText(files, columns, customTags).toUtf8();
+    // A new file is not writable yet: its folder may still need the user's grant. The write is
+    // tried whatever the answer.
+    if (!QFileInfo(path).isWritable())
+        DQTrustedPathViewCtl::tryToAuthorizeFoldeWithFileList({path});
     QSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
     if (!written) {

@@ -11,6 +11,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -165,6 +166,7 @@ void DQFindAndReplaceViewCtl::viewDidLoad()
             &DQFindAndReplaceViewCtl::outlineViewSelectionDidChange);
     connect(m_outlineView, &QTreeWidget::itemClicked, this, &DQFindAndReplaceViewCtl::itemClicked);
     connect(m_outlineView, &QTreeWidget::itemDoubleClicked, this, &DQFindAndReplaceViewCtl::doubleClicked);
+    m_view->installEventFilter(this);
     setLayoutDir(m_layoutDir);
     updateResultLabel();
     updateButtonStatus();
@@ -188,6 +190,17 @@ void DQFindAndReplaceViewCtl::focusFindField()
 {
     lblFindTxt()->setFocus(Qt::ShortcutFocusReason);
     lblFindTxt()->selectAll();
+}
+
+bool DQFindAndReplaceViewCtl::eventFilter(QObject* watched, QEvent* event)
+{
+    static bool shownOnce = false;
+    if (watched == m_view && event->type() == QEvent::Show && !shownOnce) {
+        shownOnce = true;
+        // After the page switch has settled, so that the focus is not taken back.
+        QTimer::singleShot(0, this, &DQFindAndReplaceViewCtl::focusFindField);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 DQFindOptions DQFindAndReplaceViewCtl::options() const

@@ -55,6 +55,10 @@ public:
     // Focuses the Find field.
     void focusFindField();
 
+protected:
+    // The first time the pane is shown in this process, the Find field takes the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // A part of the view, which is built first when needed.
     template <class T>

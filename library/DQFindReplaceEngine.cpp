@@ -17,10 +17,47 @@ QRegularExpression expressionFor(const QString& pattern, bool caseInsensitive)
     return QRegularExpression(pattern, options);
 }
 
-Qt::CaseSensitivity sensitivity(DQFindOptions options)
-{
-    return options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-}
+// Where the Find text lies in a value: the first plain occurrence of the text itself, or in
+// expression mode of the text the expression matched first. The expression is compiled once.
+class DQFindMatcher {
+public:
+    DQFindMatcher(const QString& find, DQFindOptions options)
+        : m_find(find), m_options(options),
+          m_expression(options.useRegular && !find.isEmpty() ? expressionFor(find, options.caseInsensitive)
+                                                             : QRegularExpression())
+    {
+    }
+
+    bool isValid() const { return !m_options.useRegular || m_find.isEmpty() || m_expression.isValid(); }
+    QString errorString() const { return isValid() ? QString() : m_expression.errorString(); }
+
+    // The location and length of the text to replace in value; none when there is none.
+    std::optional<DQRange> locate(const QString& value) const
+    {
+        const QString text = textToLocate(value);
+        if (text.isEmpty())
+            return std::nullopt;
+        const qsizetype at = value.indexOf(text, 0, m_options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        if (at < 0)
+            return std::nullopt;
+        return DQRange{at, text.size()};
+    }
+
+    QString textToLocate(const QString& value) const
+    {
+        if (!m_options.useRegular)
+            return m_find;
+        if (m_find.isEmpty() || !m_expression.isValid())
+            return QString();
+        const QRegularExpressionMatch match = m_expression.match(value);
+        return match.hasMatch() ? match.captured(0) : QString();
+    }
+
+private:
+    QString m_find;
+    DQFindOptions m_options;
+    QRegularExpression m_expression;
+};
 
 // The keys of the main values in the order the tag panels show them, then any others by name.
 QStringList readInfoOrder(const ZORAudioFile::TagDic& dic)
@@ -50,6 +87,33 @@ ZORAudioFile::TagDic& dictionaryOf(ZORAudioFile& audio, DQFRSource source)
     return audio.dicReadInfo();
 }
 
+QList<DQFRResultItemPtr> hitsInAudio(const DQFindMatcher& matcher, const QString& find, const ZORAudioFilePtr& audio)
+{
+    QList<DQFRResultItemPtr> hits;
+    if (!audio || find.isEmpty())
+        return hits;
+    const std::array<DQFRSource, 3> sources{DQFRSource::ReadInfo, DQFRSource::CustomTags, DQFRSource::URLCustomTags};
+    for (DQFRSource source : sources) {
+        const ZORAudioFile::TagDic& dic = dictionaryOf(*audio, source);
+        const QStringList keys = source == DQFRSource::ReadInfo ? readInfoOrder(dic) : dic.keys();
+        for (const QString& key : keys) {
+            const QString& value = dic[key];
+            const std::optional<DQRange> found = matcher.locate(value);
+            if (!found)
+                continue;
+            auto hit = std::make_shared<DQFRResultItem>();
+            hit->setAudio(audio);
+            hit->setKey(key);
+            hit->setSource(source);
+            hit->setFindValue(find);
+            hit->setSrcValue(value);
+            hit->setFoundRg(*found);
+            hits << hit;
+        }
+    }
+    return hits;
+}
+
 } // namespace
 
 qsizetype DQFindResult::hitCount() const
@@ -64,16 +128,14 @@ DQFindResult DQFindReplaceEngine::search(const QList<ZORAudioFilePtr>& files, co
                                          DQFindOptions options)
 {
     DQFindResult result;
-    if (options.useRegular && !find.isEmpty()) {
-        const QRegularExpression expression = expressionFor(find, options.caseInsensitive);
-        if (!expression.isValid()) {
-            result.error = expression.errorString();
-            return result;
-        }
+    const DQFindMatcher matcher(find, options);
+    if (!matcher.isValid()) {
+        result.error = matcher.errorString();
+        return result;
     }
     qsizetype count = 0;
     for (const ZORAudioFilePtr& audio : files) {
-        QList<DQFRResultItemPtr> hits = findTextInAudio(find, audio, options);
+        QList<DQFRResultItemPtr> hits = hitsInAudio(matcher, find, audio);
         if (hits.isEmpty())
             continue;
         if (count + hits.size() > kMatchLimit) {
@@ -92,69 +154,30 @@ DQFindResult DQFindReplaceEngine::search(const QList<ZORAudioFilePtr>& files, co
 QList<DQFRResultItemPtr> DQFindReplaceEngine::findTextInAudio(const QString& find, const ZORAudioFilePtr& audio,
                                                              DQFindOptions options)
 {
-    QList<DQFRResultItemPtr> hits;
-    if (!audio || find.isEmpty())
-        return hits;
-    const std::array<DQFRSource, 3> sources{DQFRSource::ReadInfo, DQFRSource::CustomTags, DQFRSource::URLCustomTags};
-    for (DQFRSource source : sources) {
-        const ZORAudioFile::TagDic& dic = dictionaryOf(*audio, source);
-        const QStringList keys = source == DQFRSource::ReadInfo ? readInfoOrder(dic) : dic.keys();
-        for (const QString& key : keys) {
-            const QString& value = dic[key];
-            const QString located = textToLocate(value, find, options);
-            if (located.isEmpty())
-                continue;
-            const qsizetype at = value.indexOf(located, 0, sensitivity(options));
-            if (at < 0)
-                continue;
-            auto hit = std::make_shared<DQFRResultItem>();
-            hit->setAudio(audio);
-            hit->setKey(key);
-            hit->setSource(source);
-            hit->setFindValue(find);
-            hit->setSrcValue(value);
-            hit->setFoundRg({at, located.size()});
-            hits << hit;
-        }
-    }
-    return hits;
+    return hitsInAudio(DQFindMatcher(find, options), find, audio);
 }
 
 QString DQFindReplaceEngine::firstMatchString(const QString& src, const QString& expression, bool caseInsensitive,
                                               QString* error)
 {
-    if (expression.isEmpty())
-        return QString();
-    const QRegularExpression regex = expressionFor(expression, caseInsensitive);
-    if (!regex.isValid()) {
-        if (error)
-            *error = regex.errorString();
-        return QString();
-    }
-    const QRegularExpressionMatch match = regex.match(src);
-    return match.hasMatch() ? match.captured(0) : QString();
-}
-
-QString DQFindReplaceEngine::textToLocate(const QString& value, const QString& find, DQFindOptions options)
-{
-    return options.useRegular ? firstMatchString(value, find, options.caseInsensitive) : find;
+    const DQFindMatcher matcher(expression, {caseInsensitive, true});
+    if (error && !matcher.isValid())
+        *error = matcher.errorString();
+    return matcher.textToLocate(src);
 }
 
 bool DQFindReplaceEngine::applyFindReplaceToDic(ZORAudioFile::TagDic& dic, const QString& tagKey,
                                                 DQFindOptions options, const QString& find, const QString& replace)
 {
     bool changed = false;
+    const DQFindMatcher matcher(find, options);
     for (auto it = dic.begin(); it != dic.end(); ++it) {
         if (!tagKey.isEmpty() && tagKey != it.key())
             continue;
-        const QString located = textToLocate(it.value(), find, options);
-        if (located.isEmpty())
-            continue;
-        const qsizetype at = it.value().indexOf(located, 0, sensitivity(options));
-        if (at < 0)
-            continue;
-        it.value().replace(at, located.size(), replace);
-        changed = true;
+        if (const std::optional<DQRange> found = matcher.locate(it.value())) {
+            it.value().replace(found->location, found->length, replace);
+            changed = true;
+        }
     }
     return changed;
 }

@@ -57,7 +57,4 @@ public:
     // "%@ results in %@ files:" with hits and files, "Results:" when nothing was found, or the
     // expression's error.
     static QString resultLabel(const DQFindResult& result);
-
-private:
-    static QString textToLocate(const QString& value, const QString& find, DQFindOptions options);
 };

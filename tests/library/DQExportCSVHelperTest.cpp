@@ -24,10 +24,7 @@ using Helper = DQExportCSVHelper;
 ZORAudioFilePtr fileWith(const QString& name, const QMap<QString, QString>& tags, const QMap<QString, QString>& custom = {},
                          const QMap<QString, QString>& urls = {})
 {
-    auto file = librarytest::makeFile(QStringLiteral("/music/") + name, tags);
-    file->setDicCustomTags(custom);
-    file->setDicURLCustomTags(urls);
-    return file;
+    return librarytest::makeFile(QStringLiteral("/music/") + name, tags, custom, urls);
 }
 
 QByteArray readAll(const QString& path)
@@ -116,11 +113,13 @@ TEST_F(ExportCSVTest, TheChecklistListsEachTagOnceByNameAndType)
 TEST_F(ExportCSVTest, AFailedWriteIsToldAndLeavesNoFile)
 {
     const QString path = dir.filePath(QStringLiteral("missing/out.csv"));
+    prompter.answer.button = 1; // the folder's grant is declined; the write is tried all the same
     EXPECT_FALSE(Helper::sharedInstance().doExportCSV({fileWith(QStringLiteral("a.mp3"), {})}, {}, {}, path));
-    ASSERT_EQ(prompter.asked.size(), 1);
-    EXPECT_TRUE(prompter.asked.at(0).message.startsWith(QStringLiteral("Export CSV Failed!(")));
-    EXPECT_TRUE(prompter.asked.at(0).message.endsWith(u')'));
-    EXPECT_EQ(prompter.asked.at(0).buttons, QStringList{QStringLiteral("OK")});
+    ASSERT_EQ(prompter.asked.size(), 2);
+    EXPECT_TRUE(prompter.asked.at(0).informative.contains(path));
+    EXPECT_TRUE(prompter.asked.at(1).message.startsWith(QStringLiteral("Export CSV Failed!(")));
+    EXPECT_TRUE(prompter.asked.at(1).message.endsWith(u')'));
+    EXPECT_EQ(prompter.asked.at(1).buttons, QStringList{QStringLiteral("OK")});
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(revealed.isEmpty());
 }

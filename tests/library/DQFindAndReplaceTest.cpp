@@ -29,10 +29,7 @@ using Engine = DQFindReplaceEngine;
 ZORAudioFilePtr fileWith(const QString& name, const QMap<QString, QString>& tags, const QMap<QString, QString>& custom = {},
                          const QMap<QString, QString>& urls = {})
 {
-    auto file = librarytest::makeFile(QStringLiteral("/nowhere/") + name, tags);
-    file->setDicCustomTags(custom);
-    file->setDicURLCustomTags(urls);
-    return file;
+    return librarytest::makeFile(QStringLiteral("/nowhere/") + name, tags, custom, urls);
 }
 
 DQFRResultItemPtr onlyHit(const ZORAudioFilePtr& file, const QString& find, DQFindOptions options = {})
