@@ -241,7 +241,7 @@ void DQFindAndReplaceViewCtl::reloadOutline()
     m_outlineView->clear();
     for (int entry = 0; entry < m_result.entries.size(); ++entry) {
         const DQFindResultEntry& found = m_result.entries.at(entry);
-        auto* fileRow = new QTreeWidgetItem(m_outlineView, {found.audio->fileName(), QString(), QString()});
+        auto* fileRow = new QTreeWidgetItem(m_outlineView, {found.fileName, QString(), QString()});
         fileRow->setFlags(Qt::ItemIsEnabled);
         fileRow->setData(KeyColumn, EntryRole, entry);
         for (int index = 0; index < found.hits.size(); ++index) {
@@ -354,9 +354,10 @@ void DQFindAndReplaceViewCtl::itemClicked(QTreeWidgetItem* item)
     if (!item || item->parent())
         return;
     const int entry = item->data(KeyColumn, EntryRole).toInt();
-    if (entry < m_result.entries.size())
-        platform::NotificationCenter::defaultCenter().post(DQFindReplaceSelectionChangeNotification,
-                                                           m_result.entries.at(entry).audio);
+    if (entry >= m_result.entries.size())
+        return;
+    if (const ZORAudioFilePtr file = m_result.entries.at(entry).audio.lock())
+        platform::NotificationCenter::defaultCenter().post(DQFindReplaceSelectionChangeNotification, file);
 }
 
 void DQFindAndReplaceViewCtl::doubleClicked(QTreeWidgetItem* item)

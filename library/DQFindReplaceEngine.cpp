@@ -144,7 +144,7 @@ DQFindResult DQFindReplaceEngine::search(const QList<ZORAudioFilePtr>& files, co
         }
         count += hits.size();
         if (!hits.isEmpty())
-            result.entries.append({audio, hits});
+            result.entries.append({audio, audio->fileName(), hits});
         if (result.truncated)
             break;
     }

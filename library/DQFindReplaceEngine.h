@@ -12,9 +12,11 @@ struct DQFindOptions {
     bool useRegular = false;
 };
 
-// The hits of one file, in the order they are listed.
+// The hits of one file, in the order they are listed. The library owns the file: the results
+// do not keep a removed file alive.
 struct DQFindResultEntry {
-    ZORAudioFilePtr audio;
+    std::weak_ptr<ZORAudioFile> audio;
+    QString fileName;
     QList<DQFRResultItemPtr> hits;
 };
 

@@ -156,9 +156,11 @@ TEST(FindReplaceEngine, HitsFollowTheTagMapThenTheSortedCustomNames)
 TEST(FindReplaceEngine, AHitWhoseFileIsGoneIsNeitherChangedNorMarked)
 {
     auto file = fileWith(QStringLiteral("a.mp3"), {{QStringLiteral("title"), QStringLiteral("abc")}});
-    const DQFRResultItemPtr hit = onlyHit(file, QStringLiteral("b"));
-    ASSERT_TRUE(hit);
+    const DQFindResult result = Engine::search({file}, QStringLiteral("b"), {});
+    ASSERT_EQ(result.hitCount(), 1);
+    const DQFRResultItemPtr hit = result.entries.at(0).hits.at(0);
     file.reset();
+    EXPECT_FALSE(hit->audio()) << "the results hold the file only weakly";
     EXPECT_FALSE(Engine::replaceHit(*hit, QStringLiteral("b"), QStringLiteral("x"), {}));
     EXPECT_FALSE(hit->replaced());
     EXPECT_FALSE(hit->replaceValue().has_value());
