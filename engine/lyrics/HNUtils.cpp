@@ -72,6 +72,11 @@ double leadingDouble(const QString& text)
     return text.mid(start, end - start).toDouble();
 }
 
+QString timeTagOf(long minutes, long seconds, long hundredths)
+{
+    return QString::asprintf("[%02ld:%02ld.%02ld]", minutes, seconds, hundredths);
+}
+
 } // namespace
 
 double HNUtils::getTimeInterval(const QString& timeTag)
@@ -88,5 +93,14 @@ QString HNUtils::getTimeIntervalPeerStr(double seconds)
     const auto minutes = static_cast<long>(t / 60);
     const auto wholeSeconds = static_cast<long>(t - minutes * 60.0);
     const auto hundredths = static_cast<long>((t - std::trunc(t)) * 100);
-    return QString::asprintf("[%02ld:%02ld.%02ld]", minutes, wholeSeconds, hundredths);
+    return timeTagOf(minutes, wholeSeconds, hundredths);
+}
+
+QString HNUtils::shiftedTimeTag(const QString& timeTag, double offset)
+{
+    // Whole hundredths keep [00:12.34] + 1 s at [00:13.34]; doubles would truncate it to .33.
+    constexpr double largest = 1e15;
+    const double shifted = std::round(getTimeInterval(timeTag) * 100) + std::round(offset * 100);
+    const auto hundredths = static_cast<long>(shifted > 0.0 ? std::min(shifted, largest) : 0.0);
+    return timeTagOf(hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
 }
