@@ -1,0 +1,206 @@
+#include "Editor/Quenlit/DQLrcTagOperations.h"
+
+#include <gtest/gtest.h>
+
+#include <QTextDocument>
+
+#include <limits>
+
+namespace {
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A document holding the text, and the operations on it.
+struct Lyric {
+    explicit Lyric(const QString& text) { document.setPlainText(text); }
+    QString text() const { return DQLrcTagOperations::textOf(document); }
+
+    QTextDocument document;
+    DQLrcTagOperations operations{&document};
+};
+
+struct TimeTagCase {
+    const char* before;
+    qsizetype caret;
+    const char* tag;
+    const char* after;
+    qsizetype caretAfter;
+
+    friend void PrintTo(const TimeTagCase& c, std::ostream* out) { *out << c.before << " @" << c.caret; }
+};
+
+class TimeTagInsertion : public ::testing::TestWithParam<TimeTagCase> {};
+
+TEST_P(TimeTagInsertion, StampsTheCaretLineAndMovesOn)
+{
+    Lyric lyric(text(GetParam().before));
+    EXPECT_EQ(lyric.operations.insertTimeTag(GetParam().caret, text(GetParam().tag)), GetParam().caretAfter);
+    EXPECT_EQ(lyric.text(), text(GetParam().after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, TimeTagInsertion, ::testing::Values(
+    // First line: the caret goes to the start of the next line.
+    TimeTagCase{"Hello\nWorld", 0, "[01:02.50]", "[01:02.50]Hello\nWorld", 16},
+    // A tagged line gets its second tag behind the first, wherever the caret stood on it.
+    TimeTagCase{"[00:10.00]Hello\nWorld", 12, "[01:02.50]", "[00:10.00][01:02.50]Hello\nWorld", 26},
+    // The caret lands behind the next line's own tags.
+    TimeTagCase{"a\n[00:20.00]W", 0, "[01:02.50]", "[01:02.50]a\n[00:20.00]W", 22},
+    // The last line: a new empty line follows and takes the caret.
+    TimeTagCase{"a\nb", 2, "[01:02.50]", "a\n[01:02.50]b\n", 14},
+    // A next line of tags only ends at the end of the text: a new line follows too.
+    TimeTagCase{"a\n[00:20.00]", 1, "[01:02.50]", "[01:02.50]a\n[00:20.00]\n", 23},
+    // While the file is not playing the idle label is inserted as it reads.
+    TimeTagCase{"x", 0, "[00:00:00]", "[00:00:00]x\n", 12},
+    TimeTagCase{"", 0, "[01:02.50]", "[01:02.50]\n", 11},
+    // Positions count UTF-16 units: the emoji is two.
+    TimeTagCase{"\xF0\x9F\x98\x80\nb", 3, "[01:02.50]", "\xF0\x9F\x98\x80\n[01:02.50]b\n", 15}));
+
+TEST(TimeTagInsertion, CanBeUndone)
+{
+    Lyric lyric(text("Hello"));
+    lyric.operations.insertTimeTag(0, text("[01:02.50]"));
+    lyric.document.undo();
+    lyric.document.undo();
+    EXPECT_EQ(lyric.text(), text("Hello"));
+}
+
+struct PropertyTagCase {
+    const char* before;
+    qsizetype caret;
+    const char* key;
+    const char* after;
+    std::optional<qsizetype> caretAfter;
+
+    friend void PrintTo(const PropertyTagCase& c, std::ostream* out) { *out << c.before << " " << c.key; }
+};
+
+class PropertyTagInsertion : public ::testing::TestWithParam<PropertyTagCase> {};
+
+TEST_P(PropertyTagInsertion, WrapsTheLineOrRefuses)
+{
+    Lyric lyric(text(GetParam().before));
+    EXPECT_EQ(lyric.operations.insertPropertyTag(GetParam().caret, text(GetParam().key)), GetParam().caretAfter);
+    EXPECT_EQ(lyric.text(), text(GetParam().after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PropertyTagInsertion, ::testing::Values(
+    PropertyTagCase{"  Artist Name  \nx", 3, "ar", "[ar:Artist Name]\nx", 17},
+    PropertyTagCase{"Title", 5, "ti", "[ti:Title]", 10},
+    PropertyTagCase{"a\nMe", 2, "by", "a\n[by:Me]", 9},
+    // Refusals: the line already holds that tag; an empty line.
+    PropertyTagCase{"[ar:X]", 0, "ar", "[ar:X]", std::nullopt},
+    PropertyTagCase{"a\n\nb", 2, "ar", "a\n\nb", std::nullopt},
+    // Another ID tag is wrapped like any text.
+    PropertyTagCase{"[ti:T]", 0, "ar", "[ar:[ti:T]]", 11}));
+
+struct DeletionCase {
+    const char* before;
+    qsizetype caret;
+    const char* after;
+    std::optional<qsizetype> caretAfter;
+
+    friend void PrintTo(const DeletionCase& c, std::ostream* out) { *out << c.before << " @" << c.caret; }
+};
+
+class LineTagDeletion : public ::testing::TestWithParam<DeletionCase> {};
+
+TEST_P(LineTagDeletion, LeavesTheText)
+{
+    Lyric lyric(text(GetParam().before));
+    EXPECT_EQ(lyric.operations.deleteLineTag(GetParam().caret), GetParam().caretAfter);
+    EXPECT_EQ(lyric.text(), text(GetParam().after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LineTagDeletion, ::testing::Values(
+    DeletionCase{"[ti:Title]\nx", 0, "Title\nx", 6},
+    DeletionCase{"a\n[00:01.00]", 3, "a\n", 2},
+    DeletionCase{"[00:12.34][00:45.10]Hello", 0, "Hello", 5},
+    DeletionCase{"Hello", 2, "Hello", std::nullopt},
+    DeletionCase{"", 0, "", std::nullopt},
+    // An empty ID tag leaves an empty line.
+    DeletionCase{"[ar:]\nb", 0, "\nb", 1}));
+
+TEST(AllTagsDeletion, CleansEveryLineInOneStep)
+{
+    Lyric lyric(text("[ar:X]\n[00:01.00]a\nplain\n[00:02.00][00:03.00]b"));
+    EXPECT_EQ(lyric.operations.deleteAllTags(), 11);
+    EXPECT_EQ(lyric.text(), text("X\na\nplain\nb"));
+    lyric.document.undo();
+    EXPECT_EQ(lyric.text(), text("[ar:X]\n[00:01.00]a\nplain\n[00:02.00][00:03.00]b"));
+}
+
+TEST(AllTagsDeletion, WithoutTagsChangesNothing)
+{
+    Lyric lyric(text("a\nb"));
+    EXPECT_EQ(lyric.operations.deleteAllTags(), std::nullopt);
+    EXPECT_FALSE(lyric.document.isUndoAvailable());
+}
+
+struct OffsetCase {
+    const char* before;
+    double offset;
+    const char* after;
+
+    friend void PrintTo(const OffsetCase& c, std::ostream* out) { *out << c.before << " " << c.offset; }
+};
+
+class TimeTagOffset : public ::testing::TestWithParam<OffsetCase> {};
+
+TEST_P(TimeTagOffset, ShiftsEveryTimeTag)
+{
+    Lyric lyric(text(GetParam().before));
+    EXPECT_EQ(lyric.operations.adjustTimeTag(GetParam().offset), text(GetParam().before) != text(GetParam().after));
+    EXPECT_EQ(lyric.text(), text(GetParam().after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, TimeTagOffset, ::testing::Values(
+    OffsetCase{"[00:12.34]a", 1.0, "[00:13.34]a"},
+    OffsetCase{"[00:10.00]a\n[00:20.00]b", 0.01, "[00:10.01]a\n[00:20.01]b"},
+    OffsetCase{"[00:10.00]a", 0.005, "[00:10.00]a"},
+    OffsetCase{"[00:10.00]a", -0.005, "[00:10.00]a"},
+    OffsetCase{"[00:59.00]a", 1.5, "[01:00.50]a"},
+    OffsetCase{"[00:03.00]a", -5.0, "[00:00.00]a"},
+    OffsetCase{"[00:01.00][00:02.00]x", 1.5, "[00:02.50][00:03.50]x"},
+    // Short forms come out in full, each at its place, also on later lines.
+    OffsetCase{"[1:2.3][1:4.5]x\n[1:2.3]y", 1.0, "[01:03.30][01:05.50]x\n[01:03.30]y"},
+    // Blanks before a tag go with it; ID tags and plain lines stay.
+    OffsetCase{"[ar:X]\n  [00:01.00]a\nplain", 2.0, "[ar:X]\n[00:03.00]a\nplain"},
+    OffsetCase{"no tags", 1.0, "no tags"},
+    OffsetCase{"[00:01.00]a", std::numeric_limits<double>::quiet_NaN(), "[00:01.00]a"}));
+
+struct CaretLineCase {
+    qsizetype location;
+    qsizetype index;
+    qsizetype start;
+};
+
+class CaretLine : public ::testing::TestWithParam<CaretLineCase> {};
+
+TEST_P(CaretLine, IsTheFirstLineWhoseSpanHoldsTheLocation)
+{
+    const std::optional<DQLrcLine> line = DQLrcTagOperations::lineAt(text("ab\ncd\nef"), GetParam().location);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->index, GetParam().index);
+    EXPECT_EQ(line->start, GetParam().start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locations, CaretLine, ::testing::Values(
+    CaretLineCase{0, 0, 0}, CaretLineCase{2, 0, 0}, CaretLineCase{3, 1, 3}, CaretLineCase{6, 2, 6},
+    CaretLineCase{8, 2, 6}));
+
+TEST(CaretLine, NoneBeyondTheText)
+{
+    EXPECT_FALSE(DQLrcTagOperations::lineAt(text("ab"), 3));
+}
+
+TEST(LyricDocumentText, KeepsNoBreakSpacesAndLineSeparators)
+{
+    const QString original = QStringLiteral("a\u00A0b\u2028c\nd");
+    Lyric lyric(original);
+    EXPECT_EQ(lyric.text(), original);
+}
+
+} // namespace
