@@ -135,10 +135,12 @@ QWidget* DQQuenlitViewCtl::buildPlayerBar()
     m_albumImgView->setScaledContents(true);
     m_lblAudioTitle = new QLabel;
     m_btnPlay = new QToolButton;
+    m_btnPlay->setFocusPolicy(Qt::NoFocus);
     connect(m_btnPlay, &QToolButton::clicked, this, &DQQuenlitViewCtl::PlayPauseClicked);
     m_prgSlider = new ProgressSliderView;
     m_prgSlider->setDelegate(this);
     m_prgSlider->setMinimumWidth(200);
+    m_prgSlider->setFocusPolicy(Qt::NoFocus);
     m_lblPlayerTime = new QLabel;
     auto* layout = new QGridLayout(m_playerBgView);
     layout->addWidget(m_albumImgView, 0, 0, 2, 1);
@@ -160,6 +162,8 @@ QWidget* DQQuenlitViewCtl::buildButtons()
         button->setShortcut(QKeySequence(entry.key));
         button->setToolTip(button->shortcut().toString(QKeySequence::NativeText));
         button->setAutoDefault(false);
+        // As on the desktop the editor was made for, buttons leave the keyboard focus in the text.
+        button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::clicked, this, entry.handler);
         m_buttons.insert(QLatin1String(entry.action), button);
         layout->addWidget(button);

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace editortest;
 
@@ -303,6 +304,23 @@ TEST_F(LyricEditorTest, TheOffsetReachesAShownPreview)
     editor.previewClicked();
     editor.adjustTimeTag(1.0);
     EXPECT_EQ(editor.previewingCtl()->lrcText(), text("[00:02.00]a"));
+}
+
+TEST_F(LyricEditorTest, EveryOperationHasAButtonWithAKeyThatLeavesTheFocusInTheText)
+{
+    for (const char* action : {"insertTimeTag:", "insertArtistTag:", "insertTitleTag:", "insertEditedByTag:",
+                               "deleteLineTag:", "deleteAllTags:", "moveForward:", "previewClicked:",
+                               "prevClicked:", "nextClicked:", "downClicked:"}) {
+        QPushButton* button = editor.button(QString::fromLatin1(action));
+        ASSERT_TRUE(button) << action;
+        EXPECT_FALSE(button->shortcut().isEmpty()) << action;
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << action;
+    }
+    open(lyricFile(text("[ar:X]\n[00:01.00]a")));
+    editor.button(QStringLiteral("deleteAllTags:"))->click();
+    EXPECT_EQ(lyric(), text("X\na"));
+    editor.button(QStringLiteral("nextClicked:"))->click();
+    EXPECT_EQ(main.count("nextDown"), 1);
 }
 
 TEST(LyricEditorSheet, DoneAndEscapeEndTheSheetAfterWritingBack)
