@@ -8,7 +8,7 @@
 #include "Editor/Quenlit/DQLrcTagOperations.h"
 #include "Editor/Quenlit/DQQuenlitViewCtl.h"
 #include "Editor/Quenlit/DQQuenlitWindowCtl.h"
-#include "app/DQMyTextView.h"
+#include "app/controls/DQMyTextView.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/NotificationCenter.h"

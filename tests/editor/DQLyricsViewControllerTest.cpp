@@ -6,7 +6,7 @@
 #include "Editor/Quenlit/DQLRCTextView.h"
 #include "Editor/Quenlit/DQQuenlitViewCtl.h"
 #include "Editor/Quenlit/DQQuenlitWindowCtl.h"
-#include "app/DQMyTextView.h"
+#include "app/controls/DQMyTextView.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/common/TestSupport.h"
