@@ -78,13 +78,17 @@ QWidget* DQLyricsViewController::loadView()
     m_pBtnSites = new QComboBox;
     m_btnLrcDownload = new QPushButton(DQLocalizedString(QStringLiteral("Download Lyrics")));
     m_btnLrcSetting = new QPushButton(DQLocalizedString(QStringLiteral("Edit Timed Lyrics...")));
+    // Narrow rows: the panel shares its tab with the general panel.
+    m_pBtnSites->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pBtnSites->setMinimumContentsLength(6);
     auto* top = new QHBoxLayout;
     top->addWidget(m_ctlAligen);
     top->addStretch(1);
-    top->addWidget(m_lblSearch);
-    top->addWidget(m_pBtnSites);
-    top->addWidget(m_btnLrcDownload);
     top->addWidget(m_btnLrcSetting);
+    auto* search = new QHBoxLayout;
+    search->addWidget(m_lblSearch);
+    search->addWidget(m_pBtnSites, 1);
+    search->addWidget(m_btnLrcDownload);
 
     m_txtContent = new DQMyTextView;
     m_chkApplyAll = new QCheckBox(DQLocalizedString(QStringLiteral("Apply to all")));
@@ -97,6 +101,7 @@ QWidget* DQLyricsViewController::loadView()
 
     auto* layout = new QVBoxLayout(view);
     layout->addLayout(top);
+    layout->addLayout(search);
     layout->addWidget(m_txtContent, 1);
     layout->addLayout(bottom);
     return view;

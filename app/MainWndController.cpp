@@ -20,8 +20,10 @@
 #include "Editor/DQAdditinalTagsViewCtl.h"
 #include "Editor/DQAdvancedTagsViewCtl.h"
 #include "Editor/DQEditorViewController.h"
+#include "Editor/DQLyricsViewController.h"
 #include "Editor/DQMyTabViewItem.h"
 #include "Editor/DQTVShowSpecificTagsViewCtl.h"
+#include "Editor/Quenlit/RVAudioPlayer.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZOREngineNotifications.h"
 #include "library/DQConfirmExportWndCtl.h"
@@ -205,6 +207,10 @@ void MainWndController::registerPanels()
     m_editViewCtl = new DQEditorViewController(this);
     m_panels.registerPanel({.identifier = QStringLiteral("general"), .panel = m_editViewCtl, .tab = 0,
                             .place = DQTagPanelPlace::GeneralLeft, .followsEncoding = true});
+    m_lyricViewCtl = new DQLyricsViewController(this);
+    m_lyricViewCtl->setMainCtl(this);
+    m_panels.registerPanel({.identifier = QStringLiteral("lyrics"), .panel = m_lyricViewCtl, .tab = 0,
+                            .place = DQTagPanelPlace::GeneralRight, .stretch = 1});
     m_addtionalTagsCtl = new DQAdditinalTagsViewCtl(this);
     m_panels.registerPanel({.identifier = QStringLiteral("additional"), .panel = m_addtionalTagsCtl, .tab = 1,
                             .followsEncoding = true});
@@ -286,6 +292,8 @@ void MainWndController::installMenus()
     b.addMenuItem(file, {QStringLiteral("exportCSV:"), QStringLiteral("Export to CSV..."), nullptr});
     const QString edit = QStringLiteral("Edit");
     b.addMenuItem(edit, {QStringLiteral("findAndReplaceClicked:"), QStringLiteral("Find and Replace"), nullptr});
+    b.addMenuItem(edit, {QStringLiteral("quenlitClicked:"), QStringLiteral("Edit Timed Lyrics..."),
+                         [this] { quenlitClicked(); }, QKeySequence(Qt::CTRL | Qt::Key_L)});
     const QString view = QStringLiteral("View");
     b.addMenuItem(view, {QStringLiteral("selectPreviousTab:"), QStringLiteral("Previous Tab"), [this] { selectPreviousTab(); }});
     b.addMenuItem(view, {QStringLiteral("selectNextTab:"), QStringLiteral("Next Tab"), [this] { selectNextTab(); }});
@@ -710,6 +718,37 @@ void MainWndController::previousDown()
 void MainWndController::nextDown()
 {
     m_libViewCtl->selectNextFile();
+}
+
+// Lyrics.
+
+bool MainWndController::isEdittingLyric() const
+{
+    return m_lyricViewCtl->isEdittingLyric();
+}
+
+void MainWndController::quenlitClicked()
+{
+    m_lyricViewCtl->lyricsettingsClicked();
+}
+
+void MainWndController::playCurrentFile()
+{
+    const ZORAudioFilePtr file = selectedFile();
+    if (!file)
+        return;
+    RVAudioPlayer& player = RVAudioPlayer::shareAudioPlayer();
+    if (player.playingMusic() == file) {
+        player.togglePlayPause();
+        return;
+    }
+    player.setPlayingMusic(file);
+    player.play();
+}
+
+void MainWndController::currentLyricChanged()
+{
+    m_lyricViewCtl->refreshViewCtl();
 }
 
 

@@ -3,6 +3,7 @@
 #include "app/DQMainWndStateCommands.h"
 #include "app/DQTagPanelRegistry.h"
 #include "app/MainWndBuilder.h"
+#include "Editor/Quenlit/DQQuenlitMainCtl.h"
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQLibraryViewCtlDelegate.h"
 
@@ -32,6 +33,7 @@ class DQMyTabViewItem;
 class DQPathControl;
 class DQSegmentedControl;
 class DQStatusTipsLabel;
+class DQLyricsViewController;
 class DQTVShowSpecificTagsViewCtl;
 class MyStyledView;
 class QAction;
@@ -52,7 +54,10 @@ extern const QString DQAppDisplayName;
 // The controller of the one main window and the process-wide way to it: the library on the
 // left (or above), find and replace beside it, the tag panels in tabs on the right (or below),
 // the toolbar, the encoding choice and the status line. Main thread only.
-class MainWndController : public QObject, public DQLibraryViewCtlDelegate, public DQConfirmExportMainCtl {
+class MainWndController : public QObject,
+                          public DQLibraryViewCtlDelegate,
+                          public DQConfirmExportMainCtl,
+                          public DQQuenlitMainCtl {
     Q_OBJECT
 public:
     MainWndController();
@@ -71,6 +76,7 @@ public:
     DQAdditinalTagsViewCtl* addtionalTagsCtl() const { return m_addtionalTagsCtl; }
     DQAdvancedTagsViewCtl* advanceTagsCtl() const { return m_advanceTagsCtl; }
     DQTVShowSpecificTagsViewCtl* tvShowCtl() const { return m_tvShowCtl; }
+    DQLyricsViewController* lyricViewCtl() const { return m_lyricViewCtl; }
     DQLoadingWndCtl* loadWndCtl() const { return m_loadWndCtl; }
     DQStatusTipsLabel* bottomTipsLbl() const { return ui().bottomTipsLbl; }
     DQPathControl* pathControl() const { return ui().pathControl; }
@@ -161,8 +167,14 @@ public:
 
     // Files.
     void loadMediasWithPaths(const QStringList& paths, qint32 index);
-    void previousDown();
-    void nextDown();
+    void previousDown() override;
+    void nextDown() override;
+
+    // Lyrics: the editor sheet, playing the selected file, and a lyric the editor has written.
+    bool isEdittingLyric() const;
+    void quenlitClicked();
+    void playCurrentFile() override;
+    void currentLyricChanged() override;
 
     // Quit.
     bool appShouldTerminate() const;
@@ -243,6 +255,7 @@ private:
     DQAdditinalTagsViewCtl* m_addtionalTagsCtl = nullptr;
     DQAdvancedTagsViewCtl* m_advanceTagsCtl = nullptr;
     DQTVShowSpecificTagsViewCtl* m_tvShowCtl = nullptr;
+    DQLyricsViewController* m_lyricViewCtl = nullptr;
     DQLoadingWndCtl* m_loadWndCtl = nullptr;
     QMenu* m_encodingMenu = nullptr;
     QAction* m_resetEncodingItem = nullptr;

@@ -175,6 +175,8 @@ struct CaretLineCase {
     qsizetype location;
     qsizetype index;
     qsizetype start;
+
+    friend void PrintTo(const CaretLineCase& c, std::ostream* out) { *out << "@" << c.location; }
 };
 
 class CaretLine : public ::testing::TestWithParam<CaretLineCase> {};

@@ -156,6 +156,8 @@ struct StampCase {
     qsizetype caret;
     const char* after;
     qsizetype caretAfter;
+
+    friend void PrintTo(const StampCase& c, std::ostream* out) { *out << c.before << " @" << c.caret; }
 };
 
 class LyricEditorStamping : public LyricEditorTest, public ::testing::WithParamInterface<StampCase> {};
@@ -257,6 +259,8 @@ TEST_F(LyricEditorTest, OffsetDialogShiftsByTheTypedNumber)
 struct CaretStatusCase {
     qsizetype location;
     const char* status;
+
+    friend void PrintTo(const CaretStatusCase& c, std::ostream* out) { *out << "@" << c.location; }
 };
 
 class LyricEditorCaretStatus : public LyricEditorTest, public ::testing::WithParamInterface<CaretStatusCase> {};
