@@ -136,6 +136,7 @@ QWidget* DQQuenlitViewCtl::buildPlayerBar()
     m_lblAudioTitle = new QLabel;
     m_btnPlay = new QToolButton;
     m_btnPlay->setFocusPolicy(Qt::NoFocus);
+    m_btnPlay->setText(DQLocalizedString(QStringLiteral("Play")));
     connect(m_btnPlay, &QToolButton::clicked, this, &DQQuenlitViewCtl::PlayPauseClicked);
     m_prgSlider = new ProgressSliderView;
     m_prgSlider->setDelegate(this);
@@ -292,9 +293,11 @@ void DQQuenlitViewCtl::trytoUpdatePlayerStatus()
         });
     }
     const bool playing = audioPlayer()->isPlaying();
+    // The text shows where the desktop's icon theme has no such icon.
     m_btnPlay->setIcon(QIcon::fromTheme(playing ? QStringLiteral("media-playback-pause")
                                                 : QStringLiteral("media-playback-start")));
-    m_btnPlay->setToolTip(DQLocalizedString(playing ? QStringLiteral("Pause") : QStringLiteral("Play")));
+    m_btnPlay->setText(DQLocalizedString(playing ? QStringLiteral("Pause") : QStringLiteral("Play")));
+    m_btnPlay->setToolTip(m_btnPlay->text());
     trytoMakeQuenlitFirstResponder();
 }
 

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace editortest;
 
@@ -133,6 +134,7 @@ TEST_F(LyricEditorTest, TimeLabelHoldsTheTagOfThePlayPosition)
     EXPECT_TRUE(editor.lblPlayerTime()->text().startsWith(text("01:02.50/")));
     EXPECT_DOUBLE_EQ(editor.prgSlider()->dCurValue(), 62.5);
     EXPECT_TRUE(editor.lblTabTime()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(editor.btnPlay()->text(), text("Play")) << "the loaded file is not playing";
 }
 
 TEST_F(LyricEditorTest, OneTimeObserverWhileTheFileIsLoaded)
