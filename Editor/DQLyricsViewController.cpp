@@ -6,6 +6,7 @@
 #include "DQUIKit/DQSegmentedControl.h"
 #include "Editor/DQEditorNotifications.h"
 #include "Editor/Quenlit/DQLrcTagOperations.h"
+#include "Editor/Quenlit/DQLyricStyle.h"
 #include "Editor/Quenlit/DQQuenlitViewCtl.h"
 #include "Editor/Quenlit/DQQuenlitWindowCtl.h"
 #include "app/controls/DQMyTextView.h"
@@ -33,7 +34,6 @@ const QString DQLyricSearchSitesKey = QStringLiteral("DQLyricSearchSitesKey");
 namespace {
 
 const QString kLyricKey = QStringLiteral("lyric");
-constexpr Qt::Alignment kAlignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
 // The pop-up offers at most this many sites.
 constexpr int kSiteCount = 7;
 
@@ -70,10 +70,7 @@ QWidget* DQLyricsViewController::loadView()
 {
     auto* view = new QWidget;
     m_ctlAligen = new DQSegmentedControl;
-    m_ctlAligen->setSegmentCount(3);
-    const QString titles[] = {QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")};
-    for (int i = 0; i < 3; ++i)
-        m_ctlAligen->segmentButton(i)->setText(DQLocalizedString(titles[i]));
+    DQSetUpAlignmentSegments(m_ctlAligen);
     m_lblSearch = new QLabel(DQLocalizedString(QStringLiteral("Search:")));
     m_pBtnSites = new QComboBox;
     m_btnLrcDownload = new QPushButton(DQLocalizedString(QStringLiteral("Download Lyrics")));
@@ -132,9 +129,9 @@ void DQLyricsViewController::aligenDown()
 {
     qDebug() << "aligen down...";
     const int segment = m_ctlAligen->selectedSegment();
-    if (segment >= 0 && segment < int(std::size(kAlignments))) {
+    if (const std::optional<Qt::Alignment> alignment = DQLyricAlignmentOfSegment(segment)) {
         QTextOption option = m_txtContent->document()->defaultTextOption();
-        option.setAlignment(kAlignments[segment]);
+        option.setAlignment(*alignment);
         m_txtContent->document()->setDefaultTextOption(option);
     }
     platform::UserDefaults& defaults = platform::UserDefaults::standard();

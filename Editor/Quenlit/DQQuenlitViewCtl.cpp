@@ -254,7 +254,8 @@ void DQQuenlitViewCtl::textViewDidChangeSelection()
     const std::optional<DQLrcLine> line = DQLrcTagOperations::lineAt(m_textView->string(), location);
     const qint64 number = line ? line->index + 1 : 0;
     const qint64 column = line ? location - line->start + 1 : 0;
-    m_lblStatus->setText(filledNumbers(DQLocalizedString(QStringLiteral("Line : %02ld | Colume : %02ld")), {number, column}));
+    const QString format = DQLocalizedString(QStringLiteral("Line : %02ld | Colume : %02ld"));
+    m_lblStatus->setText(filledNumbers(format, {number, column}));
 }
 
 qsizetype DQQuenlitViewCtl::caretLocation() const

@@ -1,7 +1,7 @@
 #include "Editor/Quenlit/HNPreviewViewController.h"
 
 #include "DQUIKit/DQSegmentedControl.h"
-#include "Editor/Quenlit/DQLyricHighlight.h"
+#include "Editor/Quenlit/DQLyricStyle.h"
 #include "Editor/Quenlit/HNMenuDisabledTextView.h"
 #include "Editor/Quenlit/HNPreviewBgView.h"
 #include "platform/core/DQLocalizedString.h"
@@ -13,12 +13,9 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr Qt::Alignment kAlignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
 
 QLabel* makeLabel(QWidget* parent)
 {
@@ -68,10 +65,7 @@ void HNPreviewViewController::viewDidLoad()
     m_tagSwitch->setChecked(true);
     connect(m_tagSwitch, &QCheckBox::clicked, this, &HNPreviewViewController::switchClick);
     m_segAligen = new DQSegmentedControl(m_view);
-    m_segAligen->setSegmentCount(3);
-    const QString titles[] = {QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")};
-    for (int i = 0; i < 3; ++i)
-        m_segAligen->segmentButton(i)->setText(DQLocalizedString(titles[i]));
+    DQSetUpAlignmentSegments(m_segAligen);
     m_segAligen->setSelectedSegment(1);
     connect(m_segAligen, &DQSegmentedControl::segmentSelected, this, &HNPreviewViewController::aligenClick);
     auto* offset = new QPushButton(DQLocalizedString(QStringLiteral("Offset")), m_view);
@@ -181,10 +175,10 @@ void HNPreviewViewController::notifyPlayProgress(double seconds)
 
 void HNPreviewViewController::aligenClick(int segment)
 {
-    if (segment < 0 || segment >= int(std::size(kAlignments)))
-        return;
-    m_alignment = kAlignments[segment];
-    applyTextStyle();
+    if (const std::optional<Qt::Alignment> alignment = DQLyricAlignmentOfSegment(segment)) {
+        m_alignment = *alignment;
+        applyTextStyle();
+    }
 }
 
 void HNPreviewViewController::closeClicked()

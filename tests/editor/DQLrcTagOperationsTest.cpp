@@ -22,43 +22,78 @@ struct Lyric {
     DQLrcTagOperations operations{&document};
 };
 
-struct TimeTagCase {
+// One edit of the caret's line: what it does, the text and caret before and after (none: the
+// edit refused and changed nothing).
+struct LineEditCase {
+    const char* edit;
     const char* before;
     qsizetype caret;
-    const char* tag;
     const char* after;
-    qsizetype caretAfter;
+    std::optional<qsizetype> caretAfter;
 
-    friend void PrintTo(const TimeTagCase& c, std::ostream* out) { *out << c.before << " @" << c.caret; }
+    friend void PrintTo(const LineEditCase& c, std::ostream* out)
+    {
+        *out << c.edit << " on " << c.before << " @" << c.caret;
+    }
 };
 
-class TimeTagInsertion : public ::testing::TestWithParam<TimeTagCase> {};
+std::optional<qsizetype> runEdit(DQLrcTagOperations& operations, const QString& edit, qsizetype caret)
+{
+    // "time [tag]", "id key" or "delete".
+    const QString argument = edit.section(u' ', 1);
+    if (edit.startsWith(QLatin1String("time")))
+        return operations.insertTimeTag(caret, argument);
+    if (edit.startsWith(QLatin1String("id")))
+        return operations.insertPropertyTag(caret, argument);
+    return operations.deleteLineTag(caret);
+}
 
-TEST_P(TimeTagInsertion, StampsTheCaretLineAndMovesOn)
+class LineEdit : public ::testing::TestWithParam<LineEditCase> {};
+
+TEST_P(LineEdit, ChangesTheCaretLineAndMovesOn)
 {
     Lyric lyric(text(GetParam().before));
-    EXPECT_EQ(lyric.operations.insertTimeTag(GetParam().caret, text(GetParam().tag)), GetParam().caretAfter);
+    EXPECT_EQ(runEdit(lyric.operations, text(GetParam().edit), GetParam().caret), GetParam().caretAfter);
     EXPECT_EQ(lyric.text(), text(GetParam().after));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, TimeTagInsertion, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(TimeTags, LineEdit, ::testing::Values(
     // First line: the caret goes to the start of the next line.
-    TimeTagCase{"Hello\nWorld", 0, "[01:02.50]", "[01:02.50]Hello\nWorld", 16},
+    LineEditCase{"time [01:02.50]", "Hello\nWorld", 0, "[01:02.50]Hello\nWorld", 16},
     // A tagged line gets its second tag behind the first, wherever the caret stood on it.
-    TimeTagCase{"[00:10.00]Hello\nWorld", 12, "[01:02.50]", "[00:10.00][01:02.50]Hello\nWorld", 26},
+    LineEditCase{"time [01:02.50]", "[00:10.00]Hello\nWorld", 12, "[00:10.00][01:02.50]Hello\nWorld", 26},
     // The caret lands behind the next line's own tags.
-    TimeTagCase{"a\n[00:20.00]W", 0, "[01:02.50]", "[01:02.50]a\n[00:20.00]W", 22},
+    LineEditCase{"time [01:02.50]", "a\n[00:20.00]W", 0, "[01:02.50]a\n[00:20.00]W", 22},
     // The last line: a new empty line follows and takes the caret.
-    TimeTagCase{"a\nb", 2, "[01:02.50]", "a\n[01:02.50]b\n", 14},
+    LineEditCase{"time [01:02.50]", "a\nb", 2, "a\n[01:02.50]b\n", 14},
     // A next line of tags only ends at the end of the text: a new line follows too.
-    TimeTagCase{"a\n[00:20.00]", 1, "[01:02.50]", "[01:02.50]a\n[00:20.00]\n", 23},
+    LineEditCase{"time [01:02.50]", "a\n[00:20.00]", 1, "[01:02.50]a\n[00:20.00]\n", 23},
     // While the file is not playing the idle label is inserted as it reads.
-    TimeTagCase{"x", 0, "[00:00:00]", "[00:00:00]x\n", 12},
-    TimeTagCase{"", 0, "[01:02.50]", "[01:02.50]\n", 11},
+    LineEditCase{"time [00:00:00]", "x", 0, "[00:00:00]x\n", 12},
+    LineEditCase{"time [01:02.50]", "", 0, "[01:02.50]\n", 11},
     // Positions count UTF-16 units: the emoji is two.
-    TimeTagCase{"\xF0\x9F\x98\x80\nb", 3, "[01:02.50]", "\xF0\x9F\x98\x80\n[01:02.50]b\n", 15}));
+    LineEditCase{"time [01:02.50]", "\xF0\x9F\x98\x80\nb", 3, "\xF0\x9F\x98\x80\n[01:02.50]b\n", 15}));
 
-TEST(TimeTagInsertion, CanBeUndone)
+INSTANTIATE_TEST_SUITE_P(IdTags, LineEdit, ::testing::Values(
+    LineEditCase{"id ar", "  Artist Name  \nx", 3, "[ar:Artist Name]\nx", 17},
+    LineEditCase{"id ti", "Title", 5, "[ti:Title]", 10},
+    LineEditCase{"id by", "a\nMe", 2, "a\n[by:Me]", 9},
+    // Refusals: the line already holds that tag; an empty line.
+    LineEditCase{"id ar", "[ar:X]", 0, "[ar:X]", std::nullopt},
+    LineEditCase{"id ar", "a\n\nb", 2, "a\n\nb", std::nullopt},
+    // Another ID tag is wrapped like any text.
+    LineEditCase{"id ar", "[ti:T]", 0, "[ar:[ti:T]]", 11}));
+
+INSTANTIATE_TEST_SUITE_P(Deletions, LineEdit, ::testing::Values(
+    LineEditCase{"delete", "[ti:Title]\nx", 0, "Title\nx", 6},
+    LineEditCase{"delete", "a\n[00:01.00]", 3, "a\n", 2},
+    LineEditCase{"delete", "[00:12.34][00:45.10]Hello", 0, "Hello", 5},
+    LineEditCase{"delete", "Hello", 2, "Hello", std::nullopt},
+    LineEditCase{"delete", "", 0, "", std::nullopt},
+    // An empty ID tag leaves an empty line.
+    LineEditCase{"delete", "[ar:]\nb", 0, "\nb", 1}));
+
+TEST(LineEdit, TimeTagsCanBeUndone)
 {
     Lyric lyric(text("Hello"));
     lyric.operations.insertTimeTag(0, text("[01:02.50]"));
@@ -66,62 +101,6 @@ TEST(TimeTagInsertion, CanBeUndone)
     lyric.document.undo();
     EXPECT_EQ(lyric.text(), text("Hello"));
 }
-
-struct PropertyTagCase {
-    const char* before;
-    qsizetype caret;
-    const char* key;
-    const char* after;
-    std::optional<qsizetype> caretAfter;
-
-    friend void PrintTo(const PropertyTagCase& c, std::ostream* out) { *out << c.before << " " << c.key; }
-};
-
-class PropertyTagInsertion : public ::testing::TestWithParam<PropertyTagCase> {};
-
-TEST_P(PropertyTagInsertion, WrapsTheLineOrRefuses)
-{
-    Lyric lyric(text(GetParam().before));
-    EXPECT_EQ(lyric.operations.insertPropertyTag(GetParam().caret, text(GetParam().key)), GetParam().caretAfter);
-    EXPECT_EQ(lyric.text(), text(GetParam().after));
-}
-
-INSTANTIATE_TEST_SUITE_P(Lines, PropertyTagInsertion, ::testing::Values(
-    PropertyTagCase{"  Artist Name  \nx", 3, "ar", "[ar:Artist Name]\nx", 17},
-    PropertyTagCase{"Title", 5, "ti", "[ti:Title]", 10},
-    PropertyTagCase{"a\nMe", 2, "by", "a\n[by:Me]", 9},
-    // Refusals: the line already holds that tag; an empty line.
-    PropertyTagCase{"[ar:X]", 0, "ar", "[ar:X]", std::nullopt},
-    PropertyTagCase{"a\n\nb", 2, "ar", "a\n\nb", std::nullopt},
-    // Another ID tag is wrapped like any text.
-    PropertyTagCase{"[ti:T]", 0, "ar", "[ar:[ti:T]]", 11}));
-
-struct DeletionCase {
-    const char* before;
-    qsizetype caret;
-    const char* after;
-    std::optional<qsizetype> caretAfter;
-
-    friend void PrintTo(const DeletionCase& c, std::ostream* out) { *out << c.before << " @" << c.caret; }
-};
-
-class LineTagDeletion : public ::testing::TestWithParam<DeletionCase> {};
-
-TEST_P(LineTagDeletion, LeavesTheText)
-{
-    Lyric lyric(text(GetParam().before));
-    EXPECT_EQ(lyric.operations.deleteLineTag(GetParam().caret), GetParam().caretAfter);
-    EXPECT_EQ(lyric.text(), text(GetParam().after));
-}
-
-INSTANTIATE_TEST_SUITE_P(Lines, LineTagDeletion, ::testing::Values(
-    DeletionCase{"[ti:Title]\nx", 0, "Title\nx", 6},
-    DeletionCase{"a\n[00:01.00]", 3, "a\n", 2},
-    DeletionCase{"[00:12.34][00:45.10]Hello", 0, "Hello", 5},
-    DeletionCase{"Hello", 2, "Hello", std::nullopt},
-    DeletionCase{"", 0, "", std::nullopt},
-    // An empty ID tag leaves an empty line.
-    DeletionCase{"[ar:]\nb", 0, "\nb", 1}));
 
 TEST(AllTagsDeletion, CleansEveryLineInOneStep)
 {

@@ -20,7 +20,8 @@ namespace {
 QString lyricReadByMutagen(const QString& path)
 {
     QProcess process;
-    process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ORRELBY_EDITOR_TESTS_DIR "/read-lyric.py"), path});
+    const QString script = QStringLiteral(ORRELBY_EDITOR_TESTS_DIR "/read-lyric.py");
+    process.start(QStringLiteral("/usr/bin/python3"), {script, path});
     const bool finished = process.waitForFinished(30000);
     EXPECT_TRUE(finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         << process.readAllStandardError().constData();
@@ -53,7 +54,8 @@ TEST_P(LyricRoundTrip, AnEditedLyricIsReadBackExactly)
     editor.insertTimeTag();
     editor.adjustTimeTag(1.0);
     editor.downClicked();
-    const QString expected = QString::fromUtf8("[ar:Somebody]\n[01:03.50]\xC3\x9Cn\xC3\xAF\x63ode \xF0\x9F\x98\x80 line\nlast line");
+    const QString expected =
+        QString::fromUtf8("[ar:Somebody]\n[01:03.50]\xC3\x9Cn\xC3\xAF\x63ode \xF0\x9F\x98\x80 line\nlast line");
     ASSERT_EQ(file->lyric(), expected);
     ASSERT_TRUE(file->isDirty());
 
