@@ -111,6 +111,10 @@ void DQLyricsViewController::viewDidLoad()
     connect(m_ctlAligen, &DQSegmentedControl::segmentSelected, this, &DQLyricsViewController::aligenDown);
     connect(m_pBtnSites, &QComboBox::activated, this, &DQLyricsViewController::searchLyricDown);
     connect(m_btnLrcSetting, &QPushButton::clicked, this, &DQLyricsViewController::lyricsettingsClicked);
+    connect(m_btnLrcDownload, &QPushButton::clicked, this, [this] {
+        if (m_lrcDownloadAction)
+            m_lrcDownloadAction();
+    });
     connect(m_btnRestore, &QToolButton::clicked, this, &DQLyricsViewController::restoreClicked);
     connect(m_chkApplyAll, &QCheckBox::clicked, this, [this] { saveAllChkDown(m_chkApplyAll); });
     connect(m_txtContent, &QPlainTextEdit::textChanged, this, &DQLyricsViewController::textDidChange);
@@ -153,7 +157,7 @@ void DQLyricsViewController::flushWithAudioItems(const QList<ZORAudioFilePtr>& f
     const bool hasFile = !files.isEmpty();
     m_chkApplyAll->setEnabled(hasFile && lyric.has_value());
     m_btnLrcSetting->setEnabled(files.size() == 1);
-    m_btnLrcDownload->setEnabled(hasFile);
+    m_btnLrcDownload->setEnabled(hasFile && m_lrcDownloadAction);
     updateRestoreBtnStatus();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class DQMyTextView;
@@ -36,6 +37,8 @@ public:
     DQLyricTagsTransformer* transFormer() const { return &m_transFormer; }
     // The window's services, handed on to every editor this panel opens.
     void setMainCtl(DQQuenlitMainCtl* mainCtl) { m_mainCtl = mainCtl; }
+    // What the download button does; the window sets it. Without one the button stays disabled.
+    void setLrcDownloadAction(std::function<void()> action) { m_lrcDownloadAction = std::move(action); }
 
     void flushWithAudioItems(const QList<ZORAudioFilePtr>& files) override;
     void flushWithAudioItem(const ZORAudioFilePtr& file);
@@ -76,6 +79,7 @@ private:
 
     mutable DQLyricTagsTransformer m_transFormer;
     DQQuenlitMainCtl* m_mainCtl = nullptr;
+    std::function<void()> m_lrcDownloadAction;
     std::unique_ptr<DQQuenlitWindowCtl> m_editorCtl;
     QString m_filledText;
     DQSegmentedControl* m_ctlAligen = nullptr;

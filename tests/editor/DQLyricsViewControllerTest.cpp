@@ -132,6 +132,18 @@ TEST_F(LyricsPanelTest, EditorButtonOnlyForOneFile)
     EXPECT_FALSE(panel.btnLrcDownload()->isEnabled());
 }
 
+TEST_F(LyricsPanelTest, TheDownloadButtonRunsTheWindowsAction)
+{
+    show({lyricFile("a")});
+    EXPECT_FALSE(panel.btnLrcDownload()->isEnabled()) << "no download command given";
+    int downloads = 0;
+    panel.setLrcDownloadAction([&] { ++downloads; });
+    show({lyricFile("a")});
+    ASSERT_TRUE(panel.btnLrcDownload()->isEnabled());
+    panel.btnLrcDownload()->click();
+    EXPECT_EQ(downloads, 1);
+}
+
 TEST_F(LyricsPanelTest, RestoreButtonFollowsTheDirtyLyric)
 {
     show({lyricFile("a")});
