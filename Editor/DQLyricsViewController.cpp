@@ -173,6 +173,11 @@ QString DQLyricsViewController::shownText() const
 
 void DQLyricsViewController::showLyric(const std::optional<QString>& lyric)
 {
+    // The text already shown keeps its caret and undo history.
+    if (lyric && *lyric == shownText() && m_txtContent->placeholder().isEmpty()) {
+        m_filledText = *lyric;
+        return;
+    }
     const QSignalBlocker blocker(m_txtContent);
     m_txtContent->setString(lyric);
     m_filledText = shownText();

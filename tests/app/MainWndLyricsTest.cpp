@@ -73,6 +73,19 @@ TEST_F(MainWndLyricsTest, TheLyricsPanelIsLiveOnTheGeneralTab)
     EXPECT_EQ(lyrics()->audioFiles().size(), 1);
 }
 
+TEST_F(MainWndLyricsTest, TypingInThePanelKeepsTheCaretThroughTheWindowsRefreshes)
+{
+    DQMyTextView* text = lyrics()->txtContent();
+    text->insertPlainText(QStringLiteral("typed"));
+    testsupport::spinFor(400);
+    m_main.flushEditPanelWithItem(file(0));
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("typed"));
+    EXPECT_EQ(text->textCursor().position(), 5);
+    EXPECT_EQ(file(0)->lyric(), QStringLiteral("typed"));
+    text->undo();
+    EXPECT_EQ(file(0)->lyric(), QString());
+}
+
 TEST_F(MainWndLyricsTest, TheMenuItemOpensTheEditorAndItsLyricComesBack)
 {
     QAction* item = m_main.menuItem(QStringLiteral("quenlitClicked:"));
