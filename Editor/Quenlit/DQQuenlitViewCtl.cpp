@@ -5,6 +5,7 @@
 #include "DQUIKit/ProgressSliderView.h"
 #include "Editor/Quenlit/DQLRCTextView.h"
 #include "Editor/Quenlit/DQLrcTagOperations.h"
+#include "Editor/Quenlit/DQLyricStyle.h"
 #include "Editor/Quenlit/DQQuenlitMainCtl.h"
 #include "Editor/Quenlit/HNMenuDisabledTextView.h"
 #include "Editor/Quenlit/HNNoResponseTextFiled.h"
@@ -100,6 +101,7 @@ void DQQuenlitViewCtl::viewDidLoad()
     font.setPointSize(15);
     m_textView->setFont(font);
     m_textView->setCaretWidth(3);
+    m_textView->setInsertionPointColor(DQLyricHighlightColor());
     connect(m_textView, &QPlainTextEdit::textChanged, this, &DQQuenlitViewCtl::textDidChange);
     connect(m_textView, &QPlainTextEdit::cursorPositionChanged, this, &DQQuenlitViewCtl::textViewDidChangeSelection);
     m_editorScrollView = new QWidget;

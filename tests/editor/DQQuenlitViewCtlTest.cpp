@@ -278,6 +278,27 @@ INSTANTIATE_TEST_SUITE_P(Locations, LyricEditorCaretStatus, ::testing::Values(
     CaretStatusCase{6, "Line : 03 | Colume : 01"}, CaretStatusCase{8, "Line : 03 | Colume : 03"},
     CaretStatusCase{3, "Line : 02 | Colume : 01"}, CaretStatusCase{2, "Line : 01 | Colume : 03"}));
 
+TEST_F(LyricEditorTest, TheCaretIsWideAndGreen)
+{
+    open(lyricFile(text("Hello")));
+    EXPECT_EQ(editor.textView()->caretRect().width(), 3);
+    EXPECT_EQ(editor.textView()->insertionPointColor(), QColor::fromRgbF(0.118f, 0.663f, 0.337f, 1.0f));
+    // Painted where it stands, in its colour.
+    QWidget window;
+    editor.view()->setParent(&window);
+    window.resize(600, 400);
+    window.show();
+    window.activateWindow();
+    editor.textView()->setFocus();
+    testsupport::spinUntil([&] { return editor.textView()->hasFocus(); }, 1000);
+    ASSERT_TRUE(editor.textView()->hasFocus());
+    caretAt(2);
+    const QRect caret = editor.textView()->caretRect();
+    const QImage image = editor.textView()->viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(caret.center()).rgb(), editor.textView()->insertionPointColor().rgb());
+    editor.view()->setParent(nullptr);
+}
+
 TEST_F(LyricEditorTest, DraggingTheSliderShowsPositionAndLength)
 {
     open(lyricFile(text("a")));
