@@ -199,6 +199,8 @@ void HNPreviewViewController::offsetClick()
 
 void HNPreviewViewController::resetFirstResponder()
 {
+    if (!m_textView)
+        return;
     QTimer::singleShot(300, m_textView, [textView = m_textView] {
         textView->setFocus();
         textView->viewport()->update();
