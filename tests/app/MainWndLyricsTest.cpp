@@ -3,6 +3,7 @@
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableView.h"
 #include "Editor/DQLyricsViewController.h"
+#include "Editor/Quenlit/DQMiniPlayerViewController.h"
 #include "Editor/Quenlit/DQLRCTextView.h"
 #include "Editor/Quenlit/DQQuenlitViewCtl.h"
 #include "Editor/Quenlit/DQQuenlitWindowCtl.h"
@@ -104,6 +105,10 @@ TEST_F(MainWndLyricsTest, TheMenuItemOpensTheEditorAndItsLyricComesBack)
     EXPECT_EQ(file(0)->lyric(), QStringLiteral("[00:01.00]first line"));
     EXPECT_TRUE(file(0)->isDirty());
     EXPECT_EQ(lyrics()->txtContent()->toPlainText(), QStringLiteral("[00:01.00]first line"));
+    // The mini player reads the written lyric again.
+    ASSERT_TRUE(m_main.miniPlayerViewCtl()->song());
+    ASSERT_EQ(m_main.miniPlayerViewCtl()->song()->aryLines().size(), 1);
+    EXPECT_EQ(m_main.miniPlayerViewCtl()->song()->aryLines().first()->lineText(), QStringLiteral("first line"));
     editor->downClicked();
     EXPECT_FALSE(m_main.isEdittingLyric());
 }
