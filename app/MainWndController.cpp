@@ -17,6 +17,8 @@
 #include "DQUIKit/DQPrompter.h"
 #include "DQUIKit/DQTemplateImage.h"
 #include "DQUIKit/MyStyledView.h"
+#include "DQUIKit/JKDropInTipsView.h"
+#include "DQUIKit/MyTableView.h"
 #include "Editor/DQAdditinalTagsViewCtl.h"
 #include "Editor/DQAdvancedTagsViewCtl.h"
 #include "Editor/DQEditorViewController.h"
@@ -37,6 +39,7 @@
 #include <QDebug>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -264,37 +267,124 @@ void MainWndController::installCommands()
                                               [this] { layoutBtnClicked(1); }});
     b.bindToolbarItem(w.preferencesTbItem, {QStringLiteral("preferencesClicked:"), QStringLiteral("Preferences"),
                                             [this] { emit preferencesClicked(); }});
+    w.btnEncoding->setToolTip(QStringLiteral("The text encoding tag text is read in"));
     b.bindButton(w.btnPrevFile, {QStringLiteral("previousDown:"), QStringLiteral("<"), [this] { previousDown(); }});
     b.bindButton(w.btnNextFile, {QStringLiteral("nextDown:"), QStringLiteral(">"), [this] { nextDown(); }});
     b.bindButton(w.btnRestoreCurrent, {QStringLiteral("restoreDown:"), QStringLiteral("Restore"), [this] { restoreDown(); }});
     b.bindButton(w.btnClearTagCurrent, {QStringLiteral("clearTagsDown:"), QStringLiteral("Clear"), [this] { clearTagsDown(); }});
     b.bindButton(w.btnSaveCurrent, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); }});
     installMenus();
+    installRowMenu();
+    installBottomSegments();
 }
 
 void MainWndController::installMenus()
 {
     MainWndBuilder& b = *m_builder;
     const QString file = QStringLiteral("File");
-    b.addMenuItem(file, {QStringLiteral("importFilesDown:"), QStringLiteral("Import..."), nullptr});
+    b.addMenuItem(file, {QStringLiteral("importFilesDown:"), QStringLiteral("Import..."), nullptr, QKeySequence::Open});
     b.addMenuItem(file, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add Files..."), nullptr});
-    b.addMenuItem(file, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); }});
+    b.menu(file)->addSeparator();
+    b.addMenuItem(file, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); },
+                         QKeySequence::Save});
     b.addMenuItem(file, {QStringLiteral("saveToFileDown:"), QStringLiteral("Save All"),
-                         [this] { saveToFileDown(ui().saveAllTbItem); }});
+                         [this] { saveToFileDown(ui().saveAllTbItem); }, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)});
     b.addMenuItem(file, {QLatin1String(SaveAsAction), QStringLiteral("Save As..."),
-                         [this] { saveAsClicked(menuItem(QLatin1String(SaveAsAction))); }});
+                         [this] { saveAsClicked(menuItem(QLatin1String(SaveAsAction))); }, QKeySequence::SaveAs});
+    b.menu(file)->addSeparator();
+    b.addMenuItem(file, {QStringLiteral("restoreDown:"), QStringLiteral("Restore"), [this] { restoreDown(); }});
+    b.addMenuItem(file, {QStringLiteral("restoreAllDown:"), QStringLiteral("Restore All..."), [this] { restoreAllDown(); }});
+    b.menu(file)->addSeparator();
     b.addMenuItem(file, {QStringLiteral("exportCSV:"), QStringLiteral("Export to CSV..."), nullptr});
+
     const QString edit = QStringLiteral("Edit");
-    b.addMenuItem(edit, {QStringLiteral("findAndReplaceClicked:"), QStringLiteral("Find and Replace"), nullptr});
+    b.addMenuItem(edit, {QStringLiteral("selectAllFiles:"), QStringLiteral("Select All Files"),
+                         [this] { m_libViewCtl->tableView()->selectAll(); }, QKeySequence::SelectAll});
+    b.addMenuItem(edit, {QStringLiteral("searchLibrary:"), QStringLiteral("Search the Library"),
+                         [this] { m_libViewCtl->searchField()->setFocus(Qt::ShortcutFocusReason); }, QKeySequence::Find});
+    b.addMenuItem(edit, {QStringLiteral("findAndReplaceClicked:"), QStringLiteral("Find and Replace..."), nullptr,
+                         QKeySequence::Replace});
+    b.menu(edit)->addSeparator();
+    b.addMenuItem(edit, {QStringLiteral("clearTagsDown:"), QStringLiteral("Clear Tags"), [this] { clearTagsDown(); }});
+    b.addMenuItem(edit, {QStringLiteral("clearAllTagsClicked:"), QStringLiteral("Clear All Tags..."),
+                         [this] { clearAllTagsClicked(); }});
+    b.addMenuItem(edit, {QStringLiteral("removeFilesDown:"), QStringLiteral("Remove from Library"),
+                         [this] { m_libViewCtl->removeDown(); }, QKeySequence::Delete});
+    b.addMenuItem(edit, {QStringLiteral("clearLibraryDown:"), QStringLiteral("Clear Library"), [this] { clearLibraryDown(); }});
+    b.menu(edit)->addSeparator();
+    b.addMenuItem(edit, {QStringLiteral("checkallApplytoAll:"), QStringLiteral("Check All Apply to All"),
+                         [this] { checkallApplytoAll(); }});
+    b.addMenuItem(edit, {QStringLiteral("unCheckallApplytoAll:"), QStringLiteral("Uncheck All Apply to All"),
+                         [this] { unCheckallApplytoAll(); }});
+    QMenu* caseMenu = b.menu(edit)->addMenu(QStringLiteral("Convert Case"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"removeExtraSpaces:", "Remove Extra Spaces"}, {"capitalizeEveryWords:", "Capitalize Every Word"},
+        {"sentenceCase:", "Sentence case"}, {"lowercaseClicked:", "lowercase"}, {"uppercaseClicked:", "UPPERCASE"}};
+    const qint64 types[] = {ZORCaseModifyTrim, ZORCaseModifyCapitalizeEveryWord, ZORCaseModifySentenceCase,
+                            ZORCaseModifyLowerCase, ZORCaseModifyUpperCase};
+    for (int index = 0; index < 5; ++index)
+        b.addMenuItem(caseMenu, {QLatin1String(cases[index].first), QLatin1String(cases[index].second),
+                                 [this, type = types[index]] { modifyShownTags(type); }});
+    b.menu(edit)->addSeparator();
+    b.addMenuItem(edit, {QStringLiteral("preferencesClicked:"), QStringLiteral("Preferences..."),
+                         [this] { emit preferencesClicked(); }, QKeySequence::Preferences});
+
     const QString view = QStringLiteral("View");
-    b.addMenuItem(view, {QStringLiteral("selectPreviousTab:"), QStringLiteral("Previous Tab"), [this] { selectPreviousTab(); }});
-    b.addMenuItem(view, {QStringLiteral("selectNextTab:"), QStringLiteral("Next Tab"), [this] { selectNextTab(); }});
-    b.addMenuItem(view, {QStringLiteral("previousDown:"), QStringLiteral("Previous File"), [this] { previousDown(); }});
-    b.addMenuItem(view, {QStringLiteral("nextDown:"), QStringLiteral("Next File"), [this] { nextDown(); }});
+    b.addMenuItem(view, {QStringLiteral("selectPreviousTab:"), QStringLiteral("Previous Tab"), [this] { selectPreviousTab(); },
+                         QKeySequence::PreviousChild});
+    b.addMenuItem(view, {QStringLiteral("selectNextTab:"), QStringLiteral("Next Tab"), [this] { selectNextTab(); },
+                         QKeySequence::NextChild});
+    b.addMenuItem(view, {QStringLiteral("previousDown:"), QStringLiteral("Previous File"), [this] { previousDown(); },
+                         QKeySequence(Qt::CTRL | Qt::Key_Up)});
+    b.addMenuItem(view, {QStringLiteral("nextDown:"), QStringLiteral("Next File"), [this] { nextDown(); },
+                         QKeySequence(Qt::CTRL | Qt::Key_Down)});
     b.addMenuItem(view, {QStringLiteral("customTagsClicked:"), QStringLiteral("Custom Tags"), [this] { customTagsClicked(); }});
+    b.menu(view)->addSeparator();
+    b.addMenuItem(view, {QStringLiteral("showFileInfo:"), QStringLiteral("File Info"), [this] { showFileInfo(); },
+                         QKeySequence(Qt::CTRL | Qt::Key_I)});
     for (const QString& title : {file, edit, view})
         connect(b.menu(title), &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
+    connect(ui().rowMenu, &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
 }
+
+void MainWndController::installRowMenu()
+{
+    // The commands that act on the selected rows; their keys live on the window's menus.
+    MainWndBuilder& b = *m_builder;
+    b.addRowMenuItem({QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); },
+                      QKeySequence::Save});
+    b.addRowMenuItem({QStringLiteral("restoreDown:"), QStringLiteral("Restore"), [this] { restoreDown(); }});
+    b.addRowMenuItem({QStringLiteral("clearTagsDown:"), QStringLiteral("Clear Tags"), [this] { clearTagsDown(); }});
+    ui().rowMenu->addSeparator();
+    b.addRowMenuItem({QStringLiteral("showFileInfo:"), QStringLiteral("File Info"), [this] { showFileInfo(); },
+                      QKeySequence(Qt::CTRL | Qt::Key_I)});
+    b.addRowMenuItem({QStringLiteral("removeFilesDown:"), QStringLiteral("Remove from Library"),
+                      [this] { m_libViewCtl->removeDown(); }, QKeySequence::Delete});
+}
+
+void MainWndController::installBottomSegments()
+{
+    // In the library's order: import, remove, clear, reveal, preview, info, CSV export.
+    const MainWndCommand segments[] = {
+        {QStringLiteral("importDown:"), QStringLiteral("Import"), nullptr, {}, QStringLiteral("list-add"),
+         QStringLiteral("Import files and folders")},
+        {QStringLiteral("removeDown:"), QStringLiteral("Remove"), [this] { m_libViewCtl->removeDown(); }, {},
+         QStringLiteral("list-remove"), QStringLiteral("Remove the selected files from the library")},
+        {QStringLiteral("clearLibraryDown:"), QStringLiteral("Clear"), [this] { clearLibraryDown(); }, {},
+         QStringLiteral("edit-clear-all"), QStringLiteral("Clear the library")},
+        {QStringLiteral("revealFinderDown:"), QStringLiteral("Reveal"), nullptr, {}, QStringLiteral("folder-open"),
+         QStringLiteral("Show the selected file in its folder")},
+        {QStringLiteral("quicklookDown:"), QStringLiteral("Preview"), nullptr, {}, QStringLiteral("document-print-preview"),
+         QStringLiteral("Preview the selected file")},
+        {QStringLiteral("showInfoDown:"), QStringLiteral("File Info"), [this] { showFileInfo(); }, {},
+         QStringLiteral("document-properties"), QStringLiteral("Show the file's facts")},
+        {QStringLiteral("exportCSV:"), QStringLiteral("Export CSV"), nullptr, {}, QStringLiteral("x-office-spreadsheet"),
+         QStringLiteral("Export the library as CSV")},
+    };
+    for (int segment = 0; segment < MainWndBuilder::BottomSegmentCount; ++segment)
+        m_builder->setBottomSegment(segment, segments[segment]);
+}
+
 
 // Layout.
 
@@ -767,7 +857,7 @@ bool MainWndController::confirmExit() const
 
 bool MainWndController::windowShouldClose()
 {
-    if (appShouldTerminate())
+    if (m_terminationConfirmed || appShouldTerminate())
         return true;
     if (!confirmExit())
         return false;
@@ -788,13 +878,18 @@ void MainWndController::libraryDidSelectObj(DQLibraryViewController*, const ZORA
 {
     flushEditPanelWithItem(file);
     updateBottomTipsLbl();
+    m_builder->disableUnavailable();
 }
 
 void MainWndController::libraryContentDidChanged(DQLibraryViewController*)
 {
     flushEditPanelWithItem(selectedFile());
     updateBottomTipsLbl();
+    const bool several = m_libViewCtl->aryItems().size() > 1;
+    setItemEnabled(ui().btnPrevFile, several);
+    setItemEnabled(ui().btnNextFile, several);
     validateMenuItems();
+    m_builder->disableUnavailable();
 }
 
 // Saving and the file commands.

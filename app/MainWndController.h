@@ -171,6 +171,8 @@ public:
     // Asks Exit or Cancel; true for Exit.
     bool confirmExit() const;
     bool windowShouldClose();
+    // Set once a quit was agreed to: the close box then lets the window go without asking.
+    void setTerminationConfirmed(bool confirmed) { m_terminationConfirmed = confirmed; }
     void windowWillClose();
     // How a refused close box ends the process (tests).
     static void setExitHandler(std::function<void(int)> handler);
@@ -217,6 +219,8 @@ private:
     void windowDidLoad();
     void installCommands();
     void installMenus();
+    void installRowMenu();
+    void installBottomSegments();
     void registerPanels();
     void placeTabPanels();
     void wireWindow();
@@ -248,6 +252,7 @@ private:
     QAction* m_resetEncodingItem = nullptr;
     std::vector<platform::ScopedObserver> m_observers;
     std::atomic<bool> m_bDownloadCanceled{false};
+    bool m_terminationConfirmed = false;
 
     void modifyShownTags(qint64 type);
     qint64 restoreFiles(const QList<ZORAudioFilePtr>& files);

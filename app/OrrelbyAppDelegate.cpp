@@ -15,6 +15,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
@@ -47,6 +48,7 @@ OrrelbyAppDelegate::OrrelbyAppDelegate(QObject* parent)
     m_mainMenu = new QMenuBar;
     m_appHelper = new MacAppHelper(this);
     m_appHelper->awakeFromNib(m_mainMenu);
+    connect(m_appHelper->quitMenuItem(), &QAction::triggered, this, &OrrelbyAppDelegate::terminate);
 }
 
 OrrelbyAppDelegate::~OrrelbyAppDelegate()
@@ -250,6 +252,16 @@ bool OrrelbyAppDelegate::applicationShouldTerminate()
 {
     MainWndController* main = m_mainWndCtl.get();
     return !main || main->appShouldTerminate() || main->confirmExit();
+}
+
+void OrrelbyAppDelegate::terminate()
+{
+    if (!applicationShouldTerminate())
+        return;
+    // The user has chosen: the window's own close check must not ask again.
+    if (m_mainWndCtl)
+        m_mainWndCtl->setTerminationConfirmed(true);
+    m_quit();
 }
 
 void OrrelbyAppDelegate::applicationWillTerminate()

@@ -438,6 +438,8 @@ ZORAudioFilePtr DQLibraryViewController::nextItem(const ZORAudioFilePtr& file)
 
 void DQLibraryViewController::notifySelectionChanged()
 {
+    // The segments that need a selection follow it; the window hears of it afterwards.
+    updateSegments();
     const ZORAudioFilePtr file = selectedItem();
     if (file && !QFileInfo::exists(file->filePath()))
         file->refreshIsDirty();
@@ -447,18 +449,23 @@ void DQLibraryViewController::notifySelectionChanged()
 
 void DQLibraryViewController::notifyContentChange()
 {
+    m_tableView->refreshState(false);
+    updateSegments();
     if (m_delegate)
         m_delegate->libraryContentDidChanged(this);
-    m_tableView->refreshState(false);
-    if (m_segmentCtl) {
-        const bool selected = selectedItem() != nullptr;
-        for (int segment : {1, 3, 4, 5, 6}) {
-            if (segment < m_segmentCtl->segmentCount())
-                m_segmentCtl->segmentButton(segment)->setEnabled(selected);
-        }
-        if (m_segmentCtl->segmentCount() > 2)
-            m_segmentCtl->segmentButton(2)->setEnabled(m_model->rowCount() > 0);
+}
+
+void DQLibraryViewController::updateSegments()
+{
+    if (!m_segmentCtl)
+        return;
+    const bool selected = selectedItem() != nullptr;
+    for (int segment : {1, 3, 4, 5, 6}) {
+        if (segment < m_segmentCtl->segmentCount())
+            m_segmentCtl->segmentButton(segment)->setEnabled(selected);
     }
+    if (m_segmentCtl->segmentCount() > 2)
+        m_segmentCtl->segmentButton(2)->setEnabled(m_model->rowCount() > 0);
 }
 
 void DQLibraryViewController::audioStatusChanged()

@@ -118,6 +118,7 @@ private:
     void runFilterPass(bool announce);
     void notifySelectionChanged();
     void notifyContentChange();
+    void updateSegments();
     void removeIndexset(const QList<qsizetype>& rows);
     void selectRows(const QList<int>& rows);
     QList<int> selectedRows() const;
