@@ -535,12 +535,22 @@ void MainWndController::setSelectedTabItemIndex(int index)
 
 void MainWndController::selectPreviousTab()
 {
-    setSelectedTabItemIndex(ui().tabView->currentIndex() - 1);
+    setSelectedTabItemIndex(neighbourTab(-1));
 }
 
 void MainWndController::selectNextTab()
 {
-    setSelectedTabItemIndex(ui().tabView->currentIndex() + 1);
+    setSelectedTabItemIndex(neighbourTab(1));
+}
+
+int MainWndController::neighbourTab(int step) const
+{
+    // Closed tabs are stepped over; at either end the selection stays.
+    for (int index = ui().tabView->currentIndex() + step; index >= 0 && index < ui().tabView->count(); index += step) {
+        if (ui().tabView->isTabEnabled(index))
+            return index;
+    }
+    return ui().tabView->currentIndex();
 }
 
 DQBaseTabItemViewCtl* MainWndController::tabItemViewCtlWithId(const QString& identifier) const
@@ -719,6 +729,7 @@ void MainWndController::confirmEncoding()
 void MainWndController::flushEditPanelWithEncodeChange()
 {
     m_panels.flushWithEncodeChange(selectedFiles());
+    flushSummaryWindow(selectedFile());
 }
 
 // State, status line and refresh.
@@ -756,10 +767,17 @@ void MainWndController::flushEditPanelWithItem(const ZORAudioFilePtr& file)
 {
     flushMainButtonState(file);
     const QList<ZORAudioFilePtr> files = selectedFiles();
+    flushSummaryWindow(file);
     m_panels.flushWithAudioItems(files);
     // A tab whose panels refuse the selection gives way to the general tab.
     if (file && !m_panels.tabAcceptsFiles(ui().tabView->currentIndex(), files))
         ui().tabView->setCurrentIndex(0);
+}
+
+void MainWndController::flushSummaryWindow(const ZORAudioFilePtr& file)
+{
+    if (m_summaryWndCtl && m_summaryWndCtl->window()->isVisible())
+        m_summaryWndCtl->summaryViewCtl()->flushWithAudioFile(file);
 }
 
 bool MainWndController::allFilesIsM4a(const QList<ZORAudioFilePtr>& files)
@@ -946,6 +964,9 @@ void MainWndController::doSomethingAfterSave(bool clearLibrary)
     for (const ZORAudioFilePtr& file : shownFiles())
         file->setRenameTokenStr(QString());
     m_libViewCtl->reloadData();
+    // The saved files are clean now: the buttons and the status line say so at once.
+    flushEditPanelWithItem(selectedFile());
+    updateBottomTipsLbl();
 }
 
 void MainWndController::saveCurrentFile()

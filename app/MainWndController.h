@@ -223,6 +223,8 @@ private:
     void installBottomSegments();
     void registerPanels();
     void placeTabPanels();
+    void flushSummaryWindow(const ZORAudioFilePtr& file);
+    int neighbourTab(int step) const;
     void wireWindow();
     const MainWndWidgets& ui() const { return m_builder->widgets(); }
     void placeBottomPanels(QWidget* generalContainer, QWidget* rightContainer);

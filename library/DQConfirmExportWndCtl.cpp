@@ -211,7 +211,7 @@ void DQConfirmExportWndCtl::mtrixOutPathDown()
 
 void DQConfirmExportWndCtl::browseDown()
 {
-    const std::optional<QString> folder = DQPrompter::current().chooseFolder(L("Choose"), m_lblOutput->text());
+    const std::optional<QString> folder = DQPrompter::current().chooseFolder(L("Choose"), browseStartFolder());
     if (!folder) {
         m_mtrixOption->button(0)->setChecked(true);
         mtrixOutPathDown();
@@ -222,6 +222,16 @@ void DQConfirmExportWndCtl::browseDown()
     GlobalFun::MakeSureFolderExsist(*folder);
     m_lblOutput->setText(*folder);
     setStrCurOutPath(*folder);
+}
+
+QString DQConfirmExportWndCtl::browseStartFolder() const
+{
+    // The last output folder, else the folder of the first file to save, else the home folder;
+    // never the folder the program happened to start in.
+    if (!m_lblOutput->text().isEmpty())
+        return m_lblOutput->text();
+    const QList<ZORAudioFilePtr> items = savingItmes();
+    return items.isEmpty() ? QDir::homePath() : QFileInfo(items.first()->filePath()).absolutePath();
 }
 
 bool DQConfirmExportWndCtl::checkFolderAvalable(const QString& path, bool alert)

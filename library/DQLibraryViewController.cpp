@@ -6,6 +6,7 @@
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableHeaderView.h"
 #include "DQUIKit/MyTableView.h"
+#include "Editor/DQEditorNotifications.h"
 #include "Editor/Quenlit/RVAudioPlayer.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/ZOREngineNotifications.h"
@@ -83,6 +84,9 @@ DQLibraryViewController::DQLibraryViewController(QObject* parent)
                                                 [this](const platform::Notification&) { audioStatusChanged(); });
     m_playObserver = platform::ScopedObserver(RVAudioPlayerPlayStartNotify, nullptr,
                                               [this](const platform::Notification&) { reloadData(); });
+    // An edit in a panel changes what the rows show even when the dirty state stays.
+    m_valueObserver = platform::ScopedObserver(DQTagsTransformerValueChangedNotification, nullptr,
+                                               [this](const platform::Notification&) { audioStatusChanged(); });
 }
 
 DQLibraryViewController::~DQLibraryViewController()

@@ -144,6 +144,7 @@ private:
     QTimer* m_reloadTimer;
     platform::ScopedObserver m_statusObserver;
     platform::ScopedObserver m_playObserver;
+    platform::ScopedObserver m_valueObserver;
 
     QPointer<QWidget> m_view;
     MyTableView* m_tableView = nullptr;

@@ -374,3 +374,22 @@ TEST_F(SaveWorkerTest, FolderChecksOfTheOptionsSheet)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaveWorkerTest, TheFolderPanelOpensBesideTheFilesNotWhereTheProgramStarted)
+{
+    platform::UserDefaults::standard().removeObject(DQConfirmExportDefaultPathKey);
+    const QString path = m_files.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("a.mp3"));
+    ASSERT_TRUE(m_main.load({path}));
+    m_worker.startWithItems(m_main.library->filteredItems(), true, true);
+    m_worker.lblOutput()->clear();
+
+    m_worker.browseDown();
+
+    ASSERT_FALSE(m_prompter.folderPanelStarts.isEmpty());
+    EXPECT_EQ(m_prompter.folderPanelStarts.last(), QFileInfo(path).absolutePath());
+    m_worker.cancelDown();
+}
+
+} // namespace
