@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -69,13 +70,18 @@ TEST_F(MainWindowStateTest, SaveAllLeavesTheStatusLineAndRestoreButtonsCurrent)
     main->editViewCtl()->transformer()->setter(QStringLiteral("title"), QStringLiteral("Changed"));
     main->flushMainButtonState(file(0));
     ASSERT_TRUE(main->restoreAllTbItem()->isEnabled());
-    ASSERT_TRUE(statusLine().contains(QStringLiteral("1 modified"))) << statusLine().toStdString();
-
     saveAll();
-
-    EXPECT_FALSE(file(0)->isDirty());
     EXPECT_FALSE(main->restoreAllTbItem()->isEnabled());
     EXPECT_FALSE(main->btnRestoreCurrent()->isEnabled());
+
+    // Saved with no row selected: the status line still counts the file as saved.
+    selectRows({});
+    ASSERT_TRUE(file(1)->setter(QStringLiteral("title"), QStringLiteral("Changed too")));
+    main->updateBottomTipsLbl();
+    ASSERT_TRUE(statusLine().contains(QStringLiteral("1 modified"))) << statusLine().toStdString();
+    saveAll();
+    EXPECT_FALSE(file(1)->isDirty());
+    testsupport::spinFor(50);
     EXPECT_TRUE(statusLine().contains(QStringLiteral("0 modified"))) << statusLine().toStdString();
 }
 
@@ -83,11 +89,16 @@ TEST_F(MainWindowStateTest, TheLibraryRowFollowsEveryEditNotOnlyTheFirst)
 {
     load({QStringLiteral("mp3-id3v24.mp3")});
     selectRows({0});
+    QSignalSpy redraws(main->libViewCtl()->tableView()->model(), &QAbstractItemModel::modelReset);
     main->editViewCtl()->transformer()->setter(QStringLiteral("artist"), QStringLiteral("First Edit"));
-    ASSERT_TRUE(testsupport::spinUntil([&] { return shownValue(0, QStringLiteral("artist")) == "First Edit"; }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !redraws.isEmpty(); }));
+    testsupport::spinFor(300);
+    redraws.clear();
+
+    // The file was dirty already: only the value changes, and the row must show it.
     main->editViewCtl()->transformer()->setter(QStringLiteral("artist"), QStringLiteral("Second Edit"));
-    EXPECT_TRUE(testsupport::spinUntil([&] { return shownValue(0, QStringLiteral("artist")) == "Second Edit"; }, 2000))
-        << shownValue(0, QStringLiteral("artist")).toStdString();
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !redraws.isEmpty(); }, 2000));
+    EXPECT_EQ(shownValue(0, QStringLiteral("artist")), QStringLiteral("Second Edit"));
 }
 
 TEST_F(MainWindowStateTest, AnOpenFileInfoWindowFollowsTheSelection)
