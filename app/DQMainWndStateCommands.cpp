@@ -46,7 +46,7 @@ QString DQMainWndStateCommands::statusLineText(const Files& shown)
     for (const ZORAudioFilePtr& file : shown)
         total += file->duration();
     QString text = DQLocalizedString(QStringLiteral("StatusBarInfo"));
-    for (const QString& value : {QString::number(shown.size()), QString::number(dirtyCount(shown)),
+    for (const QString& value : {DQLocalizedPlural(QStringLiteral("FileCount"), shown.size()), QString::number(dirtyCount(shown)),
                                  GlobalFun::getTimeStringBySecond(total)}) {
         const qsizetype at = text.indexOf(QStringLiteral("%@"));
         if (at >= 0)

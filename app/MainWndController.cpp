@@ -252,27 +252,42 @@ void MainWndController::installCommands()
 {
     MainWndBuilder& b = *m_builder;
     const MainWndWidgets& w = ui();
-    b.bindToolbarItem(w.addFiles, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add"), nullptr});
-    b.bindToolbarItem(w.removeFiles,
-                      {QStringLiteral("segAddRemoveClicked:"), QStringLiteral("Remove"), [this] { m_libViewCtl->removeDown(); }});
+    b.bindToolbarItem(w.addFiles, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add"), nullptr, {},
+                                   QStringLiteral("list-add"), QStringLiteral("Add files and folders to the library")});
+    b.bindToolbarItem(w.removeFiles, {QStringLiteral("segAddRemoveClicked:"), QStringLiteral("Remove"),
+                                      [this] { m_libViewCtl->removeDown(); }, {}, QStringLiteral("list-remove"),
+                                      QStringLiteral("Remove the selected files from the library")});
     b.bindToolbarItem(w.saveAllTbItem, {QStringLiteral("saveAllTbItem"), QStringLiteral("Save All"),
-                                        [this] { saveToFileDown(ui().saveAllTbItem); }});
+                                        [this] { saveToFileDown(ui().saveAllTbItem); }, {},
+                                        QStringLiteral("document-save-all"), QStringLiteral("Save every shown file")});
     b.bindToolbarItem(w.restoreAllTbItem, {QStringLiteral("restoreAllDown:"), QStringLiteral("Restore All"),
-                                           [this] { restoreAllDown(); }});
-    b.bindToolbarItem(w.cloudTbItem, {QStringLiteral("cloudTbItem"), QStringLiteral("Online"), nullptr});
-    b.bindToolbarItem(w.actionsTbItem, {QStringLiteral("actionsTbItem"), QStringLiteral("Actions"), nullptr});
+                                           [this] { restoreAllDown(); }, {}, QStringLiteral("document-revert"),
+                                           QStringLiteral("Restore every changed file to the tags on disk")});
+    b.bindToolbarItem(w.cloudTbItem, {QStringLiteral("cloudTbItem"), QStringLiteral("Online"), nullptr, {},
+                                      QStringLiteral("network-server"), QStringLiteral("Look the tags up online")});
+    b.bindToolbarItem(w.actionsTbItem, {QStringLiteral("actionsTbItem"), QStringLiteral("Actions"), nullptr, {},
+                                        QStringLiteral("system-run"), QStringLiteral("Download covers and lyrics")});
     b.bindToolbarItem(w.layoutSegment.at(0), {QStringLiteral("layoutSideBySide"), QStringLiteral("Side by Side"),
-                                              [this] { layoutBtnClicked(0); }});
+                                              [this] { layoutBtnClicked(0); }, {}, QStringLiteral("view-split-left-right"),
+                                              QStringLiteral("The library beside the tags")});
     b.bindToolbarItem(w.layoutSegment.at(1), {QStringLiteral("layoutStacked"), QStringLiteral("Stacked"),
-                                              [this] { layoutBtnClicked(1); }});
+                                              [this] { layoutBtnClicked(1); }, {}, QStringLiteral("view-split-top-bottom"),
+                                              QStringLiteral("The library above the tags")});
     b.bindToolbarItem(w.preferencesTbItem, {QStringLiteral("preferencesClicked:"), QStringLiteral("Preferences"),
-                                            [this] { emit preferencesClicked(); }});
+                                            [this] { emit preferencesClicked(); }, {}, QStringLiteral("preferences-system"),
+                                            QStringLiteral("Open the preferences")});
     w.btnEncoding->setToolTip(QStringLiteral("The text encoding tag text is read in"));
-    b.bindButton(w.btnPrevFile, {QStringLiteral("previousDown:"), QStringLiteral("<"), [this] { previousDown(); }});
-    b.bindButton(w.btnNextFile, {QStringLiteral("nextDown:"), QStringLiteral(">"), [this] { nextDown(); }});
-    b.bindButton(w.btnRestoreCurrent, {QStringLiteral("restoreDown:"), QStringLiteral("Restore"), [this] { restoreDown(); }});
-    b.bindButton(w.btnClearTagCurrent, {QStringLiteral("clearTagsDown:"), QStringLiteral("Clear"), [this] { clearTagsDown(); }});
-    b.bindButton(w.btnSaveCurrent, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); }});
+    b.bindButton(w.btnPrevFile, {QStringLiteral("previousDown:"), QString(), [this] { previousDown(); }, {},
+                                 QStringLiteral("go-previous"), QStringLiteral("Previous file")});
+    b.bindButton(w.btnNextFile, {QStringLiteral("nextDown:"), QString(), [this] { nextDown(); }, {},
+                                 QStringLiteral("go-next"), QStringLiteral("Next file")});
+    b.bindButton(w.btnRestoreCurrent, {QStringLiteral("restoreDown:"), QStringLiteral("Restore"), [this] { restoreDown(); },
+                                       {}, QStringLiteral("document-revert"),
+                                       QStringLiteral("Restore the selected files to the tags on disk")});
+    b.bindButton(w.btnClearTagCurrent, {QStringLiteral("clearTagsDown:"), QStringLiteral("Clear"), [this] { clearTagsDown(); },
+                                        {}, QStringLiteral("edit-clear"), QStringLiteral("Clear every tag of the selected files")});
+    b.bindButton(w.btnSaveCurrent, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); },
+                                    {}, QStringLiteral("document-save"), QStringLiteral("Save the selected file")});
     installMenus();
     installRowMenu();
     installBottomSegments();
@@ -405,12 +420,17 @@ void MainWndController::setLayoutDirection(qint64 direction)
 
 void MainWndController::placeBottomPanels(QWidget* generalContainer, QWidget* rightContainer)
 {
+    bool rightHasPanels = false;
     for (const DQTagPanelEntry& entry : m_panels.entries()) {
-        if (entry.place == DQTagPanelPlace::GeneralLeft)
+        if (entry.place == DQTagPanelPlace::GeneralLeft) {
             generalContainer->layout()->addWidget(entry.panel->view());
-        else if (entry.place == DQTagPanelPlace::GeneralRight)
+        } else if (entry.place == DQTagPanelPlace::GeneralRight) {
             static_cast<QBoxLayout*>(rightContainer->layout())->addWidget(entry.panel->view(), entry.stretch);
+            rightHasPanels = true;
+        }
     }
+    // An empty right side would take half the width from the general panel.
+    rightContainer->setVisible(rightHasPanels);
 }
 
 void MainWndController::layoutMainUserInterface()
@@ -865,7 +885,7 @@ bool MainWndController::confirmExit() const
     QString message = DQLocalizedString(QStringLiteral("Exit Confirm Tip"));
     if (const qint64 hidden = hiddenDirtyCount(); hidden > 0)
         message += QLatin1Char('\n')
-                   + DQLocalizedString(QStringLiteral("HiddenDirtyFilesTip")).replace(QStringLiteral("%ld"), QString::number(hidden));
+                   + DQLocalizedPlural(QStringLiteral("HiddenDirtyFilesTip"), hidden);
     DQPromptRequest request;
     request.title = request.message = DQLocalizedString(QStringLiteral("Warning"));
     request.informative = message;
@@ -991,7 +1011,7 @@ qint64 MainWndController::restoreFiles(const QList<ZORAudioFilePtr>& files)
     flushEditPanelWithItem(selectedFile());
     m_libViewCtl->reloadData();
     if (restored > 0)
-        postBottomNotification(QStringLiteral("%1 file(s) has been restored from local file").arg(restored));
+        postBottomNotification(DQLocalizedPlural(QStringLiteral("FilesRestoredTip"), restored));
     return restored;
 }
 
@@ -1016,7 +1036,7 @@ void MainWndController::restoreAllDown()
         return;
     }
     DQPromptRequest request;
-    request.message = DQLocalizedString(QStringLiteral("RestoreAllTip")).arg(dirty);
+    request.message = DQLocalizedPlural(QStringLiteral("RestoreAllTip"), dirty);
     request.buttons = {DQLocalizedString(QStringLiteral("Confirm")), DQLocalizedString(QStringLiteral("Cancel"))};
     request.checkboxTitle = DQLocalizedString(QStringLiteral("Do not prompt next time"));
     const DQPromptAnswer answer = DQPrompter::current().runAlert(request, m_window);
@@ -1105,6 +1125,7 @@ void MainWndController::postNotificationTagChangeCount(qint64 files, qint64 tags
 {
     if (files <= 0 || tags <= 0)
         return;
-    postBottomNotification(QStringLiteral("%1 file(s) modified, %2 Tags changed").arg(files).arg(tags));
+    postBottomNotification(DQLocalizedPlural(QStringLiteral("FilesModifiedCount"), files) + QStringLiteral(", ")
+                           + DQLocalizedPlural(QStringLiteral("TagsChangedCount"), tags));
     platform::NotificationCenter::defaultCenter().post(DQTagsEditorViewCtlRefreshViewNotification, nullptr, {});
 }

@@ -162,10 +162,8 @@ void DQLibraryViewController::viewDidLoad()
 
     // Columns.
     DQLibraryColumns::reloadWidthCache();
+    // The desktop's menu font, as in every other menu of the window.
     m_columnMenu = new QMenu(m_view);
-    QFont menuFont = m_columnMenu->font();
-    menuFont.setPointSize(13);
-    m_columnMenu->setFont(menuFont);
     const auto addItem = [this](const QString& title, int tag, void (DQLibraryViewController::*action)()) {
         QAction* item = m_columnMenu->addAction(title);
         item->setData(tag);
@@ -323,7 +321,7 @@ void DQLibraryViewController::loadMediasWithPaths(const QStringList& paths, qint
         const qsizetype total = *duplicates + loaderDuplicates;
         if (total > 0)
             emit bottomNotification(
-                QStringLiteral("%1 file(s) not imported because dumplicate found!").arg(static_cast<qint64>(total)));
+                DQLocalizedPlural(QStringLiteral("DuplicatesNotImportedTip"), static_cast<qint64>(total)));
         runFilterPass(true);
         notifyContentChange();
     };

@@ -122,7 +122,7 @@ TEST_F(SaveWorkerTest, SaveAllMergesFirstAndWritesOnlyFilesWithSomethingToWrite)
     save(m_main.library->filteredItems(), true);
 
     EXPECT_EQ(m_main.merges, 1);
-    EXPECT_EQ(m_main.notes, QStringList{DQLocalizedString(QStringLiteral("FileSaveDone")).arg(2)});
+    EXPECT_EQ(m_main.notes, QStringList{QStringLiteral("2 files saved.")});
     EXPECT_EQ(reread(paths.at(0))->getter(QStringLiteral("album")), QStringLiteral("Edited"));
     EXPECT_FALSE(loaded(1)->encodingChanged());
     EXPECT_EQ(testsupport::readBytes(paths.at(2)), cleanBefore);
@@ -168,7 +168,7 @@ TEST_F(SaveWorkerTest, SaveAsIntoAFolderWritesCopiesAndLeavesTheSourcesAlone)
     EXPECT_TRUE(loaded(0)->isDirty());
     EXPECT_NE(loaded(0)->originalGetter(QStringLiteral("title")), QStringLiteral("Copy Title"));
     // Every file that reached the folder counts, the clean copy too.
-    EXPECT_EQ(m_main.notes, QStringList{DQLocalizedString(QStringLiteral("FileSaveDone")).arg(2)});
+    EXPECT_EQ(m_main.notes, QStringList{QStringLiteral("2 files saved.")});
     EXPECT_EQ(m_opened.urls, QList<QUrl>{QUrl::fromLocalFile(out.path())});
     EXPECT_EQ(platform::UserDefaults::standard().stringForKey(DQConfirmExportDefaultPathKey), out.path());
 }
@@ -231,8 +231,7 @@ TEST_F(SaveWorkerTest, StopLeavesTheRestUnsavedAndSaysHowMany)
 
     EXPECT_EQ(testsupport::readBytes(taken), takenBefore);
     EXPECT_FALSE(QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("c.m4a"))));
-    EXPECT_EQ(m_main.notes, QStringList{DQLocalizedString(QStringLiteral("FileSaveDone")).arg(1) +
-                                        DQLocalizedString(QStringLiteral("UserCanceledTip")).arg(2)});
+    EXPECT_EQ(m_main.notes, QStringList{QStringLiteral("1 file saved.\n2 files were not saved because saving was stopped.")});
     EXPECT_EQ(m_opened.urls.size(), 1);
 }
 
@@ -266,10 +265,9 @@ TEST_F(SaveWorkerTest, MissingReadOnlyAndFailedFilesAreNamedInOneAlert)
 
     ASSERT_EQ(m_prompter.asked.size(), 1);
     const QString message = m_prompter.asked.first().message;
-    EXPECT_TRUE(message.startsWith(DQLocalizedString(QStringLiteral("FileSaveDone")).arg(0) +
-                                   QStringLiteral("\n\n1 files are not writeable,including:\nlocked.mp3\n"
-                                                  "\n1 files lost,including:\ngone.mp3\n"
-                                                  "\n\n1 files could not be saved,including:\nwrong.mp3")))
+    EXPECT_TRUE(message.startsWith(QStringLiteral("0 files saved.\n\n1 file is not writable:\nlocked.mp3\n"
+                                                  "\n1 file is missing:\ngone.mp3\n"
+                                                  "\n\n1 file could not be saved:\nwrong.mp3")))
         << message.toStdString();
     EXPECT_TRUE(m_main.notes.isEmpty());
     EXPECT_EQ(testsupport::readBytes(paths.at(2)), wrongBefore);
@@ -286,7 +284,7 @@ TEST_F(SaveWorkerTest, AFailedSingleSaveNeverSaysSaved)
 
     ASSERT_EQ(m_prompter.asked.size(), 1);
     EXPECT_FALSE(m_prompter.asked.first().message.contains(DQLocalizedString(QStringLiteral("SingleFileSaved")).arg(QStringLiteral("wrong.mp3"))));
-    EXPECT_TRUE(m_prompter.asked.first().message.startsWith(QStringLiteral("1 files could not be saved,including:\nwrong.mp3")));
+    EXPECT_TRUE(m_prompter.asked.first().message.startsWith(QStringLiteral("1 file could not be saved:\nwrong.mp3")));
     EXPECT_TRUE(m_main.notes.isEmpty());
 }
 
@@ -303,7 +301,7 @@ TEST_F(SaveWorkerTest, LostListShowsFourNamesAndThenDots)
 
     save(m_main.library->filteredItems(), true);
 
-    EXPECT_EQ(m_worker.lostFilesTip(), QStringLiteral("\n5 files lost,including:\nf1.mp3\nf2.mp3\nf3.mp3\nf4.mp3\n\n...\n"));
+    EXPECT_EQ(m_worker.lostFilesTip(), QStringLiteral("\n5 files are missing, including:\nf1.mp3\nf2.mp3\nf3.mp3\nf4.mp3\n\n...\n"));
     EXPECT_TRUE(m_worker.readonlyFilesTip().isEmpty());
 }
 
