@@ -29,12 +29,15 @@
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQMainWndFileCommands.h"
+#include "library/DQMainWndRenameCommands.h"
 #include "library/DQSummaryViewController.h"
 #include "library/DQSummaryWndCtl.h"
+#include "online/DQMusicBrainzSearchWndCtl.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QPainter>
 #include <QDebug>
 #include <QBoxLayout>
@@ -173,6 +176,7 @@ void MainWndController::windowDidLoad()
     connect(m_libViewCtl, &DQLibraryViewController::bottomNotification, this, &MainWndController::postBottomNotification);
     m_confirmWndCtl = new DQConfirmExportWndCtl(this);
     m_confirmWndCtl->setMainCtl(this);
+    m_renameCommands = new DQMainWndRenameCommands(this, this);
 
     QColor edge = ui().topActionView->palette().color(QPalette::WindowText);
     edge.setAlphaF(0.1f);
@@ -263,8 +267,9 @@ void MainWndController::installCommands()
     b.bindToolbarItem(w.restoreAllTbItem, {QStringLiteral("restoreAllDown:"), QStringLiteral("Restore All"),
                                            [this] { restoreAllDown(); }, {}, QStringLiteral("document-revert"),
                                            QStringLiteral("Restore every changed file to the tags on disk")});
-    b.bindToolbarItem(w.cloudTbItem, {QStringLiteral("cloudTbItem"), QStringLiteral("Online"), nullptr, {},
-                                      QStringLiteral("network-server"), QStringLiteral("Look the tags up online")});
+    b.bindToolbarItem(w.cloudTbItem, {QStringLiteral("cloudTbItem"), QStringLiteral("Online"),
+                                      [this] { searchFromMusicBrainz(); }, {}, QStringLiteral("network-server"),
+                                      QStringLiteral("Search the selected file on MusicBrainz")});
     b.bindToolbarItem(w.actionsTbItem, {QStringLiteral("actionsTbItem"), QStringLiteral("Actions"), nullptr, {},
                                         QStringLiteral("system-run"), QStringLiteral("Download covers and lyrics")});
     b.bindToolbarItem(w.layoutSegment.at(0), {QStringLiteral("layoutSideBySide"), QStringLiteral("Side by Side"),
@@ -319,6 +324,10 @@ void MainWndController::installMenus()
                          [this] { m_libViewCtl->searchField()->setFocus(Qt::ShortcutFocusReason); }, QKeySequence::Find});
     b.addMenuItem(edit, {QStringLiteral("findAndReplaceClicked:"), QStringLiteral("Find and Replace..."), nullptr,
                          QKeySequence::Replace});
+    b.addMenuItem(edit, {QStringLiteral("renameDown:"), QStringLiteral("Rename Files..."),
+                         [this] { renameDown(menuItem(QStringLiteral("renameDown:"))); }, QKeySequence(Qt::Key_F2)});
+    b.addMenuItem(edit, {QStringLiteral("filenameToTagDown:"), QStringLiteral("File Name to Tag..."),
+                         [this] { filenameToTagDown(); }});
     b.menu(edit)->addSeparator();
     b.addMenuItem(edit, {QStringLiteral("clearTagsDown:"), QStringLiteral("Clear Tags"), [this] { clearTagsDown(); }});
     b.addMenuItem(edit, {QStringLiteral("clearAllTagsClicked:"), QStringLiteral("Clear All Tags..."),
@@ -357,7 +366,10 @@ void MainWndController::installMenus()
     b.menu(view)->addSeparator();
     b.addMenuItem(view, {QStringLiteral("showFileInfo:"), QStringLiteral("File Info"), [this] { showFileInfo(); },
                          QKeySequence(Qt::CTRL | Qt::Key_I)});
-    for (const QString& title : {file, edit, view})
+    const QString online = QStringLiteral("Online");
+    b.addMenuItem(online, {QStringLiteral("searchFromMusicBrainz:"), QStringLiteral("Search from MusicBrainz..."),
+                           [this] { searchFromMusicBrainz(); }});
+    for (const QString& title : {file, edit, view, online})
         connect(b.menu(title), &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
     connect(ui().rowMenu, &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
 }
@@ -840,6 +852,39 @@ void MainWndController::nextDown()
     m_libViewCtl->selectNextFile();
 }
 
+// Online look-ups.
+
+void MainWndController::searchFromMusicBrainz()
+{
+    if (!m_mbWndCtl) {
+        m_mbWndCtl = new DQMusicBrainzSearchWndCtl(window(), this);
+        m_mbWndCtl->setDataSource(this);
+        m_mbWndCtl->setDelegate(this);
+    }
+    m_mbWndCtl->flushPanelWithSelectinChanged();
+    m_mbWndCtl->window()->open();
+    m_mbWndCtl->startNewSearch();
+}
+
+ZORAudioFilePtr MainWndController::mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl*)
+{
+    return m_libViewCtl->selectedItem();
+}
+
+void MainWndController::mbSearchWndCtlDidClickNext(DQMusicBrainzSearchWndCtl* sheet)
+{
+    nextDown();
+    sheet->flushPanelWithSelectinChanged();
+    sheet->startNewSearch();
+}
+
+void MainWndController::mbSearchWndCtlDidClickPrev(DQMusicBrainzSearchWndCtl* sheet)
+{
+    previousDown();
+    sheet->flushPanelWithSelectinChanged();
+    sheet->startNewSearch();
+}
+
 
 QList<ZORAudioFilePtr> MainWndController::shownFiles() const
 {
@@ -854,6 +899,21 @@ QList<ZORAudioFilePtr> MainWndController::selectedFiles() const
 ZORAudioFilePtr MainWndController::selectedFile() const
 {
     return m_libViewCtl ? m_libViewCtl->selectedItem() : nullptr;
+}
+
+ZORAudioFilePtr MainWndController::generalPanelFile() const
+{
+    return m_editViewCtl ? m_editViewCtl->audioFile() : nullptr;
+}
+
+void MainWndController::renameDown(const QAction* sender)
+{
+    m_renameCommands->renameDown(sender);
+}
+
+void MainWndController::filenameToTagDown()
+{
+    m_renameCommands->filenameToTagDown();
 }
 
 // Quit.

@@ -4,7 +4,9 @@
 #include "app/DQTagPanelRegistry.h"
 #include "app/MainWndBuilder.h"
 #include "library/DQConfirmExportMainCtl.h"
+#include "library/DQLibraryToolMainCtl.h"
 #include "library/DQLibraryViewCtlDelegate.h"
+#include "online/DQMusicBrainzSearchWndCtlDataSource.h"
 
 #include "engine/ZORAudioFile.h"
 #include "platform/core/NotificationCenter.h"
@@ -28,6 +30,7 @@ class DQConfirmExportWndCtl;
 class DQEditorViewController;
 class DQLibraryViewController;
 class DQLoadingWndCtl;
+class DQMainWndRenameCommands;
 class DQMyTabViewItem;
 class DQPathControl;
 class DQSegmentedControl;
@@ -52,7 +55,12 @@ extern const QString DQAppDisplayName;
 // The controller of the one main window and the process-wide way to it: the library on the
 // left (or above), find and replace beside it, the tag panels in tabs on the right (or below),
 // the toolbar, the encoding choice and the status line. Main thread only.
-class MainWndController : public QObject, public DQLibraryViewCtlDelegate, public DQConfirmExportMainCtl {
+class MainWndController : public QObject,
+                          public DQLibraryViewCtlDelegate,
+                          public DQConfirmExportMainCtl,
+                          public DQLibraryToolMainCtl,
+                          public DQMusicBrainzSearchWndCtlDataSource,
+                          public DQMusicBrainzSearchWndCtlDelegate {
     Q_OBJECT
 public:
     MainWndController();
@@ -161,11 +169,18 @@ public:
 
     // Files.
     void loadMediasWithPaths(const QStringList& paths, qint32 index);
-    void previousDown();
-    void nextDown();
+    void previousDown() override;
+    void nextDown() override;
+
+    // Online look-ups.
+    void searchFromMusicBrainz();
+    ZORAudioFilePtr mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl* sheet) override;
+    void mbSearchWndCtlDidClickNext(DQMusicBrainzSearchWndCtl* sheet) override;
+    void mbSearchWndCtlDidClickPrev(DQMusicBrainzSearchWndCtl* sheet) override;
+    DQMusicBrainzSearchWndCtl* mbWndCtl() const { return m_mbWndCtl; }
 
     // Quit.
-    bool appShouldTerminate() const;
+    bool appShouldTerminate() const override;
     // The number of dirty files the search filter hides.
     qint64 hiddenDirtyCount() const;
     // Asks Exit or Cancel; true for Exit.
@@ -194,7 +209,7 @@ public:
     void saveCurrentFile();
     // Save As only when the sender is the Save As item (its action is SaveAsAction); any other
     // sender saves all shown files in place.
-    void saveToFileDown(const QAction* sender);
+    void saveToFileDown(const QAction* sender) override;
     void saveAsClicked(const QAction* sender) { saveToFileDown(sender); }
     void restoreDown();
     void restoreAllDown();
@@ -210,6 +225,12 @@ public:
     void lowercaseClicked();
     void uppercaseClicked();
     void postNotificationTagChangeCount(qint64 files, qint64 tags);
+
+    // Rename from tags and tags from file names.
+    DQMainWndRenameCommands* renameCommands() const { return m_renameCommands; }
+    ZORAudioFilePtr generalPanelFile() const override;
+    void renameDown(const QAction* sender);
+    void filenameToTagDown();
 
 signals:
     // The preferences command of the toolbar.
@@ -260,4 +281,6 @@ private:
     qint64 restoreFiles(const QList<ZORAudioFilePtr>& files);
     DQConfirmExportWndCtl* m_confirmWndCtl = nullptr;
     DQSummaryWndCtl* m_summaryWndCtl = nullptr;
+    DQMainWndRenameCommands* m_renameCommands = nullptr;
+    DQMusicBrainzSearchWndCtl* m_mbWndCtl = nullptr;
 };
