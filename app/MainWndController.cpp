@@ -35,6 +35,7 @@
 #include "online/DQMusicBrainzSearchWndCtl.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/DQLog.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -745,7 +746,7 @@ void MainWndController::ecodingMenuItemDown(const QString& title)
 
 void MainWndController::ResetEncodingDown()
 {
-    qDebug().noquote() << "reset down:" << m_resetEncodingItem;
+    qCDebug(DQLog).noquote() << "reset down:" << m_resetEncodingItem;
     ui().btnEncoding->setText(gDefaultEncodingName());
     confirmEncoding();
 }
@@ -924,11 +925,11 @@ bool MainWndController::appShouldTerminate() const
     QStringList paths;
     for (const ZORAudioFilePtr& file : files)
         paths << file->filePath();
-    qDebug().noquote() << "filter items :" << paths;
+    qCDebug(DQLog).noquote() << "filter items :" << paths;
     for (const ZORAudioFilePtr& file : files) {
-        qDebug().noquote() << "filter items : enter...";
+        qCDebug(DQLog).noquote() << "filter items : enter...";
         if (file->isDirty() || file->encodingChanged()) {
-            qDebug().noquote() << "filter items : enter...111";
+            qCDebug(DQLog).noquote() << "filter items : enter...111";
             return false;
         }
     }

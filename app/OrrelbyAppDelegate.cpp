@@ -14,6 +14,7 @@
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/DQLog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,7 +65,7 @@ int OrrelbyAppDelegate::applicationMain(QApplication& application, const QString
     if (channel.forwardToRunningInstance(arguments))
         return 0;
     if (!channel.listen())
-        qDebug().noquote() << "no single-instance channel: files from another start will open a second window";
+        qCDebug(DQLog).noquote() << "no single-instance channel: files from another start will open a second window";
     application.setApplicationName(QStringLiteral("Orrelby"));
     application.setQuitOnLastWindowClosed(true);
     OrrelbyAppDelegate delegate;
@@ -225,7 +226,7 @@ void OrrelbyAppDelegate::showOpenPanel(const QString& folder, std::function<void
 
 void OrrelbyAppDelegate::applicationOpenFiles(const QStringList& paths)
 {
-    qDebug().noquote() << "open files:" << paths;
+    qCDebug(DQLog).noquote() << "open files:" << paths;
     platform::Dispatch::after(kOpenDelay, [paths] {
         if (MainWndController* main = MainWndController::sharedMainWndController())
             main->loadMediasWithPaths(paths, -1);

@@ -17,6 +17,7 @@
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -198,7 +199,7 @@ void DQLibraryViewController::viewDidLoad()
     // The columns shown are always the stored set.
     DQLibraryColumns::seedEmptyColumns();
     setUpTableColumns();
-    qDebug() << "setUpTableColumnsWithStartUp";
+    qCDebug(DQLog) << "setUpTableColumnsWithStartUp";
     updateFilterImgView();
 }
 
@@ -681,7 +682,7 @@ void DQLibraryViewController::didDragTableColumn()
 {
     if (m_buildingColumns)
         return;
-    qDebug() << "did drag";
+    qCDebug(DQLog) << "did drag";
     QStringList columns;
     for (const QString& identifier : tableColumnIdentifiers()) {
         if (identifier.isEmpty() || identifier == DQLibraryStatusColumn || identifier == DQLibraryNumberColumn

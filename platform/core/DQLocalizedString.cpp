@@ -1,4 +1,5 @@
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 #include <QFile>
@@ -19,7 +20,7 @@ Table loadTable()
     Table table;
     QFile file(QStringLiteral(":/strings/Localizable.json"));
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "string table missing:" << file.errorString();
+        qCDebug(DQLog) << "string table missing:" << file.errorString();
         return table;
     }
     const QJsonObject obj = QJsonDocument::fromJson(file.readAll()).object();
