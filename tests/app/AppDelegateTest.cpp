@@ -229,3 +229,30 @@ TEST(SingleInstanceTest, FirstStartFindsNoOneToHandOverTo)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SingleInstanceTest, OneChannelPerUserAndDisplay)
+{
+    const QString first = DQSingleInstance::serverNameFor(1000, QStringLiteral(":0"));
+    EXPECT_EQ(first, DQSingleInstance::serverNameFor(1000, QStringLiteral(":0")));
+    EXPECT_NE(first, DQSingleInstance::serverNameFor(1000, QStringLiteral(":1")));
+    EXPECT_NE(first, DQSingleInstance::serverNameFor(1001, QStringLiteral(":0")));
+    EXPECT_NE(first, DQSingleInstance::serverNameFor(1000, QString()));
+    EXPECT_EQ(DQSingleInstance::serverNameFor(1000, QString()), QStringLiteral("Orrelby-1000"));
+    EXPECT_FALSE(DQSingleInstance::serverNameFor(1000, QStringLiteral("host/x:10.0")).contains(u'/'));
+    EXPECT_NE(DQSingleInstance::serverNameFor(1000, QStringLiteral("wayland-0")), DQSingleInstance::serverNameFor(1000, QStringLiteral("wayland-1")));
+}
+
+TEST(SingleInstanceTest, StartsOnTwoDisplaysKeepTheirOwnChannels)
+{
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+    DQSingleInstance onFirst(DQSingleInstance::serverNameFor(4242, tag + QStringLiteral(":0")));
+    ASSERT_TRUE(onFirst.listen());
+    DQSingleInstance onSecond(DQSingleInstance::serverNameFor(4242, tag + QStringLiteral(":1")));
+    EXPECT_FALSE(onSecond.forwardToRunningInstance({QStringLiteral("/a.mp3")}, 200)) << "no one runs on the second display";
+    EXPECT_TRUE(onSecond.listen());
+    EXPECT_TRUE(onFirst.isListening());
+}
+
+} // namespace
