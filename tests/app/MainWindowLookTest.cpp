@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -86,6 +87,15 @@ TEST_F(MainWindowLookTest, TheStatusLineCountsInWords)
     selectRows({0});
     EXPECT_TRUE(main->bottomTipsLbl()->lblTips()->text().startsWith(QStringLiteral("1 file, 0 modified")))
         << main->bottomTipsLbl()->lblTips()->text().toStdString();
+}
+
+TEST_F(MainWindowLookTest, JapaneseAndChineseTagTextHaveAFont)
+{
+    const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems();
+    for (QFontDatabase::WritingSystem system :
+         {QFontDatabase::Japanese, QFontDatabase::SimplifiedChinese, QFontDatabase::TraditionalChinese})
+        EXPECT_TRUE(systems.contains(system) && !QFontDatabase::families(system).isEmpty())
+            << QFontDatabase::writingSystemName(system).toStdString() << ": install the packages of scripts/debian-packages.txt";
 }
 
 } // namespace
