@@ -113,6 +113,11 @@ TEST_F(MainWindowStateTest, AnOpenFileInfoWindowFollowsTheSelection)
     EXPECT_EQ(main->summaryWndCtl()->summaryViewCtl()->audioFile(), file(1));
     EXPECT_TRUE(main->summaryWndCtl()->summaryViewCtl()->lblFilePath()->text().contains(QStringLiteral("m4a")));
 
+    // An encoding change refills it too.
+    main->summaryWndCtl()->summaryViewCtl()->lblFilePath()->setText(QStringLiteral("stale"));
+    main->ecodingMenuItemDown(gDefaultEncodingName());
+    EXPECT_NE(main->summaryWndCtl()->summaryViewCtl()->lblFilePath()->text(), QStringLiteral("stale"));
+
     main->summaryWndCtl()->window()->hide();
     selectRows({0});
     EXPECT_EQ(main->summaryWndCtl()->summaryViewCtl()->audioFile(), file(1)) << "a closed window is left alone";
