@@ -1,6 +1,7 @@
 #include "app/MainWndController.h"
 
 #include "app/DQMainWndEncodingCommands.h"
+#include "app/DQMainWndLayoutCommands.h"
 #include "app/DQMainWndStateCommands.h"
 
 #include "app/controls/DQAppNotifications.h"
@@ -470,48 +471,28 @@ void MainWndController::layoutBtnClicked(int segment)
     saveLastDividerPosition();
     const qint64 direction = segment == 1 ? 1 : 0;
     setLayoutDirection(direction);
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    defaults.setInteger(MAIN_WINDOW_LAYOUT_DIRECTION_KEY, direction);
-    defaults.synchronize();
+    DQMainWndLayoutCommands::storeDirection(direction);
 }
 
 void MainWndController::saveLastDividerPosition()
 {
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    if (m_layoutDirection != 0)
-        defaults.setDouble(DQ_LAST_DIVIDER_HOR_POSITION_KEY, ui().leftView->height());
-    else
-        defaults.setDouble(DQ_LAST_DIVIDER_VER_POSITION_KEY, ui().leftView->width());
+    DQMainWndLayoutCommands::rememberDivider(m_layoutDirection, ui().leftView->size());
 }
 
 double MainWndController::getEstimateDividerPostion() const
 {
-    const platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    // Stored as doubles, read back at single precision.
-    if (m_layoutDirection != 0) {
-        const float stored = float(defaults.doubleForKey(DQ_LAST_DIVIDER_HOR_POSITION_KEY));
-        return stored > 10 ? stored : 360;
-    }
-    const float stored = float(defaults.doubleForKey(DQ_LAST_DIVIDER_VER_POSITION_KEY));
-    if (stored > 10)
-        return stored;
-    const double width = m_window->centralWidget()->width();
-    return (width - 800) * 0.5 + 300 - 10;
+    return DQMainWndLayoutCommands::estimatedDivider(m_layoutDirection, m_window->centralWidget()->width());
 }
 
 double MainWndController::splitViewConstrainMinCoordinate(QSplitter* splitView) const
 {
-    if (splitView == ui().bottomSplitView)
-        return 350;
-    return m_layoutDirection != 0 ? 200 : 300;
+    return DQMainWndLayoutCommands::minCoordinate(splitView == ui().bottomSplitView, m_layoutDirection);
 }
 
 double MainWndController::splitViewConstrainMaxCoordinate(QSplitter* splitView) const
 {
-    const QSize content = m_window->centralWidget()->size();
-    if (splitView == ui().bottomSplitView)
-        return content.width() - 450;
-    return m_layoutDirection != 0 ? content.height() - 300 : content.width() - 450;
+    return DQMainWndLayoutCommands::maxCoordinate(splitView == ui().bottomSplitView, m_layoutDirection,
+                                                  m_window->centralWidget()->size());
 }
 
 void MainWndController::moveDivider(QSplitter* splitView, double position)
@@ -993,11 +974,6 @@ void MainWndController::libraryContentDidChanged(DQLibraryViewController*)
 
 // Saving and the file commands.
 
-namespace {
-
-const QString RestoreAllTipCheckKey = QStringLiteral("DQ_RESTORE_ALL_TIP_CHECK_KEY1");
-
-} // namespace
 
 QWidget* MainWndController::sheetParentWindow() const
 {
@@ -1088,23 +1064,8 @@ void MainWndController::doRestoreAllFiles()
 
 void MainWndController::restoreAllDown()
 {
-    const qint64 dirty = getLibraryDirtyCount();
-    if (dirty <= 0)
-        return;
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    if (defaults.hasStoredValue(RestoreAllTipCheckKey) && defaults.integerForKey(RestoreAllTipCheckKey) != 0) {
+    if (DQMainWndFileCommands::confirmRestoreAll(getLibraryDirtyCount(), m_window))
         doRestoreAllFiles();
-        return;
-    }
-    DQPromptRequest request;
-    request.message = DQLocalizedPlural(QStringLiteral("RestoreAllTip"), dirty);
-    request.buttons = {DQLocalizedString(QStringLiteral("Confirm")), DQLocalizedString(QStringLiteral("Cancel"))};
-    request.checkboxTitle = DQLocalizedString(QStringLiteral("Do not prompt next time"));
-    const DQPromptAnswer answer = DQPrompter::current().runAlert(request, m_window);
-    if (answer.button != 0)
-        return;
-    doRestoreAllFiles();
-    defaults.setInteger(RestoreAllTipCheckKey, answer.checkboxChecked ? 1 : 0);
 }
 
 void MainWndController::clearTagsDown()
@@ -1119,13 +1080,7 @@ void MainWndController::clearTagsDown()
 void MainWndController::clearAllTagsClicked()
 {
     const ZORAudioFilePtr file = selectedFile();
-    if (!file)
-        return;
-    DQPromptRequest request;
-    request.title = DQLocalizedString(QStringLiteral("Warnning!"));
-    request.message = DQLocalizedString(QStringLiteral("ClearAllTagsTip"));
-    request.buttons = {DQLocalizedString(QStringLiteral("Confirm")), DQLocalizedString(QStringLiteral("Cancel"))};
-    if (DQPrompter::current().runAlert(request, m_window).button != 0)
+    if (!file || !DQMainWndFileCommands::confirmClearAllTags(m_window))
         return;
     DQMainWndFileCommands::clearTags(shownFiles());
     flushEditPanelWithItem(file);
