@@ -27,12 +27,14 @@
 #include "Editor/DQTVShowSpecificTagsViewCtl.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZOREngineNotifications.h"
+#include "Editor/Quenlit/DQMiniPlayerViewController.h"
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQMainWndFileCommands.h"
 #include "library/DQMainWndRenameCommands.h"
 #include "library/DQSummaryViewController.h"
 #include "library/DQSummaryWndCtl.h"
+#include "online/DQMusicAutoTagManager.h"
 #include "online/DQMusicBrainzSearchWndCtl.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
@@ -172,6 +174,7 @@ void MainWndController::windowDidLoad()
 
     m_libViewCtl = new DQLibraryViewController(this);
     m_libViewCtl->setDelegate(this);
+    m_libViewCtl->setMainCtl(this);
     m_libViewCtl->setSegmentCtl(ui().segmentCtl);
     m_libViewCtl->setTablePopMenu(ui().rowMenu);
     m_libViewCtl->reloadData();
@@ -258,7 +261,7 @@ void MainWndController::installCommands()
 {
     MainWndBuilder& b = *m_builder;
     const MainWndWidgets& w = ui();
-    b.bindToolbarItem(w.addFiles, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add"), nullptr, {},
+    b.bindToolbarItem(w.addFiles, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add"), [this] { importDown(); }, {},
                                    QStringLiteral("list-add"), QStringLiteral("Add files and folders to the library")});
     b.bindToolbarItem(w.removeFiles, {QStringLiteral("segAddRemoveClicked:"), QStringLiteral("Remove"),
                                       [this] { m_libViewCtl->removeDown(); }, {}, QStringLiteral("list-remove"),
@@ -297,15 +300,73 @@ void MainWndController::installCommands()
                                     {}, QStringLiteral("document-save"), QStringLiteral("Save the selected file")});
     installMenus();
     installRowMenu();
-    installBottomSegments();
+    installLibraryCommands();
+}
+
+void MainWndController::installLibraryCommands()
+{
+    MainWndBuilder& b = *m_builder;
+    // The library is the bottom control's target; it reads the segment chosen.
+    const auto segmentAction = [this] { m_libViewCtl->bottomSegmentDown(); };
+    const struct {
+        const char* action;
+        const char* title;
+        const char* icon;
+    } segments[] = {
+        {"importDown:", "Import", "list-add"},
+        {"removeDown:", "Remove", "list-remove"},
+        {"clearLibraryDown:", "Clear Library", "edit-clear-all"},
+        {"revealFinderDown:", "Show in File Manager", "system-file-manager"},
+        {"quicklookDown:", "Quick Look", "document-print-preview"},
+        {"showInfoDown:", "File Info", "dialog-information"},
+    };
+    for (int segment = 0; segment < int(std::size(segments)); ++segment) {
+        const QString title = DQLocalizedString(QString::fromLatin1(segments[segment].title));
+        b.setBottomSegment(segment, {QString::fromLatin1(segments[segment].action), title, segmentAction, {},
+                                     QString::fromLatin1(segments[segment].icon), title});
+    }
+    b.setBottomSegment(6, {QStringLiteral("exportCSV:"), DQLocalizedString(QStringLiteral("Export CSV")), nullptr, {},
+                           QStringLiteral("x-office-spreadsheet"), DQLocalizedString(QStringLiteral("Export CSV"))});
+
+    const QString library = QStringLiteral("Library");
+    const auto libraryAction = [this](void (DQLibraryViewController::*action)()) {
+        return [this, action] { (m_libViewCtl->*action)(); };
+    };
+    const QList<MainWndCommand> commands{
+        {QStringLiteral("tableViewDoubleClicked:"), DQLocalizedString(QStringLiteral("Play")), [this] { playCurrentFile(); }},
+        {QStringLiteral("quicklookDown:"), DQLocalizedString(QStringLiteral("Quick Look")),
+         libraryAction(&DQLibraryViewController::quicklookDown), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        {QStringLiteral("revealFinderDown:"), DQLocalizedString(QStringLiteral("Show in File Manager")),
+         libraryAction(&DQLibraryViewController::revealFinderDown), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
+        {QStringLiteral("showFileInfo:"), DQLocalizedString(QStringLiteral("File Info")), [this] { showFileInfo(); },
+         QKeySequence(Qt::CTRL | Qt::Key_I)},
+        {QStringLiteral("goUpDown:"), DQLocalizedString(QStringLiteral("Move Up")),
+         libraryAction(&DQLibraryViewController::goUpDown), QKeySequence(Qt::CTRL | Qt::Key_Up)},
+        {QStringLiteral("goDownDown:"), DQLocalizedString(QStringLiteral("Move Down")),
+         libraryAction(&DQLibraryViewController::goDownDown), QKeySequence(Qt::CTRL | Qt::Key_Down)},
+        {QStringLiteral("convertUseKTR:"), DQLocalizedString(QStringLiteral("Convert with Sorvane")),
+         [this] { convertUseKTR(); }},
+        {QStringLiteral("removeDown:"), DQLocalizedString(QStringLiteral("Remove from Library")),
+         libraryAction(&DQLibraryViewController::removeDown)},
+    };
+    for (const MainWndCommand& command : commands) {
+        b.addMenuItem(library, command);
+        MainWndCommand rowItem = command;
+        rowItem.shortcut = {};
+        b.addRowMenuItem(rowItem);
+    }
+    b.addRowMenuItem({QStringLiteral("searchMusicBrainZ:"), DQLocalizedString(QStringLiteral("Search from MusicBrainz...")),
+                      [this] { searchFromMusicBrainz(); }});
+    connect(b.menu(library), &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
 }
 
 void MainWndController::installMenus()
 {
     MainWndBuilder& b = *m_builder;
     const QString file = QStringLiteral("File");
-    b.addMenuItem(file, {QStringLiteral("importFilesDown:"), QStringLiteral("Import..."), nullptr, QKeySequence::Open});
-    b.addMenuItem(file, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add Files..."), nullptr});
+    b.addMenuItem(file, {QStringLiteral("importFilesDown:"), QStringLiteral("Import..."), [this] { importDown(); },
+                         QKeySequence::Open});
+    b.addMenuItem(file, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add Files..."), [this] { importDown(); }});
     b.menu(file)->addSeparator();
     b.addMenuItem(file, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); },
                          QKeySequence::Save});
@@ -361,16 +422,18 @@ void MainWndController::installMenus()
     b.addMenuItem(view, {QStringLiteral("selectNextTab:"), QStringLiteral("Next Tab"), [this] { selectNextTab(); },
                          QKeySequence::NextChild});
     b.addMenuItem(view, {QStringLiteral("previousDown:"), QStringLiteral("Previous File"), [this] { previousDown(); },
-                         QKeySequence(Qt::CTRL | Qt::Key_Up)});
+                         QKeySequence(Qt::ALT | Qt::Key_Up)});
     b.addMenuItem(view, {QStringLiteral("nextDown:"), QStringLiteral("Next File"), [this] { nextDown(); },
-                         QKeySequence(Qt::CTRL | Qt::Key_Down)});
+                         QKeySequence(Qt::ALT | Qt::Key_Down)});
     b.addMenuItem(view, {QStringLiteral("customTagsClicked:"), QStringLiteral("Custom Tags"), [this] { customTagsClicked(); }});
-    b.menu(view)->addSeparator();
-    b.addMenuItem(view, {QStringLiteral("showFileInfo:"), QStringLiteral("File Info"), [this] { showFileInfo(); },
-                         QKeySequence(Qt::CTRL | Qt::Key_I)});
     const QString online = QStringLiteral("Online");
     b.addMenuItem(online, {QStringLiteral("searchFromMusicBrainz:"), QStringLiteral("Search from MusicBrainz..."),
                            [this] { searchFromMusicBrainz(); }});
+    b.addMenuItem(online, {QStringLiteral("amazonDown:"), QStringLiteral("Search from Amazon..."), [this] { amazonDown(); }});
+    b.addMenuItem(online, {QStringLiteral("identifyTagsForSelected:"), QStringLiteral("Identify Tags of Selected Files"),
+                           [this] { identifyTagsForSelected(); }});
+    b.addMenuItem(online, {QStringLiteral("identifyTagsForAllFiles:"), QStringLiteral("Identify Tags of All Files"),
+                           [this] { identifyTagsForAllFiles(); }});
     for (const QString& title : {file, edit, view, online})
         connect(b.menu(title), &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
     connect(ui().rowMenu, &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
@@ -378,42 +441,13 @@ void MainWndController::installMenus()
 
 void MainWndController::installRowMenu()
 {
-    // The commands that act on the selected rows; their keys live on the window's menus.
+    // The file commands of the selected rows; the library's own follow them.
     MainWndBuilder& b = *m_builder;
-    b.addRowMenuItem({QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); },
-                      QKeySequence::Save});
+    b.addRowMenuItem({QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); }});
     b.addRowMenuItem({QStringLiteral("restoreDown:"), QStringLiteral("Restore"), [this] { restoreDown(); }});
     b.addRowMenuItem({QStringLiteral("clearTagsDown:"), QStringLiteral("Clear Tags"), [this] { clearTagsDown(); }});
     ui().rowMenu->addSeparator();
-    b.addRowMenuItem({QStringLiteral("showFileInfo:"), QStringLiteral("File Info"), [this] { showFileInfo(); },
-                      QKeySequence(Qt::CTRL | Qt::Key_I)});
-    b.addRowMenuItem({QStringLiteral("removeFilesDown:"), QStringLiteral("Remove from Library"),
-                      [this] { m_libViewCtl->removeDown(); }, QKeySequence::Delete});
 }
-
-void MainWndController::installBottomSegments()
-{
-    // In the library's order: import, remove, clear, reveal, preview, info, CSV export.
-    const MainWndCommand segments[] = {
-        {QStringLiteral("importDown:"), QStringLiteral("Import"), nullptr, {}, QStringLiteral("list-add"),
-         QStringLiteral("Import files and folders")},
-        {QStringLiteral("removeDown:"), QStringLiteral("Remove"), [this] { m_libViewCtl->removeDown(); }, {},
-         QStringLiteral("list-remove"), QStringLiteral("Remove the selected files from the library")},
-        {QStringLiteral("clearLibraryDown:"), QStringLiteral("Clear"), [this] { clearLibraryDown(); }, {},
-         QStringLiteral("edit-clear-all"), QStringLiteral("Clear the library")},
-        {QStringLiteral("revealFinderDown:"), QStringLiteral("Reveal"), nullptr, {}, QStringLiteral("folder-open"),
-         QStringLiteral("Show the selected file in its folder")},
-        {QStringLiteral("quicklookDown:"), QStringLiteral("Preview"), nullptr, {}, QStringLiteral("document-print-preview"),
-         QStringLiteral("Preview the selected file")},
-        {QStringLiteral("showInfoDown:"), QStringLiteral("File Info"), [this] { showFileInfo(); }, {},
-         QStringLiteral("document-properties"), QStringLiteral("Show the file's facts")},
-        {QStringLiteral("exportCSV:"), QStringLiteral("Export CSV"), nullptr, {}, QStringLiteral("x-office-spreadsheet"),
-         QStringLiteral("Export the library as CSV")},
-    };
-    for (int segment = 0; segment < MainWndBuilder::BottomSegmentCount; ++segment)
-        m_builder->setBottomSegment(segment, segments[segment]);
-}
-
 
 // Layout.
 
@@ -780,6 +814,8 @@ void MainWndController::flushMainButtonState(const ZORAudioFilePtr& file)
 void MainWndController::flushEditPanelWithItem(const ZORAudioFilePtr& file)
 {
     flushMainButtonState(file);
+    if (m_libViewCtl)
+        miniPlayerViewCtl()->flushPanelWithItem(file);
     const QList<ZORAudioFilePtr> files = selectedFiles();
     flushSummaryWindow(file);
     m_panels.flushWithAudioItems(files);
@@ -846,6 +882,40 @@ void MainWndController::searchFromMusicBrainz()
     m_mbWndCtl->flushPanelWithSelectinChanged();
     m_mbWndCtl->window()->open();
     m_mbWndCtl->startNewSearch();
+}
+
+void MainWndController::amazonDown()
+{
+    if (!m_amazonWndCtl) {
+        m_amazonWndCtl = new DQAmazonSearchWndCtl(window(), this);
+        m_amazonWndCtl->setMainCtl(this);
+    }
+    m_amazonWndCtl->window()->open();
+    m_amazonWndCtl->searchWithAudio(m_libViewCtl->selectedItem());
+}
+
+void MainWndController::amazonPrevDown()
+{
+    previousDown();
+    m_amazonWndCtl->searchWithAudio(m_libViewCtl->selectedItem());
+}
+
+void MainWndController::amazonNextDown()
+{
+    nextDown();
+    m_amazonWndCtl->searchWithAudio(m_libViewCtl->selectedItem());
+}
+
+void MainWndController::identifyTagsForSelected()
+{
+    DQMusicAutoTagManager::sharedInstance().setMainWindow(window());
+    DQMusicAutoTagManager::sharedInstance().addTaskWithAudios(m_libViewCtl->selectedItems());
+}
+
+void MainWndController::identifyTagsForAllFiles()
+{
+    DQMusicAutoTagManager::sharedInstance().setMainWindow(window());
+    DQMusicAutoTagManager::sharedInstance().addTaskWithAudios(m_libViewCtl->aryItems());
 }
 
 ZORAudioFilePtr MainWndController::mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl*)
@@ -958,6 +1028,7 @@ void MainWndController::libraryDidSelectObj(DQLibraryViewController*, const ZORA
 {
     flushEditPanelWithItem(file);
     updateBottomTipsLbl();
+    // The library enables its segments by the selection; what is not built stays off.
     m_builder->disableUnavailable();
 }
 
@@ -1089,6 +1160,43 @@ void MainWndController::clearAllTagsClicked()
 void MainWndController::clearLibraryDown()
 {
     m_libViewCtl->clearLibraryDown();
+}
+
+void MainWndController::importDown()
+{
+    m_libViewCtl->importDown();
+}
+
+DQMiniPlayerViewController* MainWndController::miniPlayerViewCtl() const
+{
+    return m_libViewCtl->miniPlayerViewCtl();
+}
+
+void MainWndController::playCurrentFile()
+{
+    if (const ZORAudioFilePtr file = selectedFile())
+        miniPlayerViewCtl()->playFile(file);
+}
+
+bool MainWndController::isEdittingLyric() const
+{
+    // The window holds no lyric editor sheet yet, so none is open.
+    return false;
+}
+
+QList<ZORAudioFilePtr> MainWndController::filteredItems() const
+{
+    return m_libViewCtl->filteredItems();
+}
+
+ZORAudioFilePtr MainWndController::nextItem(const ZORAudioFilePtr& file)
+{
+    return m_libViewCtl->nextItem(file);
+}
+
+void MainWndController::convertUseKTR()
+{
+    m_libViewCtl->convertUseKTR();
 }
 
 void MainWndController::showFileInfo()

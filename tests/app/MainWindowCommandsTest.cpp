@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
@@ -76,6 +77,21 @@ INSTANTIATE_TEST_SUITE_P(Menus, StandardKeyTest,
                                            StandardKey{"preferencesClicked:", QKeySequence::Preferences},
                                            StandardKey{"selectAllFiles:", QKeySequence::SelectAll}));
 
+TEST_F(MainWindowCommandsTest, NoTwoWindowCommandsShareAKey)
+{
+    QMenu* rows = main->libViewCtl()->menuForRightClick();
+    QHash<QString, QString> owners;
+    for (QAction* action : main->validatedItems()) {
+        if (action->shortcut().isEmpty() || (rows && rows->actions().contains(action)))
+            continue;
+        const QString key = action->shortcut().toString();
+        EXPECT_FALSE(owners.contains(key)) << key.toStdString() << ": " << owners.value(key).toStdString() << " and "
+                                           << action->objectName().toStdString();
+        owners.insert(key, action->objectName());
+    }
+    EXPECT_GT(owners.size(), 8);
+}
+
 TEST_F(MainWindowCommandsTest, CtrlSSavesTheSelectedFile)
 {
     load({QStringLiteral("mp3-id3v24.mp3")});
@@ -137,7 +153,8 @@ TEST_F(MainWindowCommandsTest, FileInfoOpensFromTheViewMenuTheRowMenuAndTheBotto
     for (QAction* row : rows->actions())
         actions << row->objectName();
     EXPECT_TRUE(actions.contains(QStringLiteral("saveCurrentFile:")));
-    EXPECT_TRUE(actions.contains(QStringLiteral("removeFilesDown:")));
+    EXPECT_TRUE(actions.contains(QStringLiteral("clearTagsDown:")));
+    EXPECT_TRUE(actions.contains(QStringLiteral("removeDown:")));
     for (QAction* row : rows->actions()) {
         if (row->objectName() == QStringLiteral("showFileInfo:"))
             row->trigger();
