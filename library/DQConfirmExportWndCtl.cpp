@@ -182,9 +182,9 @@ void DQConfirmExportWndCtl::startWithItems(const QList<ZORAudioFilePtr>& items, 
     m_chkClear->setVisible(isSaveall);
     m_chkClear->setChecked(false);
     if (isSaveAs) {
-        m_lblTopTip->setText(isSaveall ? L("SavingFilesTip")
-                                             .replace(QStringLiteral("%@"), DQLocalizedPlural(QStringLiteral("FileCount"), items.size()))
-                                             .replace(QStringLiteral("%@"), QString::number(m_modifiedCount))
+        m_lblTopTip->setText(isSaveall ? DQLocalizedFormat(QStringLiteral("SavingFilesTip"),
+                                                           {DQLocalizedPlural(QStringLiteral("FileCount"), items.size()),
+                                                            QString::number(m_modifiedCount)})
                                        : QStringLiteral("Saving %1").arg(items.first()->fileName()));
         if (m_mainCtl && m_mainCtl->sheetParentWindow())
             m_window->setParent(m_mainCtl->sheetParentWindow(), Qt::Dialog);

@@ -56,3 +56,17 @@ QString DQLocalizedPlural(const QString& key, qint64 count)
                                                         : (count == 1 ? forms->first : forms->second);
     return text.replace(QStringLiteral("%n"), QString::number(count));
 }
+
+QString DQLocalizedFormat(const QString& key, const QStringList& arguments)
+{
+    QString text = DQLocalizedString(key);
+    qsizetype at = 0;
+    for (const QString& argument : arguments) {
+        at = text.indexOf(QLatin1String("%@"), at);
+        if (at < 0)
+            break;
+        text.replace(at, 2, argument);
+        at += argument.size();
+    }
+    return text;
+}

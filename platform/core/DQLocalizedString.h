@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The English text for a key of the string table; a missing key answers the key itself.
 QString DQLocalizedString(const QString& key);
@@ -9,3 +10,7 @@ QString DQLocalizedString(const QString& key);
 // "one" form for 1, its "other" form otherwise. A key without counted forms reads as
 // DQLocalizedString(key) with "%n" filled.
 QString DQLocalizedPlural(const QString& key, qint64 count);
+
+// The text for the key with each "%@" filled in turn by the next argument; an argument that
+// holds "%@" itself is not filled again.
+QString DQLocalizedFormat(const QString& key, const QStringList& arguments);

@@ -375,6 +375,17 @@ TEST_F(SaveWorkerTest, FolderChecksOfTheOptionsSheet)
 
 namespace {
 
+TEST_F(SaveWorkerTest, TheOptionsSheetCountsTheFilesInWords)
+{
+    const QStringList paths{m_files.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("a.mp3")),
+                            m_files.add(QStringLiteral("m4a-aac.m4a"), QStringLiteral("b.m4a"))};
+    ASSERT_TRUE(m_main.load(paths));
+    ASSERT_TRUE(loaded(0)->setter(QStringLiteral("title"), QStringLiteral("Changed")));
+    m_worker.startWithItems(m_main.library->filteredItems(), true, true);
+    EXPECT_EQ(m_worker.lblTopTip()->text(), QStringLiteral("Saving 2 files in the library (1 modified)"));
+    m_worker.cancelDown();
+}
+
 TEST_F(SaveWorkerTest, TheFolderPanelOpensBesideTheFilesNotWhereTheProgramStarted)
 {
     platform::UserDefaults::standard().removeObject(DQConfirmExportDefaultPathKey);

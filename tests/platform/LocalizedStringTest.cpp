@@ -28,3 +28,10 @@ INSTANTIATE_TEST_SUITE_P(Table, LocalizedPlural,
                                            CountedText{"LostFilesTip", 1, "\n1 file is missing:\n"},
                                            CountedText{"FileSaveDone", 14, "14 files saved."},
                                            CountedText{"no such key %n", 3, "no such key 3"}));
+
+TEST(LocalizedString, FormatFillsEachPlaceholderOnceInTurn)
+{
+    EXPECT_EQ(DQLocalizedFormat("Searching \"%@ %@\" on %@ ...", {"a%@", "b", "host"}), "Searching \"a%@ b\" on host ...");
+    EXPECT_EQ(DQLocalizedFormat("%@ and %@", {"one"}), "one and %@");
+    EXPECT_EQ(DQLocalizedFormat("no placeholder", {"x"}), "no placeholder");
+}
