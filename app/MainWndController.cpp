@@ -40,11 +40,12 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/core/DQLog.h"
 
+#include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDialog>
 #include <QPainter>
-#include <QDebug>
-#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -54,6 +55,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -813,6 +815,7 @@ void MainWndController::flushMainButtonState(const ZORAudioFilePtr& file)
 
 void MainWndController::flushEditPanelWithItem(const ZORAudioFilePtr& file)
 {
+    Q_ASSERT(QThread::currentThread() == qApp->thread());
     flushMainButtonState(file);
     if (m_libViewCtl)
         miniPlayerViewCtl()->flushPanelWithItem(file);
@@ -1058,6 +1061,8 @@ bool MainWndController::isAnyApplyallSelected() const
 
 void MainWndController::flushApplyAllAttrib()
 {
+    // The save job waits on the main queue for this merge; the shown list changes only here.
+    Q_ASSERT(QThread::currentThread() == qApp->thread());
     const QList<ZORAudioFilePtr> selected = selectedFiles();
     const QList<ZORAudioFilePtr> shown = shownFiles();
     DQMainWndFileCommands::flushApplyAllAttrib(m_panels.applyAllRecords(DQApplyAllTarget::Tags, selected),
