@@ -6,3 +6,5 @@
 extern const QString DQEditorViewItemRestoreStatusChangedNotification;
 // Asks every tag tab to recompute its dirty mark; no user info.
 extern const QString DQEditorForceUpdateTabViewItemNotification;
+// Posted by a tag panel after it wrote a value into its files; user info {"tagKey": key}.
+extern const QString DQTagsTransformerValueChangedNotification;

@@ -6,6 +6,7 @@
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableHeaderView.h"
 #include "DQUIKit/MyTableView.h"
+#include "Editor/DQEditorNotifications.h"
 #include "Editor/Quenlit/DQMiniPlayerViewController.h"
 #include "Editor/Quenlit/RVAudioPlayer.h"
 #include "engine/ZORAudioFileMgr.h"
@@ -19,6 +20,7 @@
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -89,6 +91,9 @@ DQLibraryViewController::DQLibraryViewController(QObject* parent)
                                               [this](const platform::Notification&) { reloadData(); });
     m_findHitObserver = platform::ScopedObserver(DQFindReplaceSelectionChangeNotification, nullptr,
                                                  [this](const platform::Notification& note) { frSelectionDidChange(note); });
+    // An edit in a panel changes what the rows show even when the dirty state stays.
+    m_valueObserver = platform::ScopedObserver(DQTagsTransformerValueChangedNotification, nullptr,
+                                               [this](const platform::Notification&) { audioStatusChanged(); });
 }
 
 DQLibraryViewController::~DQLibraryViewController()
@@ -178,10 +183,8 @@ void DQLibraryViewController::viewDidLoad()
 
     // Columns.
     DQLibraryColumns::reloadWidthCache();
+    // The desktop's menu font, as in every other menu of the window.
     m_columnMenu = new QMenu(m_view);
-    QFont menuFont = m_columnMenu->font();
-    menuFont.setPointSize(13);
-    m_columnMenu->setFont(menuFont);
     const auto addItem = [this](const QString& title, int tag, void (DQLibraryViewController::*action)()) {
         QAction* item = m_columnMenu->addAction(title);
         item->setData(tag);
@@ -212,7 +215,7 @@ void DQLibraryViewController::viewDidLoad()
     // The columns shown are always the stored set.
     DQLibraryColumns::seedEmptyColumns();
     setUpTableColumns();
-    qDebug() << "setUpTableColumnsWithStartUp";
+    qCDebug(DQLog) << "setUpTableColumnsWithStartUp";
     buildBottomArea();
     updateFilterImgView();
 }
@@ -341,7 +344,7 @@ void DQLibraryViewController::loadMediasWithPaths(const QStringList& paths, qint
         const qsizetype total = *duplicates + loaderDuplicates;
         if (total > 0)
             emit bottomNotification(
-                QStringLiteral("%1 file(s) not imported because dumplicate found!").arg(static_cast<qint64>(total)));
+                DQLocalizedPlural(QStringLiteral("DuplicatesNotImportedTip"), static_cast<qint64>(total)));
         runFilterPass(true);
         notifyContentChange();
     };
@@ -718,7 +721,7 @@ void DQLibraryViewController::didDragTableColumn()
 {
     if (m_buildingColumns)
         return;
-    qDebug() << "did drag";
+    qCDebug(DQLog) << "did drag";
     QStringList columns;
     for (const QString& identifier : tableColumnIdentifiers()) {
         if (identifier.isEmpty() || identifier == DQLibraryStatusColumn || identifier == DQLibraryNumberColumn

@@ -239,6 +239,7 @@ private:
     platform::ScopedObserver m_statusObserver;
     platform::ScopedObserver m_playObserver;
     platform::ScopedObserver m_findHitObserver;
+    platform::ScopedObserver m_valueObserver;
 
     QPointer<QWidget> m_view;
     MyTableView* m_tableView = nullptr;

@@ -147,11 +147,11 @@ TEST_F(DQLibraryViewControllerTest, RefusesDuplicatesAndSaysHowMany)
 {
     const QStringList files = touchAll({"f.mp3"});
     EXPECT_TRUE(load(files).isEmpty());
-    EXPECT_EQ(load(files), (QStringList{"1 file(s) not imported because dumplicate found!"}));
+    EXPECT_EQ(load(files), (QStringList{"1 file was not imported because it is already in the library."}));
     EXPECT_EQ(m_ctl->aryItems().size(), 1);
     touchAll({"D/g.mp3"});
     EXPECT_EQ(load({m_dir.filePath("D"), m_dir.filePath("D/g.mp3")}),
-              (QStringList{"1 file(s) not imported because dumplicate found!"}));
+              (QStringList{"1 file was not imported because it is already in the library."}));
     EXPECT_EQ(m_ctl->aryItems().size(), 2);
 }
 
