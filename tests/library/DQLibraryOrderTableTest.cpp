@@ -1,0 +1,130 @@
+// The sort order and the filter results over one library of awkward values: ties, empty and
+// absent values, letter case and letters outside ASCII.
+#include "library/DQLibraryList.h"
+#include "tests/library/LibraryTestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using librarytest::makeFile;
+using FileList = DQLibraryList::FileList;
+
+QMap<QString, QString> tags(const QString& title, const std::optional<QString>& artist, const std::optional<QString>& date)
+{
+    QMap<QString, QString> values{{QStringLiteral("title"), title}};
+    if (artist)
+        values.insert(QStringLiteral("artist"), *artist);
+    if (date)
+        values.insert(QStringLiteral("date"), *date);
+    return values;
+}
+
+// In library order.
+FileList library()
+{
+    return {
+        makeFile(QStringLiteral("/m/b.mp3"), tags(QStringLiteral("alpha"), QStringLiteral("Zebra"), QStringLiteral("1999")), 200),
+        makeFile(QStringLiteral("/m/A.mp3"), tags(QStringLiteral("Alpha"), QString(), QString()), 100),
+        makeFile(QStringLiteral("/m/c.flac"), tags(QString(), std::nullopt, QStringLiteral("2001")), 200),
+        makeFile(QStringLiteral("/m/x/a.mp3"), tags(QStringLiteral("ÄRGER"), QStringLiteral("Äpfel"), QStringLiteral("1999")), 50),
+        makeFile(QStringLiteral("/m/é.ogg"), tags(QStringLiteral("Straße"), QStringLiteral("zebra"), std::nullopt), 100),
+        makeFile(QStringLiteral("/m/B.mp3"), tags(QStringLiteral("alpha"), QStringLiteral("Zebra"), QStringLiteral("1999")), 200),
+        makeFile(QStringLiteral("/m/dir/"), tags(QStringLiteral("a b"), QStringLiteral("apple"), QStringLiteral("19")), 0),
+    };
+}
+
+QStringList names(const FileList& files)
+{
+    QStringList result;
+    for (const auto& file : files)
+        result.append(file->fileName());
+    return result;
+}
+
+struct SortCase {
+    QList<DQSortDescriptor> descriptors;
+    QStringList expected;
+};
+
+class DQLibraryOrderTableSort : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(DQLibraryOrderTableSort, SortsAsBefore)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    list.insertFiles(library(), position);
+    list.sort(GetParam().descriptors);
+    EXPECT_EQ(names(list.aryItems()), GetParam().expected);
+}
+
+DQSortDescriptor up(const char* key)
+{
+    return {QString::fromLatin1(key), true};
+}
+
+DQSortDescriptor down(const char* key)
+{
+    return {QString::fromLatin1(key), false};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DQLibraryOrderTableSort,
+    ::testing::Values(
+        SortCase{{up("fileName")}, {"A.mp3", "B.mp3", "a.mp3", "b.mp3", "c.flac", "dir", "é.ogg"}},
+        SortCase{{down("fileName")}, {"é.ogg", "dir", "c.flac", "b.mp3", "a.mp3", "B.mp3", "A.mp3"}},
+        // Absent first, then the empty text, then by UTF-16 units; ties keep library order.
+        SortCase{{up("artist")}, {"c.flac", "A.mp3", "b.mp3", "B.mp3", "dir", "é.ogg", "a.mp3"}},
+        SortCase{{down("artist")}, {"a.mp3", "é.ogg", "dir", "b.mp3", "B.mp3", "A.mp3", "c.flac"}},
+        SortCase{{up("duration")}, {"dir", "a.mp3", "A.mp3", "é.ogg", "b.mp3", "c.flac", "B.mp3"}},
+        SortCase{{down("duration")}, {"b.mp3", "c.flac", "B.mp3", "A.mp3", "é.ogg", "a.mp3", "dir"}},
+        SortCase{{up("date")}, {"é.ogg", "A.mp3", "dir", "b.mp3", "a.mp3", "B.mp3", "c.flac"}},
+        SortCase{{up("title")}, {"c.flac", "A.mp3", "é.ogg", "dir", "b.mp3", "B.mp3", "a.mp3"}},
+        // The clicked key first, the earlier clicks behind it.
+        SortCase{{down("date"), up("duration"), down("fileName")}, {"c.flac", "a.mp3", "b.mp3", "B.mp3", "dir", "A.mp3", "é.ogg"}},
+        SortCase{{up("title"), down("duration"), up("fileName")}, {"c.flac", "A.mp3", "é.ogg", "dir", "B.mp3", "b.mp3", "a.mp3"}},
+        SortCase{{up("artist"), up("date"), up("title"), down("fileName")},
+                 {"c.flac", "A.mp3", "b.mp3", "B.mp3", "dir", "é.ogg", "a.mp3"}},
+        // A key no file holds leaves the order as it was.
+        SortCase{{up("mood")}, {"b.mp3", "A.mp3", "c.flac", "a.mp3", "é.ogg", "B.mp3", "dir"}}));
+
+struct FilterCase {
+    QString text;
+    qint32 searchType;
+    std::optional<QStringList> expected; // none: no filter set
+};
+
+class DQLibraryOrderTableFilter : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(DQLibraryOrderTableFilter, MatchesAsBefore)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    list.insertFiles(library(), position);
+    list.filter(GetParam().text, GetParam().searchType);
+    ASSERT_EQ(list.hasFilter(), GetParam().expected.has_value());
+    EXPECT_EQ(names(list.filteredItems()), GetParam().expected.value_or(names(list.aryItems())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DQLibraryOrderTableFilter,
+    ::testing::Values(FilterCase{QString(), 1, std::nullopt},
+                      FilterCase{QStringLiteral("a"), 0, QStringList{"A.mp3", "c.flac", "a.mp3"}},
+                      FilterCase{QStringLiteral("B."), 0, QStringList{"b.mp3", "B.mp3"}},
+                      FilterCase{QStringLiteral("É"), 0, QStringList{"é.ogg"}},
+                      FilterCase{QStringLiteral("dir"), 0, QStringList{"dir"}},
+                      FilterCase{QStringLiteral("ALP"), 1, QStringList{"b.mp3", "A.mp3", "B.mp3"}},
+                      FilterCase{QStringLiteral("a"), 1, QStringList{"b.mp3", "A.mp3", "é.ogg", "B.mp3", "dir"}},
+                      FilterCase{QStringLiteral("ä"), 1, QStringList{"a.mp3"}},
+                      FilterCase{QStringLiteral("SS"), 1, QStringList{}},
+                      FilterCase{QStringLiteral("ß"), 1, QStringList{"é.ogg"}},
+                      FilterCase{QStringLiteral(" "), 1, QStringList{"dir"}},
+                      FilterCase{QStringLiteral("zeb"), 2, QStringList{"b.mp3", "é.ogg", "B.mp3"}},
+                      FilterCase{QStringLiteral("Äp"), 2, QStringList{"a.mp3"}},
+                      FilterCase{QStringLiteral("ple"), 2, QStringList{"dir"}},
+                      FilterCase{QStringLiteral("19"), 7, QStringList{"b.mp3", "a.mp3", "B.mp3", "dir"}},
+                      FilterCase{QStringLiteral("zzz"), 2, QStringList{}},
+                      FilterCase{QStringLiteral("a"), 11, QStringList{}},
+                      FilterCase{QStringLiteral("a"), -1, QStringList{}}));
+
+} // namespace
