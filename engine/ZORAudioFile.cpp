@@ -2,6 +2,7 @@
 
 #include "engine/DQString.h"
 #include "engine/ZOREngineNotifications.h"
+#include "engine/ZORPictureSource.h"
 #include "engine/ZORTagLibBridge.h"
 #include "engine/save/ZORSafeSave.h"
 
@@ -16,6 +17,7 @@
 #include <taglib/tfilestream.h>
 
 #include <algorithm>
+#include <map>
 
 const QString ZORAudioFileErrorDomain = QStringLiteral("ZORAudioFile");
 
@@ -82,6 +84,27 @@ bool differs(const std::optional<ZORAudioFile::TagDic>& snapshot, const ZORAudio
     return !snapshot || *snapshot != working;
 }
 
+// One read of each file for the pictures of a list.
+bool loadItems(const ZORAudioFile::AlbumImgList& imgs, bool keep, DQError* error)
+{
+    std::map<std::shared_ptr<ZORPictureSource>, std::optional<QList<QByteArray>>> reads;
+    for (const ZORAudioAlbumImgItemPtr& item : imgs) {
+        const std::shared_ptr<ZORPictureSource> source = item->source();
+        if (!source || item->isImageDataInMemory()) {
+            if (keep && !item->keepImageData(error))
+                return false;
+            continue;
+        }
+        auto read = reads.find(source);
+        if (read == reads.end())
+            read = reads.emplace(source, source->readPictures(error)).first;
+        if (!read->second || !item->takeImageData(*read->second, keep, error))
+            return false;
+    }
+    return true;
+}
+
+
 } // namespace
 
 ZORAudioFile::ZORAudioFile()
@@ -114,6 +137,7 @@ ZORAudioFilePtr ZORAudioFile::cloneInto(ZORAudioFilePtr copy) const
     copy->m_strTagVersion = m_strTagVersion;
     copy->m_strMineType = m_strMineType;
     copy->m_albumImgs = m_albumImgs;
+    copy->m_pictureSource = m_pictureSource;
     return copy;
 }
 
@@ -244,6 +268,9 @@ void ZORAudioFile::resetDirtyStatus()
 
 void ZORAudioFile::saveComplete()
 {
+    // Untouched pictures stay where they were; rewritten ones hold their bytes.
+    if (std::exchange(m_restampAfterSave, false) && m_dirtyReason != 1)
+        m_pictureSource->restamp();
     resetOriginalInfos();
     resetDirtyStatus();
 }
@@ -279,7 +306,71 @@ void ZORAudioFile::clearAllTags()
 
 void ZORAudioFile::dumpMediaAttribInfo(DQError* /*error*/)
 {
+    m_pictureSource = std::move(m_pictureSourceOfRead);
+    m_picturesRead = 0;
     resetOriginalInfos();
+}
+
+ZORAudioAlbumImgItemPtr ZORAudioFile::pictureItem(const TagLib::ByteVector& data, qint64 coverType, quint64 fileType)
+{
+    if (!m_readsPictureBytes && !m_pictureSourceOfRead) {
+        // A tag read from no file keeps its bytes: there is nothing to read them from again.
+        if (const std::optional<ZORPictureSource::Stamp> stamp = ZORPictureSource::stampOfFile(m_filePath)) {
+            ZORAudioFilePtr reader = clone();
+            reader->forgetReadValues();
+            m_pictureSourceOfRead = std::make_shared<ZORPictureSource>(reader, stamp);
+        }
+    }
+    if (!m_pictureSourceOfRead) {
+        const QByteArray bytes = ZORTagLibBridge::toByteArray(data);
+        if (m_readsPictureBytes)
+            m_pictureBytesRead.append(bytes);
+        return ZORAudioAlbumImgItem::itemWithImgData(bytes, coverType, fileType);
+    }
+    return ZORAudioAlbumImgItem::itemInFile(m_pictureSourceOfRead, m_picturesRead++, data.size(), coverType, fileType);
+}
+
+QList<QByteArray> ZORAudioFile::readPictureBytes()
+{
+    m_readsPictureBytes = true;
+    dumpMediaAttribInfo(nullptr);
+    QList<QByteArray> pictures = std::move(m_pictureBytesRead);
+    forgetReadValues();
+    m_readsPictureBytes = false;
+    return pictures;
+}
+
+void ZORAudioFile::forgetReadValues()
+{
+    m_dicReadInfo.clear();
+    m_dicCustomTags.clear();
+    m_dicURLCustomTags.clear();
+    m_dicOriginalReadInfo.reset();
+    m_dicOriginalCustomTags.reset();
+    m_dicOriginalURLCustomTags.reset();
+    m_albumImgs.clear();
+    m_originalAlbumImgs.clear();
+    m_pictureBytesRead.clear();
+    m_pictureSource.reset();
+    m_tagType = 0;
+}
+
+bool ZORAudioFile::loadAlbumImgData(DQError* error) const
+{
+    return loadItems(m_albumImgs, false, error);
+}
+
+bool ZORAudioFile::keepAlbumImgData(DQError* error)
+{
+    return loadItems(m_albumImgs, true, error);
+}
+
+void ZORAudioFile::dropAlbumImgData()
+{
+    for (const AlbumImgList* imgs : {&m_albumImgs, &m_originalAlbumImgs}) {
+        for (const ZORAudioAlbumImgItemPtr& item : *imgs)
+            item->dropImageData();
+    }
 }
 
 void ZORAudioFile::dumpAudioPropeties(TagLib::File* file)
@@ -293,9 +384,12 @@ void ZORAudioFile::dumpAudioPropeties(TagLib::File* file)
     m_sampleRate = properties->sampleRate();
 }
 
-bool ZORAudioFile::saveNew(const QString& /*path*/, DQError* /*error*/)
+bool ZORAudioFile::saveNew(const QString& path, DQError* error)
 {
-    return isDirty() || m_encodingChanged;
+    if (!isDirty() && !m_encodingChanged)
+        return false;
+    m_restampAfterSave = path == m_filePath && m_pictureSource && m_pictureSource->isCurrent();
+    return m_dirtyReason != 1 || keepAlbumImgData(error);
 }
 
 bool ZORAudioFile::checkContentSupported(const QString& path, bool (*isSupported)(TagLib::IOStream*), DQError* error) const

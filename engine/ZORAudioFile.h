@@ -15,7 +15,10 @@
 #include <memory>
 #include <optional>
 
+class ZORPictureSource;
+
 namespace TagLib {
+class ByteVector;
 class File;
 class IOStream;
 template <class T> class List;
@@ -154,7 +157,8 @@ enum ZORCaseModifyType : qint64 {
 //   first, read each tag family the file holds into dicReadInfo() (through the named setters
 //   or the maps), dicCustomTags(), dicURLCustomTags() and albumImgs(), add its bit to
 //   tagType(), and end with ZORAudioFile::dumpMediaAttribInfo(error), which takes the
-//   snapshots. Reading never recomputes the dirty state.
+//   snapshots. Reading never recomputes the dirty state. Pictures are made with pictureItem(),
+//   which keeps only their type, format and size; their bytes are read again on demand.
 // - saveNew(path, error): return false at once when ZORAudioFile::saveNew() does (a clean
 //   file is skipped, not failed); write the families into the file at path (not filePath(),
 //   which may differ for a copy), rewriting pictures only when dirtyReason() is 1; on success
@@ -240,7 +244,9 @@ public:
     // TagLib file; without audio properties the four fields keep their values.
     void dumpAudioPropeties(TagLib::File* file);
     // Writes the tags into the file at path; the base version writes nothing and answers
-    // whether there is something to write (isDirty() or encodingChanged()).
+    // whether there is something to write (isDirty() or encodingChanged()). When the pictures
+    // are to be rewritten it first reads their bytes and keeps them, and answers false with
+    // error when they cannot be read, so that no picture is ever written empty.
     virtual bool saveNew(const QString& path, DQError* error);
 
     // Sets TagLib's process-wide defaults that the readers and writers rely on (the ID3v2 frame
@@ -289,6 +295,11 @@ public:
     // The first front cover, else the first picture, decoded; null when there is none or it
     // does not decode.
     QImage frontCoverImg() const;
+    // Reads the bytes of every working picture still in the file, with one read of it; false
+    // (error says why) when the file changed on disk since it was read or is gone.
+    bool loadAlbumImgData(DQError* error) const;
+    // Forgets the picture bytes that can be read from the file again (working and snapshot).
+    void dropAlbumImgData();
 
     // Text transforms over every main, custom and URL tag value (keys and names stay).
     // Each answers whether a value changed; count (may be null) receives how many did.
@@ -423,6 +434,10 @@ protected:
     // Rewrites the cover items when the artwork changed.
     void saveAPETagAlbumImages(TagLib::APE::Tag* tag);
 
+    // A picture found by a reader: in the library's reads only its type, format and size and
+    // where it lies in the reading order; in a read for the bytes themselves, the bytes.
+    ZORAudioAlbumImgItemPtr pictureItem(const TagLib::ByteVector& data, qint64 coverType, quint64 fileType);
+
     // Gives copy what clone() copies and returns it; subclasses pass a new object of their class.
     ZORAudioFilePtr cloneInto(ZORAudioFilePtr copy) const;
     // The engine of the named accessors, for subclasses that add their own.
@@ -430,6 +445,14 @@ protected:
     void setNamedValue(const QString& key, const std::optional<QString>& value);
 
 private:
+    friend class ZORPictureSource;
+    // Reads the file again for the bytes of its pictures, in reading order; the object keeps
+    // no values afterwards.
+    QList<QByteArray> readPictureBytes();
+    void forgetReadValues();
+    // Reads and keeps the bytes of every working picture (before they are written).
+    bool keepAlbumImgData(DQError* error);
+
     std::atomic<bool> m_realIsDirty{false};
     bool m_encodingChanged = false;
     bool m_bTrackNumAuto = false;
@@ -458,4 +481,12 @@ private:
     AlbumImgList m_albumImgs;
     AlbumImgList m_originalAlbumImgs;
     quint64 m_ratingCounter = 0;
+    // The pictures of the last read; the one under way gets its own on its first picture.
+    std::shared_ptr<ZORPictureSource> m_pictureSource;
+    std::shared_ptr<ZORPictureSource> m_pictureSourceOfRead;
+    qsizetype m_picturesRead = 0;
+    bool m_readsPictureBytes = false;
+    QList<QByteArray> m_pictureBytesRead;
+    // Whether the file saved was as read, so that after the save its pictures are still found.
+    bool m_restampAfterSave = false;
 };

@@ -58,7 +58,7 @@ void ZORAudioFile::dumpAPETagInfo(TagLib::APE::Tag* tag)
             for (qint64 type = 0; type < qint64(CoverKeys.size()); ++type) {
                 const TagLib::APE::Item* item = findItem(tag, getAPECoverKeyWithType(type));
                 if (item && !item->isEmpty() && !item->binaryData().isEmpty())
-                    imgs.append(ZORAudioAlbumImgItem::itemWithImgData(toByteArray(item->binaryData()), type));
+                    imgs.append(pictureItem(item->binaryData(), type, ZORImageFileTypeJPEG));
             }
             m_albumImgs = imgs;
             continue;

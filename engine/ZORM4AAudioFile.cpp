@@ -161,8 +161,7 @@ void ZORM4AAudioFile::readCovers(const TagLib::MP4::Item& item)
             break;
         }
         // The container keeps no picture type: every cover is a front cover.
-        imgs.append(ZORAudioAlbumImgItem::itemWithImgData(QByteArray(data.data(), qsizetype(data.size())),
-                                                          ZORCoverArtTypeFrontCover, strMineType()));
+        imgs.append(pictureItem(data, ZORCoverArtTypeFrontCover, ZORAudioAlbumImgItem::fileTypeWithMimeType(strMineType())));
     }
     if (!imgs.isEmpty())
         setAlbumImgs(imgs);

@@ -104,7 +104,7 @@ void ZORXiphCommentFile::saveXiphComments(TagLib::Ogg::XiphComment* comment) con
     }
 }
 
-ZORAudioFile::AlbumImgList ZORXiphCommentFile::getPicturesFromXiphComments(TagLib::Ogg::XiphComment* comment) const
+ZORAudioFile::AlbumImgList ZORXiphCommentFile::getPicturesFromXiphComments(TagLib::Ogg::XiphComment* comment)
 {
     return itemsFromPictures(comment->pictureList());
 }
@@ -129,8 +129,7 @@ ZORAudioFile::AlbumImgList ZORXiphCommentFile::itemsFromPictures(const TagLib::L
 {
     AlbumImgList imgs;
     for (const TagLib::FLAC::Picture* picture : pictures) {
-        imgs.append(ZORAudioAlbumImgItem::itemWithImgData(ZORTagLibBridge::toByteArray(picture->data()), picture->type(),
-                                                          toQString(picture->mimeType())));
+        imgs.append(pictureItem(picture->data(), picture->type(), ZORAudioAlbumImgItem::fileTypeWithMimeType(toQString(picture->mimeType()))));
     }
     return imgs;
 }
