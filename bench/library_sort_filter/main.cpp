@@ -27,7 +27,7 @@ namespace {
 const QStringList Words{
     QStringLiteral("love"),  QStringLiteral("Night"), QStringLiteral("blue"),   QStringLiteral("River"),
     QStringLiteral("the"),   QStringLiteral("Dance"), QStringLiteral("heart"),  QStringLiteral("Summer"),
-    QStringLiteral("rain"),  QStringLiteral("Ölmühle"), QStringLiteral("away"), QStringLiteral("Fire"),
+    QStringLiteral("rain"),  QStringLiteral("Mill"), QStringLiteral("away"), QStringLiteral("Fire"),
     QStringLiteral("light"), QStringLiteral("Road"),  QStringLiteral("dream"),  QStringLiteral("Ocean"),
 };
 

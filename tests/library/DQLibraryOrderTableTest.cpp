@@ -128,3 +128,25 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{QStringLiteral("a"), -1, QStringList{}}));
 
 } // namespace
+
+namespace {
+
+// Texts compare by UTF-16 units: a character beyond the basic plane sorts before U+FF21.
+TEST(DQLibraryOrderTableSortUnits, ComparesUTF16UnitsAndWholeTexts)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    list.insertFiles({makeFile(QStringLiteral("/m/wide"), tags(QString(QChar(0xFF21)), std::nullopt, std::nullopt)),
+                      makeFile(QStringLiteral("/m/smile"), tags(QString::fromUcs4(U"\U0001F600"), std::nullopt, std::nullopt)),
+                      makeFile(QStringLiteral("/m/long2"), tags(QStringLiteral("abcdefgh2"), std::nullopt, std::nullopt)),
+                      makeFile(QStringLiteral("/m/long1"), tags(QStringLiteral("abcdefgh1"), std::nullopt, std::nullopt)),
+                      makeFile(QStringLiteral("/m/nul"), tags(QStringLiteral("ab") + QChar(0), std::nullopt, std::nullopt)),
+                      makeFile(QStringLiteral("/m/short"), tags(QStringLiteral("ab"), std::nullopt, std::nullopt))},
+                     position);
+    list.sort({up("title")});
+    EXPECT_EQ(names(list.aryItems()), (QStringList{"short", "nul", "long1", "long2", "smile", "wide"}));
+    list.sort({down("title")});
+    EXPECT_EQ(names(list.aryItems()), (QStringList{"wide", "smile", "long2", "long1", "nul", "short"}));
+}
+
+} // namespace
