@@ -124,6 +124,7 @@ ZORAudioFilePtr ZORAudioFile::cloneInto(ZORAudioFilePtr copy) const
     copy->m_dicReadInfo = m_dicReadInfo;
     copy->setRealIsDirty(isDirty());
     copy->m_filePath = m_filePath;
+    copy->m_fileName = m_fileName;
     copy->m_eumFileType = m_eumFileType;
     copy->m_renameTokenStr = m_renameTokenStr;
     copy->m_dateFmt = m_dateFmt;
@@ -159,6 +160,7 @@ bool ZORAudioFile::setter(const QString& key, const std::optional<QString>& valu
     const auto it = m_dicReadInfo.constFind(key);
     if (it != m_dicReadInfo.constEnd() && it.value() == text)
         return false;
+    ++m_valuesRevision;
     m_dicReadInfo.insert(key, text);
     refreshIsDirty();
     return true;
@@ -183,6 +185,7 @@ std::optional<QString> ZORAudioFile::namedValue(const QString& key) const
 
 void ZORAudioFile::setNamedValue(const QString& key, const std::optional<QString>& value)
 {
+    ++m_valuesRevision;
     m_dicReadInfo.insert(key, value.value_or(QString()));
 }
 
@@ -200,13 +203,15 @@ size_t ZORAudioFile::hash() const
     return m_filePath.isEmpty() ? qHash(static_cast<const void*>(this)) : qHash(m_filePath);
 }
 
-QString ZORAudioFile::fileName() const
+void ZORAudioFile::setFilePath(const QString& value)
 {
+    ++m_valuesRevision;
+    m_filePath = value;
     QStringView path(m_filePath);
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return (slash < 0 || path.size() == 1 ? path : path.mid(slash + 1)).toString();
+    m_fileName = (slash < 0 || path.size() == 1 ? path : path.mid(slash + 1)).toString();
 }
 
 bool ZORAudioFile::calculateRealIsDirty() const
@@ -293,6 +298,7 @@ void ZORAudioFile::restoreFromLocal()
 
 void ZORAudioFile::clearAllTags()
 {
+    ++m_valuesRevision;
     for (TagDic* dic : {&m_dicReadInfo, &m_dicCustomTags, &m_dicURLCustomTags}) {
         for (QString& value : *dic)
             value.clear();
@@ -306,6 +312,7 @@ void ZORAudioFile::clearAllTags()
 
 void ZORAudioFile::dumpMediaAttribInfo(DQError* /*error*/)
 {
+    ++m_valuesRevision;
     m_pictureSource = std::move(m_pictureSourceOfRead);
     m_picturesRead = 0;
     resetOriginalInfos();
@@ -537,8 +544,10 @@ bool ZORAudioFile::modifyTagWithType(qint64 type, qint64* count)
                 ++*count;
         }
     }
-    if (changed)
+    if (changed) {
+        ++m_valuesRevision;
         refreshIsDirty();
+    }
     return changed;
 }
 
@@ -569,6 +578,7 @@ QString ZORAudioFile::sentenceCapitalizedString(const QString& value)
 
 void ZORAudioFile::convertToEncoding(const QString& encodingName)
 {
+    ++m_valuesRevision;
     for (auto it = m_dicReadInfo.begin(); it != m_dicReadInfo.end(); ++it) {
         if (it.key() != ZORAlbumImgKey && !it.value().isEmpty())
             it.value() = convertString(it.value(), encodingName);

@@ -208,8 +208,8 @@ public:
     // Identity is the path (case-sensitive); a file without a path is equal only to itself.
     bool isEqual(const ZORAudioFile* other) const;
     size_t hash() const;
-    // The last path component of filePath().
-    QString fileName() const;
+    // The last path component of filePath(), kept with the path.
+    const QString& fileName() const { return m_fileName; }
 
     // Dirty state.
     // The dirty rule, not stored: an artwork change, custom or URL tags that differ from their
@@ -337,9 +337,21 @@ public:
     void setSampleRate(qint32 value) { m_sampleRate = value; }
 
     // Working values by tag field key (the ID3v2 reader also keeps unnamed text frames here).
-    TagDic& dicReadInfo() { return m_dicReadInfo; }
+    // Handing them out for change counts as a change of the values.
+    TagDic& dicReadInfo()
+    {
+        ++m_valuesRevision;
+        return m_dicReadInfo;
+    }
     const TagDic& dicReadInfo() const { return m_dicReadInfo; }
-    void setDicReadInfo(const TagDic& dic) { m_dicReadInfo = dic; }
+    void setDicReadInfo(const TagDic& dic)
+    {
+        ++m_valuesRevision;
+        m_dicReadInfo = dic;
+    }
+    // Moves on whenever the working values, the path or the duration may have changed, so that
+    // what is made from them can be kept until then.
+    quint64 valuesRevision() const { return m_valuesRevision; }
     // User-defined text tags by name.
     TagDic& dicCustomTags() { return m_dicCustomTags; }
     const TagDic& dicCustomTags() const { return m_dicCustomTags; }
@@ -363,7 +375,7 @@ public:
     qint64 tagType() const { return m_tagType; }
     void setTagType(qint64 value) { m_tagType = value; }
     const QString& filePath() const { return m_filePath; }
-    void setFilePath(const QString& value) { m_filePath = value; }
+    void setFilePath(const QString& value);
     const QString& renameTokenStr() const { return m_renameTokenStr; }
     void setRenameTokenStr(const QString& value) { m_renameTokenStr = value; }
     const QString& dateFmt() const { return m_dateFmt; }
@@ -371,7 +383,11 @@ public:
     const QString& fileKind() const { return m_fileKind; }
     void setFileKind(const QString& value) { m_fileKind = value; }
     double duration() const { return m_duration; }
-    void setDuration(double value) { m_duration = value; }
+    void setDuration(double value)
+    {
+        ++m_valuesRevision;
+        m_duration = value;
+    }
     const QString& strTagVersion() const { return m_strTagVersion; }
     void setStrTagVersion(const QString& value) { m_strTagVersion = value; }
     const QString& strMineType() const { return m_strMineType; }
@@ -470,6 +486,8 @@ private:
     qint64 m_dirtyReason = 0;
     qint64 m_tagType = 0;
     QString m_filePath;
+    QString m_fileName;
+    quint64 m_valuesRevision = 0;
     QString m_renameTokenStr;
     QString m_dateFmt;
     QString m_fileKind;

@@ -3,37 +3,105 @@
 #include "library/DQLibraryUtils.h"
 
 #include <algorithm>
-#include <numeric>
-#include <variant>
+#include <bit>
 #include <vector>
 
 namespace {
 
-// A sort value: absent, a text or a number; absent values sort first.
-using SortValue = std::variant<std::monostate, QString, double>;
+// One sort value of one row, read once per sort and compared mostly without touching its text:
+// absent values sort first, then texts by UTF-16 units, then numbers.
+struct SortKey {
+    enum Kind : quint8 { Absent, Text, Number };
+    // Order-preserving: a number's bits, or a text's first four UTF-16 units.
+    quint64 prefix = 0;
+    qsizetype length = 0;
+    Kind kind = Absent;
+};
 
-SortValue sortValue(const ZORAudioFile& file, const QString& key)
+// A row as it is moved by the sort: the first key travels with it, the others are looked up.
+struct SortRow {
+    SortKey first;
+    qsizetype index = 0;
+};
+
+quint64 numberPrefix(double value)
 {
-    if (key == QLatin1String("fileName"))
-        return file.fileName();
-    if (key == QLatin1String("duration"))
-        return file.duration();
-    if (auto value = DQLibraryUtils::namedValue(file, key))
-        return *std::move(value);
-    return std::monostate{};
+    // -0 and 0 are equal.
+    const quint64 bits = std::bit_cast<quint64>(value == 0 ? 0.0 : value);
+    return (bits >> 63) ? ~bits : bits | (quint64(1) << 63);
 }
 
-int compareValues(const SortValue& a, const SortValue& b)
+quint64 textPrefix(const QString& text)
 {
-    if (a.index() != b.index())
-        return a.index() < b.index() ? -1 : 1;
-    if (const auto* text = std::get_if<QString>(&a))
-        return text->compare(std::get<QString>(b), Qt::CaseSensitive);
-    if (const auto* number = std::get_if<double>(&a)) {
-        const double other = std::get<double>(b);
-        return *number < other ? -1 : (*number > other ? 1 : 0);
+    quint64 prefix = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        prefix = (prefix << 16) | (i < text.size() ? text.at(i).unicode() : 0);
+    return prefix;
+}
+
+// How one column's sort value is read from a file, resolved once per sort.
+class SortKeyReader {
+public:
+    explicit SortKeyReader(const QString& key)
+        : m_key(key), m_getter(DQLibraryUtils::namedGetter(key))
+    {
     }
-    return 0;
+
+    SortKey read(const ZORAudioFile& file, QString& text) const
+    {
+        if (m_key == QLatin1String("duration"))
+            return {numberPrefix(file.duration()), 0, SortKey::Number};
+        if (m_key == QLatin1String("fileName"))
+            text = file.fileName();
+        else if (std::optional<QString> value = m_getter ? (file.*m_getter)() : std::nullopt)
+            text = *std::move(value);
+        else
+            return {};
+        return {textPrefix(text), text.size(), SortKey::Text};
+    }
+
+private:
+    QString m_key;
+    DQLibraryUtils::NamedGetter m_getter;
+};
+
+int sign(auto a, auto b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int compareKeys(const SortKey& a, const SortKey& b, const QString& textA, const QString& textB)
+{
+    if (a.kind != b.kind)
+        return sign(a.kind, b.kind);
+    if (a.prefix != b.prefix)
+        return sign(a.prefix, b.prefix);
+    if (a.kind != SortKey::Text)
+        return 0;
+    if (a.length <= 4 && b.length <= 4)
+        return sign(a.length, b.length);
+    return sign(textA.compare(textB, Qt::CaseSensitive), 0);
+}
+
+// Case folding of each character on its own, as the case-insensitive search compares them.
+QString foldedText(const QString& text)
+{
+    QString folded(text.size(), Qt::Uninitialized);
+    QChar* out = folded.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar unit = text.at(i);
+        if (unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            const char32_t original = QChar::surrogateToUcs4(unit, text.at(i + 1));
+            const char32_t foldedPoint = QChar::toCaseFolded(original);
+            // Folding keeps a character in its plane; the length must not change.
+            const char32_t point = QChar::requiresSurrogates(foldedPoint) ? foldedPoint : original;
+            out[i] = QChar(QChar::highSurrogate(point));
+            out[++i] = QChar(QChar::lowSurrogate(point));
+            continue;
+        }
+        out[i] = QChar(char16_t(QChar::toCaseFolded(char32_t(unit.unicode()))));
+    }
+    return folded;
 }
 
 } // namespace
@@ -96,6 +164,18 @@ DQLibraryList::Insertion DQLibraryList::insertFiles(const FileList& files, qint6
     return result;
 }
 
+const QString& DQLibraryList::searchText(const ZORAudioFile& file, qint32 searchType)
+{
+    SearchText& entry = m_searchTexts[&file];
+    if (entry.searchType != searchType || entry.revision != file.valuesRevision()) {
+        const QString& field = searchFields()[searchType];
+        const std::optional<QString> value =
+            field == QLatin1String("fileName") ? file.fileName() : DQLibraryUtils::namedValue(file, field);
+        entry = {searchType, file.valuesRevision(), value ? foldedText(*value) : QString()};
+    }
+    return entry.folded;
+}
+
 void DQLibraryList::filter(const QString& text, qint32 searchType)
 {
     if (text.isEmpty()) {
@@ -105,12 +185,10 @@ void DQLibraryList::filter(const QString& text, qint32 searchType)
     }
     QList<qsizetype> positions;
     if (searchType >= 0 && searchType < searchFields().size()) {
-        const QString& field = searchFields()[searchType];
-        const bool byName = field == QLatin1String("fileName");
+        const QString needle = foldedText(text);
         for (qsizetype i = 0; i < m_aryItems.size(); ++i) {
-            const ZORAudioFile& file = *m_aryItems[i];
-            const std::optional<QString> value = byName ? file.fileName() : DQLibraryUtils::namedValue(file, field);
-            if (value && !value->isEmpty() && value->contains(text, Qt::CaseInsensitive))
+            const QString& value = searchText(*m_aryItems[i], searchType);
+            if (!value.isEmpty() && value.contains(needle, Qt::CaseSensitive))
                 positions.append(i);
         }
     }
@@ -144,6 +222,7 @@ void DQLibraryList::clear()
     }
     m_aryItems.clear();
     m_paths.clear();
+    m_searchTexts.clear();
 }
 
 void DQLibraryList::removePaths(const QSet<QString>& doomed)
@@ -151,6 +230,10 @@ void DQLibraryList::removePaths(const QSet<QString>& doomed)
     if (doomed.isEmpty())
         return;
     const auto gone = [&doomed](const ZORAudioFilePtr& file) { return doomed.contains(file->filePath()); };
+    for (const ZORAudioFilePtr& file : std::as_const(m_aryItems)) {
+        if (gone(file))
+            m_searchTexts.remove(file.get());
+    }
     m_aryItems.removeIf(gone);
     m_filteredItems.removeIf(gone);
     for (const QString& path : doomed)
@@ -162,28 +245,36 @@ void DQLibraryList::sort(const QList<DQSortDescriptor>& descriptors)
     FileList& shown = m_filteredIndexset ? m_filteredItems : m_aryItems;
     if (shown.isEmpty() || descriptors.isEmpty())
         return;
-    // Each value is read once, so the comparisons stay cheap on a long list.
-    const auto keys = descriptors.size();
-    std::vector<SortValue> values;
-    values.reserve(static_cast<size_t>(shown.size() * keys));
-    for (const ZORAudioFilePtr& file : std::as_const(shown)) {
-        for (const DQSortDescriptor& descriptor : descriptors)
-            values.push_back(sortValue(*file, descriptor.key));
+    // Each value is read once into a key array; most comparisons then stop at a key's prefix.
+    const auto keyCount = static_cast<size_t>(descriptors.size());
+    std::vector<SortKeyReader> readers;
+    for (const DQSortDescriptor& descriptor : descriptors)
+        readers.emplace_back(descriptor.key);
+    const auto rowCount = static_cast<size_t>(shown.size());
+    std::vector<SortKey> keys(rowCount * keyCount);
+    std::vector<QString> texts(rowCount * keyCount);
+    std::vector<SortRow> rows(rowCount);
+    for (size_t row = 0; row < rowCount; ++row) {
+        for (size_t k = 0; k < keyCount; ++k)
+            keys[row * keyCount + k] = readers[k].read(*shown[qsizetype(row)], texts[row * keyCount + k]);
+        rows[row] = {keys[row * keyCount], qsizetype(row)};
     }
-    std::vector<qsizetype> order(static_cast<size_t>(shown.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        for (qsizetype k = 0; k < keys; ++k) {
-            const int result = compareValues(values[static_cast<size_t>(a * keys + k)], values[static_cast<size_t>(b * keys + k)]);
-            if (result != 0)
-                return descriptors[k].ascending ? result < 0 : result > 0;
+    const auto ordered = [&](int result, size_t k) { return descriptors[qsizetype(k)].ascending ? result < 0 : result > 0; };
+    std::stable_sort(rows.begin(), rows.end(), [&](const SortRow& a, const SortRow& b) {
+        const size_t ia = size_t(a.index) * keyCount;
+        const size_t ib = size_t(b.index) * keyCount;
+        if (const int result = compareKeys(a.first, b.first, texts[ia], texts[ib]))
+            return ordered(result, 0);
+        for (size_t k = 1; k < keyCount; ++k) {
+            if (const int result = compareKeys(keys[ia + k], keys[ib + k], texts[ia + k], texts[ib + k]))
+                return ordered(result, k);
         }
         return false;
     });
     FileList sorted;
     sorted.reserve(shown.size());
-    for (qsizetype index : order)
-        sorted.append(shown[index]);
+    for (const SortRow& row : rows)
+        sorted.append(shown[row.index]);
     shown = std::move(sorted);
 }
 
