@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QToolButton>
@@ -37,6 +38,8 @@ namespace {
 
 const QString kSearchTypeKey = QStringLiteral("SearchType");
 constexpr int kStatusReloadDelayMs = 200;
+// The pause in typing after which the search runs.
+constexpr int kSearchTypingPauseMs = 200;
 constexpr int kFixedColumns = 2;
 constexpr int kFilterImageSize = 16;
 
@@ -74,8 +77,12 @@ DQLibraryViewController::DQLibraryViewController(QObject* parent)
       m_model(new DQLibraryTableModel(this)),
       m_factory([](const QString& path) { return ZORAudioFileMgr::createAudioFileWithPath(path, true); }),
       m_bLoadCanceled(std::make_shared<std::atomic<bool>>(false)),
-      m_reloadTimer(new QTimer(this))
+      m_reloadTimer(new QTimer(this)),
+      m_searchTimer(new QTimer(this))
 {
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(kSearchTypingPauseMs);
+    connect(m_searchTimer, &QTimer::timeout, this, &DQLibraryViewController::searchKeywordChanged);
     m_reloadTimer->setSingleShot(true);
     m_reloadTimer->setInterval(kStatusReloadDelayMs);
     connect(m_reloadTimer, &QTimer::timeout, this, &DQLibraryViewController::reloadData);
@@ -114,7 +121,17 @@ void DQLibraryViewController::viewDidLoad()
     m_searchField = new QLineEdit(m_view);
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setPlaceholderText(DQLocalizedString(QStringLiteral("Search")));
-    connect(m_searchField, &QLineEdit::textChanged, this, &DQLibraryViewController::searchKeywordChanged);
+    // Typing runs the search once the user pauses (an edit is announced before its change);
+    // a text set or cleared by the program runs it at once.
+    connect(m_searchField, &QLineEdit::textEdited, m_searchTimer, qOverload<>(&QTimer::start));
+    connect(m_searchField, &QLineEdit::textChanged, this, [this] {
+        if (!m_searchTimer->isActive())
+            searchKeywordChanged();
+    });
+    connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
+        if (m_searchTimer->isActive())
+            searchKeywordChanged();
+    });
     m_filterImgView = new QLabel(m_view);
     searchBar->addWidget(m_pbtnFilterType);
     searchBar->addWidget(m_searchField, 1);
@@ -335,6 +352,7 @@ void DQLibraryViewController::searchKeywordChanged()
 void DQLibraryViewController::runFilterPass(bool announce)
 {
     view();
+    m_searchTimer->stop();
     const QList<int> rows = selectedRows();
     const bool wasQuiet = std::exchange(m_quiet, true);
     m_model->reload([&] { m_model->list().filter(m_searchField->text(), m_eumSearchType); });
@@ -438,11 +456,26 @@ ZORAudioFilePtr DQLibraryViewController::nextItem(const ZORAudioFilePtr& file)
 
 void DQLibraryViewController::notifySelectionChanged()
 {
+    releaseDeselectedPictures();
     const ZORAudioFilePtr file = selectedItem();
     if (file && !QFileInfo::exists(file->filePath()))
         file->refreshIsDirty();
     if (m_delegate)
         m_delegate->libraryDidSelectObj(this, file);
+}
+
+void DQLibraryViewController::releaseDeselectedPictures()
+{
+    const QList<ZORAudioFilePtr> selected = selectedItems();
+    QSet<const ZORAudioFile*> still;
+    for (const ZORAudioFilePtr& file : selected)
+        still.insert(file.get());
+    for (const std::weak_ptr<ZORAudioFile>& held : std::as_const(m_selectedFiles)) {
+        const ZORAudioFilePtr file = held.lock();
+        if (file && !still.contains(file.get()))
+            file->dropAlbumImgData();
+    }
+    m_selectedFiles = QList<std::weak_ptr<ZORAudioFile>>(selected.cbegin(), selected.cend());
 }
 
 void DQLibraryViewController::notifyContentChange()

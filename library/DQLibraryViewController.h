@@ -116,6 +116,8 @@ private:
     void updateFilterImgView();
     void runFilterPass(bool announce);
     void notifySelectionChanged();
+    // The pictures of files that left the selection go back to their files.
+    void releaseDeselectedPictures();
     void notifyContentChange();
     void removeIndexset(const QList<qsizetype>& rows);
     void selectRows(const QList<int>& rows);
@@ -139,6 +141,9 @@ private:
     bool m_quiet = false;         // selection changes of our own are not announced
     bool m_buildingColumns = false;
     QTimer* m_reloadTimer;
+    QTimer* m_searchTimer;
+    // The files of the last announced selection.
+    QList<std::weak_ptr<ZORAudioFile>> m_selectedFiles;
     platform::ScopedObserver m_statusObserver;
     platform::ScopedObserver m_playObserver;
 
