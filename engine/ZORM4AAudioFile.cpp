@@ -15,6 +15,7 @@
 #include <taglib/tfilestream.h>
 
 #include <limits>
+#include <vector>
 
 using ZORTagLibBridge::toQString;
 using ZORTagLibBridge::toTagLib;
@@ -31,6 +32,35 @@ const QString ITunesFreeFormPrefix = QStringLiteral("----:com.apple.iTunes:");
 const ZORTagMap::TagMapDic& mp4Table()
 {
     return *ZORTagMap::getTagMapDicWithTagType(ZORTagTypeMP4);
+}
+
+// The table's items with their TagLib names, made once: a read only looks them up.
+struct TableItem {
+    QString key;
+    QString itemName;
+    TagLib::String name;
+};
+
+const std::vector<TableItem>& tableItems()
+{
+    static const std::vector<TableItem> items = [] {
+        std::vector<TableItem> list;
+        for (auto it = mp4Table().cbegin(); it != mp4Table().cend(); ++it) {
+            if (!it.value().isEmpty())
+                list.push_back({it.key(), it.value(), toTagLib(it.value())});
+        }
+        return list;
+    }();
+    return items;
+}
+
+const QSet<QString>& mappedItemNames()
+{
+    static const QSet<QString> names = [] {
+        const QList<QString> values = mp4Table().values();
+        return QSet<QString>(values.cbegin(), values.cend());
+    }();
+    return names;
 }
 
 QString quoted(const QString& path)
@@ -86,25 +116,20 @@ void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
         return;
     setTagType(ZORTagTypeMP4);
 
-    const ZORTagMap::TagMapDic& table = mp4Table();
-    for (auto it = table.cbegin(); it != table.cend(); ++it) {
-        const TagLib::String name = toTagLib(it.value());
-        if (it.value().isEmpty() || !tag->contains(name))
-            continue;
-        const TagLib::MP4::Item item = tag->item(name);
-        if (item.isValid())
-            readItem(item, it.key(), it.value());
+    const TagLib::MP4::ItemMap& items = tag->itemMap();
+    for (const TableItem& entry : tableItems()) {
+        const auto found = items.find(entry.name);
+        if (found != items.end() && found->second.isValid())
+            readItem(found->second, entry.key, entry.itemName);
     }
 
     // Other text items become custom tags; other kinds stay in the file as they are.
-    const QList<QString> mappedNames = table.values();
-    const QSet<QString> mapped(mappedNames.cbegin(), mappedNames.cend());
     dicCustomTags().clear();
-    const TagLib::MP4::ItemMap& items = tag->itemMap();
     for (auto it = items.begin(); it != items.end(); ++it) {
         const QString name = toQString(it->first);
         const ZORMP4ItemKind::Kind kind = ZORMP4ItemKind::kindOfName(name);
-        if (name.isEmpty() || mapped.contains(name) || (kind != ZORMP4ItemKind::Text && kind != ZORMP4ItemKind::FreeForm))
+        if (name.isEmpty() || mappedItemNames().contains(name)
+            || (kind != ZORMP4ItemKind::Text && kind != ZORMP4ItemKind::FreeForm))
             continue;
         const QString text = ZORMP4ItemKind::joinedText(it->second);
         if (!text.isEmpty())

@@ -11,6 +11,8 @@
 #include <taglib/flacpicture.h>
 #include <taglib/xiphcomment.h>
 
+#include <vector>
+
 namespace {
 
 using ZORTagLibBridge::nameString;
@@ -20,6 +22,32 @@ using ZORTagLibBridge::toTagLib;
 const ZORTagMap::TagMapDic& xiphTable()
 {
     return *ZORTagMap::getTagMapDicWithTagType(ZORTagTypeXiphComment);
+}
+
+// The table's native names in TagLib's form, made once: a read only looks them up.
+struct NativeField {
+    QString key;
+    TagLib::String name;
+};
+
+const std::vector<NativeField>& nativeFields()
+{
+    static const std::vector<NativeField> fields = [] {
+        std::vector<NativeField> list;
+        for (auto it = xiphTable().constKeyValueBegin(); it != xiphTable().constKeyValueEnd(); ++it)
+            list.push_back({it->first, nameString(it->second)});
+        return list;
+    }();
+    return fields;
+}
+
+const QSet<QString>& nativeNames()
+{
+    static const QSet<QString> names = [] {
+        const QList<QString> values = xiphTable().values();
+        return QSet<QString>(values.cbegin(), values.cend());
+    }();
+    return names;
 }
 
 QString joinedValues(const TagLib::StringList& values)
@@ -47,26 +75,24 @@ void ZORXiphCommentFile::dumpXiphComments(TagLib::Ogg::XiphComment* comment)
     if (!comment)
         return;
     const TagLib::Ogg::FieldListMap& fields = comment->fieldListMap();
-    QSet<QString> nativeNames;
-    for (auto it = xiphTable().constKeyValueBegin(); it != xiphTable().constKeyValueEnd(); ++it) {
-        nativeNames.insert(it->second);
-        if (it->first == ZORAlbumImgKey) {
+    for (const NativeField& field : nativeFields()) {
+        if (field.key == ZORAlbumImgKey) {
             const AlbumImgList imgs = getPicturesFromXiphComments(comment);
             if (!imgs.isEmpty())
                 setAlbumImgs(imgs);
             continue;
         }
-        const auto found = fields.find(nameString(it->second));
+        const auto found = fields.find(field.name);
         if (found == fields.end())
             continue;
         const QString value = joinedValues(found->second);
         if (!value.isEmpty())
-            dicReadInfo().insert(it->first, value);
+            dicReadInfo().insert(field.key, value);
     }
 
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         const QString name = toQString(it->first);
-        if (name.isEmpty() || nativeNames.contains(name))
+        if (name.isEmpty() || nativeNames().contains(name))
             continue;
         const QString value = joinedValues(it->second);
         if (!value.isEmpty())
