@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -12,8 +14,15 @@ namespace {
 // absent values sort first, then texts by UTF-16 units, then numbers.
 struct SortKey {
     enum Kind : quint8 { Absent, Text, Number };
-    // Order-preserving: a number's bits, or a text's first four UTF-16 units.
+    // Order-preserving: a number's bits, or a text's first eight UTF-16 units.
     quint64 prefix = 0;
+    quint64 prefix2 = 0;
+    // Where the whole text lies in its column's text store: an offset while the values are
+    // read, then the place itself.
+    union {
+        qsizetype offset = 0;
+        const QChar* text;
+    };
     qsizetype length = 0;
     Kind kind = Absent;
 };
@@ -24,6 +33,8 @@ struct SortRow {
     qsizetype index = 0;
 };
 
+constexpr qsizetype PrefixUnits = 8;
+
 quint64 numberPrefix(double value)
 {
     // -0 and 0 are equal.
@@ -31,46 +42,79 @@ quint64 numberPrefix(double value)
     return (bits >> 63) ? ~bits : bits | (quint64(1) << 63);
 }
 
-quint64 textPrefix(const QString& text)
+quint64 textPrefix(QStringView text, qsizetype from)
 {
     quint64 prefix = 0;
-    for (qsizetype i = 0; i < 4; ++i)
+    for (qsizetype i = from; i < from + 4; ++i)
         prefix = (prefix << 16) | (i < text.size() ? text.at(i).unicode() : 0);
     return prefix;
 }
 
-// How one column's sort value is read from a file, resolved once per sort.
-class SortKeyReader {
+// One column of a sort: how its value is read from a file, resolved once, and the texts read,
+// kept side by side so that comparing two of them stays within one block of memory.
+class SortColumn {
 public:
-    explicit SortKeyReader(const QString& key)
+    explicit SortColumn(const QString& key)
         : m_key(key), m_getter(DQLibraryUtils::namedGetter(key))
     {
     }
 
-    SortKey read(const ZORAudioFile& file, QString& text) const
+    SortKey read(const ZORAudioFile& file)
     {
         if (m_key == QLatin1String("duration"))
-            return {numberPrefix(file.duration()), 0, SortKey::Number};
+            return {numberPrefix(file.duration()), 0, 0, 0, SortKey::Number};
+        std::optional<QString> value;
         if (m_key == QLatin1String("fileName"))
-            text = file.fileName();
-        else if (std::optional<QString> value = m_getter ? (file.*m_getter)() : std::nullopt)
-            text = *std::move(value);
-        else
+            value = file.fileName();
+        else if (m_getter)
+            value = (file.*m_getter)();
+        if (!value)
             return {};
-        return {textPrefix(text), text.size(), SortKey::Text};
+        const qsizetype offset = qsizetype(m_texts.size());
+        m_texts.insert(m_texts.end(), value->cbegin(), value->cend());
+        return {textPrefix(*value, 0), textPrefix(*value, 4), offset, value->size(), SortKey::Text};
+    }
+
+    // Turns the key's offset into the place of its text, once the column has been read.
+    void place(SortKey& key) const
+    {
+        if (key.kind == SortKey::Text)
+            key.text = m_texts.data() + key.offset;
     }
 
 private:
     QString m_key;
     DQLibraryUtils::NamedGetter m_getter;
+    std::vector<QChar> m_texts;
 };
+
+// Long lists are read in slices on threads of their own; the files are only read meanwhile.
+constexpr size_t RowsPerSlice = 20000;
+constexpr size_t MaxSlices = 4;
+
+size_t sliceCount(size_t rows)
+{
+    const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+    return std::clamp<size_t>(rows / RowsPerSlice, 1, std::min(cores, MaxSlices));
+}
+
+// work(begin, end, slice) over [0, rows) in that many slices, the first on this thread.
+void runSlices(size_t rows, size_t slices, const std::function<void(size_t, size_t, size_t)>& work)
+{
+    std::vector<std::thread> threads;
+    for (size_t slice = 1; slice < slices; ++slice)
+        threads.emplace_back(work, rows * slice / slices, rows * (slice + 1) / slices, slice);
+    work(0, rows / slices, 0);
+    for (std::thread& thread : threads)
+        thread.join();
+}
 
 int sign(auto a, auto b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-int compareKeys(const SortKey& a, const SortKey& b, const QString& textA, const QString& textB)
+int compareKeys(const SortKey& a, const SortKey& b)
 {
     if (a.kind != b.kind)
         return sign(a.kind, b.kind);
@@ -78,9 +122,11 @@ int compareKeys(const SortKey& a, const SortKey& b, const QString& textA, const 
         return sign(a.prefix, b.prefix);
     if (a.kind != SortKey::Text)
         return 0;
-    if (a.length <= 4 && b.length <= 4)
+    if (a.prefix2 != b.prefix2)
+        return sign(a.prefix2, b.prefix2);
+    if (a.length <= PrefixUnits && b.length <= PrefixUnits)
         return sign(a.length, b.length);
-    return sign(textA.compare(textB, Qt::CaseSensitive), 0);
+    return sign(QStringView(a.text, a.length).compare(QStringView(b.text, b.length), Qt::CaseSensitive), 0);
 }
 
 // Case folding of each character on its own, as the case-insensitive search compares them.
@@ -164,9 +210,8 @@ DQLibraryList::Insertion DQLibraryList::insertFiles(const FileList& files, qint6
     return result;
 }
 
-const QString& DQLibraryList::searchText(const ZORAudioFile& file, qint32 searchType)
+const QString& DQLibraryList::refreshedSearchText(SearchText& entry, const ZORAudioFile& file, qint32 searchType)
 {
-    SearchText& entry = m_searchTexts[&file];
     if (entry.searchType != searchType || entry.revision != file.valuesRevision()) {
         const QString& field = searchFields()[searchType];
         const std::optional<QString> value =
@@ -185,11 +230,25 @@ void DQLibraryList::filter(const QString& text, qint32 searchType)
     }
     QList<qsizetype> positions;
     if (searchType >= 0 && searchType < searchFields().size()) {
+        // The entries are all made first (a later insertion may move them); the slices then only
+        // refresh and test them.
+        const auto count = static_cast<size_t>(m_aryItems.size());
+        for (const ZORAudioFilePtr& file : std::as_const(m_aryItems))
+            m_searchTexts[file.get()];
+        std::vector<SearchText*> entries(count);
+        for (size_t i = 0; i < count; ++i)
+            entries[i] = &*m_searchTexts.find(m_aryItems[qsizetype(i)].get());
         const QString needle = foldedText(text);
-        for (qsizetype i = 0; i < m_aryItems.size(); ++i) {
-            const QString& value = searchText(*m_aryItems[i], searchType);
-            if (!value.isEmpty() && value.contains(needle, Qt::CaseSensitive))
-                positions.append(i);
+        std::vector<char> matches(count, 0);
+        runSlices(count, sliceCount(count), [&](size_t begin, size_t end, size_t) {
+            for (size_t i = begin; i < end; ++i) {
+                const QString& value = refreshedSearchText(*entries[i], *m_aryItems[qsizetype(i)], searchType);
+                matches[i] = !value.isEmpty() && value.contains(needle, Qt::CaseSensitive);
+            }
+        });
+        for (size_t i = 0; i < count; ++i) {
+            if (matches[i])
+                positions.append(qsizetype(i));
         }
     }
     m_filteredItems.clear();
@@ -247,30 +306,48 @@ void DQLibraryList::sort(const QList<DQSortDescriptor>& descriptors)
         return;
     // Each value is read once into a key array; most comparisons then stop at a key's prefix.
     const auto keyCount = static_cast<size_t>(descriptors.size());
-    std::vector<SortKeyReader> readers;
-    for (const DQSortDescriptor& descriptor : descriptors)
-        readers.emplace_back(descriptor.key);
     const auto rowCount = static_cast<size_t>(shown.size());
-    std::vector<SortKey> keys(rowCount * keyCount);
-    std::vector<QString> texts(rowCount * keyCount);
-    std::vector<SortRow> rows(rowCount);
-    for (size_t row = 0; row < rowCount; ++row) {
-        for (size_t k = 0; k < keyCount; ++k)
-            keys[row * keyCount + k] = readers[k].read(*shown[qsizetype(row)], texts[row * keyCount + k]);
-        rows[row] = {keys[row * keyCount], qsizetype(row)};
+    const size_t slices = sliceCount(rowCount);
+    std::vector<std::vector<SortColumn>> columns(slices);
+    for (std::vector<SortColumn>& sliceColumns : columns) {
+        for (const DQSortDescriptor& descriptor : descriptors)
+            sliceColumns.emplace_back(descriptor.key);
     }
+    std::vector<SortKey> keys(rowCount * keyCount);
+    std::vector<SortRow> rows(rowCount);
+    runSlices(rowCount, slices, [&](size_t begin, size_t end, size_t slice) {
+        std::vector<SortColumn>& own = columns[slice];
+        for (size_t row = begin; row < end; ++row) {
+            for (size_t k = 0; k < keyCount; ++k)
+                keys[row * keyCount + k] = own[k].read(*shown[qsizetype(row)]);
+        }
+        for (size_t row = begin; row < end; ++row) {
+            for (size_t k = 0; k < keyCount; ++k)
+                own[k].place(keys[row * keyCount + k]);
+            rows[row] = {keys[row * keyCount], qsizetype(row)};
+        }
+    });
     const auto ordered = [&](int result, size_t k) { return descriptors[qsizetype(k)].ascending ? result < 0 : result > 0; };
-    std::stable_sort(rows.begin(), rows.end(), [&](const SortRow& a, const SortRow& b) {
+    const auto before = [&](const SortRow& a, const SortRow& b) {
+        if (const int result = compareKeys(a.first, b.first))
+            return ordered(result, 0);
         const size_t ia = size_t(a.index) * keyCount;
         const size_t ib = size_t(b.index) * keyCount;
-        if (const int result = compareKeys(a.first, b.first, texts[ia], texts[ib]))
-            return ordered(result, 0);
         for (size_t k = 1; k < keyCount; ++k) {
-            if (const int result = compareKeys(keys[ia + k], keys[ib + k], texts[ia + k], texts[ib + k]))
+            if (const int result = compareKeys(keys[ia + k], keys[ib + k]))
                 return ordered(result, k);
         }
         return false;
+    };
+    // Each slice is sorted on its own, then the slices are merged in order, which keeps ties
+    // in their order as one stable sort would.
+    runSlices(rowCount, slices, [&](size_t begin, size_t end, size_t) {
+        std::stable_sort(rows.begin() + qsizetype(begin), rows.begin() + qsizetype(end), before);
     });
+    for (size_t slice = 1; slice < slices; ++slice) {
+        std::inplace_merge(rows.begin(), rows.begin() + qsizetype(rowCount * slice / slices),
+                           rows.begin() + qsizetype(rowCount * (slice + 1) / slices), before);
+    }
     FileList sorted;
     sorted.reserve(shown.size());
     for (const SortRow& row : rows)

@@ -70,15 +70,14 @@ private:
     // The files whose paths are neither listed nor repeated.
     FileList acceptedFiles(const FileList& files) const;
     void removePaths(const QSet<QString>& doomed);
-    // The case-folded text of the file's searched field ("" when it has none), made anew only
-    // when the field or the file's values changed.
-    const QString& searchText(const ZORAudioFile& file, qint32 searchType);
-
     struct SearchText {
         qint32 searchType = -1;
         quint64 revision = 0;
         QString folded;
     };
+    // The case-folded text of the file's searched field ("" when it has none), made anew only
+    // when the field or the file's values changed. Safe on several threads for distinct entries.
+    static const QString& refreshedSearchText(SearchText& entry, const ZORAudioFile& file, qint32 searchType);
 
     FileList m_aryItems;
     FileList m_filteredItems;
