@@ -284,6 +284,13 @@ void DQLibraryList::clear()
     m_searchTexts.clear();
 }
 
+void DQLibraryList::setFilePath(const ZORAudioFilePtr& file, const QString& path)
+{
+    if (m_aryItems.contains(file) && m_paths.remove(file->filePath()))
+        m_paths.insert(path);
+    file->setFilePath(path);
+}
+
 void DQLibraryList::removePaths(const QSet<QString>& doomed)
 {
     if (doomed.isEmpty())

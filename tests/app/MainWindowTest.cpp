@@ -1,11 +1,11 @@
 #include "app/DQAppInterfaceBridgeImp.h"
-#include "app/DQAppNotifications.h"
-#include "app/DQFRResultItem.h"
-#include "app/DQPathControl.h"
-#include "app/DQStatusTipsLabel.h"
-#include "app/DQTextEncodings.h"
+#include "app/controls/DQAppNotifications.h"
+#include "app/controls/DQFRResultItem.h"
+#include "app/controls/DQPathControl.h"
+#include "app/controls/DQStatusTipsLabel.h"
+#include "app/controls/DQTextEncodings.h"
 #include "app/MainWndController.h"
-#include "app/ZORExtension.h"
+#include "app/controls/ZORExtension.h"
 
 #include "DQInterfaceConfig/DQInterfaceConfig.h"
 #include "DQUIKit/DQLoadingWndCtl.h"
@@ -17,6 +17,10 @@
 #include "platform/Analytics/Analytics.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "online/DQMusicAutoTagManager.h"
+#include "online/DQMusicBrainzSearchWndCtl.h"
+#include "platform/MusicBrainz/MBConnection.h"
+#include "tests/common/FakeWebServer.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 
@@ -54,6 +58,7 @@ protected:
         MainWndController::setExitHandler(nullptr);
         setGEncoding(QStringLiteral("UTF-8"));
         main.reset();
+        DQInterfaceConfig::setBridge(nullptr);
     }
 
     // Loads copies of the fixtures and waits for the library to hold them.
@@ -343,6 +348,62 @@ TEST_F(MainWindowTest, ProgressCancelSetsTheCancelFlags)
     platform::NotificationCenter::defaultCenter().post(DQLoadingPrgWndCanceledNotification);
     EXPECT_TRUE(main->libViewCtl()->bLoadCanceled());
     EXPECT_TRUE(main->bDownloadCanceled());
+}
+
+TEST_F(MainWindowTest, MusicBrainzSheetFollowsTheSelectionAndWrapsAtTheEnd)
+{
+    FakeWebServer server;
+    server.setHandler([](const FakeWebServer::Request&) { return FakeWebServer::Answer(503); });
+    platform::UserDefaults::standard().setString(MBServerAddressKey, QString::fromLatin1(server.baseUrl()));
+    MBConnection::setPacing({0, 2000});
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("mp3-id3v23.mp3")});
+    selectRows({1});
+    main->menuItem(QStringLiteral("searchFromMusicBrainz:"))->trigger();
+    DQMusicBrainzSearchWndCtl* sheet = main->mbWndCtl();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->lblTrackTitle()->text(), QStringLiteral("Fixture Title"));
+    EXPECT_TRUE(sheet->lblCurFileName()->text().contains(QStringLiteral("mp3-id3v23.mp3")));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return server.requests().size() == 1; }));
+
+    sheet->nextClicked();
+    EXPECT_EQ(main->libViewCtl()->selectedItem(), main->libViewCtl()->aryItems().first());
+    EXPECT_TRUE(sheet->lblCurFileName()->text().contains(QStringLiteral("mp3-id3v24.mp3")));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return server.requests().size() == 2; }));
+    main->searchFromMusicBrainz();
+    EXPECT_EQ(main->mbWndCtl(), sheet) << "the sheet is made once";
+    MBConnection::setPacing({});
+}
+
+TEST_F(MainWindowTest, MusicBrainzWithoutASelectionOpensEmptyAndAsks)
+{
+    load({QStringLiteral("mp3-id3v24.mp3")});
+    selectRows({});
+    main->searchFromMusicBrainz();
+    ASSERT_TRUE(main->mbWndCtl());
+    EXPECT_TRUE(main->mbWndCtl()->lblTrackTitle()->text().isEmpty());
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(prompter.asked.first().message.contains(QStringLiteral("is required for searching")));
+}
+
+TEST_F(MainWindowTest, IdentifyAllQueuesTheFilesTheFilterHides)
+{
+    FakeWebServer server;
+    server.setHandler([](const FakeWebServer::Request&) { return FakeWebServer::Answer(503); });
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setString(MBServerAddressKey, QString::fromLatin1(server.baseUrl()));
+    defaults.setBool(DQIdentifyAlbumCoverKey, false);
+    defaults.setBool(DQIdentifyLyricKey, false);
+    MBConnection::setPacing({0, 2000});
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("mp3-id3v23.mp3")});
+    main->libViewCtl()->searchField()->setText(QStringLiteral("no such file"));
+    main->libViewCtl()->searchKeywordChanged();
+    ASSERT_TRUE(main->libViewCtl()->filteredItems().isEmpty());
+
+    main->menuItem(QStringLiteral("identifyTagsForAllFiles:"))->trigger();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return DQMusicAutoTagManager::sharedInstance().operationCount() == 0; }, 10000));
+    EXPECT_EQ(DQMusicAutoTagManager::sharedInstance().totalCount(), 2);
+    EXPECT_EQ(server.requests().size(), 2);
+    MBConnection::setPacing({});
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+#include "app/controls/DQAppNotifications.h"
+
+const QString DQTagsEditorViewCtlRefreshViewNotification = QStringLiteral("DQTagsEditorViewCtlRefreshViewNotification");
+const QString DQCustomListItemsChangedNotification = QStringLiteral("DQCustomListItemsChangedNotification");
+const QString DQCustomListNotiUInfoKey = QStringLiteral("DQCustomListNotiUInfoKey");
+const QString DQFindReplaceSelectionChangeNotification = QStringLiteral("DQFindReplaceSelectionChangeNotification");
+const QString DQFindReplaceDoubleClickNotification = QStringLiteral("DQFindReplaceDoubleClickNotification");

@@ -1,0 +1,111 @@
+#include "app/controls/ZORExtension.h"
+
+#include "platform/Workspace/Workspace.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QMessageBox>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+std::atomic<std::shared_ptr<const QString>> currentEncoding{std::make_shared<const QString>(QStringLiteral("UTF-8"))};
+
+const QString bShowSaveAllTip = QStringLiteral("bShowSaveAllTip");
+const QString TrimLRCTime = QStringLiteral("TrimLRCTime");
+
+} // namespace
+
+QString gEncoding()
+{
+    return *currentEncoding.load();
+}
+
+void setGEncoding(const QString& encodingName)
+{
+    currentEncoding.store(std::make_shared<const QString>(encodingName));
+}
+
+QString ZORExtension::convertStringToGEncoding(const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty())
+        return QString();
+    const QString& source = *text;
+    if (!std::all_of(source.cbegin(), source.cend(), [](QChar c) { return c.unicode() <= 0xFF; }))
+        return source;
+    QByteArray bytes = source.toLatin1();
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    QStringDecoder decoder(gEncoding().toLatin1().constData(), QStringConverter::Flag::Stateless);
+    const QString decoded = decoder.isValid() ? decoder.decode(bytes) : QString();
+    if (!decoder.isValid() || decoder.hasError()) {
+        qDebug().noquote() << QStringLiteral("encode error:can't getCString with gEncoding:%1").arg(source);
+        return source;
+    }
+    return decoded.isEmpty() ? source : decoded;
+}
+
+void ZORExtension::promptForSaveAllCheckboxClick()
+{
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    if (defaults.hasStoredValue(bShowSaveAllTip) && !defaults.boolForKey(bShowSaveAllTip))
+        return;
+    QMessageBox alert;
+    alert.setText(QStringLiteral("Important!"));
+    alert.setInformativeText(QStringLiteral(
+        "If you want to apply tag(s) to all files in the library.\n you should use the \"Save\" button on top bar "
+        "to perform save all operation After you check the \"Apply to all\" check box."));
+    alert.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    auto* dontShow = new QCheckBox(QStringLiteral("Do not show next time"));
+    dontShow->setFixedSize(200, 30);
+    alert.setCheckBox(dontShow);
+    alert.exec();
+    defaults.setBool(bShowSaveAllTip, !dontShow->isChecked());
+    defaults.synchronize();
+}
+
+std::optional<QString> ZORExtension::trimUselessInfoInLRC(const std::optional<QString>& text)
+{
+    if (!platform::UserDefaults::standard().boolForKey(TrimLRCTime) || !text || text->isEmpty())
+        return text;
+    QString cleaned = *text;
+    for (;;) {
+        const qsizetype open = cleaned.indexOf(u'[');
+        const qsizetype close = cleaned.indexOf(u']');
+        // A closing bracket before the first opening one ends the cleaning there.
+        if (open < 0 || close < open)
+            break;
+        cleaned.remove(open, close - open + 1);
+    }
+    return cleaned.trimmed();
+}
+
+std::optional<QString> ZORExtension::getSetterWithKey(const QString& key)
+{
+    if (key.size() < 2)
+        return std::nullopt;
+    return QStringLiteral("set") + key.at(0).toUpper() + key.mid(1);
+}
+
+QString ZORExtension::URLencode(const QString& text, const QString& stringEncoding)
+{
+    QStringEncoder encoder(stringEncoding.toLatin1().constData());
+    const QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toUtf8();
+    static const QByteArray reserved = QByteArrayLiteral("!*'();:@&=+$,/?#[]~");
+    return QString::fromLatin1(bytes.toPercentEncoding(reserved));
+}
+
+void ZORExtension::openURLWithUrlString(const QString& urlString)
+{
+    const QUrl url(urlString);
+    if (url.isValid())
+        platform::Workspace::openURL(url);
+}
