@@ -3,6 +3,7 @@
 #include "engine/DQString.h"
 #include "engine/ZORMP4ItemKind.h"
 #include "engine/ZORMP4MovieInfo.h"
+#include "engine/ZORNativeNames.h"
 #include "engine/ZORTagLibBridge.h"
 #include "engine/save/ZORSafeSave.h"
 
@@ -15,7 +16,6 @@
 #include <taglib/tfilestream.h>
 
 #include <limits>
-#include <vector>
 
 using ZORTagLibBridge::toQString;
 using ZORTagLibBridge::toTagLib;
@@ -32,35 +32,6 @@ const QString ITunesFreeFormPrefix = QStringLiteral("----:com.apple.iTunes:");
 const ZORTagMap::TagMapDic& mp4Table()
 {
     return *ZORTagMap::getTagMapDicWithTagType(ZORTagTypeMP4);
-}
-
-// The table's items with their TagLib names, made once: a read only looks them up.
-struct TableItem {
-    QString key;
-    QString itemName;
-    TagLib::String name;
-};
-
-const std::vector<TableItem>& tableItems()
-{
-    static const std::vector<TableItem> items = [] {
-        std::vector<TableItem> list;
-        for (auto it = mp4Table().cbegin(); it != mp4Table().cend(); ++it) {
-            if (!it.value().isEmpty())
-                list.push_back({it.key(), it.value(), toTagLib(it.value())});
-        }
-        return list;
-    }();
-    return items;
-}
-
-const QSet<QString>& mappedItemNames()
-{
-    static const QSet<QString> names = [] {
-        const QList<QString> values = mp4Table().values();
-        return QSet<QString>(values.cbegin(), values.cend());
-    }();
-    return names;
 }
 
 QString quoted(const QString& path)
@@ -117,10 +88,12 @@ void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
     setTagType(ZORTagTypeMP4);
 
     const TagLib::MP4::ItemMap& items = tag->itemMap();
-    for (const TableItem& entry : tableItems()) {
-        const auto found = items.find(entry.name);
+    for (const ZORNativeNames::Name& entry : ZORNativeNames::names<ZORTagTypeMP4, toTagLib>()) {
+        if (entry.native.isEmpty())
+            continue;
+        const auto found = items.find(entry.tagLibName);
         if (found != items.end() && found->second.isValid())
-            readItem(found->second, entry.key, entry.itemName);
+            readItem(found->second, entry.key, entry.native);
     }
 
     // Other text items become custom tags; other kinds stay in the file as they are.
@@ -128,7 +101,7 @@ void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
     for (auto it = items.begin(); it != items.end(); ++it) {
         const QString name = toQString(it->first);
         const ZORMP4ItemKind::Kind kind = ZORMP4ItemKind::kindOfName(name);
-        if (name.isEmpty() || mappedItemNames().contains(name)
+        if (name.isEmpty() || ZORNativeNames::nativeSet<ZORTagTypeMP4>().contains(name)
             || (kind != ZORMP4ItemKind::Text && kind != ZORMP4ItemKind::FreeForm))
             continue;
         const QString text = ZORMP4ItemKind::joinedText(it->second);

@@ -1,5 +1,6 @@
 #include "engine/ZORXiphCommentFile.h"
 
+#include "engine/ZORNativeNames.h"
 #include "engine/ZORTagLibBridge.h"
 #include "engine/ZORTagMap.h"
 
@@ -11,8 +12,6 @@
 #include <taglib/flacpicture.h>
 #include <taglib/xiphcomment.h>
 
-#include <vector>
-
 namespace {
 
 using ZORTagLibBridge::nameString;
@@ -22,32 +21,6 @@ using ZORTagLibBridge::toTagLib;
 const ZORTagMap::TagMapDic& xiphTable()
 {
     return *ZORTagMap::getTagMapDicWithTagType(ZORTagTypeXiphComment);
-}
-
-// The table's native names in TagLib's form, made once: a read only looks them up.
-struct NativeField {
-    QString key;
-    TagLib::String name;
-};
-
-const std::vector<NativeField>& nativeFields()
-{
-    static const std::vector<NativeField> fields = [] {
-        std::vector<NativeField> list;
-        for (auto it = xiphTable().constKeyValueBegin(); it != xiphTable().constKeyValueEnd(); ++it)
-            list.push_back({it->first, nameString(it->second)});
-        return list;
-    }();
-    return fields;
-}
-
-const QSet<QString>& nativeNames()
-{
-    static const QSet<QString> names = [] {
-        const QList<QString> values = xiphTable().values();
-        return QSet<QString>(values.cbegin(), values.cend());
-    }();
-    return names;
 }
 
 QString joinedValues(const TagLib::StringList& values)
@@ -75,14 +48,14 @@ void ZORXiphCommentFile::dumpXiphComments(TagLib::Ogg::XiphComment* comment)
     if (!comment)
         return;
     const TagLib::Ogg::FieldListMap& fields = comment->fieldListMap();
-    for (const NativeField& field : nativeFields()) {
+    for (const ZORNativeNames::Name& field : ZORNativeNames::names<ZORTagTypeXiphComment, nameString>()) {
         if (field.key == ZORAlbumImgKey) {
             const AlbumImgList imgs = getPicturesFromXiphComments(comment);
             if (!imgs.isEmpty())
                 setAlbumImgs(imgs);
             continue;
         }
-        const auto found = fields.find(field.name);
+        const auto found = fields.find(field.tagLibName);
         if (found == fields.end())
             continue;
         const QString value = joinedValues(found->second);
@@ -92,7 +65,7 @@ void ZORXiphCommentFile::dumpXiphComments(TagLib::Ogg::XiphComment* comment)
 
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         const QString name = toQString(it->first);
-        if (name.isEmpty() || nativeNames().contains(name))
+        if (name.isEmpty() || ZORNativeNames::nativeSet<ZORTagTypeXiphComment>().contains(name))
             continue;
         const QString value = joinedValues(it->second);
         if (!value.isEmpty())

@@ -9,6 +9,7 @@
 // library_load [N [fixture,fixture,...]]: N defaults to 10000, the fixtures to an MP3, a
 // FLAC and an M4A file, copied in turn.
 
+#include "bench/BenchEnvironment.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "library/DQLibraryViewCtlDelegate.h"
 #include "library/DQLibraryViewController.h"
@@ -174,11 +175,10 @@ public:
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const QTemporaryDir config;
+    useBenchEnvironment(config);
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10000;
+    const int count = countArgument(argc, argv, 10000);
     const QStringList fixtures = argc > 2 ? QString::fromLocal8Bit(argv[2]).split(QLatin1Char(','), Qt::SkipEmptyParts)
                                           : QStringList{"mp3-id3v23.mp3", "flac.flac", "m4a-aac.m4a"};
     if (fixtures.isEmpty())

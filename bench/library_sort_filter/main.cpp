@@ -6,6 +6,7 @@
 
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableView.h"
+#include "bench/BenchEnvironment.h"
 #include "engine/ZORAudioFile.h"
 #include "library/DQLibraryTableModel.h"
 #include "library/DQLibraryViewController.h"
@@ -113,11 +114,10 @@ QString figure(double ms)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const QTemporaryDir config;
+    useBenchEnvironment(config);
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 100000;
+    const int count = countArgument(argc, argv, 100000);
 
     DQLibraryViewController library;
     library.view()->resize(1000, 700);
