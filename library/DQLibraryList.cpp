@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -14,26 +15,30 @@ namespace {
 // absent values sort first, then texts by UTF-16 units, then numbers.
 struct SortKey {
     enum Kind : quint8 { Absent, Text, Number };
-    // Order-preserving: a number's bits, or a text's first eight UTF-16 units.
-    quint64 prefix = 0;
-    quint64 prefix2 = 0;
+    // Order-preserving: a number's bits, or a text's first twelve UTF-16 units.
+    quint64 prefix;
+    quint64 prefix2;
+    quint64 prefix3;
     // Where the whole text lies in its column's text store: an offset while the values are
     // read, then the place itself.
     union {
-        qsizetype offset = 0;
+        qsizetype offset;
         const QChar* text;
     };
-    qsizetype length = 0;
-    Kind kind = Absent;
+    qsizetype length;
+    Kind kind;
 };
+
+// An absent value.
+constexpr SortKey AbsentKey{0, 0, 0, {0}, 0, SortKey::Absent};
 
 // A row as it is moved by the sort: the first key travels with it, the others are looked up.
 struct SortRow {
     SortKey first;
-    qsizetype index = 0;
+    qsizetype index;
 };
 
-constexpr qsizetype PrefixUnits = 8;
+constexpr qsizetype PrefixUnits = 12;
 
 quint64 numberPrefix(double value)
 {
@@ -55,24 +60,26 @@ quint64 textPrefix(QStringView text, qsizetype from)
 class SortColumn {
 public:
     explicit SortColumn(const QString& key)
-        : m_key(key), m_getter(DQLibraryUtils::namedGetter(key))
+        : m_key(key)
     {
+        if (key == QLatin1String("duration"))
+            m_kind = Duration;
+        else if (key == QLatin1String("fileName"))
+            m_kind = FileName;
+        else if (DQLibraryUtils::namedGetter(key))
+            m_kind = Named;
     }
 
     SortKey read(const ZORAudioFile& file)
     {
-        if (m_key == QLatin1String("duration"))
-            return {numberPrefix(file.duration()), 0, 0, 0, SortKey::Number};
-        std::optional<QString> value;
-        if (m_key == QLatin1String("fileName"))
-            value = file.fileName();
-        else if (m_getter)
-            value = (file.*m_getter)();
-        if (!value)
-            return {};
-        const qsizetype offset = qsizetype(m_texts.size());
-        m_texts.insert(m_texts.end(), value->cbegin(), value->cend());
-        return {textPrefix(*value, 0), textPrefix(*value, 4), offset, value->size(), SortKey::Text};
+        if (m_kind == Duration)
+            return {numberPrefix(file.duration()), 0, 0, {0}, 0, SortKey::Number};
+        if (m_kind == FileName)
+            return textKey(file.fileName());
+        // A named field's getter answers the working value under its own name; read in place.
+        const ZORAudioFile::TagDic& values = file.dicReadInfo();
+        const auto value = m_kind == Named ? values.constFind(m_key) : values.constEnd();
+        return value == values.constEnd() ? AbsentKey : textKey(value.value());
     }
 
     // Turns the key's offset into the place of its text, once the column has been read.
@@ -83,8 +90,16 @@ public:
     }
 
 private:
+    SortKey textKey(const QString& value)
+    {
+        const qsizetype offset = qsizetype(m_texts.size());
+        m_texts.insert(m_texts.end(), value.cbegin(), value.cend());
+        return {textPrefix(value, 0), textPrefix(value, 4), textPrefix(value, 8), {offset}, value.size(), SortKey::Text};
+    }
+
+    enum Kind { Unknown, Duration, FileName, Named };
     QString m_key;
-    DQLibraryUtils::NamedGetter m_getter;
+    Kind m_kind = Unknown;
     std::vector<QChar> m_texts;
 };
 
@@ -124,6 +139,8 @@ int compareKeys(const SortKey& a, const SortKey& b)
         return 0;
     if (a.prefix2 != b.prefix2)
         return sign(a.prefix2, b.prefix2);
+    if (a.prefix3 != b.prefix3)
+        return sign(a.prefix3, b.prefix3);
     if (a.length <= PrefixUnits && b.length <= PrefixUnits)
         return sign(a.length, b.length);
     return sign(QStringView(a.text, a.length).compare(QStringView(b.text, b.length), Qt::CaseSensitive), 0);
@@ -219,6 +236,16 @@ const QString& DQLibraryList::refreshedSearchText(SearchText& entry, const ZORAu
         entry = {searchType, file.valuesRevision(), value ? foldedText(*value) : QString()};
     }
     return entry.folded;
+}
+
+qsizetype DQLibraryList::prepareSearchTexts(qint32 searchType, qsizetype from, qsizetype count)
+{
+    if (searchType < 0 || searchType >= searchFields().size())
+        return m_aryItems.size();
+    const qsizetype end = std::min(m_aryItems.size(), from + count);
+    for (qsizetype i = std::max<qsizetype>(0, from); i < end; ++i)
+        refreshedSearchText(m_searchTexts[m_aryItems[i].get()], *m_aryItems[i], searchType);
+    return end;
 }
 
 void DQLibraryList::filter(const QString& text, qint32 searchType)

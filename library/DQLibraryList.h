@@ -54,6 +54,9 @@ public:
     // A filter pass: an empty text removes the filter; a type outside the table matches nothing.
     // The searched field of each file is kept case-folded until the file's values change.
     void filter(const QString& text, qint32 searchType);
+    // Prepares the searched field of up to count files from library position from on, ahead of
+    // a search; answers the position to go on from (the library's size once all are done).
+    qsizetype prepareSearchTexts(qint32 searchType, qsizetype from, qsizetype count);
     // Removes the files at these rows of the shown list from the library (run a filter
     // pass afterwards when a filter is set).
     void removeRows(const QList<qsizetype>& rows);

@@ -40,6 +40,8 @@ const QString kSearchTypeKey = QStringLiteral("SearchType");
 constexpr int kStatusReloadDelayMs = 200;
 // The pause in typing after which the search runs.
 constexpr int kSearchTypingPauseMs = 200;
+// Files whose search texts are prepared in one turn of the event loop.
+constexpr qsizetype kSearchTextsPerTurn = 4000;
 constexpr int kFixedColumns = 2;
 constexpr int kFilterImageSize = 16;
 
@@ -78,8 +80,14 @@ DQLibraryViewController::DQLibraryViewController(QObject* parent)
       m_factory([](const QString& path) { return ZORAudioFileMgr::createAudioFileWithPath(path, true); }),
       m_bLoadCanceled(std::make_shared<std::atomic<bool>>(false)),
       m_reloadTimer(new QTimer(this)),
-      m_searchTimer(new QTimer(this))
+      m_searchTimer(new QTimer(this)),
+      m_prepareTimer(new QTimer(this))
 {
+    connect(m_prepareTimer, &QTimer::timeout, this, [this] {
+        m_preparedUpTo = m_model->list().prepareSearchTexts(m_eumSearchType, m_preparedUpTo, kSearchTextsPerTurn);
+        if (m_preparedUpTo >= m_model->list().aryItems().size())
+            m_prepareTimer->stop();
+    });
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(kSearchTypingPauseMs);
     connect(m_searchTimer, &QTimer::timeout, this, &DQLibraryViewController::searchKeywordChanged);
@@ -246,6 +254,7 @@ void DQLibraryViewController::setSearchCategoryFrom(QAction* item)
     auto& defaults = platform::UserDefaults::standard();
     defaults.setInteger(kSearchTypeKey, m_eumSearchType);
     defaults.synchronize();
+    prepareSearchTexts();
 }
 
 const DQLibraryList::FileList& DQLibraryViewController::aryItems() const
@@ -344,6 +353,7 @@ void DQLibraryViewController::loadMediasWithPaths(const QStringList& paths, qint
                 QStringLiteral("%1 file(s) not imported because dumplicate found!").arg(static_cast<qint64>(total)));
         runFilterPass(true);
         notifyContentChange();
+        prepareSearchTexts();
     };
     DQLibraryLoader::start(paths, m_model->list().paths(), m_bLoadCanceled, m_factory, this, std::move(callbacks));
     m_loadingWndCtl->startLoading(DQLocalizedString(QStringLiteral("ImportingPrgTip")), m_view->window());
@@ -467,6 +477,12 @@ void DQLibraryViewController::notifySelectionChanged()
         file->refreshIsDirty();
     if (m_delegate)
         m_delegate->libraryDidSelectObj(this, file);
+}
+
+void DQLibraryViewController::prepareSearchTexts()
+{
+    m_preparedUpTo = 0;
+    m_prepareTimer->start();
 }
 
 void DQLibraryViewController::releaseDeselectedPictures()
