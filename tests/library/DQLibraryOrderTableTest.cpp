@@ -106,6 +106,28 @@ TEST_P(DQLibraryOrderTableFilter, MatchesAsBefore)
     EXPECT_EQ(names(list.filteredItems()), GetParam().expected.value_or(names(list.aryItems())));
 }
 
+TEST_P(DQLibraryOrderTableFilter, MatchesAsBeforeWithTextsPreparedAheadAndValuesChangedSince)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    list.insertFiles(library(), position);
+    // Prepared for another field first, then in two steps for this one.
+    list.prepareSearchTexts(GetParam().searchType == 3 ? 4 : 3, 0, 100);
+    const qsizetype next = list.prepareSearchTexts(GetParam().searchType, 0, 4);
+    EXPECT_EQ(next, GetParam().searchType >= 0 && GetParam().searchType <= 10 ? 4 : 7);
+    EXPECT_EQ(list.prepareSearchTexts(GetParam().searchType, next, 100), 7);
+    list.filter(GetParam().text, GetParam().searchType);
+    EXPECT_EQ(names(list.filteredItems()), GetParam().expected.value_or(names(list.aryItems())));
+
+    // A value changed after the texts were made is searched as it is now.
+    const ZORAudioFilePtr changed = list.aryItems().first();
+    changed->setArtist(QStringLiteral("zebu"));
+    changed->setTitle(QStringLiteral("zebu"));
+    list.filter(QStringLiteral("ebu"), GetParam().searchType);
+    const bool named = GetParam().searchType == 1 || GetParam().searchType == 2;
+    EXPECT_EQ(names(list.filteredItems()), named ? QStringList{"b.mp3"} : QStringList{});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, DQLibraryOrderTableFilter,
     ::testing::Values(FilterCase{QString(), 1, std::nullopt},
