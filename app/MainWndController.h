@@ -4,8 +4,10 @@
 #include "app/DQTagPanelRegistry.h"
 #include "app/MainWndBuilder.h"
 #include "library/DQConfirmExportMainCtl.h"
+#include "library/DQLibraryMainCtl.h"
 #include "library/DQLibraryToolMainCtl.h"
 #include "library/DQLibraryViewCtlDelegate.h"
+#include "online/DQAmazonSearchWndCtl.h"
 #include "online/DQMusicBrainzSearchWndCtlDataSource.h"
 
 #include "engine/ZORAudioFile.h"
@@ -31,6 +33,7 @@ class DQEditorViewController;
 class DQLibraryViewController;
 class DQLoadingWndCtl;
 class DQMainWndRenameCommands;
+class DQMiniPlayerViewController;
 class DQMyTabViewItem;
 class DQPathControl;
 class DQSegmentedControl;
@@ -58,9 +61,11 @@ extern const QString DQAppDisplayName;
 class MainWndController : public QObject,
                           public DQLibraryViewCtlDelegate,
                           public DQConfirmExportMainCtl,
+                          public DQLibraryMainCtl,
                           public DQLibraryToolMainCtl,
                           public DQMusicBrainzSearchWndCtlDataSource,
-                          public DQMusicBrainzSearchWndCtlDelegate {
+                          public DQMusicBrainzSearchWndCtlDelegate,
+                          public DQAmazonSearchWndCtlMainCtl {
     Q_OBJECT
 public:
     MainWndController();
@@ -80,7 +85,8 @@ public:
     DQAdvancedTagsViewCtl* advanceTagsCtl() const { return m_advanceTagsCtl; }
     DQTVShowSpecificTagsViewCtl* tvShowCtl() const { return m_tvShowCtl; }
     DQLoadingWndCtl* loadWndCtl() const { return m_loadWndCtl; }
-    DQStatusTipsLabel* bottomTipsLbl() const { return ui().bottomTipsLbl; }
+    DQStatusTipsLabel* bottomTipsLbl() const override { return ui().bottomTipsLbl; }
+    DQMiniPlayerViewController* miniPlayerViewCtl() const;
     DQPathControl* pathControl() const { return ui().pathControl; }
     QLabel* topStatusLabel() const { return ui().topStatusLabel; }
     QTabWidget* tabView() const { return ui().tabView; }
@@ -156,7 +162,7 @@ public:
 
     // State, status line and refresh.
     void flushMainButtonState(const ZORAudioFilePtr& file);
-    void flushEditPanelWithItem(const ZORAudioFilePtr& file);
+    void flushEditPanelWithItem(const ZORAudioFilePtr& file) override;
     static bool allFilesIsM4a(const QList<ZORAudioFilePtr>& files);
     void updateBottomTipsLbl();
     void postBottomNotification(const QString& text);
@@ -169,11 +175,22 @@ public:
 
     // Files.
     void loadMediasWithPaths(const QStringList& paths, qint32 index);
+    void importDown();
+    // The library's selected file in the mini player; nothing without one.
+    void playCurrentFile() override;
+    bool isEdittingLyric() const override;
+    QList<ZORAudioFilePtr> filteredItems() const override;
+    ZORAudioFilePtr nextItem(const ZORAudioFilePtr& file) override;
+    void convertUseKTR();
     void previousDown() override;
     void nextDown() override;
 
     // Online look-ups.
     void searchFromMusicBrainz();
+    void amazonDown();
+    void amazonPrevDown() override;
+    void amazonNextDown() override;
+    DQAmazonSearchWndCtl* amazonWndCtl() const { return m_amazonWndCtl; }
     void identifyTagsForSelected();
     void identifyTagsForAllFiles();
     ZORAudioFilePtr mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl* sheet) override;
@@ -217,7 +234,7 @@ public:
     void clearTagsDown();
     void clearAllTagsClicked();
     void clearLibraryDown();
-    void showFileInfo();
+    void showFileInfo() override;
     // Case conversion over the shown files.
     void removeExtraSpaces();
     void capitalizeEveryWords();
@@ -240,6 +257,7 @@ private:
     void windowDidLoad();
     void installCommands();
     void installMenus();
+    void installLibraryCommands();
     void registerPanels();
     void placeTabPanels();
     void wireWindow();
@@ -278,4 +296,5 @@ private:
     DQSummaryWndCtl* m_summaryWndCtl = nullptr;
     DQMainWndRenameCommands* m_renameCommands = nullptr;
     DQMusicBrainzSearchWndCtl* m_mbWndCtl = nullptr;
+    DQAmazonSearchWndCtl* m_amazonWndCtl = nullptr;
 };

@@ -44,11 +44,6 @@ QString twoDigits(qint64 number)
     return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
 }
 
-QString localized(const char* key, const QString& argument = {})
-{
-    return DQLocalizedString(QString::fromUtf8(key)).replace(QLatin1String("%@"), argument);
-}
-
 QTreeWidgetItem* outlineItem(const QString& index, const QString& artist, const QString& title, double seconds,
                              const QIcon& icon)
 {
@@ -182,11 +177,14 @@ void DQMusicBrainzSearchWndCtl::flushPanelWithSelectinChanged()
 {
     window();
     const ZORAudioFilePtr file = m_dataSource ? m_dataSource->mbSearchWndCtlGetSelectedAudioFile(this) : nullptr;
-    m_lblAlbum->setText(file ? ZORExtension::convertStringToGEncoding(file->album()) : QString());
-    m_lblArtist->setText(file ? ZORExtension::convertStringToGEncoding(file->artist()) : QString());
-    m_lblTrackTitle->setText(file ? ZORExtension::convertStringToGEncoding(file->title()) : QString());
+    m_lblAlbum->setText(file ? ZORExtension::convertValueToGEncoding(*file, QStringLiteral("album"), file->album()) : QString());
+    m_lblArtist->setText(file ? ZORExtension::convertValueToGEncoding(*file, QStringLiteral("artist"), file->artist())
+                              : QString());
+    m_lblTrackTitle->setText(file ? ZORExtension::convertValueToGEncoding(*file, QStringLiteral("title"), file->title())
+                                  : QString());
     m_lblCurFileName->setText(
-        localized("Searching \"%@\" from MusicBrainZ.", file ? ZORExtension::convertStringToGEncoding(file->fileName()) : QString()));
+        DQLocalizedFormat(QStringLiteral("Searching \"%@\" from MusicBrainZ."),
+                          {file ? ZORExtension::convertStringToGEncoding(file->fileName()) : QString()}));
 }
 
 void DQMusicBrainzSearchWndCtl::startNewSearch()
@@ -212,7 +210,7 @@ void DQMusicBrainzSearchWndCtl::startNewSearch()
     }
     m_nextButton->setEnabled(false);
     m_prevButton->setEnabled(false);
-    m_lblStatus->setText(localized("Searching %@...", DQMBMusicTagsRequestModel::getQueryString(title, artist, album)));
+    m_lblStatus->setText(DQLocalizedFormat(QStringLiteral("Searching %@..."), {DQMBMusicTagsRequestModel::getQueryString(title, artist, album)}));
     setSearching(true);
 
     m_request = std::make_shared<DQMBMusicTagsRequestModel>();
@@ -232,7 +230,7 @@ void DQMusicBrainzSearchWndCtl::processResponse(const DQMBMusicTagsResponcePtr& 
     m_request = nullptr;
     setSearching(false);
     if (error) {
-        QString text = localized("Did not find any similar tracks.(%@)", error->description);
+        QString text = DQLocalizedFormat(QStringLiteral("Did not find any similar tracks.(%@)"), {error->description});
         if (error->code == 503)
             text += DQLocalizedString(kRateLimitedHint);
         m_lblStatus->setText(text);
@@ -316,7 +314,7 @@ void DQMusicBrainzSearchWndCtl::reloadDetailTable()
         QString origin;
         if (file) {
             const ZORAudioFile::TagDic& dic = DQMBUtils::isCustomTagType(type) ? file->dicCustomTags() : file->dicReadInfo();
-            origin = ZORExtension::convertStringToGEncoding(dic.value(key));
+            origin = ZORExtension::convertValueToGEncoding(*file, key, dic.value(key));
         }
         const QString texts[DetailColumnCount] = {DQMBUtils::getKeyNameWithType(type), origin, values.value(type)};
         for (int column = 0; column < DetailColumnCount; ++column)
