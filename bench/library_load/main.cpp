@@ -92,6 +92,31 @@ double engineSeconds(const QStringList& paths)
     return seconds;
 }
 
+// The one-thread reads of the same files, plain TagLib and the engine, in alternating runs of
+// which the best of each counts, so that a busy machine hurts both alike.
+struct OneThreadReads {
+    double plain = 1e9;
+    double engine = 1e9;
+};
+
+OneThreadReads oneThreadReads(const QStringList& paths)
+{
+    OneThreadReads reads;
+    for (int run = 0; run < 3; ++run) {
+        reads.plain = std::min(reads.plain, plainTagLibSeconds(paths));
+        reads.engine = std::min(reads.engine, engineSeconds(paths));
+    }
+    return reads;
+}
+
+void printOneThreadReads(QTextStream& out, const OneThreadReads& reads)
+{
+    out << "plain TagLib read, one thread: " << QString::number(reads.plain, 'f', 3) << " s\n";
+    out << "engine read, one thread: " << QString::number(reads.engine, 'f', 3) << " s\n";
+    out << "ratio (engine / plain TagLib, one thread): " << QString::number(reads.engine / reads.plain, 'f', 2)
+        << " (target <= 1.30)\n";
+}
+
 // Heap bytes in use.
 qint64 heapInUse()
 {
@@ -189,7 +214,8 @@ int main(int argc, char** argv)
         return 2;
     const QStringList paths = makeFiles(dir.path(), count, fixtures);
     warmUp(paths);
-    const double plain = plainTagLibSeconds(paths);
+    const OneThreadReads reads = oneThreadReads(paths);
+    const double plain = reads.plain;
 
     DQLibraryViewController library;
     Done done;
@@ -221,10 +247,10 @@ int main(int argc, char** argv)
 
     QTextStream out(stdout);
     out << "files: " << count << " of " << fixtures.join(QStringLiteral(", ")) << " (library holds " << library.aryItems().size() << ")\n";
-    out << "plain TagLib read, one thread: " << QString::number(plain, 'f', 3) << " s\n";
     out << "library load into the table: " << QString::number(loaded, 'f', 3) << " s\n";
     out << "ratio (library / plain TagLib): " << QString::number(loaded / plain, 'f', 2) << " (target <= 1.20)\n";
     out << "longest main-thread stall: " << QString::number(longestGapNs / 1e6, 'f', 1) << " ms (target < 50)\n";
+    printOneThreadReads(out, reads);
     out.flush();
     const bool loadedAll = library.aryItems().size() == count;
     library.clearLibraryDown();
@@ -237,13 +263,7 @@ int main(int argc, char** argv)
         return 2;
     const QStringList covered = linkFiles(coveredDir.path(), CoveredCount, makeCoveredFixtures(originalsDir.path()));
     warmUp(covered.mid(0, 3));
-    // Alternating runs, the best of each, so that a busy machine hurts both alike.
-    double plainCovered = 1e9;
-    double engineCovered = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        plainCovered = std::min(plainCovered, plainTagLibSeconds(covered));
-        engineCovered = std::min(engineCovered, engineSeconds(covered));
-    }
+    const OneThreadReads coveredReads = oneThreadReads(covered);
 
     malloc_trim(0);
     const qint64 heapBefore = heapInUse();
@@ -255,10 +275,7 @@ int main(int argc, char** argv)
     const double perFileKiB = double(heapInUse() - heapBefore) / library.aryItems().size() / 1024;
 
     out << "covered files: " << CoveredCount << " with 300 KB covers (library holds " << library.aryItems().size() << ")\n";
-    out << "plain TagLib read, one thread: " << QString::number(plainCovered, 'f', 3) << " s\n";
-    out << "engine read, one thread: " << QString::number(engineCovered, 'f', 3) << " s\n";
-    out << "ratio (engine / plain TagLib, one thread): " << QString::number(engineCovered / plainCovered, 'f', 2)
-        << " (target <= 1.30)\n";
+    printOneThreadReads(out, coveredReads);
     out << "memory per loaded file: " << QString::number(perFileKiB, 'f', 2) << " KiB (target <= 8)\n";
     return loadedAll && library.aryItems().size() == CoveredCount ? 0 : 1;
 }
