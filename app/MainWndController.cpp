@@ -26,6 +26,8 @@
 #include "engine/ZOREngineNotifications.h"
 #include "Editor/Quenlit/DQMiniPlayerViewController.h"
 #include "library/DQConfirmExportWndCtl.h"
+#include "library/DQExportCSVHelper.h"
+#include "library/DQFindAndReplaceViewCtl.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQMainWndFileCommands.h"
 #include "library/DQMainWndRenameCommands.h"
@@ -182,8 +184,9 @@ void MainWndController::windowDidLoad()
     edge.setAlphaF(0.1f);
     ui().topActionView->setBottomEdgeColor(edge);
 
-    // Find and replace is not built yet: its page stays empty and its button disabled.
+    m_frViewCtl = new DQFindAndReplaceViewCtl([this] { return m_libViewCtl->filteredItems(); }, this);
     ui().leftTabView->insertWidget(0, m_libViewCtl->view());
+    ui().leftTabView->insertWidget(1, m_frViewCtl->view());
     ui().leftTabView->setCurrentIndex(0);
 
     registerPanels();
@@ -245,7 +248,6 @@ void MainWndController::wireWindow()
     connect(w.btnEncoding, &QToolButton::clicked, this, &MainWndController::selectEncodingDown);
     connect(w.btnTabLibrary, &QToolButton::clicked, this, &MainWndController::tabLibraryClicked);
     connect(w.btnTabSearch, &QToolButton::clicked, this, &MainWndController::tabSearchClicked);
-    w.btnTabSearch->setEnabled(false);
     w.tabView->tabBar()->installEventFilter(this);
     connect(w.tabView, &QTabWidget::currentChanged, this, &MainWndController::tabViewDidSelectTabViewItem);
     connect(w.splitView, &QSplitter::splitterMoved, this, [this] { clampDivider(ui().splitView); });
@@ -304,8 +306,9 @@ void MainWndController::installLibraryCommands()
         b.setBottomSegment(segment, {QString::fromLatin1(segments[segment].action), title, segmentAction, {},
                                      QString::fromLatin1(segments[segment].icon), title});
     }
-    b.setBottomSegment(6, {QStringLiteral("exportCSV:"), DQLocalizedString(QStringLiteral("Export CSV")), nullptr, {},
-                           QStringLiteral("x-office-spreadsheet"), DQLocalizedString(QStringLiteral("Export CSV"))});
+    const QString exportTitle = DQLocalizedString(QStringLiteral("Export CSV"));
+    b.setBottomSegment(6, {QStringLiteral("exportCSV:"), exportTitle, [this] { exportCSV(); }, {},
+                           QStringLiteral("x-office-spreadsheet"), exportTitle});
 
     const QString library = QStringLiteral("Library");
     const auto libraryAction = [this](void (DQLibraryViewController::*action)()) {
@@ -351,9 +354,10 @@ void MainWndController::installMenus()
                          [this] { saveToFileDown(ui().saveAllTbItem); }});
     b.addMenuItem(file, {QLatin1String(SaveAsAction), QStringLiteral("Save As..."),
                          [this] { saveAsClicked(menuItem(QLatin1String(SaveAsAction))); }});
-    b.addMenuItem(file, {QStringLiteral("exportCSV:"), QStringLiteral("Export to CSV..."), nullptr});
+    b.addMenuItem(file, {QStringLiteral("exportCSV:"), QStringLiteral("Export to CSV..."), [this] { exportCSV(); }});
     const QString edit = QStringLiteral("Edit");
-    b.addMenuItem(edit, {QStringLiteral("findAndReplaceClicked:"), QStringLiteral("Find and Replace"), nullptr});
+    b.addMenuItem(edit, {QStringLiteral("findAndReplaceClicked:"), QStringLiteral("Find and Replace"),
+                         [this] { findAndReplaceClicked(); }, QKeySequence::Find});
     b.addMenuItem(edit, {QStringLiteral("renameDown:"), QStringLiteral("Rename Files..."),
                          [this] { renameDown(menuItem(QStringLiteral("renameDown:"))); }, QKeySequence(Qt::Key_F2)});
     b.addMenuItem(edit, {QStringLiteral("filenameToTagDown:"), QStringLiteral("File Name to Tag..."),
@@ -386,6 +390,8 @@ void MainWndController::setLayoutDirection(qint64 direction)
     }
     const qint64 old = m_layoutDirection;
     m_layoutDirection = direction;
+    if (m_frViewCtl)
+        m_frViewCtl->setLayoutDir(direction);
     if (old != direction)
         layoutMainUserInterface();
     const int segment = direction == 0 ? 0 : 1;
@@ -550,6 +556,12 @@ void MainWndController::tabSearchClicked()
 {
     ui().leftTabView->setCurrentIndex(1);
     updateTabBtnsStatus();
+}
+
+void MainWndController::findAndReplaceClicked()
+{
+    tabSearchClicked();
+    m_frViewCtl->focusFindField();
 }
 
 void MainWndController::updateTabBtnsStatus()
@@ -892,6 +904,11 @@ void MainWndController::filenameToTagDown()
     m_renameCommands->filenameToTagDown();
 }
 
+void MainWndController::exportCSV()
+{
+    DQExportCSVHelper::sharedInstance().exportCSV(m_libViewCtl, m_window);
+}
+
 // Quit.
 
 bool MainWndController::appShouldTerminate() const
@@ -958,6 +975,9 @@ void MainWndController::libraryDidSelectObj(DQLibraryViewController*, const ZORA
 
 void MainWndController::libraryContentDidChanged(DQLibraryViewController*)
 {
+    // The library announces its first content while the window is still being built.
+    if (m_frViewCtl)
+        m_frViewCtl->notifyLibraryContentChange();
     flushEditPanelWithItem(selectedFile());
     updateBottomTipsLbl();
     validateMenuItems();

@@ -30,6 +30,7 @@ class DQAdvancedTagsViewCtl;
 class DQBaseTabItemViewCtl;
 class DQConfirmExportWndCtl;
 class DQEditorViewController;
+class DQFindAndReplaceViewCtl;
 class DQLibraryViewController;
 class DQLoadingWndCtl;
 class DQMainWndRenameCommands;
@@ -81,6 +82,7 @@ public:
     // Children.
     DQLibraryViewController* libViewCtl() const { return m_libViewCtl; }
     DQEditorViewController* editViewCtl() const { return m_editViewCtl; }
+    DQFindAndReplaceViewCtl* frViewCtl() const { return m_frViewCtl; }
     DQAdditinalTagsViewCtl* addtionalTagsCtl() const { return m_addtionalTagsCtl; }
     DQAdvancedTagsViewCtl* advanceTagsCtl() const { return m_advanceTagsCtl; }
     DQTVShowSpecificTagsViewCtl* tvShowCtl() const { return m_tvShowCtl; }
@@ -137,7 +139,8 @@ public:
     DQBaseTabItemViewCtl* tabItemViewCtlWithId(const QString& identifier) const;
     void tabLibraryClicked();
     void tabSearchClicked();
-    void findAndReplaceClicked() { tabSearchClicked(); }
+    // Shows the find-and-replace page with its Find field focused.
+    void findAndReplaceClicked();
     void updateTabBtnsStatus();
     bool validateUserInterfaceItem(const QAction* item) const;
     void validateMenuItems();
@@ -249,6 +252,9 @@ public:
     void renameDown(const QAction* sender);
     void filenameToTagDown();
 
+    // The library as a CSV file.
+    void exportCSV();
+
 signals:
     // The preferences command of the toolbar.
     void preferencesClicked();
@@ -295,6 +301,7 @@ private:
     DQConfirmExportWndCtl* m_confirmWndCtl = nullptr;
     DQSummaryWndCtl* m_summaryWndCtl = nullptr;
     DQMainWndRenameCommands* m_renameCommands = nullptr;
+    DQFindAndReplaceViewCtl* m_frViewCtl = nullptr;
     DQMusicBrainzSearchWndCtl* m_mbWndCtl = nullptr;
     DQAmazonSearchWndCtl* m_amazonWndCtl = nullptr;
 };

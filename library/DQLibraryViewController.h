@@ -209,6 +209,8 @@ private:
     void selectRows(const QList<int>& rows);
     QList<int> selectedRows() const;
     void selectAndReveal(int row);
+    // Selects the file of a find hit (or the file itself) alone, when it is shown.
+    void frSelectionDidChange(const platform::Notification& note);
     void audioStatusChanged();
     void menuWillOpen();
     void sortDescriptorsDidChange(int logicalIndex, Qt::SortOrder order);
@@ -246,6 +248,7 @@ private:
     QList<std::weak_ptr<ZORAudioFile>> m_selectedFiles;
     platform::ScopedObserver m_statusObserver;
     platform::ScopedObserver m_playObserver;
+    platform::ScopedObserver m_findHitObserver;
 
     QPointer<QWidget> m_view;
     MyTableView* m_tableView = nullptr;
