@@ -20,6 +20,7 @@
 #include "Editor/DQAdditinalTagsViewCtl.h"
 #include "Editor/DQAdvancedTagsViewCtl.h"
 #include "Editor/DQEditorViewController.h"
+#include "Editor/DQLyricsViewController.h"
 #include "Editor/DQMyTabViewItem.h"
 #include "Editor/DQTVShowSpecificTagsViewCtl.h"
 #include "engine/ZORM4AAudioFile.h"
@@ -215,6 +216,10 @@ void MainWndController::registerPanels()
     m_editViewCtl = new DQEditorViewController(this);
     m_panels.registerPanel({.identifier = QStringLiteral("general"), .panel = m_editViewCtl, .tab = 0,
                             .place = DQTagPanelPlace::GeneralLeft, .followsEncoding = true});
+    m_lyricViewCtl = new DQLyricsViewController(this);
+    m_lyricViewCtl->setMainCtl(this);
+    m_panels.registerPanel({.identifier = QStringLiteral("lyrics"), .panel = m_lyricViewCtl, .tab = 0,
+                            .place = DQTagPanelPlace::GeneralRight, .stretch = 1});
     m_addtionalTagsCtl = new DQAdditinalTagsViewCtl(this);
     m_panels.registerPanel({.identifier = QStringLiteral("additional"), .panel = m_addtionalTagsCtl, .tab = 1,
                             .followsEncoding = true});
@@ -362,6 +367,8 @@ void MainWndController::installMenus()
                          [this] { renameDown(menuItem(QStringLiteral("renameDown:"))); }, QKeySequence(Qt::Key_F2)});
     b.addMenuItem(edit, {QStringLiteral("filenameToTagDown:"), QStringLiteral("File Name to Tag..."),
                          [this] { filenameToTagDown(); }});
+    b.addMenuItem(edit, {QStringLiteral("quenlitClicked:"), QStringLiteral("Edit Timed Lyrics..."),
+                         [this] { quenlitClicked(); }, QKeySequence(Qt::CTRL | Qt::Key_L)});
     const QString view = QStringLiteral("View");
     b.addMenuItem(view, {QStringLiteral("selectPreviousTab:"), QStringLiteral("Previous Tab"), [this] { selectPreviousTab(); }});
     b.addMenuItem(view, {QStringLiteral("selectNextTab:"), QStringLiteral("Next Tab"), [this] { selectNextTab(); }});
@@ -806,6 +813,24 @@ void MainWndController::nextDown()
     m_libViewCtl->selectNextFile();
 }
 
+// Lyrics.
+
+bool MainWndController::isEdittingLyric() const
+{
+    return m_lyricViewCtl->isEdittingLyric();
+}
+
+void MainWndController::quenlitClicked()
+{
+    m_lyricViewCtl->lyricsettingsClicked();
+}
+
+void MainWndController::currentLyricChanged()
+{
+    m_lyricViewCtl->refreshViewCtl();
+    miniPlayerViewCtl()->notifyLyricChanged();
+}
+
 // Online look-ups.
 
 void MainWndController::searchFromMusicBrainz()
@@ -1140,12 +1165,6 @@ void MainWndController::playCurrentFile()
 {
     if (const ZORAudioFilePtr file = selectedFile())
         miniPlayerViewCtl()->playFile(file);
-}
-
-bool MainWndController::isEdittingLyric() const
-{
-    // The window holds no lyric editor sheet yet, so none is open.
-    return false;
 }
 
 QList<ZORAudioFilePtr> MainWndController::filteredItems() const

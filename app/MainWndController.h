@@ -3,6 +3,7 @@
 #include "app/DQMainWndStateCommands.h"
 #include "app/DQTagPanelRegistry.h"
 #include "app/MainWndBuilder.h"
+#include "Editor/Quenlit/DQQuenlitMainCtl.h"
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQLibraryMainCtl.h"
 #include "library/DQLibraryToolMainCtl.h"
@@ -39,6 +40,7 @@ class DQMyTabViewItem;
 class DQPathControl;
 class DQSegmentedControl;
 class DQStatusTipsLabel;
+class DQLyricsViewController;
 class DQTVShowSpecificTagsViewCtl;
 class MyStyledView;
 class QAction;
@@ -62,6 +64,7 @@ extern const QString DQAppDisplayName;
 class MainWndController : public QObject,
                           public DQLibraryViewCtlDelegate,
                           public DQConfirmExportMainCtl,
+                          public DQQuenlitMainCtl,
                           public DQLibraryMainCtl,
                           public DQLibraryToolMainCtl,
                           public DQMusicBrainzSearchWndCtlDataSource,
@@ -86,6 +89,7 @@ public:
     DQAdditinalTagsViewCtl* addtionalTagsCtl() const { return m_addtionalTagsCtl; }
     DQAdvancedTagsViewCtl* advanceTagsCtl() const { return m_advanceTagsCtl; }
     DQTVShowSpecificTagsViewCtl* tvShowCtl() const { return m_tvShowCtl; }
+    DQLyricsViewController* lyricViewCtl() const { return m_lyricViewCtl; }
     DQLoadingWndCtl* loadWndCtl() const { return m_loadWndCtl; }
     DQStatusTipsLabel* bottomTipsLbl() const override { return ui().bottomTipsLbl; }
     DQMiniPlayerViewController* miniPlayerViewCtl() const;
@@ -187,6 +191,10 @@ public:
     void convertUseKTR();
     void previousDown() override;
     void nextDown() override;
+
+    // Lyrics: the editor sheet and a lyric the editor has written.
+    void quenlitClicked();
+    void currentLyricChanged() override;
 
     // Online look-ups.
     void searchFromMusicBrainz();
@@ -290,6 +298,7 @@ private:
     DQAdditinalTagsViewCtl* m_addtionalTagsCtl = nullptr;
     DQAdvancedTagsViewCtl* m_advanceTagsCtl = nullptr;
     DQTVShowSpecificTagsViewCtl* m_tvShowCtl = nullptr;
+    DQLyricsViewController* m_lyricViewCtl = nullptr;
     DQLoadingWndCtl* m_loadWndCtl = nullptr;
     QMenu* m_encodingMenu = nullptr;
     QAction* m_resetEncodingItem = nullptr;

@@ -556,7 +556,15 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    DQSegmentedControl* segments() const { return main->libViewCtl()->view()->window()->findChild<DQSegmentedControl*>(); }
+    // The bottom bar's control: the one of seven segments (the lyrics panel has one of three).
+    DQSegmentedControl* segments() const
+    {
+        for (DQSegmentedControl* control : main->libViewCtl()->view()->window()->findChildren<DQSegmentedControl*>()) {
+            if (control->segmentCount() == 7)
+                return control;
+        }
+        return nullptr;
+    }
     void clickSegment(int segment) { segments()->segmentButton(segment)->click(); }
     QAction* rowMenuItem(const QString& action) const
     {
