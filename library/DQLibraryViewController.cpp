@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QToolButton>
@@ -42,6 +43,10 @@ namespace {
 
 const QString kSearchTypeKey = QStringLiteral("SearchType");
 constexpr int kStatusReloadDelayMs = 200;
+// The pause in typing after which the search runs.
+constexpr int kSearchTypingPauseMs = 200;
+// Files whose search texts are prepared in one turn of the event loop.
+constexpr qsizetype kSearchTextsPerTurn = 4000;
 constexpr int kFixedColumns = 2;
 constexpr int kFilterImageSize = 16;
 
@@ -80,8 +85,18 @@ DQLibraryViewController::DQLibraryViewController(QObject* parent)
       m_factory([](const QString& path) { return ZORAudioFileMgr::createAudioFileWithPath(path, true); }),
       m_bLoadCanceled(std::make_shared<std::atomic<bool>>(false)),
       m_reloadTimer(new QTimer(this)),
+      m_searchTimer(new QTimer(this)),
+      m_prepareTimer(new QTimer(this)),
       m_miniPlayerViewCtl(new DQMiniPlayerViewController(this))
 {
+    connect(m_prepareTimer, &QTimer::timeout, this, [this] {
+        m_preparedUpTo = m_model->list().prepareSearchTexts(m_eumSearchType, m_preparedUpTo, kSearchTextsPerTurn);
+        if (m_preparedUpTo >= m_model->list().aryItems().size())
+            m_prepareTimer->stop();
+    });
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(kSearchTypingPauseMs);
+    connect(m_searchTimer, &QTimer::timeout, this, &DQLibraryViewController::searchKeywordChanged);
     m_reloadTimer->setSingleShot(true);
     m_reloadTimer->setInterval(kStatusReloadDelayMs);
     connect(m_reloadTimer, &QTimer::timeout, this, &DQLibraryViewController::reloadData);
@@ -130,7 +145,17 @@ void DQLibraryViewController::viewDidLoad()
     m_searchField = new QLineEdit(m_view);
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setPlaceholderText(DQLocalizedString(QStringLiteral("Search")));
-    connect(m_searchField, &QLineEdit::textChanged, this, &DQLibraryViewController::searchKeywordChanged);
+    // Typing runs the search once the user pauses (an edit is announced before its change);
+    // a text set or cleared by the program runs it at once.
+    connect(m_searchField, &QLineEdit::textEdited, m_searchTimer, qOverload<>(&QTimer::start));
+    connect(m_searchField, &QLineEdit::textChanged, this, [this] {
+        if (!m_searchTimer->isActive())
+            searchKeywordChanged();
+    });
+    connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
+        if (m_searchTimer->isActive())
+            searchKeywordChanged();
+    });
     m_filterImgView = new QLabel(m_view);
     searchBar->addWidget(m_pbtnFilterType);
     searchBar->addWidget(m_searchField, 1);
@@ -249,6 +274,7 @@ void DQLibraryViewController::setSearchCategoryFrom(QAction* item)
     auto& defaults = platform::UserDefaults::standard();
     defaults.setInteger(kSearchTypeKey, m_eumSearchType);
     defaults.synchronize();
+    prepareSearchTexts();
 }
 
 const DQLibraryList::FileList& DQLibraryViewController::aryItems() const
@@ -347,6 +373,7 @@ void DQLibraryViewController::loadMediasWithPaths(const QStringList& paths, qint
                 DQLocalizedPlural(QStringLiteral("DuplicatesNotImportedTip"), static_cast<qint64>(total)));
         runFilterPass(true);
         notifyContentChange();
+        prepareSearchTexts();
     };
     DQLibraryLoader::start(paths, m_model->list().paths(), m_bLoadCanceled, m_factory, this, std::move(callbacks));
     m_loadingWndCtl->startLoading(DQLocalizedString(QStringLiteral("ImportingPrgTip")), m_view->window());
@@ -360,6 +387,7 @@ void DQLibraryViewController::searchKeywordChanged()
 void DQLibraryViewController::runFilterPass(bool announce)
 {
     view();
+    m_searchTimer->stop();
     const QList<int> rows = selectedRows();
     const bool wasQuiet = std::exchange(m_quiet, true);
     m_model->reload([&] { m_model->list().filter(m_searchField->text(), m_eumSearchType); });
@@ -481,6 +509,7 @@ ZORAudioFilePtr DQLibraryViewController::nextItem(const ZORAudioFilePtr& file)
 
 void DQLibraryViewController::notifySelectionChanged()
 {
+    releaseDeselectedPictures();
     const ZORAudioFilePtr file = selectedItem();
     if (file && !QFileInfo::exists(file->filePath()))
         file->refreshIsDirty();
@@ -491,6 +520,26 @@ void DQLibraryViewController::notifySelectionChanged()
         m_delegate->libraryDidSelectObj(this, file);
     if (platform::PreviewPanel::sharedPreviewPanelExists() && platform::PreviewPanel::sharedPreviewPanel()->isVisible())
         platform::PreviewPanel::sharedPreviewPanel()->reload();
+}
+
+void DQLibraryViewController::prepareSearchTexts()
+{
+    m_preparedUpTo = 0;
+    m_prepareTimer->start();
+}
+
+void DQLibraryViewController::releaseDeselectedPictures()
+{
+    const QList<ZORAudioFilePtr> selected = selectedItems();
+    QSet<const ZORAudioFile*> still;
+    for (const ZORAudioFilePtr& file : selected)
+        still.insert(file.get());
+    for (const std::weak_ptr<ZORAudioFile>& held : std::as_const(m_selectedFiles)) {
+        const ZORAudioFilePtr file = held.lock();
+        if (file && !still.contains(file.get()))
+            file->dropAlbumImgData();
+    }
+    m_selectedFiles = QList<std::weak_ptr<ZORAudioFile>>(selected.cbegin(), selected.cend());
 }
 
 void DQLibraryViewController::notifyContentChange()
