@@ -1,6 +1,7 @@
 #include "online/DQCoverItemMaker.h"
 
 #include "DQBaseCore/Classes/GlobalFun.h"
+#include "platform/Http/HttpClient.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
 
@@ -37,6 +38,16 @@ ZORAudioAlbumImgItemPtr DQCoverItemMaker::frontCoverWithData(const QByteArray& b
     const QByteArray png = GlobalFun::image(image, qint32(ZORImageFileTypePNG));
     return png.isEmpty() ? nullptr
                          : ZORAudioAlbumImgItem::itemWithImgData(png, ZORCoverArtTypeFrontCover, quint64(ZORImageFileTypePNG));
+}
+
+ZORAudioAlbumImgItemPtr DQCoverItemMaker::downloadFrontCover(const QUrl& url, const std::atomic<bool>* cancel)
+{
+    Q_ASSERT(!platform::Dispatch::isMainThread());
+    DQError error;
+    const platform::HttpReply reply = platform::HttpClient::getBlocking(url, {}, cancel, &error);
+    if (reply.status != 200 || reply.body.isEmpty())
+        return nullptr;
+    return frontCoverWithData(reply.body);
 }
 
 void DQCoverItemMaker::saveAlbumImgItems(const ZORAudioFile::AlbumImgList& items, const ZORAudioFilePtr& file)
