@@ -61,7 +61,9 @@ void DQCoverItemMaker::saveAlbumImgItems(const ZORAudioFile::AlbumImgList& items
             continue;
         switch (option) {
         case 0:
-            file->setAlbumImgs({item});
+            // Emptied, then appended: the append marks the artwork changed, so the save writes it.
+            file->setAlbumImgs({});
+            file->appendAlbumImgs({item});
             break;
         case 1:
             file->insertAlbumImgs({item}, 0);
