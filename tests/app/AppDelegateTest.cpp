@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
+#include <QToolBar>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QUuid>
@@ -66,6 +68,13 @@ TEST_F(AppDelegateTest, StartsInItsDocumentedOrder)
     EXPECT_TRUE(delegate.trustedPathViewCtl()->isViewLoaded());
     EXPECT_EQ(DQTrustedPathViewCtl::sharedInstance(), delegate.trustedPathViewCtl());
     EXPECT_TRUE(delegate.preferWndCtl()->isPaneLoaded(2));
+    EXPECT_EQ(delegate.preferWndCtl()->selectedIndex(), 0);
+    QStringList panes;
+    for (QAction* pane : delegate.preferWndCtl()->window()->findChild<QToolBar*>()->actions()) {
+        EXPECT_TRUE(pane->isEnabled()) << pane->text().toStdString();
+        panes << pane->text();
+    }
+    EXPECT_EQ(panes, (QStringList{"General", "Cloud Services", "Trusted Paths", "Custom Lists", "Tags Map"}));
 
     ASSERT_TRUE(testsupport::spinUntil([&] { return delegate.appHelper()->quitMenuItem()->text() == "Quit Orrelby"; }));
     EXPECT_EQ(delegate.appHelper()->aboutMenuItem()->text(), QStringLiteral("About Orrelby"));
