@@ -19,11 +19,13 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMenuBar>
 #include <QThreadPool>
 #include <QTimer>
@@ -51,6 +53,14 @@ OrrelbyAppDelegate::OrrelbyAppDelegate(QObject* parent)
     m_mainMenu = new QMenuBar;
     m_appHelper = new MacAppHelper(this);
     m_appHelper->awakeFromNib(m_mainMenu);
+    // The preferences item sits in the application menu, after About.
+    QMenu* appMenu = m_mainMenu->actions().constFirst()->menu();
+    auto* preferences = new QAction(QStringLiteral("Preferences..."), appMenu);
+    preferences->setObjectName(QStringLiteral("preferenceDown:"));
+    const QKeySequence standard(QKeySequence::Preferences);
+    preferences->setShortcut(standard.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Comma) : standard);
+    connect(preferences, &QAction::triggered, this, &OrrelbyAppDelegate::preferenceDown);
+    appMenu->insertAction(appMenu->actions().value(1), preferences);
 }
 
 OrrelbyAppDelegate::~OrrelbyAppDelegate()

@@ -75,6 +75,12 @@ TEST_F(AppDelegateTest, StartsInItsDocumentedOrder)
         panes << pane->text();
     }
     EXPECT_EQ(panes, (QStringList{"General", "Cloud Services", "Trusted Paths", "Custom Lists", "Tags Map"}));
+    QAction* preferences = delegate.window()->findChild<QAction*>(QStringLiteral("preferenceDown:"));
+    ASSERT_NE(preferences, nullptr);
+    EXPECT_FALSE(preferences->shortcut().isEmpty());
+    preferences->trigger();
+    EXPECT_TRUE(delegate.preferWndCtl()->window()->isVisible());
+    delegate.preferWndCtl()->window()->close();
 
     ASSERT_TRUE(testsupport::spinUntil([&] { return delegate.appHelper()->quitMenuItem()->text() == "Quit Orrelby"; }));
     EXPECT_EQ(delegate.appHelper()->aboutMenuItem()->text(), QStringLiteral("About Orrelby"));
