@@ -878,7 +878,7 @@ void MainWndController::downloadDidEnd(const DQDownloadFailures& covers, const D
         DQPromptRequest request;
         request.style = DQPromptRequest::Informational;
         // The names are the argument, never part of the format.
-        request.title = request.message = DQLocalizedString(key).replace(QStringLiteral("%@"), failures->names);
+        request.title = request.message = DQLocalizedFormat(key, {failures->names});
         request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
         DQPrompter::current().runAlert(request, m_window);
     }

@@ -173,7 +173,8 @@ TEST_F(MainWndDownloadTest, TwelveFilesWithoutACoverNameTheFirstTenInOneAlert)
     for (int i = 0; i < 10; ++i)
         names += main->libViewCtl()->filteredItems().at(i)->fileName() + QLatin1Char('\n');
     EXPECT_EQ(prompter.asked.first().message,
-              DQLocalizedString(QStringLiteral("FailedAlbumImg")).replace(QStringLiteral("%@"), names));
+              DQLocalizedString(QStringLiteral("FailedAlbumImg")).replace(QStringLiteral("%@"), names))
+        << "the names fill the text, one on each line";
     EXPECT_FALSE(doneShown());
 }
 
