@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -98,6 +99,28 @@ std::optional<QString> DQPrompter::chooseFolder(const QString& prompt, const QSt
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::Accept, prompt);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+std::optional<QString> DQPrompter::runSavePanel(const DQSavePanelRequest& request, QWidget* parent)
+{
+    QFileDialog dialog(parent, request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setLabelText(QFileDialog::Accept, request.prompt);
+    dialog.selectFile(request.proposedName);
+    QGridLayout* grid = nullptr;
+    if (request.accessory) {
+        // Only the dialog drawn by Qt itself can hold a widget of ours.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        grid = qobject_cast<QGridLayout*>(dialog.layout());
+    }
+    if (grid)
+        grid->addWidget(request.accessory, grid->rowCount(), 0, 1, grid->columnCount());
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (grid)
+        request.accessory->setParent(nullptr);
+    if (!accepted)
         return std::nullopt;
     return dialog.selectedFiles().first();
 }

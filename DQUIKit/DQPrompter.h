@@ -27,6 +27,15 @@ struct DQPromptAnswer {
     bool checkboxChecked = false;
 };
 
+// A panel choosing where to save one file, with an optional widget of choices below it.
+struct DQSavePanelRequest {
+    QString title;
+    QString prompt;
+    QString proposedName;
+    // Stays owned by the caller; null for none.
+    QWidget* accessory = nullptr;
+};
+
 // The alerts and folder panels put in front of the user, on the main thread. Everything that
 // waits for a person goes through the current prompter, so that a test can answer in its place.
 class DQPrompter {
@@ -48,4 +57,7 @@ public:
 
     // A modal panel choosing one folder, starting in startFolder; nothing on Cancel.
     virtual std::optional<QString> chooseFolder(const QString& prompt, const QString& startFolder);
+
+    // A modal panel on parent choosing a file to save; nothing on Cancel.
+    virtual std::optional<QString> runSavePanel(const DQSavePanelRequest& request, QWidget* parent);
 };

@@ -69,6 +69,8 @@ public:
     QSizeF collectionViewSizeForItemAtIndex(DQMyGridCollectionView* grid, qsizetype index) override;
 
 protected:
+    // Makes the panel's view; the base makes the scrolling grid of edit cells.
+    virtual QWidget* loadView();
     virtual void viewDidLoad();
     // Lays the cells out again for the panel's width.
     void viewDidLayout();

@@ -4,6 +4,7 @@
 #include "app/DQMainWndStateCommands.h"
 #include "app/DQTagPanelRegistry.h"
 #include "app/MainWndBuilder.h"
+#include "Editor/Quenlit/DQQuenlitMainCtl.h"
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQLibraryMainCtl.h"
 #include "library/DQLibraryToolMainCtl.h"
@@ -31,6 +32,7 @@ class DQAdvancedTagsViewCtl;
 class DQBaseTabItemViewCtl;
 class DQConfirmExportWndCtl;
 class DQEditorViewController;
+class DQFindAndReplaceViewCtl;
 class DQLibraryViewController;
 class DQLoadingWndCtl;
 class DQMainWndRenameCommands;
@@ -39,6 +41,7 @@ class DQMyTabViewItem;
 class DQPathControl;
 class DQSegmentedControl;
 class DQStatusTipsLabel;
+class DQLyricsViewController;
 class DQTVShowSpecificTagsViewCtl;
 class MyStyledView;
 class QAction;
@@ -62,6 +65,7 @@ extern const QString DQAppDisplayName;
 class MainWndController : public QObject,
                           public DQLibraryViewCtlDelegate,
                           public DQConfirmExportMainCtl,
+                          public DQQuenlitMainCtl,
                           public DQLibraryMainCtl,
                           public DQLibraryToolMainCtl,
                           public DQMusicBrainzSearchWndCtlDataSource,
@@ -82,9 +86,11 @@ public:
     // Children.
     DQLibraryViewController* libViewCtl() const { return m_libViewCtl; }
     DQEditorViewController* editViewCtl() const { return m_editViewCtl; }
+    DQFindAndReplaceViewCtl* frViewCtl() const { return m_frViewCtl; }
     DQAdditinalTagsViewCtl* addtionalTagsCtl() const { return m_addtionalTagsCtl; }
     DQAdvancedTagsViewCtl* advanceTagsCtl() const { return m_advanceTagsCtl; }
     DQTVShowSpecificTagsViewCtl* tvShowCtl() const { return m_tvShowCtl; }
+    DQLyricsViewController* lyricViewCtl() const { return m_lyricViewCtl; }
     DQLoadingWndCtl* loadWndCtl() const { return m_loadWndCtl; }
     DQStatusTipsLabel* bottomTipsLbl() const override { return ui().bottomTipsLbl; }
     DQMiniPlayerViewController* miniPlayerViewCtl() const;
@@ -138,7 +144,8 @@ public:
     DQBaseTabItemViewCtl* tabItemViewCtlWithId(const QString& identifier) const;
     void tabLibraryClicked();
     void tabSearchClicked();
-    void findAndReplaceClicked() { tabSearchClicked(); }
+    // Shows the find-and-replace page with its Find field focused.
+    void findAndReplaceClicked();
     void updateTabBtnsStatus();
     bool validateUserInterfaceItem(const QAction* item) const;
     void validateMenuItems();
@@ -193,8 +200,10 @@ public:
     void downloadLyricForCurrent() { downloadForCurrent(DQDownloadTypeLyrics); }
     void startDownloadWithIsAll(bool all, qint64 downloadType);
     bool isDownloading() const { return m_downloading; }
-    // The lyrics panel and the mini player follow a lyric set from outside them.
-    void currentLyricChanged();
+
+    // Lyrics: the editor sheet and a lyric the editor has written.
+    void quenlitClicked();
+    void currentLyricChanged() override;
 
     // Online look-ups.
     void searchFromMusicBrainz();
@@ -260,6 +269,9 @@ public:
     void renameDown(const QAction* sender);
     void filenameToTagDown();
 
+    // The library as a CSV file.
+    void exportCSV();
+
 signals:
     // The preferences command of the toolbar.
     void preferencesClicked();
@@ -295,6 +307,7 @@ private:
     DQAdditinalTagsViewCtl* m_addtionalTagsCtl = nullptr;
     DQAdvancedTagsViewCtl* m_advanceTagsCtl = nullptr;
     DQTVShowSpecificTagsViewCtl* m_tvShowCtl = nullptr;
+    DQLyricsViewController* m_lyricViewCtl = nullptr;
     DQLoadingWndCtl* m_loadWndCtl = nullptr;
     QMenu* m_encodingMenu = nullptr;
     QAction* m_resetEncodingItem = nullptr;
@@ -310,6 +323,7 @@ private:
     DQConfirmExportWndCtl* m_confirmWndCtl = nullptr;
     DQSummaryWndCtl* m_summaryWndCtl = nullptr;
     DQMainWndRenameCommands* m_renameCommands = nullptr;
+    DQFindAndReplaceViewCtl* m_frViewCtl = nullptr;
     DQMusicBrainzSearchWndCtl* m_mbWndCtl = nullptr;
     DQAmazonSearchWndCtl* m_amazonWndCtl = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "app/controls/DQStatusTipsLabel.h"
 
 #include "DQUIKit/DQLoadingWndCtl.h"
+#include "Editor/DQLyricsViewController.h"
 #include "online/DQAmazonSearchWndCtl.h"
 #include "online/DQCoverItemMaker.h"
 #include "online/DQLyricRequestModel.h"
@@ -20,6 +21,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -240,6 +242,18 @@ TEST_F(MainWndDownloadTest, LyricsGoIntoTheSelectedFilesOnly)
     EXPECT_TRUE(file(2)->isDirty());
     EXPECT_FALSE(file(1)->isDirty());
     EXPECT_TRUE(doneShown());
+}
+
+TEST_F(MainWndDownloadTest, TheLyricsPanelButtonDownloadsForTheSelection)
+{
+    loadSongs(2);
+    selectRows({1});
+    ASSERT_TRUE(main->lyricViewCtl()->btnLrcDownload()->isEnabled());
+    main->lyricViewCtl()->btnLrcDownload()->click();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !main->isDownloading(); }, 20000));
+    EXPECT_EQ(file(1)->lyric(), QStringLiteral("[00:01.00]Found lyric"));
+    EXPECT_FALSE(file(0)->isDirty());
+    EXPECT_EQ(requestsTo(kLyricPath), 1);
 }
 
 TEST_F(MainWndDownloadTest, AnUnansweredLyricRequestEndsAtCancel)

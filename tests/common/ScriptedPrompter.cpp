@@ -15,6 +15,18 @@ void ScriptedPrompter::chooseFolders(QWidget*, std::function<void(const QStringL
     done(foldersToChoose);
 }
 
+std::optional<QString> ScriptedPrompter::runSavePanel(const DQSavePanelRequest& request, QWidget*)
+{
+    savePanelRequests << request;
+    if (onSavePanelOpen)
+        onSavePanelOpen(request);
+    if (savePanelAnswers.empty())
+        return std::nullopt;
+    auto chosen = savePanelAnswers.front();
+    savePanelAnswers.pop_front();
+    return chosen;
+}
+
 std::optional<QString> ScriptedPrompter::chooseFolder(const QString&, const QString& startFolder)
 {
     folderPanelStarts << startFolder;

@@ -20,6 +20,7 @@ public:
     DQPromptAnswer runAlert(const DQPromptRequest& request, QWidget* parent) override;
     void chooseFolders(QWidget* parent, std::function<void(const QStringList&)> done) override;
     std::optional<QString> chooseFolder(const QString& prompt, const QString& startFolder) override;
+    std::optional<QString> runSavePanel(const DQSavePanelRequest& request, QWidget* parent) override;
 
     QList<DQPromptRequest> asked;
     QList<DQPromptAnswer> answers; // taken from the front; answer when none is left
@@ -29,6 +30,10 @@ public:
     QStringList foldersToChoose;
     QStringList folderPanelStarts;
     std::deque<std::optional<QString>> folderAnswers; // nothing chosen when none is left
+
+    QList<DQSavePanelRequest> savePanelRequests;
+    std::function<void(const DQSavePanelRequest&)> onSavePanelOpen; // while the panel is open
+    std::deque<std::optional<QString>> savePanelAnswers; // nothing chosen when none is left
 };
 
 } // namespace testsupport
