@@ -4,6 +4,7 @@
 #include "app/controls/DQStatusTipsLabel.h"
 
 #include "DQUIKit/DQLoadingWndCtl.h"
+#include "DQUIKit/DQSegmentedControl.h"
 #include "Editor/DQLyricsViewController.h"
 #include "online/DQAmazonSearchWndCtl.h"
 #include "online/DQCoverItemMaker.h"
@@ -21,7 +22,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
+#include <QToolBar>
 
 namespace {
 
@@ -269,6 +273,22 @@ TEST_F(MainWndDownloadTest, AnUnansweredLyricRequestEndsAtCancel)
     EXPECT_LT(waited.elapsed(), 3000);
     EXPECT_EQ(requestsTo(kLyricPath), 1) << "the second file is not asked";
     EXPECT_TRUE(prompter.asked.isEmpty()) << "a cancelled request is no failure";
+}
+
+TEST_F(MainWndDownloadTest, EveryMenuItemToolbarItemAndSegmentHasItsCommand)
+{
+    QList<const QObject*> items;
+    for (QAction* item : main->validatedItems())
+        items << item;
+    for (QAction* item : main->window()->findChild<QToolBar*>()->actions())
+        items << item;
+    for (QAction* item : main->actionsTbItem()->menu()->actions())
+        items << item;
+    for (int segment = 0; segment < MainWndBuilder::BottomSegmentCount; ++segment)
+        items << main->window()->findChild<DQSegmentedControl*>()->segmentButton(segment);
+    for (const QObject* item : items)
+        EXPECT_FALSE(main->isUnavailable(item)) << item->objectName().toStdString();
+    EXPECT_TRUE(main->toolbarDownLrcMenuItem()->isVisible()) << "the lyric download is offered";
 }
 
 TEST(DownloadCommandsTest, TheSheetTitleRunsTheKindsTogether)
