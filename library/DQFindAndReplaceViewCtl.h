@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/controls/DQViewPart.h"
+
 #include "library/DQFindReplaceEngine.h"
 
 #include <QObject>
@@ -32,14 +34,14 @@ public:
     ~DQFindAndReplaceViewCtl() override;
 
     QWidget* view();
-    QLineEdit* lblFindTxt() { return loaded(m_lblFindTxt); }
-    QLineEdit* lblReplaceTxt() { return loaded(m_lblReplaceTxt); }
-    QCheckBox* chkCaseInsensitive() { return loaded(m_chkCaseInsensitive); }
-    QCheckBox* chkUseRegular() { return loaded(m_chkUseRegular); }
-    QPushButton* btnReplace() { return loaded(m_btnReplace); }
-    QPushButton* btnReplaceAll() { return loaded(m_btnReplaceAll); }
-    QTreeWidget* outlineView() { return loaded(m_outlineView); }
-    QLabel* lblResult() { return loaded(m_lblResult); }
+    QLineEdit* lblFindTxt() { return loadedPart(*this, m_lblFindTxt); }
+    QLineEdit* lblReplaceTxt() { return loadedPart(*this, m_lblReplaceTxt); }
+    QCheckBox* chkCaseInsensitive() { return loadedPart(*this, m_chkCaseInsensitive); }
+    QCheckBox* chkUseRegular() { return loadedPart(*this, m_chkUseRegular); }
+    QPushButton* btnReplace() { return loadedPart(*this, m_btnReplace); }
+    QPushButton* btnReplaceAll() { return loadedPart(*this, m_btnReplaceAll); }
+    QTreeWidget* outlineView() { return loadedPart(*this, m_outlineView); }
+    QLabel* lblResult() { return loadedPart(*this, m_lblResult); }
     const QList<DQFindResultEntry>& dataSource() const { return m_result.entries; }
 
     // 0: the pane is a band above its results; 1: the controls beside the results.
@@ -60,13 +62,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // A part of the view, which is built first when needed.
-    template <class T>
-    T* loaded(T* const& part)
-    {
-        view();
-        return part;
-    }
     void viewDidLoad();
     void controlTextDidChange();
     void replaceHits(const QList<DQFRResultItemPtr>& hits, const QString& event);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/controls/DQViewPart.h"
+
 #include "DQUIKit/MyTableHeaderViewDelegate.h"
 #include "DQUIKit/DQSegmentedControl.h"
 #include "DQUIKit/MyTableViewDelegate.h"
@@ -68,12 +70,12 @@ public:
 
     // The view, built on first use.
     QWidget* view();
-    MyTableView* tableView() { return loaded(m_tableView); }
-    QLineEdit* searchField() { return loaded(m_searchField); }
-    QMenu* FilterMenu() { return loaded(m_filterMenu); }
-    QLabel* filterImgView() { return loaded(m_filterImgView); }
-    QMenu* columnMenu() { return loaded(m_columnMenu); }
-    DQLoadingWndCtl* loadingWndCtl() { return loaded(m_loadingWndCtl); }
+    MyTableView* tableView() { return loadedPart(*this, m_tableView); }
+    QLineEdit* searchField() { return loadedPart(*this, m_searchField); }
+    QMenu* FilterMenu() { return loadedPart(*this, m_filterMenu); }
+    QLabel* filterImgView() { return loadedPart(*this, m_filterImgView); }
+    QMenu* columnMenu() { return loadedPart(*this, m_columnMenu); }
+    DQLoadingWndCtl* loadingWndCtl() { return loadedPart(*this, m_loadingWndCtl); }
     DQLibraryTableModel* model() const { return m_model; }
 
     void setDelegate(DQLibraryViewCtlDelegate* delegate) { m_delegate = delegate; }
@@ -87,8 +89,8 @@ public:
     // Made with the library, so that the window can drive it from the library's first
     // announcement on; its strip joins the view when the view loads.
     DQMiniPlayerViewController* miniPlayerViewCtl() const { return m_miniPlayerViewCtl; }
-    QWidget* bottomView() { return loaded(m_bottomView); }
-    QToolButton* btnExpand() { return loaded(m_btnExpand); }
+    QWidget* bottomView() { return loadedPart(*this, m_bottomView); }
+    QToolButton* btnExpand() { return loadedPart(*this, m_btnExpand); }
     const QList<qsizetype>& draggingIndexset() const { return m_draggingIndexset; }
     // Makes the file objects on the load thread, reading their tags; the engine's factory
     // unless replaced.
@@ -186,13 +188,6 @@ signals:
     void bottomNotification(const QString& text);
 
 private:
-    // A part of the view, which is built first when needed.
-    template <class T>
-    T* loaded(T* const& part)
-    {
-        view();
-        return part;
-    }
     void viewDidLoad();
     void stepSelection(int step);
     void configureSearchMenu();

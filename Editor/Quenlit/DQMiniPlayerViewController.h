@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/controls/DQViewPart.h"
+
 #include "DQUIKit/SliderViewDelegate.h"
 #include "engine/ZORAudioFile.h"
 #include "engine/lyrics/HNPreviewSong.h"
@@ -37,12 +39,12 @@ public:
 
     // The strip, built on first use.
     QWidget* view();
-    QLabel* lblTitle() { return loaded(m_lblTitle); }
-    QLabel* lblProgress() { return loaded(m_lblProgress); }
-    QToolButton* btnPlayPause() { return loaded(m_btnPlayPause); }
-    QToolButton* lyricSwitch() { return loaded(m_lyricSwitch); }
-    QToolButton* btnPlayMode() { return loaded(m_btnPlayMode); }
-    ProgressSliderView* playSliderVIew() { return loaded(m_playSliderVIew); }
+    QLabel* lblTitle() { return loadedPart(*this, m_lblTitle); }
+    QLabel* lblProgress() { return loadedPart(*this, m_lblProgress); }
+    QToolButton* btnPlayPause() { return loadedPart(*this, m_btnPlayPause); }
+    QToolButton* lyricSwitch() { return loadedPart(*this, m_lyricSwitch); }
+    QToolButton* btnPlayMode() { return loadedPart(*this, m_btnPlayMode); }
+    ProgressSliderView* playSliderVIew() { return loadedPart(*this, m_playSliderVIew); }
 
     void setMainCtl(DQMiniPlayerMainCtl* mainCtl) { m_mainCtl = mainCtl; }
     // The 32-bit draw whose remainder by the shown count picks the file a random play goes on
@@ -77,12 +79,6 @@ public:
     void playProgress(double seconds);
 
 private:
-    template <class T>
-    T* loaded(T* const& part)
-    {
-        view();
-        return part;
-    }
     void viewDidLoad();
     void refreshPlayPauseBtn();
     void refreshPlayModeButton();
