@@ -15,6 +15,17 @@ DQPrompter*& installed()
     return prompter;
 }
 
+// A window-modal file dialog on parent that deletes itself and hands done its choice.
+QFileDialog* fileSheet(QWidget* parent, const QString& message, std::function<void(const QStringList&)> done)
+{
+    auto* dialog = new QFileDialog(parent, message);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [done](const QStringList& files) { done(files); });
+    QObject::connect(dialog, &QFileDialog::rejected, dialog, [done] { done({}); });
+    return dialog;
+}
+
 QMessageBox::Icon iconOf(DQPromptRequest::Style style)
 {
     switch (style) {
@@ -100,4 +111,28 @@ std::optional<QString> DQPrompter::chooseFolder(const QString& prompt, const QSt
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();
+}
+
+void DQPrompter::chooseFiles(QWidget* parent, const QString& message, const QStringList& extensions,
+                             std::function<void(const QStringList&)> done)
+{
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns << QStringLiteral("*.") + extension;
+    QFileDialog* dialog = fileSheet(parent, message, std::move(done));
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setNameFilter(patterns.join(u' '));
+    dialog->open();
+}
+
+void DQPrompter::chooseSaveFile(QWidget* parent, const QString& message, const QString& proposedName,
+                                std::function<void(const std::optional<QString>&)> done)
+{
+    QFileDialog* dialog = fileSheet(parent, message, [done](const QStringList& files) {
+        done(files.isEmpty() ? std::nullopt : std::optional<QString>(files.first()));
+    });
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->selectFile(proposedName);
+    dialog->open();
 }

@@ -56,25 +56,33 @@ DQBaseTabItemViewCtl::~DQBaseTabItemViewCtl()
 QWidget* DQBaseTabItemViewCtl::view()
 {
     if (!m_view) {
-        m_view = new QWidget;
-        auto* layout = new QVBoxLayout(m_view);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_scrollArea = new QScrollArea;
-        m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scrollArea->setFrameShape(QFrame::NoFrame);
-        m_myCollectionView = new DQMyGridCollectionView;
-        m_scrollArea->setWidget(m_myCollectionView);
-        m_scrollArea->viewport()->installEventFilter(this);
-        layout->addWidget(m_scrollArea);
+        m_view = loadView();
         viewDidLoad();
     }
     return m_view;
+}
+
+QWidget* DQBaseTabItemViewCtl::loadView()
+{
+    auto* view = new QWidget;
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scrollArea = new QScrollArea;
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_myCollectionView = new DQMyGridCollectionView;
+    m_scrollArea->setWidget(m_myCollectionView);
+    m_scrollArea->viewport()->installEventFilter(this);
+    layout->addWidget(m_scrollArea);
+    return view;
 }
 
 void DQBaseTabItemViewCtl::viewDidLoad()
 {
     buildDataSource();
     DQMyGridCollectionView* grid = m_myCollectionView;
+    if (!grid)
+        return;
     registerCell<DQCollectionViewTextFiledEditItem>(grid, "DQCollectionViewTextFiledEditItem");
     registerCell<DQCollectionViewCheckboxEditItem>(grid, "DQCollectionViewCheckboxEditItem");
     registerCell<DQCollectionViewComboxEditItem>(grid, "DQCollectionViewComboxEditItem");

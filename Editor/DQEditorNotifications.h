@@ -6,3 +6,6 @@
 extern const QString DQEditorViewItemRestoreStatusChangedNotification;
 // Asks every tag tab to recompute its dirty mark; no user info.
 extern const QString DQEditorForceUpdateTabViewItemNotification;
+// Posted when a picture's cover type changed; the object is the picture, or none when the
+// pictures of several files changed.
+extern const QString DQAudioArtworkCoverTypeChangedNotification;

@@ -15,14 +15,31 @@ void ScriptedPrompter::chooseFolders(QWidget*, std::function<void(const QStringL
     done(foldersToChoose);
 }
 
-std::optional<QString> ScriptedPrompter::chooseFolder(const QString&, const QString& startFolder)
+std::optional<QString> ScriptedPrompter::chooseFolder(const QString& prompt, const QString& startFolder)
 {
+    folderPanelPrompts << prompt;
     folderPanelStarts << startFolder;
     if (folderAnswers.empty())
         return std::nullopt;
     auto chosen = folderAnswers.front();
     folderAnswers.pop_front();
     return chosen;
+}
+
+void ScriptedPrompter::chooseFiles(QWidget*, const QString& message, const QStringList& extensions,
+                                   std::function<void(const QStringList&)> done)
+{
+    filePanelMessages << message;
+    filePanelExtensions = extensions;
+    done(filesToChoose);
+}
+
+void ScriptedPrompter::chooseSaveFile(QWidget*, const QString& message, const QString& proposedName,
+                                      std::function<void(const std::optional<QString>&)> done)
+{
+    filePanelMessages << message;
+    proposedNames << proposedName;
+    done(saveFileAnswer);
 }
 
 } // namespace testsupport

@@ -20,6 +20,10 @@ public:
     DQPromptAnswer runAlert(const DQPromptRequest& request, QWidget* parent) override;
     void chooseFolders(QWidget* parent, std::function<void(const QStringList&)> done) override;
     std::optional<QString> chooseFolder(const QString& prompt, const QString& startFolder) override;
+    void chooseFiles(QWidget* parent, const QString& message, const QStringList& extensions,
+                     std::function<void(const QStringList&)> done) override;
+    void chooseSaveFile(QWidget* parent, const QString& message, const QString& proposedName,
+                        std::function<void(const std::optional<QString>&)> done) override;
 
     QList<DQPromptRequest> asked;
     QList<DQPromptAnswer> answers; // taken from the front; answer when none is left
@@ -29,6 +33,13 @@ public:
     QStringList foldersToChoose;
     QStringList folderPanelStarts;
     std::deque<std::optional<QString>> folderAnswers; // nothing chosen when none is left
+    QStringList folderPanelPrompts;
+
+    QStringList filesToChoose;
+    QStringList filePanelExtensions; // of the last open panel
+    std::optional<QString> saveFileAnswer;
+    QStringList filePanelMessages;
+    QStringList proposedNames;
 };
 
 } // namespace testsupport

@@ -1,0 +1,74 @@
+#include "Editor/DQArtworkCollectionViewImageItem.h"
+
+#include "DQUIKit/DQPrompter.h"
+#include "Editor/DQArtworkPictureFiles.h"
+#include "Editor/DQEditorNotifications.h"
+#include "platform/Workspace/Workspace.h"
+#include "platform/core/DQLocalizedString.h"
+#include "platform/core/NotificationCenter.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QWidget>
+
+void DQArtworkCollectionViewImageItem::setAlbumImgItem(const ZORAudioAlbumImgItemPtr& item, qsizetype index)
+{
+    m_imgItem = item;
+    m_index = index;
+}
+
+std::optional<qint64> DQArtworkCollectionViewImageItem::tickedCoverType() const
+{
+    return m_imgItem ? std::optional<qint64>(m_imgItem->coverType()) : std::nullopt;
+}
+
+QString DQArtworkCollectionViewImageItem::saveTitle() const
+{
+    return DQLocalizedString(QStringLiteral("Save to Local..."));
+}
+
+void DQArtworkCollectionViewImageItem::coverTypeItemClicked(qint64 coverType)
+{
+    const ZORAudioFilePtr current = auidoDS()->collectionImgItemGetAudioFile();
+    if (current && current->eumFileType() == ZORFileTypeMP4) {
+        DQPrompter::current().runWarning(
+            QStringLiteral("The \"M4A\" file type is not available for cover type changing currently!"), QString(),
+            {QStringLiteral("OK")});
+        return;
+    }
+    DQArtworksTransformer* transformer = auidoDS()->collectionImgItemGetTransformer();
+    if (!transformer || !transformer->updateCoverArtTypeAtIndex(m_index, coverType))
+        return;
+    transformer->notifyArtworkDirty();
+    platform::NotificationCenter::defaultCenter().post(DQAudioArtworkCoverTypeChangedNotification, m_imgItem);
+}
+
+void DQArtworkCollectionViewImageItem::saveImageToLocal()
+{
+    const ZORAudioFilePtr current = auidoDS()->collectionImgItemGetAudioFile();
+    if (!m_imgItem || !current)
+        return;
+    const ZORAudioAlbumImgItemPtr item = m_imgItem;
+    QWidget* window = auidoDS()->collectionImgItemGetWindow();
+    const QString message = QStringLiteral("Save %1 to Local").arg(item->coverTypeName());
+    DQPrompter::current().chooseSaveFile(
+        window, message, DQArtworkPictureFiles::proposedFileName(*current, *item),
+        [item, window = QPointer<QWidget>(window)](const std::optional<QString>& path) {
+            if (!path)
+                return;
+            if (DQArtworkPictureFiles::writePicture(*item, *path)) {
+                platform::Workspace::revealInFileManager(*path);
+                return;
+            }
+            DQPromptRequest request;
+            request.message = DQLocalizedString(QStringLiteral("The picture could not be saved."));
+            request.informative = QDir::toNativeSeparators(*path);
+            request.buttons = {QStringLiteral("OK")};
+            DQPrompter::current().runAlert(request, window);
+        });
+}
+
+void DQArtworkCollectionViewImageItem::deleteClicked()
+{
+    auidoDS()->imageItemDeleteClicked(m_imgItem);
+}
