@@ -117,6 +117,7 @@ void DQArtworksTransformer::moveItemAtIndexPaths(const QList<qsizetype>& indexes
         const QList<qsizetype> moved = validIndexes(indexes, imgs.size());
         if (moved.isEmpty())
             continue;
+        const ZORAudioFile::AlbumImgList before = imgs;
         ZORAudioFile::AlbumImgList block;
         for (qsizetype index : moved)
             block.append(imgs.at(index));
@@ -126,7 +127,8 @@ void DQArtworksTransformer::moveItemAtIndexPaths(const QList<qsizetype>& indexes
         qsizetype at = std::clamp<qsizetype>(toIndexPath - below, 0, imgs.size());
         for (const ZORAudioAlbumImgItemPtr& item : block)
             imgs.insert(at++, item);
-        file->markArtworkDirty();
+        if (imgs != before)
+            file->markArtworkDirty();
     }
     notifyArtworkDirty();
 }
