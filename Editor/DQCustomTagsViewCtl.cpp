@@ -174,8 +174,7 @@ void DQCustomTagsViewCtl::reloadDataAndTable()
 void DQCustomTagsViewCtl::flushBtnStatus()
 {
     m_btnAddTag->setEnabled(m_mainCtl && m_mainCtl->libraryShownFileCount() > 0);
-    const qsizetype row = m_tableView->currentIndex().isValid() ? m_tableView->currentIndex().row() : -1;
-    m_btnRemoveTag->setEnabled(!selectedRows().isEmpty() && row >= 0 && row < numberOfRowsInTableView());
+    m_btnRemoveTag->setEnabled(!selectedRows().isEmpty());
     closePopOver();
 }
 
