@@ -8,8 +8,6 @@
 #include "platform/core/NotificationCenter.h"
 
 #include <QDir>
-#include <QPointer>
-#include <QWidget>
 
 void DQArtworkCollectionViewImageItem::setAlbumImgItem(const ZORAudioAlbumImgItemPtr& item, qsizetype index)
 {
@@ -53,18 +51,15 @@ void DQArtworkCollectionViewImageItem::saveImageToLocal()
     const QString message = QStringLiteral("Save %1 to Local").arg(item->coverTypeName());
     DQPrompter::current().chooseSaveFile(
         window, message, DQArtworkPictureFiles::proposedFileName(*current, *item),
-        [item, window = QPointer<QWidget>(window)](const std::optional<QString>& path) {
+        [item](const std::optional<QString>& path) {
             if (!path)
                 return;
             if (DQArtworkPictureFiles::writePicture(*item, *path)) {
                 platform::Workspace::revealInFileManager(*path);
                 return;
             }
-            DQPromptRequest request;
-            request.message = DQLocalizedString(QStringLiteral("The picture could not be saved."));
-            request.informative = QDir::toNativeSeparators(*path);
-            request.buttons = {QStringLiteral("OK")};
-            DQPrompter::current().runAlert(request, window);
+            DQPrompter::current().runWarning(DQLocalizedString(QStringLiteral("The picture could not be saved.")),
+                                             QDir::toNativeSeparators(*path), {QStringLiteral("OK")});
         });
 }
 

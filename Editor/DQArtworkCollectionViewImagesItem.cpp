@@ -48,11 +48,8 @@ void DQArtworkCollectionViewImagesItem::saveImageToLocal()
         DQArtworkPictureFiles::writePicturesToFolder(auidoDS()->collectionImgItemGetAudioFiles(), *folder);
     if (failures.isEmpty())
         return;
-    DQPromptRequest request;
-    request.message = DQLocalizedString(QStringLiteral("Some pictures could not be saved."));
-    request.informative = failures.join(u'\n');
-    request.buttons = {QStringLiteral("OK")};
-    DQPrompter::current().runAlert(request, auidoDS()->collectionImgItemGetWindow());
+    DQPrompter::current().runWarning(DQLocalizedString(QStringLiteral("Some pictures could not be saved.")),
+                                     failures.join(u'\n'), {QStringLiteral("OK")});
 }
 
 void DQArtworkCollectionViewImagesItem::deleteClicked()

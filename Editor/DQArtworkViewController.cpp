@@ -341,9 +341,6 @@ void DQArtworkViewController::reportRefusals(const QStringList& refusals)
 {
     if (refusals.isEmpty())
         return;
-    DQPromptRequest request;
-    request.message = DQLocalizedString(QStringLiteral("Only image files can be added as artwork."));
-    request.informative = refusals.join(u'\n');
-    request.buttons = {QStringLiteral("OK")};
-    DQPrompter::current().runAlert(request, collectionImgItemGetWindow());
+    DQPrompter::current().runWarning(DQLocalizedString(QStringLiteral("Only image files can be added as artwork.")),
+                                     refusals.join(u'\n'), {QStringLiteral("OK")});
 }

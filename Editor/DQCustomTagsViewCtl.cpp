@@ -147,10 +147,7 @@ void DQCustomTagsViewCtl::viewDidLoad()
     DQBaseTabItemViewCtl::viewDidLoad();
     connect(m_btnAddTag, &QToolButton::clicked, this, [this] { addTagClicked(m_btnAddTag); });
     connect(m_btnRemoveTag, &QToolButton::clicked, this, &DQCustomTagsViewCtl::removeTagClicked);
-    connect(m_tableView, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (ColumnIdentifiers.at(index.column()) != ValueColumn)
-            tableDoubleClicked();
-    });
+    connect(m_tableView, &QTableView::doubleClicked, this, &DQCustomTagsViewCtl::tableDoubleClicked);
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &DQCustomTagsViewCtl::tableViewSelectionDidChange);
     flushBtnStatus();
@@ -346,12 +343,10 @@ void DQCustomTagsViewCtl::tableViewSetObjectValueForTableColumnRow(const QVarian
             item.setAllChecked(value.toBool());
             return;
         }
-        if (value.toBool()) {
-            DQPromptRequest request;
-            request.message = DQLocalizedString(QStringLiteral("\"Apply to all\" is not valid for Multiple Values!"));
-            request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
-            DQPrompter::current().runAlert(request, m_tableView->window());
-        }
+        if (value.toBool())
+            DQPrompter::current().runWarning(
+                DQLocalizedString(QStringLiteral("\"Apply to all\" is not valid for Multiple Values!")), QString(),
+                {DQLocalizedString(QStringLiteral("OK"))});
         item.setAllChecked(false);
         return;
     }

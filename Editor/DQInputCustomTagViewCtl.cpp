@@ -150,26 +150,19 @@ void DQInputCustomTagViewCtl::setTagKeyEditable(bool editable)
     m_lblTagKey->setReadOnly(!editable);
 }
 
-void DQInputCustomTagViewCtl::showWarning(const QString& message)
-{
-    DQPromptRequest request;
-    request.message = message;
-    request.buttons = {QStringLiteral("OK")};
-    DQPrompter::current().runAlert(request, m_view);
-}
-
 void DQInputCustomTagViewCtl::doneClicked()
 {
     view();
     const QString name = m_lblTagKey->text();
     if (name.isEmpty()) {
-        showWarning(QStringLiteral("The \"Tag Key\" is required!"));
+        DQPrompter::current().runWarning(QStringLiteral("The \"Tag Key\" is required!"), QString(), {QStringLiteral("OK")});
         return;
     }
     if (isStandardTagName(name)) {
-        showWarning(QStringLiteral("The \"Tag Key\" you input \"%1\" is confict with standardized tags,Please enter a new "
-                                   "\"Tag Key\"!")
-                        .arg(name));
+        const QString message = QStringLiteral("The \"Tag Key\" you input \"%1\" is confict with standardized tags,"
+                                               "Please enter a new \"Tag Key\"!")
+                                    .arg(name);
+        DQPrompter::current().runWarning(message, QString(), {QStringLiteral("OK")});
         return;
     }
     if (!m_finishDelegate)
@@ -191,7 +184,8 @@ void DQInputCustomTagViewCtl::helpClicked()
 {
     const QString host = platform::UserDefaults::standard().stringForKey(HelpHostKey);
     if (host.isEmpty()) {
-        showWarning(DQLocalizedString(QStringLiteral("No address is set for the tag mapping help.")));
+        DQPrompter::current().runWarning(DQLocalizedString(QStringLiteral("No address is set for the tag mapping help.")),
+                                         QString(), {QStringLiteral("OK")});
         return;
     }
     QUrl url;

@@ -75,7 +75,6 @@ public:
 
 private:
     QList<ZORAudioFilePtr> getSourceFiles() const;
-    void showWarning(const QString& message);
 
     QPointer<QFrame> m_view;
     QLineEdit* m_lblTagKey = nullptr;
