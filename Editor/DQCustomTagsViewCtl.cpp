@@ -124,10 +124,10 @@ QWidget* DQCustomTagsViewCtl::loadView()
     m_tableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_tableView->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     m_tableView->verticalHeader()->hide();
-    m_tableView->horizontalHeader()->setStretchLastSection(true);
     m_tableView->setColumnWidth(0, 30);
-    m_tableView->setColumnWidth(1, 160);
-    m_tableView->setColumnWidth(2, 240);
+    m_tableView->setColumnWidth(1, 140);
+    m_tableView->setColumnWidth(3, 100);
+    m_tableView->horizontalHeader()->setSectionResizeMode(int(ColumnIdentifiers.indexOf(ValueColumn)), QHeaderView::Stretch);
     layout->addWidget(m_tableView, 1);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(6, 0, 6, 4);

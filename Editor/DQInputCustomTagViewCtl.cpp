@@ -64,7 +64,8 @@ QFrame* DQInputCustomTagViewCtl::view()
     auto* form = new QFormLayout(m_view);
     m_lblTagKey = new QLineEdit;
     m_txtViewValue = new QPlainTextEdit;
-    m_txtViewValue->setMinimumSize(240, 80);
+    m_txtViewValue->setFixedHeight(90);
+    m_view->setMinimumWidth(320);
     m_pbtnType = new QComboBox;
     m_pbtnType->addItems({DQLocalizedString(QStringLiteral("Normal Text")), DQLocalizedString(QStringLiteral("Web Url"))});
     form->addRow(DQLocalizedString(QStringLiteral("Tag Key")), m_lblTagKey);
