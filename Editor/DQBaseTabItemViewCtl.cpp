@@ -15,9 +15,9 @@
 #include "Editor/DQiTunesAccountTypeEditViewItem.h"
 #include "Editor/DQiTunesContentRatingEditViewItem.h"
 #include "Editor/DQiTunesCountryEditViewItem.h"
-#include "app/DQAppNotifications.h"
-#include "app/DQMyGridCollectionView.h"
-#include "app/ZORExtension.h"
+#include "app/controls/DQAppNotifications.h"
+#include "app/controls/DQMyGridCollectionView.h"
+#include "app/controls/ZORExtension.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,7 @@
 
 #include "Editor/DQBaseTagsTransformer.h"
 #include "Editor/DQTagEditorItem.h"
-#include "app/DQMyGridCollectionViewDataSource.h"
+#include "app/controls/DQMyGridCollectionViewDataSource.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "Editor/DQBaseTagsTransformer.h"
 
 #include "Editor/DQTagEditorItem.h"
-#include "app/ZORExtension.h"
+#include "app/controls/ZORExtension.h"
 
 namespace {
 

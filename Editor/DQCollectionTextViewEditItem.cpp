@@ -1,6 +1,6 @@
 #include "Editor/DQCollectionTextViewEditItem.h"
 
-#include "app/DQMyTextView.h"
+#include "app/controls/DQMyTextView.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>

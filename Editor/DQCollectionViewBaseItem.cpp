@@ -1,7 +1,7 @@
 #include "Editor/DQCollectionViewBaseItem.h"
 
 #include "Editor/DQEditorNotifications.h"
-#include "app/ZORExtension.h"
+#include "app/controls/ZORExtension.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/NotificationCenter.h"
 

@@ -2,7 +2,7 @@
 
 #include "Editor/DQBaseTagsTransformer.h"
 #include "Editor/DQTagEditorItem.h"
-#include "app/DQMyGridCollectionViewItem.h"
+#include "app/controls/DQMyGridCollectionViewItem.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "Editor/DQCollectionViewComboxEditItem.h"
 
 #include "Editor/DQItemsListCustomMgr.h"
-#include "app/DQAppNotifications.h"
-#include "app/DQMyComboBox.h"
+#include "app/controls/DQAppNotifications.h"
+#include "app/controls/DQMyComboBox.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QDebug>

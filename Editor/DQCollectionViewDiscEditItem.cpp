@@ -1,6 +1,6 @@
 #include "Editor/DQCollectionViewDiscEditItem.h"
 
-#include "app/DQMyTextField.h"
+#include "app/controls/DQMyTextField.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "Editor/DQCollectionViewTextFiledEditItem.h"
 
-#include "app/DQMyTextField.h"
+#include "app/controls/DQMyTextField.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "Editor/DQCollectionViewTitleEditItem.h"
 
-#include "app/DQMyTextField.h"
+#include "app/controls/DQMyTextField.h"
 #include "platform/core/DQLocalizedString.h"
 
 #include <QCheckBox>

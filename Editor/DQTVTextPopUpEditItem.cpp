@@ -1,6 +1,6 @@
 #include "Editor/DQTVTextPopUpEditItem.h"
 
-#include "app/DQMyTextField.h"
+#include "app/controls/DQMyTextField.h"
 
 #include <QCheckBox>
 #include <QComboBox>

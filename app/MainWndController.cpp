@@ -1,18 +1,20 @@
 #include "app/MainWndController.h"
 
-#include "app/DQAppNotifications.h"
-#include "app/DQFRResultItem.h"
-#include "app/DQPathControl.h"
-#include "app/DQStatusTipsLabel.h"
-#include "app/DQTextEncodings.h"
-#include "app/ZORExtension.h"
+#include "app/DQMainWndEncodingCommands.h"
+#include "app/DQMainWndStateCommands.h"
+
+#include "app/controls/DQAppNotifications.h"
+#include "app/controls/DQFRResultItem.h"
+#include "app/controls/DQPathControl.h"
+#include "app/controls/DQStatusTipsLabel.h"
+#include "app/controls/DQTextEncodings.h"
+#include "app/controls/ZORExtension.h"
 
 #include "DQBaseCore/Classes/DQConfigManager.h"
 #include "DQBaseCore/Classes/DQReportCtlMgr.h"
 #include "DQBaseCore/Classes/GlobalFun.h"
 #include "DQUIKit/DQLoadingWndCtl.h"
 #include "DQUIKit/DQPrompter.h"
-#include "DQUIKit/DQSegmentedControl.h"
 #include "DQUIKit/DQTemplateImage.h"
 #include "DQUIKit/MyStyledView.h"
 #include "Editor/DQAdditinalTagsViewCtl.h"
@@ -30,23 +32,19 @@
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
 
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QPainter>
 #include <QDebug>
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <cstdlib>
 
@@ -66,8 +64,6 @@ std::function<void(int)>& exitHandler()
 }
 
 const QColor kTabTint = QColor::fromRgbF(0.118f, 0.663f, 0.337f, 1.0f);
-const QString kTVTabIdentifier = QStringLiteral("iTunesSpecific");
-constexpr int kBottomBarHeight = 36;
 
 // The actions that stay enabled with an empty library.
 const QStringList kAlwaysEnabledActions{
@@ -97,23 +93,6 @@ protected:
 private:
     MainWndController* m_controller;
 };
-
-QWidget* container(QWidget* parent = nullptr)
-{
-    auto* widget = new QWidget(parent);
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return widget;
-}
-
-QToolButton* toolButton(const QString& title, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setText(title);
-    button->setAutoRaise(true);
-    return button;
-}
 
 QIcon tabImage(const QString& name)
 {
@@ -165,56 +144,43 @@ void MainWndController::showWindow()
         windowDidLoad();
     m_window->show();
     // The divider stands where the layout put it once the window has its size.
-    moveDivider(m_splitView, getEstimateDividerPostion());
+    moveDivider(ui().splitView, getEstimateDividerPostion());
     if (m_layoutDirection != 0)
-        moveDivider(m_bottomSplitView, m_bottomSplitView->width() * 0.5);
+        moveDivider(ui().bottomSplitView, ui().bottomSplitView->width() * 0.5);
 }
 
 void MainWndController::windowDidLoad()
 {
-    buildWindow();
+    m_window = new MainWindow(this);
+    m_builder = std::make_unique<MainWndBuilder>(m_window, this);
+    m_builder->buildWindow();
+    wireWindow();
+    installCommands();
     sharedController = this;
     prepareEncodingMenu();
-    m_btnEncoding->setText(gDefaultEncodingName());
+    ui().btnEncoding->setText(gDefaultEncodingName());
     registUserDefaults();
-    tabViewDidSelectTabViewItem(m_tabView->currentIndex());
+    tabViewDidSelectTabViewItem(ui().tabView->currentIndex());
 
     m_libViewCtl = new DQLibraryViewController(this);
     m_libViewCtl->setDelegate(this);
-    m_libViewCtl->setSegmentCtl(m_segmentCtl);
+    m_libViewCtl->setSegmentCtl(ui().segmentCtl);
+    m_libViewCtl->setTablePopMenu(ui().rowMenu);
     m_libViewCtl->reloadData();
     connect(m_libViewCtl, &DQLibraryViewController::bottomNotification, this, &MainWndController::postBottomNotification);
     m_confirmWndCtl = new DQConfirmExportWndCtl(this);
     m_confirmWndCtl->setMainCtl(this);
-    connect(m_btnSaveCurrent, &QToolButton::clicked, this, &MainWndController::saveCurrentFile);
-    connect(m_btnRestoreCurrent, &QToolButton::clicked, this, &MainWndController::restoreDown);
-    connect(m_btnClearTagCurrent, &QToolButton::clicked, this, &MainWndController::clearTagsDown);
-    connect(m_saveAllTbItem, &QAction::triggered, this, [this] { saveToFileDown(m_saveAllTbItem); });
-    connect(m_restoreAllTbItem, &QAction::triggered, this, &MainWndController::restoreAllDown);
 
-    QColor edge = m_topActionView->palette().color(QPalette::WindowText);
+    QColor edge = ui().topActionView->palette().color(QPalette::WindowText);
     edge.setAlphaF(0.1f);
-    m_topActionView->setBottomEdgeColor(edge);
+    ui().topActionView->setBottomEdgeColor(edge);
 
     // Find and replace is not built yet: its page stays empty and its button disabled.
-    m_leftTabView->insertWidget(0, m_libViewCtl->view());
-    m_leftTabView->setCurrentIndex(0);
+    ui().leftTabView->insertWidget(0, m_libViewCtl->view());
+    ui().leftTabView->setCurrentIndex(0);
 
-    m_editViewCtl = new DQEditorViewController(this);
-    m_addtionalTagsCtl = new DQAdditinalTagsViewCtl(this);
-    m_advanceTagsCtl = new DQAdvancedTagsViewCtl(this);
-    m_tvShowCtl = new DQTVShowSpecificTagsViewCtl(this);
-
-    const QList<DQBaseTabItemViewCtl*> tabPanels{nullptr, m_addtionalTagsCtl, m_advanceTagsCtl, nullptr, m_tvShowCtl};
-    for (int index = 1; index < tabPanels.size(); ++index) {
-        DQMyTabViewItem* item = m_tabItems.at(index);
-        DQBaseTabItemViewCtl* panel = tabPanels.at(index);
-        item->setGroupType(quint32(index));
-        if (!panel)
-            continue;
-        m_tabView->widget(index)->layout()->addWidget(panel->view());
-        item->setSubViewCtls({panel});
-    }
+    registerPanels();
+    placeTabPanels();
 
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
     const qint64 direction = defaults.integerForKey(MAIN_WINDOW_LAYOUT_DIRECTION_KEY);
@@ -228,190 +194,106 @@ void MainWndController::windowDidLoad()
     resetToolbarTips();
     m_window->setWindowTitle(DQAppDisplayName);
     updateTabBtnsStatus();
-    for (DQMyTabViewItem* item : m_tabItems)
+    for (DQMyTabViewItem* item : ui().tabItems)
         item->awakeFromNib();
     validateMenuItems();
 }
 
-void MainWndController::buildWindow()
+void MainWndController::registerPanels()
 {
-    m_window = new MainWindow(this);
-    m_window->setObjectName(QStringLiteral("MainWindow"));
-    m_window->resize(1200, 800);
-    m_window->setMinimumSize(1000, 600);
+    // In the order of every refresh: general, artwork, lyrics, additional, advanced, custom, TV.
+    m_editViewCtl = new DQEditorViewController(this);
+    m_panels.registerPanel({.identifier = QStringLiteral("general"), .panel = m_editViewCtl, .tab = 0,
+                            .place = DQTagPanelPlace::GeneralLeft, .followsEncoding = true});
+    m_addtionalTagsCtl = new DQAdditinalTagsViewCtl(this);
+    m_panels.registerPanel({.identifier = QStringLiteral("additional"), .panel = m_addtionalTagsCtl, .tab = 1,
+                            .followsEncoding = true});
+    m_advanceTagsCtl = new DQAdvancedTagsViewCtl(this);
+    m_panels.registerPanel({.identifier = QStringLiteral("moreadditional"), .panel = m_advanceTagsCtl, .tab = 2,
+                            .followsEncoding = true});
+    m_tvShowCtl = new DQTVShowSpecificTagsViewCtl(this);
+    m_panels.registerPanel({.identifier = QStringLiteral("tv"), .panel = m_tvShowCtl, .tab = 4, .mp4Only = true,
+                            .applyAllTarget = DQApplyAllTarget::Mp4Tags});
+}
 
-    auto* toolbar = m_window->addToolBar(QStringLiteral("Main"));
-    toolbar->setMovable(false);
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_addFiles = toolbar->addAction(QStringLiteral("Add"));
-    m_addFiles->setObjectName(QStringLiteral("libAddFilesDown:"));
-    m_removeFiles = toolbar->addAction(QStringLiteral("Remove"), this, [this] { m_libViewCtl->removeDown(); });
-    toolbar->addSeparator();
-    m_saveAllTbItem = toolbar->addAction(QStringLiteral("Save All"));
-    m_restoreAllTbItem = toolbar->addAction(QStringLiteral("Restore All"));
-    m_cloudTbItem = toolbar->addAction(QStringLiteral("Online"));
-    m_actionsTbItem = toolbar->addAction(QStringLiteral("Actions"));
-    auto* downloadMenu = new QMenu(m_window);
-    m_toolbarDownLrcMenuItem = downloadMenu->addAction(QStringLiteral("Download Lyrics"));
-    m_actionsTbItem->setMenu(downloadMenu);
-    toolbar->addSeparator();
-    auto* layoutGroup = new QActionGroup(m_window);
-    for (const QString& title : {QStringLiteral("Side by Side"), QStringLiteral("Stacked")}) {
-        QAction* segment = toolbar->addAction(title);
-        segment->setCheckable(true);
-        layoutGroup->addAction(segment);
-        const int index = int(m_layoutSegment.size());
-        connect(segment, &QAction::triggered, this, [this, index] { layoutBtnClicked(index); });
-        m_layoutSegment.append(segment);
+void MainWndController::placeTabPanels()
+{
+    for (int index = 1; index < ui().tabItems.size(); ++index) {
+        DQMyTabViewItem* item = ui().tabItems.at(index);
+        item->setGroupType(quint32(index));
+        const QList<DQBaseTabItemViewCtl*> panels = m_panels.panelsOnTab(index);
+        for (const DQTagPanelEntry& entry : m_panels.entries()) {
+            if (entry.tab == index && entry.place == DQTagPanelPlace::OwnTab)
+                ui().tabView->widget(index)->layout()->addWidget(entry.panel->view());
+        }
+        item->setSubViewCtls(panels);
+        // A tab whose panel is not built yet stays closed.
+        ui().tabView->setTabEnabled(index, !panels.isEmpty());
     }
-    toolbar->addSeparator();
-    m_btnEncoding = new QToolButton(toolbar);
-    m_btnEncoding->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    connect(m_btnEncoding, &QToolButton::clicked, this, &MainWndController::selectEncodingDown);
-    toolbar->addWidget(m_btnEncoding);
-    QAction* preferences = toolbar->addAction(QStringLiteral("Preferences"));
-    connect(preferences, &QAction::triggered, this, &MainWndController::preferencesClicked);
-    // The commands of the parts still to come stay disabled.
-    for (QAction* item : {m_addFiles, m_cloudTbItem, m_actionsTbItem})
-        m_unavailable.insert(item);
-
-    auto* central = container();
-    m_window->setCentralWidget(central);
-    m_splitView = new QSplitter(central);
-    m_splitView->setChildrenCollapsible(false);
-    central->layout()->addWidget(m_splitView);
-
-    m_leftView = container();
-    auto* tabButtons = new QHBoxLayout;
-    m_btnTabLibrary = toolButton(QStringLiteral("Library"), m_leftView);
-    m_btnTabSearch = toolButton(QStringLiteral("Find"), m_leftView);
-    connect(m_btnTabLibrary, &QToolButton::clicked, this, &MainWndController::tabLibraryClicked);
-    connect(m_btnTabSearch, &QToolButton::clicked, this, &MainWndController::tabSearchClicked);
-    m_btnTabSearch->setEnabled(false);
-    tabButtons->addWidget(m_btnTabLibrary);
-    tabButtons->addWidget(m_btnTabSearch);
-    tabButtons->addStretch();
-    static_cast<QVBoxLayout*>(m_leftView->layout())->addLayout(tabButtons);
-    m_leftTabView = new QStackedWidget(m_leftView);
-    m_leftTabView->addWidget(new QWidget);
-    m_leftView->layout()->addWidget(m_leftTabView);
-    m_splitView->addWidget(m_leftView);
-
-    m_editorSide = container();
-    m_topActionView = new MyStyledView(m_editorSide);
-    m_topActionView->setFixedHeight(34);
-    auto* topBar = new QHBoxLayout(m_topActionView);
-    topBar->setContentsMargins(8, 2, 8, 2);
-    m_btnPrevFile = toolButton(QStringLiteral("<"), m_topActionView);
-    m_btnNextFile = toolButton(QStringLiteral(">"), m_topActionView);
-    connect(m_btnPrevFile, &QToolButton::clicked, this, &MainWndController::previousDown);
-    connect(m_btnNextFile, &QToolButton::clicked, this, &MainWndController::nextDown);
-    m_pathControl = new DQPathControl(m_topActionView);
-    m_topStatusLabel = new QLabel(m_topActionView);
-    m_btnRestoreCurrent = toolButton(QStringLiteral("Restore"), m_topActionView);
-    m_btnClearTagCurrent = toolButton(QStringLiteral("Clear"), m_topActionView);
-    m_btnSaveCurrent = toolButton(QStringLiteral("Save"), m_topActionView);
-    topBar->addWidget(m_btnPrevFile);
-    topBar->addWidget(m_btnNextFile);
-    topBar->addWidget(m_pathControl, 1);
-    topBar->addWidget(m_topStatusLabel, 1);
-    topBar->addWidget(m_btnRestoreCurrent);
-    topBar->addWidget(m_btnClearTagCurrent);
-    topBar->addWidget(m_btnSaveCurrent);
-    m_editorSide->layout()->addWidget(m_topActionView);
-
-    m_tabView = new QTabWidget(m_editorSide);
-    m_tabView->setDocumentMode(true);
-    auto* generalPage = new QStackedWidget;
-    m_generalBgView = new QWidget;
-    auto* general = new QHBoxLayout(m_generalBgView);
-    general->setContentsMargins(0, 0, 0, 0);
-    m_bottomLeftView = container(m_generalBgView);
-    m_bottomRightView = container(m_generalBgView);
-    general->addWidget(m_bottomLeftView, 1);
-    general->addWidget(m_bottomRightView, 1);
-    m_bottomSplitView = new QSplitter;
-    m_bottomSplitView->setChildrenCollapsible(false);
-    m_splitBottomLeftView = container();
-    m_splitBottomRightView = container();
-    m_bottomSplitView->addWidget(m_splitBottomLeftView);
-    m_bottomSplitView->addWidget(m_splitBottomRightView);
-    generalPage->addWidget(m_generalBgView);
-    generalPage->addWidget(m_bottomSplitView);
-    m_tabView->addTab(generalPage, QStringLiteral("General"));
-    for (const QString& title : {QStringLiteral("Additional"), QStringLiteral("Advanced"), QStringLiteral("Custom"),
-                                 QStringLiteral("iTunes Specific")})
-        m_tabView->addTab(container(), title);
-    m_tabView->widget(4)->setObjectName(kTVTabIdentifier);
-    m_tabView->widget(3)->setObjectName(QStringLiteral("custom"));
-    // The custom panel is not built yet.
-    m_tabView->setTabEnabled(3, false);
-    for (int index = 0; index < m_tabView->count(); ++index)
-        m_tabItems.append(new DQMyTabViewItem(m_tabView, m_tabView->widget(index), this));
-    m_tabView->tabBar()->installEventFilter(this);
-    connect(m_tabView, &QTabWidget::currentChanged, this, &MainWndController::tabViewDidSelectTabViewItem);
-    m_editorSide->layout()->addWidget(m_tabView);
-    m_splitView->addWidget(m_editorSide);
-    m_splitView->setStretchFactor(1, 1);
-    connect(m_splitView, &QSplitter::splitterMoved, this, [this] { clampDivider(m_splitView); });
-    connect(m_bottomSplitView, &QSplitter::splitterMoved, this, [this] { clampDivider(m_bottomSplitView); });
-
-    auto* bottomBar = new QWidget(central);
-    bottomBar->setFixedHeight(kBottomBarHeight);
-    auto* bottom = new QHBoxLayout(bottomBar);
-    bottom->setContentsMargins(8, 0, 8, 0);
-    m_segmentCtl = new DQSegmentedControl(bottomBar);
-    m_segmentCtl->setSegmentCount(7);
-    m_bottomTipsLbl = new DQStatusTipsLabel(bottomBar);
-    bottom->addWidget(m_segmentCtl);
-    bottom->addWidget(m_bottomTipsLbl, 1);
-    central->layout()->addWidget(bottomBar);
-
-    buildMenus();
-    m_window->centralWidget()->layout()->activate();
 }
 
-QAction* MainWndController::addMenuItem(QMenu* menu, const QString& title, const QString& action, std::function<void()> handler)
+void MainWndController::wireWindow()
 {
-    QAction* item = menu->addAction(title);
-    item->setObjectName(action);
-    if (handler)
-        connect(item, &QAction::triggered, this, std::move(handler));
-    else
-        m_unavailable.insert(item);
-    m_validatedItems.append(item);
-    return item;
+    const MainWndWidgets& w = ui();
+    connect(w.btnEncoding, &QToolButton::clicked, this, &MainWndController::selectEncodingDown);
+    connect(w.btnTabLibrary, &QToolButton::clicked, this, &MainWndController::tabLibraryClicked);
+    connect(w.btnTabSearch, &QToolButton::clicked, this, &MainWndController::tabSearchClicked);
+    w.btnTabSearch->setEnabled(false);
+    w.tabView->tabBar()->installEventFilter(this);
+    connect(w.tabView, &QTabWidget::currentChanged, this, &MainWndController::tabViewDidSelectTabViewItem);
+    connect(w.splitView, &QSplitter::splitterMoved, this, [this] { clampDivider(ui().splitView); });
+    connect(w.bottomSplitView, &QSplitter::splitterMoved, this, [this] { clampDivider(ui().bottomSplitView); });
 }
 
-void MainWndController::buildMenus()
+void MainWndController::installCommands()
 {
-    QMenuBar* bar = m_window->menuBar();
-    QMenu* file = bar->addMenu(QStringLiteral("File"));
-    addMenuItem(file, QStringLiteral("Import..."), QStringLiteral("importFilesDown:"), nullptr);
-    addMenuItem(file, QStringLiteral("Add Files..."), QStringLiteral("libAddFilesDown:"), nullptr);
-    addMenuItem(file, QStringLiteral("Save"), QStringLiteral("saveCurrentFile:"), [this] { saveCurrentFile(); });
-    addMenuItem(file, QStringLiteral("Save All"), QStringLiteral("saveToFileDown:"), [this] { saveToFileDown(m_saveAllTbItem); });
-    addMenuItem(file, QStringLiteral("Save As..."), QLatin1String(SaveAsAction), [this] { saveAsClicked(menuItem(QLatin1String(SaveAsAction))); });
-    addMenuItem(file, QStringLiteral("Export to CSV..."), QStringLiteral("exportCSV:"), nullptr);
-    QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
-    addMenuItem(edit, QStringLiteral("Find and Replace"), QStringLiteral("findAndReplaceClicked:"), nullptr);
-    QMenu* view = bar->addMenu(QStringLiteral("View"));
-    addMenuItem(view, QStringLiteral("Previous Tab"), QStringLiteral("selectPreviousTab:"), [this] { selectPreviousTab(); });
-    addMenuItem(view, QStringLiteral("Next Tab"), QStringLiteral("selectNextTab:"), [this] { selectNextTab(); });
-    addMenuItem(view, QStringLiteral("Previous File"), QStringLiteral("previousDown:"), [this] { previousDown(); });
-    addMenuItem(view, QStringLiteral("Next File"), QStringLiteral("nextDown:"), [this] { nextDown(); });
-    addMenuItem(view, QStringLiteral("Custom Tags"), QStringLiteral("customTagsClicked:"), [this] { customTagsClicked(); });
-    for (QMenu* menu : {file, edit, view})
-        connect(menu, &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
+    MainWndBuilder& b = *m_builder;
+    const MainWndWidgets& w = ui();
+    b.bindToolbarItem(w.addFiles, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add"), nullptr});
+    b.bindToolbarItem(w.removeFiles,
+                      {QStringLiteral("segAddRemoveClicked:"), QStringLiteral("Remove"), [this] { m_libViewCtl->removeDown(); }});
+    b.bindToolbarItem(w.saveAllTbItem, {QStringLiteral("saveAllTbItem"), QStringLiteral("Save All"),
+                                        [this] { saveToFileDown(ui().saveAllTbItem); }});
+    b.bindToolbarItem(w.restoreAllTbItem, {QStringLiteral("restoreAllDown:"), QStringLiteral("Restore All"),
+                                           [this] { restoreAllDown(); }});
+    b.bindToolbarItem(w.cloudTbItem, {QStringLiteral("cloudTbItem"), QStringLiteral("Online"), nullptr});
+    b.bindToolbarItem(w.actionsTbItem, {QStringLiteral("actionsTbItem"), QStringLiteral("Actions"), nullptr});
+    b.bindToolbarItem(w.layoutSegment.at(0), {QStringLiteral("layoutSideBySide"), QStringLiteral("Side by Side"),
+                                              [this] { layoutBtnClicked(0); }});
+    b.bindToolbarItem(w.layoutSegment.at(1), {QStringLiteral("layoutStacked"), QStringLiteral("Stacked"),
+                                              [this] { layoutBtnClicked(1); }});
+    b.bindToolbarItem(w.preferencesTbItem, {QStringLiteral("preferencesClicked:"), QStringLiteral("Preferences"),
+                                            [this] { emit preferencesClicked(); }});
+    b.bindButton(w.btnPrevFile, {QStringLiteral("previousDown:"), QStringLiteral("<"), [this] { previousDown(); }});
+    b.bindButton(w.btnNextFile, {QStringLiteral("nextDown:"), QStringLiteral(">"), [this] { nextDown(); }});
+    b.bindButton(w.btnRestoreCurrent, {QStringLiteral("restoreDown:"), QStringLiteral("Restore"), [this] { restoreDown(); }});
+    b.bindButton(w.btnClearTagCurrent, {QStringLiteral("clearTagsDown:"), QStringLiteral("Clear"), [this] { clearTagsDown(); }});
+    b.bindButton(w.btnSaveCurrent, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); }});
+    installMenus();
 }
 
-QAction* MainWndController::menuItem(const QString& action) const
+void MainWndController::installMenus()
 {
-    for (QAction* item : m_validatedItems) {
-        if (item->objectName() == action)
-            return item;
-    }
-    return nullptr;
+    MainWndBuilder& b = *m_builder;
+    const QString file = QStringLiteral("File");
+    b.addMenuItem(file, {QStringLiteral("importFilesDown:"), QStringLiteral("Import..."), nullptr});
+    b.addMenuItem(file, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add Files..."), nullptr});
+    b.addMenuItem(file, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); }});
+    b.addMenuItem(file, {QStringLiteral("saveToFileDown:"), QStringLiteral("Save All"),
+                         [this] { saveToFileDown(ui().saveAllTbItem); }});
+    b.addMenuItem(file, {QLatin1String(SaveAsAction), QStringLiteral("Save As..."),
+                         [this] { saveAsClicked(menuItem(QLatin1String(SaveAsAction))); }});
+    b.addMenuItem(file, {QStringLiteral("exportCSV:"), QStringLiteral("Export to CSV..."), nullptr});
+    const QString edit = QStringLiteral("Edit");
+    b.addMenuItem(edit, {QStringLiteral("findAndReplaceClicked:"), QStringLiteral("Find and Replace"), nullptr});
+    const QString view = QStringLiteral("View");
+    b.addMenuItem(view, {QStringLiteral("selectPreviousTab:"), QStringLiteral("Previous Tab"), [this] { selectPreviousTab(); }});
+    b.addMenuItem(view, {QStringLiteral("selectNextTab:"), QStringLiteral("Next Tab"), [this] { selectNextTab(); }});
+    b.addMenuItem(view, {QStringLiteral("previousDown:"), QStringLiteral("Previous File"), [this] { previousDown(); }});
+    b.addMenuItem(view, {QStringLiteral("nextDown:"), QStringLiteral("Next File"), [this] { nextDown(); }});
+    b.addMenuItem(view, {QStringLiteral("customTagsClicked:"), QStringLiteral("Custom Tags"), [this] { customTagsClicked(); }});
+    for (const QString& title : {file, edit, view})
+        connect(b.menu(title), &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
 }
 
 // Layout.
@@ -427,37 +309,37 @@ void MainWndController::setLayoutDirection(qint64 direction)
     if (old != direction)
         layoutMainUserInterface();
     const int segment = direction == 0 ? 0 : 1;
-    if (segment < m_layoutSegment.size())
-        m_layoutSegment.at(segment)->setChecked(true);
+    if (segment < ui().layoutSegment.size())
+        ui().layoutSegment.at(segment)->setChecked(true);
 }
 
 void MainWndController::placeBottomPanels(QWidget* generalContainer, QWidget* rightContainer)
 {
-    Q_UNUSED(rightContainer); // the lyrics and artwork panels are not built yet
-    if (m_editViewCtl)
-        generalContainer->layout()->addWidget(m_editViewCtl->view());
+    for (const DQTagPanelEntry& entry : m_panels.entries()) {
+        if (entry.place == DQTagPanelPlace::GeneralLeft)
+            generalContainer->layout()->addWidget(entry.panel->view());
+        else if (entry.place == DQTagPanelPlace::GeneralRight)
+            static_cast<QBoxLayout*>(rightContainer->layout())->addWidget(entry.panel->view(), entry.stretch);
+    }
 }
 
 void MainWndController::layoutMainUserInterface()
 {
-    auto* generalPage = static_cast<QStackedWidget*>(m_tabView->widget(0));
+    auto* generalPage = static_cast<QStackedWidget*>(ui().tabView->widget(0));
     if (m_layoutDirection != 0) {
-        m_splitView->setOrientation(Qt::Vertical);
-        generalPage->setCurrentWidget(m_bottomSplitView);
-        placeBottomPanels(m_splitBottomLeftView, m_splitBottomRightView);
-        moveDivider(m_splitView, getEstimateDividerPostion());
-        moveDivider(m_bottomSplitView, m_bottomSplitView->width() * 0.5);
+        ui().splitView->setOrientation(Qt::Vertical);
+        generalPage->setCurrentWidget(ui().bottomSplitView);
+        placeBottomPanels(ui().splitBottomLeftView, ui().splitBottomRightView);
+        moveDivider(ui().splitView, getEstimateDividerPostion());
+        moveDivider(ui().bottomSplitView, ui().bottomSplitView->width() * 0.5);
     } else {
-        m_splitView->setOrientation(Qt::Horizontal);
-        generalPage->setCurrentWidget(m_generalBgView);
-        placeBottomPanels(m_bottomLeftView, m_bottomRightView);
-        moveDivider(m_splitView, getEstimateDividerPostion());
+        ui().splitView->setOrientation(Qt::Horizontal);
+        generalPage->setCurrentWidget(ui().generalBgView);
+        placeBottomPanels(ui().bottomLeftView, ui().bottomRightView);
+        moveDivider(ui().splitView, getEstimateDividerPostion());
     }
-    if (!m_tabItems.isEmpty()) {
-        m_tabItems.first()->setSubViewCtls(m_editViewCtl ? QList<DQBaseTabItemViewCtl*>{m_editViewCtl}
-                                                         : QList<DQBaseTabItemViewCtl*>{});
-        m_tabItems.first()->setGroupType(0);
-    }
+    ui().tabItems.first()->setSubViewCtls(m_panels.panelsOnTab(0));
+    ui().tabItems.first()->setGroupType(0);
 }
 
 void MainWndController::layoutBtnClicked(int segment)
@@ -474,9 +356,9 @@ void MainWndController::saveLastDividerPosition()
 {
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
     if (m_layoutDirection != 0)
-        defaults.setDouble(DQ_LAST_DIVIDER_HOR_POSITION_KEY, m_leftView->height());
+        defaults.setDouble(DQ_LAST_DIVIDER_HOR_POSITION_KEY, ui().leftView->height());
     else
-        defaults.setDouble(DQ_LAST_DIVIDER_VER_POSITION_KEY, m_leftView->width());
+        defaults.setDouble(DQ_LAST_DIVIDER_VER_POSITION_KEY, ui().leftView->width());
 }
 
 double MainWndController::getEstimateDividerPostion() const
@@ -496,7 +378,7 @@ double MainWndController::getEstimateDividerPostion() const
 
 double MainWndController::splitViewConstrainMinCoordinate(QSplitter* splitView) const
 {
-    if (splitView == m_bottomSplitView)
+    if (splitView == ui().bottomSplitView)
         return 350;
     return m_layoutDirection != 0 ? 200 : 300;
 }
@@ -504,7 +386,7 @@ double MainWndController::splitViewConstrainMinCoordinate(QSplitter* splitView) 
 double MainWndController::splitViewConstrainMaxCoordinate(QSplitter* splitView) const
 {
     const QSize content = m_window->centralWidget()->size();
-    if (splitView == m_bottomSplitView)
+    if (splitView == ui().bottomSplitView)
         return content.width() - 450;
     return m_layoutDirection != 0 ? content.height() - 300 : content.width() - 450;
 }
@@ -533,8 +415,7 @@ bool MainWndController::tabViewShouldSelectTabViewItem(int index)
 {
     if (!m_libViewCtl || !m_libViewCtl->selectedItem())
         return true;
-    QWidget* page = m_tabView->widget(index);
-    if (!page || page->objectName() != kTVTabIdentifier || allFilesIsM4a(selectedFiles()))
+    if (m_panels.tabAcceptsFiles(index, selectedFiles()))
         return true;
     DQPromptRequest request;
     request.informative = QStringLiteral("The \"iTunes Specific\" Tags is only available for certain file types : \n"
@@ -551,65 +432,61 @@ void MainWndController::tabViewDidSelectTabViewItem(int)
 
 int MainWndController::selectedTabItemIndex() const
 {
-    return m_tabView->currentIndex();
+    return ui().tabView->currentIndex();
 }
 
 void MainWndController::setSelectedTabItemIndex(int index)
 {
-    if (index < 0 || index >= m_tabView->count() || index == m_tabView->currentIndex())
+    if (index < 0 || index >= ui().tabView->count() || index == ui().tabView->currentIndex())
         return;
-    if (m_tabView->isTabEnabled(index) && tabViewShouldSelectTabViewItem(index))
-        m_tabView->setCurrentIndex(index);
+    if (ui().tabView->isTabEnabled(index) && tabViewShouldSelectTabViewItem(index))
+        ui().tabView->setCurrentIndex(index);
 }
 
 void MainWndController::selectPreviousTab()
 {
-    setSelectedTabItemIndex(m_tabView->currentIndex() - 1);
+    setSelectedTabItemIndex(ui().tabView->currentIndex() - 1);
 }
 
 void MainWndController::selectNextTab()
 {
-    setSelectedTabItemIndex(m_tabView->currentIndex() + 1);
+    setSelectedTabItemIndex(ui().tabView->currentIndex() + 1);
 }
 
 DQBaseTabItemViewCtl* MainWndController::tabItemViewCtlWithId(const QString& identifier) const
 {
-    if (identifier == QStringLiteral("general"))
-        return m_editViewCtl;
-    if (identifier == QStringLiteral("additional"))
-        return m_addtionalTagsCtl;
-    if (identifier == QStringLiteral("moreadditional"))
-        return m_advanceTagsCtl;
-    return nullptr;
+    static const QStringList named{QStringLiteral("general"), QStringLiteral("additional"),
+                                   QStringLiteral("moreadditional"), QStringLiteral("custom")};
+    return named.contains(identifier) ? m_panels.panelWithId(identifier) : nullptr;
 }
 
 void MainWndController::tabLibraryClicked()
 {
-    m_leftTabView->setCurrentIndex(0);
+    ui().leftTabView->setCurrentIndex(0);
     updateTabBtnsStatus();
 }
 
 void MainWndController::tabSearchClicked()
 {
-    m_leftTabView->setCurrentIndex(1);
+    ui().leftTabView->setCurrentIndex(1);
     updateTabBtnsStatus();
 }
 
 void MainWndController::updateTabBtnsStatus()
 {
-    const bool library = m_leftTabView->currentIndex() == 0;
+    const bool library = ui().leftTabView->currentIndex() == 0;
     const QIcon libraryImage = tabImage(QStringLiteral("tab_wenjian1"));
     const QIcon searchImage = tabImage(QStringLiteral("tab_sousuo"));
     const QSize size(18, 18);
-    m_btnTabLibrary->setIcon(library ? DQTemplateImage::tinted(libraryImage, kTabTint, size) : libraryImage);
-    m_btnTabSearch->setIcon(library ? searchImage : DQTemplateImage::tinted(searchImage, kTabTint, size));
-    m_btnTabLibrary->setProperty("tinted", library);
-    m_btnTabSearch->setProperty("tinted", !library);
+    ui().btnTabLibrary->setIcon(library ? DQTemplateImage::tinted(libraryImage, kTabTint, size) : libraryImage);
+    ui().btnTabSearch->setIcon(library ? searchImage : DQTemplateImage::tinted(searchImage, kTabTint, size));
+    ui().btnTabLibrary->setProperty("tinted", library);
+    ui().btnTabSearch->setProperty("tinted", !library);
 }
 
 bool MainWndController::validateUserInterfaceItem(const QAction* item) const
 {
-    if (m_unavailable.contains(item))
+    if (m_builder->isUnavailable(item))
         return false;
     if (kAlwaysEnabledActions.contains(item->objectName()))
         return true;
@@ -618,15 +495,15 @@ bool MainWndController::validateUserInterfaceItem(const QAction* item) const
 
 void MainWndController::validateMenuItems()
 {
-    for (QAction* item : m_validatedItems)
+    for (QAction* item : m_builder->validatedItems())
         item->setEnabled(validateUserInterfaceItem(item));
 }
 
 bool MainWndController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_tabView->tabBar() && event->type() == QEvent::MouseButtonPress) {
-        const int index = m_tabView->tabBar()->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        if (index >= 0 && index != m_tabView->currentIndex() && m_tabView->isTabEnabled(index)
+    if (watched == ui().tabView->tabBar() && event->type() == QEvent::MouseButtonPress) {
+        const int index = ui().tabView->tabBar()->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (index >= 0 && index != ui().tabView->currentIndex() && ui().tabView->isTabEnabled(index)
             && !tabViewShouldSelectTabViewItem(index))
             return true;
     }
@@ -694,20 +571,8 @@ void MainWndController::loadingPrgCanceled()
 
 void MainWndController::frSelectionDidChange(const platform::Notification& note)
 {
-    const DQFRResultItemPtr item = note.objectAs<DQFRResultItem>();
-    if (!item || !m_tvShowCtl)
-        return;
-    const QString& key = item->key();
-    int tab = 3;
-    if (m_editViewCtl->containTagKey(key))
-        tab = 0;
-    else if (m_addtionalTagsCtl->containTagKey(key))
-        tab = 1;
-    else if (m_advanceTagsCtl->containTagKey(key))
-        tab = 2;
-    else if (m_tvShowCtl->containTagKey(key))
-        tab = 4;
-    setSelectedTabItemIndex(tab);
+    if (const DQFRResultItemPtr item = note.objectAs<DQFRResultItem>())
+        setSelectedTabItemIndex(m_panels.tabForTagKey(item->key()));
 }
 
 void MainWndController::frDoubleClicked(const platform::Notification& note)
@@ -718,7 +583,7 @@ void MainWndController::frDoubleClicked(const platform::Notification& note)
 
 void MainWndController::resetToolbarTips()
 {
-    m_toolbarDownLrcMenuItem->setVisible(DQConfigManager::sharedInstance()->experimental());
+    ui().toolbarDownLrcMenuItem->setVisible(DQConfigManager::sharedInstance()->experimental());
 }
 
 // Text encoding.
@@ -726,63 +591,36 @@ void MainWndController::resetToolbarTips()
 QMenu* MainWndController::prepareEncodingMenu()
 {
     if (!m_encodingMenu) {
-        m_encodingMenu = new QMenu(m_window);
-        QFont font = m_encodingMenu->font();
-        font.setPointSize(12);
-        m_encodingMenu->setFont(font);
-        m_resetEncodingItem = m_encodingMenu->addAction(QStringLiteral("Reset"), this, &MainWndController::ResetEncodingDown);
-        m_encodingMenu->addSeparator();
-        const auto choose = [this](QMenu* menu, const QString& name) {
-            QAction* item = menu->addAction(name);
-            item->setCheckable(true);
-            connect(item, &QAction::triggered, this, [this, name] { ecodingMenuItemDown(name); });
-        };
-        choose(m_encodingMenu, gDefaultEncodingName());
-        m_encodingMenu->addSeparator();
-        for (const DQEncodingGroup& group : groupEncodingNames(gEncodingTable().keys())) {
-            QMenu* submenu = m_encodingMenu->addMenu(group.title);
-            for (const QString& name : group.names)
-                choose(submenu, name);
-        }
+        m_encodingMenu = m_builder->buildEncodingMenu([this](const QString& name) { ecodingMenuItemDown(name); },
+                                                      [this] { ResetEncodingDown(); });
+        m_resetEncodingItem = m_encodingMenu->actions().constFirst();
         return m_encodingMenu;
     }
-    const QString chosen = m_btnEncoding->text();
-    m_resetEncodingItem->setEnabled(chosen != gDefaultEncodingName());
-    for (QAction* item : m_encodingMenu->actions()) {
-        if (QMenu* submenu = item->menu()) {
-            for (QAction* name : submenu->actions())
-                name->setChecked(name->text() == chosen);
-        } else if (item->isCheckable()) {
-            item->setChecked(item->text() == chosen);
-        }
-    }
+    MainWndBuilder::checkEncodingMenu(m_encodingMenu, ui().btnEncoding->text());
     return m_encodingMenu;
 }
 
 void MainWndController::selectEncodingDown()
 {
-    prepareEncodingMenu()->popup(m_btnEncoding->mapToGlobal(QPoint(0, m_btnEncoding->height())));
+    prepareEncodingMenu()->popup(ui().btnEncoding->mapToGlobal(QPoint(0, ui().btnEncoding->height())));
 }
 
 void MainWndController::ecodingMenuItemDown(const QString& title)
 {
-    m_btnEncoding->setText(title);
+    ui().btnEncoding->setText(title);
     confirmEncoding();
 }
 
 void MainWndController::ResetEncodingDown()
 {
     qDebug().noquote() << "reset down:" << m_resetEncodingItem;
-    m_btnEncoding->setText(gDefaultEncodingName());
+    ui().btnEncoding->setText(gDefaultEncodingName());
     confirmEncoding();
 }
 
 void MainWndController::confirmEncoding()
 {
-    const auto found = gEncodingTable().constFind(m_btnEncoding->text());
-    setGEncoding(found != gEncodingTable().constEnd() ? found->codecName : QStringLiteral("UTF-8"));
-    for (const ZORAudioFilePtr& file : shownFiles())
-        file->setEncodingChanged(true);
+    DQMainWndEncodingCommands::confirmEncoding(ui().btnEncoding->text(), shownFiles());
     flushEditPanelWithEncodeChange();
     if (m_libViewCtl)
         m_libViewCtl->reloadData();
@@ -790,99 +628,71 @@ void MainWndController::confirmEncoding()
 
 void MainWndController::flushEditPanelWithEncodeChange()
 {
-    const QList<ZORAudioFilePtr> files = selectedFiles();
-    for (DQBaseTabItemViewCtl* panel : panels())
-        panel->flushWithAudioItems(files);
+    m_panels.flushWithEncodeChange(selectedFiles());
 }
 
 // State, status line and refresh.
 
 DQMainButtonState MainWndController::buttonStateFor(bool hasFile, qsizetype selectedCount, qint64 dirtyCount)
 {
-    return DQMainButtonState{hasFile, hasFile && dirtyCount > 0, hasFile && selectedCount < 2};
+    return DQMainWndStateCommands::buttonStateFor(hasFile, selectedCount, dirtyCount);
 }
 
 void MainWndController::flushMainButtonState(const ZORAudioFilePtr& file)
 {
     const qsizetype selected = selectedFiles().size();
     const DQMainButtonState state = buttonStateFor(file != nullptr, selected, file ? getLibraryDirtyCount() : 0);
-    setItemEnabled(m_removeFiles, state.hasFile);
-    for (QAction* item : {m_cloudTbItem, m_actionsTbItem, m_saveAllTbItem})
+    setItemEnabled(ui().removeFiles, state.hasFile);
+    for (QAction* item : {ui().cloudTbItem, ui().actionsTbItem, ui().saveAllTbItem})
         setItemEnabled(item, state.hasFile);
-    setItemEnabled(m_restoreAllTbItem, state.restoreEnabled);
-    setItemEnabled(m_btnRestoreCurrent, state.restoreEnabled);
-    setItemEnabled(m_btnClearTagCurrent, state.hasFile);
-    setItemEnabled(m_btnSaveCurrent, state.hasFile);
-    m_pathControl->setVisible(state.showPathControl);
-    m_topStatusLabel->setVisible(!state.showPathControl);
+    setItemEnabled(ui().restoreAllTbItem, state.restoreEnabled);
+    setItemEnabled(ui().btnRestoreCurrent, state.restoreEnabled);
+    setItemEnabled(ui().btnClearTagCurrent, state.hasFile);
+    setItemEnabled(ui().btnSaveCurrent, state.hasFile);
+    ui().pathControl->setVisible(state.showPathControl);
+    ui().topStatusLabel->setVisible(!state.showPathControl);
     if (!file) {
-        m_topStatusLabel->setText(DQLocalizedString(QStringLiteral("no file selected")));
+        ui().topStatusLabel->setText(DQLocalizedString(QStringLiteral("no file selected")));
         return;
     }
     if (state.showPathControl)
-        m_pathControl->setURL(QUrl::fromLocalFile(file->filePath()));
+        ui().pathControl->setURL(QUrl::fromLocalFile(file->filePath()));
     else
-        m_topStatusLabel->setText(DQLocalizedString(QStringLiteral("%@ files selected <Multiple Editing Mode>"))
-                                      .replace(QStringLiteral("%@"), QString::number(selected)));
+        ui().topStatusLabel->setText(DQMainWndStateCommands::selectionText(selected));
     updateBottomTipsLbl();
 }
 
 void MainWndController::flushEditPanelWithItem(const ZORAudioFilePtr& file)
 {
     flushMainButtonState(file);
-    // The library speaks before the panels exist while the window loads.
-    if (!m_tvShowCtl)
-        return;
     const QList<ZORAudioFilePtr> files = selectedFiles();
-    for (DQBaseTabItemViewCtl* panel : panels())
-        panel->flushWithAudioItems(files);
-    if (allFilesIsM4a(files)) {
-        m_tvShowCtl->flushWithAudioItems(files);
-        return;
-    }
-    if (file && m_tabView->currentWidget()->objectName() == kTVTabIdentifier)
-        m_tabView->setCurrentIndex(0);
-    m_tvShowCtl->flushWithAudioItems({});
+    m_panels.flushWithAudioItems(files);
+    // A tab whose panels refuse the selection gives way to the general tab.
+    if (file && !m_panels.tabAcceptsFiles(ui().tabView->currentIndex(), files))
+        ui().tabView->setCurrentIndex(0);
 }
 
 bool MainWndController::allFilesIsM4a(const QList<ZORAudioFilePtr>& files)
 {
-    return !files.isEmpty() && std::all_of(files.cbegin(), files.cend(), [](const ZORAudioFilePtr& file) {
-        return std::dynamic_pointer_cast<ZORM4AAudioFile>(file) != nullptr;
-    });
+    return DQTagPanelRegistry::allFilesIsM4a(files);
 }
 
 void MainWndController::updateBottomTipsLbl()
 {
     const QList<ZORAudioFilePtr> files = shownFiles();
-    QString text;
-    if (!files.isEmpty()) {
-        double total = 0;
-        for (const ZORAudioFilePtr& file : files)
-            total += file->duration();
-        text = DQLocalizedString(QStringLiteral("StatusBarInfo"));
-        for (const QString& value : {QString::number(files.size()), QString::number(getLibraryDirtyCount()),
-                                     GlobalFun::getTimeStringBySecond(total)}) {
-            const qsizetype at = text.indexOf(QStringLiteral("%@"));
-            if (at >= 0)
-                text.replace(at, 2, value);
-        }
-    } else {
-        m_bottomTipsLbl->setLyricMode(false);
-    }
-    m_bottomTipsLbl->setStringValue(text);
+    if (files.isEmpty())
+        ui().bottomTipsLbl->setLyricMode(false);
+    ui().bottomTipsLbl->setStringValue(DQMainWndStateCommands::statusLineText(files));
 }
 
 void MainWndController::postBottomNotification(const QString& text)
 {
-    m_bottomTipsLbl->pushNotification(text);
+    ui().bottomTipsLbl->pushNotification(text);
 }
 
 qint64 MainWndController::getLibraryDirtyCount() const
 {
-    const QList<ZORAudioFilePtr> files = shownFiles();
-    return std::count_if(files.cbegin(), files.cend(),
-                         [](const ZORAudioFilePtr& file) { return file->isDirty() || file->encodingChanged(); });
+    return DQMainWndStateCommands::dirtyCount(shownFiles());
 }
 
 // Files.
@@ -902,16 +712,6 @@ void MainWndController::nextDown()
     m_libViewCtl->selectNextFile();
 }
 
-QList<DQBaseTabItemViewCtl*> MainWndController::panels() const
-{
-    // The panels refreshed with the selection; the TV panel has a rule of its own.
-    QList<DQBaseTabItemViewCtl*> panels;
-    for (DQBaseTabItemViewCtl* panel : QList<DQBaseTabItemViewCtl*>{m_editViewCtl, m_addtionalTagsCtl, m_advanceTagsCtl}) {
-        if (panel)
-            panels.append(panel);
-    }
-    return panels;
-}
 
 QList<ZORAudioFilePtr> MainWndController::shownFiles() const
 {
@@ -949,13 +749,7 @@ bool MainWndController::appShouldTerminate() const
 
 qint64 MainWndController::hiddenDirtyCount() const
 {
-    if (!m_libViewCtl)
-        return 0;
-    const QList<ZORAudioFilePtr> shown = shownFiles();
-    const QList<ZORAudioFilePtr>& all = m_libViewCtl->aryItems();
-    return std::count_if(all.cbegin(), all.cend(), [&shown](const ZORAudioFilePtr& file) {
-        return (file->isDirty() || file->encodingChanged()) && !shown.contains(file);
-    });
+    return m_libViewCtl ? DQMainWndStateCommands::hiddenPendingCount(m_libViewCtl->aryItems(), shownFiles()) : 0;
 }
 
 bool MainWndController::confirmExit() const
@@ -1018,46 +812,35 @@ QWidget* MainWndController::sheetParentWindow() const
 
 bool MainWndController::isAnyApplyallSelected() const
 {
-    for (DQBaseTabItemViewCtl* panel : panels()) {
-        if (!panel->getApplyAllItems().value_or(QList<QVariantMap>()).isEmpty())
-            return true;
-    }
-    return allFilesIsM4a(selectedFiles()) && m_tvShowCtl &&
-           !m_tvShowCtl->getApplyAllItems().value_or(QList<QVariantMap>()).isEmpty();
+    return m_panels.isAnyApplyallSelected(selectedFiles());
 }
 
 void MainWndController::flushApplyAllAttrib()
 {
-    QList<QVariantMap> records;
-    for (DQBaseTabItemViewCtl* panel : panels())
-        records << panel->getApplyAllItems().value_or(QList<QVariantMap>());
-    const bool trackNumAuto = m_editViewCtl && m_editViewCtl->isTrackNumAutoIncrease();
-    DQMainWndFileCommands::flushApplyAllAttrib(records, trackNumAuto, shownFiles());
+    const QList<ZORAudioFilePtr> selected = selectedFiles();
+    const QList<ZORAudioFilePtr> shown = shownFiles();
+    DQMainWndFileCommands::flushApplyAllAttrib(m_panels.applyAllRecords(DQApplyAllTarget::Tags, selected),
+                                               m_editViewCtl->isTrackNumAutoIncrease(), shown);
+    DQMainWndFileCommands::flushCustomApplyAllAttrib(m_panels.applyAllRecords(DQApplyAllTarget::CustomTags, selected),
+                                                     false, shown);
+    DQMainWndFileCommands::flushCustomApplyAllAttrib(m_panels.urlApplyAllRecords(selected), true, shown);
     flushM4AApplyAllAttrib();
 }
 
 void MainWndController::flushM4AApplyAllAttrib()
 {
-    if (!m_tvShowCtl || !allFilesIsM4a(selectedFiles()))
-        return;
-    DQMainWndFileCommands::flushM4AApplyAllAttrib(m_tvShowCtl->getApplyAllItems().value_or(QList<QVariantMap>()),
+    DQMainWndFileCommands::flushM4AApplyAllAttrib(m_panels.applyAllRecords(DQApplyAllTarget::Mp4Tags, selectedFiles()),
                                                   shownFiles());
 }
 
 void MainWndController::checkallApplytoAll()
 {
-    for (DQBaseTabItemViewCtl* panel : panels())
-        panel->switchAllApplyToAllCheckboxState(1);
-    if (m_tvShowCtl)
-        m_tvShowCtl->switchAllApplyToAllCheckboxState(1);
+    m_panels.switchAllApplyToAllCheckboxState(1);
 }
 
 void MainWndController::unCheckallApplytoAll()
 {
-    for (DQBaseTabItemViewCtl* panel : panels())
-        panel->switchAllApplyToAllCheckboxState(0);
-    if (m_tvShowCtl)
-        m_tvShowCtl->switchAllApplyToAllCheckboxState(0);
+    m_panels.switchAllApplyToAllCheckboxState(0);
 }
 
 void MainWndController::doSomethingAfterSave(bool clearLibrary)

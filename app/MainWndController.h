@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/DQMainWndStateCommands.h"
+#include "app/DQTagPanelRegistry.h"
+#include "app/MainWndBuilder.h"
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQLibraryViewCtlDelegate.h"
 
@@ -15,6 +18,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class DQAdditinalTagsViewCtl;
@@ -45,13 +49,6 @@ extern const QString DQ_LAST_DIVIDER_HOR_POSITION_KEY;
 // The application's display name.
 extern const QString DQAppDisplayName;
 
-// What the file buttons, toolbar items and top texts show for a selection.
-struct DQMainButtonState {
-    bool hasFile = false;
-    bool restoreEnabled = false;
-    bool showPathControl = false;
-};
-
 // The controller of the one main window and the process-wide way to it: the library on the
 // left (or above), find and replace beside it, the tag panels in tabs on the right (or below),
 // the toolbar, the encoding choice and the status line. Main thread only.
@@ -75,31 +72,34 @@ public:
     DQAdvancedTagsViewCtl* advanceTagsCtl() const { return m_advanceTagsCtl; }
     DQTVShowSpecificTagsViewCtl* tvShowCtl() const { return m_tvShowCtl; }
     DQLoadingWndCtl* loadWndCtl() const { return m_loadWndCtl; }
-    DQStatusTipsLabel* bottomTipsLbl() const { return m_bottomTipsLbl; }
-    DQPathControl* pathControl() const { return m_pathControl; }
-    QLabel* topStatusLabel() const { return m_topStatusLabel; }
-    QTabWidget* tabView() const { return m_tabView; }
-    QStackedWidget* leftTabView() const { return m_leftTabView; }
-    QSplitter* splitView() const { return m_splitView; }
-    QSplitter* bottomSplitView() const { return m_bottomSplitView; }
-    QWidget* generalBgView() const { return m_generalBgView; }
-    QWidget* leftView() const { return m_leftView; }
-    QToolButton* btnEncoding() const { return m_btnEncoding; }
-    QToolButton* btnTabLibrary() const { return m_btnTabLibrary; }
-    QToolButton* btnTabSearch() const { return m_btnTabSearch; }
-    QAction* toolbarDownLrcMenuItem() const { return m_toolbarDownLrcMenuItem; }
+    DQStatusTipsLabel* bottomTipsLbl() const { return ui().bottomTipsLbl; }
+    DQPathControl* pathControl() const { return ui().pathControl; }
+    QLabel* topStatusLabel() const { return ui().topStatusLabel; }
+    QTabWidget* tabView() const { return ui().tabView; }
+    QStackedWidget* leftTabView() const { return ui().leftTabView; }
+    QSplitter* splitView() const { return ui().splitView; }
+    QSplitter* bottomSplitView() const { return ui().bottomSplitView; }
+    QWidget* generalBgView() const { return ui().generalBgView; }
+    QWidget* leftView() const { return ui().leftView; }
+    QToolButton* btnEncoding() const { return ui().btnEncoding; }
+    QToolButton* btnTabLibrary() const { return ui().btnTabLibrary; }
+    QToolButton* btnTabSearch() const { return ui().btnTabSearch; }
+    QAction* toolbarDownLrcMenuItem() const { return ui().toolbarDownLrcMenuItem; }
     // The file buttons and toolbar items that follow the selection.
-    QAction* segAddRemoveRemove() const { return m_removeFiles; }
-    QAction* cloudTbItem() const { return m_cloudTbItem; }
-    QAction* actionsTbItem() const { return m_actionsTbItem; }
-    QAction* saveAllTbItem() const { return m_saveAllTbItem; }
-    QAction* restoreAllTbItem() const { return m_restoreAllTbItem; }
-    QToolButton* btnSaveCurrent() const { return m_btnSaveCurrent; }
-    QToolButton* btnRestoreCurrent() const { return m_btnRestoreCurrent; }
-    QToolButton* btnClearTagCurrent() const { return m_btnClearTagCurrent; }
+    QAction* segAddRemoveRemove() const { return ui().removeFiles; }
+    QAction* cloudTbItem() const { return ui().cloudTbItem; }
+    QAction* actionsTbItem() const { return ui().actionsTbItem; }
+    QAction* saveAllTbItem() const { return ui().saveAllTbItem; }
+    QAction* restoreAllTbItem() const { return ui().restoreAllTbItem; }
+    QToolButton* btnSaveCurrent() const { return ui().btnSaveCurrent; }
+    QToolButton* btnRestoreCurrent() const { return ui().btnRestoreCurrent; }
+    QToolButton* btnClearTagCurrent() const { return ui().btnClearTagCurrent; }
     // The menu items the window validates, each named by its action.
-    const QList<QAction*>& validatedItems() const { return m_validatedItems; }
-    QAction* menuItem(const QString& action) const;
+    const QList<QAction*>& validatedItems() const { return m_builder->validatedItems(); }
+    QAction* menuItem(const QString& action) const { return m_builder->menuItem(action); }
+    // The builder of the window's widgets, menus and bars; the registry of its tag panels.
+    MainWndBuilder& builder() const { return *m_builder; }
+    const DQTagPanelRegistry& panelRegistry() const { return m_panels; }
     // The action of the Save As menu item.
     static constexpr const char* SaveAsAction = "saveAsClicked:";
 
@@ -157,7 +157,7 @@ public:
     static DQMainButtonState buttonStateFor(bool hasFile, qsizetype selectedCount, qint64 dirtyCount);
     bool bDownloadCanceled() const { return m_bDownloadCanceled; }
     // Whether a control stands for a part that is not built yet: it then stays disabled.
-    bool isUnavailable(const QObject* item) const { return m_unavailable.contains(item); }
+    bool isUnavailable(const QObject* item) const { return m_builder->isUnavailable(item); }
 
     // Files.
     void loadMediasWithPaths(const QStringList& paths, qint32 index);
@@ -215,71 +215,39 @@ signals:
 
 private:
     void windowDidLoad();
-    void buildWindow();
-    void buildMenus();
-    QAction* addMenuItem(QMenu* menu, const QString& title, const QString& action, std::function<void()> handler);
+    void installCommands();
+    void installMenus();
+    void registerPanels();
+    void placeTabPanels();
+    void wireWindow();
+    const MainWndWidgets& ui() const { return m_builder->widgets(); }
     void placeBottomPanels(QWidget* generalContainer, QWidget* rightContainer);
     void clampDivider(QSplitter* splitView);
     void moveDivider(QSplitter* splitView, double position);
     template <class T>
     void setItemEnabled(T* item, bool enabled)
     {
-        item->setEnabled(enabled && !m_unavailable.contains(item));
+        item->setEnabled(enabled && !m_builder->isUnavailable(item));
     }
     bool eventFilter(QObject* watched, QEvent* event) override;
     QList<ZORAudioFilePtr> shownFiles() const;
     QList<ZORAudioFilePtr> selectedFiles() const;
     ZORAudioFilePtr selectedFile() const;
-    QList<DQBaseTabItemViewCtl*> panels() const;
 
     qint64 m_layoutDirection = -1;
     QPointer<QMainWindow> m_window;
+    std::unique_ptr<MainWndBuilder> m_builder;
+    DQTagPanelRegistry m_panels;
     DQLibraryViewController* m_libViewCtl = nullptr;
     DQEditorViewController* m_editViewCtl = nullptr;
     DQAdditinalTagsViewCtl* m_addtionalTagsCtl = nullptr;
     DQAdvancedTagsViewCtl* m_advanceTagsCtl = nullptr;
     DQTVShowSpecificTagsViewCtl* m_tvShowCtl = nullptr;
     DQLoadingWndCtl* m_loadWndCtl = nullptr;
-    QList<DQMyTabViewItem*> m_tabItems;
-
-    QSplitter* m_splitView = nullptr;
-    QWidget* m_leftView = nullptr;
-    QStackedWidget* m_leftTabView = nullptr;
-    QWidget* m_editorSide = nullptr;
-    QTabWidget* m_tabView = nullptr;
-    QWidget* m_generalBgView = nullptr;
-    QWidget* m_bottomLeftView = nullptr;
-    QWidget* m_bottomRightView = nullptr;
-    QSplitter* m_bottomSplitView = nullptr;
-    QWidget* m_splitBottomLeftView = nullptr;
-    QWidget* m_splitBottomRightView = nullptr;
-    QList<QAction*> m_layoutSegment;
-    QToolButton* m_btnTabLibrary = nullptr;
-    QToolButton* m_btnTabSearch = nullptr;
-    DQSegmentedControl* m_segmentCtl = nullptr;
-    MyStyledView* m_topActionView = nullptr;
-    QToolButton* m_btnEncoding = nullptr;
     QMenu* m_encodingMenu = nullptr;
     QAction* m_resetEncodingItem = nullptr;
-    QToolButton* m_btnPrevFile = nullptr;
-    QToolButton* m_btnNextFile = nullptr;
-    QAction* m_toolbarDownLrcMenuItem = nullptr;
-    QAction* m_addFiles = nullptr;
-    QAction* m_removeFiles = nullptr;
-    QAction* m_cloudTbItem = nullptr;
-    QAction* m_actionsTbItem = nullptr;
-    QAction* m_saveAllTbItem = nullptr;
-    QAction* m_restoreAllTbItem = nullptr;
-    QToolButton* m_btnSaveCurrent = nullptr;
-    QToolButton* m_btnRestoreCurrent = nullptr;
-    QToolButton* m_btnClearTagCurrent = nullptr;
-    DQPathControl* m_pathControl = nullptr;
-    QLabel* m_topStatusLabel = nullptr;
-    DQStatusTipsLabel* m_bottomTipsLbl = nullptr;
-    QList<QAction*> m_validatedItems;
     std::vector<platform::ScopedObserver> m_observers;
     std::atomic<bool> m_bDownloadCanceled{false};
-    QSet<const QObject*> m_unavailable;
 
     void modifyShownTags(qint64 type);
     qint64 restoreFiles(const QList<ZORAudioFilePtr>& files);

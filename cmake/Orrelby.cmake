@@ -39,29 +39,59 @@ function(_orrelby_link_closure target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# Headless code (the tag engine) must never reach Qt Widgets, directly or through
-# another of our libraries, and none of its sources may include a widget header.
-function(orrelby_check_headless target)
-  if(NOT TARGET ${target})
-    return()
-  endif()
-  _orrelby_link_closure(${target} closure)
-  foreach(lib Qt6::Widgets Qt::Widgets Qt6Widgets)
-    if(lib IN_LIST closure)
-      message(FATAL_ERROR "${target} is headless but links ${lib}")
-    endif()
-  endforeach()
+# The source files of a target, with absolute paths.
+function(_orrelby_target_sources target out)
   get_target_property(sources ${target} SOURCES)
   get_target_property(srcdir ${target} SOURCE_DIR)
+  set(files "")
   foreach(src ${sources})
     if(NOT IS_ABSOLUTE ${src})
       set(src ${srcdir}/${src})
     endif()
+    list(APPEND files ${src})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# Fails the configuration when one of the files includes a header matching the pattern.
+function(_orrelby_refuse_includes target pattern what)
+  _orrelby_target_sources(${target} files)
+  foreach(src ${files})
     if(EXISTS ${src})
-      file(STRINGS ${src} hits REGEX "#[ \t]*include[ \t]*[<\"]QtWidgets/")
+      file(STRINGS ${src} hits REGEX "#[ \t]*include[ \t]*[<\"]${pattern}")
       if(hits)
-        message(FATAL_ERROR "${src} is headless code but includes a widget header: ${hits}")
+        message(FATAL_ERROR "${src} is ${what}: ${hits}")
       endif()
     endif()
   endforeach()
+endfunction()
+
+# Fails the configuration when the link closure of a target holds one of the libraries.
+function(_orrelby_refuse_links target what)
+  _orrelby_link_closure(${target} closure)
+  foreach(lib ${ARGN})
+    if(lib IN_LIST closure)
+      message(FATAL_ERROR "${target} ${what} but links ${lib}")
+    endif()
+  endforeach()
+endfunction()
+
+# Headless code (the tag engine) must never reach Qt Widgets, directly or through
+# another of our libraries, and none of its sources may include a widget header.
+function(orrelby_check_headless target)
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "orrelby_check_headless: no target ${target}")
+  endif()
+  _orrelby_refuse_links(${target} "is headless" Qt6::Widgets Qt::Widgets Qt6Widgets)
+  _orrelby_refuse_includes(${target} "QtWidgets/" "headless code but includes a widget header")
+endfunction()
+
+# The controls kit, the tag panels and the library sit below the application shell: they
+# never link it, and include no header of app/ outside app/controls/.
+function(orrelby_check_below_shell target)
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "orrelby_check_below_shell: no target ${target}")
+  endif()
+  _orrelby_refuse_links(${target} "sits below the shell" OrrelbyApp)
+  _orrelby_refuse_includes(${target} "app/[^/\">]+[\">]" "below the shell but includes a shell header")
 endfunction()

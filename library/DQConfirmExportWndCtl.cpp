@@ -4,7 +4,7 @@
 #include "DQUIKit/DQLoadingWndCtl.h"
 #include "DQUIKit/DQPrompter.h"
 #include "DQUIKit/DQTrustedPathViewCtl.h"
-#include "app/ZORExtension.h"
+#include "app/controls/ZORExtension.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQLibraryViewController.h"
@@ -327,7 +327,7 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
     m_aryReadonlyFiles.clear();
     m_aryFailedFiles.clear();
     m_iCanceledNum = 0;
-    m_bApplyedAll = false;
+    m_policy.startJob();
 
     for (qsizetype i = 0; i < job.items.size(); ++i) {
         if (m_bSaveCanceled.load()) {
@@ -358,104 +358,41 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
 void DQConfirmExportWndCtl::saveOneFile(Job& job, qsizetype index)
 {
     const ZORAudioFilePtr file = job.items.at(index);
-    if (!job.outPath && !file->isDirty() && !file->encodingChanged())
+    const auto ask = [this](const QString& name) {
+        const QMap<QString, QString> info{{QStringLiteral("stip"), L("SingleReplaceTip").arg(name)},
+                                          {QStringLiteral("gtip"), L("GeneralReplaceTip")}};
+        DQSaveFilePolicy::ConflictAnswer answer;
+        platform::Dispatch::mainSync([this, &info, &answer] { answer = mainSelPopAlertWnd(info); });
+        return answer;
+    };
+    const auto prepare = [this, &job](const ZORAudioFilePtr& saving) {
+        platform::Dispatch::mainSync([this, &saving, &job] {
+            saving->convertToEncoding(gEncoding());
+            if (saving->bTrackNumAuto())
+                renumberTrack(saving, job.shown);
+        });
+    };
+    const DQSaveFilePolicy::Result result = m_policy.saveFile(file, job.outPath, ask, prepare);
+    switch (result.outcome) {
+    case DQSaveFilePolicy::Outcome::Skipped:
         return;
-    const QString sourcePath = file->filePath();
-    const QString name = QFileInfo(sourcePath).fileName();
-    const QFileInfo source(sourcePath);
-    if (!source.exists()) {
-        m_aryLostFiles << name;
+    case DQSaveFilePolicy::Outcome::Lost:
+        m_aryLostFiles << result.name;
         return;
-    }
-    if (!source.isWritable()) {
-        m_aryReadonlyFiles << name;
+    case DQSaveFilePolicy::Outcome::Readonly:
+        m_aryReadonlyFiles << result.name;
         return;
-    }
-    platform::Dispatch::mainSync([this, &file, &job] {
-        file->convertToEncoding(gEncoding());
-        if (file->bTrackNumAuto())
-            renumberTrack(file, job.shown);
-    });
-
-    QString destination = sourcePath;
-    m_eumSaveOption = SaveIntoDestination;
-    if (job.outPath) {
-        destination = QDir(*job.outPath).filePath(name);
-        if (!QFileInfo::exists(destination)) {
-            m_eumSaveOption = SaveNewFile;
-        } else {
-            if (!m_bApplyedAll) {
-                const QMap<QString, QString> info{{QStringLiteral("stip"), L("SingleReplaceTip").arg(name)},
-                                                  {QStringLiteral("gtip"), L("GeneralReplaceTip")}};
-                platform::Dispatch::mainSync([this, &info] { mainSelPopAlertWnd(info); });
-            }
-            if (m_iAlertRetValue == AlertReplace) {
-                m_eumSaveOption = SaveReplace;
-                qDebug() << "Replace";
-            } else if (m_iAlertRetValue == AlertKeepBoth) {
-                m_eumSaveOption = SaveKeepBoth;
-                qDebug() << "Keep both files";
-            } else {
-                qDebug() << "stop";
-                m_iCanceledNum = qint32(job.items.size() - index);
-                return;
-            }
-        }
-    }
-
-    const bool pending = file->isDirty() || file->encodingChanged();
-    DQError error;
-    bool written = false;
-    if (m_eumSaveOption == SaveIntoDestination) {
-        written = file->saveNew(destination, &error);
-    } else {
-        const QString target = GlobalFun::makeSureFullPathIdentical(destination, source.suffix());
-        if (!QFile::copy(sourcePath, target)) {
-            qDebug() << "Copy audio file to new path failed...";
-            m_aryFailedFiles << QStringLiteral("%1: the copy could not be made in the output folder").arg(name);
-            return;
-        }
-        written = saveIntoCopy(file, target, &error);
-        if (m_eumSaveOption == SaveReplace) {
-            // The existing file gives way only to a complete copy of this one.
-            if ((written || !pending) && std::rename(QFile::encodeName(target).constData(),
-                                                     QFile::encodeName(destination).constData()) != 0) {
-                written = false;
-                error.description = QStringLiteral("the copy could not replace the file of that name");
-            }
-            if (QFileInfo::exists(target))
-                QFile::remove(target);
-        }
-    }
-    if (written) {
+    case DQSaveFilePolicy::Outcome::Stopped:
+        m_iCanceledNum = qint32(job.items.size() - index);
+        return;
+    case DQSaveFilePolicy::Outcome::Saved:
         ++job.saved;
-        file->setBTrackNumAuto(false);
-    } else if (pending) {
-        m_aryFailedFiles << (error.description.isEmpty() ? name : QStringLiteral("%1: %2").arg(name, error.description));
+        break;
+    case DQSaveFilePolicy::Outcome::Failed:
+        m_aryFailedFiles << (result.reason.isEmpty() ? result.name : QStringLiteral("%1: %2").arg(result.name, result.reason));
+        break;
     }
     reportProgress(file, index, job.items.size());
-}
-
-bool DQConfirmExportWndCtl::saveIntoCopy(const ZORAudioFilePtr& file, const QString& target, DQError* error)
-{
-    const auto original = file->dicOriginalReadInfo();
-    const auto originalCustom = file->dicOriginalCustomTags();
-    const auto originalURL = file->dicOriginalURLCustomTags();
-    const auto originalImgs = file->originalAlbumImgs();
-    const qint64 dirtyReason = file->dirtyReason();
-    const bool encodingChanged = file->encodingChanged();
-    const bool dirty = file->isDirty();
-    const bool written = file->saveNew(target, error);
-    if (written) {
-        file->setDicOriginalReadInfo(original);
-        file->setDicOriginalCustomTags(originalCustom);
-        file->setDicOriginalURLCustomTags(originalURL);
-        file->setOriginalAlbumImgs(originalImgs);
-        file->setDirtyReason(dirtyReason);
-        file->setEncodingChanged(encodingChanged);
-        file->setRealIsDirty(dirty);
-    }
-    return written;
 }
 
 void DQConfirmExportWndCtl::renumberTrack(const ZORAudioFilePtr& file, const QList<ZORAudioFilePtr>& shown)
@@ -487,7 +424,7 @@ void DQConfirmExportWndCtl::reportProgress(const ZORAudioFilePtr& file, qsizetyp
     });
 }
 
-void DQConfirmExportWndCtl::mainSelPopAlertWnd(const QMap<QString, QString>& info)
+DQSaveFilePolicy::ConflictAnswer DQConfirmExportWndCtl::mainSelPopAlertWnd(const QMap<QString, QString>& info)
 {
     DQPromptRequest request;
     request.style = DQPromptRequest::Critical;
@@ -497,9 +434,10 @@ void DQConfirmExportWndCtl::mainSelPopAlertWnd(const QMap<QString, QString>& inf
     request.checkboxTitle = L("Apply all");
     const DQPromptAnswer answer =
         DQPrompter::current().runAlert(request, m_mainCtl ? m_mainCtl->sheetParentWindow() : nullptr);
-    static const qint32 results[] = {AlertReplace, AlertStop, AlertKeepBoth};
-    m_iAlertRetValue = answer.button >= 0 && answer.button < 3 ? results[answer.button] : AlertStop;
-    m_bApplyedAll = answer.checkboxChecked;
+    static const AlertRet results[] = {DQSaveFilePolicy::AlertReplace, DQSaveFilePolicy::AlertStop,
+                                       DQSaveFilePolicy::AlertKeepBoth};
+    return {answer.button >= 0 && answer.button < 3 ? results[answer.button] : DQSaveFilePolicy::AlertStop,
+            answer.checkboxChecked};
 }
 
 void DQConfirmExportWndCtl::finishReport(qint64 savedCount, const ZORAudioFilePtr& lastItem, qsizetype batchCount)

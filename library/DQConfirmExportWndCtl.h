@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ZORAudioFile.h"
+#include "library/DQSaveFilePolicy.h"
 
 #include <QList>
 #include <QMap>
@@ -32,15 +33,7 @@ extern const QString DQConfirmExportDefaultPathKey;
 class DQConfirmExportWndCtl : public QObject {
     Q_OBJECT
 public:
-    // How the current file is written.
-    enum SaveOption : qint32 {
-        SaveIntoDestination = 0, // the tags go straight into the destination path
-        SaveKeepBoth = 1,        // copied to a free name, then the copy is written
-        SaveNewFile = 2,         // copied into the output folder, then the copy is written
-        SaveReplace = 3,         // a written copy replaces the file of that name in the folder
-    };
-    // Answers of the replace alert.
-    enum AlertRet : qint32 { AlertReplace = 1, AlertStop = 0, AlertKeepBoth = -1 };
+    using AlertRet = DQSaveFilePolicy::AlertRet;
 
     explicit DQConfirmExportWndCtl(QObject* parent = nullptr);
     ~DQConfirmExportWndCtl() override;
@@ -66,9 +59,9 @@ public:
     void cancelDown();
     void endSheetWindow();
     void saveDefaultsInfo();
-    // The name-conflict question, {"stip": message, "gtip": detail}; sets the answer and the
-    // state of its "Apply all" box.
-    void mainSelPopAlertWnd(const QMap<QString, QString>& info);
+    // The name-conflict question, {"stip": message, "gtip": detail}: the answer and the state
+    // of its "Apply all" box.
+    DQSaveFilePolicy::ConflictAnswer mainSelPopAlertWnd(const QMap<QString, QString>& info);
     QString lostFilesTip() const;
     QString readonlyFilesTip() const;
     // The files whose write failed, each with the reason.
@@ -95,9 +88,6 @@ private:
     void setStrCurOutPath(const std::optional<QString>& path);
     void saveID3AttribInfoThread();
     void saveOneFile(Job& job, qsizetype index);
-    // Writes the tags into a copy of the file; the object keeps its state, as its own file
-    // on disk was not written.
-    bool saveIntoCopy(const ZORAudioFilePtr& file, const QString& target, DQError* error);
     void renumberTrack(const ZORAudioFilePtr& file, const QList<ZORAudioFilePtr>& shown);
     void reportProgress(const ZORAudioFilePtr& file, qsizetype index, qsizetype count);
     void finishReport(qint64 savedCount, const ZORAudioFilePtr& lastItem, qsizetype batchCount);
@@ -118,9 +108,7 @@ private:
     QStringList m_aryReadonlyFiles;
     QStringList m_aryFailedFiles;
     qint32 m_iCanceledNum = 0;
-    qint32 m_iAlertRetValue = AlertReplace;
-    bool m_bApplyedAll = false;
-    qint32 m_eumSaveOption = SaveIntoDestination;
+    DQSaveFilePolicy m_policy;
     std::thread m_thread;
 
     QPointer<QDialog> m_window;

@@ -1,7 +1,7 @@
 #include "library/DQLibraryTableModel.h"
 
 #include "Editor/Quenlit/RVAudioPlayer.h"
-#include "app/DQAppNotifications.h"
+#include "app/controls/DQAppNotifications.h"
 #include "library/DQLibraryUtils.h"
 #include "platform/core/NotificationCenter.h"
 

@@ -8,6 +8,7 @@
 #include "platform/core/NotificationCenter.h"
 
 #include <QObject>
+#include <QMenu>
 #include <QPointer>
 
 #include <atomic>
@@ -21,7 +22,6 @@ class MyTableView;
 class QAction;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QTimer;
 class QToolButton;
 class QWidget;
@@ -95,8 +95,9 @@ public:
     QStringList tableColumnIdentifiers() const;
 
     QMenu* menuForTableHeaderViewColumnIndex(MyTableHeaderView* headerView, int columnIndex) override;
-    // The row menu belongs to the library's actions; none is offered here.
-    QMenu* menuForRightClick() override { return nullptr; }
+    // The rows' context menu, made by the window that holds the library.
+    void setTablePopMenu(QMenu* menu) { m_tablePopMenu = menu; }
+    QMenu* menuForRightClick() override { return m_tablePopMenu; }
 
 signals:
     // A transient message for the main window's status line.
@@ -132,6 +133,7 @@ private:
     DQLibraryTableModel* m_model;
     DQLibraryViewCtlDelegate* m_delegate = nullptr;
     QPointer<DQSegmentedControl> m_segmentCtl;
+    QPointer<QMenu> m_tablePopMenu;
     DQLibraryLoader::Factory m_factory;
     std::shared_ptr<std::atomic<bool>> m_bLoadCanceled;
     qint32 m_eumSearchType = 0;

@@ -23,7 +23,21 @@
 
 namespace {
 
-TEST(AppDelegateTest, StartsInItsDocumentedOrder)
+// Each start begins where a fresh process would: no bridge installed and no event recorded,
+// whatever the tests before it left behind.
+class AppDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+
+    static void reset()
+    {
+        DQInterfaceConfig::setBridge(nullptr);
+        platform::Analytics::sharedInstance().clearRecordedEvents();
+    }
+};
+
+TEST_F(AppDelegateTest, StartsInItsDocumentedOrder)
 {
     platform::UserDefaults::standard().setInteger(AppStartUpTimesKey, 5);
     OrrelbyAppDelegate delegate;
@@ -59,7 +73,7 @@ TEST(AppDelegateTest, StartsInItsDocumentedOrder)
     EXPECT_EQ(delegate.appHelper()->helpMenuItem()->text(), QStringLiteral("Orrelby Help"));
 }
 
-TEST(AppDelegateTest, LaunchCounterReadsNonNumbersAsZero)
+TEST_F(AppDelegateTest, LaunchCounterReadsNonNumbersAsZero)
 {
     platform::UserDefaults::standard().setString(AppStartUpTimesKey, QStringLiteral("abc"));
     EXPECT_EQ(MacAppHelper::startupTimes(), 0);

@@ -1,11 +1,11 @@
 #include "app/DQAppInterfaceBridgeImp.h"
-#include "app/DQAppNotifications.h"
-#include "app/DQFRResultItem.h"
-#include "app/DQPathControl.h"
-#include "app/DQStatusTipsLabel.h"
-#include "app/DQTextEncodings.h"
+#include "app/controls/DQAppNotifications.h"
+#include "app/controls/DQFRResultItem.h"
+#include "app/controls/DQPathControl.h"
+#include "app/controls/DQStatusTipsLabel.h"
+#include "app/controls/DQTextEncodings.h"
 #include "app/MainWndController.h"
-#include "app/ZORExtension.h"
+#include "app/controls/ZORExtension.h"
 
 #include "DQInterfaceConfig/DQInterfaceConfig.h"
 #include "DQUIKit/DQLoadingWndCtl.h"
@@ -54,6 +54,7 @@ protected:
         MainWndController::setExitHandler(nullptr);
         setGEncoding(QStringLiteral("UTF-8"));
         main.reset();
+        DQInterfaceConfig::setBridge(nullptr);
     }
 
     // Loads copies of the fixtures and waits for the library to hold them.

@@ -1,8 +1,8 @@
-#include "app/DQAppNotifications.h"
-#include "app/DQFRResultItem.h"
-#include "app/DQMyComboBox.h"
-#include "app/DQMyTextField.h"
-#include "app/DQMyTextView.h"
+#include "app/controls/DQAppNotifications.h"
+#include "app/controls/DQFRResultItem.h"
+#include "app/controls/DQMyComboBox.h"
+#include "app/controls/DQMyTextField.h"
+#include "app/controls/DQMyTextView.h"
 
 #include "platform/core/NotificationCenter.h"
 #include "tests/common/TestSupport.h"

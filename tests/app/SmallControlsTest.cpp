@@ -1,7 +1,7 @@
-#include "app/DQMouseTrackingView.h"
-#include "app/DQMyStyledButton.h"
-#include "app/DQPathControl.h"
-#include "app/QLStyledView.h"
+#include "app/controls/DQMouseTrackingView.h"
+#include "app/controls/DQMyStyledButton.h"
+#include "app/controls/DQPathControl.h"
+#include "app/controls/QLStyledView.h"
 
 #include <gtest/gtest.h>
 

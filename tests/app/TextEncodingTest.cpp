@@ -1,5 +1,5 @@
-#include "app/DQTextEncodings.h"
-#include "app/ZORExtension.h"
+#include "app/controls/DQTextEncodings.h"
+#include "app/controls/ZORExtension.h"
 
 #include "tests/common/LogCapture.h"
 

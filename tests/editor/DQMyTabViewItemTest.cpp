@@ -5,7 +5,7 @@
 #include "Editor/DQEditorViewController.h"
 #include "Editor/DQMyTabViewItem.h"
 #include "Editor/DQTVShowSpecificTagsViewCtl.h"
-#include "app/DQMyTextField.h"
+#include "app/controls/DQMyTextField.h"
 
 #include <gtest/gtest.h>
 

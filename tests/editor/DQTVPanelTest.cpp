@@ -8,8 +8,8 @@
 #include "Editor/DQiTunesAccountTypeEditViewItem.h"
 #include "Editor/DQiTunesContentRatingEditViewItem.h"
 #include "Editor/DQiTunesCountryEditViewItem.h"
-#include "app/DQMyTextField.h"
-#include "app/DQMyTextView.h"
+#include "app/controls/DQMyTextField.h"
+#include "app/controls/DQMyTextView.h"
 #include "platform/core/DQLocalizedString.h"
 
 #include <gtest/gtest.h>

@@ -33,7 +33,7 @@ QStringList valuesOf(const QList<ZORAudioFilePtr>& files, const QString& key);
 } // namespace editortest
 
 #include "Editor/DQBaseTabItemViewCtl.h"
-#include "app/DQMyGridCollectionView.h"
+#include "app/controls/DQMyGridCollectionView.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <gtest/gtest.h>

@@ -167,8 +167,8 @@ TEST_F(SaveWorkerTest, SaveAsIntoAFolderWritesCopiesAndLeavesTheSourcesAlone)
     // The source's own file still holds the old tags, so its object stays unsaved.
     EXPECT_TRUE(loaded(0)->isDirty());
     EXPECT_NE(loaded(0)->originalGetter(QStringLiteral("title")), QStringLiteral("Copy Title"));
-    // Only the write that had something to do counts.
-    EXPECT_EQ(m_main.notes, QStringList{DQLocalizedString(QStringLiteral("FileSaveDone")).arg(1)});
+    // Every file that reached the folder counts, the clean copy too.
+    EXPECT_EQ(m_main.notes, QStringList{DQLocalizedString(QStringLiteral("FileSaveDone")).arg(2)});
     EXPECT_EQ(m_opened.urls, QList<QUrl>{QUrl::fromLocalFile(out.path())});
     EXPECT_EQ(platform::UserDefaults::standard().stringForKey(DQConfirmExportDefaultPathKey), out.path());
 }
@@ -231,7 +231,7 @@ TEST_F(SaveWorkerTest, StopLeavesTheRestUnsavedAndSaysHowMany)
 
     EXPECT_EQ(testsupport::readBytes(taken), takenBefore);
     EXPECT_FALSE(QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("c.m4a"))));
-    EXPECT_EQ(m_main.notes, QStringList{DQLocalizedString(QStringLiteral("FileSaveDone")).arg(0) +
+    EXPECT_EQ(m_main.notes, QStringList{DQLocalizedString(QStringLiteral("FileSaveDone")).arg(1) +
                                         DQLocalizedString(QStringLiteral("UserCanceledTip")).arg(2)});
     EXPECT_EQ(m_opened.urls.size(), 1);
 }

@@ -3,7 +3,7 @@
 #include "DQUIKit/MyTableHeaderView.h"
 #include "DQUIKit/MyTableView.h"
 #include "Editor/Quenlit/RVAudioPlayer.h"
-#include "app/DQAppNotifications.h"
+#include "app/controls/DQAppNotifications.h"
 #include "engine/ZOREngineNotifications.h"
 #include "library/DQLibraryColumns.h"
 #include "library/DQLibraryTableModel.h"

@@ -1,4 +1,4 @@
-#include "app/ZORExtension.h"
+#include "app/controls/ZORExtension.h"
 
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/UserDefaults.h"

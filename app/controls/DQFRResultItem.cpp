@@ -1,4 +1,4 @@
-#include "app/DQFRResultItem.h"
+#include "app/controls/DQFRResultItem.h"
 
 DQRange DQFRResultItem::resultFoundRange() const
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/DQFindHitHighlighter.h"
-#include "app/DQHitLineEdit.h"
+#include "app/controls/DQFindHitHighlighter.h"
+#include "app/controls/DQHitLineEdit.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "app/DQMyStyledButton.h"
+#include "app/controls/DQMyStyledButton.h"
 
 #include <QPainter>
 #include <QRegion>

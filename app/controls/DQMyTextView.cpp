@@ -1,4 +1,4 @@
-#include "app/DQMyTextView.h"
+#include "app/controls/DQMyTextView.h"
 
 #include "platform/core/DQLocalizedString.h"
 

@@ -1,4 +1,4 @@
-#include "app/DQMyGridCollectionView.h"
+#include "app/controls/DQMyGridCollectionView.h"
 
 #include <QAbstractScrollArea>
 

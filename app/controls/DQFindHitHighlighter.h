@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DQFRResultItem.h"
+#include "app/controls/DQFRResultItem.h"
 
 #include "platform/core/NotificationCenter.h"
 

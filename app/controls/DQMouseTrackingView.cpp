@@ -1,4 +1,4 @@
-#include "app/DQMouseTrackingView.h"
+#include "app/controls/DQMouseTrackingView.h"
 
 #include <QEnterEvent>
 

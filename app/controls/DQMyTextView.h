@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DQFindHitHighlighter.h"
+#include "app/controls/DQFindHitHighlighter.h"
 
 #include <QPlainTextEdit>
 

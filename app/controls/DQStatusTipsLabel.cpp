@@ -1,4 +1,4 @@
-#include "app/DQStatusTipsLabel.h"
+#include "app/controls/DQStatusTipsLabel.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/DQHitLineEdit.h"
+#include "app/controls/DQHitLineEdit.h"
 
 #include <QFontMetrics>
 

@@ -1,4 +1,4 @@
-#include "app/DQTextEncodings.h"
+#include "app/controls/DQTextEncodings.h"
 
 #include <QDebug>
 #include <QStringDecoder>

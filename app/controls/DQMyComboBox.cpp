@@ -1,6 +1,6 @@
-#include "app/DQMyComboBox.h"
+#include "app/controls/DQMyComboBox.h"
 
-#include "app/DQHitLineEdit.h"
+#include "app/controls/DQHitLineEdit.h"
 
 #include "platform/core/DQLocalizedString.h"
 

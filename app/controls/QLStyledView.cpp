@@ -1,4 +1,4 @@
-#include "app/QLStyledView.h"
+#include "app/controls/QLStyledView.h"
 
 #include <QMouseEvent>
 #include <QPainter>

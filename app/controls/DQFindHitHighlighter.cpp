@@ -1,6 +1,6 @@
-#include "app/DQFindHitHighlighter.h"
+#include "app/controls/DQFindHitHighlighter.h"
 
-#include "app/DQAppNotifications.h"
+#include "app/controls/DQAppNotifications.h"
 
 #include "platform/core/Dispatch.h"
 

@@ -1,4 +1,4 @@
-#include "app/DQMyTextField.h"
+#include "app/controls/DQMyTextField.h"
 
 #include "platform/core/DQLocalizedString.h"
 

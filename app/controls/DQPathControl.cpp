@@ -1,4 +1,4 @@
-#include "app/DQPathControl.h"
+#include "app/controls/DQPathControl.h"
 
 #include "platform/Workspace/Workspace.h"
 

@@ -1,4 +1,4 @@
-#include "app/DQAppNotifications.h"
+#include "app/controls/DQAppNotifications.h"
 
 const QString DQTagsEditorViewCtlRefreshViewNotification = QStringLiteral("DQTagsEditorViewCtlRefreshViewNotification");
 const QString DQCustomListItemsChangedNotification = QStringLiteral("DQCustomListItemsChangedNotification");

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/DQMyGridCollectionViewDataSource.h"
-#include "app/DQMyGridCollectionViewItem.h"
+#include "app/controls/DQMyGridCollectionViewDataSource.h"
+#include "app/controls/DQMyGridCollectionViewItem.h"
 
 #include <QHash>
 #include <QMap>

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/ZORAudioFile.h"
+
+#include <QList>
+#include <QString>
+
+// The text-encoding choice, apart from its button and menu.
+class DQMainWndEncodingCommands {
+public:
+    using Files = QList<ZORAudioFilePtr>;
+
+    DQMainWndEncodingCommands() = delete;
+
+    // Makes the named encoding the one tag text is re-read in (UTF-8 for a name the table does
+    // not hold) and marks every shown file for writing.
+    static void confirmEncoding(const QString& name, const Files& shown);
+};

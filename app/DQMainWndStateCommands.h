@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/ZORAudioFile.h"
+
+#include <QList>
+#include <QString>
+
+// What the file buttons, toolbar items and top texts show for a selection.
+struct DQMainButtonState {
+    bool hasFile = false;
+    bool restoreEnabled = false;
+    bool showPathControl = false;
+};
+
+// The rules behind the main window's state, apart from its widgets: what counts as changed,
+// the quit check, the button rules and the texts of the top bar and the status line.
+class DQMainWndStateCommands {
+public:
+    using Files = QList<ZORAudioFilePtr>;
+
+    DQMainWndStateCommands() = delete;
+
+    // Files whose values differ from the disk; a pending encoding change alone does not count.
+    static qint64 dirtyCount(const Files& files);
+    // Files that a save would write: changed values or a pending write.
+    static bool hasPendingWrite(const ZORAudioFilePtr& file);
+    static qint64 pendingCount(const Files& files);
+    // Files with a pending write in the library that the shown list leaves out.
+    static qint64 hiddenPendingCount(const Files& library, const Files& shown);
+    static DQMainButtonState buttonStateFor(bool hasFile, qsizetype selectedCount, qint64 dirtyCount);
+    static QString selectionText(qsizetype selectedCount);
+    // The status line for the shown files: their number, how many are changed, their total time.
+    static QString statusLineText(const Files& shown);
+};

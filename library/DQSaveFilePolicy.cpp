@@ -1,0 +1,126 @@
+#include "library/DQSaveFilePolicy.h"
+
+#include "DQBaseCore/Classes/GlobalFun.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+void DQSaveFilePolicy::startJob()
+{
+    m_answerForAll.reset();
+    m_option = SaveIntoDestination;
+}
+
+DQSaveFilePolicy::Result DQSaveFilePolicy::saveFile(const ZORAudioFilePtr& file, const std::optional<QString>& outPath,
+                                                   const ConflictQuestion& ask, const Prepare& prepare)
+{
+    const QString sourcePath = file->filePath();
+    const QFileInfo source(sourcePath);
+    Result result{Outcome::Skipped, source.fileName(), QString()};
+    if (!outPath && !file->isDirty() && !file->encodingChanged())
+        return result;
+    if (!source.exists()) {
+        result.outcome = Outcome::Lost;
+        return result;
+    }
+    if (!source.isWritable()) {
+        result.outcome = Outcome::Readonly;
+        return result;
+    }
+    prepare(file);
+
+    QString destination = sourcePath;
+    m_option = SaveIntoDestination;
+    if (outPath) {
+        destination = QDir(*outPath).filePath(result.name);
+        const std::optional<SaveOption> option =
+            QFileInfo::exists(destination) ? optionForConflict(result.name, ask) : SaveNewFile;
+        if (!option) {
+            result.outcome = Outcome::Stopped;
+            return result;
+        }
+        m_option = *option;
+    }
+
+    const bool pending = file->isDirty() || file->encodingChanged();
+    DQError error;
+    const bool saved = m_option == SaveIntoDestination ? file->saveNew(destination, &error)
+                                                       : writeCopy(file, destination, pending, &error);
+    if (saved) {
+        result.outcome = Outcome::Saved;
+        file->setBTrackNumAuto(false);
+    } else if (pending || !error.description.isEmpty()) {
+        result.outcome = Outcome::Failed;
+        result.reason = error.description;
+    }
+    return result;
+}
+
+std::optional<DQSaveFilePolicy::SaveOption> DQSaveFilePolicy::optionForConflict(const QString& name,
+                                                                               const ConflictQuestion& ask)
+{
+    const ConflictAnswer answer = m_answerForAll ? *m_answerForAll : ask(name);
+    if (answer.applyToAll)
+        m_answerForAll = answer;
+    switch (answer.answer) {
+    case AlertReplace:
+        qDebug() << "Replace";
+        return SaveReplace;
+    case AlertKeepBoth:
+        qDebug() << "Keep both files";
+        return SaveKeepBoth;
+    case AlertStop:
+        break;
+    }
+    qDebug() << "stop";
+    return std::nullopt;
+}
+
+bool DQSaveFilePolicy::writeCopy(const ZORAudioFilePtr& file, const QString& destination, bool pending, DQError* error)
+{
+    const QString sourcePath = file->filePath();
+    const QString target = GlobalFun::makeSureFullPathIdentical(destination, QFileInfo(sourcePath).suffix());
+    if (!QFile::copy(sourcePath, target)) {
+        qDebug() << "Copy audio file to new path failed...";
+        error->description = QStringLiteral("the copy could not be made in the output folder");
+        return false;
+    }
+    // A file without changes is saved once its copy is complete.
+    bool saved = saveIntoCopy(file, target, error) || (!pending && error->description.isEmpty());
+    if (m_option == SaveReplace) {
+        // The existing file gives way only to a complete copy of this one.
+        if (saved && std::rename(QFile::encodeName(target).constData(), QFile::encodeName(destination).constData()) != 0) {
+            saved = false;
+            error->description = QStringLiteral("the copy could not replace the file of that name");
+        }
+        if (QFileInfo::exists(target))
+            QFile::remove(target);
+    }
+    return saved;
+}
+
+bool DQSaveFilePolicy::saveIntoCopy(const ZORAudioFilePtr& file, const QString& target, DQError* error)
+{
+    const auto original = file->dicOriginalReadInfo();
+    const auto originalCustom = file->dicOriginalCustomTags();
+    const auto originalURL = file->dicOriginalURLCustomTags();
+    const auto originalImgs = file->originalAlbumImgs();
+    const qint64 dirtyReason = file->dirtyReason();
+    const bool encodingChanged = file->encodingChanged();
+    const bool dirty = file->isDirty();
+    const bool written = file->saveNew(target, error);
+    if (written) {
+        file->setDicOriginalReadInfo(original);
+        file->setDicOriginalCustomTags(originalCustom);
+        file->setDicOriginalURLCustomTags(originalURL);
+        file->setOriginalAlbumImgs(originalImgs);
+        file->setDirtyReason(dirtyReason);
+        file->setEncodingChanged(encodingChanged);
+        file->setRealIsDirty(dirty);
+    }
+    return written;
+}
