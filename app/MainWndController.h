@@ -3,6 +3,7 @@
 #include "app/DQMainWndStateCommands.h"
 #include "app/DQTagPanelRegistry.h"
 #include "app/MainWndBuilder.h"
+#include "Editor/DQCustomTagsViewCtl.h"
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQLibraryViewCtlDelegate.h"
 
@@ -23,6 +24,7 @@
 
 class DQAdditinalTagsViewCtl;
 class DQAdvancedTagsViewCtl;
+class DQArtworkViewController;
 class DQBaseTabItemViewCtl;
 class DQConfirmExportWndCtl;
 class DQEditorViewController;
@@ -52,7 +54,10 @@ extern const QString DQAppDisplayName;
 // The controller of the one main window and the process-wide way to it: the library on the
 // left (or above), find and replace beside it, the tag panels in tabs on the right (or below),
 // the toolbar, the encoding choice and the status line. Main thread only.
-class MainWndController : public QObject, public DQLibraryViewCtlDelegate, public DQConfirmExportMainCtl {
+class MainWndController : public QObject,
+                          public DQLibraryViewCtlDelegate,
+                          public DQConfirmExportMainCtl,
+                          public DQCustomTagsMainCtl {
     Q_OBJECT
 public:
     MainWndController();
@@ -71,6 +76,8 @@ public:
     DQAdditinalTagsViewCtl* addtionalTagsCtl() const { return m_addtionalTagsCtl; }
     DQAdvancedTagsViewCtl* advanceTagsCtl() const { return m_advanceTagsCtl; }
     DQTVShowSpecificTagsViewCtl* tvShowCtl() const { return m_tvShowCtl; }
+    DQArtworkViewController* artworkViewCtl() const { return m_artworkViewCtl; }
+    DQCustomTagsViewCtl* customTagsCtl() const { return m_customTagsCtl; }
     DQLoadingWndCtl* loadWndCtl() const { return m_loadWndCtl; }
     DQStatusTipsLabel* bottomTipsLbl() const { return ui().bottomTipsLbl; }
     DQPathControl* pathControl() const { return ui().pathControl; }
@@ -178,6 +185,7 @@ public:
     // The library's events.
     void libraryDidSelectObj(DQLibraryViewController* library, const ZORAudioFilePtr& file) override;
     void libraryContentDidChanged(DQLibraryViewController* library) override;
+    qsizetype libraryShownFileCount() const override { return shownFiles().size(); }
 
     // Saving and the file commands.
     DQConfirmExportWndCtl* confirmWndCtl() const { return m_confirmWndCtl; }
@@ -243,6 +251,8 @@ private:
     DQAdditinalTagsViewCtl* m_addtionalTagsCtl = nullptr;
     DQAdvancedTagsViewCtl* m_advanceTagsCtl = nullptr;
     DQTVShowSpecificTagsViewCtl* m_tvShowCtl = nullptr;
+    DQArtworkViewController* m_artworkViewCtl = nullptr;
+    DQCustomTagsViewCtl* m_customTagsCtl = nullptr;
     DQLoadingWndCtl* m_loadWndCtl = nullptr;
     QMenu* m_encodingMenu = nullptr;
     QAction* m_resetEncodingItem = nullptr;
