@@ -142,13 +142,7 @@ void DQArtworkViewController::reloadWithSelections()
 
 QList<qsizetype> DQArtworkViewController::selectedRows() const
 {
-    QList<qsizetype> rows;
-    if (!m_collectionView)
-        return rows;
-    for (const QModelIndex& index : m_collectionView->selectionModel()->selectedIndexes())
-        rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return selectedRowsOf(m_collectionView);
 }
 
 void DQArtworkViewController::refreshStatus()

@@ -177,11 +177,7 @@ void DQCustomTagsViewCtl::flushBtnStatus()
 
 QList<qsizetype> DQCustomTagsViewCtl::selectedRows() const
 {
-    QList<qsizetype> rows;
-    for (const QModelIndex& index : m_tableView->selectionModel()->selectedRows())
-        rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return selectedRowsOf(m_tableView);
 }
 
 QWidget* DQCustomTagsViewCtl::popOver() const
