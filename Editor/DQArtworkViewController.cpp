@@ -201,12 +201,6 @@ void DQArtworkViewController::switchAllApplyToAllCheckboxState(qint64 state)
     refreshBtnRestoreStatus();
 }
 
-void DQArtworkViewController::somethingAfterSave()
-{
-    if (m_chkApplyAll)
-        m_chkApplyAll->setChecked(false);
-}
-
 void DQArtworkViewController::addAlbumImgDown()
 {
     const QStringList extensions = {QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"),

@@ -38,7 +38,6 @@ public:
     // Ticks the box only while it is enabled; clearing always works.
     void switchAllApplyToAllCheckboxState(qint64 state) override;
     bool groupIsDirty() const override;
-    void somethingAfterSave();
 
     // Actions.
     void addAlbumImgDown();
