@@ -1,11 +1,12 @@
 #pragma once
 
+#include "DQUIKit/DQImageRequest.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
 struct DQError;
-class DQImageRequest;
 class DQRemoteImageViewDelegate;
 
 // Shows the picture at a web address: from the shared cache at once, or its default

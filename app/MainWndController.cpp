@@ -30,10 +30,12 @@
 #include "library/DQMainWndFileCommands.h"
 #include "library/DQSummaryViewController.h"
 #include "library/DQSummaryWndCtl.h"
+#include "online/DQMusicBrainzSearchWndCtl.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QPainter>
 #include <QDebug>
 #include <QBoxLayout>
@@ -265,7 +267,9 @@ void MainWndController::installCommands()
                                         [this] { saveToFileDown(ui().saveAllTbItem); }});
     b.bindToolbarItem(w.restoreAllTbItem, {QStringLiteral("restoreAllDown:"), QStringLiteral("Restore All"),
                                            [this] { restoreAllDown(); }});
-    b.bindToolbarItem(w.cloudTbItem, {QStringLiteral("cloudTbItem"), QStringLiteral("Online"), nullptr});
+    b.bindToolbarItem(w.cloudTbItem, {QStringLiteral("cloudTbItem"), QStringLiteral("Online"),
+                                      [this] { searchFromMusicBrainz(); }, {}, {},
+                                      QStringLiteral("Search the selected file on MusicBrainz")});
     b.bindToolbarItem(w.actionsTbItem, {QStringLiteral("actionsTbItem"), QStringLiteral("Actions"), nullptr});
     b.bindToolbarItem(w.layoutSegment.at(0), {QStringLiteral("layoutSideBySide"), QStringLiteral("Side by Side"),
                                               [this] { layoutBtnClicked(0); }});
@@ -301,7 +305,10 @@ void MainWndController::installMenus()
     b.addMenuItem(view, {QStringLiteral("previousDown:"), QStringLiteral("Previous File"), [this] { previousDown(); }});
     b.addMenuItem(view, {QStringLiteral("nextDown:"), QStringLiteral("Next File"), [this] { nextDown(); }});
     b.addMenuItem(view, {QStringLiteral("customTagsClicked:"), QStringLiteral("Custom Tags"), [this] { customTagsClicked(); }});
-    for (const QString& title : {file, edit, view})
+    const QString online = QStringLiteral("Online");
+    b.addMenuItem(online, {QStringLiteral("searchFromMusicBrainz:"), QStringLiteral("Search from MusicBrainz..."),
+                           [this] { searchFromMusicBrainz(); }});
+    for (const QString& title : {file, edit, view, online})
         connect(b.menu(title), &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
 }
 
@@ -719,6 +726,39 @@ void MainWndController::previousDown()
 void MainWndController::nextDown()
 {
     m_libViewCtl->selectNextFile();
+}
+
+// Online look-ups.
+
+void MainWndController::searchFromMusicBrainz()
+{
+    if (!m_mbWndCtl) {
+        m_mbWndCtl = new DQMusicBrainzSearchWndCtl(window(), this);
+        m_mbWndCtl->setDataSource(this);
+        m_mbWndCtl->setDelegate(this);
+    }
+    m_mbWndCtl->flushPanelWithSelectinChanged();
+    m_mbWndCtl->window()->open();
+    m_mbWndCtl->startNewSearch();
+}
+
+ZORAudioFilePtr MainWndController::mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl*)
+{
+    return m_libViewCtl->selectedItem();
+}
+
+void MainWndController::mbSearchWndCtlDidClickNext(DQMusicBrainzSearchWndCtl* sheet)
+{
+    nextDown();
+    sheet->flushPanelWithSelectinChanged();
+    sheet->startNewSearch();
+}
+
+void MainWndController::mbSearchWndCtlDidClickPrev(DQMusicBrainzSearchWndCtl* sheet)
+{
+    previousDown();
+    sheet->flushPanelWithSelectinChanged();
+    sheet->startNewSearch();
 }
 
 

@@ -6,6 +6,7 @@
 #include "Editor/DQCustomTagsViewCtl.h"
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQLibraryViewCtlDelegate.h"
+#include "online/DQMusicBrainzSearchWndCtlDataSource.h"
 
 #include "engine/ZORAudioFile.h"
 #include "platform/core/NotificationCenter.h"
@@ -57,7 +58,9 @@ extern const QString DQAppDisplayName;
 class MainWndController : public QObject,
                           public DQLibraryViewCtlDelegate,
                           public DQConfirmExportMainCtl,
-                          public DQCustomTagsMainCtl {
+                          public DQCustomTagsMainCtl,
+                          public DQMusicBrainzSearchWndCtlDataSource,
+                          public DQMusicBrainzSearchWndCtlDelegate {
     Q_OBJECT
 public:
     MainWndController();
@@ -171,6 +174,13 @@ public:
     void previousDown();
     void nextDown();
 
+    // Online look-ups.
+    void searchFromMusicBrainz();
+    ZORAudioFilePtr mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl* sheet) override;
+    void mbSearchWndCtlDidClickNext(DQMusicBrainzSearchWndCtl* sheet) override;
+    void mbSearchWndCtlDidClickPrev(DQMusicBrainzSearchWndCtl* sheet) override;
+    DQMusicBrainzSearchWndCtl* mbWndCtl() const { return m_mbWndCtl; }
+
     // Quit.
     bool appShouldTerminate() const;
     // The number of dirty files the search filter hides.
@@ -263,4 +273,5 @@ private:
     qint64 restoreFiles(const QList<ZORAudioFilePtr>& files);
     DQConfirmExportWndCtl* m_confirmWndCtl = nullptr;
     DQSummaryWndCtl* m_summaryWndCtl = nullptr;
+    DQMusicBrainzSearchWndCtl* m_mbWndCtl = nullptr;
 };

@@ -19,6 +19,9 @@
 #include "platform/Analytics/Analytics.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "online/DQMusicBrainzSearchWndCtl.h"
+#include "platform/MusicBrainz/MBConnection.h"
+#include "tests/common/FakeWebServer.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 
@@ -378,6 +381,41 @@ TEST_F(MainWindowTest, ProgressCancelSetsTheCancelFlags)
     platform::NotificationCenter::defaultCenter().post(DQLoadingPrgWndCanceledNotification);
     EXPECT_TRUE(main->libViewCtl()->bLoadCanceled());
     EXPECT_TRUE(main->bDownloadCanceled());
+}
+
+TEST_F(MainWindowTest, MusicBrainzSheetFollowsTheSelectionAndWrapsAtTheEnd)
+{
+    FakeWebServer server;
+    server.setHandler([](const FakeWebServer::Request&) { return FakeWebServer::Answer(503); });
+    platform::UserDefaults::standard().setString(MBServerAddressKey, QString::fromLatin1(server.baseUrl()));
+    MBConnection::setPacing({0, 2000});
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("mp3-id3v23.mp3")});
+    selectRows({1});
+    main->menuItem(QStringLiteral("searchFromMusicBrainz:"))->trigger();
+    DQMusicBrainzSearchWndCtl* sheet = main->mbWndCtl();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->lblTrackTitle()->text(), QStringLiteral("Fixture Title"));
+    EXPECT_TRUE(sheet->lblCurFileName()->text().contains(QStringLiteral("mp3-id3v23.mp3")));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return server.requests().size() == 1; }));
+
+    sheet->nextClicked();
+    EXPECT_EQ(main->libViewCtl()->selectedItem(), main->libViewCtl()->aryItems().first());
+    EXPECT_TRUE(sheet->lblCurFileName()->text().contains(QStringLiteral("mp3-id3v24.mp3")));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return server.requests().size() == 2; }));
+    main->searchFromMusicBrainz();
+    EXPECT_EQ(main->mbWndCtl(), sheet) << "the sheet is made once";
+    MBConnection::setPacing({});
+}
+
+TEST_F(MainWindowTest, MusicBrainzWithoutASelectionOpensEmptyAndAsks)
+{
+    load({QStringLiteral("mp3-id3v24.mp3")});
+    selectRows({});
+    main->searchFromMusicBrainz();
+    ASSERT_TRUE(main->mbWndCtl());
+    EXPECT_TRUE(main->mbWndCtl()->lblTrackTitle()->text().isEmpty());
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(prompter.asked.first().message.contains(QStringLiteral("is required for searching")));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "platform/Bundle/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
-#include "tests/base/FakeHttpServer.h"
+#include "tests/common/FakeWebServer.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestSupport.h"
 
@@ -25,7 +25,7 @@ protected:
         m_manager->setConfigType(1);
         m_manager->setCompletionBlock([this](const std::optional<QJsonDocument>& doc) { m_completions.push_back(doc); });
         platform::UserDefaults::standard().removeObject(DQExperimentalKey);
-        platform::UserDefaults::standard().setString(DQConfigServerURLKey, m_server.baseUrl());
+        platform::UserDefaults::standard().setString(DQConfigServerURLKey, QString::fromLatin1(m_server.baseUrl()));
         m_changes = 0;
         m_observer = platform::ScopedObserver(DQExperimentalConfigDidChangeNotificatin, nullptr,
                                               [this](const platform::Notification& note) {
@@ -45,7 +45,7 @@ protected:
     // Runs one accepted request against the fake server and waits for its answer.
     void fetch(const QByteArray& answer)
     {
-        m_server.setAnswer(answer);
+        m_server.setHandler([answer](const FakeWebServer::Request&) { return FakeWebServer::Answer(200, answer); });
         const size_t before = m_completions.size();
         m_now = m_now.addSecs(120);
         m_manager->getOnlineConfig();
@@ -53,7 +53,7 @@ protected:
     }
 
     DQConfigManager* m_manager = DQConfigManager::sharedInstance();
-    FakeHttpServer m_server;
+    FakeWebServer m_server;
     QDateTime m_now = QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC);
     std::vector<std::optional<QJsonDocument>> m_completions;
     int m_changes = 0;
@@ -81,7 +81,7 @@ TEST_F(ConfigManagerTest, OtherEditionsAreExperimentalAndSendNothing)
     m_manager->getOnlineConfig();
     EXPECT_TRUE(log.contains(kThrottled));
     testsupport::spinFor(100);
-    EXPECT_TRUE(m_server.requestTargets().isEmpty());
+    EXPECT_TRUE(m_server.requests().isEmpty());
     EXPECT_TRUE(m_completions.empty());
 }
 
@@ -103,9 +103,9 @@ TEST_F(ConfigManagerTest, RequestCarriesTheApplicationFacts)
     bundle.setInfoValue(platform::BundleShortVersionKey, version);
     bundle.setInfoValue(platform::BundleIdentifierKey, identifier);
 
-    ASSERT_EQ(m_server.requestTargets().size(), 1);
-    EXPECT_EQ(m_server.requestTargets().first(),
-              QStringLiteral("/common_task/getconfig.php?appver=2.1&appid=com.example.app&sysver=0.0.0&appstore=1"));
+    ASSERT_EQ(m_server.requests().size(), 1);
+    EXPECT_EQ(m_server.requests().first().target,
+              QByteArrayLiteral("/common_task/getconfig.php?appver=2.1&appid=com.example.app&sysver=0.0.0&appstore=1"));
 }
 
 TEST_F(ConfigManagerTest, FalseAnswerAfterStoredYesPostsOnce)
@@ -186,7 +186,7 @@ TEST_F(ConfigManagerTest, WithoutServerNothingIsRequested)
     EXPECT_FALSE(m_manager->configRequestURL().has_value());
     m_manager->getOnlineConfig();
     testsupport::spinFor(100);
-    EXPECT_TRUE(m_server.requestTargets().isEmpty());
+    EXPECT_TRUE(m_server.requests().isEmpty());
 }
 
 struct ThrottleCase {

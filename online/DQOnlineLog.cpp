@@ -1,0 +1,3 @@
+#include "online/DQOnlineLog.h"
+
+Q_LOGGING_CATEGORY(lcOnline, "orrelby.online", QtInfoMsg)

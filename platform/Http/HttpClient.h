@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/core/DQError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QUrl>
+
+#include <functional>
+
+namespace platform {
+
+struct HttpReply {
+    int status = 0; // 0 when no answer arrived
+    QByteArray body;
+};
+
+// One bounded GET over the main thread's network manager: http and https only, redirects
+// followed only to http or https, a size cap and an overall deadline. Callable from any
+// thread; the completion runs on the main thread, exactly once, with an error only when no
+// complete answer arrived (the status of an answer is the caller's to judge).
+class HttpClient {
+public:
+    static const QString ErrorDomain;
+
+    struct Options {
+        QList<QPair<QByteArray, QByteArray>> headers;
+        qint64 maxBytes = 16 * 1024 * 1024;
+        int timeoutMs = 30000;
+    };
+    using Completion = std::function<void(const HttpReply& reply, const DQError* error)>;
+
+    static void get(const QUrl& url, const Options& options, Completion completion);
+
+    // The error a caller reports for an answer whose status it does not accept.
+    static DQError statusError(int status);
+};
+
+} // namespace platform

@@ -1,0 +1,339 @@
+#include "online/DQMBMusicTagsRequestModel.h"
+
+#include "DQBaseCore/Classes/DQWebSite.h"
+#include "online/DQMusicBrainzCoverArtFetcher.h"
+#include "platform/core/UserDefaults.h"
+#include "tests/common/FakeWebServer.h"
+#include "tests/common/TestSupport.h"
+#include "tests/online/MBReplies.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using mbreplies::Track;
+using testsupport::spinUntil;
+
+TEST(MBQueryTest, BuildsEachPartOnlyFromAnInput)
+{
+    struct Case {
+        const char *title, *artist, *album, *query;
+    };
+    const Case cases[] = {
+        {"Hello", "Adele", "25", "\"Hello\" AND artist:\"Adele\" AND release:\"25\""},
+        {"Hello", "Adele", "", "\"Hello\" AND artist:\"Adele\""},
+        {"", "", "25", " release:\"25\""},
+        {"", "Adele", "25", " artist:\"Adele\" AND release:\"25\""},
+        {"Hello", "", "", "\"Hello\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DQMBMusicTagsRequestModel::getQueryString(QString::fromUtf8(c.title), QString::fromUtf8(c.artist),
+                                                            QString::fromUtf8(c.album)),
+                  QString::fromUtf8(c.query));
+}
+
+// Evaluates a release against the inputs without the network, as the look-up does.
+struct Evaluation {
+    qint64 defaultIndex = 0;
+    DQMBMetaDataDicPtr values;
+};
+
+Evaluation evaluate(const QByteArray& releaseXml, const QString& title, const QString& artist)
+{
+    auto model = std::make_shared<DQMBMusicTagsRequestModel>();
+    // Only the inputs matter here; the request itself fails at once on a closed port.
+    platform::UserDefaults::standard().setString(MBServerAddressKey, QStringLiteral("http://127.0.0.1:1"));
+    model->requestWithParams({{"track", title}, {"artist", artist}}, nullptr);
+    model->cancel();
+    Evaluation result;
+    result.defaultIndex = model->flushDicMetaData(*MBMetadata::metadataWithXml(releaseXml, nullptr));
+    result.values = model->dicMetaData();
+    return result;
+}
+
+QList<Track> twelveTracks()
+{
+    QList<Track> tracks;
+    for (int i = 1; i <= 12; ++i)
+        tracks.append({QStringLiteral("Song %1").arg(QChar(u'A' + i)), QStringLiteral("Artist %1").arg(QChar(u'A' + i))});
+    return tracks;
+}
+
+TEST(MBBestMatchTest, PicksTheRowWhereTitleAndArtistBothMatch)
+{
+    QList<Track> tracks = twelveTracks();
+    tracks[2] = {QStringLiteral("My Song"), QStringLiteral("The Band")};
+    const Evaluation e = evaluate(mbreplies::releaseReply(tracks), QStringLiteral("My Song (Live)"),
+                                  QStringLiteral("The Band & Friends"));
+    EXPECT_EQ(e.defaultIndex, 3);
+    const DQMBTrackValues third = e.values->value(QStringLiteral("rec-3"));
+    EXPECT_EQ(third.value(3), QStringLiteral("03/12"));
+    EXPECT_EQ(third.value(16), QStringLiteral("01/01"));
+}
+
+TEST(MBBestMatchTest, FallsBackToTheLastTitleThenTheLastArtistThenTheFirstTrack)
+{
+    QList<Track> tracks = twelveTracks();
+    tracks[1].title = QStringLiteral("Match");
+    tracks[4].title = QStringLiteral("Match");
+    EXPECT_EQ(evaluate(mbreplies::releaseReply(tracks), QStringLiteral("Match"), QStringLiteral("nobody")).defaultIndex, 5);
+
+    tracks = twelveTracks();
+    tracks[3].artist = QStringLiteral("Crew");
+    tracks[6].artist = QStringLiteral("Crew");
+    EXPECT_EQ(evaluate(mbreplies::releaseReply(tracks), QStringLiteral("nothing"), QStringLiteral("Crew")).defaultIndex, 7);
+
+    EXPECT_EQ(evaluate(mbreplies::releaseReply(twelveTracks()), QStringLiteral("x"), QStringLiteral("y")).defaultIndex, 1);
+}
+
+TEST(MBBestMatchTest, AnEmptyTrackTitleIsNoMatch)
+{
+    QList<Track> tracks = twelveTracks();
+    tracks[5] = {QString(), QStringLiteral("The Band")};
+    tracks[8].title = QStringLiteral("Tune");
+    EXPECT_EQ(evaluate(mbreplies::releaseReply(tracks), QStringLiteral("Tune"), QStringLiteral("The Band")).defaultIndex, 9);
+}
+
+TEST(MBValueRulesTest, CompilationFlagNeedsTheExactVariousArtistsCredit)
+{
+    const QList<Track> one{{QStringLiteral("T"), QStringLiteral("A")}};
+    EXPECT_EQ(evaluate(mbreplies::releaseReply(one, QStringLiteral("Various Artists")), {}, {})
+                  .values->value(QStringLiteral("rec-1"))
+                  .value(15),
+              QStringLiteral("1"));
+    EXPECT_EQ(evaluate(mbreplies::releaseReply(one, QStringLiteral("Various artists")), {}, {})
+                  .values->value(QStringLiteral("rec-1"))
+                  .value(15),
+              QStringLiteral("0"));
+}
+
+TEST(MBValueRulesTest, WorkRelationsGiveComposersLyricistsAndTheLaterWorkWins)
+{
+    const DQMBTrackValues first = evaluate(mbreplies::fullReleaseReply(), {}, {}).values->value(QStringLiteral("rec-a"));
+    EXPECT_EQ(first.value(8), QStringLiteral("E"));
+    EXPECT_EQ(first.value(9), QStringLiteral("Ex"));
+    EXPECT_EQ(first.value(10), QStringLiteral("C"));
+    EXPECT_FALSE(first.contains(11));
+    EXPECT_EQ(first.value(17), QStringLiteral("I1;I2"));
+    EXPECT_EQ(first.value(28), QStringLiteral("Album/Compilation"));
+    EXPECT_EQ(first.value(14), QStringLiteral("CAT-7"));
+    EXPECT_EQ(first.value(19), QStringLiteral("Label Co"));
+}
+
+TEST(MBValueRulesTest, OneWorkWithTwoComposersJoinsThem)
+{
+    QByteArray xml = mbreplies::fullReleaseReply();
+    // Without the second work, the first work's two composers remain; "Composer" is not one.
+    const qsizetype from = xml.indexOf("<relation type=\"performance\"><target>w2");
+    const qsizetype to = xml.indexOf("</relation-list>\n        </recording>");
+    xml.remove(from, to - from);
+    const DQMBTrackValues first = evaluate(xml, {}, {}).values->value(QStringLiteral("rec-a"));
+    EXPECT_EQ(first.value(8), QStringLiteral("A,B"));
+    EXPECT_EQ(first.value(9), QStringLiteral("Ax,By"));
+}
+
+// The look-up against a fake MusicBrainz and cover-art archive.
+class MBLookUpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MBConnection::setPacing({0, 1500});
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.setString(MBServerAddressKey, QString::fromLatin1(server.baseUrl()));
+        defaults.setString(DQCoverArtArchiveAddressKey, QString::fromLatin1(server.baseUrl()));
+        defaults.setString(DQWebSiteURLKey, QStringLiteral("https://example.invalid"));
+    }
+    void TearDown() override { MBConnection::setPacing({}); }
+
+    struct Result {
+        int calls = 0;
+        std::optional<DQError> error;
+        DQMBMusicTagsResponcePtr response;
+    };
+
+    std::shared_ptr<Result> lookUp(const QVariantMap& params)
+    {
+        auto result = std::make_shared<Result>();
+        auto model = std::make_shared<DQMBMusicTagsRequestModel>();
+        model->requestWithParams(params, [result](const DQError* error, const DQMBMusicTagsResponcePtr& response) {
+            ++result->calls;
+            if (error)
+                result->error = *error;
+            result->response = response;
+        });
+        return result;
+    }
+
+    static QByteArray pngBytes()
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return png;
+    }
+
+    // The service answers; path → answer, anything else 404.
+    void serve(QMap<QByteArray, FakeWebServer::Answer> answers)
+    {
+        server.setHandler([answers](const FakeWebServer::Request& request) {
+            return answers.value(request.path(), FakeWebServer::Answer{404, "{}"});
+        });
+    }
+
+    FakeWebServer server;
+};
+
+const QVariantMap kFullInput{{"track", "First Song"}, {"artist", "Alice"}, {"album", "Full Album"}};
+
+TEST_F(MBLookUpTest, MapsTheReleaseToTheFileFields)
+{
+    serve({{"/ws/2/recording", {200, mbreplies::searchReply("rec-a", "rel-full")}},
+           {"/ws/2/release/rel-full", {200, mbreplies::fullReleaseReply()}}});
+    const auto result = lookUp(kFullInput);
+    ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
+    testsupport::spinFor(50);
+    ASSERT_EQ(result->calls, 1);
+    ASSERT_FALSE(result->error);
+    const DQMBMusicTagsResponce& r = *result->response;
+    EXPECT_EQ(r.defaultIndex(), 1);
+    const QMap<QString, QString> expected{
+        {"title", "First Song"}, {"artist", "Alice"}, {"album", "Full Album"}, {"track", "01/03"},
+        {"date", "2001-02-03"}, {"albumArtist", "Alice & Bobby"}, {"sortAlbumArtist", "Alice, A & Bob, B"},
+        {"sortArtist", "Alice, A"}, {"composer", "E"}, {"sortComposer", "Ex"}, {"lyricist", "C"},
+        {"catalog", "CAT-7"}, {"discNumber", "01/02"}, {"ISRC", "I1;I2"}, {"mediaType", "CD"},
+        {"publisher", "Label Co"}};
+    EXPECT_EQ(r.tags(), expected);
+    EXPECT_EQ(r.customTags().value("MusicBrainz Release Track Id"), QStringLiteral("rec-a"));
+    EXPECT_EQ(r.customTags().value("MusicBrainz Album Artist Id"), QStringLiteral("aa-1"));
+    EXPECT_EQ(r.customTags().value("ASIN"), QStringLiteral("B000TEST"));
+    EXPECT_EQ(r.customTags().value("MusicBrainz Album Type"), QStringLiteral("Album/Compilation"));
+    EXPECT_FALSE(r.tags().contains("partOfCompilation")); // "0" is never stored
+    EXPECT_TRUE(r.albumImg().isEmpty());
+    EXPECT_EQ(r.dicMetaData()->size(), 5);
+
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests().at(0).queryValue("query"),
+              QStringLiteral("\"First Song\" AND artist:\"Alice\" AND release:\"Full Album\""));
+    EXPECT_TRUE(server.requests().at(0).headers.value("user-agent").startsWith("Orrelby("));
+}
+
+TEST_F(MBLookUpTest, FetchesTheFullCoverThroughARedirectAsJpeg)
+{
+    const QByteArray base = server.baseUrl();
+    serve({{"/ws/2/recording", {200, mbreplies::searchReply("rec-a", "rel-full")}},
+           {"/ws/2/release/rel-full", {200, mbreplies::fullReleaseReply()}},
+           {"/release/rel-full", FakeWebServer::Answer::redirect(base + "/listing/rel-full")},
+           {"/listing/rel-full",
+            {200, "{\"images\":[{\"image\":\"" + base + "/img/full\",\"thumbnails\":{\"large\":\"" + base
+                      + "/img/500\",\"small\":\"" + base + "/img/250\"}}]}"}},
+           {"/img/full", FakeWebServer::Answer::redirect(base + "/img/full.png")},
+           {"/img/full.png", {200, pngBytes()}}});
+    QVariantMap input = kFullInput;
+    input.insert("Key_BOOL_RequestImage", true);
+    const auto result = lookUp(input);
+    ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
+    ASSERT_FALSE(result->error);
+    const DQMBMusicTagsResponce& r = *result->response;
+    ASSERT_TRUE(r.coverArtItem());
+    EXPECT_EQ(r.coverArtItem()->largeThumbnail(), QString::fromLatin1(base + "/img/500"));
+    EXPECT_EQ(r.coverArtItem()->smallThumbnail(), QString::fromLatin1(base + "/img/250"));
+    ASSERT_EQ(r.albumImg().size(), 1);
+    EXPECT_EQ(r.albumImg().first()->coverType(), 3);
+    EXPECT_EQ(r.albumImg().first()->fileType(), quint64(ZORImageFileTypeJPEG));
+    EXPECT_TRUE(r.albumImg().first()->imageData().startsWith("\xFF\xD8"));
+}
+
+TEST_F(MBLookUpTest, AMissingCoverStillGivesTheTags)
+{
+    serve({{"/ws/2/recording", {200, mbreplies::searchReply("rec-a", "rel-full")}},
+           {"/ws/2/release/rel-full", {200, mbreplies::fullReleaseReply()}}});
+    QVariantMap input = kFullInput;
+    input.insert("Key_BOOL_RequestImage", true);
+    const auto result = lookUp(input);
+    ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
+    ASSERT_FALSE(result->error);
+    EXPECT_EQ(result->response->tags().value("title"), QStringLiteral("First Song"));
+    EXPECT_TRUE(result->response->albumImg().isEmpty());
+    EXPECT_FALSE(result->response->coverArtItem());
+}
+
+TEST_F(MBLookUpTest, NoInputFailsAtOnceWithoutAsking)
+{
+    const auto result = lookUp({{"track", ""}});
+    EXPECT_EQ(result->calls, 1);
+    ASSERT_TRUE(result->error);
+    EXPECT_EQ(result->error->domain, QStringLiteral("com.kd.mbsearch"));
+    EXPECT_EQ(result->error->code, -1002);
+    testsupport::spinFor(100);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+struct LookUpFailure {
+    const char* name;
+    FakeWebServer::Answer search;
+    FakeWebServer::Answer release;
+    qint64 code;
+};
+
+void PrintTo(const LookUpFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MBLookUpFailureTest : public MBLookUpTest, public ::testing::WithParamInterface<LookUpFailure> {};
+
+TEST_P(MBLookUpFailureTest, EndsWithOneClearError)
+{
+    const LookUpFailure& c = GetParam();
+    serve({{"/ws/2/recording", c.search}, {"/ws/2/release/rel-1", c.release}});
+    const auto result = lookUp(kFullInput);
+    ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }, 5000));
+    testsupport::spinFor(50);
+    EXPECT_EQ(result->calls, 1);
+    ASSERT_TRUE(result->error);
+    EXPECT_FALSE(result->response);
+    EXPECT_FALSE(result->error->description.isEmpty());
+    if (c.code) {
+        EXPECT_EQ(result->error->code, c.code);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MBLookUpFailureTest,
+    ::testing::Values(LookUpFailure{"NothingFound", {200, mbreplies::emptySearchReply()}, {}, -1002},
+                      LookUpFailure{"NoRelease",
+                                    {200, "<metadata xmlns=\"http://musicbrainz.org/ns/mmd-2.0#\"><recording-list>"
+                                          "<recording id=\"r\"><title>x</title></recording></recording-list></metadata>"},
+                                    {},
+                                    -1002},
+                      LookUpFailure{"SearchRateLimited", {503, "<error/>"}, {}, 503},
+                      LookUpFailure{"ReleaseBadRequest", {200, mbreplies::searchReply("r", "rel-1")}, {400, "<error/>"}, 400},
+                      LookUpFailure{"ReleaseNotFound", {200, mbreplies::searchReply("r", "rel-1")}, {404, "<error/>"}, 404},
+                      LookUpFailure{"ReleaseMalformed", {200, mbreplies::searchReply("r", "rel-1")}, {200, "<metadata"}, 0},
+                      LookUpFailure{"ReleaseSilent", {200, mbreplies::searchReply("r", "rel-1")},
+                                    FakeWebServer::Answer::silent(), 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MBLookUpTest, ACancelledLookUpNeverCompletes)
+{
+    serve({{"/ws/2/recording", {200, mbreplies::searchReply("rec-a", "rel-full")}},
+           {"/ws/2/release/rel-full", {200, mbreplies::fullReleaseReply()}}});
+    int calls = 0;
+    auto model = std::make_shared<DQMBMusicTagsRequestModel>();
+    model->requestWithParams(kFullInput, [&](const DQError*, const DQMBMusicTagsResponcePtr&) { ++calls; });
+    model->cancel();
+    model.reset();
+    ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 2; }));
+    testsupport::spinFor(200);
+    EXPECT_EQ(calls, 0);
+}
+
+} // namespace

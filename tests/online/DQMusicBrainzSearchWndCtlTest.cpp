@@ -1,0 +1,255 @@
+#include "online/DQMusicBrainzSearchWndCtl.h"
+
+#include "DQUIKit/DQRemoteImageView.h"
+#include "app/controls/DQAppNotifications.h"
+#include "engine/ZORAudioFileMgr.h"
+#include "online/DQMusicBrainzCoverArtFetcher.h"
+#include "online/DQMusicBrainzSearchWndCtlDataSource.h"
+#include "platform/Workspace/Workspace.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
+#include "tests/common/FakeWebServer.h"
+#include "tests/common/ScriptedPrompter.h"
+#include "tests/common/TestSupport.h"
+#include "tests/online/MBReplies.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QDialog>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using mbreplies::Track;
+using testsupport::spinUntil;
+
+struct Sheet : DQMusicBrainzSearchWndCtlDataSource, DQMusicBrainzSearchWndCtlDelegate {
+    ZORAudioFilePtr mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl*) override { return file; }
+    void mbSearchWndCtlDidClickNext(DQMusicBrainzSearchWndCtl*) override { ++nexts; }
+    ZORAudioFilePtr file;
+    int nexts = 0;
+};
+
+// Reads a file's tags with mutagen, independently of the engine.
+QJsonObject readTags(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ORRELBY_ONLINE_TESTS_DIR "/read-tags.py"), path});
+    EXPECT_TRUE(process.waitForFinished(30000) && process.exitCode() == 0) << process.readAllStandardError().constData();
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+QByteArray pngBytes(int size)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+class DQMusicBrainzSearchWndCtlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MBConnection::setPacing({0, 2000});
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.setString(MBServerAddressKey, QString::fromLatin1(server.baseUrl()));
+        defaults.setString(DQCoverArtArchiveAddressKey, QString::fromLatin1(server.baseUrl()));
+        sheet.setDataSource(&owner);
+        sheet.setDelegate(&owner);
+        sheet.window();
+    }
+    void TearDown() override { MBConnection::setPacing({}); }
+
+    // A release of twelve tracks whose fifth is "Fifth Song" by "The Band", with a cover.
+    void serveTwelveTracks(int searchDelayMs = 0)
+    {
+        QList<Track> tracks;
+        for (int i = 1; i <= 12; ++i)
+            tracks.append({QStringLiteral("Track %1").arg(QChar(u'A' + i)), QStringLiteral("Other %1").arg(QChar(u'A' + i))});
+        tracks[4] = {QStringLiteral("Fifth Song"), QStringLiteral("The Band")};
+        const QByteArray base = server.baseUrl();
+        const QByteArray release = mbreplies::releaseReply(tracks, QStringLiteral("Various Artists"));
+        server.setHandler([=](const FakeWebServer::Request& request) {
+            const QByteArray path = request.path();
+            if (path == "/ws/2/recording") {
+                FakeWebServer::Answer answer(200, mbreplies::searchReply("rec-5", "rel-1"));
+                answer.delayMs = request.queryValue("query").contains("Slow") ? searchDelayMs : 0;
+                return answer;
+            }
+            if (path == "/ws/2/release/rel-1")
+                return FakeWebServer::Answer(200, release);
+            if (path == "/release/rel-1")
+                return FakeWebServer::Answer(200, "{\"images\":[{\"image\":\"" + base + "/full.png\",\"thumbnails\":{\"large\":\""
+                                                      + base + "/500.png\",\"small\":\"" + base + "/250.png\"}}]}");
+            if (path.endsWith(".png"))
+                return FakeWebServer::Answer(200, pngBytes(path == "/250.png" ? 25 : 50));
+            return FakeWebServer::Answer(404);
+        });
+    }
+
+    void search(const QString& title, const QString& artist, const QString& album)
+    {
+        sheet.lblTrackTitle()->setText(title);
+        sheet.lblArtist()->setText(artist);
+        sheet.lblAlbum()->setText(album);
+        sheet.startNewSearch();
+    }
+
+    bool resultShown() const { return sheet.response() != nullptr; }
+
+    FakeWebServer server;
+    Sheet owner;
+    DQMusicBrainzSearchWndCtl sheet{nullptr};
+    testsupport::ScriptedPrompter prompter;
+};
+
+TEST_F(DQMusicBrainzSearchWndCtlTest, OpensOnTheFileAndSearchesForIt)
+{
+    serveTwelveTracks();
+    testsupport::FixtureCopy copy(QStringLiteral("mp3-id3v24.mp3"));
+    owner.file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+    owner.file->setTitle(QStringLiteral("Fifth Song"));
+    owner.file->setArtist(QStringLiteral("The Band"));
+    owner.file->setAlbum(QStringLiteral("Album"));
+    sheet.flushPanelWithSelectinChanged();
+    EXPECT_EQ(sheet.lblTrackTitle()->text(), QStringLiteral("Fifth Song"));
+    EXPECT_TRUE(sheet.lblCurFileName()->text().contains(QStringLiteral("mp3-id3v24.mp3")));
+
+    sheet.startNewSearch();
+    EXPECT_FALSE(sheet.nextButton()->isEnabled());
+    EXPECT_TRUE(sheet.lblStatus()->text().contains(QStringLiteral("\"Fifth Song\" AND artist:\"The Band\"")));
+    ASSERT_TRUE(spinUntil([&] { return resultShown(); }));
+    EXPECT_TRUE(sheet.nextButton()->isEnabled());
+
+    // The fifth track under the expanded first medium is chosen; the table compares it with the file.
+    ASSERT_TRUE(sheet.selectedTrack());
+    EXPECT_EQ(sheet.selectedTrack()->Position(), 5);
+    EXPECT_TRUE(sheet.outlineView()->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(sheet.rightTableView()->item(0, 1)->text(), QStringLiteral("Fifth Song"));
+    EXPECT_EQ(sheet.rightTableView()->item(0, 2)->text(), QStringLiteral("Fifth Song"));
+    EXPECT_EQ(sheet.rightTableView()->item(3, 2)->text(), QStringLiteral("05/12"));
+    EXPECT_FALSE(sheet.pbtnImgSize()->isHidden());
+    EXPECT_TRUE(sheet.imgCoverAlbum()->urlPath().endsWith(QStringLiteral("/250.png")));
+
+    // A medium row cannot be chosen, and the table keeps the track's values.
+    sheet.window()->show();
+    QTreeWidget* outline = sheet.outlineView();
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {},
+                      outline->visualItemRect(outline->topLevelItem(0)).center());
+    EXPECT_FALSE(sheet.outlineView()->topLevelItem(0)->isSelected());
+    EXPECT_EQ(sheet.rightTableView()->item(3, 2)->text(), QStringLiteral("05/12"));
+}
+
+TEST_F(DQMusicBrainzSearchWndCtlTest, EmptyFieldsAskForInputAfterClearingTheLastResult)
+{
+    serveTwelveTracks();
+    search(QStringLiteral("Fifth Song"), QStringLiteral("The Band"), {});
+    ASSERT_TRUE(spinUntil([&] { return resultShown(); }));
+    search({}, {}, {});
+    EXPECT_FALSE(sheet.response());
+    EXPECT_EQ(sheet.outlineView()->topLevelItemCount(), 0);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().message,
+              QStringLiteral("\"Track title\" or \"Artist\" or \"Album\" is required for searching!"));
+    testsupport::spinFor(100);
+    const auto searches = std::count_if(server.requests().begin(), server.requests().end(),
+                                        [](const auto& request) { return request.path() == "/ws/2/recording"; });
+    EXPECT_EQ(searches, 1);
+}
+
+TEST_F(DQMusicBrainzSearchWndCtlTest, ALaterSearchVoidsTheEarlierAnswer)
+{
+    serveTwelveTracks(600);
+    search(QStringLiteral("Slow"), {}, {});
+    search(QStringLiteral("Fifth Song"), QStringLiteral("The Band"), {});
+    ASSERT_TRUE(spinUntil([&] { return resultShown(); }));
+    const DQMBMusicTagsResponcePtr shown = sheet.response();
+    testsupport::spinFor(900);
+    EXPECT_EQ(sheet.response(), shown);
+    EXPECT_TRUE(sheet.lblStatus()->text().startsWith(QStringLiteral("Album loaded")));
+}
+
+TEST_F(DQMusicBrainzSearchWndCtlTest, AFailureShowsItsReasonAndTheRateLimitHint)
+{
+    server.setHandler([](const FakeWebServer::Request&) { return FakeWebServer::Answer(503, "<error/>"); });
+    search(QStringLiteral("x"), {}, {});
+    ASSERT_TRUE(spinUntil([&] { return sheet.nextButton()->isEnabled(); }));
+    EXPECT_TRUE(sheet.lblStatus()->text().startsWith(QStringLiteral("Did not find any similar tracks.(HTTP Response Code : (503))")));
+    EXPECT_TRUE(sheet.lblStatus()->text().contains(QStringLiteral("Please try again later!")));
+    EXPECT_EQ(sheet.rightTableView()->item(0, 2)->text(), QString());
+}
+
+TEST_F(DQMusicBrainzSearchWndCtlTest, WithoutATrackSaveAsksAndTheWebLinkDoesNothing)
+{
+    QList<QUrl> opened;
+    platform::Workspace::setUrlHandler([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    sheet.window();
+    sheet.saveLocalClicked();
+    sheet.viewMBClicked();
+    platform::Workspace::setUrlHandler({});
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().message, QStringLiteral("No Track is selected!"));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+class SaveToLocalTest : public DQMusicBrainzSearchWndCtlTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SaveToLocalTest, CopiesTheFoundValuesAndCoverIntoTheFileWhichThenSaves)
+{
+    serveTwelveTracks();
+    testsupport::FixtureCopy copy(QString::fromLatin1(GetParam()));
+    owner.file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+    ASSERT_TRUE(owner.file);
+    const qsizetype picturesBefore = owner.file->albumImgs().size();
+    int refreshes = 0;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        DQTagsEditorViewCtlRefreshViewNotification, nullptr, [&](const platform::Notification&) { ++refreshes; });
+
+    search(QStringLiteral("Fifth Song"), QStringLiteral("The Band"), QStringLiteral("Album"));
+    ASSERT_TRUE(spinUntil([&] { return resultShown() && sheet.imgCoverAlbum()->isLoaded(); }));
+    sheet.saveLocalClicked();
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(owner.file->isDirty());
+    EXPECT_EQ(owner.file->albumImgs().size(), picturesBefore + 1);
+    EXPECT_EQ(owner.file->dicCustomTags().value(QStringLiteral("MusicBrainz Release Track Id")), QStringLiteral("rec-5"));
+    EXPECT_EQ(owner.file->partOfCompilation(), QStringLiteral("1"));
+    DQError error;
+    ASSERT_TRUE(owner.file->saveNew(owner.file->filePath(), &error)) << error.description.toStdString();
+
+    const QJsonObject read = readTags(copy.path());
+    const QJsonObject tags = read.value("tags").toObject();
+    EXPECT_EQ(tags.value("title").toArray().first().toString(), QStringLiteral("Fifth Song"));
+    EXPECT_EQ(tags.value("artist").toArray().first().toString(), QStringLiteral("The Band"));
+    EXPECT_EQ(tags.value("album").toArray().first().toString(), QStringLiteral("Album"));
+    const QStringList track = tags.value("tracknumber").toArray().first().toString().split(u'/');
+    ASSERT_EQ(track.size(), 2);
+    EXPECT_EQ(track.at(0).toInt(), 5);
+    EXPECT_EQ(track.at(1).toInt(), 12);
+    EXPECT_EQ(read.value("pictures").toInt(), picturesBefore + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SaveToLocalTest, ::testing::Values("mp3-id3v24.mp3", "m4a-aac.m4a"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 3); });
+
+} // namespace
