@@ -28,6 +28,7 @@
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQMainWndFileCommands.h"
+#include "library/DQMainWndRenameCommands.h"
 #include "library/DQSummaryViewController.h"
 #include "library/DQSummaryWndCtl.h"
 #include "online/DQMusicBrainzSearchWndCtl.h"
@@ -173,6 +174,7 @@ void MainWndController::windowDidLoad()
     connect(m_libViewCtl, &DQLibraryViewController::bottomNotification, this, &MainWndController::postBottomNotification);
     m_confirmWndCtl = new DQConfirmExportWndCtl(this);
     m_confirmWndCtl->setMainCtl(this);
+    m_renameCommands = new DQMainWndRenameCommands(this, this);
 
     QColor edge = ui().topActionView->palette().color(QPalette::WindowText);
     edge.setAlphaF(0.1f);
@@ -299,6 +301,10 @@ void MainWndController::installMenus()
     b.addMenuItem(file, {QStringLiteral("exportCSV:"), QStringLiteral("Export to CSV..."), nullptr});
     const QString edit = QStringLiteral("Edit");
     b.addMenuItem(edit, {QStringLiteral("findAndReplaceClicked:"), QStringLiteral("Find and Replace"), nullptr});
+    b.addMenuItem(edit, {QStringLiteral("renameDown:"), QStringLiteral("Rename Files..."),
+                         [this] { renameDown(menuItem(QStringLiteral("renameDown:"))); }, QKeySequence(Qt::Key_F2)});
+    b.addMenuItem(edit, {QStringLiteral("filenameToTagDown:"), QStringLiteral("File Name to Tag..."),
+                         [this] { filenameToTagDown(); }});
     const QString view = QStringLiteral("View");
     b.addMenuItem(view, {QStringLiteral("selectPreviousTab:"), QStringLiteral("Previous Tab"), [this] { selectPreviousTab(); }});
     b.addMenuItem(view, {QStringLiteral("selectNextTab:"), QStringLiteral("Next Tab"), [this] { selectNextTab(); }});
@@ -775,6 +781,21 @@ QList<ZORAudioFilePtr> MainWndController::selectedFiles() const
 ZORAudioFilePtr MainWndController::selectedFile() const
 {
     return m_libViewCtl ? m_libViewCtl->selectedItem() : nullptr;
+}
+
+ZORAudioFilePtr MainWndController::generalPanelFile() const
+{
+    return m_editViewCtl ? m_editViewCtl->audioFile() : nullptr;
+}
+
+void MainWndController::renameDown(const QAction* sender)
+{
+    m_renameCommands->renameDown(sender);
+}
+
+void MainWndController::filenameToTagDown()
+{
+    m_renameCommands->filenameToTagDown();
 }
 
 // Quit.

@@ -5,6 +5,7 @@
 #include "app/MainWndBuilder.h"
 #include "Editor/DQCustomTagsViewCtl.h"
 #include "library/DQConfirmExportMainCtl.h"
+#include "library/DQLibraryToolMainCtl.h"
 #include "library/DQLibraryViewCtlDelegate.h"
 #include "online/DQMusicBrainzSearchWndCtlDataSource.h"
 
@@ -31,6 +32,7 @@ class DQConfirmExportWndCtl;
 class DQEditorViewController;
 class DQLibraryViewController;
 class DQLoadingWndCtl;
+class DQMainWndRenameCommands;
 class DQMyTabViewItem;
 class DQPathControl;
 class DQSegmentedControl;
@@ -59,6 +61,7 @@ class MainWndController : public QObject,
                           public DQLibraryViewCtlDelegate,
                           public DQConfirmExportMainCtl,
                           public DQCustomTagsMainCtl,
+                          public DQLibraryToolMainCtl,
                           public DQMusicBrainzSearchWndCtlDataSource,
                           public DQMusicBrainzSearchWndCtlDelegate {
     Q_OBJECT
@@ -171,8 +174,8 @@ public:
 
     // Files.
     void loadMediasWithPaths(const QStringList& paths, qint32 index);
-    void previousDown();
-    void nextDown();
+    void previousDown() override;
+    void nextDown() override;
 
     // Online look-ups.
     void searchFromMusicBrainz();
@@ -182,7 +185,7 @@ public:
     DQMusicBrainzSearchWndCtl* mbWndCtl() const { return m_mbWndCtl; }
 
     // Quit.
-    bool appShouldTerminate() const;
+    bool appShouldTerminate() const override;
     // The number of dirty files the search filter hides.
     qint64 hiddenDirtyCount() const;
     // Asks Exit or Cancel; true for Exit.
@@ -210,7 +213,7 @@ public:
     void saveCurrentFile();
     // Save As only when the sender is the Save As item (its action is SaveAsAction); any other
     // sender saves all shown files in place.
-    void saveToFileDown(const QAction* sender);
+    void saveToFileDown(const QAction* sender) override;
     void saveAsClicked(const QAction* sender) { saveToFileDown(sender); }
     void restoreDown();
     void restoreAllDown();
@@ -226,6 +229,12 @@ public:
     void lowercaseClicked();
     void uppercaseClicked();
     void postNotificationTagChangeCount(qint64 files, qint64 tags);
+
+    // Rename from tags and tags from file names.
+    DQMainWndRenameCommands* renameCommands() const { return m_renameCommands; }
+    ZORAudioFilePtr generalPanelFile() const override;
+    void renameDown(const QAction* sender);
+    void filenameToTagDown();
 
 signals:
     // The preferences command of the toolbar.
@@ -273,5 +282,6 @@ private:
     qint64 restoreFiles(const QList<ZORAudioFilePtr>& files);
     DQConfirmExportWndCtl* m_confirmWndCtl = nullptr;
     DQSummaryWndCtl* m_summaryWndCtl = nullptr;
+    DQMainWndRenameCommands* m_renameCommands = nullptr;
     DQMusicBrainzSearchWndCtl* m_mbWndCtl = nullptr;
 };

@@ -146,6 +146,13 @@ void DQLibraryList::clear()
     m_paths.clear();
 }
 
+void DQLibraryList::setFilePath(const ZORAudioFilePtr& file, const QString& path)
+{
+    if (m_aryItems.contains(file) && m_paths.remove(file->filePath()))
+        m_paths.insert(path);
+    file->setFilePath(path);
+}
+
 void DQLibraryList::removePaths(const QSet<QString>& doomed)
 {
     if (doomed.isEmpty())

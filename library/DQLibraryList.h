@@ -58,6 +58,8 @@ public:
     // Removes every file with no filter, the shown ones with a filter (run a filter pass
     // afterwards when a filter is set).
     void clear();
+    // Gives a file a new path (it was moved on disk); a listed file stays listed under it.
+    void setFilePath(const ZORAudioFilePtr& file, const QString& path);
     // Sorts the shown list, and with it the library when no filter is set.
     void sort(const QList<DQSortDescriptor>& descriptors);
     // The file after the given one in the shown list; the first when it is not listed, none

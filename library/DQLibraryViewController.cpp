@@ -286,6 +286,11 @@ void DQLibraryViewController::selectRows(const QList<int>& rows)
         selectionModel->setCurrentIndex(selection.last().topLeft(), QItemSelectionModel::NoUpdate);
 }
 
+void DQLibraryViewController::setFilePath(const ZORAudioFilePtr& file, const QString& path)
+{
+    m_model->list().setFilePath(file, path);
+}
+
 void DQLibraryViewController::reloadData()
 {
     view();

@@ -59,6 +59,8 @@ public:
     const DQLibraryList::FileList& filteredItems() const;
     ZORAudioFilePtr selectedItem();
     QList<ZORAudioFilePtr> selectedItems();
+    // Gives a file a new path after it was moved on disk; main thread.
+    void setFilePath(const ZORAudioFilePtr& file, const QString& path);
     // Reloads the table keeping the selected rows, without announcing the selection.
     void reloadData();
 

@@ -195,7 +195,8 @@ QString GlobalFun::makeSureFullPathIdentical(const QString& path, const QString&
         } else {
             name += counter;
         }
-        candidate = folder + name + QLatin1Char('.') + suffix;
+        // A name without an extension gets none, not a trailing dot.
+        candidate = suffix.isEmpty() ? folder + name : folder + name + QLatin1Char('.') + suffix;
     }
     return candidate;
 }

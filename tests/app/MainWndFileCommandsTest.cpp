@@ -1,10 +1,18 @@
 #include "app/MainWndController.h"
 
+#include "DQUIKit/JKDropInTipsView.h"
+#include "DQUIKit/MyTableView.h"
+#include "app/controls/DQTokenField.h"
 #include "Editor/DQEditorViewController.h"
 #include "Editor/DQStandardTagsTransformer.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "library/DQConfirmExportWndCtl.h"
+#include "library/DQFileNameToTagWndCtlV1.h"
 #include "library/DQLibraryViewController.h"
+#include "library/DQMainWndRenameCommands.h"
+#include "library/DQRenameNameBuilder.h"
+#include "library/DQRenameViewCtl.h"
+#include "library/DQRenameWndCtl.h"
 #include "library/DQSummaryViewController.h"
 #include "library/DQSummaryWndCtl.h"
 #include "platform/core/DQLocalizedString.h"
@@ -14,6 +22,8 @@
 #include "tests/common/TestSupport.h"
 
 #include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -144,6 +154,49 @@ TEST_F(MainWndFileCommandsTest, FileInfoShowsTheSelectedFile)
     m_main.summaryWndCtl()->summaryViewCtl()->flushWithAudioFile(file(0));
     EXPECT_TRUE(m_main.summaryWndCtl()->summaryViewCtl()->lblTagVer()->text().startsWith(QStringLiteral("ID3V2.4.0")));
     EXPECT_EQ(m_main.summaryWndCtl()->summaryViewCtl()->lblKind()->text(), QStringLiteral("MPEG File"));
+}
+
+TEST_F(MainWndFileCommandsTest, RenameAndFileNameToTagAreInTheEditMenu)
+{
+    library()->tableView()->selectRow(1);
+    m_main.validateMenuItems();
+    QAction* rename = m_main.menuItem(QStringLiteral("renameDown:"));
+    QAction* fileNameToTag = m_main.menuItem(QStringLiteral("filenameToTagDown:"));
+    ASSERT_TRUE(rename && fileNameToTag);
+    EXPECT_TRUE(rename->isEnabled());
+    EXPECT_TRUE(fileNameToTag->isEnabled());
+    EXPECT_EQ(rename->shortcut(), QKeySequence(Qt::Key_F2));
+
+    fileNameToTag->trigger();
+    DQFileNameToTagWndCtlV1* tagSheet = m_main.renameCommands()->filenameToTagWndCtl();
+    ASSERT_TRUE(tagSheet && tagSheet->window()->isVisible());
+    EXPECT_EQ(tagSheet->audioFile(), library()->selectedItem());
+    tagSheet->cancelClicked();
+
+    rename->trigger();
+    DQRenameWndCtl* renameSheet = m_main.renameCommands()->renameWndCtl();
+    ASSERT_TRUE(renameSheet && renameSheet->window()->isVisible());
+    EXPECT_EQ(renameSheet->renameViewCtl()->audioFile(), library()->selectedItem());
+    EXPECT_TRUE(m_prompter.asked.isEmpty());
+}
+
+TEST_F(MainWndFileCommandsTest, RenameFromTheWindowMovesTheSelectedFile)
+{
+    library()->tableView()->selectRow(0);
+    const ZORAudioFilePtr selected = library()->selectedItem();
+    ASSERT_TRUE(selected);
+    m_main.menuItem(QStringLiteral("renameDown:"))->trigger();
+    DQRenameWndCtl* sheet = m_main.renameCommands()->renameWndCtl();
+    sheet->renameViewCtl()->tokenField()->setStringValue(QStringLiteral("Title, - ,Artist"));
+    sheet->mtrixOption()->button(DQRenameWndCtl::OwnFolderOption)->setChecked(true);
+    sheet->chkApplyAll()->setChecked(false);
+    const QString expected = DQRenameNameBuilder::getDestNameWithTokenString(QStringLiteral("Title, - ,Artist"),
+                                                                             *selected, QStringLiteral("x"));
+    ASSERT_FALSE(expected.isEmpty());
+    sheet->renameDown();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !sheet->isRenaming(); }, 20000));
+    EXPECT_EQ(selected->filePath(), m_dir.filePath(expected));
+    EXPECT_TRUE(QFile::exists(m_dir.filePath(expected)));
 }
 
 } // namespace

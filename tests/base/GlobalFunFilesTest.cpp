@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FreeNameCase{"NumberedName", {"x(3).mp3"}, "x(3).mp3", "mp3", "x(3)(1).mp3"},
                       FreeNameCase{"CaseSensitiveExtension", {}, "Song.MP3", "mp3", "Song.MP3.mp3"},
                       FreeNameCase{"NoExtension", {"c.flac"}, "c", "flac", "c(1).flac"},
+                      FreeNameCase{"NoExtensionWanted", {"c", "c(1)"}, "c", "", "c(2)"},
                       FreeNameCase{"FolderKept", {"d(1)/a.mp3"}, "d(1)/a.mp3", "mp3", "d(1)/a(1).mp3"}),
     [](const auto& info) { return std::string(info.param.name); });
 

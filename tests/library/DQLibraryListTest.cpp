@@ -63,6 +63,26 @@ TEST(DQLibraryList, RefusesListedAndRepeatedPaths)
     EXPECT_TRUE(list.containsPath(QStringLiteral("/m/c")));
 }
 
+TEST(DQLibraryList, AMovedFileIsListedUnderItsNewPath)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    const FileList files = filesNamed({"a", "b"});
+    list.insertFiles(files, position);
+    list.setFilePath(files.first(), QStringLiteral("/n/c"));
+    EXPECT_EQ(files.first()->filePath(), QStringLiteral("/n/c"));
+    EXPECT_TRUE(list.containsPath(QStringLiteral("/n/c")));
+    EXPECT_FALSE(list.containsPath(QStringLiteral("/m/a")));
+    EXPECT_EQ(list.insertFiles(filesNamed({"a"}), position).count, 1);
+    EXPECT_EQ(list.insertFiles({makeFile(QStringLiteral("/n/c"))}, position).count, 0);
+
+    const ZORAudioFilePtr outside = makeFile(QStringLiteral("/m/x"));
+    list.setFilePath(outside, QStringLiteral("/m/b"));
+    EXPECT_EQ(outside->filePath(), QStringLiteral("/m/b"));
+    EXPECT_TRUE(list.containsPath(QStringLiteral("/m/b")));
+    EXPECT_EQ(list.aryItems().size(), 3);
+}
+
 TEST(DQLibraryList, WithAFilterTheIndexStillCountsLibraryPositions)
 {
     DQLibraryList list;

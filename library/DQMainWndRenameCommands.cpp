@@ -1,0 +1,56 @@
+#include "library/DQMainWndRenameCommands.h"
+
+#include "DQUIKit/DQPrompter.h"
+#include "library/DQFileNameToTagWndCtlV1.h"
+#include "library/DQLibraryToolMainCtl.h"
+#include "library/DQRenameWndCtl.h"
+#include "platform/core/DQLocalizedString.h"
+
+#include <QDialog>
+
+DQMainWndRenameCommands::DQMainWndRenameCommands(DQLibraryToolMainCtl* mainCtl, QObject* parent)
+    : QObject(parent)
+    , m_mainCtl(mainCtl)
+{
+}
+
+void DQMainWndRenameCommands::renameDown(const QAction* sender)
+{
+    if (!m_mainCtl->appShouldTerminate()) {
+        DQPromptRequest request;
+        request.title = DQLocalizedString(QStringLiteral("Alert"));
+        request.message = DQLocalizedString(QStringLiteral("SaveChangeBeforeRenameTips"));
+        request.buttons = {DQLocalizedString(QStringLiteral("Save Changes")), DQLocalizedString(QStringLiteral("Discard")),
+                           DQLocalizedString(QStringLiteral("Cancel"))};
+        const int answer = DQPrompter::current().runAlert(request, m_mainCtl->sheetParentWindow()).button;
+        if (answer == 0)
+            m_mainCtl->saveToFileDown(sender);
+        if (answer != 1)
+            return;
+    }
+    if (!m_renameWndCtl) {
+        m_renameWndCtl = new DQRenameWndCtl(m_mainCtl, this);
+        m_renameWndCtl->window();
+    }
+    if (const ZORAudioFilePtr selected = m_mainCtl->libViewCtl()->selectedItem()) {
+        m_renameWndCtl->flushWithAudioItem(selected);
+        beginSheet(m_renameWndCtl->window());
+    }
+}
+
+void DQMainWndRenameCommands::filenameToTagDown()
+{
+    if (!m_filenameToTagWndCtl)
+        m_filenameToTagWndCtl = new DQFileNameToTagWndCtlV1(m_mainCtl, this);
+    if (const ZORAudioFilePtr selected = m_mainCtl->libViewCtl()->selectedItem()) {
+        m_filenameToTagWndCtl->flushWithAudioItem(selected);
+        beginSheet(m_filenameToTagWndCtl->window());
+    }
+}
+
+void DQMainWndRenameCommands::beginSheet(QDialog* sheet)
+{
+    if (QWidget* parent = m_mainCtl->sheetParentWindow())
+        sheet->setParent(parent, Qt::Dialog);
+    sheet->open();
+}

@@ -1,0 +1,145 @@
+#include "library/DQRenameJob.h"
+
+#include "DQBaseCore/Classes/GlobalFun.h"
+#include "library/DQTokenPattern.h"
+#include "platform/core/DQLocalizedString.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <fcntl.h>
+
+namespace {
+
+constexpr qsizetype kMaxReportedNames = 5;
+
+bool isUsablePart(const QString& part)
+{
+    return !part.isEmpty() && part != QLatin1String(".") && part != QLatin1String("..");
+}
+
+QByteArray digestOf(const QString& path, qint64* size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    *size = file.size();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return hash.addData(&file) ? hash.result() : QByteArray();
+}
+
+bool sameContent(const QString& a, const QString& b)
+{
+    qint64 sizeA = -1;
+    qint64 sizeB = -2;
+    const QByteArray digestA = digestOf(a, &sizeA);
+    const QByteArray digestB = digestOf(b, &sizeB);
+    return !digestA.isEmpty() && sizeA == sizeB && digestA == digestB;
+}
+
+} // namespace
+
+QString DQRenameJob::noNameError()
+{
+    return DQLocalizedString(QStringLiteral("The pattern gives this file no name."));
+}
+
+QString DQRenameJob::destinationPath(const QString& folder, const QString& builtName, const QString& extension,
+                                     QString* error)
+{
+    QStringList parts = builtName.split(QLatin1Char('/'));
+    const QString name = parts.takeLast();
+    if (!isUsablePart(name)) {
+        *error = noNameError();
+        return QString();
+    }
+    QString deepest = folder;
+    for (const QString& part : std::as_const(parts)) {
+        if (!isUsablePart(part))
+            continue;
+        deepest = QDir(deepest).filePath(part);
+        if (!GlobalFun::MakeSureFolderExsist(deepest)) {
+            *error = QStringLiteral("The folder %1 could not be made.").arg(deepest);
+            return QString();
+        }
+    }
+    QString path = QDir(deepest).filePath(name);
+    if (!extension.isEmpty() && QFileInfo(path).suffix() != extension)
+        path += QLatin1Char('.') + extension;
+    return path;
+}
+
+DQRenameJob::Outcome DQRenameJob::renameOne(const Item& item, const QString& outputFolder)
+{
+    Outcome outcome;
+    const QFileInfo source(item.sourcePath);
+    const QString folder = outputFolder.isEmpty() ? source.absolutePath() : outputFolder;
+    const QString extension = DQTokenPattern::extension(source.fileName());
+    const QString destination = destinationPath(folder, item.newName, extension, &outcome.error);
+    if (destination.isEmpty())
+        return outcome;
+    outcome.folder = QFileInfo(destination).absolutePath();
+    qDebug().noquote() << QStringLiteral("[RENAME] destPath:%1").arg(destination);
+    // A file that already has the name it would get stays where it is.
+    if (QFileInfo(destination).absoluteFilePath() == source.absoluteFilePath()) {
+        outcome.kind = Outcome::Unchanged;
+        outcome.target = item.sourcePath;
+        return outcome;
+    }
+    const QString target = GlobalFun::makeSureFullPathIdentical(destination, extension);
+    if (!moveFile(item.sourcePath, target, &outcome.error)) {
+        qDebug().noquote() << QStringLiteral("[RENAME]copy audio file error : %1").arg(outcome.error);
+        return outcome;
+    }
+    outcome.kind = Outcome::Moved;
+    outcome.target = target;
+    return outcome;
+}
+
+bool DQRenameJob::moveFile(const QString& source, const QString& target, QString* error)
+{
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(target);
+    // No-replace: a file that took the free name meanwhile is never overwritten.
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    const int code = errno;
+    if (code == EXDEV || code == EINVAL || code == ENOSYS || code == EOPNOTSUPP)
+        return copyThenRemove(source, target, error);
+    *error = QString::fromLocal8Bit(std::strerror(code));
+    return false;
+}
+
+bool DQRenameJob::copyThenRemove(const QString& source, const QString& target, QString* error)
+{
+    QFile input(source);
+    if (!input.copy(target)) {
+        *error = input.errorString();
+        return false;
+    }
+    if (!sameContent(source, target)) {
+        QFile::remove(target);
+        *error = QStringLiteral("The copy of the file is incomplete.");
+        return false;
+    }
+    QFile old(source);
+    if (!old.remove())
+        qDebug().noquote() << QStringLiteral("[RENAME]remove audio file with rename error : %1").arg(old.errorString());
+    return true;
+}
+
+QString DQRenameJob::renameErrorMessage(const QMap<QString, QString>& errors)
+{
+    QString names;
+    for (const QString& name : errors.keys().mid(0, kMaxReportedNames))
+        names += QStringLiteral("\n%1").arg(name);
+    const QString description = errors.isEmpty() ? QString() : errors.cbegin().value();
+    return QStringLiteral("Failed to rename files(%1):\n%2").arg(description, names);
+}

@@ -1,0 +1,112 @@
+#include "library/DQRenameNameBuilder.h"
+
+#include "app/controls/ZORExtension.h"
+#include "engine/DQString.h"
+#include "library/DQTokenPattern.h"
+#include "platform/core/DQLocalizedString.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace {
+
+// The value of the tag token of that type, re-decoded as a save does before it writes.
+QString fieldValue(const ZORAudioFile& file, qint32 type)
+{
+    const QString value = file.getter(DQTokenPattern::tagTokens().at(type - 1).key);
+    return value.isEmpty() ? value : ZORAudioFile::convertString(value, gEncoding());
+}
+
+QString numberText(const QString& value, const QString& trackNumFmt)
+{
+    const QString number = value.section(QLatin1Char('/'), 0, 0);
+    if (number.isEmpty())
+        return QString();
+    const QByteArray format = DQRenameNameBuilder::getTrackNumFmt(trackNumFmt).toLatin1();
+    return QString::asprintf(format.constData(), int(DQString::intValue(number)));
+}
+
+QString dateText(const ZORAudioFile& file, qint32 type)
+{
+    const QFileInfo info(file.filePath());
+    if (!info.exists())
+        return QString();
+    // A creation date the file system does not keep gives nothing.
+    const QDateTime date = type == DQRenameNameBuilder::DateCreatedType ? info.birthTime() : info.lastModified();
+    return date.isValid() ? date.toString(file.dateFmt()) : QString();
+}
+
+QString tokenText(const QString& token, const ZORAudioFile& file, const QString& trackNumFmt)
+{
+    const qint32 type = DQRenameNameBuilder::getRenameTypeByStr(token);
+    switch (type) {
+    case DQRenameNameBuilder::LiteralType:
+        return token;
+    case DQRenameNameBuilder::FileNameType:
+        return DQTokenPattern::baseName(file.fileName());
+    case DQRenameNameBuilder::TrackNumberType:
+    case DQRenameNameBuilder::DiscNumberType:
+        return numberText(fieldValue(file, type), trackNumFmt);
+    case DQRenameNameBuilder::DateCreatedType:
+    case DQRenameNameBuilder::DateModifiedType:
+        return dateText(file, type);
+    default:
+        return fieldValue(file, type);
+    }
+}
+
+} // namespace
+
+const QStringList& DQRenameNameBuilder::titles()
+{
+    static const QStringList list = [] {
+        QStringList result{DQLocalizedString(QStringLiteral("File Name"))};
+        for (const DQTokenPattern::TagToken& token : DQTokenPattern::tagTokens())
+            result << token.title;
+        return result << DQLocalizedString(QStringLiteral("Date Created"))
+                      << DQLocalizedString(QStringLiteral("Date Modified"));
+    }();
+    return list;
+}
+
+qint32 DQRenameNameBuilder::getRenameTypeByStr(const QString& token)
+{
+    const qsizetype index = titles().indexOf(token);
+    return index < 0 ? LiteralType : qint32(index);
+}
+
+QString DQRenameNameBuilder::getTrackNumFmt(const QString& style)
+{
+    if (style == QLatin1String("0x"))
+        return QStringLiteral("%02d");
+    if (style == QLatin1String("00x"))
+        return QStringLiteral("%03d");
+    return QStringLiteral("%d");
+}
+
+const QStringList& DQRenameNameBuilder::numberStyles()
+{
+    static const QStringList styles{QStringLiteral("x"), QStringLiteral("0x"), QStringLiteral("00x")};
+    return styles;
+}
+
+const QStringList& DQRenameNameBuilder::dateStyles()
+{
+    static const QStringList styles{QStringLiteral("yyyy-MM-dd"),       QStringLiteral("yyyy/MM/dd"),
+                                    QStringLiteral("yy-MM-dd"),         QStringLiteral("yy/MM/dd"),
+                                    QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy/MM/dd HH:mm"),
+                                    QStringLiteral("yy-MM-dd HH:mm"),   QStringLiteral("yy/MM/dd HH:mm")};
+    return styles;
+}
+
+QString DQRenameNameBuilder::getDestNameWithTokenString(const QString& pattern, const ZORAudioFile& file,
+                                                        const QString& trackNumFmt)
+{
+    QString result;
+    for (const QString& token : DQTokenPattern::split(pattern))
+        result += tokenText(token, file, trackNumFmt);
+    const QString extension = DQTokenPattern::extension(file.fileName());
+    if (!extension.isEmpty() && !result.isEmpty())
+        result += QLatin1Char('.') + extension;
+    return result;
+}

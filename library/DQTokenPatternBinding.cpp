@@ -1,0 +1,48 @@
+#include "library/DQTokenPatternBinding.h"
+
+#include "DQUIKit/DQPrompter.h"
+#include "app/controls/DQTokenField.h"
+#include "library/DQTokenPattern.h"
+#include "platform/core/DQLocalizedString.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QDebug>
+
+DQTokenPatternBinding::DQTokenPatternBinding(DQTokenField* palette, DQTokenField* pattern, Config config,
+                                             QObject* parent)
+    : QObject(parent)
+    , m_pattern(pattern)
+    , m_config(std::move(config))
+{
+    for (DQTokenField* field : {palette, pattern})
+        field->setStyler(m_config.isTitle);
+    palette->setEditable(false);
+    palette->setStringValue(m_config.titles.join(QLatin1Char(',')));
+    connect(palette, &DQTokenField::tokenClicked, this,
+            [this](const QString& token) { m_pattern->insertTokens({token}); });
+    connect(pattern, &DQTokenField::textDidBeginEditing, this, &DQTokenPatternBinding::controlTextDidBeginEditing);
+    connect(pattern, &DQTokenField::textDidChange, this, &DQTokenPatternBinding::controlTextDidChange);
+}
+
+void DQTokenPatternBinding::controlTextDidBeginEditing()
+{
+    qDebug().noquote() << QStringLiteral("token will change : %1").arg(m_pattern->stringValue());
+}
+
+void DQTokenPatternBinding::controlTextDidChange()
+{
+    qDebug().noquote() << QStringLiteral("token changed : %1").arg(m_pattern->stringValue());
+    if (!m_config.hasFile())
+        return;
+    if (m_pattern->stringValue().isEmpty()) {
+        DQPromptRequest request;
+        request.title = DQLocalizedString(QStringLiteral("Alert"));
+        request.message = DQLocalizedString(QStringLiteral("alert_rename_format_empty"));
+        request.buttons = {QStringLiteral("OK")};
+        DQPrompter::current().runAlert(request, m_pattern->window());
+        m_pattern->setStringValue(m_config.fallbackToken);
+    }
+    m_config.refresh();
+    platform::UserDefaults::standard().setString(DQTokenPattern::userDefaultsKey(m_config.settingsBaseKey),
+                                                m_pattern->stringValue());
+}
