@@ -31,6 +31,7 @@
 #include "library/DQMainWndRenameCommands.h"
 #include "library/DQSummaryViewController.h"
 #include "library/DQSummaryWndCtl.h"
+#include "online/DQMusicAutoTagManager.h"
 #include "online/DQMusicBrainzSearchWndCtl.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
@@ -314,6 +315,10 @@ void MainWndController::installMenus()
     const QString online = QStringLiteral("Online");
     b.addMenuItem(online, {QStringLiteral("searchFromMusicBrainz:"), QStringLiteral("Search from MusicBrainz..."),
                            [this] { searchFromMusicBrainz(); }});
+    b.addMenuItem(online, {QStringLiteral("identifyTagsForSelected:"), QStringLiteral("Identify Tags of Selected Files"),
+                           [this] { identifyTagsForSelected(); }});
+    b.addMenuItem(online, {QStringLiteral("identifyTagsForAllFiles:"), QStringLiteral("Identify Tags of All Files"),
+                           [this] { identifyTagsForAllFiles(); }});
     for (const QString& title : {file, edit, view, online})
         connect(b.menu(title), &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
 }
@@ -746,6 +751,18 @@ void MainWndController::searchFromMusicBrainz()
     m_mbWndCtl->flushPanelWithSelectinChanged();
     m_mbWndCtl->window()->open();
     m_mbWndCtl->startNewSearch();
+}
+
+void MainWndController::identifyTagsForSelected()
+{
+    DQMusicAutoTagManager::sharedInstance().setMainWindow(window());
+    DQMusicAutoTagManager::sharedInstance().addTaskWithAudios(m_libViewCtl->selectedItems());
+}
+
+void MainWndController::identifyTagsForAllFiles()
+{
+    DQMusicAutoTagManager::sharedInstance().setMainWindow(window());
+    DQMusicAutoTagManager::sharedInstance().addTaskWithAudios(m_libViewCtl->aryItems());
 }
 
 ZORAudioFilePtr MainWndController::mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl*)

@@ -179,6 +179,8 @@ public:
 
     // Online look-ups.
     void searchFromMusicBrainz();
+    void identifyTagsForSelected();
+    void identifyTagsForAllFiles();
     ZORAudioFilePtr mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl* sheet) override;
     void mbSearchWndCtlDidClickNext(DQMusicBrainzSearchWndCtl* sheet) override;
     void mbSearchWndCtlDidClickPrev(DQMusicBrainzSearchWndCtl* sheet) override;

@@ -1,8 +1,14 @@
 #include "online/DQCoverItemMaker.h"
 
 #include "DQBaseCore/Classes/GlobalFun.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/UserDefaults.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
+
+const QString DQArtWorkDownloadOptionsKey = QStringLiteral("ArtWorkDownloadOptionsKey");
 
 ZORAudioAlbumImgItemPtr DQCoverItemMaker::jpegFrontCoverWithData(const QByteArray& bytes)
 {
@@ -13,4 +19,48 @@ ZORAudioAlbumImgItemPtr DQCoverItemMaker::jpegFrontCoverWithData(const QByteArra
     if (jpeg.isEmpty())
         return nullptr;
     return ZORAudioAlbumImgItem::itemWithImgData(jpeg, ZORCoverArtTypeFrontCover, quint64(ZORImageFileTypeJPEG));
+}
+
+ZORAudioAlbumImgItemPtr DQCoverItemMaker::frontCoverWithData(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format().toLower();
+    const QImage image = reader.read();
+    if (image.isNull())
+        return nullptr;
+    if (format == "jpeg" || format == "jpg")
+        return ZORAudioAlbumImgItem::itemWithImgData(bytes, ZORCoverArtTypeFrontCover, quint64(ZORImageFileTypeJPEG));
+    if (format == "png")
+        return ZORAudioAlbumImgItem::itemWithImgData(bytes, ZORCoverArtTypeFrontCover, quint64(ZORImageFileTypePNG));
+    const QByteArray png = GlobalFun::image(image, qint32(ZORImageFileTypePNG));
+    return png.isEmpty() ? nullptr
+                         : ZORAudioAlbumImgItem::itemWithImgData(png, ZORCoverArtTypeFrontCover, quint64(ZORImageFileTypePNG));
+}
+
+void DQCoverItemMaker::saveAlbumImgItems(const ZORAudioFile::AlbumImgList& items, const ZORAudioFilePtr& file)
+{
+    Q_ASSERT(platform::Dispatch::isMainThread());
+    if (items.isEmpty() || !file)
+        return;
+    const qint64 option = platform::UserDefaults::standard().integerForKey(DQArtWorkDownloadOptionsKey);
+    for (const ZORAudioAlbumImgItemPtr& item : items) {
+        if (!item || item->albumImg().isNull())
+            continue;
+        switch (option) {
+        case 0:
+            file->setAlbumImgs({item});
+            break;
+        case 1:
+            file->insertAlbumImgs({item}, 0);
+            break;
+        case 2:
+            file->appendAlbumImgs({item});
+            break;
+        default:
+            continue;
+        }
+        file->refreshIsDirty();
+    }
 }

@@ -1,14 +1,24 @@
 #pragma once
 
-#include "engine/ZORAudioAlbumImgItem.h"
+#include "engine/ZORAudioFile.h"
 
 #include <QByteArray>
 
-// Turns downloaded picture bytes into an artwork item.
+// The settings key that says where a downloaded cover goes: 0 it replaces all artwork, 1 it
+// goes first, 2 it goes last; any other value adds nothing.
+extern const QString DQArtWorkDownloadOptionsKey;
+
+// Turns downloaded picture bytes into artwork items and places them in a file.
 class DQCoverItemMaker {
 public:
     DQCoverItemMaker() = delete;
 
     // A front cover re-encoded as JPEG; null when the bytes are no picture.
     static ZORAudioAlbumImgItemPtr jpegFrontCoverWithData(const QByteArray& bytes);
+    // A front cover typed from its bytes: JPEG and PNG kept as they came, any other picture
+    // format converted to PNG; null when the bytes are no picture.
+    static ZORAudioAlbumImgItemPtr frontCoverWithData(const QByteArray& bytes);
+    // Adds each item that holds a picture as the download setting says, refreshing the dirty
+    // state after each. Main thread only.
+    static void saveAlbumImgItems(const ZORAudioFile::AlbumImgList& items, const ZORAudioFilePtr& file);
 };

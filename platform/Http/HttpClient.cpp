@@ -2,10 +2,17 @@
 
 #include "platform/core/Dispatch.h"
 
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QSemaphore>
+#include <QSet>
 #include <QTimer>
+
+#include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -26,12 +33,29 @@ QNetworkAccessManager& mainThreadManager()
     return *manager;
 }
 
-// Ends one transfer once: the first of answer, failure, size cap or deadline wins.
+class Transfer;
+
+// Running transfers by id, and ids cancelled before their transfer started; main thread only.
+QHash<HttpClient::TransferId, QPointer<Transfer>>& runningTransfers()
+{
+    static QHash<HttpClient::TransferId, QPointer<Transfer>> transfers;
+    return transfers;
+}
+
+QSet<HttpClient::TransferId>& cancelledEarly()
+{
+    static QSet<HttpClient::TransferId> ids;
+    return ids;
+}
+
+// Ends one transfer once: the first of answer, failure, size cap, deadline or cancel wins.
 class Transfer : public QObject {
 public:
-    Transfer(QNetworkReply* reply, const HttpClient::Options& options, HttpClient::Completion completion)
-        : m_reply(reply), m_maxBytes(options.maxBytes), m_completion(std::move(completion))
+    Transfer(HttpClient::TransferId id, QNetworkReply* reply, const HttpClient::Options& options,
+             HttpClient::Completion completion)
+        : m_id(id), m_reply(reply), m_maxBytes(options.maxBytes), m_completion(std::move(completion))
     {
+        runningTransfers().insert(id, this);
         reply->setParent(this);
         connect(reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
             if (isWebScheme(target))
@@ -47,18 +71,20 @@ public:
         QTimer::singleShot(options.timeoutMs, this, [this] { fail(QStringLiteral("The server did not answer in time.")); });
     }
 
-private:
-    void fail(const QString& description)
+    ~Transfer() override { runningTransfers().remove(m_id); }
+
+    void fail(const QString& description, qint64 code = -1)
     {
         if (m_done)
             return;
         m_done = true;
-        const DQError error{HttpClient::ErrorDomain, -1, description};
+        const DQError error{HttpClient::ErrorDomain, code, description};
         m_reply->abort();
         m_completion(HttpReply{}, &error);
         deleteLater();
     }
 
+private:
     void finish()
     {
         if (m_done)
@@ -76,14 +102,23 @@ private:
         deleteLater();
     }
 
+    HttpClient::TransferId m_id;
     QNetworkReply* m_reply;
     qint64 m_maxBytes;
     HttpClient::Completion m_completion;
     bool m_done = false;
 };
 
-void startOnMainThread(const QUrl& url, const HttpClient::Options& options, HttpClient::Completion completion)
+const QString kCancelled = QStringLiteral("The request was cancelled.");
+
+void startOnMainThread(HttpClient::TransferId id, const QUrl& url, const HttpClient::Options& options,
+                       HttpClient::Completion completion)
 {
+    if (cancelledEarly().remove(id)) {
+        const DQError error{HttpClient::ErrorDomain, HttpClient::Cancelled, kCancelled};
+        completion(HttpReply{}, &error);
+        return;
+    }
     if (!url.isValid() || !isWebScheme(url)) {
         const DQError error{HttpClient::ErrorDomain, -1,
                             QStringLiteral("Only http and https addresses are fetched: %1").arg(url.toString())};
@@ -95,17 +130,61 @@ void startOnMainThread(const QUrl& url, const HttpClient::Options& options, Http
     request.setMaximumRedirectsAllowed(5);
     for (const auto& [name, value] : options.headers)
         request.setRawHeader(name, value);
-    new Transfer(mainThreadManager().get(request), options, std::move(completion));
+    new Transfer(id, mainThreadManager().get(request), options, std::move(completion));
 }
 
 } // namespace
 
-void HttpClient::get(const QUrl& url, const Options& options, Completion completion)
+HttpClient::TransferId HttpClient::get(const QUrl& url, const Options& options, Completion completion)
 {
+    static std::atomic<TransferId> lastId{0};
+    const TransferId id = ++lastId;
     // Always delivered later, so a caller never sees its completion run inside this call.
-    Dispatch::mainAsync([url, options, completion = std::move(completion)]() mutable {
-        startOnMainThread(url, options, std::move(completion));
+    Dispatch::mainAsync([id, url, options, completion = std::move(completion)]() mutable {
+        startOnMainThread(id, url, options, std::move(completion));
     });
+    return id;
+}
+
+void HttpClient::cancel(TransferId transfer)
+{
+    Dispatch::mainAsync([transfer] {
+        if (const QPointer<Transfer> running = runningTransfers().value(transfer))
+            running->fail(kCancelled, Cancelled);
+        else
+            cancelledEarly().insert(transfer);
+    });
+}
+
+HttpReply HttpClient::getBlocking(const QUrl& url, const Options& options, const std::atomic<bool>* cancel,
+                                  DQError* error)
+{
+    Q_ASSERT(!Dispatch::isMainThread());
+    struct Outcome {
+        QSemaphore done;
+        HttpReply reply;
+        std::optional<DQError> error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const TransferId id = get(url, options, [outcome](const HttpReply& reply, const DQError* failure) {
+        outcome->reply = reply;
+        if (failure)
+            outcome->error = *failure;
+        outcome->done.release();
+    });
+    while (!outcome->done.tryAcquire(1, 100)) {
+        if (cancel && cancel->load()) {
+            HttpClient::cancel(id);
+            outcome->done.acquire();
+            break;
+        }
+    }
+    if (outcome->error) {
+        if (error)
+            *error = *outcome->error;
+        return {};
+    }
+    return outcome->reply;
 }
 
 DQError HttpClient::statusError(int status)

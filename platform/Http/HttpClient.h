@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 
 namespace platform {
@@ -30,8 +31,18 @@ public:
         int timeoutMs = 30000;
     };
     using Completion = std::function<void(const HttpReply& reply, const DQError* error)>;
+    using TransferId = quint64;
 
-    static void get(const QUrl& url, const Options& options, Completion completion);
+    static TransferId get(const QUrl& url, const Options& options, Completion completion);
+    // Ends the transfer at once: its completion gets a cancellation error (code Cancelled).
+    // Nothing happens once the completion has run.
+    static void cancel(TransferId transfer);
+    static constexpr qint64 Cancelled = -999;
+
+    // The same GET for a worker thread, which waits for it in 0.1 s slices; a raised cancel
+    // flag ends the wait with a cancellation error. Never called on the main thread.
+    static HttpReply getBlocking(const QUrl& url, const Options& options, const std::atomic<bool>* cancel,
+                                 DQError* error);
 
     // The error a caller reports for an answer whose status it does not accept.
     static DQError statusError(int status);

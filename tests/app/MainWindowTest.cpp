@@ -19,6 +19,7 @@
 #include "platform/Analytics/Analytics.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "online/DQMusicAutoTagManager.h"
 #include "online/DQMusicBrainzSearchWndCtl.h"
 #include "platform/MusicBrainz/MBConnection.h"
 #include "tests/common/FakeWebServer.h"
@@ -416,6 +417,27 @@ TEST_F(MainWindowTest, MusicBrainzWithoutASelectionOpensEmptyAndAsks)
     EXPECT_TRUE(main->mbWndCtl()->lblTrackTitle()->text().isEmpty());
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_TRUE(prompter.asked.first().message.contains(QStringLiteral("is required for searching")));
+}
+
+TEST_F(MainWindowTest, IdentifyAllQueuesTheFilesTheFilterHides)
+{
+    FakeWebServer server;
+    server.setHandler([](const FakeWebServer::Request&) { return FakeWebServer::Answer(503); });
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setString(MBServerAddressKey, QString::fromLatin1(server.baseUrl()));
+    defaults.setBool(DQIdentifyAlbumCoverKey, false);
+    defaults.setBool(DQIdentifyLyricKey, false);
+    MBConnection::setPacing({0, 2000});
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("mp3-id3v23.mp3")});
+    main->libViewCtl()->searchField()->setText(QStringLiteral("no such file"));
+    main->libViewCtl()->searchKeywordChanged();
+    ASSERT_TRUE(main->libViewCtl()->filteredItems().isEmpty());
+
+    main->menuItem(QStringLiteral("identifyTagsForAllFiles:"))->trigger();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return DQMusicAutoTagManager::sharedInstance().operationCount() == 0; }, 10000));
+    EXPECT_EQ(DQMusicAutoTagManager::sharedInstance().totalCount(), 2);
+    EXPECT_EQ(server.requests().size(), 2);
+    MBConnection::setPacing({});
 }
 
 } // namespace

@@ -1,0 +1,115 @@
+#include "online/DQMusicAutoTagManager.h"
+
+#include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/SerialQueue.h"
+
+#include <QDialog>
+
+namespace {
+
+QString subTitleOfStep(DQAutoTagSubTask step)
+{
+    switch (step) {
+    case DQAutoTagSubTaskAlbumCover: return DQLocalizedString(QStringLiteral("Identifying Album Cover Image..."));
+    case DQAutoTagSubTaskLyric: return DQLocalizedString(QStringLiteral("Identifying Music Lyric..."));
+    case DQAutoTagSubTaskTags: return DQLocalizedString(QStringLiteral("Identifying Music Tags..."));
+    }
+    return {};
+}
+
+// Fills each "%@" in turn; a part that holds "%@" itself is not filled again.
+QString filled(QString format, const QStringList& parts)
+{
+    qsizetype at = 0;
+    for (const QString& part : parts) {
+        at = format.indexOf(QLatin1String("%@"), at);
+        if (at < 0)
+            break;
+        format.replace(at, 2, part);
+        at += part.size();
+    }
+    return format;
+}
+
+double weightOfStep(DQAutoTagSubTask step)
+{
+    switch (step) {
+    case DQAutoTagSubTaskLyric: return 1.0 / 3.0;
+    case DQAutoTagSubTaskTags: return 2.0 / 3.0;
+    default: return 0.0;
+    }
+}
+
+} // namespace
+
+DQMusicAutoTagManager& DQMusicAutoTagManager::sharedInstance()
+{
+    static DQMusicAutoTagManager manager;
+    return manager;
+}
+
+DQMusicAutoTagManager::DQMusicAutoTagManager() : m_taskQueue(std::make_unique<platform::SerialQueue>(QStringLiteral("com.kd.autotag")))
+{
+    m_loadingWndCtl.setDelegate(this);
+}
+
+DQMusicAutoTagManager::~DQMusicAutoTagManager()
+{
+    for (const DQMusicAutoTagOperationPtr& operation : std::as_const(m_pending))
+        operation->cancel();
+}
+
+void DQMusicAutoTagManager::addTaskWithAudios(const QList<ZORAudioFilePtr>& files)
+{
+    Q_ASSERT(platform::Dispatch::isMainThread());
+    for (const ZORAudioFilePtr& file : files) {
+        auto operation = std::make_shared<DQMusicAutoTagOperation>(file, this);
+        m_pending.append(operation);
+        m_taskQueue->async([this, operation] {
+            if (!operation->isCancelled())
+                operation->main();
+            platform::Dispatch::mainAsync([this, operation] { operationDidEnd(operation); });
+        });
+    }
+    m_totalCount = files.size();
+    QDialog* sheet = m_loadingWndCtl.window(m_mainWindow);
+    m_loadingWndCtl.updateTitle(QString());
+    m_loadingWndCtl.updateSubTitle(QString());
+    m_loadingWndCtl.setProgress(0);
+    sheet->open();
+    if (m_pending.isEmpty())
+        allTaskFinished();
+}
+
+void DQMusicAutoTagManager::operationDidEnd(const DQMusicAutoTagOperationPtr& operation)
+{
+    m_pending.removeOne(operation);
+    if (m_pending.isEmpty())
+        allTaskFinished();
+}
+
+void DQMusicAutoTagManager::allTaskFinished()
+{
+    if (QDialog* sheet = m_loadingWndCtl.window(m_mainWindow); sheet->isVisible()) {
+        const QSignalBlocker blocker(sheet);
+        sheet->hide();
+    }
+}
+
+void DQMusicAutoTagManager::loadingWndCancelClicked()
+{
+    for (const DQMusicAutoTagOperationPtr& operation : std::as_const(m_pending))
+        operation->cancel();
+}
+
+void DQMusicAutoTagManager::operationSubTaskStarted(DQMusicAutoTagOperation* operation, DQAutoTagSubTask step)
+{
+    const qint64 total = std::max<qint64>(m_totalCount, 1);
+    const qint64 done = m_totalCount - operationCount();
+    m_loadingWndCtl.updateTitle(filled(DQLocalizedString(QStringLiteral("Auto Identifying Tags for %@...(%@/%@)")),
+                                       {operation->audioFile()->fileName(), QString::number(done + 1),
+                                        QString::number(m_totalCount)}));
+    m_loadingWndCtl.updateSubTitle(subTitleOfStep(step));
+    m_loadingWndCtl.setProgress(100.0 / double(total) * weightOfStep(step) + 100.0 * double(done) / double(total));
+}

@@ -1,0 +1,374 @@
+#include "online/DQCoverItemMaker.h"
+#include "online/DQLyricRequestModel.h"
+#include "online/DQMusicAutoTagManager.h"
+#include "online/DQMusicBrainzCoverArtFetcher.h"
+#include "online/OnlineAlbumImgLRCFetcher.h"
+
+#include "DQInterfaceConfig/DQInterfaceConfig.h"
+#include "engine/ZORAudioFileMgr.h"
+#include "platform/MusicBrainz/MBConnection.h"
+#include "platform/core/UserDefaults.h"
+#include "tests/common/FakeWebServer.h"
+#include "tests/common/TestSupport.h"
+#include "tests/online/MBReplies.h"
+
+#include <QBuffer>
+#include <QDialog>
+#include <QImage>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+using testsupport::spinUntil;
+
+// Records the usage events the code reports.
+class RecordingBridge : public DQInterfaceBridge, public DQInterfaceReport {
+public:
+    DQInterfaceReport* reportInterface() override { return this; }
+    DQInterfaceAppInfo* appInfoInterface() override { return nullptr; }
+    void reportWithIdentifier(const QString& identifier, const std::optional<QVariantMap>& params) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.append(identifier + QLatin1Char(':') + params.value_or(QVariantMap()).value("server").toString());
+    }
+    QStringList events()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_events;
+};
+
+QByteArray pictureBytes(const char* format)
+{
+    QImage image(6, 6, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+class OnlineServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DQInterfaceConfig::setBridge(bridge);
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.setString(DQLyricServiceAddressKey, QString::fromLatin1(server.baseUrl()));
+        defaults.setObject(DQLyricServiceSitesKey, QStringList{"site0", "site1", "site2", "site3"});
+        defaults.setString(DQLastFmAddressKey, QString::fromLatin1(server.baseUrl()));
+        defaults.setString(DQLastFmAPIKey, QStringLiteral("0123456789abcdef0123456789abcdef"));
+        defaults.setString(MBServerAddressKey, QString::fromLatin1(server.baseUrl()));
+        defaults.setString(DQCoverArtArchiveAddressKey, QString::fromLatin1(server.baseUrl()));
+        MBConnection::setPacing({0, 3000});
+    }
+    void TearDown() override
+    {
+        MBConnection::setPacing({});
+        DQInterfaceConfig::setBridge(nullptr);
+    }
+
+    struct LyricResult {
+        int calls = 0;
+        std::optional<DQError> error;
+        QString lyric;
+    };
+
+    std::shared_ptr<LyricResult> requestLyric(const QVariantMap& params, DQLyricRequestModelPtr* keep = nullptr)
+    {
+        auto result = std::make_shared<LyricResult>();
+        auto model = std::make_shared<DQLyricRequestModel>(params);
+        model->requestWithCompletion([result](const DQError* error, const QString& lyric) {
+            ++result->calls;
+            if (error)
+                result->error = *error;
+            result->lyric = lyric;
+        });
+        if (keep)
+            *keep = model;
+        return result;
+    }
+
+    QList<QString> sentServers() const
+    {
+        QList<QString> servers;
+        for (const auto& request : server.requests())
+            if (request.path() == "/phpLyricFetcher/core/searchlyric.php")
+                servers.append(request.queryValue("server"));
+        return servers;
+    }
+
+    std::shared_ptr<RecordingBridge> bridge = std::make_shared<RecordingBridge>();
+    FakeWebServer server;
+};
+
+TEST_F(OnlineServicesTest, LyricRequestAsksTheNextSiteUntilOneHasALyric)
+{
+    server.setHandler([](const FakeWebServer::Request& request) {
+        if (request.queryValue("server") == "site0")
+            return FakeWebServer::Answer(200, "{\"lyric\":\"\"}");
+        return FakeWebServer::Answer(200, "\n\n  {\"lyric\":\"[00:01.00]L\"}  \n");
+    });
+    const auto result = requestLyric({{"artist", "Adele"}});
+    ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
+    testsupport::spinFor(50);
+    EXPECT_EQ(result->calls, 1);
+    EXPECT_FALSE(result->error);
+    EXPECT_EQ(result->lyric, QStringLiteral("[00:01.00]L"));
+    EXPECT_EQ(sentServers(), (QList<QString>{"site0", "site1"}));
+    const FakeWebServer::Request& first = server.requests().first();
+    EXPECT_EQ(first.method, "GET");
+    EXPECT_TRUE(first.target.contains("track=&") || first.target.endsWith("track=")) << first.target.constData();
+    EXPECT_EQ(first.queryValue("artist"), QStringLiteral("Adele"));
+    EXPECT_EQ(first.headers.value("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(first.headers.value("accept"), "application/json");
+    EXPECT_EQ(bridge->events(), (QStringList{"start_request_lyric:site0", "complete_request_lyric:site0",
+                                             "start_request_lyric:site1", "complete_request_lyric:site1"}));
+}
+
+TEST_F(OnlineServicesTest, LyricRequestGivesUpAfterTheThirdSite)
+{
+    server.setHandler([](const FakeWebServer::Request& request) {
+        return request.queryValue("server") == "site1" ? FakeWebServer::Answer(200, "[1,2]")
+                                                       : FakeWebServer::Answer(500, "oops");
+    });
+    const auto result = requestLyric({{"track", "Song"}, {"artist", "Band"}});
+    ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
+    EXPECT_EQ(sentServers(), (QList<QString>{"site0", "site1", "site2"})) << "the fourth site is never asked";
+    ASSERT_TRUE(result->error);
+    EXPECT_EQ(result->error->code, 500);
+    EXPECT_EQ(bridge->events(), (QStringList{"start_request_lyric:site0", "failed_request_lyric:site0",
+                                             "start_request_lyric:site1", "complete_request_lyric:site1",
+                                             "start_request_lyric:site2", "failed_request_lyric:site2"}));
+}
+
+TEST_F(OnlineServicesTest, LyricRequestWithoutALyricAnywhereFailsAsNoLyric)
+{
+    server.setHandler([](const FakeWebServer::Request&) { return FakeWebServer::Answer(200, "{\"lyric\":5}"); });
+    const auto result = requestLyric({{"track", "Song"}});
+    ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
+    ASSERT_TRUE(result->error);
+    EXPECT_EQ(result->error->domain, QStringLiteral("com.dq.lyric"));
+    EXPECT_EQ(result->error->code, -1001);
+}
+
+TEST_F(OnlineServicesTest, LyricRequestCancelledDuringTheFirstSiteAsksNoOther)
+{
+    server.setHandler([](const FakeWebServer::Request&) { return FakeWebServer::Answer::silent(); });
+    DQLyricRequestModelPtr model;
+    const auto result = requestLyric({{"track", "Song"}}, &model);
+    ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 1; }));
+    model->cancel();
+    ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
+    testsupport::spinFor(100);
+    EXPECT_EQ(result->calls, 1);
+    ASSERT_TRUE(result->error);
+    EXPECT_EQ(result->error->code, platform::HttpClient::Cancelled);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(bridge->events(), (QStringList{"start_request_lyric:site0", "failed_request_lyric:site0"}));
+}
+
+TEST_F(OnlineServicesTest, LyricRequestNeedsAnInputAndAServiceAddress)
+{
+    const auto empty = requestLyric({});
+    EXPECT_EQ(empty->calls, 1) << "answered before the call returns";
+    ASSERT_TRUE(empty->error);
+    EXPECT_EQ(empty->error->domain, QStringLiteral("com.kd.lyric"));
+    EXPECT_EQ(empty->error->code, -1002);
+
+    platform::UserDefaults::standard().removeObject(DQLyricServiceAddressKey);
+    const auto unset = requestLyric({{"track", "Song"}});
+    ASSERT_TRUE(spinUntil([&] { return unset->calls > 0; }));
+    EXPECT_TRUE(unset->error);
+    testsupport::spinFor(50);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(bridge->events().isEmpty());
+}
+
+TEST(LyricDurationTest, ReportsWholeTenthsInMilliseconds)
+{
+    EXPECT_EQ(DQLyricRequestModel::getReportDuration(0.0999), QStringLiteral("0"));
+    EXPECT_EQ(DQLyricRequestModel::getReportDuration(0.25), QStringLiteral("200"));
+    EXPECT_EQ(DQLyricRequestModel::getReportDuration(1.2345), QStringLiteral("1200"));
+}
+
+// Runs the blocking fetch off the main thread while the main loop serves the fake.
+std::optional<QString> fetchCover(const QString& artist, const QString& album)
+{
+    std::future<std::optional<QString>> future =
+        std::async(std::launch::async, [=] { return OnlineAlbumImgLRCFetcher::fetchAlbumImgWithArtist(artist, album); });
+    spinUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000);
+    return future.get();
+}
+
+TEST_F(OnlineServicesTest, LastFmTakesTheLastExtraLargeImage)
+{
+    server.setHandler([](const FakeWebServer::Request&) {
+        return FakeWebServer::Answer(200, R"(<lfm status="ok"><album><name>A</name>
+            <image size="small">S</image><image size="extralarge">U1</image><image size="mega">M</image>
+            <image size="ExtraLarge">X</image><image size="extralarge">U2</image></album></lfm>)");
+    });
+    EXPECT_EQ(fetchCover(QStringLiteral("Sigur Rós"), QStringLiteral("Rock & Roll + Blues = #1")), QStringLiteral("U2"));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().target,
+              "/2.0/?method=album.getinfo&api_key=0123456789abcdef0123456789abcdef"
+              "&album=Rock%20%26%20Roll%20%2B%20Blues%20%3D%20%231&artist=Sigur%20R%C3%B3s");
+}
+
+TEST_F(OnlineServicesTest, LastFmErrorsGiveNoCover)
+{
+    const QList<FakeWebServer::Answer> answers{
+        FakeWebServer::Answer(200, "<lfm status=\"failed\"><error code=\"6\">Album not found</error></lfm>"),
+        FakeWebServer::Answer(404, "<lfm status=\"failed\"><error code=\"6\">Album not found</error></lfm>"),
+        FakeWebServer::Answer(200, "not xml at all"),
+    };
+    for (const FakeWebServer::Answer& answer : answers) {
+        server.setHandler([answer](const FakeWebServer::Request&) { return answer; });
+        EXPECT_EQ(fetchCover(QStringLiteral("a"), QStringLiteral("b")), std::nullopt) << answer.body.constData();
+    }
+    server.setHandler([](const FakeWebServer::Request&) {
+        return FakeWebServer::Answer(200, "<lfm status=\"ok\"><album><image size=\"extralarge\"/></album></lfm>");
+    });
+    EXPECT_EQ(fetchCover(QStringLiteral("a"), QStringLiteral("b")), QString());
+}
+
+TEST(CoverPlacementTest, TheDownloadOptionDecidesWhereTheCoverGoes)
+{
+    const ZORAudioAlbumImgItemPtr cover = DQCoverItemMaker::frontCoverWithData(pictureBytes("PNG"));
+    ASSERT_TRUE(cover);
+    EXPECT_EQ(cover->fileType(), quint64(ZORImageFileTypePNG)) << "typed from its bytes";
+    EXPECT_FALSE(DQCoverItemMaker::frontCoverWithData("no picture"));
+    struct Case {
+        qint64 option;
+        qsizetype count;
+        qsizetype coverAt; // -1: not added
+    };
+    for (const Case& c : {Case{0, 1, 0}, Case{1, 3, 0}, Case{2, 3, 2}, Case{5, 2, -1}}) {
+        testsupport::FixtureCopy copy(QStringLiteral("mp3-id3v24.mp3"));
+        const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+        file->setAlbumImgs({DQCoverItemMaker::frontCoverWithData(pictureBytes("JPEG")),
+                            DQCoverItemMaker::frontCoverWithData(pictureBytes("JPEG"))});
+        platform::UserDefaults::standard().setInteger(DQArtWorkDownloadOptionsKey, c.option);
+        DQCoverItemMaker::saveAlbumImgItems({cover}, file);
+        EXPECT_EQ(file->albumImgs().size(), c.count) << c.option;
+        EXPECT_EQ(file->albumImgs().indexOf(cover), c.coverAt) << c.option;
+    }
+}
+
+// Auto-tag over real files against fakes of the three services.
+class AutoTagTest : public OnlineServicesTest {
+protected:
+    void SetUp() override
+    {
+        OnlineServicesTest::SetUp();
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.setBool(DQIdentifyAlbumCoverKey, true);
+        defaults.setBool(DQIdentifyLyricKey, true);
+        defaults.setInteger(DQArtWorkDownloadOptionsKey, 2);
+        const QByteArray base = server.baseUrl();
+        const QByteArray release = mbreplies::releaseReply({{QStringLiteral("Fixture Title"), QStringLiteral("Fixture Artist")}},
+                                                           QStringLiteral("Fixture Artist"));
+        server.setHandler([this, base, release](const FakeWebServer::Request& request) {
+            const QByteArray path = request.path();
+            if (path == "/2.0/")
+                return FakeWebServer::Answer(200, "<lfm status=\"ok\"><album><image size=\"extralarge\">" + base
+                                                      + "/cover.png</image></album></lfm>");
+            if (path == "/cover.png")
+                return FakeWebServer::Answer(200, pictureBytes("PNG"));
+            if (path == "/phpLyricFetcher/core/searchlyric.php")
+                return FakeWebServer::Answer(200, "{\"lyric\":\"[00:01.00]Found lyric\"}");
+            if (path == "/ws/2/recording") {
+                FakeWebServer::Answer answer(200, mbreplies::searchReply("rec-1", "rel-1"));
+                answer.delayMs = searchDelayMs;
+                return answer;
+            }
+            if (path == "/ws/2/release/rel-1")
+                return FakeWebServer::Answer(200, release);
+            return FakeWebServer::Answer(404);
+        });
+        for (int i = 0; i < 5; ++i) {
+            copies.push_back(std::make_unique<testsupport::FixtureCopy>(QStringLiteral("mp3-id3v24.mp3"),
+                                                                         QStringLiteral("song%1.mp3").arg(i)));
+            files.append(ZORAudioFileMgr::createAudioFileWithPath(copies.back()->path(), true));
+        }
+    }
+
+    int requestsTo(const QByteArray& path) const
+    {
+        return int(std::count_if(server.requests().begin(), server.requests().end(),
+                                 [&](const auto& request) { return request.path() == path; }));
+    }
+
+    DQMusicAutoTagManager& manager = DQMusicAutoTagManager::sharedInstance();
+    std::vector<std::unique_ptr<testsupport::FixtureCopy>> copies;
+    QList<ZORAudioFilePtr> files;
+    int searchDelayMs = 0;
+};
+
+TEST_F(AutoTagTest, FillsCoverLyricAndTagsOfEveryFile)
+{
+    manager.addTaskWithAudios(files);
+    ASSERT_TRUE(spinUntil([&] { return manager.operationCount() == 0; }, 20000));
+    for (const ZORAudioFilePtr& file : files) {
+        EXPECT_EQ(file->lyric(), QStringLiteral("[00:01.00]Found lyric"));
+        ASSERT_FALSE(file->albumImgs().isEmpty());
+        EXPECT_EQ(file->albumImgs().last()->fileType(), quint64(ZORImageFileTypePNG));
+        EXPECT_EQ(file->track(), QStringLiteral("01/01"));
+        EXPECT_TRUE(file->isDirty());
+    }
+    EXPECT_EQ(requestsTo("/ws/2/recording"), 5);
+    EXPECT_EQ(requestsTo("/release/rel-1"), 0) << "a cover was found on Last.fm, so none is asked of the archive";
+    EXPECT_FALSE(manager.loadingWndCtl().window(nullptr)->isVisible());
+}
+
+TEST_F(AutoTagTest, CancelDuringTheSecondFileLeavesTheRestUntouched)
+{
+    searchDelayMs = 400;
+    manager.addTaskWithAudios(files);
+    ASSERT_TRUE(spinUntil([&] { return requestsTo("/ws/2/recording") == 2; }, 20000));
+    manager.loadingWndCancelClicked();
+    ASSERT_TRUE(spinUntil([&] { return manager.operationCount() == 0; }, 20000));
+    testsupport::spinFor(600);
+    EXPECT_EQ(requestsTo("/ws/2/recording"), 2);
+    EXPECT_EQ(requestsTo("/phpLyricFetcher/core/searchlyric.php"), 2);
+    EXPECT_EQ(files.at(0)->track(), QStringLiteral("01/01"));
+    EXPECT_NE(files.at(1)->track(), QStringLiteral("01/01")) << "the cancelled look-up writes nothing";
+    for (int i = 2; i < 5; ++i) {
+        EXPECT_FALSE(files.at(i)->isDirty()) << i;
+        EXPECT_FALSE(files.at(i)->lyric().has_value() && !files.at(i)->lyric()->isEmpty()) << i;
+    }
+    EXPECT_FALSE(manager.loadingWndCtl().window(nullptr)->isVisible());
+
+    // A later batch runs normally.
+    searchDelayMs = 0;
+    manager.addTaskWithAudios({files.at(4)});
+    ASSERT_TRUE(spinUntil([&] { return manager.operationCount() == 0; }, 20000));
+    EXPECT_EQ(files.at(4)->track(), QStringLiteral("01/01"));
+}
+
+TEST_F(AutoTagTest, WithCoverAndLyricOffOnlyTheTagsAreAskedAndWithoutACover)
+{
+    platform::UserDefaults::standard().setBool(DQIdentifyAlbumCoverKey, false);
+    platform::UserDefaults::standard().setBool(DQIdentifyLyricKey, false);
+    manager.addTaskWithAudios({files.first()});
+    ASSERT_TRUE(spinUntil([&] { return manager.operationCount() == 0; }, 20000));
+    testsupport::spinFor(100);
+    EXPECT_EQ(requestsTo("/2.0/"), 0);
+    EXPECT_EQ(requestsTo("/phpLyricFetcher/core/searchlyric.php"), 0);
+    EXPECT_EQ(requestsTo("/ws/2/recording"), 1);
+    EXPECT_EQ(requestsTo("/release/rel-1"), 0);
+    EXPECT_EQ(files.first()->track(), QStringLiteral("01/01"));
+}
+
+} // namespace
