@@ -11,18 +11,7 @@
 
 namespace {
 
-QByteArray encoded(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, format))
-        return {};
-    return bytes;
-}
-
-// The format QImageReader names for the bytes and the decoded image; a null image when they
-// are no image.
+// The format QImageReader names for the bytes, and the decoded image (null for no image).
 std::pair<QByteArray, QImage> decode(const QByteArray& bytes)
 {
     QBuffer buffer;
@@ -37,9 +26,10 @@ std::pair<QByteArray, QImage> decode(const QByteArray& bytes)
 
 std::optional<QByteArray> DQArtworkPictureFiles::pictureBytes(const ZORAudioAlbumImgItem& item)
 {
-    if (item.imageData().isEmpty())
+    const QByteArray bytes = item.imageData();
+    if (bytes.isEmpty())
         return std::nullopt;
-    return item.imageData();
+    return bytes;
 }
 
 QImage DQArtworkPictureFiles::pictureImage(const ZORAudioAlbumImgItem& item)
@@ -56,20 +46,14 @@ ZORAudioAlbumImgItemPtr DQArtworkPictureFiles::pictureWithFile(const QString& pa
             *refusal = DQLocalizedString(QStringLiteral("\"%1\" cannot be read.")).arg(QDir::toNativeSeparators(path));
         return nullptr;
     }
-    QByteArray bytes = file.readAll();
-    const auto [format, image] = decode(bytes);
-    if (image.isNull()) {
+    const std::optional<GlobalFun::TagPicture> picture = GlobalFun::tagPictureWithData(file.readAll());
+    if (!picture) {
         if (refusal)
             *refusal = DQLocalizedString(QStringLiteral("\"%1\" is not an image.")).arg(QDir::toNativeSeparators(path));
         return nullptr;
     }
-    quint64 fileType = ZORImageFileTypeJPEG;
-    if (format != "jpeg") {
-        fileType = ZORImageFileTypePNG;
-        if (format != "png")
-            bytes = encoded(image, "PNG");
-    }
-    ZORAudioAlbumImgItemPtr item = ZORAudioAlbumImgItem::itemWithImgData(bytes, ZORCoverArtTypeFrontCover, fileType);
+    ZORAudioAlbumImgItemPtr item =
+        ZORAudioAlbumImgItem::itemWithImgData(picture->data, ZORCoverArtTypeFrontCover, quint64(picture->fileType));
     item->setImgName(path);
     return item;
 }
@@ -107,7 +91,9 @@ bool DQArtworkPictureFiles::writePicture(const ZORAudioAlbumImgItem& item, const
     if (image.isNull())
         return false;
     // Bytes already in the wanted format are written as they are, so a JPEG is not encoded twice.
-    const QByteArray out = format == (png ? "png" : "jpeg") ? *bytes : encoded(image, png ? "PNG" : "JPG");
+    const QByteArray out = format == (png ? "png" : "jpeg")
+                               ? *bytes
+                               : GlobalFun::image(image, qint32(png ? ZORImageFileTypePNG : ZORImageFileTypeJPEG));
     if (out.isEmpty())
         return false;
     QSaveFile target(path);
