@@ -55,6 +55,9 @@ public:
     void mouseDraggedTo(const QPointF& point);
     void mouseUpAt(const QPointF& point);
 
+    // The application's highlight colour, also of the played part.
+    static QColor highlightColor();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void draw(QPainter& painter);
@@ -65,7 +68,6 @@ protected:
     SliderSelectionItem& selection() { return m_itemSelection; }
     QPointF yUpPoint(const QMouseEvent* event) const;
     QRectF toQt(const QRectF& rect) const;
-    static QColor highlightColor();
 
 private:
     double m_dMinValue = 0;

@@ -1,5 +1,7 @@
 #include "DQUIKit/MyTableView.h"
 
+#include <algorithm>
+
 #include "DQBaseCore/Classes/DQWebSite.h"
 #include "DQBaseCore/Classes/GlobalFun.h"
 #include "DQUIKit/JKDropInTipsView.h"
@@ -112,6 +114,33 @@ void MyTableView::keyPressEvent(QKeyEvent* event)
     }
 }
 
+template <class Event, class Handler>
+void MyTableView::passOffGridLine(Event* event, Handler handler)
+{
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    const QRect cell = index.isValid() ? visualRect(index) : QRect();
+    if (!index.isValid() || cell.contains(at)) {
+        handler(event);
+        return;
+    }
+    const QPoint inside(std::clamp(at.x(), cell.left(), cell.right()), std::clamp(at.y(), cell.top(), cell.bottom()));
+    Event moved(inside, event->possibleActions(), event->mimeData(), event->buttons(), event->modifiers());
+    handler(&moved);
+    event->setDropAction(moved.dropAction());
+    event->setAccepted(moved.isAccepted());
+}
+
+void MyTableView::dragMoveEvent(QDragMoveEvent* event)
+{
+    passOffGridLine(event, [this](QDragMoveEvent* e) { QTableView::dragMoveEvent(e); });
+}
+
+void MyTableView::dropEvent(QDropEvent* event)
+{
+    passOffGridLine(event, [this](QDropEvent* e) { QTableView::dropEvent(e); });
+}
+
 void MyTableView::dragLeaveEvent(QDragLeaveEvent* event)
 {
     QTableView::dragLeaveEvent(event);
@@ -135,8 +164,8 @@ void MyTableView::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
-template <class Event>
-void MyTableView::passDragFromPrompt(Event* event, void (QAbstractItemView::*handler)(Event*))
+template <class Event, class Owner>
+void MyTableView::passDragFromPrompt(Event* event, void (Owner::*handler)(Event*))
 {
     // Called directly rather than sent: Qt routes a sent drop back to the widget that took
     // the drag, which is the prompt.

@@ -31,6 +31,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,8 +40,12 @@ protected:
 private:
     JKDropInTipsView* dropTipViewCreatingIt();
     // Hands a drag event on the prompt to this table's own handler, in viewport terms.
-    template <class Event>
-    void passDragFromPrompt(Event* event, void (QAbstractItemView::*handler)(Event*));
+    template <class Event, class Owner>
+    void passDragFromPrompt(Event* event, void (Owner::*handler)(Event*));
+    // A point on a grid line counts as the edge of the cell it borders; the view would take it
+    // for the empty space past the last row.
+    template <class Event, class Handler>
+    void passOffGridLine(Event* event, Handler handler);
 
     QString m_dropInPrompt;
     MyTableViewDelegate* m_reloadDelegate = nullptr;

@@ -3,16 +3,13 @@
 #include "Editor/DQTagEditorItem.h"
 #include "app/controls/ZORExtension.h"
 
-namespace {
-
-std::optional<QString> converted(const std::optional<QString>& value)
+std::optional<QString> DQBaseTagsTransformer::shown(const QString& key, const std::optional<QString>& common) const
 {
-    if (!value)
-        return std::nullopt;
-    return ZORExtension::convertStringToGEncoding(*value);
+    const QList<ZORAudioFilePtr> files = audioFiles();
+    if (!common || files.isEmpty())
+        return common;
+    return ZORExtension::convertValueToGEncoding(*files.first(), key, *common);
 }
-
-} // namespace
 
 QList<ZORAudioFilePtr> DQBaseTagsTransformer::audioFiles() const
 {
@@ -25,14 +22,14 @@ std::optional<QString> DQBaseTagsTransformer::getter(const QString& key) const
 {
     if (key == DQTagEditorSectionKey)
         return QString();
-    return converted(commonValue([&key](const ZORAudioFile& file) { return file.getter(key); }));
+    return shown(key, commonValue([&key](const ZORAudioFile& file) { return file.getter(key); }));
 }
 
 std::optional<QString> DQBaseTagsTransformer::originalGetter(const QString& key) const
 {
     if (key == DQTagEditorSectionKey)
         return QString();
-    return converted(commonValue([&key](const ZORAudioFile& file) { return file.originalGetter(key); }));
+    return shown(key, commonValue([&key](const ZORAudioFile& file) { return file.originalGetter(key); }));
 }
 
 void DQBaseTagsTransformer::setter(const QString& key, const std::optional<QString>& value)

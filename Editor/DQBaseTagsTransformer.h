@@ -55,5 +55,8 @@ protected:
     }
 
 private:
+    // A value the files share, as shown: re-decoded where the files store it as 8-bit text.
+    std::optional<QString> shown(const QString& key, const std::optional<QString>& common) const;
+
     DQTagsTransformerDataSource* m_dataSource = nullptr;
 };

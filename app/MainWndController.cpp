@@ -25,6 +25,7 @@
 #include "Editor/DQTVShowSpecificTagsViewCtl.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZOREngineNotifications.h"
+#include "Editor/Quenlit/DQMiniPlayerViewController.h"
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQMainWndFileCommands.h"
@@ -169,6 +170,7 @@ void MainWndController::windowDidLoad()
 
     m_libViewCtl = new DQLibraryViewController(this);
     m_libViewCtl->setDelegate(this);
+    m_libViewCtl->setMainCtl(this);
     m_libViewCtl->setSegmentCtl(ui().segmentCtl);
     m_libViewCtl->setTablePopMenu(ui().rowMenu);
     m_libViewCtl->reloadData();
@@ -263,7 +265,7 @@ void MainWndController::installCommands()
 {
     MainWndBuilder& b = *m_builder;
     const MainWndWidgets& w = ui();
-    b.bindToolbarItem(w.addFiles, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add"), nullptr});
+    b.bindToolbarItem(w.addFiles, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add"), [this] { importDown(); }});
     b.bindToolbarItem(w.removeFiles,
                       {QStringLiteral("segAddRemoveClicked:"), QStringLiteral("Remove"), [this] { m_libViewCtl->removeDown(); }});
     b.bindToolbarItem(w.saveAllTbItem, {QStringLiteral("saveAllTbItem"), QStringLiteral("Save All"),
@@ -286,14 +288,73 @@ void MainWndController::installCommands()
     b.bindButton(w.btnClearTagCurrent, {QStringLiteral("clearTagsDown:"), QStringLiteral("Clear"), [this] { clearTagsDown(); }});
     b.bindButton(w.btnSaveCurrent, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); }});
     installMenus();
+    installLibraryCommands();
+}
+
+void MainWndController::installLibraryCommands()
+{
+    MainWndBuilder& b = *m_builder;
+    // The library is the bottom control's target; it reads the segment chosen.
+    const auto segmentAction = [this] { m_libViewCtl->bottomSegmentDown(); };
+    const struct {
+        const char* action;
+        const char* title;
+        const char* icon;
+    } segments[] = {
+        {"importDown:", "Import", "list-add"},
+        {"removeDown:", "Remove", "list-remove"},
+        {"clearLibraryDown:", "Clear Library", "edit-clear-all"},
+        {"revealFinderDown:", "Show in File Manager", "system-file-manager"},
+        {"quicklookDown:", "Quick Look", "document-print-preview"},
+        {"showInfoDown:", "File Info", "dialog-information"},
+    };
+    for (int segment = 0; segment < int(std::size(segments)); ++segment) {
+        const QString title = DQLocalizedString(QString::fromLatin1(segments[segment].title));
+        b.setBottomSegment(segment, {QString::fromLatin1(segments[segment].action), title, segmentAction, {},
+                                     QString::fromLatin1(segments[segment].icon), title});
+    }
+    b.setBottomSegment(6, {QStringLiteral("exportCSV:"), DQLocalizedString(QStringLiteral("Export CSV")), nullptr, {},
+                           QStringLiteral("x-office-spreadsheet"), DQLocalizedString(QStringLiteral("Export CSV"))});
+
+    const QString library = QStringLiteral("Library");
+    const auto libraryAction = [this](void (DQLibraryViewController::*action)()) {
+        return [this, action] { (m_libViewCtl->*action)(); };
+    };
+    const QList<MainWndCommand> commands{
+        {QStringLiteral("tableViewDoubleClicked:"), DQLocalizedString(QStringLiteral("Play")), [this] { playCurrentFile(); }},
+        {QStringLiteral("quicklookDown:"), DQLocalizedString(QStringLiteral("Quick Look")),
+         libraryAction(&DQLibraryViewController::quicklookDown), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        {QStringLiteral("revealFinderDown:"), DQLocalizedString(QStringLiteral("Show in File Manager")),
+         libraryAction(&DQLibraryViewController::revealFinderDown), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
+        {QStringLiteral("showFileInfo:"), DQLocalizedString(QStringLiteral("File Info")), [this] { showFileInfo(); },
+         QKeySequence(Qt::CTRL | Qt::Key_I)},
+        {QStringLiteral("goUpDown:"), DQLocalizedString(QStringLiteral("Move Up")),
+         libraryAction(&DQLibraryViewController::goUpDown), QKeySequence(Qt::CTRL | Qt::Key_Up)},
+        {QStringLiteral("goDownDown:"), DQLocalizedString(QStringLiteral("Move Down")),
+         libraryAction(&DQLibraryViewController::goDownDown), QKeySequence(Qt::CTRL | Qt::Key_Down)},
+        {QStringLiteral("convertUseKTR:"), DQLocalizedString(QStringLiteral("Convert with Sorvane")),
+         [this] { convertUseKTR(); }},
+        {QStringLiteral("removeDown:"), DQLocalizedString(QStringLiteral("Remove from Library")),
+         libraryAction(&DQLibraryViewController::removeDown)},
+    };
+    for (const MainWndCommand& command : commands) {
+        b.addMenuItem(library, command);
+        MainWndCommand rowItem = command;
+        rowItem.shortcut = {};
+        b.addRowMenuItem(rowItem);
+    }
+    b.addRowMenuItem({QStringLiteral("searchMusicBrainZ:"), DQLocalizedString(QStringLiteral("Search from MusicBrainz...")),
+                      [this] { searchFromMusicBrainz(); }});
+    connect(b.menu(library), &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
 }
 
 void MainWndController::installMenus()
 {
     MainWndBuilder& b = *m_builder;
     const QString file = QStringLiteral("File");
-    b.addMenuItem(file, {QStringLiteral("importFilesDown:"), QStringLiteral("Import..."), nullptr});
-    b.addMenuItem(file, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add Files..."), nullptr});
+    b.addMenuItem(file, {QStringLiteral("importFilesDown:"), QStringLiteral("Import..."), [this] { importDown(); },
+                         QKeySequence::Open});
+    b.addMenuItem(file, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add Files..."), [this] { importDown(); }});
     b.addMenuItem(file, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); }});
     b.addMenuItem(file, {QStringLiteral("saveToFileDown:"), QStringLiteral("Save All"),
                          [this] { saveToFileDown(ui().saveAllTbItem); }});
@@ -315,6 +376,7 @@ void MainWndController::installMenus()
     const QString online = QStringLiteral("Online");
     b.addMenuItem(online, {QStringLiteral("searchFromMusicBrainz:"), QStringLiteral("Search from MusicBrainz..."),
                            [this] { searchFromMusicBrainz(); }});
+    b.addMenuItem(online, {QStringLiteral("amazonDown:"), QStringLiteral("Search from Amazon..."), [this] { amazonDown(); }});
     b.addMenuItem(online, {QStringLiteral("identifyTagsForSelected:"), QStringLiteral("Identify Tags of Selected Files"),
                            [this] { identifyTagsForSelected(); }});
     b.addMenuItem(online, {QStringLiteral("identifyTagsForAllFiles:"), QStringLiteral("Identify Tags of All Files"),
@@ -692,6 +754,8 @@ void MainWndController::flushMainButtonState(const ZORAudioFilePtr& file)
 void MainWndController::flushEditPanelWithItem(const ZORAudioFilePtr& file)
 {
     flushMainButtonState(file);
+    if (m_libViewCtl)
+        miniPlayerViewCtl()->flushPanelWithItem(file);
     const QList<ZORAudioFilePtr> files = selectedFiles();
     m_panels.flushWithAudioItems(files);
     // A tab whose panels refuse the selection gives way to the general tab.
@@ -751,6 +815,28 @@ void MainWndController::searchFromMusicBrainz()
     m_mbWndCtl->flushPanelWithSelectinChanged();
     m_mbWndCtl->window()->open();
     m_mbWndCtl->startNewSearch();
+}
+
+void MainWndController::amazonDown()
+{
+    if (!m_amazonWndCtl) {
+        m_amazonWndCtl = new DQAmazonSearchWndCtl(window(), this);
+        m_amazonWndCtl->setMainCtl(this);
+    }
+    m_amazonWndCtl->window()->open();
+    m_amazonWndCtl->searchWithAudio(m_libViewCtl->selectedItem());
+}
+
+void MainWndController::amazonPrevDown()
+{
+    previousDown();
+    m_amazonWndCtl->searchWithAudio(m_libViewCtl->selectedItem());
+}
+
+void MainWndController::amazonNextDown()
+{
+    nextDown();
+    m_amazonWndCtl->searchWithAudio(m_libViewCtl->selectedItem());
 }
 
 void MainWndController::identifyTagsForSelected()
@@ -875,6 +961,8 @@ void MainWndController::libraryDidSelectObj(DQLibraryViewController*, const ZORA
 {
     flushEditPanelWithItem(file);
     updateBottomTipsLbl();
+    // The library enables its segments by the selection; what is not built stays off.
+    m_builder->disableUnavailable();
 }
 
 void MainWndController::libraryContentDidChanged(DQLibraryViewController*)
@@ -882,6 +970,7 @@ void MainWndController::libraryContentDidChanged(DQLibraryViewController*)
     flushEditPanelWithItem(selectedFile());
     updateBottomTipsLbl();
     validateMenuItems();
+    m_builder->disableUnavailable();
 }
 
 // Saving and the file commands.
@@ -1024,6 +1113,43 @@ void MainWndController::clearAllTagsClicked()
 void MainWndController::clearLibraryDown()
 {
     m_libViewCtl->clearLibraryDown();
+}
+
+void MainWndController::importDown()
+{
+    m_libViewCtl->importDown();
+}
+
+DQMiniPlayerViewController* MainWndController::miniPlayerViewCtl() const
+{
+    return m_libViewCtl->miniPlayerViewCtl();
+}
+
+void MainWndController::playCurrentFile()
+{
+    if (const ZORAudioFilePtr file = selectedFile())
+        miniPlayerViewCtl()->playFile(file);
+}
+
+bool MainWndController::isEdittingLyric() const
+{
+    // The window holds no lyric editor sheet yet, so none is open.
+    return false;
+}
+
+QList<ZORAudioFilePtr> MainWndController::filteredItems() const
+{
+    return m_libViewCtl->filteredItems();
+}
+
+ZORAudioFilePtr MainWndController::nextItem(const ZORAudioFilePtr& file)
+{
+    return m_libViewCtl->nextItem(file);
+}
+
+void MainWndController::convertUseKTR()
+{
+    m_libViewCtl->convertUseKTR();
 }
 
 void MainWndController::showFileInfo()

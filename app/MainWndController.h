@@ -5,8 +5,10 @@
 #include "app/MainWndBuilder.h"
 #include "Editor/DQCustomTagsViewCtl.h"
 #include "library/DQConfirmExportMainCtl.h"
+#include "library/DQLibraryMainCtl.h"
 #include "library/DQLibraryToolMainCtl.h"
 #include "library/DQLibraryViewCtlDelegate.h"
+#include "online/DQAmazonSearchWndCtl.h"
 #include "online/DQMusicBrainzSearchWndCtlDataSource.h"
 
 #include "engine/ZORAudioFile.h"
@@ -33,6 +35,7 @@ class DQEditorViewController;
 class DQLibraryViewController;
 class DQLoadingWndCtl;
 class DQMainWndRenameCommands;
+class DQMiniPlayerViewController;
 class DQMyTabViewItem;
 class DQPathControl;
 class DQSegmentedControl;
@@ -61,9 +64,11 @@ class MainWndController : public QObject,
                           public DQLibraryViewCtlDelegate,
                           public DQConfirmExportMainCtl,
                           public DQCustomTagsMainCtl,
+                          public DQLibraryMainCtl,
                           public DQLibraryToolMainCtl,
                           public DQMusicBrainzSearchWndCtlDataSource,
-                          public DQMusicBrainzSearchWndCtlDelegate {
+                          public DQMusicBrainzSearchWndCtlDelegate,
+                          public DQAmazonSearchWndCtlMainCtl {
     Q_OBJECT
 public:
     MainWndController();
@@ -85,9 +90,12 @@ public:
     DQArtworkViewController* artworkViewCtl() const { return m_artworkViewCtl; }
     DQCustomTagsViewCtl* customTagsCtl() const { return m_customTagsCtl; }
     DQLoadingWndCtl* loadWndCtl() const { return m_loadWndCtl; }
-    DQStatusTipsLabel* bottomTipsLbl() const { return ui().bottomTipsLbl; }
+    DQStatusTipsLabel* bottomTipsLbl() const override { return ui().bottomTipsLbl; }
+    DQMiniPlayerViewController* miniPlayerViewCtl() const;
     DQPathControl* pathControl() const { return ui().pathControl; }
     QLabel* topStatusLabel() const { return ui().topStatusLabel; }
+    // The library's segments in the bottom bar.
+    DQSegmentedControl* segmentCtl() const { return ui().segmentCtl; }
     QTabWidget* tabView() const { return ui().tabView; }
     QStackedWidget* leftTabView() const { return ui().leftTabView; }
     QSplitter* splitView() const { return ui().splitView; }
@@ -161,7 +169,7 @@ public:
 
     // State, status line and refresh.
     void flushMainButtonState(const ZORAudioFilePtr& file);
-    void flushEditPanelWithItem(const ZORAudioFilePtr& file);
+    void flushEditPanelWithItem(const ZORAudioFilePtr& file) override;
     static bool allFilesIsM4a(const QList<ZORAudioFilePtr>& files);
     void updateBottomTipsLbl();
     void postBottomNotification(const QString& text);
@@ -174,11 +182,22 @@ public:
 
     // Files.
     void loadMediasWithPaths(const QStringList& paths, qint32 index);
+    void importDown();
+    // The library's selected file in the mini player; nothing without one.
+    void playCurrentFile() override;
+    bool isEdittingLyric() const override;
+    QList<ZORAudioFilePtr> filteredItems() const override;
+    ZORAudioFilePtr nextItem(const ZORAudioFilePtr& file) override;
+    void convertUseKTR();
     void previousDown() override;
     void nextDown() override;
 
     // Online look-ups.
     void searchFromMusicBrainz();
+    void amazonDown();
+    void amazonPrevDown() override;
+    void amazonNextDown() override;
+    DQAmazonSearchWndCtl* amazonWndCtl() const { return m_amazonWndCtl; }
     void identifyTagsForSelected();
     void identifyTagsForAllFiles();
     ZORAudioFilePtr mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl* sheet) override;
@@ -223,7 +242,7 @@ public:
     void clearTagsDown();
     void clearAllTagsClicked();
     void clearLibraryDown();
-    void showFileInfo();
+    void showFileInfo() override;
     // Case conversion over the shown files.
     void removeExtraSpaces();
     void capitalizeEveryWords();
@@ -246,6 +265,7 @@ private:
     void windowDidLoad();
     void installCommands();
     void installMenus();
+    void installLibraryCommands();
     void registerPanels();
     void placeTabPanels();
     void wireWindow();
@@ -286,4 +306,5 @@ private:
     DQSummaryWndCtl* m_summaryWndCtl = nullptr;
     DQMainWndRenameCommands* m_renameCommands = nullptr;
     DQMusicBrainzSearchWndCtl* m_mbWndCtl = nullptr;
+    DQAmazonSearchWndCtl* m_amazonWndCtl = nullptr;
 };

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+#include <iterator>
+
 #include <taglib/asffile.h>
 #include <taglib/asftag.h>
 #include <taglib/tfilestream.h>
@@ -20,6 +23,7 @@ const QString ErrorDomain = QStringLiteral("ZORASFAudioFile");
 enum ErrorCode : qint64 {
     NotASF = -1,
     NotSaved = -2,
+    NotOfKind = -3,
 };
 
 using ZORTagLibBridge::toQString;
@@ -31,18 +35,60 @@ TagLib::String tableName(const QString& name)
     return TagLib::String(DQString::isoLatin1CString(name).toStdString(), TagLib::String::Latin1);
 }
 
-// Whether the first attribute of a name is text, the one kind the values take in.
-bool holdsText(const TagLib::ASF::AttributeList& attributes)
+// The text of an attribute: numbers and flags as decimal numbers; bytes and identifiers have
+// none.
+std::optional<QString> attributeText(const Attribute& attribute)
 {
-    return attributes.isEmpty() || attributes.front().type() == Attribute::UnicodeType;
+    switch (attribute.type()) {
+    case Attribute::UnicodeType:
+        return toQString(attribute.toString());
+    case Attribute::BoolType:
+        return QString::number(attribute.toBool() ? 1 : 0);
+    case Attribute::DWordType:
+        return QString::number(attribute.toUInt());
+    case Attribute::QWordType:
+        return QString::number(attribute.toULongLong());
+    case Attribute::WordType:
+        return QString::number(attribute.toUShort());
+    default:
+        return std::nullopt;
+    }
 }
 
-// The text of the first attribute; numbers, flags and bytes have none.
+// Every value of a repeated attribute, joined by one blank.
 QString textOf(const TagLib::ASF::AttributeList& attributes)
 {
-    if (attributes.isEmpty() || !holdsText(attributes))
-        return QString();
-    return toQString(attributes.front().toString());
+    QStringList texts;
+    for (const Attribute& attribute : attributes) {
+        const std::optional<QString> text = attributeText(attribute);
+        if (text && !text->isEmpty())
+            texts.append(*text);
+    }
+    return texts.join(QLatin1Char(' '));
+}
+
+// The value as an attribute of the kind the file keeps under its name; none when it does not
+// fit that kind (a flag other than 0 or 1, a number out of range or no number at all).
+std::optional<Attribute> attributeOfKind(qint32 kind, const QString& value)
+{
+    bool ok = false;
+    const qulonglong number = value.trimmed().toULongLong(&ok);
+    switch (kind) {
+    case Attribute::UnicodeType:
+        return Attribute(toTagLib(value));
+    case Attribute::BoolType:
+        return ok && number <= 1 ? std::optional<Attribute>(Attribute(number == 1)) : std::nullopt;
+    case Attribute::DWordType:
+        return ok && number <= 0xFFFFFFFFu ? std::optional<Attribute>(Attribute(static_cast<unsigned int>(number)))
+                                           : std::nullopt;
+    case Attribute::QWordType:
+        return ok ? std::optional<Attribute>(Attribute(static_cast<unsigned long long>(number))) : std::nullopt;
+    case Attribute::WordType:
+        return ok && number <= 0xFFFFu ? std::optional<Attribute>(Attribute(static_cast<unsigned short>(number)))
+                                       : std::nullopt;
+    default:
+        return std::nullopt;
+    }
 }
 
 // The tag's own fields, read over the attributes; those with a setter are also written as such.
@@ -101,10 +147,13 @@ void ZORASFAudioFile::dumpASFTag(const TagLib::ASF::Tag* tag)
             keyOfName.insert(it->second, it->first);
     }
 
+    m_attributeKinds.clear();
     const TagLib::ASF::AttributeListMap& attributes = tag->attributeListMap();
     for (auto it = attributes.begin(); it != attributes.end(); ++it) {
         const QString name = toQString(it->first);
         const QString key = keyOfName.value(name);
+        if (!it->second.isEmpty())
+            m_attributeKinds.insert(name, it->second.front().type());
         if (key == ZORAlbumImgKey) {
             AlbumImgList imgs;
             for (const Attribute& attribute : it->second) {
@@ -144,10 +193,37 @@ void ZORASFAudioFile::dumpASFTag(const TagLib::ASF::Tag* tag)
         dicReadInfo().insert(QStringLiteral("track"), QString::number(tag->track()));
 }
 
+std::optional<QString> ZORASFAudioFile::unwritableAttribute() const
+{
+    const ZORTagMap::TagMapDic* table = ZORTagMap::getTagMapDicWithTagType(ZORTagTypeASF);
+    const auto fits = [this](const QString& name, const QString& value) {
+        const auto kind = m_attributeKinds.constFind(name);
+        return kind == m_attributeKinds.constEnd() || value.isEmpty() || attributeOfKind(kind.value(), value);
+    };
+    for (auto it = table->constKeyValueBegin(); it != table->constKeyValueEnd(); ++it) {
+        if (it->first != ZORAlbumImgKey && fieldChanged(it->first) && !fits(it->second, getter(it->first)))
+            return it->second;
+    }
+    for (auto it = dicCustomTags().constKeyValueBegin(); it != dicCustomTags().constKeyValueEnd(); ++it) {
+        if (customTagChanged(it->first) && !fits(it->first, it->second))
+            return it->first;
+    }
+    return std::nullopt;
+}
+
 bool ZORASFAudioFile::saveNew(const QString& path, DQError* error)
 {
     if (!ZORAudioFile::saveNew(path, error))
         return false;
+    if (completeWithoutWriting())
+        return true;
+    if (const std::optional<QString> name = unwritableAttribute()) {
+        DQSetError(error, ErrorDomain, NotOfKind,
+                   QStringLiteral("“%1” was not saved: its attribute %2 holds a number or a flag, and the new value is "
+                                  "neither")
+                       .arg(QFileInfo(path).fileName(), *name));
+        return false;
+    }
     const std::optional<ZORSafeSave::AudioSignature> signature = ZORSafeSave::readSignature(path, error);
     if (!signature)
         return false;
@@ -202,27 +278,33 @@ void ZORASFAudioFile::saveASFTag(TagLib::ASF::Tag* tag) const
             }
             continue;
         }
-        const QString value = getter(key);
-        // A number, flag or bytes attribute was never read into the values: unless the value
-        // was edited, leave it as it is.
-        const auto found = attributes.find(name);
-        if (found != attributes.end() && !holdsText(found->second) && value == originalGetter(key))
+        if (!fieldChanged(key))
             continue;
-        if (value.isEmpty())
-            tag->removeItem(name);
-        else
-            tag->setAttribute(name, Attribute(toTagLib(value)));
+        // The content description holds these; an attribute is written as well only where the
+        // file already has one, so the value is stored once and never left stale.
+        const auto own = std::find_if(std::begin(ownFields), std::end(ownFields),
+                                      [&](const OwnField& field) { return key == QLatin1String(field.key); });
+        const bool described = own != std::end(ownFields) && own->set;
+        if (described)
+            (tag->*own->set)(toTagLib(getter(key)));
+        if (!described || attributes.find(name) != attributes.end())
+            writeAttribute(tag, name, getter(key));
     }
 
     for (auto it = dicCustomTags().constKeyValueBegin(); it != dicCustomTags().constKeyValueEnd(); ++it) {
-        if (it->second.isEmpty())
-            tag->removeItem(toTagLib(it->first));
-        else
-            tag->setAttribute(toTagLib(it->first), Attribute(toTagLib(it->second)));
+        if (customTagChanged(it->first))
+            writeAttribute(tag, toTagLib(it->first), it->second);
     }
+}
 
-    for (const OwnField& field : ownFields) {
-        if (field.set)
-            (tag->*field.set)(toTagLib(getter(QLatin1String(field.key))));
+void ZORASFAudioFile::writeAttribute(TagLib::ASF::Tag* tag, const TagLib::String& name, const QString& value) const
+{
+    if (value.isEmpty()) {
+        tag->removeItem(name);
+        return;
     }
+    // unwritableAttribute() made sure the value fits the kind the file keeps.
+    const qint32 kind = m_attributeKinds.value(toQString(name), Attribute::UnicodeType);
+    if (const std::optional<Attribute> attribute = attributeOfKind(kind, value))
+        tag->setAttribute(name, *attribute);
 }

@@ -2,13 +2,19 @@
 
 #include "engine/ZORAudioFile.h"
 
-namespace TagLib::ASF {
+#include <QMap>
+
+namespace TagLib {
+class String;
+namespace ASF {
 class Tag;
 }
+} // namespace TagLib
 
 // An Advanced Systems Format file (wma, wmv, asf): its attributes, named through the ASF table
 // of the tag map, and its content-description fields. Attributes that no key maps become
-// custom tags when they hold text.
+// custom tags when they hold text, numbers or flags. A repeated attribute reads as its values
+// joined by one blank and keeps them all unless the user changes it.
 class ZORASFAudioFile : public ZORAudioFile {
 public:
     ZORASFAudioFile() = default;
@@ -23,9 +29,17 @@ public:
     // Writes the values into the file at path through a checked working copy; false when there
     // is nothing to write or the write failed (the file then stays dirty).
     bool saveNew(const QString& path, DQError* error) override;
-    // Fills the tag from the values; nothing for a missing tag.
+    // Writes the values the user changed into the tag, each in the kind of attribute the file
+    // keeps under its name; nothing for a missing tag.
     void saveASFTag(TagLib::ASF::Tag* tag) const;
 
 private:
     bool writeASFFile(const QString& path, DQError* error) const;
+    void writeAttribute(TagLib::ASF::Tag* tag, const TagLib::String& name, const QString& value) const;
+    // The name of a number or flag attribute whose changed value is no number or flag of its
+    // kind; none when every changed value can be written.
+    std::optional<QString> unwritableAttribute() const;
+
+    // The kind (TagLib's attribute type) of the first attribute of each name read.
+    QMap<QString, qint32> m_attributeKinds;
 };

@@ -82,6 +82,13 @@ bool differs(const std::optional<ZORAudioFile::TagDic>& snapshot, const ZORAudio
     return !snapshot || *snapshot != working;
 }
 
+// An absent entry counts as "" on both sides: a writer has nothing to do for it.
+bool differsAt(const std::optional<ZORAudioFile::TagDic>& snapshot, const ZORAudioFile::TagDic& working,
+               const QString& key)
+{
+    return !snapshot || snapshot->value(key) != working.value(key);
+}
+
 } // namespace
 
 ZORAudioFile::ZORAudioFile()
@@ -114,6 +121,7 @@ ZORAudioFilePtr ZORAudioFile::cloneInto(ZORAudioFilePtr copy) const
     copy->m_strTagVersion = m_strTagVersion;
     copy->m_strMineType = m_strMineType;
     copy->m_albumImgs = m_albumImgs;
+    copy->m_legacyText = m_legacyText;
     return copy;
 }
 
@@ -254,6 +262,7 @@ void ZORAudioFile::restoreFromLocal()
     m_dicCustomTags.clear();
     m_dicURLCustomTags.clear();
     m_albumImgs.clear();
+    m_legacyText.clear();
     m_duration = 0;
     // The families and the ID3v2 version are what the file holds now, not what it held before
     // (a save may have stripped a family).
@@ -318,8 +327,10 @@ bool ZORAudioFile::checkContentSupported(const QString& path, bool (*isSupported
 
 bool ZORAudioFile::saveThroughWorkingCopy(const QString& path, bool (*isSupported)(TagLib::IOStream*),
                                          const std::function<bool(const QString& workingPath, DQError* error)>& write,
-                                         DQError* error)
+                                         DQError* error, bool mustWrite)
 {
+    if (!mustWrite && completeWithoutWriting())
+        return true;
     if (!checkContentSupported(path, isSupported, error))
         return false;
     const std::optional<ZORSafeSave::AudioSignature> expected = ZORSafeSave::readSignature(path, error);
@@ -355,6 +366,14 @@ void ZORAudioFile::dumpTagFamilies(TagLib::ID3v1::Tag* id3v1, TagLib::APE::Tag* 
         dumpID3V2Info(id3v2);
         m_tagType |= ZORTagTypeID3v2;
     }
+}
+
+bool ZORAudioFile::completeWithoutWriting()
+{
+    if (calculateRealIsDirty())
+        return false;
+    saveComplete();
+    return true;
 }
 
 bool ZORAudioFile::reportNoID3v2Tag(DQError* error)
@@ -476,9 +495,38 @@ QString ZORAudioFile::sentenceCapitalizedString(const QString& value)
 void ZORAudioFile::convertToEncoding(const QString& encodingName)
 {
     for (auto it = m_dicReadInfo.begin(); it != m_dicReadInfo.end(); ++it) {
-        if (it.key() != ZORAlbumImgKey && !it.value().isEmpty())
+        if (!it.value().isEmpty() && isLegacyText(it.key(), it.value()))
             it.value() = convertString(it.value(), encodingName);
     }
+}
+
+bool ZORAudioFile::isLegacyText(const QString& key, const QString& value) const
+{
+    const auto it = m_legacyText.constFind(key);
+    return it != m_legacyText.constEnd() && it.value() == value;
+}
+
+void ZORAudioFile::setLegacyText(const QString& key, bool eightBit)
+{
+    if (eightBit)
+        m_legacyText.insert(key, m_dicReadInfo.value(key));
+    else
+        m_legacyText.remove(key);
+}
+
+bool ZORAudioFile::fieldChanged(const QString& key) const
+{
+    return differsAt(m_dicOriginalReadInfo, m_dicReadInfo, key);
+}
+
+bool ZORAudioFile::customTagChanged(const QString& name) const
+{
+    return differsAt(m_dicOriginalCustomTags, m_dicCustomTags, name);
+}
+
+bool ZORAudioFile::URLCustomTagChanged(const QString& description) const
+{
+    return differsAt(m_dicOriginalURLCustomTags, m_dicURLCustomTags, description);
 }
 
 QString ZORAudioFile::convertString(const QString& value, const QString& encodingName)

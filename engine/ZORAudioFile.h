@@ -16,6 +16,7 @@
 #include <optional>
 
 namespace TagLib {
+class ByteVector;
 class File;
 class IOStream;
 template <class T> class List;
@@ -157,7 +158,8 @@ enum ZORCaseModifyType : qint64 {
 //   snapshots. Reading never recomputes the dirty state.
 // - saveNew(path, error): return false at once when ZORAudioFile::saveNew() does (a clean
 //   file is skipped, not failed); write the families into the file at path (not filePath(),
-//   which may differ for a copy), rewriting pictures only when dirtyReason() is 1; on success
+//   which may differ for a copy), rewriting pictures only when dirtyReason() is 1 and only the
+//   native fields whose values the user changed (fieldChanged()); on success
 //   call saveComplete() and return true; on failure return false, without saveComplete().
 //   Write through ZORSafeSave::save() into the working path it hands over, after checking the
 //   content with checkContentSupported() (saveThroughWorkingCopy() does both).
@@ -250,13 +252,21 @@ public:
     // ID3v2 (TagLib hands ID3v2.3 frames over under their 2.4 identifiers).
     // Reads the tag: fields by the tag map's ID3v2 names (unnamed text frames under their own
     // identifiers), the undescribed comment and lyrics, the custom text and URL tags (emptied
-    // first), the pictures, the rating with its play counter, the involved people and the tag's
-    // version. A null tag changes nothing.
+    // first), the pictures, the rating with its play counter (this program's rating frame, else
+    // the first), the involved people of the TIPL and TMCL frames (roles in any letter case)
+    // and the tag's version. Several values of a frame read joined by one blank. A null tag
+    // changes nothing.
     void dumpID3V2Info(TagLib::ID3v2::Tag* tag);
     // Writes the working values into the tag for a save as ID3v2.majorVersion (3 or 4): under
     // 3 the release time and mood, which ID3v2.3 has no frames for, go into user text frames
     // that dumpID3V2Info() reads back. Frames of other programs that no key names stay.
-    void saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion);
+    // Only the fields whose value the user changed are written (fieldChanged()); allValues, or
+    // a file read without an ID3v2 tag, also writes every value the tag does not hold yet, and
+    // a save into another major version moves the release time and mood to its form (TagLib
+    // converts the other frames itself). A changed comment or lyrics text keeps its frame's
+    // language, a changed rating only touches this program's rating frame, a changed role only
+    // its people in the involved-people frame.
+    void saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion, bool allValues = false);
     // The involved-people role as the tag map spells it: "DJMIXER" gives "DJ-MIX", "MIXER"
     // gives "MIX", any other role itself.
     static QString getTIPLPropertyKey(const QString& role);
@@ -271,14 +281,19 @@ public:
     void dumpID3V1Info(TagLib::ID3v1::Tag* tag);
     // Text goes as its isoLatin1CString() bytes; an absent key leaves the field, "" empties it.
     // Year and track are the leading integers of date and track (0 when none).
-    void saveID3V1Info(TagLib::ID3v1::Tag* tag);
+    // Only changed fields are written, every field when allValues or the file had no ID3v1 tag.
+    void saveID3V1Info(TagLib::ID3v1::Tag* tag, bool allValues = false);
 
     // APE: fields by the tag map's APE item keys (any letter case), pictures from the cover
-    // items (one per picture type), the other text items as custom tags.
+    // items (one per picture type, without the file name other programs put before a zero
+    // byte), the other text items as custom tags.
     void dumpAPETagInfo(TagLib::APE::Tag* tag);
-    // Covers (when the artwork changed), then the fields ("" removes the item), then the
-    // custom tags ("" removes; a name taken out of dicCustomTags stays in the file).
-    void saveAPETagInfo(TagLib::APE::Tag* tag);
+    // Covers (when the artwork changed; each after "cover.jpg" or "cover.png" and a zero byte),
+    // then the fields ("" removes the item), then the custom tags ("" removes; a name taken out
+    // of dicCustomTags stays in the file).
+    // Only changed fields and custom tags are written, all when allValues or the file had no
+    // APE tag.
+    void saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues = false);
     // The item key of the cover of a picture type; "COVER ART (OTHER)" outside 0 to 20.
     static QString getAPECoverKeyWithType(qint64 coverType);
 
@@ -303,9 +318,27 @@ public:
     static QString getTagValue(const QString& value, qint64 type);
     // The first UTF-16 unit upper case, the rest lower case.
     static QString sentenceCapitalizedString(const QString& value);
-    // Re-decodes every non-empty main value in the encoding (an IANA name); custom tags,
-    // encodingChanged and the dirty state are left alone.
+    // Re-decodes in the encoding (an IANA name) the main values that came from 8-bit storage
+    // and were not edited since (isLegacyText()); custom tags, encodingChanged and the dirty
+    // state are left alone.
     void convertToEncoding(const QString& encodingName);
+    // Whether value is the very text read for key from 8-bit storage (ID3v1, an ID3v2 frame
+    // stored as ISO-8859-1, RIFF INFO): only such text is re-decoded in a legacy encoding.
+    // Text stored as Unicode and text the user typed never are.
+    bool isLegacyText(const QString& key, const QString& value) const;
+    // The readers record where a value came from; a later family that wins for the key calls
+    // it again with false.
+    void setLegacyText(const QString& key, bool eightBit);
+
+    // The write rule of every writer: a native field is rewritten only when the user's value
+    // for its key differs from the value read (always before the first read), so a save
+    // leaves everything else in the file exactly as it was. A writer that creates its family
+    // writes every value instead.
+    bool fieldChanged(const QString& key) const;
+    bool customTagChanged(const QString& name) const;
+    bool URLCustomTagChanged(const QString& description) const;
+    // fieldChanged(key), or always where the writer writes its whole family.
+    bool writesField(const QString& key, bool wholeFamily) const { return wholeFamily || fieldChanged(key); }
     static QString convertString(const QString& value, const QString& encodingName);
 
     // Plain fields. The maps and lists are handed out by reference for the readers and writers.
@@ -390,9 +423,13 @@ protected:
     // saveComplete() when it succeeded. write opens the container's TagLib file on the working
     // path and answers whether TagLib saved it; a failure without an error of its own is
     // reported as a failed save of the file at path.
+    // A file whose values all equal the ones read (one marked only for re-decoding that needed
+    // none) is not rewritten at all unless mustWrite: it counts as saved, its bytes stay.
     bool saveThroughWorkingCopy(const QString& path, bool (*isSupported)(TagLib::IOStream*),
                                 const std::function<bool(const QString& workingPath, DQError* error)>& write,
-                                DQError* error);
+                                DQError* error, bool mustWrite = false);
+    // When nothing differs from the values read: takes the file as saved and answers true.
+    bool completeWithoutWriting();
     // Fills error with "can not create id3v2 tag!" (code -1000), for a container whose TagLib
     // file gave no ID3v2 tag to write into; answers false.
     static bool reportNoID3v2Tag(DQError* error);
@@ -412,16 +449,24 @@ protected:
     void readID3TIPLFrame(const TagLib::ID3v2::FrameList& frames);
 
     // The steps of the ID3v2 writer.
-    // Rewrites the pictures when the artwork changed; answers whether it did.
-    bool saveID3V2AlbumImages(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagMapDic& mapDic);
-    void saveFormedTags(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagMapDic& mapDic, qint64 majorVersion);
-    void saveCustomTags(TagLib::ID3v2::Tag* tag);
+    // Rewrites the pictures when the artwork changed (or allValues finds none); answers
+    // whether it did.
+    bool saveID3V2AlbumImages(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagMapDic& mapDic, bool allValues);
+    void saveFormedTags(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagMapDic& mapDic, qint64 majorVersion,
+                        bool allValues);
+    // The people of one involved-people role; the frame keeps its other roles.
+    static void saveTIPLRole(TagLib::ID3v2::Tag* tag, const QString& role, const QString& value);
+    // The first undescribed comment or lyrics frame takes the text and keeps its language.
+    static void saveUndescribedText(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id, const QString& value);
+    // This program's rating frame; those of other raters stay.
+    void saveRating(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id, const QString& value);
+    void saveCustomTags(TagLib::ID3v2::Tag* tag, bool allValues);
     // The first user text frame of that description takes the value; "" removes it.
     static void saveCustomTag(TagLib::ID3v2::Tag* tag, const QString& key, const QString& value);
-    void saveURLCustomTags(TagLib::ID3v2::Tag* tag);
+    void saveURLCustomTags(TagLib::ID3v2::Tag* tag, bool allValues);
 
     // Rewrites the cover items when the artwork changed.
-    void saveAPETagAlbumImages(TagLib::APE::Tag* tag);
+    void saveAPETagAlbumImages(TagLib::APE::Tag* tag, bool allValues);
 
     // Gives copy what clone() copies and returns it; subclasses pass a new object of their class.
     ZORAudioFilePtr cloneInto(ZORAudioFilePtr copy) const;
@@ -458,4 +503,6 @@ private:
     AlbumImgList m_albumImgs;
     AlbumImgList m_originalAlbumImgs;
     quint64 m_ratingCounter = 0;
+    // Keys and as-read values of the text that came from 8-bit storage.
+    TagDic m_legacyText;
 };

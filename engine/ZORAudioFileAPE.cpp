@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <array>
 
 using namespace ZORTagLibBridge;
@@ -37,6 +39,27 @@ QString itemText(const TagLib::APE::Item& item)
     return toQString(item.values().toString(" "));
 }
 
+// A cover item holds a file name and a zero byte before the picture, by the convention
+// other programs read and write. Bytes before the first zero that are no name are the
+// picture's own: a picture stored without a name starts with its signature, a JPEG one with
+// FF D8 and the others with control bytes before their first zero.
+QByteArray coverPicture(const TagLib::ByteVector& value)
+{
+    const QByteArray bytes = toByteArray(value);
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero < 0 || bytes.startsWith("\xFF\xD8"))
+        return bytes;
+    const QByteArray name = bytes.left(zero);
+    const bool isName = std::none_of(name.cbegin(), name.cend(), [](char c) { return quint8(c) < 0x20; });
+    return isName ? bytes.mid(zero + 1) : bytes;
+}
+
+TagLib::ByteVector coverValue(const ZORAudioAlbumImgItem::OutPicture& picture)
+{
+    const QByteArray name = ZORAudioAlbumImgItem::mimeTypeIsPNG(picture.mimeType) ? "cover.png" : "cover.jpg";
+    return toByteVector(name + '\0' + picture.data);
+}
+
 } // namespace
 
 QString ZORAudioFile::getAPECoverKeyWithType(qint64 coverType)
@@ -57,8 +80,9 @@ void ZORAudioFile::dumpAPETagInfo(TagLib::APE::Tag* tag)
             AlbumImgList imgs;
             for (qint64 type = 0; type < qint64(CoverKeys.size()); ++type) {
                 const TagLib::APE::Item* item = findItem(tag, getAPECoverKeyWithType(type));
-                if (item && !item->isEmpty() && !item->binaryData().isEmpty())
-                    imgs.append(ZORAudioAlbumImgItem::itemWithImgData(toByteArray(item->binaryData()), type));
+                const QByteArray picture = item && !item->isEmpty() ? coverPicture(item->binaryData()) : QByteArray();
+                if (!picture.isEmpty())
+                    imgs.append(ZORAudioAlbumImgItem::itemWithImgData(picture, type));
             }
             m_albumImgs = imgs;
             continue;
@@ -67,8 +91,10 @@ void ZORAudioFile::dumpAPETagInfo(TagLib::APE::Tag* tag)
         if (!item || item->isEmpty())
             continue;
         const QString text = itemText(*item);
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             m_dicReadInfo.insert(it.key(), text);
+            setLegacyText(it.key(), false);
+        }
     }
 
     const TagLib::APE::ItemListMap& items = tag->itemListMap();
@@ -82,9 +108,14 @@ void ZORAudioFile::dumpAPETagInfo(TagLib::APE::Tag* tag)
     }
 }
 
-void ZORAudioFile::saveAPETagAlbumImages(TagLib::APE::Tag* tag)
+void ZORAudioFile::saveAPETagAlbumImages(TagLib::APE::Tag* tag, bool allValues)
 {
-    if (m_dirtyReason != 1)
+    bool held = false;
+    for (const char* key : CoverKeys) {
+        const TagLib::APE::Item* item = findItem(tag, QLatin1String(key));
+        held = held || (item && !item->isEmpty());
+    }
+    if (m_dirtyReason != 1 && !(allValues && !held))
         return;
     for (const char* key : CoverKeys) {
         const TagLib::APE::Item* item = findItem(tag, QLatin1String(key));
@@ -94,19 +125,20 @@ void ZORAudioFile::saveAPETagAlbumImages(TagLib::APE::Tag* tag)
     const AlbumImgList imgs = m_albumImgs;
     for (const ZORAudioAlbumImgItemPtr& img : imgs) {
         const TagLib::String key = nameString(getAPECoverKeyWithType(img->coverType()));
-        const QByteArray bytes = img->outImageData();
-        if (bytes.isEmpty())
+        const ZORAudioAlbumImgItem::OutPicture picture = img->outPicture();
+        if (picture.data.isEmpty())
             tag->removeItem(key);
         else
-            tag->setData(key, toByteVector(bytes));
+            tag->setData(key, coverValue(picture));
     }
 }
 
-void ZORAudioFile::saveAPETagInfo(TagLib::APE::Tag* tag)
+void ZORAudioFile::saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues)
 {
     if (!tag)
         return;
-    saveAPETagAlbumImages(tag);
+    const bool all = allValues || !(m_tagType & ZORTagTypeAPE);
+    saveAPETagAlbumImages(tag, all);
     const ZORTagMap::TagMapDic& tagMap = *ZORTagMap::getTagMapDicWithTagType(ZORTagTypeAPE);
     const auto writeItem = [tag](const TagLib::String& key, const QString& value) {
         if (value.isEmpty())
@@ -119,13 +151,13 @@ void ZORAudioFile::saveAPETagInfo(TagLib::APE::Tag* tag)
         fieldItems.insert(toQString(nameString(it.value()).upper()));
     for (auto it = m_dicReadInfo.constBegin(); it != m_dicReadInfo.constEnd(); ++it) {
         const auto itemKey = tagMap.constFind(it.key());
-        if (itemKey != tagMap.constEnd() && it.key() != ZORAlbumImgKey)
+        if (itemKey != tagMap.constEnd() && it.key() != ZORAlbumImgKey && writesField(it.key(), all))
             writeItem(nameString(itemKey.value()), it.value());
     }
     // A custom tag named like a field's item (an ID3v2 user text "comment") would overwrite it.
     for (auto it = m_dicCustomTags.constBegin(); it != m_dicCustomTags.constEnd(); ++it) {
         const TagLib::String key = nameString(it.key());
-        if (!fieldItems.contains(toQString(key.upper())))
+        if (!fieldItems.contains(toQString(key.upper())) && (all || customTagChanged(it.key())))
             writeItem(key, it.value());
     }
 }

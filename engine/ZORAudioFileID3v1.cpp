@@ -44,8 +44,10 @@ void ZORAudioFile::dumpID3V1Info(TagLib::ID3v1::Tag* tag)
     m_tagType |= ZORTagTypeID3v1;
     for (const ID3v1TextField& field : TextFields) {
         const QString text = toQString((tag->*field.get)());
-        if (!text.isEmpty())
-            m_dicReadInfo.insert(QLatin1String(field.key), text);
+        if (text.isEmpty())
+            continue;
+        m_dicReadInfo.insert(QLatin1String(field.key), text);
+        setLegacyText(QLatin1String(field.key), true);
     }
     if (tag->year() != 0)
         m_dicReadInfo.insert(QStringLiteral("date"), QString::number(tag->year()));
@@ -53,15 +55,18 @@ void ZORAudioFile::dumpID3V1Info(TagLib::ID3v1::Tag* tag)
         m_dicReadInfo.insert(QStringLiteral("track"), QString::number(tag->track()));
 }
 
-void ZORAudioFile::saveID3V1Info(TagLib::ID3v1::Tag* tag)
+void ZORAudioFile::saveID3V1Info(TagLib::ID3v1::Tag* tag, bool allValues)
 {
     if (!tag)
         return;
+    const bool all = allValues || !(m_tagType & ZORTagTypeID3v1);
     for (const ID3v1TextField& field : TextFields) {
         const std::optional<QString> value = namedValue(QLatin1String(field.key));
-        if (value)
+        if (value && writesField(QLatin1String(field.key), all))
             (tag->*field.set)(nameString(*value));
     }
-    tag->setYear(leadingNumber(namedValue(QStringLiteral("date"))));
-    tag->setTrack(leadingNumber(namedValue(QStringLiteral("track"))));
+    if (writesField(QStringLiteral("date"), all))
+        tag->setYear(leadingNumber(namedValue(QStringLiteral("date"))));
+    if (writesField(QStringLiteral("track"), all))
+        tag->setTrack(leadingNumber(namedValue(QStringLiteral("track"))));
 }

@@ -10,9 +10,9 @@
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/podcastframe.h>
 #include <taglib/popularimeterframe.h>
 #include <taglib/textidentificationframe.h>
-#include <taglib/tpropertymap.h>
 #include <taglib/unsynchronizedlyricsframe.h>
 #include <taglib/urllinkframe.h>
 
@@ -88,18 +88,6 @@ std::optional<TagLib::String> describedTextDescription(const Frame* frame)
     return std::nullopt;
 }
 
-// Comment and lyrics frames with a description belong to other programs (normalisation,
-// gapless playback data); only the undescribed ones hold the user's text.
-void removeUndescribedFrames(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id)
-{
-    const FrameList frames = tag->frameList(id);
-    for (Frame* frame : frames) {
-        const std::optional<TagLib::String> description = describedTextDescription(frame);
-        if (!description || description->isEmpty())
-            tag->removeFrame(frame, true);
-    }
-}
-
 void replaceFrames(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id, Frame* frame)
 {
     tag->removeFrames(id);
@@ -113,20 +101,64 @@ TagLib::ID3v2::TextIdentificationFrame* textFrame(const TagLib::ByteVector& id, 
     return frame;
 }
 
-// TagLib's involved-people map takes its own property names for two of the roles.
-QString tiplPropertyName(const QString& role)
-{
-    if (role == QLatin1String("DJ-MIX"))
-        return QStringLiteral("DJMIXER");
-    if (role == QLatin1String("MIX"))
-        return QStringLiteral("MIXER");
-    return role;
-}
-
 QString raterIdentifier()
 {
     const QString identifier = platform::UserDefaults::standard().stringForKey(ZORPOPMRaterIdentifier);
     return identifier.isEmpty() ? ZORPOPMRaterIdentifierDefault : identifier;
+}
+
+// The rating frame this program writes; those of other raters are theirs.
+TagLib::ID3v2::PopularimeterFrame* ownRatingFrame(const FrameList& frames)
+{
+    const TagLib::String rater = toTagLib(raterIdentifier());
+    for (Frame* frame : frames) {
+        auto* popularimeter = dynamic_cast<TagLib::ID3v2::PopularimeterFrame*>(frame);
+        if (popularimeter && popularimeter->email() == rater)
+            return popularimeter;
+    }
+    return nullptr;
+}
+
+// The values of a text frame as one text: several values joined by one blank.
+QString joinedText(const TagLib::StringList& values)
+{
+    return toQString(values.toString(" "));
+}
+
+bool isEightBit(const Frame* frame)
+{
+    const auto* text = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(frame);
+    return text && text->textEncoding() == TagLib::String::Latin1;
+}
+
+// The involved-people role as the tag map names it, in upper case; TagLib's property names
+// stand for two of them.
+QString tiplRole(const TagLib::String& role)
+{
+    return ZORAudioFile::getTIPLPropertyKey(toQString(role).toUpper());
+}
+
+// Replaces the people of one role in an involved-people frame by value ("" removes them);
+// the other roles stay as they are.
+void setTIPLRole(TagLib::ID3v2::TextIdentificationFrame* frame, const QString& role, const QString& value)
+{
+    const TagLib::StringList fields = frame->fieldList();
+    TagLib::StringList kept;
+    for (unsigned int i = 0; i < fields.size(); i += 2) {
+        if (i + 1 < fields.size() && tiplRole(fields[i]) == role)
+            continue;
+        kept.append(fields[i]);
+        if (i + 1 < fields.size())
+            kept.append(fields[i + 1]);
+    }
+    // A frame without the role is left as it is.
+    if (kept.size() == fields.size() && value.isEmpty())
+        return;
+    if (!value.isEmpty()) {
+        kept.append(toTagLib(role));
+        kept.append(toTagLib(value));
+    }
+    frame->setText(kept);
 }
 
 } // namespace
@@ -172,7 +204,7 @@ void ZORAudioFile::dumpID3V2Info(TagLib::ID3v2::Tag* tag)
             m_dicReadInfo.insert(key, QStringLiteral("1"));
         else if (key == QLatin1String("rating"))
             dumpID3V2RatingTag(it->second);
-        else if (key.startsWith(TIPLPrefix))
+        else if (key.startsWith(TIPLPrefix) || id == QLatin1String("TMCL"))
             readID3TIPLFrame(it->second);
         else if (id == QLatin1String("TXXX"))
             dumpID3V2TXXXTag(it->second);
@@ -188,8 +220,11 @@ void ZORAudioFile::dumpID3V2Info(TagLib::ID3v2::Tag* tag)
         if (framesWithID(tag, standIn.frameID))
             continue;
         const auto* frame = TagLib::ID3v2::UserTextIdentificationFrame::find(tag, standIn.description);
-        if (frame && frame->fieldList().size() >= 2)
-            m_dicReadInfo.insert(keys.value(QLatin1String(standIn.frameID)), toQString(frame->fieldList()[1]));
+        if (frame && frame->fieldList().size() >= 2) {
+            const QString key = keys.value(QLatin1String(standIn.frameID));
+            m_dicReadInfo.insert(key, toQString(frame->fieldList()[1]));
+            setLegacyText(key, isEightBit(frame));
+        }
     }
 }
 
@@ -208,13 +243,13 @@ void ZORAudioFile::dumpID3V2CoverImages(const FrameList& frames)
 
 void ZORAudioFile::dumpID3V2RatingTag(const FrameList& frames)
 {
-    for (const Frame* frame : frames) {
-        const auto* popularimeter = dynamic_cast<const TagLib::ID3v2::PopularimeterFrame*>(frame);
-        if (!popularimeter)
-            continue;
-        m_ratingCounter = popularimeter->counter();
-        m_dicReadInfo.insert(QStringLiteral("rating"), QString::number(popularimeter->rating()));
-    }
+    const TagLib::ID3v2::PopularimeterFrame* shown = ownRatingFrame(frames);
+    for (auto it = frames.begin(); !shown && it != frames.end(); ++it)
+        shown = dynamic_cast<const TagLib::ID3v2::PopularimeterFrame*>(*it);
+    if (!shown)
+        return;
+    m_ratingCounter = shown->counter();
+    m_dicReadInfo.insert(QStringLiteral("rating"), QString::number(shown->rating()));
 }
 
 void ZORAudioFile::dumpID3V2TXXXTag(const FrameList& frames)
@@ -223,10 +258,14 @@ void ZORAudioFile::dumpID3V2TXXXTag(const FrameList& frames)
         const auto* userText = dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
         if (!userText || userText->fieldList().size() < 2)
             continue;
-        const QString description = toQString(userText->fieldList()[0]);
-        const QString value = toQString(userText->fieldList()[1]);
-        if (description == CatalogDescription)
+        TagLib::StringList values = userText->fieldList();
+        const QString description = toQString(values.front());
+        values.erase(values.begin());
+        const QString value = joinedText(values);
+        if (description == CatalogDescription) {
             m_dicReadInfo.insert(QStringLiteral("catalog"), value);
+            setLegacyText(QStringLiteral("catalog"), isEightBit(frame));
+        }
         else if (!isStandInDescription(description))
             m_dicCustomTags.insert(description, value);
     }
@@ -251,6 +290,7 @@ void ZORAudioFile::dumpID3V2NormalTextTag(const FrameList& frames, const QString
     for (const Frame* frame : frames)
         text += toQString(frame->toString());
     m_dicReadInfo.insert(srcKey, text);
+    setLegacyText(srcKey, std::all_of(frames.begin(), frames.end(), isEightBit));
 }
 
 void ZORAudioFile::dumpID3V2UndescribedText(const FrameList& frames, const QString& srcKey)
@@ -259,8 +299,10 @@ void ZORAudioFile::dumpID3V2UndescribedText(const FrameList& frames, const QStri
         const std::optional<TagLib::String> description = describedTextDescription(frame);
         return description && description->isEmpty();
     });
-    if (undescribed != frames.end())
+    if (undescribed != frames.end()) {
         m_dicReadInfo.insert(srcKey, toQString((*undescribed)->toString()));
+        setLegacyText(srcKey, false);
+    }
 }
 
 void ZORAudioFile::readID3TIPLFrame(const FrameList& frames)
@@ -270,11 +312,15 @@ void ZORAudioFile::readID3TIPLFrame(const FrameList& frames)
         const auto* text = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(frame);
         if (!text)
             continue;
-        const TagLib::PropertyMap roles = text->asProperties();
-        for (auto it = roles.begin(); it != roles.end(); ++it) {
-            const QString role = toQString(it->first);
-            const QString composite = QStringLiteral("%1:%2").arg(TIPLPrefix, getTIPLPropertyKey(role));
-            m_dicReadInfo.insert(keys.value(composite, role), toQString(it->second.toString(" ")));
+        // Role and people alternate; other programs spell the roles in any letter case, and
+        // roles the tag map does not name stay in the frame unread.
+        const TagLib::StringList fields = text->fieldList();
+        for (unsigned int i = 0; i + 1 < fields.size(); i += 2) {
+            const QString key = keys.value(QStringLiteral("%1:%2").arg(TIPLPrefix, tiplRole(fields[i])));
+            if (key.isEmpty())
+                continue;
+            m_dicReadInfo.insert(key, joinedText(fields[i + 1].split(",")));
+            setLegacyText(key, false);
         }
     }
 }
@@ -282,23 +328,24 @@ void ZORAudioFile::readID3TIPLFrame(const FrameList& frames)
 // ---------------------------------------------------------------------------------------
 // Writing
 
-void ZORAudioFile::saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion)
+void ZORAudioFile::saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion, bool allValues)
 {
     if (!tag)
         return;
     const ZORTagMap::TagMapDic& mapDic = *ZORTagMap::getTagMapDicWithTagType(ZORTagTypeID3v2);
-    saveID3V2AlbumImages(tag, mapDic);
-    saveFormedTags(tag, mapDic, majorVersion);
-    saveCustomTags(tag);
-    saveURLCustomTags(tag);
+    const bool created = allValues || !(m_tagType & ZORTagTypeID3v2);
+    saveID3V2AlbumImages(tag, mapDic, created);
+    saveFormedTags(tag, mapDic, majorVersion, created);
+    saveCustomTags(tag, created);
+    saveURLCustomTags(tag, created);
 }
 
-bool ZORAudioFile::saveID3V2AlbumImages(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagMapDic& mapDic)
+bool ZORAudioFile::saveID3V2AlbumImages(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagMapDic& mapDic, bool allValues)
 {
-    if (m_dirtyReason != 1)
-        return false;
     const TagLib::ByteVector id = frameID(mapDic.value(ZORAlbumImgKey));
     const FrameList frames = tag->frameList(id);
+    if (m_dirtyReason != 1 && !(allValues && frames.isEmpty()))
+        return false;
     for (Frame* frame : frames) {
         const auto* picture = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(frame);
         if (picture && !picture->picture().isEmpty())
@@ -320,9 +367,9 @@ bool ZORAudioFile::saveID3V2AlbumImages(TagLib::ID3v2::Tag* tag, const ZORTagMap
     return true;
 }
 
-void ZORAudioFile::saveFormedTags(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagMapDic& mapDic, qint64 majorVersion)
+void ZORAudioFile::saveFormedTags(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagMapDic& mapDic, qint64 majorVersion,
+                                  bool allValues)
 {
-    TagLib::PropertyMap people;
     for (auto it = m_dicReadInfo.constBegin(); it != m_dicReadInfo.constEnd(); ++it) {
         const auto name = mapDic.constFind(it.key());
         // The pictures and the involved-people frame as a whole are written on their own.
@@ -331,14 +378,20 @@ void ZORAudioFile::saveFormedTags(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagM
         const QString& frameName = name.value();
         const QString& value = it.value();
         const TagLib::ByteVector id = frameID(frameName.left(4));
+        // A family written afresh takes the values its tag does not hold yet; where the save
+        // changes the ID3v2 version, the stand-ins move to the form of the new one.
+        const StandIn* standIn = standInForFrame(frameName);
+        const bool unheld = allValues && tag->frameList(id).isEmpty()
+            && (!standIn || !TagLib::ID3v2::UserTextIdentificationFrame::find(tag, standIn->description));
+        const bool versionMoves = standIn && majorVersion != m_id3v2MajorVersion;
+        if (!writesField(it.key(), unheld || versionMoves))
+            continue;
 
         if (frameName.startsWith(TIPLPrefix)) {
-            const qsizetype colon = frameName.lastIndexOf(QLatin1Char(':'));
-            if (!value.isEmpty() && colon >= 0)
-                people.insert(toTagLib(tiplPropertyName(frameName.mid(colon + 1))), TagLib::StringList(toTagLib(value)));
+            saveTIPLRole(tag, frameName.mid(TIPLPrefix.size() + 1), value);
         } else if (frameName.startsWith(TXXXPrefix)) {
             saveCustomTag(tag, frameName.mid(TXXXPrefix.size()), value);
-        } else if (const StandIn* standIn = standInForFrame(frameName)) {
+        } else if (standIn) {
             // Whichever form the save does not use goes, so an old value cannot come back.
             const bool asUserText = majorVersion == 3;
             tag->removeFrames(id);
@@ -346,33 +399,16 @@ void ZORAudioFile::saveFormedTags(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagM
             if (!asUserText && !value.isEmpty())
                 tag->addFrame(textFrame(id, value));
         } else if (frameName == QLatin1String("COMM") || frameName == QLatin1String("USLT")) {
-            removeUndescribedFrames(tag, id);
-            if (value.isEmpty())
-                continue;
-            if (frameName == QLatin1String("COMM")) {
-                auto* frame = new TagLib::ID3v2::CommentsFrame(TagLib::String::UTF8);
-                frame->setLanguage("eng");
-                frame->setText(toTagLib(value));
-                tag->addFrame(frame);
-            } else {
-                auto* frame = new TagLib::ID3v2::UnsynchronizedLyricsFrame(TagLib::String::UTF8);
-                frame->setText(toTagLib(value));
-                tag->addFrame(frame);
-            }
+            saveUndescribedText(tag, id, value);
         } else if (value.isEmpty()) {
             tag->removeFrames(id);
         } else if (frameName == QLatin1String("POPM")) {
+            saveRating(tag, id, value);
+        } else if (frameName == QLatin1String("PCST")) {
+            // Other programs read the flag as the frame of four zero bytes.
             tag->removeFrames(id);
-            const qint32 rating = DQString::intValue(value);
-            if (rating <= 0)
-                continue;
-            auto* frame = new TagLib::ID3v2::PopularimeterFrame;
-            frame->setEmail(toTagLib(raterIdentifier()));
-            // The frame holds one byte.
-            frame->setRating(std::min(rating, 255));
-            if (m_ratingCounter != 0)
-                frame->setCounter(static_cast<unsigned int>(std::min<quint64>(m_ratingCounter, UINT_MAX)));
-            tag->addFrame(frame);
+            if (DQString::intValue(value) != 0)
+                tag->addFrame(new TagLib::ID3v2::PodcastFrame);
         } else if (frameName.startsWith(QLatin1Char('W')) && frameName != QLatin1String("WFED")) {
             auto* frame = new TagLib::ID3v2::UrlLinkFrame(id);
             frame->setUrl(toTagLib(value));
@@ -381,20 +417,99 @@ void ZORAudioFile::saveFormedTags(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagM
             replaceFrames(tag, id, textFrame(id, value));
         }
     }
+}
 
-    const TagLib::ByteVector tipl = frameID(TIPLPrefix);
-    tag->removeFrames(tipl);
-    if (!people.isEmpty()) {
-        TagLib::ID3v2::TextIdentificationFrame* frame = TagLib::ID3v2::TextIdentificationFrame::createTIPLFrame(people);
-        frame->setTextEncoding(TagLib::String::UTF8);
+void ZORAudioFile::saveTIPLRole(TagLib::ID3v2::Tag* tag, const QString& role, const QString& value)
+{
+    // The role may have been read from either frame; it is written into the involved-people one.
+    const TagLib::ByteVector id = frameID(TIPLPrefix);
+    for (const TagLib::ByteVector& peopleID : {id, TagLib::ByteVector("TMCL")}) {
+        const FrameList withPeople = tag->frameList(peopleID);
+        for (Frame* frame : withPeople) {
+            auto* people = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame);
+            if (!people)
+                continue;
+            setTIPLRole(people, role, QString());
+            if (people->fieldList().isEmpty())
+                tag->removeFrame(frame, true);
+        }
+    }
+    const FrameList kept = tag->frameList(id);
+    if (value.isEmpty())
+        return;
+    TagLib::ID3v2::TextIdentificationFrame* target = nullptr;
+    for (auto it = kept.begin(); !target && it != kept.end(); ++it)
+        target = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(*it);
+    if (!target) {
+        target = new TagLib::ID3v2::TextIdentificationFrame(id, TagLib::String::UTF8);
+        tag->addFrame(target);
+    }
+    target->setTextEncoding(TagLib::String::UTF8);
+    setTIPLRole(target, role, value);
+}
+
+void ZORAudioFile::saveUndescribedText(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id, const QString& value)
+{
+    // The first undescribed frame keeps its language; further ones are old copies of the text.
+    Frame* kept = nullptr;
+    const FrameList frames = tag->frameList(id);
+    for (Frame* frame : frames) {
+        const std::optional<TagLib::String> description = describedTextDescription(frame);
+        if (!description || !description->isEmpty())
+            continue;
+        if (kept || value.isEmpty())
+            tag->removeFrame(frame, true);
+        else
+            kept = frame;
+    }
+    if (value.isEmpty())
+        return;
+    if (auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(kept)) {
+        comment->setTextEncoding(TagLib::String::UTF8);
+        comment->setText(toTagLib(value));
+    } else if (auto* lyrics = dynamic_cast<TagLib::ID3v2::UnsynchronizedLyricsFrame*>(kept)) {
+        lyrics->setTextEncoding(TagLib::String::UTF8);
+        lyrics->setText(toTagLib(value));
+    } else if (id == "COMM") {
+        auto* frame = new TagLib::ID3v2::CommentsFrame(TagLib::String::UTF8);
+        frame->setLanguage("eng");
+        frame->setText(toTagLib(value));
+        tag->addFrame(frame);
+    } else {
+        auto* frame = new TagLib::ID3v2::UnsynchronizedLyricsFrame(TagLib::String::UTF8);
+        frame->setLanguage("eng");
+        frame->setText(toTagLib(value));
         tag->addFrame(frame);
     }
 }
 
-void ZORAudioFile::saveCustomTags(TagLib::ID3v2::Tag* tag)
+void ZORAudioFile::saveRating(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id, const QString& value)
+{
+    // Only this program's rating frame is rewritten; other raters keep theirs.
+    TagLib::ID3v2::PopularimeterFrame* frame = ownRatingFrame(tag->frameList(id));
+    const qint32 rating = DQString::intValue(value);
+    if (rating <= 0) {
+        if (frame)
+            tag->removeFrame(frame, true);
+        return;
+    }
+    if (!frame) {
+        frame = new TagLib::ID3v2::PopularimeterFrame;
+        frame->setEmail(toTagLib(raterIdentifier()));
+        if (m_ratingCounter != 0)
+            frame->setCounter(static_cast<unsigned int>(std::min<quint64>(m_ratingCounter, UINT_MAX)));
+        tag->addFrame(frame);
+    }
+    // The frame holds one byte.
+    frame->setRating(std::min(rating, 255));
+}
+
+void ZORAudioFile::saveCustomTags(TagLib::ID3v2::Tag* tag, bool allValues)
 {
     for (auto it = m_dicCustomTags.constBegin(); it != m_dicCustomTags.constEnd(); ++it) {
-        if (toTagLibChecked(it.key()))
+        const std::optional<TagLib::String> description = toTagLibChecked(it.key());
+        const bool unheld = allValues && description && !TagLib::ID3v2::UserTextIdentificationFrame::find(tag, *description);
+        if (description && (unheld || customTagChanged(it.key())))
             saveCustomTag(tag, it.key(), it.value());
     }
 }
@@ -415,16 +530,19 @@ void ZORAudioFile::saveCustomTag(TagLib::ID3v2::Tag* tag, const QString& key, co
         tag->addFrame(frame);
         frame->setDescription(description);
     }
+    frame->setTextEncoding(TagLib::String::UTF8);
     frame->setText(toTagLib(value));
 }
 
-void ZORAudioFile::saveURLCustomTags(TagLib::ID3v2::Tag* tag)
+void ZORAudioFile::saveURLCustomTags(TagLib::ID3v2::Tag* tag, bool allValues)
 {
     for (auto it = m_dicURLCustomTags.constBegin(); it != m_dicURLCustomTags.constEnd(); ++it) {
         const std::optional<TagLib::String> description = toTagLibChecked(it.key());
         if (!description)
             continue;
         TagLib::ID3v2::UserUrlLinkFrame* frame = TagLib::ID3v2::UserUrlLinkFrame::find(tag, *description);
+        if (!URLCustomTagChanged(it.key()) && !(allValues && !frame))
+            continue;
         if (it.value().isEmpty()) {
             if (frame)
                 tag->removeFrame(frame, true);

@@ -82,7 +82,7 @@ bool ZORFlacAudioFile::writeFlacFile(const QString& workingPath, const QString& 
                    QStringLiteral("“%1” cannot be opened for writing.").arg(name));
         return false;
     }
-    saveXiphComments(file.xiphComment(true));
+    saveXiphComments(file.xiphComment(true), !(tagType() & ZORTagTypeXiphComment), false);
     // The blocks are replaced in the one save below, and only when the artwork changed: a
     // picture that was not edited is never rewritten from converted bytes.
     if (dirtyReason() == 1)
@@ -95,14 +95,10 @@ bool ZORFlacAudioFile::writeFlacFile(const QString& workingPath, const QString& 
         else
             saveID3V1Info(file.ID3v1Tag());
     }
-    TagLib::ID3v2::Tag* id3v2 = file.ID3v2Tag(true);
-    if (!id3v2) {
-        const QString noTag = QStringLiteral("can not create id3v2 tag!");
-        DQSetError(error, noTag, ZORAudioFileErrorNoID3v2Tag, noTag);
-        return false;
-    }
-    // TagLib writes the ID3v2 tag of a FLAC file as version 2.4.
-    saveID3V2Info(id3v2, 4);
+    // A kept ID3v2 tag takes the changed values too; a file without one does not get one, its
+    // values live in the comment. TagLib writes the tag of a FLAC file as version 2.4.
+    if (file.hasID3v2Tag())
+        saveID3V2Info(file.ID3v2Tag(), 4);
     if (!file.save()) {
         DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorWriteFailed,
                    QStringLiteral("The tags of “%1” could not be saved.").arg(name));

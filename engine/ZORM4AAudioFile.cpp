@@ -203,8 +203,8 @@ std::optional<QString> ZORM4AAudioFile::customItemName(const QString& name)
     if (name.size() == 4 && latin1 && name != QLatin1String("----"))
         return ZORMP4ItemKind::kindOfName(name) == ZORMP4ItemKind::Cover ? std::nullopt : std::optional<QString>(name);
     if (name.startsWith(QLatin1String("----:"))) {
-        const QStringList parts = name.split(u':');
-        if (parts.size() == 3 && !parts.at(1).isEmpty() && !parts.at(2).isEmpty())
+        // TagLib writes a freeform item of exactly three parts.
+        if (name.split(u':').size() == 3)
             return name;
         return std::nullopt;
     }
@@ -223,6 +223,12 @@ std::optional<QString> ZORM4AAudioFile::unstorableValue(qint64* code) const
     }
     for (auto it = dicCustomTags().cbegin(); it != dicCustomTags().cend(); ++it) {
         const std::optional<QString> itemName = customItemName(it.key());
+        // TagLib writes a freeform item of three parts only and drops any other on every save.
+        if (!itemName && !customTagChanged(it.key())) {
+            *code = CustomNameNotStorable;
+            return QStringLiteral("its item “%1” has a name with more than two colons, which cannot be written back, "
+                                  "so a save would lose it").arg(it.key());
+        }
         if (!itemName) {
             *code = CustomNameNotStorable;
             return QStringLiteral("MP4 files cannot hold a custom tag named “%1”").arg(it.key());
@@ -262,6 +268,8 @@ bool ZORM4AAudioFile::saveNew(const QString& path, DQError* error)
         saveMP4Tag(tag);
         return file.save();
     };
+    if (completeWithoutWriting())
+        return true;
     const auto expected = ZORSafeSave::readSignature(path, error);
     if (!expected || !ZORSafeSave::save(path, *expected, writeTag, error))
         return false;
@@ -269,7 +277,7 @@ bool ZORM4AAudioFile::saveNew(const QString& path, DQError* error)
     // Custom tags now go by the names of the items that hold them.
     TagDic written;
     for (auto it = dicCustomTags().cbegin(); it != dicCustomTags().cend(); ++it)
-        written.insert(*customItemName(it.key()), it.value());
+        written.insert(customItemName(it.key()).value_or(it.key()), it.value());
     setDicCustomTags(written);
     saveComplete();
     return true;
@@ -283,12 +291,13 @@ void ZORM4AAudioFile::saveMP4Tag(TagLib::MP4::Tag* tag) const
     saveMp4AlbumImages(tag, table);
     for (auto it = dicReadInfo().cbegin(); it != dicReadInfo().cend(); ++it) {
         const QString itemName = table.value(it.key());
-        if (!itemName.isEmpty() && ZORMP4ItemKind::kindOfName(itemName) != ZORMP4ItemKind::Cover)
+        if (!itemName.isEmpty() && ZORMP4ItemKind::kindOfName(itemName) != ZORMP4ItemKind::Cover && fieldChanged(it.key()))
             writeItem(tag, itemName, it.value());
     }
     saveiTunesSpecificTags(tag, table);
     for (auto it = dicCustomTags().cbegin(); it != dicCustomTags().cend(); ++it) {
-        if (const std::optional<QString> itemName = customItemName(it.key()))
+        const std::optional<QString> itemName = customItemName(it.key());
+        if (itemName && customTagChanged(it.key()))
             writeItem(tag, *itemName, it.value());
     }
 }
@@ -314,6 +323,12 @@ void ZORM4AAudioFile::saveMp4AlbumImages(TagLib::MP4::Tag* tag, const ZORTagMap:
 
 void ZORM4AAudioFile::saveiTunesSpecificTags(TagLib::MP4::Tag* tag, const ZORTagMap::TagMapDic& tagMap) const
 {
+    // The credits list is written only when one of its people changed.
+    const QStringList creditKeys{QStringLiteral("studio"),      QStringLiteral("cast"),
+                                 QStringLiteral("directors"),   QStringLiteral("codirectors"),
+                                 QStringLiteral("screenwriters"), QStringLiteral("producers")};
+    if (std::none_of(creditKeys.cbegin(), creditKeys.cend(), [this](const QString& key) { return fieldChanged(key); }))
+        return;
     const ZORMP4MovieInfoPtr info = ZORMP4MovieInfo::movieInfoFromM4AAudio(this);
     const QString xml = info ? info->outputXml() : QString();
     if (!xml.isEmpty())

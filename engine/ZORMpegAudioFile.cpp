@@ -38,7 +38,7 @@ bool ZORMpegAudioFile::saveNew(const QString& path, DQError* error)
     const auto write = [&](const QString& workingPath, DQError* writeError) {
         return writeTags(workingPath, options, writeError);
     };
-    if (!saveThroughWorkingCopy(path, &TagLib::MPEG::File::isSupported, write, error))
+    if (!saveThroughWorkingCopy(path, &TagLib::MPEG::File::isSupported, write, error, toStrip))
         return false;
     // The stripped families are gone from the file, so they are no reason to write it again.
     qint64 stripped = 0;
@@ -58,7 +58,9 @@ bool ZORMpegAudioFile::writeTags(const QString& workingPath, const WriteOptions&
     TagLib::ID3v2::Tag* id3v2 = file.ID3v2Tag(true);
     if (!id3v2)
         return reportNoID3v2Tag(error);
-    saveID3V2Info(id3v2, options.id3v2Version);
+    // Values only a stripped family held move into the ID3v2 tag.
+    const bool stripsValues = (options.stripAPE && file.hasAPETag()) || (options.stripID3v1 && file.hasID3v1Tag());
+    saveID3V2Info(id3v2, options.id3v2Version, stripsValues);
 
     int mask = TagLib::MPEG::File::ID3v2;
     // A kept APE tag takes the working values too: it is read before ID3v2, so a value

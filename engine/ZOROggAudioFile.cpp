@@ -111,7 +111,7 @@ bool ZOROggAudioFile::writeOggFile(const QString& workingPath, const QString& ta
         setNoStreamError(error, targetPath);
         return false;
     }
-    saveXiphComments(xiphCommentOf(file.get()));
+    saveXiphComments(xiphCommentOf(file.get()), !(tagType() & ZORTagTypeXiphComment), true);
     if (stream.readOnly() || !file->save()) {
         DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorWriteFailed,
                    QStringLiteral("The tags of “%1” could not be saved.").arg(QFileInfo(targetPath).fileName()));

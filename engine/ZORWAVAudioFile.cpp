@@ -46,8 +46,11 @@ void ZORWAVAudioFile::dumpRiffInfoTag(const TagLib::RIFF::Info::Tag* tag)
         const auto key = keyOfID.constFind(name);
         if (key == keyOfID.constEnd())
             dicCustomTags().insert(name, value);
-        else if (key.value() != ZORAlbumImgKey)
+        else if (key.value() != ZORAlbumImgKey) {
+            // INFO chunks hold 8-bit text in no stated encoding.
             dicReadInfo().insert(key.value(), value);
+            setLegacyText(key.value(), true);
+        }
     }
 }
 

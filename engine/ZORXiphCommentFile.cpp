@@ -22,6 +22,10 @@ const ZORTagMap::TagMapDic& xiphTable()
     return *ZORTagMap::getTagMapDicWithTagType(ZORTagTypeXiphComment);
 }
 
+// Older writers kept the composer as PERFORMER; it stands in only where no COMPOSER is.
+const QString ComposerKey = QStringLiteral("composer");
+const TagLib::String PerformerField = "PERFORMER";
+
 QString joinedValues(const TagLib::StringList& values)
 {
     QStringList texts;
@@ -56,12 +60,19 @@ void ZORXiphCommentFile::dumpXiphComments(TagLib::Ogg::XiphComment* comment)
                 setAlbumImgs(imgs);
             continue;
         }
-        const auto found = fields.find(nameString(it->second));
+        auto found = fields.find(nameString(it->second));
+        if (found == fields.end() && it->first == ComposerKey) {
+            found = fields.find(PerformerField);
+            if (found != fields.end())
+                nativeNames.insert(toQString(PerformerField));
+        }
         if (found == fields.end())
             continue;
         const QString value = joinedValues(found->second);
-        if (!value.isEmpty())
-            dicReadInfo().insert(it->first, value);
+        if (value.isEmpty())
+            continue;
+        dicReadInfo().insert(it->first, value);
+        setLegacyText(it->first, false);
     }
 
     for (auto it = fields.begin(); it != fields.end(); ++it) {
@@ -74,16 +85,22 @@ void ZORXiphCommentFile::dumpXiphComments(TagLib::Ogg::XiphComment* comment)
     }
 }
 
-void ZORXiphCommentFile::saveXiphComments(TagLib::Ogg::XiphComment* comment) const
+void ZORXiphCommentFile::saveXiphComments(TagLib::Ogg::XiphComment* comment, bool allValues, bool picturesInComment) const
 {
     if (!comment)
         return;
     for (auto it = xiphTable().constKeyValueBegin(); it != xiphTable().constKeyValueEnd(); ++it) {
         if (it->first == ZORAlbumImgKey) {
-            if (dirtyReason() == 1)
+            // FLAC keeps its pictures in picture blocks only, so a changed artwork leaves none
+            // in the comment.
+            if (dirtyReason() == 1 && picturesInComment)
                 savePicturesToXiphComments(comment);
+            else if (dirtyReason() == 1)
+                comment->removeAllPictures();
             continue;
         }
+        if (!writesField(it->first, allValues))
+            continue;
         const TagLib::String name = nameString(it->second);
         const QString value = dicReadInfo().value(it->first);
         if (value.isEmpty())
@@ -94,7 +111,7 @@ void ZORXiphCommentFile::saveXiphComments(TagLib::Ogg::XiphComment* comment) con
 
     const QStringList unwritable = unwritableCustomTagNames();
     for (auto it = dicCustomTags().constKeyValueBegin(); it != dicCustomTags().constKeyValueEnd(); ++it) {
-        if (unwritable.contains(it->first))
+        if (unwritable.contains(it->first) || !(allValues || customTagChanged(it->first)))
             continue;
         const TagLib::String name = nameString(it->first);
         if (it->second.isEmpty())
@@ -161,6 +178,8 @@ void ZORXiphCommentFile::addPicturesOfItems(const std::function<void(TagLib::FLA
 
 bool ZORXiphCommentFile::saveXiphFile(const QString& path, const ZORSafeSave::WriteStep& write, DQError* error)
 {
+    if (completeWithoutWriting())
+        return true;
     const std::optional<ZORSafeSave::AudioSignature> expected = ZORSafeSave::readSignature(path, error);
     if (!expected)
         return false;

@@ -22,13 +22,16 @@ class XiphComment;
 // values, and writes them back. Fields that no key names become custom tags.
 class ZORXiphCommentFile : public ZORAudioFile {
 public:
-    // Multi-valued fields read as their values joined by one blank. Null: nothing.
+    // Multi-valued fields read as their values joined by one blank. The composer comes from
+    // COMPOSER, or from PERFORMER when the comment has no COMPOSER. Null: nothing.
     void dumpXiphComments(TagLib::Ogg::XiphComment* comment);
-    // Each named field takes its value as one field ("" removes it); the pictures are replaced
-    // only when the artwork changed; custom tags taken out of dicCustomTags() stay in the
-    // comment. Names the comment cannot hold are left out (see unwritableCustomTagNames()).
-    // Null: nothing. The caller saves the file.
-    void saveXiphComments(TagLib::Ogg::XiphComment* comment) const;
+    // Each named field whose value the user changed (every one when allValues) takes its value
+    // as one field ("" removes it), and so does each changed custom tag; the other fields stay
+    // as they are, with all their values. When the artwork changed the pictures are replaced,
+    // or, when not picturesInComment, removed from the comment. Custom tags taken out of
+    // dicCustomTags() stay in the comment. Names the comment cannot hold are left out (see
+    // unwritableCustomTagNames()). Null: nothing. The caller saves the file.
+    void saveXiphComments(TagLib::Ogg::XiphComment* comment, bool allValues, bool picturesInComment) const;
     // One item per picture of the comment, in its order.
     AlbumImgList getPicturesFromXiphComments(TagLib::Ogg::XiphComment* comment) const;
     // Replaces every picture of the comment by one per artwork item that has bytes.

@@ -194,6 +194,43 @@ void DQLibraryList::sort(const QList<DQSortDescriptor>& descriptors)
     shown = std::move(sorted);
 }
 
+QList<qsizetype> DQLibraryList::moveRows(const QList<qsizetype>& rows, qsizetype dropRow)
+{
+    FileList& shown = m_filteredIndexset ? m_filteredItems : m_aryItems;
+    QList<qsizetype> moving;
+    for (qsizetype row : rows) {
+        if (row >= 0 && row < shown.size() && !moving.contains(row))
+            moving.append(row);
+    }
+    std::sort(moving.begin(), moving.end());
+    if (moving.isEmpty())
+        return {};
+    const qsizetype target = std::clamp<qsizetype>(dropRow, 0, shown.size());
+    // The drop row counts the list before the moved files left it.
+    const qsizetype above = std::count_if(moving.cbegin(), moving.cend(), [target](qsizetype row) { return row < target; });
+    const qsizetype first = target - above;
+    FileList moved;
+    for (qsizetype row : std::as_const(moving))
+        moved.append(shown[row]);
+    for (auto row = moving.crbegin(); row != moving.crend(); ++row)
+        shown.removeAt(*row);
+    QList<qsizetype> placed;
+    for (qsizetype i = 0; i < moved.size(); ++i) {
+        shown.insert(first + i, moved[i]);
+        placed.append(first + i);
+    }
+    return placed;
+}
+
+bool DQLibraryList::exchangeRows(qsizetype first, qsizetype second)
+{
+    FileList& shown = m_filteredIndexset ? m_filteredItems : m_aryItems;
+    if (first < 0 || second < 0 || first >= shown.size() || second >= shown.size())
+        return false;
+    shown.swapItemsAt(first, second);
+    return true;
+}
+
 ZORAudioFilePtr DQLibraryList::nextItem(const ZORAudioFile& file) const
 {
     const FileList& shown = filteredItems();

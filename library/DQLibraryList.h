@@ -62,6 +62,12 @@ public:
     void setFilePath(const ZORAudioFilePtr& file, const QString& path);
     // Sorts the shown list, and with it the library when no filter is set.
     void sort(const QList<DQSortDescriptor>& descriptors);
+    // Moves the files at these rows of the shown list, in row order, to just above the row
+    // dropRow (a row count appends) and answers the rows they now fill. With no filter set the
+    // library itself is reordered; with one, only the shown list until the next filter pass.
+    QList<qsizetype> moveRows(const QList<qsizetype>& rows, qsizetype dropRow);
+    // Exchanges the files at two rows of the shown list; false when either row is outside it.
+    bool exchangeRows(qsizetype first, qsizetype second);
     // The file after the given one in the shown list; the first when it is not listed, none
     // after the last or in an empty list.
     ZORAudioFilePtr nextItem(const ZORAudioFile& file) const;

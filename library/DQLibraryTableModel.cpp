@@ -7,6 +7,10 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QMimeData>
+
+#include <algorithm>
+#include <memory>
 #include <QPainter>
 #include <QPixmap>
 
@@ -140,7 +144,10 @@ QVariant DQLibraryTableModel::headerData(int section, Qt::Orientation orientatio
 
 Qt::ItemFlags DQLibraryTableModel::flags(const QModelIndex& index) const
 {
-    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    // Rows take drops so that a drop onto one is proposed as such, and refused.
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index) | Qt::ItemIsDropEnabled;
+    if (index.isValid())
+        flags |= Qt::ItemIsDragEnabled;
     if (index.isValid() && DQLibraryUtils::isEditableColumn(m_columns.value(index.column())))
         flags |= Qt::ItemIsEditable;
     return flags;
@@ -167,4 +174,48 @@ bool DQLibraryTableModel::setData(const QModelIndex& index, const QVariant& valu
     platform::NotificationCenter::defaultCenter().post(DQTagsEditorViewCtlRefreshViewNotification);
     emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
     return true;
+}
+
+QStringList DQLibraryTableModel::mimeTypes() const
+{
+    return {DQLibraryTableSortDragType, QStringLiteral("text/uri-list")};
+}
+
+QMimeData* DQLibraryTableModel::mimeData(const QModelIndexList& indexes) const
+{
+    QList<qsizetype> rows;
+    for (const QModelIndex& index : indexes) {
+        if (index.isValid() && !rows.contains(index.row()))
+            rows.append(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    auto pasteboard = std::make_unique<QMimeData>();
+    if (rows.isEmpty() || !m_dragDelegate || !m_dragDelegate->tableViewWriteRowsWithIndexesToPasteboard(rows, pasteboard.get()))
+        return nullptr;
+    return pasteboard.release();
+}
+
+std::pair<qsizetype, DQLibraryTableDragDelegate::DropOperation> DQLibraryTableModel::dropPlace(int row,
+                                                                                           const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return {parent.row(), DQLibraryTableDragDelegate::DropOn};
+    // Below the last row, or on an empty table.
+    return {row < 0 ? rowCount() : row, DQLibraryTableDragDelegate::DropAbove};
+}
+
+bool DQLibraryTableModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int row, int, const QModelIndex& parent) const
+{
+    if (!m_dragDelegate || !data)
+        return false;
+    const auto [at, operation] = dropPlace(row, parent);
+    return m_dragDelegate->tableViewValidateDropProposedRowProposedDropOperation(data, at, operation);
+}
+
+bool DQLibraryTableModel::dropMimeData(const QMimeData* data, Qt::DropAction, int row, int, const QModelIndex& parent)
+{
+    if (!m_dragDelegate || !data)
+        return false;
+    const auto [at, operation] = dropPlace(row, parent);
+    return m_dragDelegate->tableViewAcceptDropRowDropOperation(data, at, operation);
 }

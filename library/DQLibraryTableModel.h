@@ -6,6 +6,23 @@
 #include <QIcon>
 #include <QStringList>
 
+class QMimeData;
+
+// Decides the table's drags and drops (the library). A drop between rows is proposed above
+// the row it lands before; the row count stands for below the last row.
+class DQLibraryTableDragDelegate {
+public:
+    enum DropOperation { DropOn, DropAbove };
+
+    virtual ~DQLibraryTableDragDelegate() = default;
+
+    // Fills the pasteboard for a drag of these rows; false refuses the drag.
+    virtual bool tableViewWriteRowsWithIndexesToPasteboard(const QList<qsizetype>& rows, QMimeData* pasteboard) = 0;
+    virtual bool tableViewValidateDropProposedRowProposedDropOperation(const QMimeData* info, qsizetype row,
+                                                                       DropOperation operation) = 0;
+    virtual bool tableViewAcceptDropRowDropOperation(const QMimeData* info, qsizetype row, DropOperation operation) = 0;
+};
+
 // The rows of the library table over the shown list (not a copy of it): the fixed Status and
 // Number columns, then the user's columns.
 class DQLibraryTableModel : public QAbstractTableModel {
@@ -19,6 +36,9 @@ public:
     };
 
     explicit DQLibraryTableModel(QObject* parent = nullptr);
+
+    // Not owned; asked for every drag and drop.
+    void setDragDelegate(DQLibraryTableDragDelegate* delegate) { m_dragDelegate = delegate; }
 
     DQLibraryList& list() { return m_list; }
     const DQLibraryList& list() const { return m_list; }
@@ -45,10 +65,20 @@ public:
     // An in-place edit: stored through the field's named setter when it differs.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent) override;
+
 private:
     QString statusImageName(const ZORAudioFile& file) const;
     const QIcon& statusIcon(const QString& name) const;
 
+    // Where a proposed drop lands: onto the parent's row, or above a row.
+    std::pair<qsizetype, DQLibraryTableDragDelegate::DropOperation> dropPlace(int row, const QModelIndex& parent) const;
+
     DQLibraryList m_list;
     QStringList m_columns;
+    DQLibraryTableDragDelegate* m_dragDelegate = nullptr;
 };

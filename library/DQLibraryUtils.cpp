@@ -8,6 +8,7 @@
 
 const QString DQLibraryStatusColumn = QStringLiteral("Status");
 const QString DQLibraryNumberColumn = QStringLiteral("Number");
+const QString DQLibraryTableSortDragType = QStringLiteral("application/x-orrelby-TableSortDragType");
 
 namespace {
 
@@ -140,12 +141,11 @@ QString DQLibraryUtils::getObjectValue(const ZORAudioFile& file, const QString& 
     case CellKind::AsStored:
         return file.getter(identifier);
     case CellKind::ReDecoded:
-        return ZORExtension::convertStringToGEncoding(namedValue(file, identifier));
+        return ZORExtension::convertValueToGEncoding(file, identifier, namedValue(file, identifier));
     case CellKind::General:
         break;
     }
-    const QString value = file.dicReadInfo().value(identifier);
-    return value.isEmpty() ? QString() : ZORExtension::convertStringToGEncoding(value);
+    return ZORExtension::convertValueToGEncoding(file, identifier, file.dicReadInfo().value(identifier));
 }
 
 bool DQLibraryUtils::isEditableColumn(const QString& identifier)
@@ -170,4 +170,9 @@ bool DQLibraryUtils::setNamedValue(ZORAudioFile& file, const QString& key, const
         return false;
     (file.*(it->setter))(value);
     return true;
+}
+
+QUrl DQLibraryUtils::previewItemURL(const ZORAudioFile& file)
+{
+    return QUrl::fromLocalFile(file.filePath());
 }

@@ -5,12 +5,15 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
 // The two leading columns of the library table, never removed, offered or edited.
 extern const QString DQLibraryStatusColumn;
 extern const QString DQLibraryNumberColumn;
+// The private type of a row drag inside the library table; it carries no data.
+extern const QString DQLibraryTableSortDragType;
 
 // The library's column vocabulary and the text of each cell (also what the CSV export writes).
 class DQLibraryUtils {
@@ -26,6 +29,8 @@ public:
     static const QStringList& getColumnKeys();
     // The text of one cell; rowIndex counts the shown list from 0.
     static QString getObjectValue(const ZORAudioFile& file, const QString& identifier, qint64 rowIndex);
+    // The file as an item of the preview panel: a file address of its path.
+    static QUrl previewItemURL(const ZORAudioFile& file);
     // Whether a cell of the column may be edited in place.
     static bool isEditableColumn(const QString& identifier);
 

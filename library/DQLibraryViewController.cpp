@@ -6,6 +6,7 @@
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableHeaderView.h"
 #include "DQUIKit/MyTableView.h"
+#include "Editor/Quenlit/DQMiniPlayerViewController.h"
 #include "Editor/Quenlit/RVAudioPlayer.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/ZOREngineNotifications.h"
@@ -74,7 +75,8 @@ DQLibraryViewController::DQLibraryViewController(QObject* parent)
       m_model(new DQLibraryTableModel(this)),
       m_factory([](const QString& path) { return ZORAudioFileMgr::createAudioFileWithPath(path, true); }),
       m_bLoadCanceled(std::make_shared<std::atomic<bool>>(false)),
-      m_reloadTimer(new QTimer(this))
+      m_reloadTimer(new QTimer(this)),
+      m_miniPlayerViewCtl(new DQMiniPlayerViewController(this))
 {
     m_reloadTimer->setSingleShot(true);
     m_reloadTimer->setInterval(kStatusReloadDelayMs);
@@ -87,6 +89,11 @@ DQLibraryViewController::DQLibraryViewController(QObject* parent)
 
 DQLibraryViewController::~DQLibraryViewController()
 {
+    if (platform::PreviewPanel::sharedPreviewPanelExists()) {
+        platform::PreviewPanel* panel = platform::PreviewPanel::sharedPreviewPanel();
+        if (panel->controller() == this)
+            panel->close();
+    }
     delete m_view;
 }
 
@@ -121,12 +128,12 @@ void DQLibraryViewController::viewDidLoad()
     searchBar->addWidget(m_filterImgView);
     layout->addLayout(searchBar);
 
-    auto* tableHolder = new QWidget(m_view);
-    auto* holderLayout = new QVBoxLayout(tableHolder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
-    m_tableView = new MyTableView(tableHolder);
-    holderLayout->addWidget(m_tableView);
-    layout->addWidget(tableHolder, 1);
+    // The table and the bottom area over its foot are placed by hand (viewDidLayout).
+    m_tableHolder = new QWidget(m_view);
+    m_tableHolder->installEventFilter(this);
+    m_tableView = new MyTableView(m_tableHolder);
+    layout->addWidget(m_tableHolder, 1);
+    m_bottomHidden = false;
 
     auto* header = new MyTableHeaderView(m_tableView);
     m_tableView->setHorizontalHeader(header);
@@ -151,10 +158,19 @@ void DQLibraryViewController::viewDidLoad()
     });
 
     m_tableView->setDropInPrompt(DQLocalizedString(QStringLiteral("library_drag_tip")));
+    // Dragged rows and files from outside; either is copied, so a drag never removes a row.
+    m_model->setDragDelegate(this);
+    m_tableView->setDragEnabled(true);
+    m_tableView->setAcceptDrops(true);
+    m_tableView->setDropIndicatorShown(true);
+    m_tableView->setDragDropOverwriteMode(false);
+    m_tableView->setDragDropMode(QAbstractItemView::DragDrop);
+    m_tableView->setDefaultDropAction(Qt::CopyAction);
     m_loadingWndCtl = new DQLoadingWndCtl(this);
     configureSearchMenu();
     m_tableView->setReloadDelegate(this);
     notifyContentChange();
+    connect(m_tableView, &QAbstractItemView::doubleClicked, this, &DQLibraryViewController::tableViewDoubleClicked);
 
     // Columns.
     DQLibraryColumns::reloadWidthCache();
@@ -189,14 +205,11 @@ void DQLibraryViewController::viewDidLoad()
     addItem(DQLocalizedString(QStringLiteral("Hide Column")), HideColumnTag, &DQLibraryViewController::hideColumn);
     connect(m_columnMenu, &QMenu::aboutToShow, this, &DQLibraryViewController::menuWillOpen);
 
-    // The mini player below the table sets up the shared player; made here, with the view,
-    // so that no load has to wait for the media stack.
-    RVAudioPlayer::shareAudioPlayer();
-
     // The columns shown are always the stored set.
     DQLibraryColumns::seedEmptyColumns();
     setUpTableColumns();
     qDebug() << "setUpTableColumnsWithStartUp";
+    buildBottomArea();
     updateFilterImgView();
 }
 
@@ -446,24 +459,35 @@ void DQLibraryViewController::notifySelectionChanged()
     const ZORAudioFilePtr file = selectedItem();
     if (file && !QFileInfo::exists(file->filePath()))
         file->refreshIsDirty();
+    // The segments that act on the selection follow it, or they would stay off after a
+    // load until the next change of the list.
+    updateSegmentStates();
     if (m_delegate)
         m_delegate->libraryDidSelectObj(this, file);
+    if (platform::PreviewPanel::sharedPreviewPanelExists() && platform::PreviewPanel::sharedPreviewPanel()->isVisible())
+        platform::PreviewPanel::sharedPreviewPanel()->reload();
 }
 
 void DQLibraryViewController::notifyContentChange()
 {
+    // Before the delegate hears of it, so the window has the last word on its controls.
+    updateSegmentStates();
     if (m_delegate)
         m_delegate->libraryContentDidChanged(this);
     m_tableView->refreshState(false);
-    if (m_segmentCtl) {
-        const bool selected = selectedItem() != nullptr;
-        for (int segment : {1, 3, 4, 5, 6}) {
-            if (segment < m_segmentCtl->segmentCount())
-                m_segmentCtl->segmentButton(segment)->setEnabled(selected);
-        }
-        if (m_segmentCtl->segmentCount() > 2)
-            m_segmentCtl->segmentButton(2)->setEnabled(m_model->rowCount() > 0);
+}
+
+void DQLibraryViewController::updateSegmentStates()
+{
+    if (!m_segmentCtl)
+        return;
+    const bool selected = selectedItem() != nullptr;
+    for (int segment : {RemoveSegment, RevealSegment, PreviewSegment, InfoSegment, ExportSegment}) {
+        if (segment < m_segmentCtl->segmentCount())
+            m_segmentCtl->segmentButton(segment)->setEnabled(selected);
     }
+    if (m_segmentCtl->segmentCount() > ClearSegment)
+        m_segmentCtl->segmentButton(ClearSegment)->setEnabled(m_model->rowCount() > 0);
 }
 
 void DQLibraryViewController::audioStatusChanged()

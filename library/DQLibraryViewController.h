@@ -5,17 +5,23 @@
 #include "DQUIKit/MyTableViewDelegate.h"
 #include "library/DQLibraryList.h"
 #include "library/DQLibraryLoader.h"
+#include "library/DQLibraryTableModel.h"
+#include "platform/PreviewPanel/PreviewPanel.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QObject>
 #include <QMenu>
 #include <QPointer>
+#include <QRect>
+#include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
-class DQLibraryTableModel;
+class DQLibraryMainCtl;
 class DQLibraryViewCtlDelegate;
+class DQMiniPlayerViewController;
 class DQLoadingWndCtl;
 class MyTableHeaderView;
 class MyTableView;
@@ -27,12 +33,35 @@ class QToolButton;
 class QWidget;
 
 // The library: the user's list of files, loaded on a worker thread, filtered by a search
-// field and shown in a table of chosen columns. Used on the main thread.
-class DQLibraryViewController : public QObject, public MyTableViewDelegate, public MyTableHeaderViewDelegate {
+// field and shown in a table of chosen columns, with its actions around the table (drag and
+// drop, the bottom segmented control, the preview, the keys) and the mini player below it.
+// Used on the main thread.
+class DQLibraryViewController : public QObject,
+                                public MyTableViewDelegate,
+                                public MyTableHeaderViewDelegate,
+                                public DQLibraryTableDragDelegate,
+                                public platform::PreviewPanelController,
+                                public platform::PreviewPanelDataSource,
+                                public platform::PreviewPanelDelegate {
     Q_OBJECT
 public:
     // Header-menu item tags.
     enum MenuTag { AutoSizeColumnTag = 1, AutoSizeAllColumnsTag = 2, HideColumnTag = 3, ColumnItemTag = 4 };
+    // The bottom segmented control's segments.
+    enum Segment { ImportSegment, RemoveSegment, ClearSegment, RevealSegment, PreviewSegment, InfoSegment, ExportSegment };
+    // Where the mini player hands a file to the converter.
+    static const QString ConverterScheme;
+    // The setting holding the address where the converter can be had; none offers nothing.
+    static const QString ConverterStoreAddressKey;
+    // The part of the folded bottom area that stays over the table, and the mini player's height.
+    static constexpr int kBottomVisibleWhenHidden = 20;
+    static constexpr int kMiniPlayerHeight = 60;
+
+    // The frames of the table and the bottom area (each x, y, width, height with y growing
+    // upwards) in a view of the size, for a bottom area of the height.
+    static std::pair<QRect, QRect> bottomLayoutFrames(const QSize& view, int bottomHeight, bool hidden);
+    // "sorvanex://?path=" and the path escaped as a query argument.
+    static QUrl converterURL(const QString& path);
 
     explicit DQLibraryViewController(QObject* parent = nullptr);
     ~DQLibraryViewController() override;
@@ -49,7 +78,18 @@ public:
 
     void setDelegate(DQLibraryViewCtlDelegate* delegate) { m_delegate = delegate; }
     DQLibraryViewCtlDelegate* delegate() const { return m_delegate; }
-    void setSegmentCtl(DQSegmentedControl* segmentCtl) { m_segmentCtl = segmentCtl; }
+    // Not owned; the main window and what the actions and the mini player need of it.
+    void setMainCtl(DQLibraryMainCtl* mainCtl);
+    DQLibraryMainCtl* mainCtl() const { return m_mainCtl; }
+    // Keeps the main window's bottom control without owning it; the window makes
+    // bottomSegmentDown() its action.
+    void setSegmentCtl(DQSegmentedControl* segmentCtl);
+    // Made with the library, so that the window can drive it from the library's first
+    // announcement on; its strip joins the view when the view loads.
+    DQMiniPlayerViewController* miniPlayerViewCtl() const { return m_miniPlayerViewCtl; }
+    QWidget* bottomView() { return loaded(m_bottomView); }
+    QToolButton* btnExpand() { return loaded(m_btnExpand); }
+    const QList<qsizetype>& draggingIndexset() const { return m_draggingIndexset; }
     // Makes the file objects on the load thread, reading their tags; the engine's factory
     // unless replaced.
     void setAudioFileFactory(DQLibraryLoader::Factory factory) { m_factory = std::move(factory); }
@@ -101,6 +141,46 @@ public:
     void setTablePopMenu(QMenu* menu) { m_tablePopMenu = menu; }
     QMenu* menuForRightClick() override { return m_tablePopMenu; }
 
+    // Actions.
+    // Acts on the control's selected segment: import, remove, clear, reveal, preview, info.
+    void bottomSegmentDown();
+    // The import panel as a sheet on the main window; the chosen files and folders go to the
+    // top of the library.
+    void importDown();
+    void revealFinderDown();
+    void quicklookDown();
+    void showInfoDown();
+    // Hands the selected file to the converter, or says that it is not installed.
+    void convertUseKTR();
+    void goUpDown();
+    void goDownDown();
+    void expandClicked();
+    void tableViewDoubleClicked();
+
+    // Keys and the row menu.
+    void spaceKeyDown(MyTableView* tableView) override;
+    void deleteFileDown(MyTableView* tableView) override;
+
+    // Drag and drop.
+    bool tableViewWriteRowsWithIndexesToPasteboard(const QList<qsizetype>& rows, QMimeData* pasteboard) override;
+    bool tableViewValidateDropProposedRowProposedDropOperation(const QMimeData* info, qsizetype row,
+                                                               DropOperation operation) override;
+    bool tableViewAcceptDropRowDropOperation(const QMimeData* info, qsizetype row, DropOperation operation) override;
+
+    // The preview panel.
+    bool acceptsPreviewPanelControl(platform::PreviewPanel* panel) override;
+    void beginPreviewPanelControl(platform::PreviewPanel* panel) override;
+    void endPreviewPanelControl(platform::PreviewPanel* panel) override;
+    qint64 numberOfPreviewItemsInPreviewPanel(platform::PreviewPanel* panel) override;
+    std::optional<platform::PreviewItem> previewPanelPreviewItemAtIndex(platform::PreviewPanel* panel, qint64 index) override;
+    void previewPanelPlayClicked(platform::PreviewPanel* panel) override;
+
+    // The bottom area under the table.
+    bool bottomHidden() const { return m_bottomHidden; }
+    void setBottomHidden(bool hidden);
+    void layoutWithBottomHide(bool hidden, bool animated);
+    void viewDidLayout();
+
 signals:
     // A transient message for the main window's status line.
     void bottomNotification(const QString& text);
@@ -120,6 +200,7 @@ private:
     void runFilterPass(bool announce);
     void notifySelectionChanged();
     void notifyContentChange();
+    void updateSegmentStates();
     void removeIndexset(const QList<qsizetype>& rows);
     void selectRows(const QList<int>& rows);
     QList<int> selectedRows() const;
@@ -131,10 +212,20 @@ private:
     void didDragTableColumn();
     int logicalColumnAt(qint64 visualIndex) const;
     void autoSizeVisualColumn(int visualIndex);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void buildBottomArea();
+    // Runs a reorder of the shown list and selects the rows it answers, announcing the
+    // selection only when other files end up selected.
+    void reorderShown(const std::function<QList<qsizetype>()>& reorder);
+    int lastSelectedRow() const;
+    void showConverterMissingAlert();
 
     DQLibraryTableModel* m_model;
     DQLibraryViewCtlDelegate* m_delegate = nullptr;
     QPointer<DQSegmentedControl> m_segmentCtl;
+    DQLibraryMainCtl* m_mainCtl = nullptr;
+    QList<qsizetype> m_draggingIndexset;
+    bool m_bottomHidden = false;
     QPointer<QMenu> m_tablePopMenu;
     DQLibraryLoader::Factory m_factory;
     std::shared_ptr<std::atomic<bool>> m_bLoadCanceled;
@@ -154,4 +245,8 @@ private:
     QLabel* m_filterImgView = nullptr;
     QMenu* m_columnMenu = nullptr;
     DQLoadingWndCtl* m_loadingWndCtl = nullptr;
+    QWidget* m_tableHolder = nullptr;
+    QWidget* m_bottomView = nullptr;
+    QToolButton* m_btnExpand = nullptr;
+    DQMiniPlayerViewController* m_miniPlayerViewCtl;
 };

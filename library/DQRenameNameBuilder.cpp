@@ -10,11 +10,13 @@
 
 namespace {
 
-// The value of the tag token of that type, re-decoded as a save does before it writes.
+// The value of the tag token of that type, re-decoded as a save does before it writes (only
+// text the file stores as 8-bit characters).
 QString fieldValue(const ZORAudioFile& file, qint32 type)
 {
-    const QString value = file.getter(DQTokenPattern::tagTokens().at(type - 1).key);
-    return value.isEmpty() ? value : ZORAudioFile::convertString(value, gEncoding());
+    const QString& key = DQTokenPattern::tagTokens().at(type - 1).key;
+    const QString value = file.getter(key);
+    return value.isEmpty() || !file.isLegacyText(key, value) ? value : ZORAudioFile::convertString(value, gEncoding());
 }
 
 QString numberText(const QString& value, const QString& trackNumFmt)

@@ -120,9 +120,10 @@ void DQSummaryViewController::flushWithAudioFile(const ZORAudioFilePtr& file)
     }
     const QString duration = GlobalFun::getTimeStringBySecond(file->duration());
     m_lblSummary->setText(QStringLiteral("%1\n%2\n%3\n%4")
-                              .arg(ZORExtension::convertStringToGEncoding(file->title()), duration,
-                                   ZORExtension::convertStringToGEncoding(file->album()),
-                                   ZORExtension::convertStringToGEncoding(file->artist())));
+                              .arg(ZORExtension::convertValueToGEncoding(*file, QStringLiteral("title"), file->title()),
+                                   duration,
+                                   ZORExtension::convertValueToGEncoding(*file, QStringLiteral("album"), file->album()),
+                                   ZORExtension::convertValueToGEncoding(*file, QStringLiteral("artist"), file->artist())));
     const QFileInfo attributes(file->filePath());
     const bool readable = !file->filePath().isEmpty() && attributes.exists();
     m_lblTagVer->setText(getTagTypeAndVersion(*file));

@@ -182,9 +182,11 @@ void DQMusicBrainzSearchWndCtl::flushPanelWithSelectinChanged()
 {
     window();
     const ZORAudioFilePtr file = m_dataSource ? m_dataSource->mbSearchWndCtlGetSelectedAudioFile(this) : nullptr;
-    m_lblAlbum->setText(file ? ZORExtension::convertStringToGEncoding(file->album()) : QString());
-    m_lblArtist->setText(file ? ZORExtension::convertStringToGEncoding(file->artist()) : QString());
-    m_lblTrackTitle->setText(file ? ZORExtension::convertStringToGEncoding(file->title()) : QString());
+    m_lblAlbum->setText(file ? ZORExtension::convertValueToGEncoding(*file, QStringLiteral("album"), file->album()) : QString());
+    m_lblArtist->setText(file ? ZORExtension::convertValueToGEncoding(*file, QStringLiteral("artist"), file->artist())
+                              : QString());
+    m_lblTrackTitle->setText(file ? ZORExtension::convertValueToGEncoding(*file, QStringLiteral("title"), file->title())
+                                  : QString());
     m_lblCurFileName->setText(
         localized("Searching \"%@\" from MusicBrainZ.", file ? ZORExtension::convertStringToGEncoding(file->fileName()) : QString()));
 }
@@ -316,7 +318,7 @@ void DQMusicBrainzSearchWndCtl::reloadDetailTable()
         QString origin;
         if (file) {
             const ZORAudioFile::TagDic& dic = DQMBUtils::isCustomTagType(type) ? file->dicCustomTags() : file->dicReadInfo();
-            origin = ZORExtension::convertStringToGEncoding(dic.value(key));
+            origin = ZORExtension::convertValueToGEncoding(*file, key, dic.value(key));
         }
         const QString texts[DetailColumnCount] = {DQMBUtils::getKeyNameWithType(type), origin, values.value(type)};
         for (int column = 0; column < DetailColumnCount; ++column)

@@ -1,5 +1,7 @@
 #include "app/controls/ZORExtension.h"
 
+#include "engine/ZORAudioFile.h"
+
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/UserDefaults.h"
 
@@ -51,6 +53,13 @@ QString ZORExtension::convertStringToGEncoding(const std::optional<QString>& tex
         return source;
     }
     return decoded.isEmpty() ? source : decoded;
+}
+
+QString ZORExtension::convertValueToGEncoding(const ZORAudioFile& file, const QString& key,
+                                              const std::optional<QString>& value)
+{
+    const QString text = value.value_or(QString());
+    return file.isLegacyText(key, text) ? convertStringToGEncoding(text) : text;
 }
 
 void ZORExtension::promptForSaveAllCheckboxClick()

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class ZORAudioFile;
+
 // The process-wide text encoding of legacy 8-bit tag text (a codec name), "UTF-8" at launch.
 // Changed on the main thread, read from any thread.
 QString gEncoding();
@@ -17,6 +19,10 @@ public:
     // The text re-decoded in gEncoding(): "" for none or empty; the text itself when it has no
     // Latin-1 form, does not decode (which is logged) or decodes to nothing.
     static QString convertStringToGEncoding(const std::optional<QString>& text);
+    // A value of a file's key as shown: re-decoded in gEncoding() only when it is text the file
+    // stores as 8-bit characters (ZORAudioFile::isLegacyText()); Unicode and typed text as it is.
+    static QString convertValueToGEncoding(const ZORAudioFile& file, const QString& key,
+                                           const std::optional<QString>& value);
     // The one-time tip that apply-to-all values are written by Save; not shown again once the
     // user ticked "Do not show next time" (the setting "bShowSaveAllTip" then holds NO).
     static void promptForSaveAllCheckboxClick();

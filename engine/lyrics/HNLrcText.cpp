@@ -30,7 +30,7 @@ QString tagOf(const QRegularExpressionMatch& match)
     return matched.mid(matched.indexOf(u'['));
 }
 
-HNSongLinePtr idLineOf(const QRegularExpressionMatch& match, int idTagCount, quint64 offset)
+HNSongLinePtr idLineOf(const QRegularExpressionMatch& match, quint64 offset)
 {
     // "[xx:" is four characters and the match ends at its last "]".
     const QString tag = tagOf(match);
@@ -40,8 +40,9 @@ HNSongLinePtr idLineOf(const QRegularExpressionMatch& match, int idTagCount, qui
     line->setPropertyStr(tag.mid(1, 2));
     line->setLineText(value);
     line->setTxtRg({offset, quint64(value.size())});
-    // ID-tag lines get the times 0.01, 1.01, 2.01, ... in single precision.
-    line->appendTime(double(float(idTagCount) + 0.01f));
+    // A header line belongs before the first timed line, whatever follows it in the text:
+    // every ID tag counts with the time 0.
+    line->appendTime(0.0);
     return line;
 }
 
@@ -50,7 +51,6 @@ HNSongLinePtr idLineOf(const QRegularExpressionMatch& match, int idTagCount, qui
 QList<HNLrcText::SourceLine> HNLrcText::read(const QString& lrcText)
 {
     QList<SourceLine> lines;
-    int idTagCount = 0;
     quint64 offset = 0;
     for (const QString& text : lrcText.split(u'\n')) {
         if (text.isEmpty())
@@ -59,7 +59,7 @@ QList<HNLrcText::SourceLine> HNLrcText::read(const QString& lrcText)
         QString pending;
         const QRegularExpressionMatch idMatch = idTagPattern().match(text);
         if (idMatch.hasMatch()) {
-            line.idLine = idLineOf(idMatch, idTagCount++, offset);
+            line.idLine = idLineOf(idMatch, offset);
             pending = line.idLine->lineText();
         }
         if (pending.isEmpty()) {

@@ -7,6 +7,9 @@
 #include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
 
 #include <mutex>
 
@@ -49,6 +52,34 @@ void Workspace::setUrlHandler(UrlHandler h)
 {
     std::lock_guard lock(handlerMutex());
     handler() = std::move(h);
+}
+
+void Workspace::canOpenScheme(const QString& scheme, std::function<void(bool)> answer)
+{
+    // RFC 3986 scheme syntax, so the name can only ever be the query's one argument.
+    static const QRegularExpression validScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*$"));
+    if (!validScheme.match(scheme).hasMatch()) {
+        QTimer::singleShot(0, [answer = std::move(answer)] { answer(false); });
+        return;
+    }
+    auto* query = new QProcess;
+    auto done = std::make_shared<std::function<void(bool)>>(std::move(answer));
+    const auto finish = [query, done](bool registered) {
+        if (*done)
+            std::exchange(*done, {})(registered);
+        query->deleteLater();
+    };
+    QObject::connect(query, &QProcess::finished, query, [query, finish](int exitCode, QProcess::ExitStatus status) {
+        const bool found = status == QProcess::NormalExit && exitCode == 0
+            && !query->readAllStandardOutput().trimmed().isEmpty();
+        finish(found);
+    });
+    QObject::connect(query, &QProcess::errorOccurred, query, [finish](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            finish(false);
+    });
+    query->start(QStringLiteral("xdg-mime"),
+                 {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme});
 }
 
 void Workspace::revealInFileManager(const QString& path)

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+
 namespace platform {
 
 // Opens addresses in the user's programs and shows files in the file manager.
@@ -21,6 +22,11 @@ public:
 
     // Replaces the desktop for openURL (tests); an empty handler restores it.
     static void setUrlHandler(UrlHandler handler);
+
+    // Asks the desktop (xdg-mime, run without a shell) whether a program is registered for
+    // the address scheme; answer runs later on the calling thread's event loop. Opening an
+    // address cannot tell: the opener starts, and so reports success, whatever it finds.
+    static void canOpenScheme(const QString& scheme, std::function<void(bool)> answer);
 };
 
 } // namespace platform

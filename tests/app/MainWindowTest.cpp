@@ -13,9 +13,19 @@
 #include "Editor/DQArtworkViewController.h"
 #include "Editor/DQCustomTagsViewCtl.h"
 #include "Editor/DQEditorViewController.h"
+#include "library/DQConfirmExportWndCtl.h"
+#include "library/DQLibraryUtils.h"
 #include "library/DQLibraryViewController.h"
+#include "DQUIKit/DQSegmentedControl.h"
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableView.h"
+#include "Editor/Quenlit/DQMiniPlayerViewController.h"
+#include "Editor/Quenlit/RVAudioPlayer.h"
+#include "library/DQImportPanel.h"
+#include "library/DQSummaryWndCtl.h"
+#include "platform/PreviewPanel/PreviewPanel.h"
+#include "platform/Workspace/Workspace.h"
+#include "tests/common/FakePreviewPanel.h"
 #include "platform/Analytics/Analytics.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
@@ -23,13 +33,17 @@
 #include "online/DQMusicBrainzSearchWndCtl.h"
 #include "platform/MusicBrainz/MBConnection.h"
 #include "tests/common/FakeWebServer.h"
+#include "tests/common/NativeTags.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QMimeData>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -242,7 +256,7 @@ TEST_F(MainWindowTest, MenuItemsNeedAFileExceptTheListedOnes)
         if (item->isEnabled())
             enabled << item->objectName();
     }
-    EXPECT_EQ(enabled, (QStringList{"selectPreviousTab:", "selectNextTab:"}));
+    EXPECT_EQ(enabled, (QStringList{"importFilesDown:", "libAddFilesDown:", "selectPreviousTab:", "selectNextTab:"}));
     load({QStringLiteral("mp3-id3v24.mp3")});
     main->validateMenuItems();
     EXPECT_TRUE(main->menuItem(QStringLiteral("nextDown:"))->isEnabled());
@@ -320,6 +334,44 @@ TEST_F(MainWindowTest, EncodingChoiceMarksShownFilesAndRedecodes)
     main->prepareEncodingMenu();
     EXPECT_FALSE(top.at(0)->isEnabled());
     EXPECT_TRUE(top.at(2)->isChecked());
+}
+
+// A legacy encoding re-decodes text the file stores as 8-bit characters, and nothing else.
+TEST_F(MainWindowTest, EncodingChoiceAndSaveAllReDecodeOnlyEightBitText)
+{
+    load({QStringLiteral("legacy-cyrillic-id3v1.mp3"), QStringLiteral("unicode-accents.mp3")});
+    const QString legacyPath = copies.at(0)->path();
+    const QString unicodePath = copies.at(1)->path();
+    const QByteArray unicodeBytes = testsupport::readBytes(unicodePath);
+    ZORAudioFilePtr legacy;
+    ZORAudioFilePtr unicode;
+    for (const ZORAudioFilePtr& item : main->libViewCtl()->aryItems())
+        (item->filePath() == legacyPath ? legacy : unicode) = item;
+    ASSERT_TRUE(legacy && unicode);
+
+    main->ecodingMenuItemDown(QStringLiteral("Cyrillic (Windows)"));
+    EXPECT_EQ(DQLibraryUtils::getObjectValue(*legacy, QStringLiteral("title"), 0), QString::fromUtf8("Привет мир"));
+    EXPECT_EQ(DQLibraryUtils::getObjectValue(*unicode, QStringLiteral("title"), 1), QString::fromUtf8("Zoë Björk"));
+    EXPECT_TRUE(unicode->encodingChanged()) << "every shown file is marked";
+
+    selectRows({0});
+    ASSERT_TRUE(main->saveAllTbItem()->isEnabled());
+    main->saveAllTbItem()->trigger();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving(); }, 20000));
+    EXPECT_TRUE(prompter.asked.isEmpty()) << "no file failed";
+
+    const std::optional<QJsonObject> fields = testsupport::nativeTagFields(legacyPath);
+    ASSERT_TRUE(fields);
+    const auto text = [&](const char* frame) {
+        return fields->value(QLatin1String(frame)).toArray().at(0).toObject().value(QStringLiteral("text")).toArray().at(0).toString();
+    };
+    EXPECT_EQ(text("TIT2"), QString::fromUtf8("Привет мир"));
+    EXPECT_EQ(text("TPE1"), QString::fromUtf8("Кино"));
+    EXPECT_EQ(text("TALB"), QString::fromUtf8("Альбом"));
+    EXPECT_EQ(testsupport::readBytes(unicodePath), unicodeBytes) << "Unicode text is never re-decoded";
+    EXPECT_FALSE(unicode->encodingChanged());
+    EXPECT_FALSE(legacy->encodingChanged());
+    EXPECT_EQ(unicode->title(), QString::fromUtf8("Zoë Björk"));
 }
 
 TEST_F(MainWindowTest, QuitCheckAsksOnlyForShownChanges)
@@ -438,6 +490,117 @@ TEST_F(MainWindowTest, IdentifyAllQueuesTheFilesTheFilterHides)
     EXPECT_EQ(DQMusicAutoTagManager::sharedInstance().totalCount(), 2);
     EXPECT_EQ(server.requests().size(), 2);
     MBConnection::setPacing({});
+}
+
+class MainWindowLibraryTest : public MainWindowTest {
+protected:
+    void TearDown() override
+    {
+        RVAudioPlayer::shareAudioPlayer().stop();
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* panel = qobject_cast<DQImportPanel*>(widget))
+                panel->reject();
+        }
+        MainWindowTest::TearDown();
+    }
+
+    DQSegmentedControl* segments() const { return main->segmentCtl(); }
+    void clickSegment(int segment) { segments()->segmentButton(segment)->click(); }
+    QAction* rowMenuItem(const QString& action) const
+    {
+        for (QAction* item : main->libViewCtl()->menuForRightClick()->actions()) {
+            if (item->objectName() == action)
+                return item;
+        }
+        return nullptr;
+    }
+
+    testsupport::DesktopFakes desktop;
+};
+
+TEST_F(MainWindowLibraryTest, TheBottomSegmentsActOnTheLibrary)
+{
+    load({QStringLiteral("mp3-id3v23.mp3"), QStringLiteral("flac.flac")});
+    ASSERT_NE(segments(), nullptr);
+    EXPECT_FALSE(segments()->segmentButton(1)->isEnabled()) << "nothing selected yet";
+    selectRows({1});
+    for (int segment = 0; segment < 6; ++segment)
+        EXPECT_TRUE(segments()->segmentButton(segment)->isEnabled()) << segment;
+    EXPECT_FALSE(segments()->segmentButton(6)->isEnabled()) << "the CSV export is not built yet";
+    EXPECT_FALSE(segments()->segmentButton(0)->toolTip().isEmpty());
+
+    clickSegment(5);
+    ASSERT_NE(main->summaryWndCtl(), nullptr);
+    EXPECT_TRUE(main->summaryWndCtl()->window()->isVisible());
+    clickSegment(4);
+    EXPECT_TRUE(desktop.preview->visible);
+    EXPECT_EQ(desktop.preview->currentItem()->url, QUrl::fromLocalFile(file(1)->filePath()));
+    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
+        clickSegment(3);
+        ASSERT_TRUE(testsupport::spinUntil([&] { return !desktop.opened.isEmpty(); }));
+        EXPECT_EQ(desktop.opened.first(), QUrl::fromLocalFile(QFileInfo(file(1)->filePath()).absolutePath()));
+    }
+    clickSegment(0);
+    bool importShown = false;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        importShown = importShown || (qobject_cast<DQImportPanel*>(widget) && widget->isVisible());
+    EXPECT_TRUE(importShown);
+    clickSegment(1);
+    ASSERT_EQ(main->libViewCtl()->aryItems().size(), 1);
+    EXPECT_EQ(file(0)->fileName(), QStringLiteral("mp3-id3v23.mp3"));
+    clickSegment(2);
+    EXPECT_TRUE(main->libViewCtl()->aryItems().isEmpty());
+    EXPECT_FALSE(segments()->segmentButton(6)->isEnabled());
+}
+
+TEST_F(MainWindowLibraryTest, TheLibraryCommandsAreInTheMenusAndTheRowMenu)
+{
+    EXPECT_EQ(main->menuItem(QStringLiteral("importFilesDown:"))->shortcut(), QKeySequence(QKeySequence::Open));
+    EXPECT_TRUE(main->menuItem(QStringLiteral("importFilesDown:"))->isEnabled());
+    for (const char* action : {"tableViewDoubleClicked:", "quicklookDown:", "revealFinderDown:", "showFileInfo:",
+                               "goUpDown:", "goDownDown:", "convertUseKTR:", "removeDown:"}) {
+        EXPECT_NE(main->menuItem(QString::fromLatin1(action)), nullptr) << action;
+        EXPECT_NE(rowMenuItem(QString::fromLatin1(action)), nullptr) << action;
+    }
+    EXPECT_EQ(main->menuItem(QStringLiteral("quicklookDown:"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    EXPECT_NE(rowMenuItem(QStringLiteral("searchMusicBrainZ:")), nullptr);
+    load({QStringLiteral("mp3-id3v23.mp3"), QStringLiteral("flac.flac")});
+    selectRows({1});
+    main->validateMenuItems();
+    EXPECT_TRUE(main->menuItem(QStringLiteral("goUpDown:"))->isEnabled());
+    main->menuItem(QStringLiteral("goUpDown:"))->trigger();
+    EXPECT_EQ(file(0)->fileName(), QStringLiteral("flac.flac"));
+    rowMenuItem(QStringLiteral("removeDown:"))->trigger();
+    ASSERT_EQ(main->libViewCtl()->aryItems().size(), 1);
+    EXPECT_EQ(file(0)->fileName(), QStringLiteral("mp3-id3v23.mp3"));
+}
+
+TEST_F(MainWindowLibraryTest, TheMiniPlayerFollowsTheSelectionAndPlaysIt)
+{
+    DQMiniPlayerViewController* mini = main->miniPlayerViewCtl();
+    ASSERT_NE(mini, nullptr);
+    EXPECT_TRUE(mini->view()->isVisibleTo(main->window()));
+    EXPECT_EQ(mini->lblTitle()->text(), QStringLiteral("Double click audio to play"));
+    load({QStringLiteral("mp3-id3v23.mp3"), QStringLiteral("flac.flac")});
+    selectRows({0});
+    EXPECT_TRUE(mini->btnPlayPause()->isEnabled());
+    main->menuItem(QStringLiteral("tableViewDoubleClicked:"))->trigger();
+    EXPECT_EQ(RVAudioPlayer::shareAudioPlayer().playingMusic(), file(0));
+    EXPECT_TRUE(mini->lblTitle()->text().startsWith(QStringLiteral("mp3-id3v23.mp3 (")));
+    selectRows({});
+    EXPECT_EQ(RVAudioPlayer::shareAudioPlayer().playingMusic(), nullptr) << "no selection stops playback";
+    EXPECT_EQ(mini->lblTitle()->text(), QStringLiteral("Double click audio to play"));
+}
+
+TEST_F(MainWindowLibraryTest, AFileDroppedOnTheTableIsLoaded)
+{
+    FixtureCopy dropped(QStringLiteral("flac.flac"));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(dropped.path())});
+    QAbstractItemView* table = main->libViewCtl()->tableView();
+    ASSERT_TRUE(testsupport::dropAt(table, &mime, table->viewport()->rect().center()));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return main->libViewCtl()->aryItems().size() == 1; }));
+    EXPECT_EQ(file(0)->filePath(), dropped.path());
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "tests/common/TestSupport.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDropEvent>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -12,6 +16,20 @@
 #include <unistd.h>
 
 namespace testsupport {
+
+bool dropAt(QAbstractItemView* view, const QMimeData* mime, const QPoint& point)
+{
+    QWidget* viewport = view->viewport();
+    QDragEnterEvent enter(point, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(point), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted();
+}
 
 bool spinUntil(const std::function<bool()>& done, int timeoutMs)
 {

@@ -6,7 +6,15 @@
 
 #include <functional>
 
+class QAbstractItemView;
+class QMimeData;
+class QPoint;
+
 namespace testsupport {
+
+// A drag from elsewhere as the view's viewport receives it: entering, moving to the point and
+// dropping there; answers whether the drop was taken.
+bool dropAt(QAbstractItemView* view, const QMimeData* mime, const QPoint& point);
 
 // Runs the event loop until done() holds or the time runs out; answers done().
 bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000);

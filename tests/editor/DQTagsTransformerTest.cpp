@@ -101,10 +101,14 @@ TEST_F(TransformerTest, FilesAreComparedBeforeReDecoding)
 {
     // "\xC3\xA9" read as Latin-1 decodes to the same text as the real character in UTF-8.
     use({makeFile({{"title", QString::fromLatin1("Caf\xC3\xA9")}}), makeFile({{"title", QString::fromUtf8("Caf\xC3\xA9")}})});
+    files.at(0)->setLegacyText("title", true);
     ASSERT_EQ(ZORExtension::convertStringToGEncoding(files.at(0)->getter("title")), files.at(1)->getter("title"));
     EXPECT_FALSE(transformer.getter("title").has_value());
     use({files.at(0)});
     EXPECT_EQ(transformer.getter("title"), QString::fromUtf8("Caf\xC3\xA9"));
+    // The same characters stored as Unicode are shown as they are.
+    use({makeFile({{"title", QString::fromLatin1("Caf\xC3\xA9")}})});
+    EXPECT_EQ(transformer.getter("title"), QString::fromLatin1("Caf\xC3\xA9"));
 }
 
 struct SplitCase {

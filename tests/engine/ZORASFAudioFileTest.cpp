@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::nullopt}),
     [](const auto& info) { return std::to_string(info.index); });
 
-TEST(ZORASFAudioFileRead, TakesTheFirstOfRepeatedAttributesAndSkipsNonText)
+TEST(ZORASFAudioFileRead, JoinsRepeatedAttributesAndShowsNumbersAndFlags)
 {
     const FixtureCopy copy(Fixture);
     ASSERT_TRUE(editRaw(copy.path(), [](TagLib::ASF::Tag& tag) {
@@ -194,11 +194,11 @@ TEST(ZORASFAudioFileRead, TakesTheFirstOfRepeatedAttributesAndSkipsNonText)
     const QStringList composers = rawTexts(copy.path(), "WM/Composer");
     ASSERT_EQ(composers.size(), 2);
     const auto file = openASF(copy.path());
-    EXPECT_EQ(file->composer(), composers.front());
+    EXPECT_EQ(file->composer(), composers.join(u' '));
     EXPECT_EQ(file->dicCustomTags().value("Foo"), "Bar");
-    EXPECT_FALSE(file->dicCustomTags().contains("FooCount"));
-    EXPECT_FALSE(file->dicCustomTags().contains("FooFlag"));
-    EXPECT_FALSE(file->BPM().has_value());
+    EXPECT_EQ(file->dicCustomTags().value("FooCount"), "42");
+    EXPECT_EQ(file->dicCustomTags().value("FooFlag"), "1");
+    EXPECT_EQ(file->BPM(), "120");
 }
 
 TEST(ZORASFAudioFileRead, TakesPicturesWithTheirTypesAndSkipsEmptyOnes)
@@ -250,7 +250,7 @@ TEST(ZORASFAudioFileRead, OtherContentReadsEmptyAndIsNeverWritten)
     EXPECT_EQ(readBytes(copy.path()), before);
 }
 
-TEST(ZORASFAudioFileWrite, EveryTableKeyRoundTripsAsTextAttributes)
+TEST(ZORASFAudioFileWrite, EveryTableKeyRoundTripsAsTextOnce)
 {
     const FixtureCopy copy(Fixture);
     const AudioIntegrity::Fingerprint audio = AudioIntegrity::of(copy.path());
@@ -266,12 +266,18 @@ TEST(ZORASFAudioFileWrite, EveryTableKeyRoundTripsAsTextAttributes)
             continue;
         const QString expected = QStringLiteral("%1 é 値").arg(it->first);
         EXPECT_EQ(valueOf(*reread, it->first), expected);
-        EXPECT_EQ(rawTexts(copy.path(), it->second.toLatin1().constData()), QStringList{expected}) << it->second.toStdString();
+        // The content description holds these; an attribute of the same name is kept up to date
+        // where the file has one, and never made.
+        const bool described = QStringList{"title", "artist", "comment", "rating", "copyright"}.contains(it->first);
+        const QStringList raw = rawTexts(copy.path(), it->second.toLatin1().constData());
+        if (described && raw.isEmpty())
+            continue;
+        EXPECT_EQ(raw, QStringList{expected}) << it->second.toStdString();
     }
     EXPECT_EQ(AudioIntegrity::of(copy.path()), audio);
 }
 
-TEST(ZORASFAudioFileWrite, OwnFieldsGetTheValuesToo)
+TEST(ZORASFAudioFileWrite, OwnFieldsLiveInTheContentDescriptionOnly)
 {
     const FixtureCopy copy(Fixture);
     const auto file = openASF(copy.path());
@@ -282,7 +288,7 @@ TEST(ZORASFAudioFileWrite, OwnFieldsGetTheValuesToo)
     file->refreshIsDirty();
     EXPECT_EQ(saveAndReread(*file)->title(), "Café");
     EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::title), "Café");
-    EXPECT_EQ(rawTexts(copy.path(), "WM/Title"), QStringList{"Café"});
+    EXPECT_TRUE(rawTexts(copy.path(), "WM/Title").isEmpty());
     EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::copyright), "© Someone");
     EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::rating), "5");
     EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::comment), "Said");
@@ -315,7 +321,7 @@ TEST(ZORASFAudioFileWrite, CustomTagsAreWrittenAsTextAndEmptyOnesRemoved)
     EXPECT_EQ(rawTexts(copy.path(), "Kept"), QStringList{"As is"});
 }
 
-TEST(ZORASFAudioFileWrite, KeepsAttributesThatWereNeverRead)
+TEST(ZORASFAudioFileWrite, NumberAndFlagAttributesKeepTheirKind)
 {
     const FixtureCopy copy(Fixture);
     ASSERT_TRUE(editRaw(copy.path(), [](TagLib::ASF::Tag& tag) {
@@ -331,15 +337,30 @@ TEST(ZORASFAudioFileWrite, KeepsAttributesThatWereNeverRead)
     ASSERT_EQ(rawAttributes(copy.path(), "WM/TrackNumber").size(), 1u);
     EXPECT_EQ(rawAttributes(copy.path(), "WM/TrackNumber").front().toUInt(), 7u);
 
-    // Once edited, they take the new values.
+    // Once edited, they take the new values in their own kind.
     const auto edited = openASF(copy.path());
-    edited->setter(QStringLiteral("partOfCompilation"), QStringLiteral("1"));
+    EXPECT_EQ(edited->partOfCompilation(), "1");
+    EXPECT_EQ(edited->BPM(), "120");
+    edited->setter(QStringLiteral("partOfCompilation"), QStringLiteral("0"));
+    edited->setter(QStringLiteral("BPM"), QStringLiteral("98"));
     edited->setter(QStringLiteral("track"), QString());
     const auto reread = saveAndReread(*edited);
-    EXPECT_EQ(rawTexts(copy.path(), "WM/PartOfCompilation"), QStringList{"1"});
+    ASSERT_EQ(rawAttributes(copy.path(), "WM/PartOfCompilation").size(), 1u);
+    EXPECT_FALSE(rawAttributes(copy.path(), "WM/PartOfCompilation").front().toBool());
+    ASSERT_EQ(rawAttributes(copy.path(), "WM/BPM").size(), 1u);
+    EXPECT_EQ(rawAttributes(copy.path(), "WM/BPM").front().toUInt(), 98u);
     EXPECT_TRUE(rawAttributes(copy.path(), "WM/TrackNumber").isEmpty());
-    EXPECT_EQ(reread->partOfCompilation(), "1");
+    EXPECT_EQ(reread->partOfCompilation(), "0");
     EXPECT_FALSE(reread->track().has_value());
+
+    // A value that is no number of the attribute's kind is refused, and the file stays as it was.
+    const QByteArray before = readBytes(copy.path());
+    reread->setter(QStringLiteral("BPM"), QStringLiteral("fast"));
+    DQError error;
+    EXPECT_FALSE(reread->saveNew(copy.path(), &error));
+    EXPECT_NE(error.description.indexOf("WM/BPM"), -1) << error.description.toStdString();
+    EXPECT_TRUE(reread->isDirty());
+    EXPECT_EQ(readBytes(copy.path()), before);
 }
 
 TEST(ZORASFAudioFileWrite, PicturesStayUnlessTheArtworkChanged)

@@ -151,17 +151,27 @@ TEST_F(APETag, FieldsInAnyLetterCaseAndCustomItems)
     EXPECT_EQ(file->dicCustomTags(), (ZORAudioFile::TagDic{{"MYTAG", "mine"}}));
 }
 
-TEST_F(APETag, CoversAreTakenWholeByType)
+TEST_F(APETag, CoversAreTakenByTypeWithoutTheirFileName)
 {
-    const QByteArray named = QByteArray("x.jpg", 6) + testsupport::readBytes(testsupport::fixturePath("cover.jpg"));
-    binary("COVER ART (FRONT)", named);
+    const QByteArray jpeg = testsupport::readBytes(testsupport::fixturePath("cover.jpg"));
+    const QByteArray png = testsupport::readBytes(testsupport::fixturePath("cover.png"));
+    binary("COVER ART (FRONT)", QByteArray("x.jpg", 6) + jpeg);
     binary("Cover Art (OTHER ICON)", "icon");
+    // Stored without a name: the zero bytes inside the picture are its own.
+    binary("COVER ART (BACK)", png);
+    binary("COVER ART (MEDIA)", jpeg);
+    // A name in Latin-1.
+    binary("COVER ART (LEAFLET)", QByteArray("caf\xE9.png", 9) + png);
     file->setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("old", 3)});
     file->dumpAPETagInfo(&tag);
-    ASSERT_EQ(file->albumImgs().size(), 2);
+    ASSERT_EQ(file->albumImgs().size(), 5);
     EXPECT_EQ(file->albumImgs()[0]->coverType(), 2);
+    EXPECT_EQ(file->albumImgs()[0]->imageData(), "icon");
     EXPECT_EQ(file->albumImgs()[1]->coverType(), 3);
-    EXPECT_EQ(file->albumImgs()[1]->imageData(), named);
+    EXPECT_EQ(file->albumImgs()[1]->imageData(), jpeg);
+    EXPECT_EQ(file->albumImgs()[2]->imageData(), png);
+    EXPECT_EQ(file->albumImgs()[3]->imageData(), png);
+    EXPECT_EQ(file->albumImgs()[4]->imageData(), jpeg);
     EXPECT_TRUE(file->dicCustomTags().isEmpty());
 }
 
@@ -210,7 +220,7 @@ TEST_F(APETag, OfTwoPicturesOfOneTypeTheLaterWins)
                            ZORAudioAlbumImgItem::itemWithImgData(png, 3, QString("image/png")),
                            ZORAudioAlbumImgItem::itemWithImgData(png, 2, QString("image/png"))});
     file->saveAPETagInfo(&tag);
-    EXPECT_EQ(binaryOf("COVER ART (FRONT)"), png);
+    EXPECT_EQ(binaryOf("COVER ART (FRONT)"), QByteArray("cover.png", 10) + png) << "named as other programs read it";
     EXPECT_EQ(binaryOf("COVER ART (BACK)"), QByteArray());
     const auto icon = tag.itemListMap().find("COVER ART (OTHER ICON)");
     ASSERT_NE(icon, tag.itemListMap().end());

@@ -9,6 +9,7 @@
 #include <taglib/commentsframe.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/podcastframe.h>
 #include <taglib/popularimeterframe.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/unsynchronizedlyricsframe.h>
@@ -52,9 +53,10 @@ protected:
         frame->setText(list);
         tag.addFrame(frame);
     }
-    void addComment(const char* description, const char* text)
+    void addComment(const char* description, const char* text, const char* language = "eng")
     {
         auto* frame = new CommentsFrame(TagLib::String::UTF8);
+        frame->setLanguage(language);
         frame->setDescription(utf8(description));
         frame->setText(utf8(text));
         tag.addFrame(frame);
@@ -180,10 +182,19 @@ TEST_F(ID3v2Tag, StandInsGiveWayToTheirOwnFrames)
     EXPECT_TRUE(file->dicCustomTags().isEmpty());
 }
 
-TEST_F(ID3v2Tag, TheLastRatingWins)
+TEST_F(ID3v2Tag, WithoutARatingOfThisProgramTheFirstRatingShows)
 {
     addRating("a@example.org", 64, 1);
     addRating("b@example.org", 196, 7);
+    read();
+    EXPECT_EQ(value("rating"), QString("64"));
+    EXPECT_EQ(file->ratingCounter(), 1u);
+}
+
+TEST_F(ID3v2Tag, TheRatingOfThisProgramShowsBeforeOthers)
+{
+    addRating("a@example.org", 64, 1);
+    addRating(ZORPOPMRaterIdentifierDefault.toUtf8().constData(), 196, 7);
     read();
     EXPECT_EQ(value("rating"), QString("196"));
     EXPECT_EQ(file->ratingCounter(), 7u);
@@ -280,9 +291,9 @@ TEST_F(ID3v2Tag, APictureWithoutBytesIsNeverWritten)
     EXPECT_EQ(picture->picture().size(), static_cast<unsigned int>(png.size()));
 }
 
-TEST_F(ID3v2Tag, ACommentReplacesOnlyTheUndescribedComments)
+TEST_F(ID3v2Tag, ACommentReplacesOnlyTheUndescribedCommentsAndKeepsItsLanguage)
 {
-    addComment("", "old");
+    addComment("", "old", "deu");
     addComment("iTunNORM", "norm");
     addComment("iTunSMPB", "gapless");
     set("comment", "X");
@@ -293,7 +304,7 @@ TEST_F(ID3v2Tag, ACommentReplacesOnlyTheUndescribedComments)
         const auto* comment = dynamic_cast<const CommentsFrame*>(frame);
         if (comment->description().isEmpty()) {
             undescribed << qs(comment->text());
-            EXPECT_EQ(comment->language(), "eng");
+            EXPECT_EQ(comment->language(), "deu");
         }
     }
     EXPECT_EQ(undescribed, QStringList{"X"});
@@ -314,12 +325,17 @@ TEST_F(ID3v2Tag, LyricsGetNoLanguage)
     EXPECT_EQ(qs(lyrics->text()), "words");
 }
 
-TEST_F(ID3v2Tag, ARatingOfZeroRemovesEveryRating)
+TEST_F(ID3v2Tag, ARatingOfZeroRemovesOnlyTheRatingOfThisProgram)
 {
     addRating("other@example.org", 10, 3);
+    addRating(ZORPOPMRaterIdentifierDefault.toUtf8().constData(), 20, 0);
     set("rating", "0");
     write();
-    EXPECT_TRUE(frames("POPM").isEmpty());
+    ASSERT_EQ(frames("POPM").size(), 1u);
+    const auto* kept = dynamic_cast<const PopularimeterFrame*>(frames("POPM").front());
+    EXPECT_EQ(qs(kept->email()), "other@example.org");
+    EXPECT_EQ(kept->rating(), 10);
+    EXPECT_EQ(kept->counter(), 3u);
 }
 
 TEST_F(ID3v2Tag, ARatingIsWrittenUnderTheRaterSetting)
@@ -337,7 +353,8 @@ TEST_F(ID3v2Tag, ARatingIsWrittenUnderTheRaterSetting)
     set("rating", "300");
     write();
     platform::UserDefaults::standard().removeObject(ZORPOPMRaterIdentifier);
-    rating = dynamic_cast<const PopularimeterFrame*>(frames("POPM").front());
+    ASSERT_EQ(frames("POPM").size(), 2u) << "the rating of the other rater name stays";
+    rating = dynamic_cast<const PopularimeterFrame*>(frames("POPM").back());
     EXPECT_EQ(qs(rating->email()), "Shared Rater");
     EXPECT_EQ(rating->rating(), 255);
     EXPECT_EQ(rating->counter(), 12u);
@@ -369,7 +386,7 @@ void PrintTo(const PeopleCase& c, std::ostream* os)
 
 class ID3v2People : public ID3v2Tag, public ::testing::WithParamInterface<PeopleCase> {};
 
-TEST_P(ID3v2People, MakeOneFrameOrNone)
+TEST_P(ID3v2People, ChangeOnlyTheRolesOfTheValues)
 {
     addText("TIPL", {"ENGINEER", "old"});
     for (const auto& [key, text] : GetParam().values)
@@ -394,8 +411,105 @@ INSTANTIATE_TEST_SUITE_P(
         PeopleCase{"AllFive",
                    {{"arranger", "A"}, {"engineer", "E"}, {"producer", "P"}, {"dj_mixer", "D"}, {"mixer", "Łódź 山"}},
                    {"ARRANGER", "A", "DJ-MIX", "D", "ENGINEER", "E", "MIX", "Łódź 山", "PRODUCER", "P"}},
-        PeopleCase{"AllEmpty", {{"arranger", ""}, {"dj_mixer", ""}, {"mixer", ""}}, {}}),
+        PeopleCase{"OtherRolesStay", {{"arranger", ""}, {"dj_mixer", ""}, {"mixer", ""}}, {"ENGINEER", "old"}},
+        PeopleCase{"LastRoleGoesWithTheFrame", {{"engineer", ""}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ID3v2Tag, InvolvedPeopleRolesInAnyLetterCaseAreReadAndTheOthersStay)
+{
+    addText("TIPL", {"producer", "P. One", "Engineer", "E. Two", "mastering", "M. Three"});
+    addText("TMCL", {"guitar", "G. Four", "ARRANGER", "A. Five"});
+    read();
+    EXPECT_EQ(value("producer"), QString("P. One"));
+    EXPECT_EQ(value("engineer"), QString("E. Two"));
+    EXPECT_EQ(value("arranger"), QString("A. Five"));
+    file->dumpMediaAttribInfo();
+
+    set("producer", "New Producer");
+    write();
+    ASSERT_EQ(frames("TIPL").size(), 1u);
+    QStringList people;
+    for (const TagLib::String& field : dynamic_cast<const TextIdentificationFrame*>(frames("TIPL").front())->fieldList())
+        people << qs(field);
+    EXPECT_EQ(people, (QStringList{"Engineer", "E. Two", "mastering", "M. Three", "PRODUCER", "New Producer"}));
+    EXPECT_EQ(texts("TMCL"), QStringList{"guitar G. Four ARRANGER A. Five"}) << "an unchanged frame stays";
+}
+
+TEST_F(ID3v2Tag, ARoleReadFromTheMusicianCreditsMovesIntoTheInvolvedPeople)
+{
+    addText("TMCL", {"guitar", "G. Four", "arranger", "Old"});
+    read();
+    file->dumpMediaAttribInfo();
+    set("arranger", "New");
+    write();
+    EXPECT_EQ(texts("TMCL"), QStringList{"guitar G. Four"});
+    EXPECT_EQ(texts("TIPL"), QStringList{"ARRANGER New"});
+    ZORAudioFile reread;
+    reread.dumpID3V2Info(&tag);
+    EXPECT_EQ(reread.arranger(), QString("New"));
+}
+
+TEST_F(ID3v2Tag, UnchangedValuesAreNotWritten)
+{
+    addText("TPE1", {"One", "Two"});
+    addComment("", "kept", "deu");
+    addRating("other@example.org", 10, 3);
+    read();
+    file->dumpMediaAttribInfo();
+    set("title", "New");
+    write();
+    ASSERT_EQ(frames("TPE1").size(), 1u);
+    EXPECT_EQ(dynamic_cast<const TextIdentificationFrame*>(frames("TPE1").front())->fieldList().size(), 2u);
+    EXPECT_EQ(texts("COMM"), QStringList{"kept"});
+    ASSERT_EQ(frames("POPM").size(), 1u);
+    EXPECT_EQ(qs(dynamic_cast<const PopularimeterFrame*>(frames("POPM").front())->email()), "other@example.org");
+    EXPECT_EQ(texts("TIT2"), QStringList{"New"});
+
+    // An edited field that held several values takes the new one alone.
+    set("artist", "Solo");
+    write();
+    EXPECT_EQ(texts("TPE1"), QStringList{"Solo"});
+    EXPECT_EQ(dynamic_cast<const TextIdentificationFrame*>(frames("TPE1").front())->fieldList().size(), 1u);
+}
+
+TEST_F(ID3v2Tag, ThePodcastFlagIsThePodcastFrame)
+{
+    set("podcast", "1");
+    write();
+    ASSERT_EQ(frames("PCST").size(), 1u);
+    EXPECT_NE(dynamic_cast<const TagLib::ID3v2::PodcastFrame*>(frames("PCST").front()), nullptr);
+    EXPECT_EQ(frames("PCST").front()->render().size(), 14u) << "a header and four zero bytes";
+    set("podcast", "0");
+    write();
+    EXPECT_TRUE(frames("PCST").isEmpty());
+}
+
+TEST_F(ID3v2Tag, EditedLyricsKeepTheirLanguage)
+{
+    auto* lyrics = new UnsynchronizedLyricsFrame(TagLib::String::UTF8);
+    lyrics->setLanguage("fra");
+    lyrics->setText("paroles");
+    tag.addFrame(lyrics);
+    read();
+    file->dumpMediaAttribInfo();
+    set("lyric", "nouvelles paroles");
+    write();
+    ASSERT_EQ(frames("USLT").size(), 1u);
+    const auto* written = dynamic_cast<const UnsynchronizedLyricsFrame*>(frames("USLT").front());
+    EXPECT_EQ(written->language(), "fra");
+    EXPECT_EQ(qs(written->text()), "nouvelles paroles");
+}
+
+TEST_F(ID3v2Tag, OnlyTextFramesStoredAsLatinOneAreEightBitText)
+{
+    auto* latin = new TextIdentificationFrame("TALB", TagLib::String::Latin1);
+    latin->setText("Caf\xE9");
+    tag.addFrame(latin);
+    addText("TIT2", {"Caf\xC3\xA9"});
+    read();
+    EXPECT_TRUE(file->isLegacyText("album", file->getter("album")));
+    EXPECT_FALSE(file->isLegacyText("title", file->getter("title")));
+}
 
 TEST_F(ID3v2Tag, UrlFramesHoldTheUrlAlone)
 {

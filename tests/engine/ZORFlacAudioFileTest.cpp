@@ -219,28 +219,35 @@ TEST(FlacFile, ChangedArtworkGoesIntoBlocksCommentAndID3v2)
     EXPECT_GT(blocks[0].width, 0);
     EXPECT_EQ(blocks[1].type, 3);
     EXPECT_EQ(blocks[1].data, jpg);
-    EXPECT_EQ(rawCommentPictures(copy.path()), blocks);
-    inspectFlac(copy.path(), [&](TagLib::FLAC::File& file) {
-        ASSERT_TRUE(file.hasID3v2Tag());
-        const TagLib::ID3v2::FrameList apics = file.ID3v2Tag()->frameList("APIC");
-        ASSERT_EQ(apics.size(), 2u);
-        EXPECT_EQ(bytesOf(static_cast<TagLib::ID3v2::AttachedPictureFrame*>(apics.front())->picture()), png);
-    });
+    // Other players would show a picture in both places twice.
+    EXPECT_TRUE(rawCommentPictures(copy.path()).isEmpty());
+    inspectFlac(copy.path(), [&](TagLib::FLAC::File& file) { EXPECT_FALSE(file.hasID3v2Tag()); });
     const ZORAudioFilePtr reread = readFile(copy.path());
     ASSERT_EQ(reread->albumImgs().size(), 2);
     EXPECT_EQ(reread->albumImgs()[1]->imageData(), jpg);
 }
 
-TEST(FlacFile, AFileWithoutID3v2HasOneAfterASave)
+TEST(FlacFile, AFileWithoutID3v2GetsNoneAndOneWithItKeepsItUpToDate)
 {
     const FixtureCopy copy(QStringLiteral("flac.flac"));
     inspectFlac(copy.path(), [](TagLib::FLAC::File& file) { EXPECT_FALSE(file.hasID3v2Tag()); });
     const ZORAudioFilePtr file = readFile(copy.path());
-    file->setter(QStringLiteral("title"), QStringLiteral("In both"));
+    file->setter(QStringLiteral("title"), QStringLiteral("In the comment"));
     ASSERT_NO_FATAL_FAILURE(mp3test::saveInPlace(file));
+    inspectFlac(copy.path(), [](TagLib::FLAC::File& file) { EXPECT_FALSE(file.hasID3v2Tag()); });
+    EXPECT_EQ(rawField(copy.path(), QStringLiteral("TITLE")), QStringList{QStringLiteral("In the comment")});
+
+    editFlac(copy.path(), [](TagLib::FLAC::File& file) {
+        file.ID3v2Tag(true)->setTitle("Old");
+        file.ID3v2Tag(true)->setAlbum("Kept");
+    });
+    const ZORAudioFilePtr tagged = readFile(copy.path());
+    tagged->setter(QStringLiteral("title"), QStringLiteral("In both"));
+    ASSERT_NO_FATAL_FAILURE(mp3test::saveInPlace(tagged));
     inspectFlac(copy.path(), [](TagLib::FLAC::File& file) {
         ASSERT_TRUE(file.hasID3v2Tag());
         EXPECT_EQ(qs(file.ID3v2Tag()->title()), "In both");
+        EXPECT_EQ(qs(file.ID3v2Tag()->album()), "Kept");
     });
     EXPECT_EQ(rawField(copy.path(), QStringLiteral("TITLE")), QStringList{QStringLiteral("In both")});
 }
@@ -274,18 +281,19 @@ TEST_P(FlacID3v1, IsStrippedOnRequestElseTakesTheWorkingValues)
 
 INSTANTIATE_TEST_SUITE_P(StripPreference, FlacID3v1, ::testing::Bool());
 
-// Once a save has written an ID3v2 tag, its user text frames are the custom tags: those of the
-// comment stay in the file but are no longer read.
-TEST(FlacFile, CommentOnlyCustomTagsAreHiddenOnceTheFileHasID3v2)
+// Where the file has an ID3v2 tag, its user text frames are the custom tags: those of the
+// comment stay in the file but are not read.
+TEST(FlacFile, CommentOnlyCustomTagsAreHiddenWhereTheFileHasID3v2)
 {
     const FixtureCopy copy(QStringLiteral("flac.flac"));
     ASSERT_TRUE(xiphtest::editComment(copy.path(), [](TagLib::Ogg::XiphComment& comment) {
         comment.addField("COMMENTONLY", "x");
         return true;
     }));
+    EXPECT_EQ(readFile(copy.path())->dicCustomTags().value(QStringLiteral("COMMENTONLY")), "x");
+    editFlac(copy.path(), [](TagLib::FLAC::File& file) { file.ID3v2Tag(true)->setTitle("Tagged"); });
     const ZORAudioFilePtr file = readFile(copy.path());
-    EXPECT_EQ(file->dicCustomTags().value(QStringLiteral("COMMENTONLY")), "x");
-    file->dicCustomTags().remove(QStringLiteral("COMMENTONLY"));
+    EXPECT_FALSE(file->dicCustomTags().contains(QStringLiteral("COMMENTONLY")));
     file->setter(QStringLiteral("title"), QStringLiteral("Edited"));
     ASSERT_NO_FATAL_FAILURE(mp3test::saveInPlace(file));
     EXPECT_FALSE(readFile(copy.path())->dicCustomTags().contains(QStringLiteral("COMMENTONLY")));

@@ -297,19 +297,15 @@ TEST(M4AWriteTest, ClearingTheArtworkRemovesTheCovers)
     EXPECT_TRUE(openM4A(copy.path())->albumImgs().isEmpty());
 }
 
-TEST(M4AWriteTest, TheSixCreditsRoundTripAndAFileWithoutCreditsGetsAnEmptyList)
+TEST(M4AWriteTest, TheSixCreditsRoundTripAndAFileWithoutCreditsGetsNone)
 {
     FixtureCopy copy(QStringLiteral("mp4-video.m4v"));
     const auto plain = openM4A(copy.path());
     plain->setter(QStringLiteral("title"), QStringLiteral("Changed"));
     saveChecked(*plain);
-    const DataList empty = dumped(copy.path()).value(Credits);
-    ASSERT_EQ(empty.size(), 1);
-    EXPECT_EQ(empty.at(0).type, 1);
-    EXPECT_TRUE(empty.at(0).payload.contains("<plist version=\"1.0\">"));
-    EXPECT_FALSE(empty.at(0).payload.contains("<key>"));
+    EXPECT_FALSE(dumped(copy.path()).contains(Credits));
     const auto emptyRead = openM4A(copy.path());
-    EXPECT_EQ(emptyRead->cast(), QString());
+    EXPECT_FALSE(emptyRead->cast().has_value());
     EXPECT_FALSE(emptyRead->dicReadInfo().contains(QStringLiteral("movieInfo")));
 
     const QMap<QString, QString> credits{
@@ -400,6 +396,41 @@ TEST(M4AWriteTest, ACustomNameNoItemCanHoldIsRefused)
         EXPECT_TRUE(file->isDirty());
         EXPECT_EQ(readBytes(copy.path()), bytes);
     }
+}
+
+TEST(M4AWriteTest, AFreeformItemReadFromTheFileIsWrittenBack)
+{
+    FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));
+    const QString unnamedMean = QStringLiteral("----::Note");
+    Mp4Atoms::write(copy.path(), {{unnamedMean, DataList{Mp4Atoms::text(QStringLiteral("first"))}}});
+    const auto file = openM4A(copy.path());
+    ASSERT_TRUE(file->dicCustomTags().contains(unnamedMean));
+    file->setter(QStringLiteral("title"), QStringLiteral("Saved"));
+    saveChecked(*file);
+    EXPECT_EQ(dumped(copy.path()).value(unnamedMean), DataList{Mp4Atoms::text(QStringLiteral("first"))});
+    const auto reread = openM4A(copy.path());
+    EXPECT_EQ(reread->title(), QStringLiteral("Saved"));
+    reread->dicCustomTags()[unnamedMean] = QStringLiteral("edited");
+    reread->refreshIsDirty();
+    saveChecked(*reread);
+    EXPECT_EQ(dumped(copy.path()).value(unnamedMean), DataList{Mp4Atoms::text(QStringLiteral("edited"))});
+}
+
+// TagLib drops such an item on every save: the file is not saved rather than lose it.
+TEST(M4AWriteTest, AFreeformItemTagLibCannotWriteBackRefusesTheSave)
+{
+    FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));
+    const QString colonName = QStringLiteral("----:org.example:A:B");
+    Mp4Atoms::write(copy.path(), {{colonName, DataList{Mp4Atoms::text(QStringLiteral("second"))}}});
+    const QByteArray bytes = readBytes(copy.path());
+    const auto file = openM4A(copy.path());
+    ASSERT_TRUE(file->dicCustomTags().contains(colonName));
+    file->setter(QStringLiteral("title"), QStringLiteral("Saved"));
+    DQError error;
+    EXPECT_FALSE(file->saveNew(copy.path(), &error));
+    EXPECT_NE(error.description.indexOf(colonName), -1) << error.description.toStdString();
+    EXPECT_TRUE(file->isDirty());
+    EXPECT_EQ(readBytes(copy.path()), bytes);
 }
 
 TEST(M4AWriteTest, A3GPPFileGetsAnItemListAndKeepsItsAudio)

@@ -133,7 +133,7 @@ TEST_P(ZORTagMapNativeNames, KeepTheOnDiskSpelling)
 INSTANTIATE_TEST_SUITE_P(
     OddSpellings, ZORTagMapNativeNames,
     ::testing::Values(NativeName{8, "tvXID", "xid "}, NativeName{8, "title", "\u00A9nam"},
-                      NativeName{16, "composer", "PERFORMER"}, NativeName{64, "podcastCategory", "WM/PodcastCategoy"},
+                      NativeName{16, "composer", "COMPOSER"}, NativeName{64, "podcastCategory", "WM/PodcastCategoy"},
                       NativeName{64, "podcastURL", "WM/PodCastURL"}, NativeName{4, "catalog", "LABELNO"},
                       NativeName{16, "catalog", "LABELNO"}, NativeName{32, "catalog", "CATALOGNUMBER"},
                       NativeName{2, "catalog", "TXXX:CATALOGNUMBER"}, NativeName{2, "dj_mixer", "TIPL:DJ-MIX"},

@@ -141,20 +141,32 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"Empty", "", "GBK", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ZORTextTransformEncoding, ConvertsNonEmptyMainValuesOnly)
+TEST(ZORTextTransformEncoding, ConvertsUneditedEightBitMainValuesOnly)
 {
     auto file = std::make_shared<ZORAudioFile>();
     file->setTitle(QString::fromLatin1("\xD6\xD0\xCE\xC4"));
+    file->setLegacyText(QStringLiteral("title"), true);
     file->setAlbum(QString());
+    file->setLegacyText(QStringLiteral("album"), true);
     file->setArtist(QStringLiteral("plain"));
+    file->setLegacyText(QStringLiteral("artist"), true);
+    // Stored as Unicode: never re-decoded.
+    file->setComposer(QString::fromLatin1("Zo\xEB Bj\xF6rk"));
+    // From 8-bit storage, then edited: the user typed it.
+    file->setGenre(QString::fromLatin1("\xD6\xD0"));
+    file->setLegacyText(QStringLiteral("genre"), true);
     file->dicReadInfo().insert(QStringLiteral("AlbumImg"), QString::fromLatin1("\xD6\xD0"));
     file->dicCustomTags().insert(QStringLiteral("X"), QString::fromLatin1("\xD6\xD0\xCE\xC4"));
     file->dicURLCustomTags().insert(QStringLiteral("U"), QString::fromLatin1("\xD6\xD0"));
     file->dumpMediaAttribInfo();
+    file->setGenre(QString::fromLatin1("\xCE\xC4"));
     StatusRecorder recorder;
 
     file->convertToEncoding(QStringLiteral("GBK"));
     EXPECT_EQ(file->title(), QString::fromUtf8("中文"));
+    EXPECT_FALSE(file->isLegacyText(QStringLiteral("title"), file->title().value())) << "re-decoded once only";
+    EXPECT_EQ(file->composer(), QString::fromLatin1("Zo\xEB Bj\xF6rk"));
+    EXPECT_EQ(file->genre(), QString::fromLatin1("\xCE\xC4"));
     EXPECT_EQ(file->album(), QString());
     EXPECT_EQ(file->artist(), QStringLiteral("plain"));
     EXPECT_EQ(file->getter(QStringLiteral("AlbumImg")), QString::fromLatin1("\xD6\xD0"));

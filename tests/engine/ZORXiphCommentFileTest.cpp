@@ -71,17 +71,38 @@ TEST_P(XiphComment, EveryKeyIsWrittenUnderItsXiphName)
     }
 }
 
-TEST_P(XiphComment, SeveralValuesJoinAndAreWrittenBackAsOne)
+TEST_P(XiphComment, SeveralValuesJoinAndStayUntilTheUserChangesThem)
 {
     ASSERT_TRUE(edit([](TagLib::Ogg::XiphComment& comment) {
         comment.addField("ARTIST", "A", true);
         comment.addField("ARTIST", "B", false);
+        comment.addField("GENRE", "Rock", true);
+        comment.addField("GENRE", "Jazz", false);
     }));
     const ZORAudioFilePtr file = readFile(path());
     EXPECT_EQ(file->artist(), "A B");
     file->setter(QStringLiteral("album"), QStringLiteral("Edited"));
+    file->setter(QStringLiteral("genre"), QStringLiteral("Blues"));
     saveAndReread(file);
-    EXPECT_EQ(rawField(path(), QStringLiteral("ARTIST")), QStringList{QStringLiteral("A B")});
+    EXPECT_EQ(rawField(path(), QStringLiteral("ARTIST")), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(rawField(path(), QStringLiteral("GENRE")), QStringList{QStringLiteral("Blues")});
+}
+
+TEST_P(XiphComment, TheComposerComesFromComposerAndFromPerformerOnlyWithoutIt)
+{
+    ASSERT_TRUE(edit([](TagLib::Ogg::XiphComment& comment) { comment.addField("PERFORMER", "Player", true); }));
+    const ZORAudioFilePtr fallback = readFile(path());
+    EXPECT_EQ(fallback->composer(), "Player");
+    EXPECT_FALSE(fallback->dicCustomTags().contains(QStringLiteral("PERFORMER")));
+
+    ASSERT_TRUE(edit([](TagLib::Ogg::XiphComment& comment) { comment.addField("COMPOSER", "Writer", true); }));
+    const ZORAudioFilePtr file = readFile(path());
+    EXPECT_EQ(file->composer(), "Writer");
+    EXPECT_EQ(file->dicCustomTags().value(QStringLiteral("PERFORMER")), "Player");
+    file->setter(QStringLiteral("composer"), QStringLiteral("New writer"));
+    saveAndReread(file);
+    EXPECT_EQ(rawField(path(), QStringLiteral("COMPOSER")), QStringList{QStringLiteral("New writer")});
+    EXPECT_EQ(rawField(path(), QStringLiteral("PERFORMER")), QStringList{QStringLiteral("Player")});
 }
 
 TEST_P(XiphComment, AnEmptyValueRemovesEveryFieldOfTheName)
@@ -164,6 +185,10 @@ TEST_P(XiphComment, ChangedArtworkReplacesTheCommentsPicturesWithTheItemsThatHav
                                                            xiphtest::fixtureImage(QStringLiteral("cover.jpg"), 4)});
     saveAndReread(file);
     const QList<xiphtest::RawPicture> pictures = rawCommentPictures(path());
+    if (GetParam() == QLatin1String("flac.flac")) {
+        EXPECT_TRUE(pictures.isEmpty()) << "FLAC keeps its pictures in picture blocks only";
+        return;
+    }
     ASSERT_EQ(pictures.size(), 2);
     EXPECT_EQ(pictures[0].type, 3);
     EXPECT_EQ(pictures[0].mimeType, "image/png");

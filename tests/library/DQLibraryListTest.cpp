@@ -252,4 +252,57 @@ TEST(DQLibraryList, NextItemWalksTheShownList)
     EXPECT_EQ(list.nextItem(*makeFile(QStringLiteral("/m/B"))), files[2]);
 }
 
+struct MoveCase {
+    QList<qsizetype> rows;
+    qsizetype dropRow;
+    QStringList order;
+    QList<qsizetype> placed;
+};
+
+class DQLibraryListMove : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(DQLibraryListMove, PutsTheRowsAboveTheDropRowInTheirOrder)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    list.insertFiles(filesNamed({"a", "b", "c", "d", "e", "f"}), position);
+    EXPECT_EQ(list.moveRows(GetParam().rows, GetParam().dropRow), GetParam().placed);
+    EXPECT_EQ(names(list.aryItems()), GetParam().order);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DQLibraryListMove, ::testing::Values(
+    MoveCase{{1, 3}, 5, {"a", "c", "e", "b", "d", "f"}, {3, 4}},
+    MoveCase{{3, 1}, 5, {"a", "c", "e", "b", "d", "f"}, {3, 4}},
+    MoveCase{{2}, 2, {"a", "b", "c", "d", "e", "f"}, {2}},
+    MoveCase{{2}, 3, {"a", "b", "c", "d", "e", "f"}, {2}},
+    MoveCase{{4, 5}, 0, {"e", "f", "a", "b", "c", "d"}, {0, 1}},
+    MoveCase{{0}, 6, {"b", "c", "d", "e", "f", "a"}, {5}},
+    MoveCase{{0, 9}, 2, {"b", "a", "c", "d", "e", "f"}, {1}},
+    MoveCase{{}, 2, {"a", "b", "c", "d", "e", "f"}, {}}));
+
+TEST(DQLibraryList, WithAFilterAMoveReordersTheShownListOnly)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    list.insertFiles(filesNamed({"x1", "y", "x2", "x3"}), position);
+    list.filter(QStringLiteral("x"), 0);
+    EXPECT_EQ(list.moveRows({2}, 0), (QList<qsizetype>{0}));
+    EXPECT_EQ(names(list.filteredItems()), (QStringList{"x3", "x1", "x2"}));
+    EXPECT_EQ(names(list.aryItems()), (QStringList{"x1", "y", "x2", "x3"}));
+    list.filter(QString(), 0);
+    EXPECT_EQ(names(list.filteredItems()), (QStringList{"x1", "y", "x2", "x3"}));
+}
+
+TEST(DQLibraryList, ExchangesTwoShownRowsInside)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    list.insertFiles(filesNamed({"a", "b", "c"}), position);
+    EXPECT_TRUE(list.exchangeRows(2, 1));
+    EXPECT_EQ(names(list.aryItems()), (QStringList{"a", "c", "b"}));
+    EXPECT_FALSE(list.exchangeRows(2, 3));
+    EXPECT_FALSE(list.exchangeRows(-1, 0));
+    EXPECT_EQ(names(list.aryItems()), (QStringList{"a", "c", "b"}));
+}
+
 } // namespace

@@ -34,7 +34,8 @@ struct CellCase {
     const char* expected;
 };
 
-// UTF-8 bytes read as Latin-1: the display re-decoding (UTF-8 at launch) repairs them.
+// UTF-8 bytes read as Latin-1 from 8-bit storage: the display re-decoding (UTF-8 at launch)
+// repairs them; the same characters stored as Unicode stay.
 const QString kMisread = QString::fromLatin1("Caf\xc3\xa9");
 
 class DQLibraryCellText : public ::testing::TestWithParam<CellCase> {};
@@ -46,8 +47,11 @@ TEST_P(DQLibraryCellText, ShowsEachColumnKind)
                                 {QStringLiteral("track"), QStringLiteral("3/12")},
                                 {QStringLiteral("BPM"), kMisread},
                                 {QStringLiteral("ISRC"), QString()},
-                                {QStringLiteral("encodedBy"), kMisread}},
+                                {QStringLiteral("encodedBy"), kMisread},
+                                {QStringLiteral("composer"), kMisread}},
                                205.7);
+    for (const char* eightBit : {"title", "BPM", "encodedBy"})
+        file->setLegacyText(QString::fromLatin1(eightBit), true);
     EXPECT_EQ(DQLibraryUtils::getObjectValue(*file, QString::fromLatin1(GetParam().identifier), GetParam().row),
               QString::fromUtf8(GetParam().expected));
 }
@@ -58,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCase{"fileName", 0, "a b.mp3"}, CellCase{"duration", 0, "00:03:25"},
                       CellCase{"title", 0, "Caf\u00e9"}, CellCase{"artist", 0, ""}, CellCase{"track", 0, "3/12"},
                       CellCase{"encodedBy", 0, "Caf\u00c3\u00a9"}, CellCase{"date", 0, ""},
-                      CellCase{"BPM", 0, "Caf\u00e9"}, CellCase{"discNumber", 0, ""}, CellCase{"ISRC", 0, ""}));
+                      CellCase{"BPM", 0, "Caf\u00e9"}, CellCase{"discNumber", 0, ""}, CellCase{"ISRC", 0, ""},
+                      CellCase{"composer", 0, "Caf\u00c3\u00a9"}));
 
 TEST(DQLibraryUtils, FixedNameAndLengthColumnsAreNotEditable)
 {

@@ -100,25 +100,8 @@ protected:
         return names;
     }
 
-    void select(const QList<int>& rows)
-    {
-        auto* selection = m_ctl->tableView()->selectionModel();
-        selection->clearSelection();
-        for (int row : rows) {
-            const QModelIndex index = m_ctl->model()->index(row, 0);
-            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-        }
-    }
-
-    QList<int> selectedRows() const
-    {
-        QList<int> rows;
-        for (const QModelIndex& index : m_ctl->tableView()->selectionModel()->selectedRows())
-            rows.append(index.row());
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
+    void select(const QList<int>& rows) { librarytest::selectRows(*m_ctl->tableView(), rows); }
+    QList<int> selectedRows() const { return librarytest::selectedRows(*m_ctl->tableView()); }
 
     QAction* menuItem(const QString& identifierOrTitle)
     {

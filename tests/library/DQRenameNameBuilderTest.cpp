@@ -139,16 +139,21 @@ TEST(RenameNameBuilder, ReDecodesCopiesAndLeavesTheFileAlone)
 {
     // "中文" in GBK, read as Latin-1.
     const QString latin1 = QString::fromLatin1("\xD6\xD0\xCE\xC4");
-    const ZORAudioFilePtr file = librarytest::makeFile(QStringLiteral("/m/a.mp3"), {{QStringLiteral("title"), latin1}});
+    const ZORAudioFilePtr file = librarytest::makeFile(QStringLiteral("/m/a.mp3"),
+                                                       {{QStringLiteral("title"), latin1}, {QStringLiteral("album"), latin1}});
+    // Read from 8-bit storage; the album holds the same characters stored as Unicode.
+    file->setLegacyText(QStringLiteral("title"), true);
     setGEncoding(QStringLiteral("GBK"));
-    const auto build = [&] {
-        return DQRenameNameBuilder::getDestNameWithTokenString(QStringLiteral("Title"), *file, QStringLiteral("x"));
+    const auto build = [&](const char* tokens) {
+        return DQRenameNameBuilder::getDestNameWithTokenString(QString::fromLatin1(tokens), *file, QStringLiteral("x"));
     };
-    const QString first = build();
-    const QString second = build();
+    const QString first = build("Title");
+    const QString second = build("Title");
+    const QString album = build("Album");
     setGEncoding(QStringLiteral("UTF-8"));
     EXPECT_EQ(first, QString::fromUtf8("中文.mp3"));
     EXPECT_EQ(second, first);
+    EXPECT_EQ(album, latin1 + QStringLiteral(".mp3"));
     EXPECT_EQ(file->title(), latin1);
     EXPECT_FALSE(file->isDirty());
 }

@@ -1,5 +1,9 @@
 #include "tests/library/LibraryTestFiles.h"
 
+#include <QTableView>
+
+#include <algorithm>
+
 namespace librarytest {
 
 ZORAudioFilePtr makeFile(const QString& path, const QMap<QString, QString>& tags, double duration)
@@ -10,6 +14,26 @@ ZORAudioFilePtr makeFile(const QString& path, const QMap<QString, QString>& tags
     file->setDuration(duration);
     file->dumpMediaAttribInfo();
     return file;
+}
+
+void selectRows(QTableView& table, const QList<int>& rows)
+{
+    auto* selection = table.selectionModel();
+    selection->clearSelection();
+    for (int row : rows) {
+        const QModelIndex index = table.model()->index(row, 0);
+        selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+}
+
+QList<int> selectedRows(const QTableView& table)
+{
+    QList<int> rows;
+    for (const QModelIndex& index : table.selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 } // namespace librarytest

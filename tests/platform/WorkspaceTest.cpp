@@ -5,8 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/TestSupport.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -38,6 +45,51 @@ TEST(Workspace, RevealWithoutFileManagerOpensTheFolder)
     platform::Workspace::setUrlHandler({});
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral("/tmp/some folder")));
+}
+
+// The desktop's answer for a scheme, with a program registered for "orrelbytest" only.
+class WorkspaceScheme : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_data.isValid());
+        m_previous = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
+        ASSERT_TRUE(QDir().mkpath(m_data.filePath(QStringLiteral("applications"))));
+        QFile entry(m_data.filePath(QStringLiteral("applications/orrelbytest-handler.desktop")));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Handler\nExec=/bin/true %u\n"
+                    "MimeType=x-scheme-handler/orrelbytest;\n");
+    }
+    void TearDown() override { qputenv("XDG_DATA_HOME", m_previous); }
+
+    static std::optional<bool> ask(const QString& scheme)
+    {
+        std::optional<bool> answer;
+        platform::Workspace::canOpenScheme(scheme, [&answer](bool registered) { answer = registered; });
+        EXPECT_FALSE(answer.has_value()) << "the answer comes later, from the event loop";
+        EXPECT_TRUE(testsupport::spinUntil([&] { return answer.has_value(); }, 10000));
+        return answer;
+    }
+
+    QTemporaryDir m_data;
+    QByteArray m_previous;
+};
+
+TEST_F(WorkspaceScheme, KnowsARegisteredProgram)
+{
+    EXPECT_EQ(ask(QStringLiteral("orrelbytest")), true);
+}
+
+TEST_F(WorkspaceScheme, SaysNoForASchemeNobodyHandles)
+{
+    EXPECT_EQ(ask(QStringLiteral("orrelbytest-nobody")), false);
+}
+
+TEST_F(WorkspaceScheme, NeverRunsAMalformedName)
+{
+    EXPECT_EQ(ask(QStringLiteral("orrelbytest;touch /tmp/x")), false);
+    EXPECT_EQ(ask(QString()), false);
 }
 
 TEST(Bundle, FactsComeFromTheBuildAndCanBeChanged)

@@ -91,6 +91,15 @@ TEST_F(CopyrightMark, FollowsTheLastLineWhoseGapWidened)
     EXPECT_EQ(times(song).mid(2, 2), (QList<double>{2.0 + double(0.3f), 2.0 + double(0.7f)}));
 }
 
+TEST_F(CopyrightMark, FollowsTheHeaderLinesAtTheirTimeZero)
+{
+    HNEditSong song;
+    song.buildWithLrcText("[ti:T]\n[ar:A]\n[00:20.00]x");
+    ASSERT_TRUE(song.insertCopyrightMark());
+    EXPECT_EQ(texts(song), (QStringList{"T", "A", kToolMark, "https://maker.example/", "x"}));
+    EXPECT_EQ(times(song), (QList<double>{0.0, 0.0, double(0.3f), double(0.7f), 20.0}));
+}
+
 TEST_F(CopyrightMark, WeighsOnlyTheFirstElevenLines)
 {
     QString lrc;

@@ -8,11 +8,8 @@
 
 namespace {
 
-// The ID-tag counter's times are single-precision values.
-double idTime(int index)
-{
-    return double(float(index) + 0.01f);
-}
+// Every ID-tag line counts with the time 0.
+constexpr double kIdTime = 0.0;
 
 struct TimedText {
     double time;
@@ -68,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, PreviewParse, ::testing::Values(
     ParseCase{"[00:02.00]first\n[00:02.00]second", {{2.0, "first"}, {2.0, "second"}}},
     ParseCase{"[00:03.00]a\n\nplain\n[00:02.00]b", {{2.0, "b"}, {3.0, "a"}}},
     // An ID tag anywhere in a line wins over its time tags.
-    ParseCase{"[00:12.00]see [me:now]", {{idTime(0), "now"}}}));
+    ParseCase{"[00:12.00]see [me:now]", {{kIdTime, "now"}}}));
 
 TEST(PreviewIdTags, TakeTheNameAndTheValueUpToTheLastBracket)
 {
@@ -79,19 +76,20 @@ TEST(PreviewIdTags, TakeTheNameAndTheValueUpToTheLastBracket)
     EXPECT_TRUE(line.isProperty());
     EXPECT_EQ(line.propertyStr(), "ti");
     EXPECT_EQ(line.lineText(), "Song: Part 2");
-    EXPECT_EQ(line.aryTimes(), QList<double>{idTime(0)});
+    EXPECT_EQ(line.aryTimes(), QList<double>{kIdTime});
 }
 
-TEST(PreviewIdTags, CountUpAndSortAmongTimedLines)
+TEST(PreviewIdTags, SortBeforeEveryTimedLineInTextOrder)
 {
     HNPreviewSong song;
-    song.buildWithLrcText("[ar:A]\n[ti:T]\n[00:01.50]x\n[al:B]");
-    const std::vector<TimedText> expected{{idTime(0), "A"}, {idTime(1), "T"}, {1.5, "x"}, {idTime(2), "B"}};
+    // The third header line follows a timed line in the text and still comes before it.
+    song.buildWithLrcText("[ar:A]\n[ti:T]\n[00:01.50]x\n[al:B]\n[00:00.00]zero");
+    const std::vector<TimedText> expected{{kIdTime, "A"}, {kIdTime, "T"}, {kIdTime, "B"}, {0.0, "zero"}, {1.5, "x"}};
     EXPECT_EQ(timedTexts(song), expected);
     QStringList names;
     for (const HNSongLinePtr& line : song.aryLines())
         names << (line->isProperty() ? line->propertyStr() : QString());
-    EXPECT_EQ(names, (QStringList{"ar", "ti", "", "al"}));
+    EXPECT_EQ(names, (QStringList{"ar", "ti", "al", "", ""}));
 }
 
 TEST(PreviewParse, RunningOffsetSkipsEmptyLinesAndCountsUntaggedOnes)

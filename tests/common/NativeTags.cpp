@@ -1,0 +1,56 @@
+#include "tests/common/NativeTags.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+namespace {
+
+// Debian's mutagen is installed for the system's own interpreter.
+const QString Python = QStringLiteral("/usr/bin/python3");
+const QString Script = QStringLiteral(ORRELBY_TEST_COMMON_DIR "/native-tags.py");
+
+QString compact(const QJsonValue& value)
+{
+    if (value.isUndefined())
+        return QStringLiteral("(absent)");
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("v"), value}}).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+std::optional<QJsonObject> nativeTagFields(const QString& path)
+{
+    QProcess process;
+    process.start(Python, {Script, path});
+    const bool finished = process.waitForFinished(30000);
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        ADD_FAILURE() << "native-tags.py " << path.toStdString() << ": " << process.readAllStandardError().constData();
+        return std::nullopt;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(process.readAllStandardOutput(), &error);
+    if (!document.isObject()) {
+        ADD_FAILURE() << "native-tags.py gave no object: " << error.errorString().toStdString();
+        return std::nullopt;
+    }
+    return document.object();
+}
+
+QString nativeFieldDifferences(const QJsonObject& before, const QJsonObject& after)
+{
+    QStringList names = before.keys() + after.keys();
+    names.removeDuplicates();
+    names.sort();
+    QStringList lines;
+    for (const QString& name : names) {
+        if (before.value(name) != after.value(name))
+            lines << QStringLiteral("%1: %2 -> %3").arg(name, compact(before.value(name)), compact(after.value(name)));
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace testsupport

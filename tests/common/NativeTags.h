@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace testsupport {
+
+// Every native tag field of the file as an independent reader (mutagen) reads it: each field
+// name with the list of its values; none when the reader failed (the failure is reported).
+std::optional<QJsonObject> nativeTagFields(const QString& path);
+
+// One line per field whose values differ between the two readings, with both; "" when none.
+QString nativeFieldDifferences(const QJsonObject& before, const QJsonObject& after);
+
+} // namespace testsupport

@@ -1,0 +1,96 @@
+#!/usr/bin/python3
+"""Prints every native tag field of an audio file as mutagen reads it, as JSON: one object of
+field name to the list of its values, each value made comparable (bytes as a digest)."""
+import hashlib
+import json
+import sys
+
+import mutagen
+from mutagen import apev2, asf, id3, mp4
+
+
+def plain(value):
+    if isinstance(value, (bytes, bytearray)):
+        return "bytes:%d:%s" % (len(value), hashlib.sha1(value).hexdigest())
+    if isinstance(value, (list, tuple)):
+        return [plain(v) for v in value]
+    if isinstance(value, (bool, int, float, str)) or value is None:
+        return value
+    return str(value)
+
+
+def id3_fields(tags):
+    fields = {"(version)": [list(tags.version)]}
+    for frame in tags.values():
+        specs = {}
+        for spec in frame._framespec + frame._optionalspec:
+            if hasattr(frame, spec.name):
+                specs[spec.name] = plain(getattr(frame, spec.name))
+        fields.setdefault(frame.HashKey, []).append(specs)
+    return fields
+
+
+def mp4_value(value):
+    if isinstance(value, mp4.MP4Cover):
+        return {"cover": plain(bytes(value)), "format": int(value.imageformat)}
+    if isinstance(value, mp4.MP4FreeForm):
+        return {"freeform": plain(bytes(value)), "format": int(value.dataformat)}
+    return plain(value)
+
+
+def ape_value(value):
+    if value.kind == apev2.BINARY:
+        data = bytes(value.value)
+        name, zero, picture = data.partition(b"\0")
+        return {"binary": plain(data), "name": name.decode("latin-1") if zero else None}
+    if value.kind == apev2.EXTERNAL:
+        return {"external": str(value)}
+    return {"text": list(value)}
+
+
+CONTENT_DESCRIPTION = ("Title", "Author", "Copyright", "Description", "Rating")
+
+
+def asf_value(value):
+    return {"type": type(value).__name__, "value": plain(value.value)}
+
+
+def fields_of(path):
+    audio = mutagen.File(path)
+    fields = {}
+    tags = audio.tags
+    if isinstance(tags, id3.ID3):
+        fields = id3_fields(tags)
+    elif isinstance(tags, mp4.MP4Tags):
+        fields = {key: [mp4_value(v) for v in (values if isinstance(values, list) else [values])]
+                  for key, values in tags.items()}
+    elif isinstance(tags, apev2.APEv2):
+        # Item keys are case-insensitive.
+        fields = {key.upper(): [ape_value(value)] for key, value in tags.items()}
+    elif isinstance(tags, asf.ASFTags):
+        for key, value in tags:
+            # TagLib always writes the five strings of the content description; an empty one
+            # is no value.
+            if key in CONTENT_DESCRIPTION and value.value == "":
+                continue
+            fields.setdefault(key, []).append(asf_value(value))
+        # TagLib keeps the first value of a repeated attribute in one header object and the
+        # others in another, and reads them back in the other order: the values count, not
+        # their order.
+        fields = {key: sorted(values, key=lambda v: json.dumps(v, sort_keys=True)) for key, values in fields.items()}
+    elif tags is not None:
+        for key, value in tags:
+            fields.setdefault(key.upper(), []).append(value)
+    for picture in getattr(audio, "pictures", []):
+        fields.setdefault("(picture block)", []).append(
+            {"type": picture.type, "mime": picture.mime, "desc": picture.desc, "width": picture.width,
+             "height": picture.height, "depth": picture.depth, "data": plain(picture.data)})
+    with open(path, "rb") as f:
+        f.seek(-128, 2)
+        if f.read(3) == b"TAG":
+            fields["(ID3v1)"] = [True]
+    return fields
+
+
+if __name__ == "__main__":
+    json.dump(fields_of(sys.argv[1]), sys.stdout, sort_keys=True, ensure_ascii=False)
