@@ -55,19 +55,6 @@ const std::pair<QString AmazonMusicItem::*, const char*> kSavedFields[] = {
     {&AmazonMusicItem::comments, "comment"},
 };
 
-QString fill(QString format, const QStringList& parts)
-{
-    qsizetype at = 0;
-    for (const QString& part : parts) {
-        at = format.indexOf(QLatin1String("%@"), at);
-        if (at < 0)
-            break;
-        format.replace(at, 2, part);
-        at += part.size();
-    }
-    return format;
-}
-
 // The comments shown for a product without its own: its format, manufacturer and label.
 QString builtComments(const AmazonMusicItem& item)
 {
@@ -203,7 +190,7 @@ void DQAmazonSearchWndCtl::searchWithAudio(const ZORAudioFilePtr& file)
     m_audioFile = file;
     m_lblTitle->setText(ZORExtension::convertStringToGEncoding(file->album().value_or(QString())));
     m_lblArtist->setText(ZORExtension::convertStringToGEncoding(file->artist()));
-    m_lblCurFilename->setText(fill(DQLocalizedString(QStringLiteral("Searching \"%@\" from Amazon.")),
+    m_lblCurFilename->setText(DQLocalizedFormat(QStringLiteral("Searching \"%@\" from Amazon."),
                                    {ZORExtension::convertStringToGEncoding(file->fileName())}));
     searchDown();
 }
@@ -236,7 +223,7 @@ void DQAmazonSearchWndCtl::searchDown()
         else
             self->requestDidFailLoadWithError(platform::HttpClient::statusError(error ? 0 : reply.status));
     });
-    showLoading(true, fill(DQLocalizedString(QStringLiteral("Searching \"%@ %@\" on %@ ...")), {artist, title, url.host()}),
+    showLoading(true, DQLocalizedFormat(QStringLiteral("Searching \"%@ %@\" on %@ ..."), {artist, title, url.host()}),
                 false);
 }
 
@@ -260,7 +247,7 @@ void DQAmazonSearchWndCtl::requestDidFinishLoad(const QByteArray& body)
 
 void DQAmazonSearchWndCtl::requestDidFailLoadWithError(const DQError& error)
 {
-    showLoading(false, fill(DQLocalizedString(QStringLiteral("Search Failed : %@")), {error.description}), true);
+    showLoading(false, DQLocalizedFormat(QStringLiteral("Search Failed : %@"), {error.description}), true);
 }
 
 void DQAmazonSearchWndCtl::showLoading(bool spin, const QString& text, bool isError)

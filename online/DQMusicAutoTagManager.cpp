@@ -18,20 +18,6 @@ QString subTitleOfStep(DQAutoTagSubTask step)
     return {};
 }
 
-// Fills each "%@" in turn; a part that holds "%@" itself is not filled again.
-QString filled(QString format, const QStringList& parts)
-{
-    qsizetype at = 0;
-    for (const QString& part : parts) {
-        at = format.indexOf(QLatin1String("%@"), at);
-        if (at < 0)
-            break;
-        format.replace(at, 2, part);
-        at += part.size();
-    }
-    return format;
-}
-
 double weightOfStep(DQAutoTagSubTask step)
 {
     switch (step) {
@@ -107,9 +93,9 @@ void DQMusicAutoTagManager::operationSubTaskStarted(DQMusicAutoTagOperation* ope
 {
     const qint64 total = std::max<qint64>(m_totalCount, 1);
     const qint64 done = m_totalCount - operationCount();
-    m_loadingWndCtl.updateTitle(filled(DQLocalizedString(QStringLiteral("Auto Identifying Tags for %@...(%@/%@)")),
-                                       {operation->audioFile()->fileName(), QString::number(done + 1),
-                                        QString::number(m_totalCount)}));
+    m_loadingWndCtl.updateTitle(DQLocalizedFormat(QStringLiteral("Auto Identifying Tags for %@...(%@/%@)"),
+                                                  {operation->audioFile()->fileName(), QString::number(done + 1),
+                                                   QString::number(m_totalCount)}));
     m_loadingWndCtl.updateSubTitle(subTitleOfStep(step));
     m_loadingWndCtl.setProgress(100.0 / double(total) * weightOfStep(step) + 100.0 * double(done) / double(total));
 }

@@ -44,11 +44,6 @@ QString twoDigits(qint64 number)
     return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
 }
 
-QString localized(const char* key, const QString& argument = {})
-{
-    return DQLocalizedString(QString::fromUtf8(key)).replace(QLatin1String("%@"), argument);
-}
-
 QTreeWidgetItem* outlineItem(const QString& index, const QString& artist, const QString& title, double seconds,
                              const QIcon& icon)
 {
@@ -188,7 +183,8 @@ void DQMusicBrainzSearchWndCtl::flushPanelWithSelectinChanged()
     m_lblTrackTitle->setText(file ? ZORExtension::convertValueToGEncoding(*file, QStringLiteral("title"), file->title())
                                   : QString());
     m_lblCurFileName->setText(
-        localized("Searching \"%@\" from MusicBrainZ.", file ? ZORExtension::convertStringToGEncoding(file->fileName()) : QString()));
+        DQLocalizedFormat(QStringLiteral("Searching \"%@\" from MusicBrainZ."),
+                          {file ? ZORExtension::convertStringToGEncoding(file->fileName()) : QString()}));
 }
 
 void DQMusicBrainzSearchWndCtl::startNewSearch()
@@ -214,7 +210,7 @@ void DQMusicBrainzSearchWndCtl::startNewSearch()
     }
     m_nextButton->setEnabled(false);
     m_prevButton->setEnabled(false);
-    m_lblStatus->setText(localized("Searching %@...", DQMBMusicTagsRequestModel::getQueryString(title, artist, album)));
+    m_lblStatus->setText(DQLocalizedFormat(QStringLiteral("Searching %@..."), {DQMBMusicTagsRequestModel::getQueryString(title, artist, album)}));
     setSearching(true);
 
     m_request = std::make_shared<DQMBMusicTagsRequestModel>();
@@ -234,7 +230,7 @@ void DQMusicBrainzSearchWndCtl::processResponse(const DQMBMusicTagsResponcePtr& 
     m_request = nullptr;
     setSearching(false);
     if (error) {
-        QString text = localized("Did not find any similar tracks.(%@)", error->description);
+        QString text = DQLocalizedFormat(QStringLiteral("Did not find any similar tracks.(%@)"), {error->description});
         if (error->code == 503)
             text += DQLocalizedString(kRateLimitedHint);
         m_lblStatus->setText(text);

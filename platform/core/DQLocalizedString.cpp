@@ -29,3 +29,17 @@ QString DQLocalizedString(const QString& key)
     static const QHash<QString, QString> table = loadTable();
     return table.value(key, key);
 }
+
+QString DQLocalizedFormat(const QString& key, const QStringList& arguments)
+{
+    QString text = DQLocalizedString(key);
+    qsizetype at = 0;
+    for (const QString& argument : arguments) {
+        at = text.indexOf(QLatin1String("%@"), at);
+        if (at < 0)
+            break;
+        text.replace(at, 2, argument);
+        at += argument.size();
+    }
+    return text;
+}
