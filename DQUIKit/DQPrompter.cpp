@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -13,17 +14,6 @@ DQPrompter*& installed()
 {
     static DQPrompter* prompter = nullptr;
     return prompter;
-}
-
-// A window-modal file dialog on parent that deletes itself and hands done its choice.
-QFileDialog* fileSheet(QWidget* parent, const QString& message, std::function<void(const QStringList&)> done)
-{
-    auto* dialog = new QFileDialog(parent, message);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [done](const QStringList& files) { done(files); });
-    QObject::connect(dialog, &QFileDialog::rejected, dialog, [done] { done({}); });
-    return dialog;
 }
 
 QMessageBox::Icon iconOf(DQPromptRequest::Style style)
@@ -119,20 +109,34 @@ void DQPrompter::chooseFiles(QWidget* parent, const QString& message, const QStr
     QStringList patterns;
     for (const QString& extension : extensions)
         patterns << QStringLiteral("*.") + extension;
-    QFileDialog* dialog = fileSheet(parent, message, std::move(done));
+    auto* dialog = new QFileDialog(parent, message);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilter(patterns.join(u' '));
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [done](const QStringList& files) { done(files); });
+    QObject::connect(dialog, &QFileDialog::rejected, dialog, [done] { done({}); });
     dialog->open();
 }
 
-void DQPrompter::chooseSaveFile(QWidget* parent, const QString& message, const QString& proposedName,
-                                std::function<void(const std::optional<QString>&)> done)
+std::optional<QString> DQPrompter::runSavePanel(const DQSavePanelRequest& request, QWidget* parent)
 {
-    QFileDialog* dialog = fileSheet(parent, message, [done](const QStringList& files) {
-        done(files.isEmpty() ? std::nullopt : std::optional<QString>(files.first()));
-    });
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->selectFile(proposedName);
-    dialog->open();
+    QFileDialog dialog(parent, request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setLabelText(QFileDialog::Accept, request.prompt);
+    dialog.selectFile(request.proposedName);
+    QGridLayout* grid = nullptr;
+    if (request.accessory) {
+        // Only the dialog drawn by Qt itself can hold a widget of ours.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        grid = qobject_cast<QGridLayout*>(dialog.layout());
+    }
+    if (grid)
+        grid->addWidget(request.accessory, grid->rowCount(), 0, 1, grid->columnCount());
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (grid)
+        request.accessory->setParent(nullptr);
+    if (!accepted)
+        return std::nullopt;
+    return dialog.selectedFiles().first();
 }

@@ -27,6 +27,15 @@ struct DQPromptAnswer {
     bool checkboxChecked = false;
 };
 
+// A panel choosing where to save one file, with an optional widget of choices below it.
+struct DQSavePanelRequest {
+    QString title;
+    QString prompt;
+    QString proposedName;
+    // Stays owned by the caller; null for none.
+    QWidget* accessory = nullptr;
+};
+
 // The alerts and folder panels put in front of the user, on the main thread. Everything that
 // waits for a person goes through the current prompter, so that a test can answer in its place.
 class DQPrompter {
@@ -54,8 +63,6 @@ public:
     virtual void chooseFiles(QWidget* parent, const QString& message, const QStringList& extensions,
                              std::function<void(const QStringList&)> done);
 
-    // A sheet on parent choosing where to save, proposing a name; done gets the path, or
-    // nothing on Cancel.
-    virtual void chooseSaveFile(QWidget* parent, const QString& message, const QString& proposedName,
-                                std::function<void(const std::optional<QString>&)> done);
+    // A modal panel on parent choosing a file to save; nothing on Cancel.
+    virtual std::optional<QString> runSavePanel(const DQSavePanelRequest& request, QWidget* parent);
 };

@@ -46,21 +46,18 @@ void DQArtworkCollectionViewImageItem::saveImageToLocal()
     const ZORAudioFilePtr current = auidoDS()->collectionImgItemGetAudioFile();
     if (!m_imgItem || !current)
         return;
-    const ZORAudioAlbumImgItemPtr item = m_imgItem;
-    QWidget* window = auidoDS()->collectionImgItemGetWindow();
-    const QString message = QStringLiteral("Save %1 to Local").arg(item->coverTypeName());
-    DQPrompter::current().chooseSaveFile(
-        window, message, DQArtworkPictureFiles::proposedFileName(*current, *item),
-        [item](const std::optional<QString>& path) {
-            if (!path)
-                return;
-            if (DQArtworkPictureFiles::writePicture(*item, *path)) {
-                platform::Workspace::revealInFileManager(*path);
-                return;
-            }
-            DQPrompter::current().runWarning(DQLocalizedString(QStringLiteral("The picture could not be saved.")),
-                                             QDir::toNativeSeparators(*path), {QStringLiteral("OK")});
-        });
+    DQSavePanelRequest request;
+    request.title = QStringLiteral("Save %1 to Local").arg(m_imgItem->coverTypeName());
+    request.prompt = DQLocalizedString(QStringLiteral("Save"));
+    request.proposedName = DQArtworkPictureFiles::proposedFileName(*current, *m_imgItem);
+    const std::optional<QString> path = DQPrompter::current().runSavePanel(request, auidoDS()->collectionImgItemGetWindow());
+    if (!path)
+        return;
+    if (DQArtworkPictureFiles::writePicture(*m_imgItem, *path))
+        platform::Workspace::revealInFileManager(*path);
+    else
+        DQPrompter::current().runWarning(DQLocalizedString(QStringLiteral("The picture could not be saved.")),
+                                         QDir::toNativeSeparators(*path), {QStringLiteral("OK")});
 }
 
 void DQArtworkCollectionViewImageItem::deleteClicked()

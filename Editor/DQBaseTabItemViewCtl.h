@@ -70,8 +70,7 @@ public:
     QSizeF collectionViewSizeForItemAtIndex(DQMyGridCollectionView* grid, qsizetype index) override;
 
 protected:
-    // Builds the panel's view: the base makes the scroll area with the grid of edit cells; a
-    // panel with a view of its own answers it instead and has no grid.
+    // Makes the panel's view; the base makes the scrolling grid of edit cells.
     virtual QWidget* loadView();
     virtual void viewDidLoad();
     // Lays the cells out again for the panel's width.

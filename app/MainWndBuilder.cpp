@@ -119,7 +119,6 @@ void MainWndBuilder::buildLeftSide()
     tabButtons->addStretch();
     static_cast<QVBoxLayout*>(m_ui.leftView->layout())->addLayout(tabButtons);
     m_ui.leftTabView = new QStackedWidget(m_ui.leftView);
-    m_ui.leftTabView->addWidget(new QWidget);
     m_ui.leftView->layout()->addWidget(m_ui.leftTabView);
     m_ui.splitView->addWidget(m_ui.leftView);
 }

@@ -21,12 +21,15 @@
 #include "Editor/DQAdvancedTagsViewCtl.h"
 #include "Editor/DQArtworkViewController.h"
 #include "Editor/DQEditorViewController.h"
+#include "Editor/DQLyricsViewController.h"
 #include "Editor/DQMyTabViewItem.h"
 #include "Editor/DQTVShowSpecificTagsViewCtl.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZOREngineNotifications.h"
 #include "Editor/Quenlit/DQMiniPlayerViewController.h"
 #include "library/DQConfirmExportWndCtl.h"
+#include "library/DQExportCSVHelper.h"
+#include "library/DQFindAndReplaceViewCtl.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQMainWndFileCommands.h"
 #include "library/DQMainWndRenameCommands.h"
@@ -183,8 +186,9 @@ void MainWndController::windowDidLoad()
     edge.setAlphaF(0.1f);
     ui().topActionView->setBottomEdgeColor(edge);
 
-    // Find and replace is not built yet: its page stays empty and its button disabled.
+    m_frViewCtl = new DQFindAndReplaceViewCtl([this] { return m_libViewCtl->filteredItems(); }, this);
     ui().leftTabView->insertWidget(0, m_libViewCtl->view());
+    ui().leftTabView->insertWidget(1, m_frViewCtl->view());
     ui().leftTabView->setCurrentIndex(0);
 
     registerPanels();
@@ -215,6 +219,10 @@ void MainWndController::registerPanels()
                             .place = DQTagPanelPlace::GeneralLeft, .followsEncoding = true});
     m_artworkViewCtl = new DQArtworkViewController(this);
     m_panels.registerPanel({.identifier = QStringLiteral("artwork"), .panel = m_artworkViewCtl, .tab = 0,
+                            .place = DQTagPanelPlace::GeneralRight, .stretch = 1});
+    m_lyricViewCtl = new DQLyricsViewController(this);
+    m_lyricViewCtl->setMainCtl(this);
+    m_panels.registerPanel({.identifier = QStringLiteral("lyrics"), .panel = m_lyricViewCtl, .tab = 0,
                             .place = DQTagPanelPlace::GeneralRight, .stretch = 1});
     m_addtionalTagsCtl = new DQAdditinalTagsViewCtl(this);
     m_panels.registerPanel({.identifier = QStringLiteral("additional"), .panel = m_addtionalTagsCtl, .tab = 1,
@@ -254,7 +262,6 @@ void MainWndController::wireWindow()
     connect(w.btnEncoding, &QToolButton::clicked, this, &MainWndController::selectEncodingDown);
     connect(w.btnTabLibrary, &QToolButton::clicked, this, &MainWndController::tabLibraryClicked);
     connect(w.btnTabSearch, &QToolButton::clicked, this, &MainWndController::tabSearchClicked);
-    w.btnTabSearch->setEnabled(false);
     w.tabView->tabBar()->installEventFilter(this);
     connect(w.tabView, &QTabWidget::currentChanged, this, &MainWndController::tabViewDidSelectTabViewItem);
     connect(w.splitView, &QSplitter::splitterMoved, this, [this] { clampDivider(ui().splitView); });
@@ -313,8 +320,9 @@ void MainWndController::installLibraryCommands()
         b.setBottomSegment(segment, {QString::fromLatin1(segments[segment].action), title, segmentAction, {},
                                      QString::fromLatin1(segments[segment].icon), title});
     }
-    b.setBottomSegment(6, {QStringLiteral("exportCSV:"), DQLocalizedString(QStringLiteral("Export CSV")), nullptr, {},
-                           QStringLiteral("x-office-spreadsheet"), DQLocalizedString(QStringLiteral("Export CSV"))});
+    const QString exportTitle = DQLocalizedString(QStringLiteral("Export CSV"));
+    b.setBottomSegment(6, {QStringLiteral("exportCSV:"), exportTitle, [this] { exportCSV(); }, {},
+                           QStringLiteral("x-office-spreadsheet"), exportTitle});
 
     const QString library = QStringLiteral("Library");
     const auto libraryAction = [this](void (DQLibraryViewController::*action)()) {
@@ -360,13 +368,16 @@ void MainWndController::installMenus()
                          [this] { saveToFileDown(ui().saveAllTbItem); }});
     b.addMenuItem(file, {QLatin1String(SaveAsAction), QStringLiteral("Save As..."),
                          [this] { saveAsClicked(menuItem(QLatin1String(SaveAsAction))); }});
-    b.addMenuItem(file, {QStringLiteral("exportCSV:"), QStringLiteral("Export to CSV..."), nullptr});
+    b.addMenuItem(file, {QStringLiteral("exportCSV:"), QStringLiteral("Export to CSV..."), [this] { exportCSV(); }});
     const QString edit = QStringLiteral("Edit");
-    b.addMenuItem(edit, {QStringLiteral("findAndReplaceClicked:"), QStringLiteral("Find and Replace"), nullptr});
+    b.addMenuItem(edit, {QStringLiteral("findAndReplaceClicked:"), QStringLiteral("Find and Replace"),
+                         [this] { findAndReplaceClicked(); }, QKeySequence::Find});
     b.addMenuItem(edit, {QStringLiteral("renameDown:"), QStringLiteral("Rename Files..."),
                          [this] { renameDown(menuItem(QStringLiteral("renameDown:"))); }, QKeySequence(Qt::Key_F2)});
     b.addMenuItem(edit, {QStringLiteral("filenameToTagDown:"), QStringLiteral("File Name to Tag..."),
                          [this] { filenameToTagDown(); }});
+    b.addMenuItem(edit, {QStringLiteral("quenlitClicked:"), QStringLiteral("Edit Timed Lyrics..."),
+                         [this] { quenlitClicked(); }, QKeySequence(Qt::CTRL | Qt::Key_L)});
     const QString view = QStringLiteral("View");
     b.addMenuItem(view, {QStringLiteral("selectPreviousTab:"), QStringLiteral("Previous Tab"), [this] { selectPreviousTab(); }});
     b.addMenuItem(view, {QStringLiteral("selectNextTab:"), QStringLiteral("Next Tab"), [this] { selectNextTab(); }});
@@ -395,6 +406,8 @@ void MainWndController::setLayoutDirection(qint64 direction)
     }
     const qint64 old = m_layoutDirection;
     m_layoutDirection = direction;
+    if (m_frViewCtl)
+        m_frViewCtl->setLayoutDir(direction);
     if (old != direction)
         layoutMainUserInterface();
     const int segment = direction == 0 ? 0 : 1;
@@ -559,6 +572,12 @@ void MainWndController::tabSearchClicked()
 {
     ui().leftTabView->setCurrentIndex(1);
     updateTabBtnsStatus();
+}
+
+void MainWndController::findAndReplaceClicked()
+{
+    tabSearchClicked();
+    m_frViewCtl->focusFindField();
 }
 
 void MainWndController::updateTabBtnsStatus()
@@ -803,6 +822,24 @@ void MainWndController::nextDown()
     m_libViewCtl->selectNextFile();
 }
 
+// Lyrics.
+
+bool MainWndController::isEdittingLyric() const
+{
+    return m_lyricViewCtl->isEdittingLyric();
+}
+
+void MainWndController::quenlitClicked()
+{
+    m_lyricViewCtl->lyricsettingsClicked();
+}
+
+void MainWndController::currentLyricChanged()
+{
+    m_lyricViewCtl->refreshViewCtl();
+    miniPlayerViewCtl()->notifyLyricChanged();
+}
+
 // Online look-ups.
 
 void MainWndController::searchFromMusicBrainz()
@@ -901,6 +938,11 @@ void MainWndController::filenameToTagDown()
     m_renameCommands->filenameToTagDown();
 }
 
+void MainWndController::exportCSV()
+{
+    DQExportCSVHelper::sharedInstance().exportCSV(m_libViewCtl, m_window);
+}
+
 // Quit.
 
 bool MainWndController::appShouldTerminate() const
@@ -967,6 +1009,9 @@ void MainWndController::libraryDidSelectObj(DQLibraryViewController*, const ZORA
 
 void MainWndController::libraryContentDidChanged(DQLibraryViewController*)
 {
+    // The library announces its first content while the window is still being built.
+    if (m_frViewCtl)
+        m_frViewCtl->notifyLibraryContentChange();
     flushEditPanelWithItem(selectedFile());
     updateBottomTipsLbl();
     validateMenuItems();
@@ -1129,12 +1174,6 @@ void MainWndController::playCurrentFile()
 {
     if (const ZORAudioFilePtr file = selectedFile())
         miniPlayerViewCtl()->playFile(file);
-}
-
-bool MainWndController::isEdittingLyric() const
-{
-    // The window holds no lyric editor sheet yet, so none is open.
-    return false;
 }
 
 QList<ZORAudioFilePtr> MainWndController::filteredItems() const

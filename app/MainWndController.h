@@ -4,6 +4,7 @@
 #include "app/DQTagPanelRegistry.h"
 #include "app/MainWndBuilder.h"
 #include "Editor/DQCustomTagsViewCtl.h"
+#include "Editor/Quenlit/DQQuenlitMainCtl.h"
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQLibraryMainCtl.h"
 #include "library/DQLibraryToolMainCtl.h"
@@ -32,6 +33,7 @@ class DQArtworkViewController;
 class DQBaseTabItemViewCtl;
 class DQConfirmExportWndCtl;
 class DQEditorViewController;
+class DQFindAndReplaceViewCtl;
 class DQLibraryViewController;
 class DQLoadingWndCtl;
 class DQMainWndRenameCommands;
@@ -40,6 +42,7 @@ class DQMyTabViewItem;
 class DQPathControl;
 class DQSegmentedControl;
 class DQStatusTipsLabel;
+class DQLyricsViewController;
 class DQTVShowSpecificTagsViewCtl;
 class MyStyledView;
 class QAction;
@@ -64,6 +67,7 @@ class MainWndController : public QObject,
                           public DQLibraryViewCtlDelegate,
                           public DQConfirmExportMainCtl,
                           public DQCustomTagsMainCtl,
+                          public DQQuenlitMainCtl,
                           public DQLibraryMainCtl,
                           public DQLibraryToolMainCtl,
                           public DQMusicBrainzSearchWndCtlDataSource,
@@ -84,11 +88,13 @@ public:
     // Children.
     DQLibraryViewController* libViewCtl() const { return m_libViewCtl; }
     DQEditorViewController* editViewCtl() const { return m_editViewCtl; }
+    DQFindAndReplaceViewCtl* frViewCtl() const { return m_frViewCtl; }
     DQAdditinalTagsViewCtl* addtionalTagsCtl() const { return m_addtionalTagsCtl; }
     DQAdvancedTagsViewCtl* advanceTagsCtl() const { return m_advanceTagsCtl; }
     DQTVShowSpecificTagsViewCtl* tvShowCtl() const { return m_tvShowCtl; }
     DQArtworkViewController* artworkViewCtl() const { return m_artworkViewCtl; }
     DQCustomTagsViewCtl* customTagsCtl() const { return m_customTagsCtl; }
+    DQLyricsViewController* lyricViewCtl() const { return m_lyricViewCtl; }
     DQLoadingWndCtl* loadWndCtl() const { return m_loadWndCtl; }
     DQStatusTipsLabel* bottomTipsLbl() const override { return ui().bottomTipsLbl; }
     DQMiniPlayerViewController* miniPlayerViewCtl() const;
@@ -144,7 +150,8 @@ public:
     DQBaseTabItemViewCtl* tabItemViewCtlWithId(const QString& identifier) const;
     void tabLibraryClicked();
     void tabSearchClicked();
-    void findAndReplaceClicked() { tabSearchClicked(); }
+    // Shows the find-and-replace page with its Find field focused.
+    void findAndReplaceClicked();
     void updateTabBtnsStatus();
     bool validateUserInterfaceItem(const QAction* item) const;
     void validateMenuItems();
@@ -191,6 +198,10 @@ public:
     void convertUseKTR();
     void previousDown() override;
     void nextDown() override;
+
+    // Lyrics: the editor sheet and a lyric the editor has written.
+    void quenlitClicked();
+    void currentLyricChanged() override;
 
     // Online look-ups.
     void searchFromMusicBrainz();
@@ -257,6 +268,9 @@ public:
     void renameDown(const QAction* sender);
     void filenameToTagDown();
 
+    // The library as a CSV file.
+    void exportCSV();
+
 signals:
     // The preferences command of the toolbar.
     void preferencesClicked();
@@ -294,6 +308,7 @@ private:
     DQTVShowSpecificTagsViewCtl* m_tvShowCtl = nullptr;
     DQArtworkViewController* m_artworkViewCtl = nullptr;
     DQCustomTagsViewCtl* m_customTagsCtl = nullptr;
+    DQLyricsViewController* m_lyricViewCtl = nullptr;
     DQLoadingWndCtl* m_loadWndCtl = nullptr;
     QMenu* m_encodingMenu = nullptr;
     QAction* m_resetEncodingItem = nullptr;
@@ -305,6 +320,7 @@ private:
     DQConfirmExportWndCtl* m_confirmWndCtl = nullptr;
     DQSummaryWndCtl* m_summaryWndCtl = nullptr;
     DQMainWndRenameCommands* m_renameCommands = nullptr;
+    DQFindAndReplaceViewCtl* m_frViewCtl = nullptr;
     DQMusicBrainzSearchWndCtl* m_mbWndCtl = nullptr;
     DQAmazonSearchWndCtl* m_amazonWndCtl = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "DQBaseCore/Classes/DQReportCtlMgr.h"
 #include "DQInterfaceConfig/DQInterfaceConfig.h"
 #include "DQUIKit/DQTrustedPathViewCtl.h"
+#include "engine/save/ZORSafeSave.h"
 #include "platform/Analytics/Analytics.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
@@ -82,6 +83,8 @@ void OrrelbyAppDelegate::applicationWillFinishLaunching()
 {
     // Get-URL events reach openArguments() from the command line and the channel.
     DQInterfaceConfig::setBridge(std::make_shared<DQAppInterfaceBridgeImp>());
+    // A save killed last time is undone before any file is read.
+    ZORSafeSave::recoverLeftovers();
 }
 
 void OrrelbyAppDelegate::applicationDidFinishLaunching()

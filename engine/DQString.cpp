@@ -31,6 +31,18 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+qsizetype skipDigits(const QString& text, qsizetype i)
+{
+    while (i < text.size() && isDigit(text.at(i)))
+        ++i;
+    return i;
+}
+
+qsizetype skipSign(const QString& text, qsizetype i)
+{
+    return i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-') ? i + 1 : i;
+}
+
 } // namespace
 
 QString stringWithEncoding(const QString& text, const QString& encodingName)
@@ -81,6 +93,30 @@ qint64 longLongValue(const QString& text)
     if (negative)
         return value;
     return value == lowest ? std::numeric_limits<qint64>::max() : -value;
+}
+
+double doubleValue(const QString& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    const qsizetype intStart = skipSign(text, start);
+    qsizetype end = skipDigits(text, intStart);
+    qsizetype mantissaDigits = end - intStart;
+    if (end < text.size() && text.at(end) == u'.') {
+        const qsizetype fracEnd = skipDigits(text, end + 1);
+        mantissaDigits += fracEnd - end - 1;
+        end = fracEnd;
+    }
+    if (mantissaDigits == 0)
+        return 0.0;
+    if (end < text.size() && (text.at(end) == u'e' || text.at(end) == u'E')) {
+        const qsizetype expStart = skipSign(text, end + 1);
+        const qsizetype expEnd = skipDigits(text, expStart);
+        if (expEnd > expStart)
+            end = expEnd;
+    }
+    return text.mid(start, end - start).toDouble();
 }
 
 bool boolValue(const QString& text)

@@ -21,6 +21,9 @@ QByteArray isoLatin1CString(const QString& text);
 // Values beyond the type's range saturate.
 qint32 intValue(const QString& text);
 qint64 longLongValue(const QString& text);
+// A decimal number from the longest numeric prefix in the C locale ("02.50x" is 2.5), with an
+// optional exponent; 0 when the text does not start with a number.
+double doubleValue(const QString& text);
 // A flag: after white space, an optional sign and leading zeros, true when the text goes on
 // with "Y", "y", "T", "t" or a digit 1 to 9.
 bool boolValue(const QString& text);

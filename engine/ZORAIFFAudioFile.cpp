@@ -25,8 +25,8 @@ bool ZORAIFFAudioFile::saveNew(const QString& path, DQError* error)
 {
     if (!ZORAudioFile::saveNew(path, error))
         return false;
-    const auto write = [this](const QString& workingPath, DQError* writeError) {
-        TagLib::RIFF::AIFF::File file(ZORTagLibBridge::fileName(workingPath).constData(), true,
+    const auto write = [this](TagLib::IOStream* stream, DQError* writeError) {
+        TagLib::RIFF::AIFF::File file(stream, true,
                                       TagLib::AudioProperties::Average);
         TagLib::ID3v2::Tag* tag = file.isValid() ? file.tag() : nullptr;
         if (!tag)

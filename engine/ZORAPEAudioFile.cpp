@@ -29,8 +29,8 @@ bool ZORAPEAudioFile::saveNew(const QString& path, DQError* error)
     if (!ZORAudioFile::saveNew(path, error))
         return false;
     const bool stripID3v1 = ZORMp3TagSettings::sharedSettings().stripID3V1InFlacFile();
-    const auto write = [this, stripID3v1](const QString& workingPath, DQError*) {
-        TagLib::APE::File file(ZORTagLibBridge::fileName(workingPath).constData(), true,
+    const auto write = [this, stripID3v1](TagLib::IOStream* stream, DQError*) {
+        TagLib::APE::File file(stream, true,
                                TagLib::AudioProperties::Average);
         if (!file.isValid() || file.readOnly())
             return false;

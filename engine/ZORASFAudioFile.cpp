@@ -227,24 +227,23 @@ bool ZORASFAudioFile::saveNew(const QString& path, DQError* error)
     const std::optional<ZORSafeSave::AudioSignature> signature = ZORSafeSave::readSignature(path, error);
     if (!signature)
         return false;
-    const auto write = [this](const QString& workingPath, DQError* writeError) {
-        return writeASFFile(workingPath, writeError);
+    const auto write = [this, &path](TagLib::IOStream* stream, DQError* writeError) {
+        return writeASFFile(stream, path, writeError);
     };
-    if (!ZORSafeSave::save(path, *signature, write, error))
+    if (!ZORSafeSave::save(path, *signature, write, error, writtenValueChecks()))
         return false;
     saveComplete();
     return true;
 }
 
-bool ZORASFAudioFile::writeASFFile(const QString& path, DQError* error) const
+bool ZORASFAudioFile::writeASFFile(TagLib::IOStream* stream, const QString& path, DQError* error) const
 {
     const QString name = QStringLiteral("“%1”").arg(QFileInfo(path).fileName());
-    TagLib::FileStream stream(ZORTagLibBridge::fileName(path).constData(), false);
-    if (!stream.isOpen() || !TagLib::ASF::File::isSupported(&stream)) {
+    if (!TagLib::ASF::File::isSupported(stream)) {
         DQSetError(error, ErrorDomain, NotASF, QStringLiteral("%1 is not an ASF file").arg(name));
         return false;
     }
-    TagLib::ASF::File file(&stream, true, TagLib::AudioProperties::Average);
+    TagLib::ASF::File file(stream, true, TagLib::AudioProperties::Average);
     if (!file.isValid() || !file.tag()) {
         DQSetError(error, ErrorDomain, NotASF, QStringLiteral("%1 has a damaged ASF header").arg(name));
         return false;

@@ -34,7 +34,7 @@ public:
     void saveASFTag(TagLib::ASF::Tag* tag) const;
 
 private:
-    bool writeASFFile(const QString& path, DQError* error) const;
+    bool writeASFFile(TagLib::IOStream* stream, const QString& path, DQError* error) const;
     void writeAttribute(TagLib::ASF::Tag* tag, const TagLib::String& name, const QString& value) const;
     // The name of a number or flag attribute whose changed value is no number or flag of its
     // kind; none when every changed value can be written.

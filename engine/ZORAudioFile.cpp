@@ -1,6 +1,7 @@
 #include "engine/ZORAudioFile.h"
 
 #include "engine/DQString.h"
+#include "engine/ZORAudioFileMgr.h"
 #include "engine/ZOREngineNotifications.h"
 #include "engine/ZORTagLibBridge.h"
 #include "engine/save/ZORSafeSave.h"
@@ -326,7 +327,7 @@ bool ZORAudioFile::checkContentSupported(const QString& path, bool (*isSupported
 }
 
 bool ZORAudioFile::saveThroughWorkingCopy(const QString& path, bool (*isSupported)(TagLib::IOStream*),
-                                         const std::function<bool(const QString& workingPath, DQError* error)>& write,
+                                         const std::function<bool(TagLib::IOStream* stream, DQError* error)>& write,
                                          DQError* error, bool mustWrite)
 {
     if (!mustWrite && completeWithoutWriting())
@@ -336,9 +337,9 @@ bool ZORAudioFile::saveThroughWorkingCopy(const QString& path, bool (*isSupporte
     const std::optional<ZORSafeSave::AudioSignature> expected = ZORSafeSave::readSignature(path, error);
     if (!expected)
         return false;
-    const auto step = [&](const QString& workingPath, DQError* stepError) {
+    const auto step = [&](TagLib::IOStream* stream, DQError* stepError) {
         DQError own;
-        if (write(workingPath, &own))
+        if (write(stream, &own))
             return true;
         if (own.domain.isEmpty())
             own = DQError{ZORAudioFileErrorDomain, ZORAudioFileErrorWriteFailed,
@@ -346,10 +347,68 @@ bool ZORAudioFile::saveThroughWorkingCopy(const QString& path, bool (*isSupporte
         DQSetError(stepError, own.domain, own.code, own.description);
         return false;
     };
-    if (!ZORSafeSave::save(path, *expected, step, error))
+    if (!ZORSafeSave::save(path, *expected, step, error, writtenValueChecks()))
         return false;
     saveComplete();
     return true;
+}
+
+ZORSafeSave::Checks ZORAudioFile::writtenValueChecks(const QStringList& unwritableCustomTags) const
+{
+    // Room for any encoding TagLib may choose, and for each field's frame or atom.
+    constexpr qint64 BytesPerCharacter = 4, BytesPerField = 64;
+    qint64 tagBytes = 0;
+    const auto count = [&](const TagDic& values) {
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            tagBytes += (it.key().size() + it.value().size()) * BytesPerCharacter + BytesPerField;
+    };
+    count(m_dicReadInfo);
+    count(m_dicCustomTags);
+    count(m_dicURLCustomTags);
+    // Fields every container keeps as plain text; numbers, dates and flags come back in the
+    // container's own form, and are left to its tests.
+    static const QStringList TextKeys{QStringLiteral("title"), QStringLiteral("artist"), QStringLiteral("albumArtist"),
+                                      QStringLiteral("album"), QStringLiteral("composer")};
+    TagDic fields;
+    const TagDic original = m_dicOriginalReadInfo.value_or(TagDic());
+    for (const QString& key : TextKeys) {
+        if (m_dicReadInfo.contains(key) && m_dicReadInfo.value(key) != original.value(key))
+            fields.insert(key, m_dicReadInfo.value(key));
+    }
+    QStringList customValues;
+    const TagDic originalCustom = m_dicOriginalCustomTags.value_or(TagDic());
+    for (auto it = m_dicCustomTags.cbegin(); it != m_dicCustomTags.cend(); ++it) {
+        if (!it.value().isEmpty() && !unwritableCustomTags.contains(it.key())
+            && originalCustom.value(it.key(), QString()) != it.value())
+            customValues.append(it.value());
+    }
+    qsizetype pictures = -1;
+    if (m_dirtyReason == 1) {
+        pictures = 0;
+        for (const ZORAudioAlbumImgItemPtr& item : m_albumImgs) {
+            const qsizetype size = item->outImageData().size();
+            tagBytes += size + BytesPerField;
+            pictures += size > 0;
+        }
+    }
+    const auto values = [fields, customValues, pictures](const QString& path) -> std::optional<QString> {
+        const ZORAudioFilePtr written = ZORAudioFileMgr::createAudioFileWithPath(path, true);
+        if (!written)
+            return QStringLiteral("it cannot be read");
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+            if (written->dicReadInfo().value(it.key()) != it.value())
+                return QStringLiteral("“%1” reads “%2”").arg(it.key(), written->dicReadInfo().value(it.key()));
+        }
+        const QList<QString> read = written->dicCustomTags().values();
+        for (const QString& value : customValues) {
+            if (!read.contains(value))
+                return QStringLiteral("the custom value “%1” is missing").arg(value);
+        }
+        if (pictures >= 0 && written->albumImgs().size() != pictures)
+            return QStringLiteral("%1 pictures instead of %2").arg(written->albumImgs().size()).arg(pictures);
+        return std::nullopt;
+    };
+    return ZORSafeSave::Checks{ZORSafeSave::readSignature, values, tagBytes, std::chrono::seconds(20)};
 }
 
 void ZORAudioFile::dumpTagFamilies(TagLib::ID3v1::Tag* id3v1, TagLib::APE::Tag* ape, TagLib::ID3v2::Tag* id3v2)

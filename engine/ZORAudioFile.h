@@ -2,6 +2,7 @@
 
 #include "engine/ZORAudioAlbumImgItem.h"
 #include "engine/ZORTagMap.h"
+#include "engine/save/ZORSafeSave.h"
 
 #include "platform/core/DQError.h"
 
@@ -161,8 +162,8 @@ enum ZORCaseModifyType : qint64 {
 //   which may differ for a copy), rewriting pictures only when dirtyReason() is 1 and only the
 //   native fields whose values the user changed (fieldChanged()); on success
 //   call saveComplete() and return true; on failure return false, without saveComplete().
-//   Write through ZORSafeSave::save() into the working path it hands over, after checking the
-//   content with checkContentSupported() (saveThroughWorkingCopy() does both).
+//   Write through ZORSafeSave::save(), opening the TagLib file on the stream it hands over,
+//   after checking the content with checkContentSupported() (saveThroughWorkingCopy() does both).
 //
 // The readers and writers of the families several containers share (ID3v1, ID3v2, APE) are
 // members of this class, so a container only opens its TagLib file and hands them its tags:
@@ -419,17 +420,21 @@ protected:
     // to this class by its name must not get a foreign tag in front of its own header.
     bool checkContentSupported(const QString& path, bool (*isSupported)(TagLib::IOStream*), DQError* error) const;
     // What a container writer does once the base saveNew() found something to write: checks the
-    // content, runs write on a checked working copy of the file at path (ZORSafeSave) and calls
-    // saveComplete() when it succeeded. write opens the container's TagLib file on the working
-    // path and answers whether TagLib saved it; a failure without an error of its own is
+    // content, runs write through the safe save of the file at path (ZORSafeSave) and calls
+    // saveComplete() when it succeeded. write opens the container's TagLib file on the stream
+    // it is given and answers whether TagLib saved it; a failure without an error of its own is
     // reported as a failed save of the file at path.
     // A file whose values all equal the ones read (one marked only for re-decoding that needed
     // none) is not rewritten at all unless mustWrite: it counts as saved, its bytes stay.
     bool saveThroughWorkingCopy(const QString& path, bool (*isSupported)(TagLib::IOStream*),
-                                const std::function<bool(const QString& workingPath, DQError* error)>& write,
+                                const std::function<bool(TagLib::IOStream* stream, DQError* error)>& write,
                                 DQError* error, bool mustWrite = false);
     // When nothing differs from the values read: takes the file as saved and answers true.
     bool completeWithoutWriting();
+    // What the safe save checks in the written file besides its audio: a new object of the
+    // file's class reads it, and the text fields, custom tags (but the unwritable ones) and the
+    // number of pictures this save writes must come back; also the most room the values take.
+    ZORSafeSave::Checks writtenValueChecks(const QStringList& unwritableCustomTags = {}) const;
     // Fills error with "can not create id3v2 tag!" (code -1000), for a container whose TagLib
     // file gave no ID3v2 tag to write into; answers false.
     static bool reportNoID3v2Tag(DQError* error);

@@ -55,8 +55,8 @@ bool ZORFlacAudioFile::saveNew(const QString& path, DQError* error)
     if (!checkContentSupported(path, &TagLib::FLAC::File::isSupported, error))
         return false;
     const bool stripID3v1 = ZORMp3TagSettings::sharedSettings().stripID3V1InFlacFile();
-    const auto write = [&](const QString& workingPath, DQError* writeError) {
-        return writeFlacFile(workingPath, path, stripID3v1, writeError);
+    const auto write = [&](TagLib::IOStream* stream, DQError* writeError) {
+        return writeFlacFile(stream, path, stripID3v1, writeError);
     };
     return saveXiphFile(path, write, error);
 }
@@ -72,11 +72,11 @@ void ZORFlacAudioFile::savePicturesToFlacFile(TagLib::FLAC::File* file) const
     addPicturesOfItems([file](TagLib::FLAC::Picture* picture) { file->addPicture(picture); });
 }
 
-bool ZORFlacAudioFile::writeFlacFile(const QString& workingPath, const QString& targetPath, bool stripID3v1,
+bool ZORFlacAudioFile::writeFlacFile(TagLib::IOStream* stream, const QString& targetPath, bool stripID3v1,
                                      DQError* error)
 {
     const QString name = QFileInfo(targetPath).fileName();
-    TagLib::FLAC::File file(ZORTagLibBridge::fileName(workingPath).constData(), true, TagLib::AudioProperties::Average);
+    TagLib::FLAC::File file(stream, TagLib::ID3v2::FrameFactory::instance(), true, TagLib::AudioProperties::Average);
     if (!file.isValid() || file.readOnly()) {
         DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorWriteFailed,
                    QStringLiteral("“%1” cannot be opened for writing.").arg(name));

@@ -23,5 +23,5 @@ public:
     void savePicturesToFlacFile(TagLib::FLAC::File* file) const;
 
 private:
-    bool writeFlacFile(const QString& workingPath, const QString& targetPath, bool stripID3v1, DQError* error);
+    bool writeFlacFile(TagLib::IOStream* stream, const QString& targetPath, bool stripID3v1, DQError* error);
 };

@@ -258,8 +258,8 @@ bool ZORM4AAudioFile::saveNew(const QString& path, DQError* error)
             return false;
         }
     }
-    const auto writeTag = [this, &path](const QString& workingPath, DQError* stepError) {
-        TagLib::MP4::File file(ZORTagLibBridge::fileName(workingPath).constData(), false);
+    const auto writeTag = [this, &path](TagLib::IOStream* stream, DQError* stepError) {
+        TagLib::MP4::File file(stream, false);
         TagLib::MP4::Tag* tag = file.isValid() ? file.tag() : nullptr;
         if (!tag) {
             DQSetError(stepError, SaveErrorDomain, NoTag, notAnMP4File(path));
@@ -271,7 +271,7 @@ bool ZORM4AAudioFile::saveNew(const QString& path, DQError* error)
     if (completeWithoutWriting())
         return true;
     const auto expected = ZORSafeSave::readSignature(path, error);
-    if (!expected || !ZORSafeSave::save(path, *expected, writeTag, error))
+    if (!expected || !ZORSafeSave::save(path, *expected, writeTag, error, writtenValueChecks()))
         return false;
 
     // Custom tags now go by the names of the items that hold them.

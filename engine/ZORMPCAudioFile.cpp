@@ -29,8 +29,8 @@ bool ZORMPCAudioFile::saveNew(const QString& path, DQError* error)
     if (!ZORAudioFile::saveNew(path, error))
         return false;
     const bool stripID3v1 = ZORMp3TagSettings::sharedSettings().stripID3V1Tag();
-    const auto write = [this, stripID3v1](const QString& workingPath, DQError*) {
-        TagLib::MPC::File file(ZORTagLibBridge::fileName(workingPath).constData(), true,
+    const auto write = [this, stripID3v1](TagLib::IOStream* stream, DQError*) {
+        TagLib::MPC::File file(stream, true,
                                TagLib::AudioProperties::Average);
         if (!file.isValid() || file.readOnly())
             return false;

@@ -35,8 +35,8 @@ bool ZORMpegAudioFile::saveNew(const QString& path, DQError* error)
         || (options.stripID3v1 && (tagType() & ZORTagTypeID3v1));
     if (!ZORAudioFile::saveNew(path, error) && !toStrip)
         return false;
-    const auto write = [&](const QString& workingPath, DQError* writeError) {
-        return writeTags(workingPath, options, writeError);
+    const auto write = [&](TagLib::IOStream* stream, DQError* writeError) {
+        return writeTags(stream, options, writeError);
     };
     if (!saveThroughWorkingCopy(path, &TagLib::MPEG::File::isSupported, write, error, toStrip))
         return false;
@@ -50,9 +50,9 @@ bool ZORMpegAudioFile::saveNew(const QString& path, DQError* error)
     return true;
 }
 
-bool ZORMpegAudioFile::writeTags(const QString& workingPath, const WriteOptions& options, DQError* error)
+bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const WriteOptions& options, DQError* error)
 {
-    TagLib::MPEG::File file(ZORTagLibBridge::fileName(workingPath).constData(), true, TagLib::AudioProperties::Average);
+    TagLib::MPEG::File file(stream, TagLib::ID3v2::FrameFactory::instance(), true, TagLib::AudioProperties::Average);
     if (!file.isValid() || file.readOnly())
         return false;
     TagLib::ID3v2::Tag* id3v2 = file.ID3v2Tag(true);

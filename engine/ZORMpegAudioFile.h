@@ -22,5 +22,5 @@ private:
         qint64 id3v2Version;
     };
     // Writes the tags into the working copy of the file; false when TagLib cannot open or save it.
-    bool writeTags(const QString& workingPath, const WriteOptions& options, DQError* error);
+    bool writeTags(TagLib::IOStream* stream, const WriteOptions& options, DQError* error);
 };

@@ -53,7 +53,7 @@ ZORAudioFilePtr ZOROggAudioFile::clone() const
     return cloneInto(std::make_shared<ZOROggAudioFile>());
 }
 
-std::unique_ptr<TagLib::File> ZOROggAudioFile::getOggFileInstance(TagLib::FileStream* stream)
+std::unique_ptr<TagLib::File> ZOROggAudioFile::getOggFileInstance(TagLib::IOStream* stream)
 {
     setEumFileSubType(OggStreamNone);
     if (!stream->isOpen())
@@ -96,23 +96,22 @@ bool ZOROggAudioFile::saveNew(const QString& path, DQError* error)
             return false;
         }
     }
-    const auto write = [&](const QString& workingPath, DQError* writeError) {
-        return writeOggFile(workingPath, path, writeError);
+    const auto write = [&](TagLib::IOStream* stream, DQError* writeError) {
+        return writeOggFile(stream, path, writeError);
     };
     return saveXiphFile(path, write, error);
 }
 
-bool ZOROggAudioFile::writeOggFile(const QString& workingPath, const QString& targetPath, DQError* error)
+bool ZOROggAudioFile::writeOggFile(TagLib::IOStream* stream, const QString& targetPath, DQError* error)
 {
-    TagLib::FileStream stream(ZORTagLibBridge::fileName(workingPath).constData(), false);
-    const std::unique_ptr<TagLib::File> file = getOggFileInstance(&stream);
+    const std::unique_ptr<TagLib::File> file = getOggFileInstance(stream);
     if (!file) {
         qDebug("save ogg file attribute failed...");
         setNoStreamError(error, targetPath);
         return false;
     }
     saveXiphComments(xiphCommentOf(file.get()), !(tagType() & ZORTagTypeXiphComment), true);
-    if (stream.readOnly() || !file->save()) {
+    if (stream->readOnly() || !file->save()) {
         DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorWriteFailed,
                    QStringLiteral("The tags of “%1” could not be saved.").arg(QFileInfo(targetPath).fileName()));
         return false;

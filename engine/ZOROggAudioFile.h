@@ -29,8 +29,8 @@ public:
     // The stream's file, tried as Ogg FLAC, then Vorbis, then Speex, the first that TagLib
     // parses audio properties from; null for none. Sets eumFileSubType(). The stream must
     // outlive the file.
-    std::unique_ptr<TagLib::File> getOggFileInstance(TagLib::FileStream* stream);
+    std::unique_ptr<TagLib::File> getOggFileInstance(TagLib::IOStream* stream);
 
 private:
-    bool writeOggFile(const QString& workingPath, const QString& targetPath, DQError* error);
+    bool writeOggFile(TagLib::IOStream* stream, const QString& targetPath, DQError* error);
 };

@@ -31,8 +31,8 @@ bool ZORTureAudioFile::saveNew(const QString& path, DQError* error)
     if (!ZORAudioFile::saveNew(path, error))
         return false;
     const bool stripID3v1 = ZORMp3TagSettings::sharedSettings().stripID3V1Tag();
-    const auto write = [this, stripID3v1](const QString& workingPath, DQError*) {
-        TagLib::TrueAudio::File file(ZORTagLibBridge::fileName(workingPath).constData(),
+    const auto write = [this, stripID3v1](TagLib::IOStream* stream, DQError*) {
+        TagLib::TrueAudio::File file(stream,
                                      TagLib::ID3v2::FrameFactory::instance(), true, TagLib::AudioProperties::Average);
         if (!file.isValid() || file.readOnly())
             return false;

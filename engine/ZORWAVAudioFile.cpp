@@ -59,8 +59,8 @@ bool ZORWAVAudioFile::saveNew(const QString& path, DQError* error)
     if (!ZORAudioFile::saveNew(path, error))
         return false;
     const qint64 version = ZORMp3TagSettings::sharedSettings().ID3VersionNum();
-    const auto write = [this, version](const QString& workingPath, DQError* writeError) {
-        TagLib::RIFF::WAV::File file(ZORTagLibBridge::fileName(workingPath).constData(), true,
+    const auto write = [this, version](TagLib::IOStream* stream, DQError* writeError) {
+        TagLib::RIFF::WAV::File file(stream, true,
                                      TagLib::AudioProperties::Average);
         TagLib::ID3v2::Tag* tag = file.isValid() ? file.ID3v2Tag() : nullptr;
         if (!tag)

@@ -184,7 +184,7 @@ bool ZORXiphCommentFile::saveXiphFile(const QString& path, const ZORSafeSave::Wr
     if (!expected)
         return false;
     const QStringList unwritable = unwritableCustomTagNames();
-    if (!ZORSafeSave::save(path, *expected, write, error))
+    if (!ZORSafeSave::save(path, *expected, write, error, writtenValueChecks(unwritable)))
         return false;
     saveComplete();
     if (unwritable.isEmpty())

@@ -6,6 +6,7 @@
 #include "DQUIKit/DQTrustedPathViewCtl.h"
 #include "app/controls/ZORExtension.h"
 #include "engine/ZORMp3TagSettings.h"
+#include "engine/save/ZORSafeSave.h"
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQSummaryViewController.h"
@@ -323,6 +324,8 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
     job.outPath = strCurOutPath();
     if (job.outPath && job.outPath->isEmpty())
         job.outPath.reset();
+    if (job.outPath)
+        ZORSafeSave::recoverFolder(*job.outPath);
     m_aryLostFiles.clear();
     m_aryReadonlyFiles.clear();
     m_aryFailedFiles.clear();

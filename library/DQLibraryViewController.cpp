@@ -14,6 +14,8 @@
 #include "library/DQLibraryTableModel.h"
 #include "library/DQLibraryUtils.h"
 #include "library/DQLibraryViewCtlDelegate.h"
+#include "app/controls/DQAppNotifications.h"
+#include "app/controls/DQFRResultItem.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
@@ -85,6 +87,8 @@ DQLibraryViewController::DQLibraryViewController(QObject* parent)
                                                 [this](const platform::Notification&) { audioStatusChanged(); });
     m_playObserver = platform::ScopedObserver(RVAudioPlayerPlayStartNotify, nullptr,
                                               [this](const platform::Notification&) { reloadData(); });
+    m_findHitObserver = platform::ScopedObserver(DQFindReplaceSelectionChangeNotification, nullptr,
+                                                 [this](const platform::Notification& note) { frSelectionDidChange(note); });
 }
 
 DQLibraryViewController::~DQLibraryViewController()
@@ -422,6 +426,24 @@ void DQLibraryViewController::selectAndReveal(int row)
 {
     selectRows({row});
     m_tableView->scrollTo(m_model->index(row, 0));
+}
+
+void DQLibraryViewController::frSelectionDidChange(const platform::Notification& note)
+{
+    ZORAudioFilePtr file = note.objectAs<ZORAudioFile>();
+    if (const DQFRResultItemPtr hit = note.objectAs<DQFRResultItem>())
+        file = hit->audio();
+    if (!file || !m_tableView)
+        return;
+    const DQLibraryList::FileList& shown = filteredItems();
+    const auto found = std::find_if(shown.cbegin(), shown.cend(), [&](const ZORAudioFilePtr& item) {
+        return item->filePath() == file->filePath();
+    });
+    if (found == shown.cend())
+        return;
+    const int row = int(found - shown.cbegin());
+    if (selectedRows() != QList<int>{row})
+        selectAndReveal(row);
 }
 
 void DQLibraryViewController::selectPrevFile()

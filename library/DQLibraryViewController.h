@@ -205,6 +205,8 @@ private:
     void selectRows(const QList<int>& rows);
     QList<int> selectedRows() const;
     void selectAndReveal(int row);
+    // Selects the file of a find hit (or the file itself) alone, when it is shown.
+    void frSelectionDidChange(const platform::Notification& note);
     void audioStatusChanged();
     void menuWillOpen();
     void sortDescriptorsDidChange(int logicalIndex, Qt::SortOrder order);
@@ -236,6 +238,7 @@ private:
     QTimer* m_reloadTimer;
     platform::ScopedObserver m_statusObserver;
     platform::ScopedObserver m_playObserver;
+    platform::ScopedObserver m_findHitObserver;
 
     QPointer<QWidget> m_view;
     MyTableView* m_tableView = nullptr;

@@ -18,6 +18,9 @@ struct DQRange {
 // The location of a range that was not found.
 constexpr qint64 DQNotFound = std::numeric_limits<qint64>::max();
 
+// The dictionary of a file a hit was found in.
+enum class DQFRSource { ReadInfo, CustomTags, URLCustomTags };
+
 // One find-and-replace hit: where the found text lies in one field value of one file. The
 // controls that show the field read resultFoundRange() and resultFoundValue().
 class DQFRResultItem {
@@ -28,6 +31,9 @@ public:
     // The tag field key, or the custom tag's name, under which the value was found.
     const QString& key() const { return m_key; }
     void setKey(const QString& key) { m_key = key; }
+    // The dictionary that holds the key; a replace changes only that one.
+    DQFRSource source() const { return m_source; }
+    void setSource(DQFRSource source) { m_source = source; }
     // The Find text as typed when the search ran.
     const QString& findValue() const { return m_findValue; }
     void setFindValue(const QString& value) { m_findValue = value; }
@@ -51,6 +57,7 @@ public:
 private:
     std::weak_ptr<ZORAudioFile> m_audio;
     QString m_key;
+    DQFRSource m_source = DQFRSource::ReadInfo;
     QString m_findValue;
     std::optional<QString> m_replaceValue;
     QString m_srcValue;

@@ -9,20 +9,6 @@ namespace {
 constexpr auto kPatternOptions = QRegularExpression::DotMatchesEverythingOption
     | QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption;
 
-const QRegularExpression& idTagPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral(R"(\s*\[[a-z]{1}[a-z]{1}:.*\])"),
-                                            kPatternOptions);
-    return pattern;
-}
-
-const QRegularExpression& timeTagPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral(R"(\s*\[\d{1,2}:\d{1,2}.\d{1,2}\])"),
-                                            kPatternOptions);
-    return pattern;
-}
-
 // A match may begin with blanks; the tag itself starts at its "[".
 QString tagOf(const QRegularExpressionMatch& match)
 {
@@ -85,6 +71,26 @@ QString HNLrcText::render(const QList<HNSongLinePtr>& lines,
         text += entry + u'\n';
     }
     return text;
+}
+
+const QRegularExpression& HNLrcText::idTagPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(\s*\[[a-z]{1}[a-z]{1}:.*\])"),
+                                            kPatternOptions);
+    return pattern;
+}
+
+const QRegularExpression& HNLrcText::timeTagPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(\s*\[\d{1,2}:\d{1,2}.\d{1,2}\])"),
+                                            kPatternOptions);
+    return pattern;
+}
+
+QRegularExpression HNLrcText::idTagPatternWithKey(const QString& key)
+{
+    return QRegularExpression(QStringLiteral(R"(\s*\[)") + QRegularExpression::escape(key) + QStringLiteral(R"(:.*\])"),
+                              kPatternOptions);
 }
 
 QString HNLrcText::idTagEntry(const HNSongLine& line)

@@ -3,6 +3,7 @@
 #include "engine/lyrics/HNSongLine.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 
 #include <functional>
@@ -32,4 +33,11 @@ public:
 
     // An ID-tag line written back as its tag.
     static QString idTagEntry(const HNSongLine& line);
+
+    // A time tag such as [01:02.50] and an ID tag such as [ar:Someone], each with the blanks
+    // before it; searched over a whole line.
+    static const QRegularExpression& timeTagPattern();
+    static const QRegularExpression& idTagPattern();
+    // An ID tag with the given two-letter name.
+    static QRegularExpression idTagPatternWithKey(const QString& key);
 };

@@ -11,4 +11,8 @@ public:
 
     // The tag "[mm:ss.cc]" of a time, every field truncated; minutes are not capped at 59.
     static QString getTimeIntervalPeerStr(double seconds);
+
+    // The time tag moved by an offset in whole hundredths of a second, each rounded to the
+    // nearest; a result before the start is [00:00.00].
+    static QString shiftedTimeTag(const QString& timeTag, double offset);
 };

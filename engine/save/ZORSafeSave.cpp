@@ -1,9 +1,17 @@
 #include "engine/save/ZORSafeSave.h"
 
+#include "engine/save/ZORAudioDataLayout.h"
+#include "engine/save/ZORFileIO.h"
+#include "engine/save/ZORRecordingStream.h"
+#include "engine/save/ZORSaveJournal.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
 
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
@@ -12,8 +20,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <new>
+#include <optional>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,12 +33,23 @@ const QString ZORSafeSave::ErrorDomain = QStringLiteral("ZORSafeSave");
 
 namespace {
 
-// When TagLib's writes failed for lack of room (a full device, a quota, a size limit),
-// growing the written file by this much fails as well, and says why.
-constexpr qint64 Headroom = 64 * 1024;
+using Clock = std::chrono::steady_clock;
+using Range = ZORAudioDataLayout::Range;
+using ZORFileIO::FileHandle;
+using ZORFileIO::readAt;
+using ZORFileIO::writeAt;
+
 constexpr int LengthToleranceMs = 2;
 constexpr int BitrateToleranceKbps = 1;
 constexpr qsizetype FileNameMax = 255;
+constexpr qint64 BufferSize = 1 << 20;
+const QString WorkingMark = QStringLiteral(".orrelby-save-");
+
+std::function<bool(ZORSafeSave::Stage, int)>& stageHook()
+{
+    static std::function<bool(ZORSafeSave::Stage, int)> hook;
+    return hook;
+}
 
 QByteArray encoded(const QString& path)
 {
@@ -44,115 +67,33 @@ QString systemError(int code)
     return QString::fromLocal8Bit(::strerror_r(code, buffer, sizeof buffer));
 }
 
-// Closes its descriptor when it goes.
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : m_fd(fd) {}
-    ~FileHandle()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-
-    int fd() const { return m_fd; }
-    bool isOpen() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
-// A new hidden file named after the one it stands in for, removed again unless kept.
-class TemporaryFile {
-public:
-    TemporaryFile() = default;
-    ~TemporaryFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_path.isEmpty())
-            ::unlink(encoded(m_path).constData());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    // The suffix stays last, so that a reader picked by extension still fits; errno tells why it failed.
-    bool create(const QString& folder, QString baseName, const QString& suffix)
-    {
-        const QByteArray tail = suffix.isEmpty() ? QByteArray() : '.' + encoded(suffix);
-        QByteArray name;
-        do {
-            name = '.' + encoded(baseName) + ".XXXXXX" + tail;
-            baseName.chop(1);
-        } while (name.size() > FileNameMax && !baseName.isEmpty());
-        QByteArray path = encoded(folder) + '/' + name;
-        m_fd = ::mkostemps(path.data(), int(tail.size()), O_CLOEXEC);
-        if (m_fd < 0)
-            return false;
-        m_path = QFile::decodeName(path);
-        return true;
-    }
-
-    const QString& path() const { return m_path; }
-    int fd() const { return m_fd; }
-    void keep() { m_path.clear(); }
-
-private:
-    int m_fd = -1;
-    QString m_path;
-};
-
-bool writeAll(int fd, const char* data, qsizetype size)
+// Copies bytes from one file to another in the kernel where it can, else through a buffer;
+// errno tells why it failed.
+bool copyRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 size)
 {
     while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
-        if (written < 0 && errno == EINTR)
+        loff_t in = fromOffset, out = toOffset;
+        const ssize_t copied = ::copy_file_range(from, &in, to, &out, size_t(size), 0);
+        if (copied < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (copied <= 0)
+            break;
+        fromOffset += copied;
+        toOffset += copied;
+        size -= copied;
+    }
+    QByteArray buffer(std::min(size, BufferSize), Qt::Uninitialized);
+    while (size > 0) {
+        const qint64 part = std::min<qint64>(buffer.size(), size);
+        if (readAt(from, buffer.data(), part, fromOffset) != part)
             return false;
-        data += written;
-        size -= written;
+        if (!writeAt(to, buffer.constData(), part, toOffset))
+            return false;
+        fromOffset += part;
+        toOffset += part;
+        size -= part;
     }
     return true;
-}
-
-// Copies the whole of one file over the start of the other; errno tells why it failed.
-bool copyContents(int from, int to)
-{
-    if (::lseek(from, 0, SEEK_SET) < 0 || ::lseek(to, 0, SEEK_SET) < 0)
-        return false;
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t got = ::read(from, buffer.data(), size_t(buffer.size()));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got == 0;
-        if (!writeAll(to, buffer.constData(), got))
-            return false;
-    }
-}
-
-// Grows the file by Headroom and cuts it back; errno tells why it could not grow.
-bool hasHeadroom(int fd)
-{
-    struct stat status {};
-    if (::fstat(fd, &status) != 0)
-        return false;
-    const QByteArray zeros(Headroom, '\0');
-    int growError = 0;
-    for (qint64 done = 0; done < Headroom && !growError;) {
-        const ssize_t written = ::pwrite(fd, zeros.constData() + done, size_t(Headroom - done), status.st_size + done);
-        if (written > 0)
-            done += written;
-        else if (written == 0 || errno != EINTR)
-            growError = written == 0 ? ENOSPC : errno;
-    }
-    if (::ftruncate(fd, status.st_size) != 0)
-        return false;
-    errno = growError;
-    return !growError;
 }
 
 // The copy takes the replaced file's permission bits, and its owner where we may give it.
@@ -171,131 +112,496 @@ void syncFolder(const QString& folder)
         qWarning("The folder %s could not be synced: %s", qPrintable(folder), qPrintable(systemError(errno)));
 }
 
-// One save: what it writes, what it checks against and where it reports.
-struct SaveJob {
-    QString target;
-    const ZORSafeSave::AudioSignature& expected;
-    const ZORSafeSave::WriteStep& write;
-    const ZORSafeSave::SignatureReader& reader;
-    DQError* error;
+// ---- Leftovers: every folder a save writes into is noted once, so that the next start
+// can look there for what a killed save left.
 
-    bool fail(qint64 code, const QString& reason) const
+QString notedFoldersPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Orrelby/save-folders");
+}
+
+QMutex& notedMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QSet<QString>& notedFolders()
+{
+    static QSet<QString> folders;
+    return folders;
+}
+
+void noteFolder(const QString& folder)
+{
+    const QMutexLocker lock(&notedMutex());
+    if (notedFolders().contains(folder))
+        return;
+    const QString path = notedFoldersPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const FileHandle list(::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+    const QByteArray line = encoded(folder) + '\n';
+    if (!list.isOpen() || !writeAt(list.fd(), line.constData(), line.size(), 0) || ::fsync(list.fd()) != 0) {
+        qWarning("The save into %s could not be noted: %s", qPrintable(folder), qPrintable(systemError(errno)));
+        return;
+    }
+    notedFolders().insert(folder);
+}
+
+// Working copies are named after the file and carry their own inode number, so that a
+// user's file that merely looks like one is never taken for ours.
+QString workingName(const QString& baseName, const QString& suffix, const QString& tag)
+{
+    const QString tail = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    QString base = baseName;
+    QString name;
+    do {
+        name = QLatin1Char('.') + base + WorkingMark + tag + tail;
+        base.chop(1);
+    } while (encoded(name).size() > FileNameMax && !base.isEmpty());
+    return name;
+}
+
+bool isOurWorkingCopy(const QString& folder, const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..*\\.orrelby-save-([0-9a-f]+)(\\.[^.]*)?$"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    struct stat status {};
+    return match.hasMatch() && ::lstat(encoded(folder + QLatin1Char('/') + name).constData(), &status) == 0
+        && S_ISREG(status.st_mode) && QString::number(quint64(status.st_ino), 16) == match.captured(1);
+}
+
+// A new working copy beside the file, removed again unless kept.
+class WorkingCopy {
+public:
+    WorkingCopy() = default;
+    ~WorkingCopy()
     {
-        DQSetError(error, ZORSafeSave::ErrorDomain, code, QStringLiteral("%1 was not saved: %2").arg(quoted(target), reason));
-        return false;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_path.isEmpty())
+            ::unlink(encoded(m_path).constData());
+    }
+    WorkingCopy(const WorkingCopy&) = delete;
+    WorkingCopy& operator=(const WorkingCopy&) = delete;
+
+    // errno tells why it failed.
+    bool create(const QString& folder, const QString& baseName, const QString& suffix)
+    {
+        const QByteArray tail = suffix.isEmpty() ? QByteArray() : '.' + encoded(suffix);
+        QByteArray path = encoded(folder + QLatin1Char('/') + workingName(baseName, suffix, QStringLiteral("XXXXXX")));
+        m_fd = ::mkostemps(path.data(), int(tail.size()), O_CLOEXEC);
+        if (m_fd < 0)
+            return false;
+        m_path = QFile::decodeName(path);
+        struct stat status {};
+        if (::fstat(m_fd, &status) != 0)
+            return true;
+        const QString named = folder + QLatin1Char('/')
+            + workingName(baseName, suffix, QString::number(quint64(status.st_ino), 16));
+        if (::link(path.constData(), encoded(named).constData()) == 0) {
+            ::unlink(path.constData());
+            m_path = named;
+        }
+        return true;
     }
 
+    const QString& path() const { return m_path; }
+    int fd() const { return m_fd; }
+    void keep() { m_path.clear(); }
+
+private:
+    int m_fd = -1;
+    QString m_path;
+};
+
+// The new file's bytes from the recorded pieces; original bytes the journal holds are read
+// from it, since the file itself may already hold new ones there.
+class NewBytes {
+public:
+    NewBytes(const ZORRecordingStream& stream, int original, const ZORSaveJournal* journal)
+        : m_stream(stream), m_original(original), m_journal(journal)
+    {
+    }
+
+    // Writes the new bytes [from, to) at the same offsets into fd; errno tells why it failed.
+    bool writeRange(qint64 from, qint64 to, int fd) const
+    {
+        for (const ZORRecordingStream::Piece& piece : m_stream.pieces()) {
+            const qint64 start = std::max(from, piece.start), end = std::min(to, piece.start + piece.length);
+            if (start >= end)
+                continue;
+            const qint64 skip = start - piece.start;
+            if (!piece.original) {
+                if (!writeAt(fd, m_stream.writtenBytes(piece.source + skip), end - start, start))
+                    return false;
+            } else if (!copyOriginal(piece.source + skip, fd, start, end - start)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    bool copyOriginal(qint64 source, int fd, qint64 at, qint64 size) const
+    {
+        while (size > 0) {
+            int from = m_original;
+            qint64 offset = source, part = size;
+            if (m_journal) {
+                for (const ZORSaveJournal::Range& range : m_journal->ranges()) {
+                    if (source >= range.offset && source < range.offset + range.length) {
+                        from = m_journal->fd();
+                        offset = range.stored + (source - range.offset);
+                        part = std::min(size, range.offset + range.length - source);
+                        break;
+                    }
+                    if (range.offset > source)
+                        part = std::min(part, range.offset - source);
+                }
+            }
+            if (!copyRange(from, offset, fd, at, part))
+                return false;
+            source += part;
+            at += part;
+            size -= part;
+        }
+        return true;
+    }
+
+    const ZORRecordingStream& m_stream;
+    int m_original;
+    const ZORSaveJournal* m_journal;
+};
+
+// A file mapped for reading, for as long as it lives.
+class MappedFile {
+public:
+    MappedFile(int fd, qint64 size) : m_size(size)
+    {
+        void* data = size > 0 ? ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+        m_data = data == MAP_FAILED ? nullptr : static_cast<const char*>(data);
+    }
+    ~MappedFile()
+    {
+        if (m_data)
+            ::munmap(const_cast<char*>(m_data), size_t(m_size));
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    // Null for an empty file, or one that cannot be mapped.
+    const char* data() const { return m_data; }
+
+private:
+    const char* m_data = nullptr;
+    qint64 m_size;
+};
+
+// Syncs a file on a thread of its own, so that reading it back need not wait for the disk.
+class SyncInBackground {
+public:
+    SyncInBackground(int fd, bool dataOnly)
+        : m_result(std::async(std::launch::async, [fd, dataOnly] {
+            return (dataOnly ? ::fdatasync(fd) : ::fsync(fd)) == 0 ? 0 : errno;
+        }))
+    {
+    }
+    // 0, or the errno the sync failed with.
+    int wait() { return m_result.get(); }
+
+private:
+    std::future<int> m_result;
+};
+
+// One save: what it writes, what it checks against and where it reports.
+class SaveJob {
+public:
+    SaveJob(const QString& target, const ZORSafeSave::AudioSignature& expected, const ZORSafeSave::WriteStep& write,
+            const ZORSafeSave::Checks& checks, DQError* error)
+        : m_target(target), m_expected(expected), m_write(write), m_checks(checks), m_error(error)
+    {
+    }
+
+    bool run();
+
+private:
+    bool fail(qint64 code, const QString& reason) const
+    {
+        DQSetError(m_error, ZORSafeSave::ErrorDomain, code,
+                   QStringLiteral("%1 was not saved: %2").arg(quoted(m_target), reason));
+        return false;
+    }
     // Reports errno, with the step that met it.
     bool failWithErrno(const QString& step) const
     {
-        const int code = errno;
+        const int code = errno ? errno : EIO;
         return fail(code, QStringLiteral("%1 (%2)").arg(systemError(code), step));
     }
 
-    // Runs the write step and makes sure no write of it can have failed for lack of room.
-    bool writeInto(const QString& workingPath, int fd) const
-    {
-        DQError stepError;
-        if (!write(workingPath, &stepError)) {
-            if (stepError.domain.isEmpty() && stepError.description.isEmpty())
-                return fail(ZORSafeSave::WriteFailed, QStringLiteral("its tags could not be written"));
-            if (error)
-                *error = stepError;
-            return false;
-        }
-        return hasHeadroom(fd) || failWithErrno(QStringLiteral("while writing its tags"));
+    bool open();
+    bool record(ZORRecordingStream& stream);
+    bool prove(const ZORRecordingStream& stream);
+    bool check(const QString& path, int fd, bool wholeLayout) const;
+    bool writeInPlace(const QString& journalFolder);
+    bool rewrite();
+
+    const QString& m_target;
+    const ZORSafeSave::AudioSignature& m_expected;
+    const ZORSafeSave::WriteStep& m_write;
+    const ZORSafeSave::Checks& m_checks;
+    DQError* m_error;
+
+    QString m_realPath;
+    QString m_folder;
+    struct stat m_status {};
+    std::optional<FileHandle> m_original;
+    std::optional<ZORAudioDataLayout> m_layout;
+    std::unique_ptr<ZORRecordingStream> m_stream;
+    QList<Range> m_movedAudio; // where each audio range is in the new file
+};
+
+bool SaveJob::open()
+{
+    m_realPath = QFileInfo(m_target).canonicalFilePath();
+    if (m_realPath.isEmpty()) {
+        errno = ENOENT;
+        return failWithErrno(QStringLiteral("while looking it up"));
     }
+    m_original.emplace(::open(encoded(m_realPath).constData(), O_RDONLY | O_CLOEXEC));
+    if (!m_original->isOpen() || ::fstat(m_original->fd(), &m_status) != 0)
+        return failWithErrno(QStringLiteral("while looking it up"));
+    if (!S_ISREG(m_status.st_mode))
+        return fail(EINVAL, QStringLiteral("it is not a regular file"));
+    if (::faccessat(AT_FDCWD, encoded(m_realPath).constData(), W_OK, AT_EACCESS) != 0)
+        return failWithErrno(QStringLiteral("while opening it for writing"));
+    m_folder = QFileInfo(m_realPath).absolutePath();
+    return true;
+}
 
-    // Syncs the written file and reads it back.
-    bool check(const QString& workingPath, int fd) const
-    {
-        struct stat status {};
-        if (::fsync(fd) != 0 || ::fstat(fd, &status) != 0)
-            return failWithErrno(QStringLiteral("while writing its tags"));
-        const qint64 audioBytes = qint64(expected.lengthInMilliseconds)
-            * qMax(expected.bitrate - BitrateToleranceKbps, 0) / 8 * 9 / 10;
-        if (status.st_size < audioBytes)
-            return fail(ZORSafeSave::CopyTooSmall,
-                        QStringLiteral("the written file is too short to hold its audio (%1 bytes, at least %2 expected)")
-                            .arg(status.st_size)
-                            .arg(audioBytes));
-        const auto written = reader(workingPath, nullptr);
-        if (!written)
-            return fail(ZORSafeSave::UnreadableAudio, QStringLiteral("the written file cannot be read as audio"));
-        if (!expected.matches(*written))
-            return fail(ZORSafeSave::AudioChanged,
-                        QStringLiteral("writing its tags would change its audio (%1 before, %2 after)")
-                            .arg(expected.toString(), written->toString()));
-        return true;
+bool SaveJob::record(ZORRecordingStream& stream)
+{
+    const qint64 size = m_status.st_size;
+    const qint64 budget = size + std::max<qint64>(m_checks.tagBytes, 0) + 64 * 1024 + std::min<qint64>(size / 100, 1 << 20);
+    stream.setBounds(budget, Clock::now() + m_checks.timeLimit);
+    DQError stepError;
+    bool written = false;
+    try {
+        written = m_write(&stream, &stepError);
+    } catch (const ZORRecordingStream::Stopped& stopped) {
+        if (stopped.pastDeadline)
+            return fail(ZORSafeSave::WriteTooSlow,
+                        QStringLiteral("writing its tags took longer than %1 seconds")
+                            .arg(std::chrono::duration<double>(m_checks.timeLimit).count()));
+        return fail(ZORSafeSave::WriteTooLarge,
+                    QStringLiteral("writing its tags would write more than the %1 bytes they can take").arg(budget));
+    } catch (const std::bad_alloc&) {
+        return fail(ZORSafeSave::WriteTooLarge, QStringLiteral("writing its tags needed more memory than there is"));
     }
-
-    // For a folder that takes no new file: writes the file itself, keeping a backup copy
-    // in the temporary folder until the written file has been checked.
-    bool saveInPlace(const QString& realPath, const struct stat& original) const
-    {
-        const QStorageInfo storage(QFileInfo(realPath).absolutePath());
-        const qint64 room = ::geteuid() == 0 ? storage.bytesFree() : storage.bytesAvailable();
-        if (room < qint64(original.st_size) + Headroom)
-            return fail(ENOSPC, QStringLiteral("%1 (its folder takes no working copy, and saving in place needs room for one)")
-                                    .arg(systemError(ENOSPC)));
-        const FileHandle file(::open(encoded(realPath).constData(), O_RDWR | O_CLOEXEC));
-        if (!file.isOpen())
-            return failWithErrno(QStringLiteral("while opening it"));
-        TemporaryFile backup;
-        if (!backup.create(QDir::tempPath(), QFileInfo(realPath).completeBaseName(), QFileInfo(target).suffix())
-            || !copyContents(file.fd(), backup.fd()) || ::fsync(backup.fd()) != 0)
-            return failWithErrno(QStringLiteral("while keeping a backup copy"));
-
-        if (writeInto(target, file.fd()) && check(target, file.fd()))
-            return true;
-        if (::ftruncate(file.fd(), 0) != 0 || !copyContents(backup.fd(), file.fd()) || ::fsync(file.fd()) != 0) {
-            const QString restoreError = systemError(errno);
-            if (error)
-                error->description += QStringLiteral("; restoring it failed too (%1), its old content is in %2")
-                                          .arg(restoreError, backup.path());
-            backup.keep();
-        }
+    if (!written) {
+        if (stepError.domain.isEmpty() && stepError.description.isEmpty())
+            return fail(ZORSafeSave::WriteFailed, QStringLiteral("its tags could not be written"));
+        if (m_error)
+            *m_error = stepError;
         return false;
     }
+    return true;
+}
 
-    bool run() const
-    {
-        const QString realPath = QFileInfo(target).canonicalFilePath();
-        struct stat original {};
-        if (realPath.isEmpty()) {
-            errno = ENOENT;
-            return failWithErrno(QStringLiteral("while looking it up"));
-        }
-        if (::stat(encoded(realPath).constData(), &original) != 0)
-            return failWithErrno(QStringLiteral("while looking it up"));
-        if (!S_ISREG(original.st_mode))
-            return fail(EINVAL, QStringLiteral("it is not a regular file"));
-        if (::faccessat(AT_FDCWD, encoded(realPath).constData(), W_OK, AT_EACCESS) != 0)
-            return failWithErrno(QStringLiteral("while opening it for writing"));
-
-        const QString folder = QFileInfo(realPath).absolutePath();
-        TemporaryFile working;
-        if (!working.create(folder, QFileInfo(realPath).completeBaseName(), QFileInfo(target).suffix())) {
-            if (errno == EACCES || errno == EPERM)
-                return saveInPlace(realPath, original);
-            return failWithErrno(QStringLiteral("while making a working copy"));
-        }
-        const FileHandle source(::open(encoded(realPath).constData(), O_RDONLY | O_CLOEXEC));
-        if (!source.isOpen() || !copyContents(source.fd(), working.fd()))
-            return failWithErrno(QStringLiteral("while making a working copy"));
-        if (!writeInto(working.path(), working.fd()))
-            return false;
-        if (!takeOwnershipAndMode(working.fd(), original))
-            return failWithErrno(QStringLiteral("while keeping its permissions"));
-        if (!check(working.path(), working.fd()))
-            return false;
-        if (::rename(encoded(working.path()).constData(), encoded(realPath).constData()) != 0)
-            return failWithErrno(QStringLiteral("while replacing it"));
-        working.keep();
-        syncFolder(folder);
-        return true;
+// No byte of the audio may be overwritten or cut; each run of it may only move as a whole.
+bool SaveJob::prove(const ZORRecordingStream& stream)
+{
+    for (const Range& range : std::as_const(m_layout->audio)) {
+        const std::optional<qint64> moved = stream.locate(range.start, range.end);
+        if (!moved)
+            return fail(ZORSafeSave::AudioDataOverwritten,
+                        QStringLiteral("writing its tags would overwrite or cut its %1 audio data (bytes %2 to %3)")
+                            .arg(m_layout->container)
+                            .arg(range.start)
+                            .arg(range.end));
+        m_movedAudio.append({*moved, *moved + range.end - range.start});
     }
-};
+    return true;
+}
+
+// Reads the written, synced file back: its audio properties, the values that were to be
+// written and, for MP4, every chunk offset, which must have moved with the media data.
+bool SaveJob::check(const QString& path, int fd, bool wholeLayout) const
+{
+    const auto written = m_checks.reader(path, nullptr);
+    if (!written)
+        return fail(ZORSafeSave::UnreadableAudio, QStringLiteral("the written file cannot be read as audio"));
+    if (!m_expected.matches(*written))
+        return fail(ZORSafeSave::AudioChanged, QStringLiteral("writing its tags would change its audio (%1 before, %2 after)")
+                                                   .arg(m_expected.toString(), written->toString()));
+    if (m_checks.values) {
+        if (const std::optional<QString> difference = m_checks.values(path))
+            return fail(ZORSafeSave::ValuesNotWritten,
+                        QStringLiteral("the written file does not hold what was written (%1)").arg(*difference));
+    }
+    if (!wholeLayout && m_layout->chunkOffsets.isEmpty())
+        return true;
+    struct stat status {};
+    ::fstat(fd, &status);
+    QString why;
+    const MappedFile mapped(fd, status.st_size);
+    const std::optional<ZORAudioDataLayout> now = ZORAudioDataLayout::of(mapped.data(), mapped.data() ? status.st_size : 0, &why);
+    if (!now || (wholeLayout && now->audio != m_movedAudio))
+        return fail(ZORSafeSave::AudioDataOverwritten,
+                    QStringLiteral("its audio data is not where it was written (%1)").arg(now ? QStringLiteral("moved") : why));
+    QList<quint64> expected;
+    for (const quint64 offset : m_layout->chunkOffsets) {
+        for (qsizetype i = 0; i < m_layout->audio.size(); ++i) {
+            if (qint64(offset) >= m_layout->audio[i].start && qint64(offset) < m_layout->audio[i].end)
+                expected.append(offset + quint64(m_movedAudio[i].start - m_layout->audio[i].start));
+        }
+    }
+    if (now->chunkOffsets != expected)
+        return fail(ZORSafeSave::ChunkOffsetsWrong,
+                    QStringLiteral("its chunk offsets did not move with its media data"));
+    return true;
+}
+
+bool SaveJob::writeInPlace(const QString& journalFolder)
+{
+    const ZORRecordingStream& stream = *m_stream;
+    // Every run that is not the original byte in its own place gets written.
+    QList<std::pair<qint64, qint64>> changed;
+    for (const ZORRecordingStream::Piece& piece : stream.pieces()) {
+        if (piece.original && piece.source == piece.start)
+            continue;
+        if (!changed.isEmpty() && changed.last().second == piece.start)
+            changed.last().second = piece.start + piece.length;
+        else
+            changed.append({piece.start, piece.start + piece.length});
+    }
+    const qint64 oldLength = m_status.st_size;
+    QList<std::pair<qint64, qint64>> saved;
+    for (const auto& [start, end] : std::as_const(changed)) {
+        if (start < oldLength)
+            saved.append({start, std::min(end, oldLength) - start});
+    }
+    if (stream.newLength() < oldLength) {
+        const qint64 from = saved.isEmpty() ? stream.newLength() : std::max(stream.newLength(), saved.last().first + saved.last().second);
+        if (from < oldLength)
+            saved.append({from, oldLength - from});
+    }
+
+    FileHandle file(::open(encoded(m_realPath).constData(), O_RDWR | O_CLOEXEC));
+    struct stat now {};
+    if (!file.isOpen() || ::fstat(file.fd(), &now) != 0)
+        return failWithErrno(QStringLiteral("while opening it for writing"));
+    if (now.st_dev != m_status.st_dev || now.st_ino != m_status.st_ino || now.st_size != m_status.st_size)
+        return fail(ESTALE, QStringLiteral("it was changed by something else while it was being saved"));
+
+    noteFolder(journalFolder);
+    ZORSaveJournal journal;
+    const QString journalPath = journalFolder + QLatin1Char('/') + ZORSaveJournal::nameFor(QFileInfo(m_realPath).fileName());
+    if (!journal.create(journalPath, m_realPath, m_status, m_original->fd(), saved)) {
+        const int code = errno;
+        journal.discard();
+        errno = code;
+        return failWithErrno(QStringLiteral("while writing its rollback journal"));
+    }
+    if (stageHook() && !stageHook()(ZORSafeSave::Stage::JournalSynced, file.fd()))
+        return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));
+
+    const NewBytes bytes(stream, m_original->fd(), &journal);
+    bool written = true;
+    for (const auto& [start, end] : std::as_const(changed))
+        written = written && bytes.writeRange(start, end, file.fd());
+    written = written && (stream.newLength() >= oldLength || ::ftruncate(file.fd(), stream.newLength()) == 0);
+    if (!written) {
+        failWithErrno(QStringLiteral("while writing its tags"));
+    } else {
+        // The file is read back while it syncs; the journal stays until both are done.
+        SyncInBackground sync(file.fd(), stream.newLength() == oldLength);
+        const bool checked = check(m_realPath, file.fd(), false);
+        if (const int code = sync.wait()) {
+            errno = code;
+            failWithErrno(QStringLiteral("while writing its tags"));
+        } else if (checked) {
+            journal.discard();
+            return true;
+        }
+    }
+    QString why;
+    if (!ZORSaveJournal::rollBack(journal.path(), &why) && m_error)
+        m_error->description += QStringLiteral("; putting it back failed too (%1), its journal %2 holds its old bytes")
+                                    .arg(why, journal.path());
+    return false;
+}
+
+bool SaveJob::rewrite()
+{
+    WorkingCopy working;
+    if (!working.create(m_folder, QFileInfo(m_realPath).completeBaseName(), QFileInfo(m_target).suffix())) {
+        if (errno == EACCES || errno == EPERM || errno == EROFS)
+            return writeInPlace(QDir::tempPath());
+        return failWithErrno(QStringLiteral("while making a working copy"));
+    }
+    noteFolder(m_folder);
+    const NewBytes bytes(*m_stream, m_original->fd(), nullptr);
+    if (!bytes.writeRange(0, m_stream->newLength(), working.fd()))
+        return failWithErrno(QStringLiteral("while writing its tags"));
+    if (!takeOwnershipAndMode(working.fd(), m_status))
+        return failWithErrno(QStringLiteral("while keeping its permissions"));
+    {
+        SyncInBackground sync(working.fd(), false);
+        const bool checked = check(working.path(), working.fd(), true);
+        if (const int code = sync.wait()) {
+            errno = code;
+            return failWithErrno(QStringLiteral("while writing its tags"));
+        }
+        if (!checked)
+            return false;
+    }
+    if (stageHook() && !stageHook()(ZORSafeSave::Stage::WorkingCopySynced, working.fd())) {
+        working.keep();
+        return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));
+    }
+    struct stat now {};
+    if (::stat(encoded(m_realPath).constData(), &now) != 0 || now.st_ino != m_status.st_ino || now.st_dev != m_status.st_dev)
+        return fail(ESTALE, QStringLiteral("it was deleted or replaced while it was being saved"));
+    if (::rename(encoded(working.path()).constData(), encoded(m_realPath).constData()) != 0)
+        return failWithErrno(QStringLiteral("while replacing it"));
+    working.keep();
+    syncFolder(m_folder);
+    return true;
+}
+
+bool SaveJob::run()
+{
+    if (!open())
+        return false;
+    const int fd = m_original->fd();
+    m_stream = std::make_unique<ZORRecordingStream>(fd, m_status.st_size, encoded(m_realPath));
+    QString why;
+    {
+        const MappedFile mapped(fd, m_status.st_size);
+        m_layout = ZORAudioDataLayout::of(mapped.data(), mapped.data() ? m_status.st_size : 0, &why);
+    }
+    if (!m_layout)
+        return fail(ZORSafeSave::AudioDataNotFound, QStringLiteral("its audio data cannot be found (%1)").arg(why));
+    if (!record(*m_stream) || !prove(*m_stream))
+        return false;
+    const qint64 limit = m_status.st_size + std::max<qint64>(m_checks.tagBytes, 0) + 64 * 1024
+        + std::min<qint64>(m_status.st_size / 100, 1 << 20);
+    if (m_stream->newLength() > limit)
+        return fail(ZORSafeSave::WriteTooLarge,
+                    QStringLiteral("its tags would make it %1 bytes long, more than the %2 they can take")
+                        .arg(m_stream->newLength())
+                        .arg(limit));
+    const bool audioStays = std::equal(m_layout->audio.begin(), m_layout->audio.end(), m_movedAudio.begin(),
+                                       [](const Range& before, const Range& after) { return before.start == after.start; });
+    if (!audioStays)
+        return rewrite();
+    if (m_stream->isUnchanged())
+        return check(m_realPath, fd, false);
+    // A folder that takes no journal keeps it in the temporary folder.
+    const bool folderTakesFiles = ::faccessat(AT_FDCWD, encoded(m_folder).constData(), W_OK, AT_EACCESS) == 0;
+    return writeInPlace(folderTakesFiles ? m_folder : QDir::tempPath());
+}
 
 } // namespace
 
@@ -328,8 +634,55 @@ std::optional<ZORSafeSave::AudioSignature> ZORSafeSave::readSignature(const QStr
     return signature;
 }
 
-bool ZORSafeSave::save(const QString& targetPath, const AudioSignature& expected, const WriteStep& write,
-                       DQError* error, const SignatureReader& reader)
+bool ZORSafeSave::save(const QString& targetPath, const AudioSignature& expected, const WriteStep& write, DQError* error)
 {
-    return SaveJob{targetPath, expected, write, reader, error}.run();
+    return save(targetPath, expected, write, error, Checks{readSignature, {}, 0, std::chrono::seconds(20)});
+}
+
+bool ZORSafeSave::save(const QString& targetPath, const AudioSignature& expected, const WriteStep& write, DQError* error,
+                       const Checks& checks)
+{
+    Checks used = checks;
+    if (!used.reader)
+        used.reader = readSignature;
+    return SaveJob(targetPath, expected, write, used, error).run();
+}
+
+void ZORSafeSave::recoverFolder(const QString& folder)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString path = folder + QLatin1Char('/') + name;
+        QString why;
+        if (ZORSaveJournal::isJournalName(name)) {
+            if (!ZORSaveJournal::rollBack(path, &why))
+                qWarning("%s was left alone: %s", qPrintable(path), qPrintable(why));
+        } else if (isOurWorkingCopy(folder, name)) {
+            ::unlink(encoded(path).constData());
+        }
+    }
+}
+
+void ZORSafeSave::recoverLeftovers()
+{
+    const QMutexLocker lock(&notedMutex());
+    QFile list(notedFoldersPath());
+    if (!list.open(QIODevice::ReadWrite))
+        return;
+    const QList<QByteArray> lines = list.readAll().split('\n');
+    QSet<QString> seen;
+    for (const QByteArray& line : lines) {
+        const QString folder = QFile::decodeName(line);
+        if (!folder.isEmpty() && !seen.contains(folder)) {
+            seen.insert(folder);
+            recoverFolder(folder);
+        }
+    }
+    list.resize(0);
+    notedFolders().clear();
+}
+
+void ZORSafeSave::setStageHook(std::function<bool(Stage stage, int targetFd)> hook)
+{
+    stageHook() = std::move(hook);
 }

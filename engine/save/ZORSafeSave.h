@@ -4,13 +4,21 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
-// Writes tags into an audio file without ever leaving it damaged. TagLib does not
-// report failed writes (a full disk gives a truncated file and a successful save), so
-// the write goes into a working copy beside the file, which is synced and read back
-// before it atomically replaces the file. On failure the file stays byte-identical.
+namespace TagLib {
+class IOStream;
+}
+
+// Writes tags into an audio file without ever leaving it damaged. TagLib does not report
+// failed writes (a full disk gives a truncated file and a successful save), so TagLib writes
+// into a stream that only records what it does. Before the disk is touched, the recorded
+// change is held against the file's audio data: none of it may be overwritten or cut. A
+// change that leaves the audio where it is goes into the file itself, under a rollback
+// journal beside it; one that moves the audio goes into a working copy that replaces the
+// file. Either is read back before it counts; on failure the file stays byte-identical.
 class ZORSafeSave {
 public:
     // What a tag write must leave as it was.
@@ -31,22 +39,50 @@ public:
         UnreadableAudio = -2001,
         WriteFailed = -2002,
         AudioChanged = -2003,
-        CopyTooSmall = -2004,
+        AudioDataNotFound = -2005,
+        AudioDataOverwritten = -2006,
+        WriteTooLarge = -2007,
+        WriteTooSlow = -2008,
+        ValuesNotWritten = -2009,
+        ChunkOffsetsWrong = -2010,
     };
 
     // Reads the file's audio properties, picking the reader by the path's extension or content.
     static std::optional<AudioSignature> readSignature(const QString& path, DQError* error);
 
-    // Writes the tags into the file at workingPath, closing it before it returns; answers
-    // false (with an error, which save hands back as it stands) when it cannot.
-    using WriteStep = std::function<bool(const QString& workingPath, DQError* error)>;
+    // Opens the container's TagLib file on stream, writes the tags and saves it; answers false
+    // (with an error, which save hands back as it stands) when it cannot.
+    using WriteStep = std::function<bool(TagLib::IOStream* stream, DQError* error)>;
     // Reads a written file back; a container writer may give its own instead of readSignature.
     using SignatureReader = std::function<std::optional<AudioSignature>(const QString& path, DQError* error)>;
+    // Reads the values that were to be written from the written file at path, and says what
+    // differs; nothing when all of them are there.
+    using ValueCheck = std::function<std::optional<QString>(const QString& path)>;
 
-    // Runs write on a working copy of targetPath (symbolic links resolved), checks the copy
-    // against expected, and puts it in place keeping the permission bits and, where allowed,
-    // the owner. Where the folder cannot hold a working copy, the file is written in place
-    // with a backup copy in the temporary folder until the check has passed.
-    static bool save(const QString& targetPath, const AudioSignature& expected, const WriteStep& write,
-                     DQError* error, const SignatureReader& reader = readSignature);
+    struct Checks {
+        SignatureReader reader;
+        ValueCheck values;
+        qint64 tagBytes = 0; // the most the new values take; TagLib may write that much beyond the old size
+        std::chrono::milliseconds timeLimit = std::chrono::seconds(20);
+    };
+
+    // Runs write on a recording stream over targetPath (symbolic links resolved), and writes
+    // what it recorded in place or through a working copy that keeps the permission bits and,
+    // where allowed, the owner. Where the folder cannot hold a working copy or a journal, the
+    // journal goes to the temporary folder and the file is written in place.
+    static bool save(const QString& targetPath, const AudioSignature& expected, const WriteStep& write, DQError* error);
+    static bool save(const QString& targetPath, const AudioSignature& expected, const WriteStep& write, DQError* error,
+                     const Checks& checks);
+
+    // Rolls back the journals killed saves left in folder and removes their working copies;
+    // nothing else in it is touched.
+    static void recoverFolder(const QString& folder);
+    // At start-up: recoverFolder() for every folder a save wrote into since the last start.
+    static void recoverLeftovers();
+
+    // Where a save may be stopped by a test, as a killed process would stop.
+    enum class Stage { JournalSynced, WorkingCopySynced };
+    // A hook answering false at a stage stops the save there and leaves everything on disk as
+    // it lies. For tests only; null removes it.
+    static void setStageHook(std::function<bool(Stage stage, int targetFd)> hook);
 };

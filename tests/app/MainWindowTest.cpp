@@ -9,11 +9,13 @@
 
 #include "DQInterfaceConfig/DQInterfaceConfig.h"
 #include "DQUIKit/DQLoadingWndCtl.h"
+#include "DQUIKit/DQSegmentedControl.h"
 #include "Editor/DQAdvancedTagsViewCtl.h"
 #include "Editor/DQArtworkViewController.h"
 #include "Editor/DQCustomTagsViewCtl.h"
 #include "Editor/DQEditorViewController.h"
 #include "library/DQConfirmExportWndCtl.h"
+#include "library/DQFindAndReplaceViewCtl.h"
 #include "library/DQLibraryUtils.h"
 #include "library/DQLibraryViewController.h"
 #include "DQUIKit/DQSegmentedControl.h"
@@ -40,6 +42,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
@@ -262,7 +268,8 @@ TEST_F(MainWindowTest, MenuItemsNeedAFileExceptTheListedOnes)
     EXPECT_TRUE(main->menuItem(QStringLiteral("nextDown:"))->isEnabled());
     EXPECT_TRUE(main->menuItem(QStringLiteral("saveToFileDown:"))->isEnabled());
     EXPECT_TRUE(main->menuItem(QStringLiteral("saveAsClicked:"))->isEnabled());
-    EXPECT_FALSE(main->menuItem(QStringLiteral("exportCSV:"))->isEnabled()) << "a tool still to come stays disabled";
+    EXPECT_TRUE(main->menuItem(QStringLiteral("exportCSV:"))->isEnabled());
+    EXPECT_TRUE(main->menuItem(QStringLiteral("findAndReplaceClicked:"))->isEnabled());
 }
 
 TEST_F(MainWindowTest, SelectionDrivesThePathAndTheTopText)
@@ -415,6 +422,85 @@ TEST_F(MainWindowTest, CloseBoxExitEndsWithStatusOneAfterWritingSettings)
     EXPECT_EQ(status, 1);
 }
 
+// The title and artist of each file as mutagen reads them, one "title|artist" line per file.
+QStringList titlesAndArtists(const QStringList& paths)
+{
+    QProcess python;
+    QStringList args{QStringLiteral("-c"),
+                     QStringLiteral("import sys, mutagen\n"
+                                    "for path in sys.argv[1:]:\n"
+                                    "    f = mutagen.File(path, easy=True)\n"
+                                    "    print(f['title'][0] + '|' + f['artist'][0])\n")};
+    python.start(QStringLiteral("/usr/bin/python3"), args + paths);
+    if (!python.waitForFinished(20000) || python.exitCode() != 0)
+        return {QString::fromUtf8(python.readAllStandardError())};
+    return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+TEST_F(MainWindowTest, FindAndReplaceIsTheLeftPageOfItsMenuItem)
+{
+    load({QStringLiteral("mp3-id3v24.mp3")});
+    QAction* item = main->menuItem(QStringLiteral("findAndReplaceClicked:"));
+    EXPECT_EQ(item->shortcut(), QKeySequence(QKeySequence::Find));
+    main->validateMenuItems();
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(main->leftTabView()->currentWidget(), main->frViewCtl()->view());
+    EXPECT_TRUE(main->btnTabSearch()->isEnabled());
+    EXPECT_TRUE(main->btnTabSearch()->property("tinted").toBool());
+    main->btnTabLibrary()->click();
+    EXPECT_EQ(main->leftTabView()->currentIndex(), 0);
+    main->btnTabSearch()->click();
+    EXPECT_EQ(main->leftTabView()->currentIndex(), 1);
+}
+
+TEST_F(MainWindowTest, AReplaceAcrossTwoFilesIsSavedAndReadBack)
+{
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("flac.flac")});
+    DQFindAndReplaceViewCtl* pane = main->frViewCtl();
+    main->findAndReplaceClicked();
+    pane->lblFindTxt()->setText(QStringLiteral("Title"));
+    pane->lblReplaceTxt()->setText(QStringLiteral("Name"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return pane->dataSource().size() == 2; }));
+    pane->btnReplaceAll()->click();
+    EXPECT_TRUE(file(0)->isDirty());
+    EXPECT_TRUE(file(1)->isDirty());
+    main->saveToFileDown(main->saveAllTbItem());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving() && !file(0)->isDirty() && !file(1)->isDirty(); }, 20000));
+    const QStringList expected{QStringLiteral("Fixture Name|Fixture Artist"), QStringLiteral("Fixture Name|Fixture Artist")};
+    EXPECT_EQ(titlesAndArtists({copies.at(0)->path(), copies.at(1)->path()}), expected);
+}
+
+TEST_F(MainWindowTest, TheMenuAndTheBottomBarExportTheLibraryAsCSV)
+{
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("flac.flac")});
+    QTemporaryDir dir;
+    const QString fromMenu = dir.filePath(QStringLiteral("menu.csv"));
+    const QString fromBar = dir.filePath(QStringLiteral("bar.csv"));
+    prompter.savePanelAnswers = {fromMenu, fromBar};
+    QAction* item = main->menuItem(QStringLiteral("exportCSV:"));
+    main->validateMenuItems();
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return QFile::exists(fromMenu); }));
+    selectRows({0});
+    QAbstractButton* segment = main->builder().widgets().segmentCtl->segmentButton(6);
+    EXPECT_EQ(segment->objectName(), QStringLiteral("exportCSV:"));
+    ASSERT_TRUE(segment->isEnabled());
+    segment->click();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return QFile::exists(fromBar); }));
+    QFile menuFile(fromMenu);
+    QFile barFile(fromBar);
+    ASSERT_TRUE(menuFile.open(QIODevice::ReadOnly) && barFile.open(QIODevice::ReadOnly));
+    const QByteArray text = menuFile.readAll();
+    EXPECT_EQ(text, barFile.readAll());
+    const QList<QByteArray> lines = text.split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines.at(0).startsWith("#,\"File Name\","));
+    EXPECT_TRUE(lines.at(1).startsWith("1,\"" + QFileInfo(copies.at(0)->path()).fileName().toUtf8() + "\""));
+    EXPECT_TRUE(lines.at(2).contains("\"Fixture Artist\""));
+}
+
 TEST_F(MainWindowTest, FindHitsChooseTheirTab)
 {
     main->setSelectedTabItemIndex(2);
@@ -524,9 +610,8 @@ TEST_F(MainWindowLibraryTest, TheBottomSegmentsActOnTheLibrary)
     ASSERT_NE(segments(), nullptr);
     EXPECT_FALSE(segments()->segmentButton(1)->isEnabled()) << "nothing selected yet";
     selectRows({1});
-    for (int segment = 0; segment < 6; ++segment)
+    for (int segment = 0; segment < 7; ++segment)
         EXPECT_TRUE(segments()->segmentButton(segment)->isEnabled()) << segment;
-    EXPECT_FALSE(segments()->segmentButton(6)->isEnabled()) << "the CSV export is not built yet";
     EXPECT_FALSE(segments()->segmentButton(0)->toolTip().isEmpty());
 
     clickSegment(5);

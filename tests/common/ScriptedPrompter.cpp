@@ -15,6 +15,18 @@ void ScriptedPrompter::chooseFolders(QWidget*, std::function<void(const QStringL
     done(foldersToChoose);
 }
 
+std::optional<QString> ScriptedPrompter::runSavePanel(const DQSavePanelRequest& request, QWidget*)
+{
+    savePanelRequests << request;
+    if (onSavePanelOpen)
+        onSavePanelOpen(request);
+    if (savePanelAnswers.empty())
+        return std::nullopt;
+    auto chosen = savePanelAnswers.front();
+    savePanelAnswers.pop_front();
+    return chosen;
+}
+
 std::optional<QString> ScriptedPrompter::chooseFolder(const QString& prompt, const QString& startFolder)
 {
     folderPanelPrompts << prompt;
@@ -32,14 +44,6 @@ void ScriptedPrompter::chooseFiles(QWidget*, const QString& message, const QStri
     filePanelMessages << message;
     filePanelExtensions = extensions;
     done(filesToChoose);
-}
-
-void ScriptedPrompter::chooseSaveFile(QWidget*, const QString& message, const QString& proposedName,
-                                      std::function<void(const std::optional<QString>&)> done)
-{
-    filePanelMessages << message;
-    proposedNames << proposedName;
-    done(saveFileAnswer);
 }
 
 } // namespace testsupport

@@ -22,8 +22,7 @@ public:
     std::optional<QString> chooseFolder(const QString& prompt, const QString& startFolder) override;
     void chooseFiles(QWidget* parent, const QString& message, const QStringList& extensions,
                      std::function<void(const QStringList&)> done) override;
-    void chooseSaveFile(QWidget* parent, const QString& message, const QString& proposedName,
-                        std::function<void(const std::optional<QString>&)> done) override;
+    std::optional<QString> runSavePanel(const DQSavePanelRequest& request, QWidget* parent) override;
 
     QList<DQPromptRequest> asked;
     QList<DQPromptAnswer> answers; // taken from the front; answer when none is left
@@ -37,9 +36,11 @@ public:
 
     QStringList filesToChoose;
     QStringList filePanelExtensions; // of the last open panel
-    std::optional<QString> saveFileAnswer;
     QStringList filePanelMessages;
-    QStringList proposedNames;
+
+    QList<DQSavePanelRequest> savePanelRequests;
+    std::function<void(const DQSavePanelRequest&)> onSavePanelOpen; // while the panel is open
+    std::deque<std::optional<QString>> savePanelAnswers; // nothing chosen when none is left
 };
 
 } // namespace testsupport

@@ -259,11 +259,12 @@ TEST_F(ArtworkPanelTest, SavingOnePictureProposesItsNameAndShowsTheFile)
         opened << url;
         return true;
     });
-    prompter.saveFileAnswer = dir.filePath("saved.png");
+    prompter.savePanelAnswers = {dir.filePath("saved.png")};
     panel.cellForRow(0)->saveImageToLocal();
     platform::Workspace::setUrlHandler({});
-    EXPECT_EQ(prompter.proposedNames, QStringList{"a.mp3_Front Cover.png"});
-    EXPECT_EQ(prompter.filePanelMessages, QStringList{"Save Front Cover to Local"});
+    ASSERT_EQ(prompter.savePanelRequests.size(), 1);
+    EXPECT_EQ(prompter.savePanelRequests.first().proposedName, QStringLiteral("a.mp3_Front Cover.png"));
+    EXPECT_EQ(prompter.savePanelRequests.first().title, QStringLiteral("Save Front Cover to Local"));
     EXPECT_EQ(testsupport::readBytes(dir.filePath("saved.png")), testsupport::readBytes(testsupport::fixturePath("cover.png")));
     EXPECT_TRUE(prompter.asked.isEmpty());
 }
@@ -274,7 +275,7 @@ TEST_F(ArtworkPanelTest, APictureThatCanNoLongerBeReadShowsAsSuch)
     const QModelIndex cell = panel.gridModel()->index(0);
     EXPECT_TRUE(cell.data(DQArtworkGridModel::UnreadableRole).toBool());
     EXPECT_TRUE(cell.data(Qt::DecorationRole).value<QImage>().isNull());
-    prompter.saveFileAnswer = dir.filePath("lost.jpg");
+    prompter.savePanelAnswers = {dir.filePath("lost.jpg")};
     panel.cellForRow(0)->saveImageToLocal();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("lost.jpg")));
     ASSERT_EQ(prompter.asked.size(), 1);

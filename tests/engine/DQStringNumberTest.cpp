@@ -42,4 +42,28 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"-9223372036854775808", -9223372036854775807LL - 1, -2147483647 - 1, true},
                       NumberCase{"-99999999999999999999", -9223372036854775807LL - 1, -2147483647 - 1, true}));
 
+struct DecimalCase {
+    const char* text;
+    double value;
+};
+
+void PrintTo(const DecimalCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
+
+class DQStringDecimalTest : public ::testing::TestWithParam<DecimalCase> {};
+
+TEST_P(DQStringDecimalTest, ReadsTheLeadingDecimal)
+{
+    EXPECT_DOUBLE_EQ(DQString::doubleValue(QString::fromUtf8(GetParam().text)), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DQStringDecimalTest,
+    ::testing::Values(DecimalCase{"", 0.0}, DecimalCase{"abc", 0.0}, DecimalCase{"1.5", 1.5},
+                      DecimalCase{" -5", -5.0}, DecimalCase{"+0.01s", 0.01}, DecimalCase{"02.50x", 2.5},
+                      DecimalCase{".5", 0.5}, DecimalCase{"-.", 0.0}, DecimalCase{"1e1", 10.0},
+                      DecimalCase{"2e", 2.0}, DecimalCase{"1,5", 1.0}, DecimalCase{"nan", 0.0}));
+
 } // namespace

@@ -16,6 +16,15 @@ ZORAudioFilePtr makeFile(const QString& path, const QMap<QString, QString>& tags
     return file;
 }
 
+ZORAudioFilePtr makeFile(const QString& path, const QMap<QString, QString>& tags, const QMap<QString, QString>& custom,
+                         const QMap<QString, QString>& urls)
+{
+    auto file = makeFile(path, tags);
+    file->setDicCustomTags(custom);
+    file->setDicURLCustomTags(urls);
+    return file;
+}
+
 void selectRows(QTableView& table, const QList<int>& rows)
 {
     auto* selection = table.selectionModel();

@@ -64,6 +64,30 @@ INSTANTIATE_TEST_SUITE_P(Times, TimeTagWriting, ::testing::Values(
     SecondsToTag{-3.25, "[00:00.00]"},
     SecondsToTag{std::numeric_limits<double>::quiet_NaN(), "[00:00.00]"}));
 
+struct TagShift {
+    const char* tag;
+    double offset;
+    const char* shifted;
+
+    friend void PrintTo(const TagShift& c, std::ostream* out) { *out << c.tag << " " << c.offset; }
+};
+
+class TimeTagShifting : public ::testing::TestWithParam<TagShift> {};
+
+TEST_P(TimeTagShifting, MovesInWholeHundredths)
+{
+    EXPECT_EQ(HNUtils::shiftedTimeTag(QString::fromUtf8(GetParam().tag), GetParam().offset),
+              QString::fromUtf8(GetParam().shifted));
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, TimeTagShifting, ::testing::Values(
+    TagShift{"[00:12.34]", 1.0, "[00:13.34]"},
+    TagShift{"[00:10.00]", 0.01, "[00:10.01]"},
+    TagShift{"[00:00.29]", 0.0, "[00:00.29]"},
+    TagShift{"[99:59.99]", 0.01, "[100:00.00]"},
+    TagShift{"[00:01.00]", -0.995, "[00:00.00]"},
+    TagShift{"[00:01.00]", std::numeric_limits<double>::quiet_NaN(), "[00:00.00]"}));
+
 TEST(TimeTagWriting, LargeTimesStayDefined)
 {
     const QString tag = HNUtils::getTimeIntervalPeerStr(std::numeric_limits<double>::infinity());

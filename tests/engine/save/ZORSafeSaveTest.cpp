@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
+#include <taglib/tiostream.h>
 
 #include <cstring>
 #include <functional>
@@ -52,8 +54,8 @@ struct stat statusOf(const QString& path)
 // Writes a title, and a comment of the given size to make the tags grow.
 ZORSafeSave::WriteStep tagWriter(const QString& title, int commentSize = 100)
 {
-    return [=](const QString& path, DQError*) {
-        TagLib::FileRef file(QFile::encodeName(path).constData());
+    return [=](TagLib::IOStream* stream, DQError*) {
+        TagLib::FileRef file(stream);
         if (file.isNull())
             return false;
         file.tag()->setTitle(TagLib::String(title.toStdString(), TagLib::String::UTF8));
@@ -61,6 +63,9 @@ ZORSafeSave::WriteStep tagWriter(const QString& title, int commentSize = 100)
         return file.save();
     };
 }
+
+// Room for the largest comment the tests write.
+const ZORSafeSave::Checks LargeTags{ZORSafeSave::readSignature, {}, 400000, std::chrono::seconds(20)};
 
 Signature signatureOf(const QString& path)
 {
@@ -158,35 +163,61 @@ const char* const TaggedFixtures[] = {"mp3-id3v24.mp3", "flac.flac"};
 
 // ---------------------------------------------------------------------------------------
 
-class SafeSaveRoundTrip : public ::testing::TestWithParam<const char*> {};
+struct RoundTrip {
+    const char* fixture;
+    bool audioMoves; // the grown tags stand in front of the audio: a working copy replaces the file
+};
+
+void PrintTo(const RoundTrip& trip, std::ostream* os)
+{
+    *os << trip.fixture;
+}
+
+class SafeSaveRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(SafeSaveRoundTrip, WritesTagsAndKeepsTheAudio)
 {
-    Target target(GetParam());
+    const char* fixture = GetParam().fixture;
+    Target target(fixture);
     const ino_t inodeBefore = statusOf(target.path()).st_ino;
 
     DQError error;
-    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Safe Title", 300000), &error))
+    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Safe Title", 300000), &error, LargeTags))
         << error.description.toStdString();
 
     EXPECT_EQ(titleOf(target.path()), "Safe Title");
-    EXPECT_EQ(AudioIntegrity::of(target.path()), AudioIntegrity::of(testsupport::fixturePath(GetParam())));
-    EXPECT_NE(statusOf(target.path()).st_ino, inodeBefore) << "the file was not replaced";
+    EXPECT_EQ(AudioIntegrity::of(target.path()), AudioIntegrity::of(testsupport::fixturePath(fixture)));
+    EXPECT_EQ(statusOf(target.path()).st_ino != inodeBefore, GetParam().audioMoves) << "replaced or written in place";
     target.expectAlone();
 }
 
-// The Ogg stream's bitrate grows with its tags, the others' do not.
+// The Ogg stream's bitrate grows with its tags, the others' do not. The M4A file's movie
+// atom and the WAV file's tag chunk follow the audio.
 INSTANTIATE_TEST_SUITE_P(Containers, SafeSaveRoundTrip,
-                         ::testing::Values("mp3-id3v24.mp3", "flac.flac", "ogg-vorbis.ogg", "ogg-opus.ogg",
-                                           "m4a-aac.m4a", "wav-id3.wav"));
+                         ::testing::Values(RoundTrip{"mp3-id3v24.mp3", true}, RoundTrip{"flac.flac", true},
+                                           RoundTrip{"ogg-vorbis.ogg", true}, RoundTrip{"ogg-opus.ogg", true},
+                                           RoundTrip{"m4a-aac.m4a", false}, RoundTrip{"wav-id3.wav", false}));
 
 // ---------------------------------------------------------------------------------------
 
-// Changes what the copy's own headers say about its audio.
-void changeAudioProperties(const QString& path)
+QByteArray contentOf(TagLib::IOStream* stream)
 {
-    QByteArray bytes = readBytes(path);
-    if (path.endsWith(".flac")) {
+    stream->seek(0);
+    const TagLib::ByteVector data = stream->readBlock(static_cast<unsigned long>(stream->length()));
+    return QByteArray(data.data(), data.size());
+}
+
+void overwrite(TagLib::IOStream* stream, const QByteArray& bytes)
+{
+    stream->seek(0);
+    stream->writeBlock(TagLib::ByteVector(bytes.constData(), static_cast<unsigned int>(bytes.size())));
+}
+
+// Changes what the file's own headers say about its audio.
+void changeAudioProperties(TagLib::IOStream* stream)
+{
+    QByteArray bytes = contentOf(stream);
+    if (bytes.startsWith("fLaC")) {
         // STREAMINFO's sample rate, 20 bits from byte 18: 22050 becomes 44100.
         bytes[18] = char(0x0A);
         bytes[19] = char(0xC4);
@@ -197,35 +228,43 @@ void changeAudioProperties(const QString& path)
         ASSERT_GT(info, 0);
         bytes[info + 11] = char(bytes[info + 11] / 2);
     }
-    ASSERT_TRUE(writeBytes(path, bytes));
+    overwrite(stream, bytes);
 }
 
 struct Fault {
     const char* name;
-    std::function<bool(const QString& path, DQError* error)> write;
+    ZORSafeSave::WriteStep write;
     QList<qint64> codes; // any of them will do: which check notices depends on the container
 };
 
 const Fault Faults[] = {
     {"StepFailsWithItsError",
-     [](const QString&, DQError* error) {
+     [](TagLib::IOStream*, DQError* error) {
          DQSetError(error, "can not create id3v2 tag!", -1000, {});
          return false;
      },
      {-1000}},
-    {"StepFailsSilently", [](const QString&, DQError*) { return false; }, {ZORSafeSave::WriteFailed}},
+    {"StepFailsSilently", [](TagLib::IOStream*, DQError*) { return false; }, {ZORSafeSave::WriteFailed}},
+    // Caught before anything is written: both cut into the audio data.
     {"StepTruncates",
-     [](const QString& path, DQError*) { return QFile::resize(path, QFileInfo(path).size() / 2); },
-     {ZORSafeSave::CopyTooSmall, ZORSafeSave::AudioChanged, ZORSafeSave::UnreadableAudio}},
-    {"StepCorrupts",
-     [](const QString& path, DQError*) { return writeBytes(path, QByteArray(QFileInfo(path).size(), 'x')); },
-     {ZORSafeSave::UnreadableAudio}},
-    {"StepChangesTheAudio",
-     [](const QString& path, DQError*) {
-         changeAudioProperties(path);
+     [](TagLib::IOStream* stream, DQError*) {
+         stream->truncate(stream->length() / 2);
          return true;
      },
-     {ZORSafeSave::AudioChanged}},
+     {ZORSafeSave::AudioDataOverwritten}},
+    {"StepCorrupts",
+     [](TagLib::IOStream* stream, DQError*) {
+         overwrite(stream, QByteArray(stream->length(), 'x'));
+         return true;
+     },
+     {ZORSafeSave::AudioDataOverwritten}},
+    // The MP3's Info header is the first frame of its audio; FLAC's stream info is a metadata block.
+    {"StepChangesTheAudio",
+     [](TagLib::IOStream* stream, DQError*) {
+         changeAudioProperties(stream);
+         return true;
+     },
+     {ZORSafeSave::AudioChanged, ZORSafeSave::AudioDataOverwritten}},
 };
 
 void PrintTo(const Fault& fault, std::ostream* os)
@@ -265,7 +304,8 @@ TEST(SafeSave, ACallerGivenReaderDecides)
         return std::optional<Signature>();
     };
     DQError error;
-    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("T"), &error, rejecting));
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("T"), &error,
+                                   {rejecting, {}, 0, std::chrono::seconds(20)}));
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(error.code, ZORSafeSave::UnreadableAudio);
     target.expectUntouched();
@@ -342,7 +382,7 @@ TEST_F(SafeSaveInPlace, WritesTheFileItselfWhereItsFolderTakesNoNewFile)
         GTEST_SKIP() << "cannot make a folder read-only here";
 
     DQError error;
-    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter("In place", 50000), &error))
+    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter("In place", 50000), &error, LargeTags))
         << error.description.toStdString();
     EXPECT_EQ(titleOf(target.path()), "In place");
     EXPECT_EQ(statusOf(target.path()).st_ino, inodeBefore);
@@ -357,9 +397,10 @@ TEST_F(SafeSaveInPlace, RestoresTheBackupWhenTheCheckFails)
         GTEST_SKIP() << "cannot make a folder read-only here";
 
     DQError error;
-    const auto truncating = [](const QString& path, DQError*) { return QFile::resize(path, 100); };
-    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, truncating, &error));
-    EXPECT_EQ(error.code, ZORSafeSave::CopyTooSmall) << error.description.toStdString();
+    const auto rejecting = [](const QString&, DQError*) { return std::optional<Signature>(); };
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("In place", 50000), &error,
+                                   {rejecting, {}, 400000, std::chrono::seconds(20)}));
+    EXPECT_EQ(error.code, ZORSafeSave::UnreadableAudio) << error.description.toStdString();
     target.expectUntouched();
     EXPECT_EQ(leftovers(backups.path(), {}), QStringList()) << "the backup copy stayed";
 }
@@ -403,7 +444,8 @@ TEST_P(SafeSaveOutOfRoom, SaysWhyAndLeavesTheTarget)
     if (!room.tmpfsSize)
         limit.emplace(rlim_t(target.before.size() + 1024));
     DQError error;
-    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Too big", room.commentSize), &error));
+    EXPECT_FALSE(
+        ZORSafeSave::save(target.path(), target.expected, tagWriter("Too big", room.commentSize), &error, LargeTags));
     limit.reset();
     folder.reset();
 
@@ -418,8 +460,8 @@ TEST_P(SafeSaveOutOfRoom, SaysWhyAndLeavesTheTarget)
 INSTANTIATE_TEST_SUITE_P(Devices, SafeSaveOutOfRoom,
                          ::testing::Values(OutOfRoom{"mp3-id3v24.mp3", 300000, false, 64 * 1024},
                                            OutOfRoom{"flac.flac", 300000, false, 64 * 1024},
-                                           OutOfRoom{"wav-id3.wav", 100, false, 32 * 1024}, // no room for the copy
-                                           OutOfRoom{"flac.flac", 100, true, 16 * 1024},    // none to save in place
+                                           OutOfRoom{"wav-id3.wav", 30000, false, 32 * 1024}, // no room for the tag
+                                           OutOfRoom{"flac.flac", 30000, true, 16 * 1024},    // none to save in place
                                            OutOfRoom{"mp3-id3v24.mp3", 1500, false, 0},
                                            OutOfRoom{"mp3-id3v24.mp3", 1500, true, 0},
                                            OutOfRoom{"mp3-id3v24.mp3", 300000, false, 0},
@@ -458,5 +500,183 @@ TEST(AudioSignatureMatch, AnUnknownBitrateIsNotCompared)
     EXPECT_TRUE(ogg.matches({500, 22050, 1, 46}));
     EXPECT_FALSE(ogg.matches({400, 22050, 1, 0}));
 }
+
+// ---------------------------------------------------------------------------------------
+
+// Stops the save at a stage, as a killed process would, after fn has done its part.
+class StopAt {
+public:
+    StopAt(ZORSafeSave::Stage stage, std::function<void(int fd)> fn = {})
+    {
+        ZORSafeSave::setStageHook([stage, fn](ZORSafeSave::Stage reached, int fd) {
+            if (reached != stage)
+                return true;
+            if (fn)
+                fn(fd);
+            return false;
+        });
+    }
+    ~StopAt() { ZORSafeSave::setStageHook({}); }
+    StopAt(const StopAt&) = delete;
+    StopAt& operator=(const StopAt&) = delete;
+};
+
+TEST(SafeSaveRecovery, AJournalLeftByAKilledSaveIsRolledBackAtTheNextStart)
+{
+    Target target("wav-id3.wav");
+    {
+        // Killed half-way through writing the file: the RIFF size it rewrites is garbage
+        // already, and the grown tag is half there.
+        const StopAt kill(ZORSafeSave::Stage::JournalSynced, [&target](int fd) {
+            ASSERT_EQ(::pwrite(fd, "junk", 4, 4), 4);
+            ASSERT_EQ(::pwrite(fd, "half a tag", 10, target.before.size()), 10);
+        });
+        DQError error;
+        EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Killed", 30000), &error, LargeTags));
+    }
+    ASSERT_NE(readBytes(target.path()), target.before);
+    ASSERT_EQ(leftovers(target.folder(), {target.name()}), QStringList{"." + target.name() + ".orrelby-journal"});
+
+    ZORSafeSave::recoverLeftovers();
+    target.expectUntouched();
+}
+
+TEST(SafeSaveRecovery, AStaleWorkingCopyIsRemovedAndAUsersLookAlikeIsNot)
+{
+    Target target("mp3-id3v24.mp3");
+    {
+        const StopAt kill(ZORSafeSave::Stage::WorkingCopySynced);
+        DQError error;
+        EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Killed", 30000), &error, LargeTags));
+    }
+    const QStringList stale = leftovers(target.folder(), {target.name()});
+    ASSERT_EQ(stale.size(), 1);
+    EXPECT_TRUE(stale.first().startsWith(".mp3-id3v24.orrelby-save-")) << stale.first().toStdString();
+    // Named like ours, but not: another inode, and a journal that is no journal.
+    const QStringList users{".mp3-id3v24.orrelby-save-1a2b3c.mp3", "." + target.name() + ".orrelby-journal"};
+    for (const QString& name : users)
+        ASSERT_TRUE(writeBytes(target.folder() + "/" + name, "the user's own"));
+
+    ZORSafeSave::recoverFolder(target.folder());
+    QStringList kept = users;
+    kept.append(target.name());
+    EXPECT_EQ(leftovers(target.folder(), kept), QStringList());
+    for (const QString& name : users)
+        EXPECT_EQ(readBytes(target.folder() + "/" + name), "the user's own");
+    EXPECT_EQ(readBytes(target.path()), target.before);
+}
+
+// ---------------------------------------------------------------------------------------
+
+// A fixture whose tags TagLib already saved once, with the padding it gives them. The M4A
+// file is first laid out with its movie atom in front of the audio.
+QString paddedCopy(const QString& folder, const char* fixture)
+{
+    const QString path = folder + "/" + fixture;
+    if (QString(fixture).endsWith(".m4a")) {
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-i", testsupport::fixturePath(fixture), "-c", "copy",
+                                "-movflags", "+faststart", path});
+        if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+            return {};
+    } else if (!QFile::copy(testsupport::fixturePath(fixture), path)) {
+        return {};
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    TagLib::FileRef file(QFile::encodeName(path).constData());
+    file.tag()->setComment("padded by a first save");
+    return file.save() ? path : QString();
+}
+
+struct PathChoice {
+    const char* fixture;
+    int titleLength;
+    bool inPlace;
+};
+
+void PrintTo(const PathChoice& choice, std::ostream* os)
+{
+    *os << choice.fixture << " with a title of " << choice.titleLength;
+}
+
+class SafeSavePath : public ::testing::TestWithParam<PathChoice> {};
+
+TEST_P(SafeSavePath, WritesInPlaceWhatFitsTheTagsRoom)
+{
+    const QTemporaryDir folder;
+    const QString path = paddedCopy(folder.path(), GetParam().fixture);
+    ASSERT_FALSE(path.isEmpty());
+    const AudioIntegrity::Fingerprint audio = AudioIntegrity::of(path);
+    const ino_t inodeBefore = statusOf(path).st_ino;
+    const QString title(GetParam().titleLength, QChar('t'));
+
+    DQError error;
+    ASSERT_TRUE(ZORSafeSave::save(path, signatureOf(path), tagWriter(title), &error, LargeTags))
+        << error.description.toStdString();
+    EXPECT_EQ(statusOf(path).st_ino == inodeBefore, GetParam().inPlace);
+    EXPECT_EQ(titleOf(path), title);
+    EXPECT_EQ(AudioIntegrity::of(path), audio);
+    EXPECT_EQ(leftovers(folder.path(), {QFileInfo(path).fileName()}), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, SafeSavePath,
+                         ::testing::Values(PathChoice{"mp3-id3v24.mp3", 12, true}, PathChoice{"flac.flac", 12, true},
+                                           PathChoice{"m4a-aac.m4a", 12, true}, PathChoice{"mp3-id3v24.mp3", 20000, false},
+                                           PathChoice{"flac.flac", 20000, false}, PathChoice{"m4a-aac.m4a", 20000, false}));
+
+// ---------------------------------------------------------------------------------------
+
+struct Bound {
+    const char* name;
+    ZORSafeSave::WriteStep write;
+    qint64 code;
+    std::chrono::milliseconds timeLimit;
+};
+
+void PrintTo(const Bound& bound, std::ostream* os)
+{
+    *os << bound.name;
+}
+
+const Bound Bounds[] = {
+    {"OneLargeWrite",
+     [](TagLib::IOStream* stream, DQError*) {
+         stream->seek(0, TagLib::IOStream::End);
+         stream->writeBlock(TagLib::ByteVector(200 * 1024, 'x'));
+         return true;
+     },
+     ZORSafeSave::WriteTooLarge, std::chrono::seconds(20)},
+    // A damaged table's count sends TagLib round a loop of small writes.
+    {"EndlessSmallWrites",
+     [](TagLib::IOStream* stream, DQError*) -> bool {
+         stream->seek(0, TagLib::IOStream::End);
+         for (;;)
+             stream->writeBlock(TagLib::ByteVector::fromUInt(7));
+     },
+     ZORSafeSave::WriteTooLarge, std::chrono::seconds(20)},
+    {"PastTheDeadline",
+     [](TagLib::IOStream* stream, DQError*) {
+         ::usleep(60 * 1000);
+         stream->seek(0, TagLib::IOStream::End);
+         stream->writeBlock("late");
+         return true;
+     },
+     ZORSafeSave::WriteTooSlow, std::chrono::milliseconds(30)},
+};
+
+class SafeSaveBounds : public ::testing::TestWithParam<Bound> {};
+
+TEST_P(SafeSaveBounds, RefusesBeforeTheDiskIsTouched)
+{
+    const Target target("wav-id3.wav");
+    DQError error;
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, GetParam().write, &error,
+                                   {ZORSafeSave::readSignature, {}, 1000, GetParam().timeLimit}));
+    EXPECT_EQ(error.code, GetParam().code) << error.description.toStdString();
+    target.expectUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, SafeSaveBounds, ::testing::ValuesIn(Bounds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,417 @@
+#include "engine/save/ZORAudioDataLayout.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+using Range = ZORAudioDataLayout::Range;
+
+// The file's bytes, mapped: walking thousands of frame headers touches only their pages.
+class ByteSource {
+public:
+    ByteSource(const char* data, qint64 size) : m_data(data), m_size(size) {}
+
+    qint64 size() const { return m_size; }
+
+    // The bytes at [offset, offset + length), fewer at the end of the file; not copied.
+    QByteArray bytes(qint64 offset, qint64 length) const
+    {
+        if (offset < 0 || offset >= m_size)
+            return {};
+        return QByteArray::fromRawData(m_data + offset, qsizetype(std::min(length, m_size - offset)));
+    }
+    bool has(qint64 offset, const char* text) const
+    {
+        const qsizetype length = qsizetype(std::strlen(text));
+        return bytes(offset, length) == QByteArray::fromRawData(text, length);
+    }
+    quint64 number(qint64 offset, int width, bool bigEndian) const
+    {
+        const QByteArray data = bytes(offset, width);
+        if (data.size() < width)
+            return 0;
+        quint64 value = 0;
+        for (int i = 0; i < width; ++i)
+            value |= quint64(quint8(data[bigEndian ? i : width - 1 - i])) << (8 * (width - 1 - i));
+        return value;
+    }
+    // Asks for bytes ahead of a walk, whose next step the memory cannot guess.
+    void prefetch(qint64 offset) const
+    {
+        if (offset >= 0 && offset < m_size)
+            __builtin_prefetch(m_data + offset);
+    }
+    quint64 be(qint64 offset, int width) const { return number(offset, width, true); }
+    quint64 le(qint64 offset, int width) const { return number(offset, width, false); }
+
+private:
+    const char* m_data;
+    qint64 m_size;
+};
+
+using Layout = std::optional<ZORAudioDataLayout>;
+
+Layout damaged(QString* why, const QString& reason)
+{
+    if (why)
+        *why = reason;
+    return std::nullopt;
+}
+
+ZORAudioDataLayout layout(const char* container, QList<Range> audio)
+{
+    ZORAudioDataLayout found;
+    found.container = QString::fromLatin1(container);
+    found.audio = std::move(audio);
+    return found;
+}
+
+// Where an ID3v2 tag at offset says it ends (the offset itself when there is none).
+qint64 afterID3v2(const ByteSource& source, qint64 offset)
+{
+    if (!source.has(offset, "ID3"))
+        return offset;
+    const QByteArray header = source.bytes(offset, 10);
+    qint64 size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = (size << 7) | (quint8(header[i]) & 0x7F);
+    return offset + 10 + size + ((quint8(header[5]) & 0x10) ? 10 : 0);
+}
+
+// The size of trailing tags an ID3v1 tag and an APE footer say they take; for containers
+// whose audio end cannot be found otherwise.
+qint64 trailingTagBytes(const ByteSource& source)
+{
+    qint64 end = source.size();
+    if (end >= 128 && source.has(end - 128, "TAG"))
+        end -= 128;
+    if (end >= 32 && source.has(end - 32, "APETAGEX"))
+        end -= qint64(source.le(end - 20, 4)) + ((source.le(end - 12, 4) & 0x80000000u) ? 32 : 0);
+    return source.size() - std::max<qint64>(end, 0);
+}
+
+// ---- MPEG audio
+
+struct MpegFrame {
+    int length = 0;
+    int kind = 0; // version, layer and sample rate: alike in every frame of a stream
+};
+
+std::optional<MpegFrame> mpegFrame(const QByteArray& header)
+{
+    if (header.size() < 4)
+        return std::nullopt;
+    const quint8 b1 = quint8(header[1]), b2 = quint8(header[2]);
+    if (quint8(header[0]) != 0xFF || (b1 & 0xE0) != 0xE0)
+        return std::nullopt;
+    const int version = (b1 >> 3) & 3; // 0: 2.5, 2: 2, 3: 1
+    const int layer = (b1 >> 1) & 3;   // 1: III, 2: II, 3: I
+    const int bitrateIndex = b2 >> 4;
+    const int rateIndex = (b2 >> 2) & 3;
+    if (version == 1 || layer == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
+        return std::nullopt;
+    static constexpr std::array<std::array<int, 15>, 5> Bitrates{{
+        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+    }};
+    static constexpr std::array<int, 3> Rates{44100, 48000, 32000};
+    const bool v1 = version == 3;
+    const int table = v1 ? 3 - layer : (layer == 3 ? 3 : 4);
+    const int bitrate = Bitrates[size_t(table)][size_t(bitrateIndex)] * 1000;
+    const int rate = Rates[size_t(rateIndex)] >> (v1 ? 0 : version == 2 ? 1 : 2);
+    const int padding = (b2 >> 1) & 1;
+    int length = 0;
+    if (layer == 3)
+        length = (12 * bitrate / rate + padding) * 4;
+    else
+        length = (layer == 1 && !v1 ? 72 : 144) * bitrate / rate + padding;
+    return MpegFrame{length, (b1 & 0x1E) << 8 | (b2 & 0x0C)};
+}
+
+// A frame at offset that three more frames of the same stream follow.
+bool startsMpegStream(const ByteSource& source, qint64 offset)
+{
+    const auto first = mpegFrame(source.bytes(offset, 4));
+    if (!first)
+        return false;
+    qint64 next = offset + first->length;
+    for (int i = 0; i < 3 && next < source.size(); ++i) {
+        const auto frame = mpegFrame(source.bytes(next, 4));
+        if (!frame || frame->kind != first->kind)
+            return false;
+        next += frame->length;
+    }
+    return next <= source.size();
+}
+
+constexpr qint64 MpegSearchLimit = 1 << 20;
+
+Layout mpegLayout(const ByteSource& source, qint64 from, QString* why)
+{
+    qint64 start = from;
+    // Junk before the first frame is skipped, up to a limit, as players do.
+    const qint64 limit = std::min(source.size(), from + MpegSearchLimit);
+    while (start + 4 <= limit && !startsMpegStream(source, start))
+        ++start;
+    const auto first = mpegFrame(source.bytes(start, 4));
+    if (!first)
+        return damaged(why, QStringLiteral("no MPEG audio frames were found"));
+    qint64 end = start;
+    for (;;) {
+        const auto frame = mpegFrame(source.bytes(end, 4));
+        if (!frame || frame->kind != first->kind || end + frame->length > source.size())
+            break;
+        // Frames of a stream are about as long as each other.
+        source.prefetch(end + 16 * qint64(frame->length));
+        end += frame->length;
+    }
+    return layout("MPEG", {{start, end}});
+}
+
+// ---- MP4
+
+struct Mp4Walk {
+    const ByteSource& source;
+    QList<Range> media;
+    QList<std::pair<qint64, qint64>> tables; // offset of each chunk offset atom, entry width
+    QString damage;
+
+    bool walk(qint64 from, qint64 to, int depth)
+    {
+        static const QList<QByteArray> Parents{"moov", "trak", "mdia", "minf", "stbl"};
+        for (qint64 offset = from; offset + 8 <= to;) {
+            qint64 size = qint64(source.be(offset, 4));
+            const QByteArray type = source.bytes(offset + 4, 4);
+            qint64 header = 8;
+            if (size == 1) {
+                size = qint64(source.be(offset + 8, 8));
+                header = 16;
+            } else if (size == 0 && depth == 0) {
+                size = to - offset;
+            }
+            if (size < header || offset + size > to) {
+                damage = QStringLiteral("its “%1” atom does not fit in its place").arg(QString::fromLatin1(type));
+                return false;
+            }
+            if (type == "mdat")
+                media.append({offset + header, offset + size});
+            else if (type == "stco" || type == "co64")
+                tables.append({offset, type == "stco" ? 4 : 8});
+            else if (Parents.contains(type) && !walk(offset + header, offset + size, depth + 1))
+                return false;
+            offset += size;
+        }
+        return true;
+    }
+};
+
+Layout mp4Layout(const ByteSource& source, QString* why)
+{
+    Mp4Walk walk{source, {}, {}, {}};
+    if (!walk.walk(0, source.size(), 0))
+        return damaged(why, walk.damage);
+    if (walk.media.isEmpty())
+        return damaged(why, QStringLiteral("it has no media data atom"));
+    ZORAudioDataLayout found = layout("MP4", walk.media);
+    for (const auto& [offset, width] : walk.tables) {
+        const qint64 size = qint64(source.be(offset, 4));
+        const qint64 count = qint64(source.be(offset + 12, 4));
+        if (size != 16 + count * width)
+            return damaged(why, QStringLiteral("its chunk offset table does not fit its atom"));
+        const QByteArray entries = source.bytes(offset + 16, count * width);
+        for (qint64 i = 0; i < count; ++i) {
+            quint64 value = 0;
+            for (int b = 0; b < width; ++b)
+                value = value << 8 | quint8(entries[i * width + b]);
+            const bool inMedia = std::any_of(walk.media.begin(), walk.media.end(), [&](const Range& range) {
+                return qint64(value) >= range.start && qint64(value) < range.end;
+            });
+            if (!inMedia)
+                return damaged(why, QStringLiteral("its chunk offset table points outside its media data"));
+            found.chunkOffsets.append(value);
+        }
+    }
+    return found;
+}
+
+// ---- FLAC, RIFF and AIFF, ASF
+
+Layout flacLayout(const ByteSource& source, qint64 from, QString* why)
+{
+    qint64 offset = from + 4;
+    for (bool last = false; !last;) {
+        const QByteArray header = source.bytes(offset, 4);
+        if (header.size() < 4)
+            return damaged(why, QStringLiteral("its metadata blocks run past its end"));
+        last = quint8(header[0]) & 0x80;
+        offset += 4 + qint64(source.be(offset + 1, 3));
+    }
+    const QByteArray sync = source.bytes(offset, 2);
+    if (sync.size() < 2 || quint8(sync[0]) != 0xFF || (quint8(sync[1]) & 0xFE) != 0xF8)
+        return damaged(why, QStringLiteral("no FLAC frame follows its metadata blocks"));
+    const qint64 end = source.size() - (source.size() >= 128 && source.has(source.size() - 128, "TAG") ? 128 : 0);
+    return layout("FLAC", {{offset, end}});
+}
+
+// The payload of the first chunk named data in a RIFF or IFF file.
+Layout chunkLayout(const ByteSource& source, const char* container, const char* data, bool bigEndian, QString* why)
+{
+    for (qint64 offset = 12; offset + 8 <= source.size();) {
+        const qint64 size = qint64(source.number(offset + 4, 4, bigEndian));
+        if (source.has(offset, data)) {
+            // A stream written before its length was known says 0 or -1: it runs to the end.
+            const qint64 end = size == 0 || size == 0xFFFFFFFF ? source.size() : offset + 8 + size;
+            if (end > source.size())
+                return damaged(why, QStringLiteral("its audio chunk runs past its end"));
+            return layout(container, {{offset + 8, end}});
+        }
+        offset += 8 + size + (size & 1);
+    }
+    return damaged(why, QStringLiteral("it has no audio chunk"));
+}
+
+const QByteArray AsfHeader = QByteArray::fromHex("3026b2758e66cf11a6d900aa0062ce6c");
+const QByteArray AsfData = QByteArray::fromHex("3626b2758e66cf11a6d900aa0062ce6c");
+
+Layout asfLayout(const ByteSource& source, QString* why)
+{
+    // The data object is looked for by its own mark; the header must end right before it.
+    qint64 data = -1;
+    for (qint64 offset = 30; data < 0 && offset < source.size(); offset += 64 * 1024) {
+        const qsizetype found = source.bytes(offset, 64 * 1024 + 15).indexOf(AsfData);
+        if (found >= 0)
+            data = offset + found;
+    }
+    if (data < 0)
+        return damaged(why, QStringLiteral("it has no ASF data object"));
+    if (qint64(source.le(16, 8)) != data)
+        return damaged(why, QStringLiteral("its ASF header size does not match where its data object starts"));
+    const qint64 size = qint64(source.le(data + 16, 8));
+    const qint64 end = size == 0 ? source.size() : data + size;
+    if (size != 0 && (size < 50 || end > source.size()))
+        return damaged(why, QStringLiteral("its ASF data object does not fit in the file"));
+    return layout("ASF", {{data, end}});
+}
+
+// ---- Ogg: the packets of every page after the header pages (no granule position). TagLib
+// renumbers the pages after a grown comment, so page headers may change, packets may not.
+
+Layout oggLayout(const ByteSource& source, QString* why)
+{
+    QList<Range> audio;
+    bool inHeaders = true;
+    qint64 offset = 0;
+    while (offset + 27 <= source.size() && source.has(offset, "OggS")) {
+        const int segments = int(source.be(offset + 26, 1));
+        const QByteArray table = source.bytes(offset + 27, segments);
+        qint64 payload = 0;
+        for (const char lacing : table)
+            payload += quint8(lacing);
+        const qint64 body = offset + 27 + segments;
+        if (table.size() < segments || body + payload > source.size())
+            return damaged(why, QStringLiteral("an Ogg page runs past its end"));
+        // A header packet spread over several pages leaves the pages it does not end on at -1.
+        const quint64 granule = source.le(offset + 6, 8);
+        inHeaders = inHeaders && (granule == 0 || granule == ~quint64(0));
+        if (!inHeaders && payload > 0)
+            audio.append({body, body + payload});
+        offset = body + payload;
+    }
+    if (audio.isEmpty())
+        return damaged(why, QStringLiteral("it has no Ogg audio pages"));
+    return layout("Ogg", audio);
+}
+
+// ---- Monkey's Audio, Musepack, TrueAudio: from the sizes their audio headers give.
+
+Layout apeLayout(const ByteSource& source, qint64 start, QString* why)
+{
+    if (source.le(start + 4, 2) < 3980) {
+        // Older files do not give the size of their frame data; their end is where the
+        // trailing tags begin.
+        return layout("Monkey's Audio", {{start, source.size() - trailingTagBytes(source)}});
+    }
+    qint64 end = start;
+    for (int field = 0; field < 4; ++field)
+        end += qint64(source.le(start + 8 + 4 * field, 4));
+    end += qint64(source.le(start + 24, 4)) + (qint64(source.le(start + 28, 4)) << 32) + qint64(source.le(start + 32, 4));
+    if (end > source.size())
+        return damaged(why, QStringLiteral("its Monkey's Audio frames run past its end"));
+    return layout("Monkey's Audio", {{start, end}});
+}
+
+Layout musepackLayout(const ByteSource& source, qint64 start, QString* why)
+{
+    for (qint64 offset = start + 4; offset + 3 <= source.size();) {
+        const QByteArray key = source.bytes(offset, 2);
+        qint64 size = 0;
+        int used = 0;
+        quint8 byte = 0x80;
+        while ((byte & 0x80) && used < 9) {
+            byte = quint8(source.be(offset + 2 + used, 1));
+            size = size << 7 | (byte & 0x7F);
+            ++used;
+        }
+        if (size < 2 + used || offset + size > source.size())
+            return damaged(why, QStringLiteral("a Musepack packet runs past its end"));
+        offset += size;
+        if (key == "SE")
+            return layout("Musepack", {{start, offset}});
+    }
+    return damaged(why, QStringLiteral("its Musepack stream has no end packet"));
+}
+
+Layout trueAudioLayout(const ByteSource& source, qint64 start, QString* why)
+{
+    const qint64 rate = qint64(source.le(start + 10, 4));
+    const qint64 samples = qint64(source.le(start + 14, 4));
+    if (rate <= 0)
+        return damaged(why, QStringLiteral("its TrueAudio header gives no sample rate"));
+    const qint64 frameSamples = 256 * rate / 245;
+    const qint64 frames = (samples + frameSamples - 1) / frameSamples;
+    const qint64 table = start + 22;
+    qint64 end = table + 4 * frames + 4;
+    const QByteArray sizes = source.bytes(table, 4 * frames);
+    if (sizes.size() < 4 * frames)
+        return damaged(why, QStringLiteral("its TrueAudio seek table runs past its end"));
+    for (qint64 i = 0; i < frames; ++i)
+        end += qint64(quint8(sizes[4 * i])) | qint64(quint8(sizes[4 * i + 1])) << 8 | qint64(quint8(sizes[4 * i + 2])) << 16
+            | qint64(quint8(sizes[4 * i + 3])) << 24;
+    if (end > source.size())
+        return damaged(why, QStringLiteral("its TrueAudio frames run past its end"));
+    return layout("TrueAudio", {{start, end}});
+}
+
+} // namespace
+
+std::optional<ZORAudioDataLayout> ZORAudioDataLayout::of(const char* data, qint64 size, QString* why)
+{
+    ByteSource source(data, size);
+    if (source.has(0, "RIFF") && source.has(8, "WAVE"))
+        return chunkLayout(source, "WAV", "data", false, why);
+    if (source.has(0, "FORM") && (source.has(8, "AIFF") || source.has(8, "AIFC")))
+        return chunkLayout(source, "AIFF", "SSND", true, why);
+    if (source.has(0, "OggS"))
+        return oggLayout(source, why);
+    if (source.bytes(0, 16) == AsfHeader)
+        return asfLayout(source, why);
+    if (source.has(4, "ftyp"))
+        return mp4Layout(source, why);
+    const qint64 start = std::min(afterID3v2(source, 0), size);
+    if (source.has(start, "fLaC"))
+        return flacLayout(source, start, why);
+    if (source.has(start, "MAC "))
+        return apeLayout(source, start, why);
+    if (source.has(start, "MPCK"))
+        return musepackLayout(source, start, why);
+    if (source.has(start, "MP+"))
+        return layout("Musepack", {{start, size - trailingTagBytes(source)}});
+    if (source.has(start, "TTA1"))
+        return trueAudioLayout(source, start, why);
+    return mpegLayout(source, start, why);
+}

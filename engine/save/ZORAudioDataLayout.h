@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Where the audio data of a file lies, found from the audio data itself (frame headers,
+// the media data atom, the data chunk or object, audio pages) and never from the sizes its
+// tags claim, so that a tag whose size was damaged cannot make a save cut into the audio.
+class ZORAudioDataLayout {
+public:
+    struct Range {
+        qint64 start;
+        qint64 end;
+        bool operator==(const Range&) const = default;
+    };
+
+    QString container;
+    QList<Range> audio;           // in file order; a save may move each one, never change it
+    QList<quint64> chunkOffsets;  // MP4: every entry of every chunk offset table, in file order
+
+    // The layout of the file of size bytes at data (mapped, best), or nothing, with why, when
+    // its container is not known or its structure does not hold together.
+    static std::optional<ZORAudioDataLayout> of(const char* data, qint64 size, QString* why);
+};

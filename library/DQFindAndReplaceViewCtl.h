@@ -1,0 +1,100 @@
+#pragma once
+
+#include "library/DQFindReplaceEngine.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+// The find-and-replace pane beside the library: searches the shown files' tag values shortly
+// after each change of the Find or Replace text, lists the hits by file and replaces them in
+// memory. Selecting a hit is announced so that the library, the tabs and the text controls
+// follow it. Main thread only.
+class DQFindAndReplaceViewCtl : public QObject {
+    Q_OBJECT
+public:
+    using FilesProvider = std::function<QList<ZORAudioFilePtr>()>;
+    // The pause after typing before a search runs.
+    static constexpr int kSearchDelayMs = 250;
+
+    explicit DQFindAndReplaceViewCtl(FilesProvider shownFiles, QObject* parent = nullptr);
+    ~DQFindAndReplaceViewCtl() override;
+
+    QWidget* view();
+    QLineEdit* lblFindTxt() { return loaded(m_lblFindTxt); }
+    QLineEdit* lblReplaceTxt() { return loaded(m_lblReplaceTxt); }
+    QCheckBox* chkCaseInsensitive() { return loaded(m_chkCaseInsensitive); }
+    QCheckBox* chkUseRegular() { return loaded(m_chkUseRegular); }
+    QPushButton* btnReplace() { return loaded(m_btnReplace); }
+    QPushButton* btnReplaceAll() { return loaded(m_btnReplaceAll); }
+    QTreeWidget* outlineView() { return loaded(m_outlineView); }
+    QLabel* lblResult() { return loaded(m_lblResult); }
+    const QList<DQFindResultEntry>& dataSource() const { return m_result.entries; }
+
+    // 0: the pane is a band above its results; 1: the controls beside the results.
+    qint64 layoutDir() const { return m_layoutDir; }
+    void setLayoutDir(qint64 direction);
+
+    // Empties the results when the library shows no file any more.
+    void notifyLibraryContentChange();
+    void beginFindWithEndEditting();
+    void replaceClick();
+    void replaceAllClick();
+    bool checkParamsValid();
+    // Focuses the Find field.
+    void focusFindField();
+
+protected:
+    // The first time the pane is shown in this process, the Find field takes the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // A part of the view, which is built first when needed.
+    template <class T>
+    T* loaded(T* const& part)
+    {
+        view();
+        return part;
+    }
+    void viewDidLoad();
+    void controlTextDidChange();
+    void replaceHits(const QList<DQFRResultItemPtr>& hits, const QString& event);
+    void reloadOutline();
+    void updateResultLabel();
+    void updateButtonStatus();
+    void outlineViewSelectionDidChange();
+    void itemClicked(QTreeWidgetItem* item);
+    void doubleClicked(QTreeWidgetItem* item);
+    DQFRResultItemPtr hitOf(const QTreeWidgetItem* item) const;
+    DQFindOptions options() const;
+
+    FilesProvider m_shownFiles;
+    DQFindResult m_result;
+    qint64 m_layoutDir = 0;
+    QTimer* m_searchTimer;
+
+    QPointer<QWidget> m_view;
+    QWidget* m_leftView = nullptr;
+    QWidget* m_rightView = nullptr;
+    QLineEdit* m_lblFindTxt = nullptr;
+    QLineEdit* m_lblReplaceTxt = nullptr;
+    QCheckBox* m_chkCaseInsensitive = nullptr;
+    QCheckBox* m_chkUseRegular = nullptr;
+    QPushButton* m_btnReplace = nullptr;
+    QPushButton* m_btnReplaceAll = nullptr;
+    QTreeWidget* m_outlineView = nullptr;
+    QLabel* m_lblResult = nullptr;
+    QFrame* m_horLine = nullptr;
+    QFrame* m_verLine = nullptr;
+};

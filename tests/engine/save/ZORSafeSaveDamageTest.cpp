@@ -1,0 +1,143 @@
+#include "engine/ZORAudioFileMgr.h"
+#include "tests/common/AudioIntegrity.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <functional>
+
+// Valid files with one size field damaged, saved through their containers: each is refused
+// and left byte for byte, or saved with its audio and its new title intact.
+
+namespace {
+
+using testsupport::AudioIntegrity;
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
+// The title an independent reader finds in the file.
+QString titleByFfprobe(const QString& path)
+{
+    QProcess ffprobe;
+    ffprobe.start("ffprobe", {"-v", "error", "-show_entries", "format_tags=title", "-of", "default=nw=1:nk=1", path});
+    ffprobe.waitForFinished(60000);
+    return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
+}
+
+// The fixture with its movie atom moved in front of the audio, so that a grown tag moves the
+// audio and TagLib rewrites the chunk offsets.
+QByteArray movieFirst(const char* fixture)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.path() + "/faststart.m4a";
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-i", testsupport::fixturePath(fixture), "-c", "copy", "-movflags",
+                            "+faststart", path});
+    ffmpeg.waitForFinished(60000);
+    return readBytes(path);
+}
+
+void addToLittleEndian32(QByteArray& bytes, qsizetype at, qint64 delta)
+{
+    qToLittleEndian<quint32>(quint32(qFromLittleEndian<quint32>(bytes.constData() + at) + delta), bytes.data() + at);
+}
+
+void setBigEndian32(QByteArray& bytes, qsizetype at, quint32 value)
+{
+    qToBigEndian<quint32>(value, bytes.data() + at);
+}
+
+// The APE footer's tag size, 12 bytes into the footer, says the tag is 2 KiB longer.
+void apeSizeTooBig(QByteArray& bytes)
+{
+    const qsizetype footer = bytes.lastIndexOf("APETAGEX");
+    ASSERT_GT(footer, 0);
+    addToLittleEndian32(bytes, footer + 12, 2048);
+}
+
+qsizetype atomAt(const QByteArray& bytes, const char* type)
+{
+    const qsizetype at = bytes.indexOf(type) - 4;
+    EXPECT_GT(at, 0) << type;
+    return at;
+}
+
+struct Damage {
+    const char* name;
+    const char* fixture;
+    std::function<QByteArray()> source;
+    std::function<void(QByteArray&)> damage;
+    int titleLength; // long enough to grow the tag in front of the audio
+};
+
+void PrintTo(const Damage& damage, std::ostream* os)
+{
+    *os << damage.name;
+}
+
+QByteArray fixture(const char* name)
+{
+    return readBytes(testsupport::fixturePath(name));
+}
+
+const Damage Damages[] = {
+    {"Mp3ApeSizeTooBig", "mp3-all-tags.mp3", [] { return fixture("mp3-all-tags.mp3"); }, apeSizeTooBig, 20},
+    {"MusepackApeSizeTooBig", "musepack.mpc", [] { return fixture("musepack.mpc"); }, apeSizeTooBig, 20},
+    {"M4aChunkCountHuge", "m4a-aac.m4a", [] { return movieFirst("m4a-aac.m4a"); },
+     [](QByteArray& bytes) { setBigEndian32(bytes, atomAt(bytes, "stco") + 12, 0x40000000); }, 5000},
+    {"M4aChunkTableTooLong", "m4a-aac.m4a", [] { return movieFirst("m4a-aac.m4a"); },
+     [](QByteArray& bytes) {
+         const qsizetype stco = atomAt(bytes, "stco");
+         setBigEndian32(bytes, stco, qFromBigEndian<quint32>(bytes.constData() + stco) + 64);
+     },
+     5000},
+    {"M4aMovieSizeTooSmall", "m4a-aac.m4a", [] { return movieFirst("m4a-aac.m4a"); },
+     [](QByteArray& bytes) {
+         const qsizetype moov = atomAt(bytes, "moov");
+         setBigEndian32(bytes, moov, qFromBigEndian<quint32>(bytes.constData() + moov) - 200);
+     },
+     5000},
+    {"WmaHeaderSizeTooBig", "wma.wma", [] { return fixture("wma.wma"); },
+     [](QByteArray& bytes) { addToLittleEndian32(bytes, 16, 4096); }, 20},
+    {"WmaHeaderSizeTooSmall", "wma.wma", [] { return fixture("wma.wma"); },
+     [](QByteArray& bytes) { addToLittleEndian32(bytes, 16, -200); }, 20},
+};
+
+class SafeSaveDamagedFile : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(SafeSaveDamagedFile, IsRefusedOrSavedIntact)
+{
+    const Damage& damage = GetParam();
+    const QTemporaryDir folder;
+    const QString path = folder.path() + "/" + damage.fixture;
+    QByteArray bytes = damage.source();
+    ASSERT_FALSE(bytes.isEmpty());
+    damage.damage(bytes);
+    ASSERT_TRUE(writeBytes(path, bytes));
+    const AudioIntegrity::Fingerprint audio = AudioIntegrity::of(path);
+
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true);
+    ASSERT_TRUE(file);
+    const QString title(damage.titleLength, QChar('T'));
+    file->setter("title", title);
+    DQError error;
+    if (file->saveNew(path, &error)) {
+        EXPECT_EQ(AudioIntegrity::of(path), audio) << "saved, but its audio changed";
+        EXPECT_EQ(titleByFfprobe(path), title) << "saved, but without its title";
+    } else {
+        EXPECT_FALSE(error.description.isEmpty());
+        EXPECT_EQ(readBytes(path), bytes) << "refused, but changed: " << error.description.toStdString();
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{damage.fixture});
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SafeSaveDamagedFile, ::testing::ValuesIn(Damages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
