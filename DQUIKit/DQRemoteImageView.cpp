@@ -3,6 +3,7 @@
 #include "DQUIKit/DQImageCache.h"
 #include "DQUIKit/DQImageRequest.h"
 #include "DQUIKit/DQRemoteImageViewDelegate.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -38,7 +39,7 @@ void DQRemoteImageView::setImage(const QImage& image)
 
 void DQRemoteImageView::setUrlPath(const QString& urlPath)
 {
-    qDebug().noquote() << "remote image address:" << urlPath;
+    qCDebug(DQLog).noquote() << "remote image address:" << urlPath;
     if (isLoaded() && urlPath == m_urlPath)
         return;
     stopLoading();
@@ -69,7 +70,7 @@ void DQRemoteImageView::reload()
         m_delegate->imageViewWillSendARequest(this, request);
     if (!m_defaultImage.isNull())
         setImage(m_defaultImage);
-    qDebug().noquote() << "not in the image cache:" << m_urlPath;
+    qCDebug(DQLog).noquote() << "not in the image cache:" << m_urlPath;
     request->send();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 #include <QDir>
@@ -127,13 +128,13 @@ QList<QUrl> DQTrustedPathViewCtl::restoreDefaultsBookmarks()
         if (!path || stale)
             continue;
         if (containsPath(result, *path)) {
-            qDebug().noquote() << "已经存在";
+            qCDebug(DQLog).noquote() << "已经存在";
             continue;
         }
         result << QUrl::fromLocalFile(*path);
         platform::Bookmark::startAccessing(*path);
-        qDebug().noquote() << QStringLiteral("--- %1").arg(*path);
-        qDebug().noquote() << QStringLiteral("--- %1").arg(int(QFileInfo(*path).isReadable()));
+        qCDebug(DQLog).noquote() << QStringLiteral("--- %1").arg(*path);
+        qCDebug(DQLog).noquote() << QStringLiteral("--- %1").arg(int(QFileInfo(*path).isReadable()));
     }
     return result;
 }
@@ -197,7 +198,7 @@ void DQTrustedPathViewCtl::addToBookmarkWithURL(const QUrl& url)
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     if (containsPath(m_aryItems, path)) {
-        qDebug().noquote() << "已经存在";
+        qCDebug(DQLog).noquote() << "已经存在";
         return;
     }
     beginInsertRows({}, int(m_aryItems.size()), int(m_aryItems.size()));

@@ -7,6 +7,7 @@
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableViewDelegate.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/DQLog.h"
 
 #include <QContextMenuEvent>
 #include <QDebug>
@@ -88,7 +89,7 @@ void MyTableView::onlineHelpClicked()
 {
     const auto url = DQWebSite::urlWithPath(QStringLiteral("/index.php/user-guide/orrelby-guide/"));
     if (!url) {
-        qDebug().noquote() << "no web site address is set; the user guide cannot be opened";
+        qCDebug(DQLog).noquote() << "no web site address is set; the user guide cannot be opened";
         return;
     }
     QDesktopServices::openUrl(*url);
@@ -96,7 +97,7 @@ void MyTableView::onlineHelpClicked()
 
 void MyTableView::keyPressEvent(QKeyEvent* event)
 {
-    qDebug().noquote() << QStringLiteral("key down...:%1").arg(event->key());
+    qCDebug(DQLog).noquote() << QStringLiteral("key down...:%1").arg(event->key());
     switch (event->key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:

@@ -52,6 +52,8 @@ QWidget* DQArtworkViewController::loadView()
     m_collectionView->setModel(m_model);
     m_collectionView->setItemDelegate(m_delegate);
     m_collectionView->setSpacing(6);
+    // The grid scrolls; it must not hold the window's dividers apart.
+    m_collectionView->setMinimumHeight(40);
     layout->addWidget(m_collectionView, 1);
 
     auto* bar = new QHBoxLayout;
@@ -105,6 +107,10 @@ void DQArtworkViewController::flushWithAudioItems(const QList<ZORAudioFilePtr>& 
 {
     view();
     DQBaseTabItemViewCtl::flushWithAudioItems(files);
+    // One read of each file for all its pictures; a file changed on disk since leaves its
+    // pictures unread, and they show as unreadable.
+    for (const ZORAudioFilePtr& file : files)
+        file->loadAlbumImgData(nullptr);
     m_chkApplyAll->setChecked(false);
     reloadDataSource();
     m_collectionView->scrollToTop();
@@ -157,7 +163,7 @@ void DQArtworkViewController::refreshStatus()
     else if (count == 0)
         m_lblTips->setText(DQLocalizedString(QStringLiteral("no_artwork")));
     else
-        m_lblTips->setText(DQLocalizedString(QStringLiteral("n_artwork")).replace(QStringLiteral("%@"), QString::number(count)));
+        m_lblTips->setText(DQLocalizedPlural(QStringLiteral("n_artwork"), count));
     const bool hasFiles = !audioFiles().isEmpty();
     m_segmentCtl->setEnabled(hasFiles);
     m_segmentCtl->segmentButton(1)->setEnabled(!selectedRows().isEmpty());

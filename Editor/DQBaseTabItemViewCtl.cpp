@@ -251,7 +251,9 @@ QSizeF DQBaseTabItemViewCtl::collectionViewSizeForItemAtIndex(DQMyGridCollection
         return {width - 40, 40};
     if (key == DQTagEditorSectionKey)
         return {width - 40, 20};
-    const double half = (width - 50) / 2;
+    // Two fields a row while each keeps room for its whole caption and its boxes; one otherwise.
+    constexpr double kNarrowestField = 220;
+    const double half = (width - 50) / 2 >= kNarrowestField ? (width - 50) / 2 : width - 40;
     if (key == QLatin1String("descStr") || key == QLatin1String("tvLongDesc") || key == QLatin1String("tvSeriesDesc"))
         return {half, 60};
     return {half, 40};

@@ -1,7 +1,9 @@
 #include "Editor/DQBaseTagsTransformer.h"
 
+#include "Editor/DQEditorNotifications.h"
 #include "Editor/DQTagEditorItem.h"
 #include "app/controls/ZORExtension.h"
+#include "platform/core/NotificationCenter.h"
 
 std::optional<QString> DQBaseTagsTransformer::shown(const QString& key, const std::optional<QString>& common) const
 {
@@ -41,6 +43,7 @@ void DQBaseTagsTransformer::setter(const QString& key, const std::optional<QStri
         return;
     for (const ZORAudioFilePtr& file : audioFiles())
         file->setter(key, text);
+    valueChanged(key);
 }
 
 void DQBaseTagsTransformer::restore(const QString& key)
@@ -49,6 +52,15 @@ void DQBaseTagsTransformer::restore(const QString& key)
         return;
     for (const ZORAudioFilePtr& file : audioFiles())
         file->setter(key, file->originalGetter(key));
+    valueChanged(key);
+}
+
+void DQBaseTagsTransformer::valueChanged(const QString& key) const
+{
+    // The library's rows show these values too, not only their dirty state.
+    if (!audioFiles().isEmpty())
+        platform::NotificationCenter::defaultCenter().post(DQTagsTransformerValueChangedNotification, nullptr,
+                                                           {{QStringLiteral("tagKey"), key}});
 }
 
 bool DQBaseTagsTransformer::isDirtyWithKey(const QString& key) const

@@ -37,6 +37,8 @@ public:
     void setDataSource(DQTagsTransformerDataSource* dataSource) { m_dataSource = dataSource; }
 
 protected:
+    // Tells the rest of the window that the files took a new value under the key.
+    void valueChanged(const QString& key) const;
     // The shared value of part(file) over the files: none at the first difference, "" when
     // there is no file; both empty count as equal.
     template <class Part>

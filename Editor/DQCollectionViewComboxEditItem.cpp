@@ -4,6 +4,7 @@
 #include "app/controls/DQAppNotifications.h"
 #include "app/controls/DQMyComboBox.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -101,6 +102,6 @@ void DQCollectionViewComboxEditItem::controlTextDidChange(const QString& text)
 
 void DQCollectionViewComboxEditItem::comboBoxSelectionDidChange()
 {
-    qDebug() << "selection changed...";
+    qCDebug(DQLog) << "selection changed...";
     writeText(m_pbtnEditor->currentText());
 }

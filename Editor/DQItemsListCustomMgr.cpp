@@ -1,6 +1,7 @@
 #include "Editor/DQItemsListCustomMgr.h"
 
 #include "engine/ZORUtils.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 
@@ -44,7 +45,7 @@ QStringList DQItemsListCustomMgr::storedListOr(const QString& key, const QString
 
 void DQItemsListCustomMgr::archiveToLocal()
 {
-    qDebug().noquote() << "archiveToLocal : genres :" << m_aryGenres.join(QStringLiteral(", "));
+    qCDebug(DQLog).noquote() << "archiveToLocal : genres :" << m_aryGenres.join(QStringLiteral(", "));
     if (!m_aryGenres.isEmpty())
         m_store.setObject(DQ_ITEMS_GENRE_KEY, m_aryGenres);
     if (!m_aryMood.isEmpty())

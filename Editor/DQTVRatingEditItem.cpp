@@ -1,6 +1,7 @@
 #include "Editor/DQTVRatingEditItem.h"
 
 #include "Editor/DQTVRatingsHelper.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 
@@ -40,6 +41,6 @@ QString DQTVRatingEditItem::textForEntry(int index, const QString& currentText) 
     QString text = rating.tagValue();
     if (parts.size() > 3 && !parts.at(3).isEmpty())
         text += parts.at(3);
-    qDebug().noquote() << "sel item :" << rating.description();
+    qCDebug(DQLog).noquote() << "sel item :" << rating.description();
     return text;
 }

@@ -1,4 +1,5 @@
 #include "Editor/DQTVRatingsHelper.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 #include <QFile>
@@ -15,13 +16,13 @@ DQTVRatingsHelper::DQTVRatingsHelper(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug().noquote() << "read ratings json failed... :" << file.errorString();
+        qCDebug(DQLog).noquote() << "read ratings json failed... :" << file.errorString();
         return;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (!document.isArray()) {
-        qDebug().noquote() << "read ratings json failed... :"
+        qCDebug(DQLog).noquote() << "read ratings json failed... :"
                            << (parseError.error == QJsonParseError::NoError ? QString() : parseError.errorString());
         return;
     }

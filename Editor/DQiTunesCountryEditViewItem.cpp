@@ -2,6 +2,7 @@
 
 #include "Editor/DQStringValue.h"
 #include "Editor/DQTVRatingsHelper.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 
@@ -28,6 +29,6 @@ int DQiTunesCountryEditViewItem::matchingIndex(const QString& text) const
 QString DQiTunesCountryEditViewItem::textForEntry(int index, const QString&) const
 {
     const DQTVRatingItem& country = *DQTVRatingsHelper::shared().ratingItems().at(index);
-    qDebug().noquote() << "sel item :" << country.country();
+    qCDebug(DQLog).noquote() << "sel item :" << country.country();
     return QString::number(country.storeCode());
 }

@@ -45,12 +45,7 @@ QString DQMainWndStateCommands::statusLineText(const Files& shown)
     double total = 0;
     for (const ZORAudioFilePtr& file : shown)
         total += file->duration();
-    QString text = DQLocalizedString(QStringLiteral("StatusBarInfo"));
-    for (const QString& value : {QString::number(shown.size()), QString::number(dirtyCount(shown)),
-                                 GlobalFun::getTimeStringBySecond(total)}) {
-        const qsizetype at = text.indexOf(QStringLiteral("%@"));
-        if (at >= 0)
-            text.replace(at, 2, value);
-    }
-    return text;
+    return DQLocalizedFormat(QStringLiteral("StatusBarInfo"),
+                             {DQLocalizedPlural(QStringLiteral("FileCount"), shown.size()), QString::number(dirtyCount(shown)),
+                              GlobalFun::getTimeStringBySecond(total)});
 }

@@ -15,7 +15,22 @@ constexpr qint64 kMaxMessage = 1 << 20;
 
 QString DQSingleInstance::defaultServerName()
 {
-    return QStringLiteral("Orrelby-%1").arg(getuid());
+    QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty())
+        display = qEnvironmentVariable("DISPLAY");
+    return serverNameFor(getuid(), display);
+}
+
+QString DQSingleInstance::serverNameFor(uint uid, const QString& display)
+{
+    QString name = QStringLiteral("Orrelby-%1").arg(uid);
+    if (display.isEmpty())
+        return name;
+    // The display's name becomes part of a socket file name: keep it to safe characters.
+    QString safe;
+    for (const QChar c : display)
+        safe += c.isLetterOrNumber() || c == u'.' || c == u'-' ? c : u'_';
+    return name + u'-' + safe;
 }
 
 DQSingleInstance::DQSingleInstance(QString serverName, QObject* parent)

@@ -11,8 +11,10 @@ class QLocalServer;
 class DQSingleInstance : public QObject {
     Q_OBJECT
 public:
-    // The channel of this user; a test names its own.
+    // The channel of this user on this display (X11 or Wayland); a test names its own.
     static QString defaultServerName();
+    // One channel per user and display, so that a start on another display opens its own window.
+    static QString serverNameFor(uint uid, const QString& display);
 
     explicit DQSingleInstance(QString serverName, QObject* parent = nullptr);
     ~DQSingleInstance() override;

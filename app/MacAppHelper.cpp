@@ -3,14 +3,15 @@
 #include "app/MainWndController.h"
 
 #include "DQBaseCore/Classes/DQReportCtlMgr.h"
+#include "DQUIKit/DQPrompter.h"
 #include "platform/Bundle/Bundle.h"
 #include "platform/VersionCheck/VersionCheck.h"
 #include "platform/Workspace/Workspace.h"
+#include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -47,7 +48,8 @@ MacAppHelper* MacAppHelper::sharedInstance()
 void MacAppHelper::awakeFromNib(QMenuBar* menuBar)
 {
     QMenu* app = menuBar->addMenu(QStringLiteral("Orrelby"));
-    m_aboutMenuItem = app->addAction(QStringLiteral("About"));
+    m_aboutMenuItem = app->addAction(QStringLiteral("About"), this, &MacAppHelper::aboutDown);
+    m_aboutMenuItem->setObjectName(QStringLiteral("aboutDown:"));
     app->addSeparator();
     app->addAction(QStringLiteral("Check for Updates..."), this, &MacAppHelper::checkUpdateClick);
     app->addAction(QStringLiteral("Rate..."), this, &MacAppHelper::rateDown)->setObjectName(QStringLiteral("rateDown:"));
@@ -57,11 +59,14 @@ void MacAppHelper::awakeFromNib(QMenuBar* menuBar)
         if (MainWndController* main = MainWndController::sharedMainWndController())
             main->window()->showMinimized();
     });
-    m_quitMenuItem = app->addAction(QStringLiteral("Quit"), qApp, &QApplication::closeAllWindows);
+    // The application delegate gives the quit item its action.
+    m_quitMenuItem = app->addAction(QStringLiteral("Quit"));
     m_quitMenuItem->setShortcut(QKeySequence::Quit);
     QMenu* help = menuBar->addMenu(QStringLiteral("Help"));
     m_helpMenuItem = help->addAction(QStringLiteral("Help"), this, &MacAppHelper::helpClicked);
-    help->addAction(QStringLiteral("Website"), this, &MacAppHelper::websiteDown);
+    m_helpMenuItem->setObjectName(QStringLiteral("getHelpDown:"));
+    m_helpMenuItem->setShortcut(QKeySequence::HelpContents);
+    help->addAction(QStringLiteral("Website"), this, &MacAppHelper::websiteDown)->setObjectName(QStringLiteral("websiteDown:"));
     help->addAction(QStringLiteral("Feedback"), this, &MacAppHelper::feedbackDown);
 
     if (!sharedHelper)
@@ -103,10 +108,7 @@ void MacAppHelper::updateAppTitle()
 
 void MacAppHelper::checkUpdateClick()
 {
-    if (platform::UserDefaults::standard().stringForKey(kUpdateFeedKey).isEmpty())
-        qDebug().noquote() << "no update feed is set: nothing to check";
-    else
-        openSetting(kUpdateFeedKey);
+    openSetting(kUpdateFeedKey, QStringLiteral("the update feed"));
 }
 
 void MacAppHelper::feedbackDown()
@@ -116,28 +118,60 @@ void MacAppHelper::feedbackDown()
 
 void MacAppHelper::moreProductsDown()
 {
-    openSetting(kDeveloperPageKey);
+    openSetting(kDeveloperPageKey, QStringLiteral("the developer page"));
 }
 
 void MacAppHelper::rateDown()
 {
-    openSetting(kStorePageKey);
+    openSetting(kStorePageKey, QStringLiteral("the store page"));
 }
 
 void MacAppHelper::websiteDown()
 {
-    openSetting(kWebSiteKey);
+    openSetting(kWebSiteKey, QStringLiteral("the web site"));
 }
 
 void MacAppHelper::helpClicked()
 {
-    openSetting(kWebSiteKey, QStringLiteral("/index.php/user-guide/orrelby-guide/"));
+    openSetting(kWebSiteKey, QStringLiteral("the help pages"), QStringLiteral("/index.php/user-guide/orrelby-guide/"));
 }
 
-void MacAppHelper::openSetting(const QString& key, const QString& path)
+QWidget* MacAppHelper::getMainWindow()
+{
+    MainWndController* main = MainWndController::sharedMainWndController();
+    return main ? main->window() : nullptr;
+}
+
+QString MacAppHelper::aboutText()
+{
+    const platform::Bundle& bundle = platform::Bundle::mainBundle();
+    return QStringLiteral("Version %1 (build %2)")
+        .arg(bundle.objectForInfoDictionaryKey(platform::BundleShortVersionKey).toString(),
+             bundle.objectForInfoDictionaryKey(platform::BundleVersionKey).toString());
+}
+
+void MacAppHelper::aboutDown()
+{
+    DQPromptRequest request;
+    request.style = DQPromptRequest::Informational;
+    request.title = QStringLiteral("About %1").arg(DQAppDisplayName);
+    request.message = DQAppDisplayName;
+    request.informative = aboutText();
+    request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
+    DQPrompter::current().runAlert(request, getMainWindow());
+}
+
+void MacAppHelper::openSetting(const QString& key, const QString& what, const QString& path)
 {
     const QString address = platform::UserDefaults::standard().stringForKey(key);
-    if (address.isEmpty())
+    if (!address.isEmpty()) {
+        platform::Workspace::openURL(QUrl(address + path));
         return;
-    platform::Workspace::openURL(QUrl(address + path));
+    }
+    DQPromptRequest request;
+    request.style = DQPromptRequest::Informational;
+    request.message = QStringLiteral("No web address is set for %1.").arg(what);
+    request.informative = QStringLiteral("Set one under the key %1 in the settings to open it from here.").arg(key);
+    request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
+    DQPrompter::current().runAlert(request, getMainWindow());
 }

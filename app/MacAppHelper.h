@@ -31,6 +31,11 @@ public:
     void rateDown();
     void websiteDown();
     void helpClicked();
+    // Shows the application's name, version and build.
+    void aboutDown();
+    static QString aboutText();
+    // The main window, null before it has loaded.
+    static QWidget* getMainWindow();
 
     const QString& bundleID() const { return m_bundleID; }
     QAction* aboutMenuItem() const { return m_aboutMenuItem; }
@@ -39,7 +44,8 @@ public:
     QAction* helpMenuItem() const { return m_helpMenuItem; }
 
 private:
-    static void openSetting(const QString& key, const QString& path = {});
+    // Opens the address stored under the key, or says that none is set.
+    static void openSetting(const QString& key, const QString& what, const QString& path = {});
 
     QString m_bundleID;
     QPointer<QAction> m_aboutMenuItem;

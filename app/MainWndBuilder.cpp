@@ -184,6 +184,7 @@ void MainWndBuilder::buildBottomBar(QWidget* central)
     auto* bottom = new QHBoxLayout(bottomBar);
     bottom->setContentsMargins(8, 0, 8, 0);
     m_ui.segmentCtl = new DQSegmentedControl(bottomBar);
+    m_ui.segmentCtl->setObjectName(QStringLiteral("segAddRemove"));
     m_ui.segmentCtl->setSegmentCount(BottomSegmentCount);
     m_segmentHandlers.resize(BottomSegmentCount);
     QObject::connect(m_ui.segmentCtl, &DQSegmentedControl::segmentSelected, m_context, [this](int segment) {

@@ -1,6 +1,7 @@
 #include "app/MainWndController.h"
 
 #include "app/DQMainWndEncodingCommands.h"
+#include "app/DQMainWndLayoutCommands.h"
 #include "app/DQMainWndStateCommands.h"
 
 #include "app/controls/DQAppNotifications.h"
@@ -17,6 +18,8 @@
 #include "DQUIKit/DQPrompter.h"
 #include "DQUIKit/DQTemplateImage.h"
 #include "DQUIKit/MyStyledView.h"
+#include "DQUIKit/JKDropInTipsView.h"
+#include "DQUIKit/MyTableView.h"
 #include "Editor/DQAdditinalTagsViewCtl.h"
 #include "Editor/DQAdvancedTagsViewCtl.h"
 #include "Editor/DQArtworkViewController.h"
@@ -39,13 +42,16 @@
 #include "online/DQMusicBrainzSearchWndCtl.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/DQLog.h"
 
+#include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDialog>
 #include <QPainter>
-#include <QDebug>
-#include <QBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -53,6 +59,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -272,29 +279,45 @@ void MainWndController::installCommands()
 {
     MainWndBuilder& b = *m_builder;
     const MainWndWidgets& w = ui();
-    b.bindToolbarItem(w.addFiles, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add"), [this] { importDown(); }});
-    b.bindToolbarItem(w.removeFiles,
-                      {QStringLiteral("segAddRemoveClicked:"), QStringLiteral("Remove"), [this] { m_libViewCtl->removeDown(); }});
+    b.bindToolbarItem(w.addFiles, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add"), [this] { importDown(); }, {},
+                                   QStringLiteral("list-add"), QStringLiteral("Add files and folders to the library")});
+    b.bindToolbarItem(w.removeFiles, {QStringLiteral("segAddRemoveClicked:"), QStringLiteral("Remove"),
+                                      [this] { m_libViewCtl->removeDown(); }, {}, QStringLiteral("list-remove"),
+                                      QStringLiteral("Remove the selected files from the library")});
     b.bindToolbarItem(w.saveAllTbItem, {QStringLiteral("saveAllTbItem"), QStringLiteral("Save All"),
-                                        [this] { saveToFileDown(ui().saveAllTbItem); }});
+                                        [this] { saveToFileDown(ui().saveAllTbItem); }, {},
+                                        QStringLiteral("document-save-all"), QStringLiteral("Save every shown file")});
     b.bindToolbarItem(w.restoreAllTbItem, {QStringLiteral("restoreAllDown:"), QStringLiteral("Restore All"),
-                                           [this] { restoreAllDown(); }});
+                                           [this] { restoreAllDown(); }, {}, QStringLiteral("document-revert"),
+                                           QStringLiteral("Restore every changed file to the tags on disk")});
     b.bindToolbarItem(w.cloudTbItem, {QStringLiteral("cloudTbItem"), QStringLiteral("Online"),
-                                      [this] { searchFromMusicBrainz(); }, {}, {},
+                                      [this] { searchFromMusicBrainz(); }, {}, QStringLiteral("network-server"),
                                       QStringLiteral("Search the selected file on MusicBrainz")});
-    b.bindToolbarItem(w.actionsTbItem, {QStringLiteral("actionsTbItem"), QStringLiteral("Actions"), nullptr});
+    b.bindToolbarItem(w.actionsTbItem, {QStringLiteral("actionsTbItem"), QStringLiteral("Actions"), nullptr, {},
+                                        QStringLiteral("system-run"), QStringLiteral("Download covers and lyrics")});
     b.bindToolbarItem(w.layoutSegment.at(0), {QStringLiteral("layoutSideBySide"), QStringLiteral("Side by Side"),
-                                              [this] { layoutBtnClicked(0); }});
+                                              [this] { layoutBtnClicked(0); }, {}, QStringLiteral("view-split-left-right"),
+                                              QStringLiteral("The library beside the tags")});
     b.bindToolbarItem(w.layoutSegment.at(1), {QStringLiteral("layoutStacked"), QStringLiteral("Stacked"),
-                                              [this] { layoutBtnClicked(1); }});
+                                              [this] { layoutBtnClicked(1); }, {}, QStringLiteral("view-split-top-bottom"),
+                                              QStringLiteral("The library above the tags")});
     b.bindToolbarItem(w.preferencesTbItem, {QStringLiteral("preferencesClicked:"), QStringLiteral("Preferences"),
-                                            [this] { emit preferencesClicked(); }});
-    b.bindButton(w.btnPrevFile, {QStringLiteral("previousDown:"), QStringLiteral("<"), [this] { previousDown(); }});
-    b.bindButton(w.btnNextFile, {QStringLiteral("nextDown:"), QStringLiteral(">"), [this] { nextDown(); }});
-    b.bindButton(w.btnRestoreCurrent, {QStringLiteral("restoreDown:"), QStringLiteral("Restore"), [this] { restoreDown(); }});
-    b.bindButton(w.btnClearTagCurrent, {QStringLiteral("clearTagsDown:"), QStringLiteral("Clear"), [this] { clearTagsDown(); }});
-    b.bindButton(w.btnSaveCurrent, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); }});
+                                            [this] { emit preferencesClicked(); }, {}, QStringLiteral("preferences-system"),
+                                            QStringLiteral("Open the preferences")});
+    w.btnEncoding->setToolTip(QStringLiteral("The text encoding tag text is read in"));
+    b.bindButton(w.btnPrevFile, {QStringLiteral("previousDown:"), QString(), [this] { previousDown(); }, {},
+                                 QStringLiteral("go-previous"), QStringLiteral("Previous file")});
+    b.bindButton(w.btnNextFile, {QStringLiteral("nextDown:"), QString(), [this] { nextDown(); }, {},
+                                 QStringLiteral("go-next"), QStringLiteral("Next file")});
+    b.bindButton(w.btnRestoreCurrent, {QStringLiteral("restoreDown:"), QStringLiteral("Restore"), [this] { restoreDown(); },
+                                       {}, QStringLiteral("document-revert"),
+                                       QStringLiteral("Restore the selected files to the tags on disk")});
+    b.bindButton(w.btnClearTagCurrent, {QStringLiteral("clearTagsDown:"), QStringLiteral("Clear"), [this] { clearTagsDown(); },
+                                        {}, QStringLiteral("edit-clear"), QStringLiteral("Clear every tag of the selected files")});
+    b.bindButton(w.btnSaveCurrent, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); },
+                                    {}, QStringLiteral("document-save"), QStringLiteral("Save the selected file")});
     installMenus();
+    installRowMenu();
     installLibraryCommands();
 }
 
@@ -363,14 +386,25 @@ void MainWndController::installMenus()
     b.addMenuItem(file, {QStringLiteral("importFilesDown:"), QStringLiteral("Import..."), [this] { importDown(); },
                          QKeySequence::Open});
     b.addMenuItem(file, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add Files..."), [this] { importDown(); }});
-    b.addMenuItem(file, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); }});
+    b.menu(file)->addSeparator();
+    b.addMenuItem(file, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); },
+                         QKeySequence::Save});
     b.addMenuItem(file, {QStringLiteral("saveToFileDown:"), QStringLiteral("Save All"),
-                         [this] { saveToFileDown(ui().saveAllTbItem); }});
+                         [this] { saveToFileDown(ui().saveAllTbItem); }, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)});
     b.addMenuItem(file, {QLatin1String(SaveAsAction), QStringLiteral("Save As..."),
-                         [this] { saveAsClicked(menuItem(QLatin1String(SaveAsAction))); }});
+                         [this] { saveAsClicked(menuItem(QLatin1String(SaveAsAction))); }, QKeySequence::SaveAs});
+    b.menu(file)->addSeparator();
+    b.addMenuItem(file, {QStringLiteral("restoreDown:"), QStringLiteral("Restore"), [this] { restoreDown(); }});
+    b.addMenuItem(file, {QStringLiteral("restoreAllDown:"), QStringLiteral("Restore All..."), [this] { restoreAllDown(); }});
+    b.menu(file)->addSeparator();
     b.addMenuItem(file, {QStringLiteral("exportCSV:"), QStringLiteral("Export to CSV..."), [this] { exportCSV(); }});
+
     const QString edit = QStringLiteral("Edit");
-    b.addMenuItem(edit, {QStringLiteral("findAndReplaceClicked:"), QStringLiteral("Find and Replace"),
+    b.addMenuItem(edit, {QStringLiteral("selectAllFiles:"), QStringLiteral("Select All Files"),
+                         [this] { m_libViewCtl->tableView()->selectAll(); }, QKeySequence::SelectAll});
+    b.addMenuItem(edit, {QStringLiteral("searchLibrary:"), QStringLiteral("Search the Library"),
+                         [this] { m_libViewCtl->searchField()->setFocus(Qt::ShortcutFocusReason); }});
+    b.addMenuItem(edit, {QStringLiteral("findAndReplaceClicked:"), QStringLiteral("Find and Replace..."),
                          [this] { findAndReplaceClicked(); }, QKeySequence::Find});
     b.addMenuItem(edit, {QStringLiteral("renameDown:"), QStringLiteral("Rename Files..."),
                          [this] { renameDown(menuItem(QStringLiteral("renameDown:"))); }, QKeySequence(Qt::Key_F2)});
@@ -378,11 +412,40 @@ void MainWndController::installMenus()
                          [this] { filenameToTagDown(); }});
     b.addMenuItem(edit, {QStringLiteral("quenlitClicked:"), QStringLiteral("Edit Timed Lyrics..."),
                          [this] { quenlitClicked(); }, QKeySequence(Qt::CTRL | Qt::Key_L)});
+    b.menu(edit)->addSeparator();
+    b.addMenuItem(edit, {QStringLiteral("clearTagsDown:"), QStringLiteral("Clear Tags"), [this] { clearTagsDown(); }});
+    b.addMenuItem(edit, {QStringLiteral("clearAllTagsClicked:"), QStringLiteral("Clear All Tags..."),
+                         [this] { clearAllTagsClicked(); }});
+    b.addMenuItem(edit, {QStringLiteral("removeFilesDown:"), QStringLiteral("Remove from Library"),
+                         [this] { m_libViewCtl->removeDown(); }, QKeySequence::Delete});
+    b.addMenuItem(edit, {QStringLiteral("clearLibraryDown:"), QStringLiteral("Clear Library"), [this] { clearLibraryDown(); }});
+    b.menu(edit)->addSeparator();
+    b.addMenuItem(edit, {QStringLiteral("checkallApplytoAll:"), QStringLiteral("Check All Apply to All"),
+                         [this] { checkallApplytoAll(); }});
+    b.addMenuItem(edit, {QStringLiteral("unCheckallApplytoAll:"), QStringLiteral("Uncheck All Apply to All"),
+                         [this] { unCheckallApplytoAll(); }});
+    QMenu* caseMenu = b.menu(edit)->addMenu(QStringLiteral("Convert Case"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"removeExtraSpaces:", "Remove Extra Spaces"}, {"capitalizeEveryWords:", "Capitalize Every Word"},
+        {"sentenceCase:", "Sentence case"}, {"lowercaseClicked:", "lowercase"}, {"uppercaseClicked:", "UPPERCASE"}};
+    const qint64 types[] = {ZORCaseModifyTrim, ZORCaseModifyCapitalizeEveryWord, ZORCaseModifySentenceCase,
+                            ZORCaseModifyLowerCase, ZORCaseModifyUpperCase};
+    for (int index = 0; index < 5; ++index)
+        b.addMenuItem(caseMenu, {QLatin1String(cases[index].first), QLatin1String(cases[index].second),
+                                 [this, type = types[index]] { modifyShownTags(type); }});
+    b.menu(edit)->addSeparator();
+    b.addMenuItem(edit, {QStringLiteral("preferencesClicked:"), QStringLiteral("Preferences..."),
+                         [this] { emit preferencesClicked(); }, QKeySequence::Preferences});
+
     const QString view = QStringLiteral("View");
-    b.addMenuItem(view, {QStringLiteral("selectPreviousTab:"), QStringLiteral("Previous Tab"), [this] { selectPreviousTab(); }});
-    b.addMenuItem(view, {QStringLiteral("selectNextTab:"), QStringLiteral("Next Tab"), [this] { selectNextTab(); }});
-    b.addMenuItem(view, {QStringLiteral("previousDown:"), QStringLiteral("Previous File"), [this] { previousDown(); }});
-    b.addMenuItem(view, {QStringLiteral("nextDown:"), QStringLiteral("Next File"), [this] { nextDown(); }});
+    b.addMenuItem(view, {QStringLiteral("selectPreviousTab:"), QStringLiteral("Previous Tab"), [this] { selectPreviousTab(); },
+                         QKeySequence::PreviousChild});
+    b.addMenuItem(view, {QStringLiteral("selectNextTab:"), QStringLiteral("Next Tab"), [this] { selectNextTab(); },
+                         QKeySequence::NextChild});
+    b.addMenuItem(view, {QStringLiteral("previousDown:"), QStringLiteral("Previous File"), [this] { previousDown(); },
+                         QKeySequence(Qt::ALT | Qt::Key_Up)});
+    b.addMenuItem(view, {QStringLiteral("nextDown:"), QStringLiteral("Next File"), [this] { nextDown(); },
+                         QKeySequence(Qt::ALT | Qt::Key_Down)});
     b.addMenuItem(view, {QStringLiteral("customTagsClicked:"), QStringLiteral("Custom Tags"), [this] { customTagsClicked(); }});
     const QString online = QStringLiteral("Online");
     b.addMenuItem(online, {QStringLiteral("searchFromMusicBrainz:"), QStringLiteral("Search from MusicBrainz..."),
@@ -394,6 +457,17 @@ void MainWndController::installMenus()
                            [this] { identifyTagsForAllFiles(); }});
     for (const QString& title : {file, edit, view, online})
         connect(b.menu(title), &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
+    connect(ui().rowMenu, &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
+}
+
+void MainWndController::installRowMenu()
+{
+    // The file commands of the selected rows; the library's own follow them.
+    MainWndBuilder& b = *m_builder;
+    b.addRowMenuItem({QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); }});
+    b.addRowMenuItem({QStringLiteral("restoreDown:"), QStringLiteral("Restore"), [this] { restoreDown(); }});
+    b.addRowMenuItem({QStringLiteral("clearTagsDown:"), QStringLiteral("Clear Tags"), [this] { clearTagsDown(); }});
+    ui().rowMenu->addSeparator();
 }
 
 // Layout.
@@ -417,12 +491,17 @@ void MainWndController::setLayoutDirection(qint64 direction)
 
 void MainWndController::placeBottomPanels(QWidget* generalContainer, QWidget* rightContainer)
 {
+    bool rightHasPanels = false;
     for (const DQTagPanelEntry& entry : m_panels.entries()) {
-        if (entry.place == DQTagPanelPlace::GeneralLeft)
+        if (entry.place == DQTagPanelPlace::GeneralLeft) {
             generalContainer->layout()->addWidget(entry.panel->view());
-        else if (entry.place == DQTagPanelPlace::GeneralRight)
+        } else if (entry.place == DQTagPanelPlace::GeneralRight) {
             static_cast<QBoxLayout*>(rightContainer->layout())->addWidget(entry.panel->view(), entry.stretch);
+            rightHasPanels = true;
+        }
     }
+    // An empty right side would take half the width from the general panel.
+    rightContainer->setVisible(rightHasPanels);
 }
 
 void MainWndController::layoutMainUserInterface()
@@ -449,48 +528,28 @@ void MainWndController::layoutBtnClicked(int segment)
     saveLastDividerPosition();
     const qint64 direction = segment == 1 ? 1 : 0;
     setLayoutDirection(direction);
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    defaults.setInteger(MAIN_WINDOW_LAYOUT_DIRECTION_KEY, direction);
-    defaults.synchronize();
+    DQMainWndLayoutCommands::storeDirection(direction);
 }
 
 void MainWndController::saveLastDividerPosition()
 {
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    if (m_layoutDirection != 0)
-        defaults.setDouble(DQ_LAST_DIVIDER_HOR_POSITION_KEY, ui().leftView->height());
-    else
-        defaults.setDouble(DQ_LAST_DIVIDER_VER_POSITION_KEY, ui().leftView->width());
+    DQMainWndLayoutCommands::rememberDivider(m_layoutDirection, ui().leftView->size());
 }
 
 double MainWndController::getEstimateDividerPostion() const
 {
-    const platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    // Stored as doubles, read back at single precision.
-    if (m_layoutDirection != 0) {
-        const float stored = float(defaults.doubleForKey(DQ_LAST_DIVIDER_HOR_POSITION_KEY));
-        return stored > 10 ? stored : 360;
-    }
-    const float stored = float(defaults.doubleForKey(DQ_LAST_DIVIDER_VER_POSITION_KEY));
-    if (stored > 10)
-        return stored;
-    const double width = m_window->centralWidget()->width();
-    return (width - 800) * 0.5 + 300 - 10;
+    return DQMainWndLayoutCommands::estimatedDivider(m_layoutDirection, m_window->centralWidget()->width());
 }
 
 double MainWndController::splitViewConstrainMinCoordinate(QSplitter* splitView) const
 {
-    if (splitView == ui().bottomSplitView)
-        return 350;
-    return m_layoutDirection != 0 ? 200 : 300;
+    return DQMainWndLayoutCommands::minCoordinate(splitView == ui().bottomSplitView, m_layoutDirection);
 }
 
 double MainWndController::splitViewConstrainMaxCoordinate(QSplitter* splitView) const
 {
-    const QSize content = m_window->centralWidget()->size();
-    if (splitView == ui().bottomSplitView)
-        return content.width() - 450;
-    return m_layoutDirection != 0 ? content.height() - 300 : content.width() - 450;
+    return DQMainWndLayoutCommands::maxCoordinate(splitView == ui().bottomSplitView, m_layoutDirection,
+                                                  m_window->centralWidget()->size());
 }
 
 void MainWndController::moveDivider(QSplitter* splitView, double position)
@@ -547,12 +606,22 @@ void MainWndController::setSelectedTabItemIndex(int index)
 
 void MainWndController::selectPreviousTab()
 {
-    setSelectedTabItemIndex(ui().tabView->currentIndex() - 1);
+    setSelectedTabItemIndex(neighbourTab(-1));
 }
 
 void MainWndController::selectNextTab()
 {
-    setSelectedTabItemIndex(ui().tabView->currentIndex() + 1);
+    setSelectedTabItemIndex(neighbourTab(1));
+}
+
+int MainWndController::neighbourTab(int step) const
+{
+    // Closed tabs are stepped over; at either end the selection stays.
+    for (int index = ui().tabView->currentIndex() + step; index >= 0 && index < ui().tabView->count(); index += step) {
+        if (ui().tabView->isTabEnabled(index))
+            return index;
+    }
+    return ui().tabView->currentIndex();
 }
 
 DQBaseTabItemViewCtl* MainWndController::tabItemViewCtlWithId(const QString& identifier) const
@@ -721,7 +790,7 @@ void MainWndController::ecodingMenuItemDown(const QString& title)
 
 void MainWndController::ResetEncodingDown()
 {
-    qDebug().noquote() << "reset down:" << m_resetEncodingItem;
+    qCDebug(DQLog).noquote() << "reset down:" << m_resetEncodingItem;
     ui().btnEncoding->setText(gDefaultEncodingName());
     confirmEncoding();
 }
@@ -737,6 +806,7 @@ void MainWndController::confirmEncoding()
 void MainWndController::flushEditPanelWithEncodeChange()
 {
     m_panels.flushWithEncodeChange(selectedFiles());
+    flushSummaryWindow(selectedFile());
 }
 
 // State, status line and refresh.
@@ -772,14 +842,22 @@ void MainWndController::flushMainButtonState(const ZORAudioFilePtr& file)
 
 void MainWndController::flushEditPanelWithItem(const ZORAudioFilePtr& file)
 {
+    Q_ASSERT(QThread::currentThread() == qApp->thread());
     flushMainButtonState(file);
     if (m_libViewCtl)
         miniPlayerViewCtl()->flushPanelWithItem(file);
     const QList<ZORAudioFilePtr> files = selectedFiles();
+    flushSummaryWindow(file);
     m_panels.flushWithAudioItems(files);
     // A tab whose panels refuse the selection gives way to the general tab.
     if (file && !m_panels.tabAcceptsFiles(ui().tabView->currentIndex(), files))
         ui().tabView->setCurrentIndex(0);
+}
+
+void MainWndController::flushSummaryWindow(const ZORAudioFilePtr& file)
+{
+    if (m_summaryWndCtl && m_summaryWndCtl->window()->isVisible())
+        m_summaryWndCtl->summaryViewCtl()->flushWithAudioFile(file);
 }
 
 bool MainWndController::allFilesIsM4a(const QList<ZORAudioFilePtr>& files)
@@ -951,11 +1029,11 @@ bool MainWndController::appShouldTerminate() const
     QStringList paths;
     for (const ZORAudioFilePtr& file : files)
         paths << file->filePath();
-    qDebug().noquote() << "filter items :" << paths;
+    qCDebug(DQLog).noquote() << "filter items :" << paths;
     for (const ZORAudioFilePtr& file : files) {
-        qDebug().noquote() << "filter items : enter...";
+        qCDebug(DQLog).noquote() << "filter items : enter...";
         if (file->isDirty() || file->encodingChanged()) {
-            qDebug().noquote() << "filter items : enter...111";
+            qCDebug(DQLog).noquote() << "filter items : enter...111";
             return false;
         }
     }
@@ -972,7 +1050,7 @@ bool MainWndController::confirmExit() const
     QString message = DQLocalizedString(QStringLiteral("Exit Confirm Tip"));
     if (const qint64 hidden = hiddenDirtyCount(); hidden > 0)
         message += QLatin1Char('\n')
-                   + DQLocalizedString(QStringLiteral("HiddenDirtyFilesTip")).replace(QStringLiteral("%ld"), QString::number(hidden));
+                   + DQLocalizedPlural(QStringLiteral("HiddenDirtyFilesTip"), hidden);
     DQPromptRequest request;
     request.title = request.message = DQLocalizedString(QStringLiteral("Warning"));
     request.informative = message;
@@ -982,7 +1060,7 @@ bool MainWndController::confirmExit() const
 
 bool MainWndController::windowShouldClose()
 {
-    if (appShouldTerminate())
+    if (m_terminationConfirmed || appShouldTerminate())
         return true;
     if (!confirmExit())
         return false;
@@ -1014,17 +1092,15 @@ void MainWndController::libraryContentDidChanged(DQLibraryViewController*)
         m_frViewCtl->notifyLibraryContentChange();
     flushEditPanelWithItem(selectedFile());
     updateBottomTipsLbl();
+    const bool several = m_libViewCtl->aryItems().size() > 1;
+    setItemEnabled(ui().btnPrevFile, several);
+    setItemEnabled(ui().btnNextFile, several);
     validateMenuItems();
     m_builder->disableUnavailable();
 }
 
 // Saving and the file commands.
 
-namespace {
-
-const QString RestoreAllTipCheckKey = QStringLiteral("DQ_RESTORE_ALL_TIP_CHECK_KEY1");
-
-} // namespace
 
 QWidget* MainWndController::sheetParentWindow() const
 {
@@ -1038,6 +1114,8 @@ bool MainWndController::isAnyApplyallSelected() const
 
 void MainWndController::flushApplyAllAttrib()
 {
+    // The save job waits on the main queue for this merge; the shown list changes only here.
+    Q_ASSERT(QThread::currentThread() == qApp->thread());
     const QList<ZORAudioFilePtr> selected = selectedFiles();
     const QList<ZORAudioFilePtr> shown = shownFiles();
     DQMainWndFileCommands::flushApplyAllAttrib(m_panels.applyAllRecords(DQApplyAllTarget::Tags, selected),
@@ -1072,6 +1150,9 @@ void MainWndController::doSomethingAfterSave(bool clearLibrary)
     for (const ZORAudioFilePtr& file : shownFiles())
         file->setRenameTokenStr(QString());
     m_libViewCtl->reloadData();
+    // The saved files are clean now: the buttons and the status line say so at once.
+    flushEditPanelWithItem(selectedFile());
+    updateBottomTipsLbl();
 }
 
 void MainWndController::saveCurrentFile()
@@ -1096,7 +1177,7 @@ qint64 MainWndController::restoreFiles(const QList<ZORAudioFilePtr>& files)
     flushEditPanelWithItem(selectedFile());
     m_libViewCtl->reloadData();
     if (restored > 0)
-        postBottomNotification(QStringLiteral("%1 file(s) has been restored from local file").arg(restored));
+        postBottomNotification(DQLocalizedPlural(QStringLiteral("FilesRestoredTip"), restored));
     return restored;
 }
 
@@ -1112,23 +1193,8 @@ void MainWndController::doRestoreAllFiles()
 
 void MainWndController::restoreAllDown()
 {
-    const qint64 dirty = getLibraryDirtyCount();
-    if (dirty <= 0)
-        return;
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    if (defaults.hasStoredValue(RestoreAllTipCheckKey) && defaults.integerForKey(RestoreAllTipCheckKey) != 0) {
+    if (DQMainWndFileCommands::confirmRestoreAll(getLibraryDirtyCount(), m_window))
         doRestoreAllFiles();
-        return;
-    }
-    DQPromptRequest request;
-    request.message = DQLocalizedString(QStringLiteral("RestoreAllTip")).arg(dirty);
-    request.buttons = {DQLocalizedString(QStringLiteral("Confirm")), DQLocalizedString(QStringLiteral("Cancel"))};
-    request.checkboxTitle = DQLocalizedString(QStringLiteral("Do not prompt next time"));
-    const DQPromptAnswer answer = DQPrompter::current().runAlert(request, m_window);
-    if (answer.button != 0)
-        return;
-    doRestoreAllFiles();
-    defaults.setInteger(RestoreAllTipCheckKey, answer.checkboxChecked ? 1 : 0);
 }
 
 void MainWndController::clearTagsDown()
@@ -1143,13 +1209,7 @@ void MainWndController::clearTagsDown()
 void MainWndController::clearAllTagsClicked()
 {
     const ZORAudioFilePtr file = selectedFile();
-    if (!file)
-        return;
-    DQPromptRequest request;
-    request.title = DQLocalizedString(QStringLiteral("Warnning!"));
-    request.message = DQLocalizedString(QStringLiteral("ClearAllTagsTip"));
-    request.buttons = {DQLocalizedString(QStringLiteral("Confirm")), DQLocalizedString(QStringLiteral("Cancel"))};
-    if (DQPrompter::current().runAlert(request, m_window).button != 0)
+    if (!file || !DQMainWndFileCommands::confirmClearAllTags(m_window))
         return;
     DQMainWndFileCommands::clearTags(shownFiles());
     flushEditPanelWithItem(file);
@@ -1241,6 +1301,7 @@ void MainWndController::postNotificationTagChangeCount(qint64 files, qint64 tags
 {
     if (files <= 0 || tags <= 0)
         return;
-    postBottomNotification(QStringLiteral("%1 file(s) modified, %2 Tags changed").arg(files).arg(tags));
+    postBottomNotification(DQLocalizedPlural(QStringLiteral("FilesModifiedCount"), files) + QStringLiteral(", ")
+                           + DQLocalizedPlural(QStringLiteral("TagsChangedCount"), tags));
     platform::NotificationCenter::defaultCenter().post(DQTagsEditorViewCtlRefreshViewNotification, nullptr, {});
 }

@@ -223,6 +223,8 @@ public:
     // Asks Exit or Cancel; true for Exit.
     bool confirmExit() const;
     bool windowShouldClose();
+    // Set once a quit was agreed to: the close box then lets the window go without asking.
+    void setTerminationConfirmed(bool confirmed) { m_terminationConfirmed = confirmed; }
     void windowWillClose();
     // How a refused close box ends the process (tests).
     static void setExitHandler(std::function<void(int)> handler);
@@ -279,9 +281,12 @@ private:
     void windowDidLoad();
     void installCommands();
     void installMenus();
+    void installRowMenu();
     void installLibraryCommands();
     void registerPanels();
     void placeTabPanels();
+    void flushSummaryWindow(const ZORAudioFilePtr& file);
+    int neighbourTab(int step) const;
     void wireWindow();
     const MainWndWidgets& ui() const { return m_builder->widgets(); }
     void placeBottomPanels(QWidget* generalContainer, QWidget* rightContainer);
@@ -314,6 +319,7 @@ private:
     QAction* m_resetEncodingItem = nullptr;
     std::vector<platform::ScopedObserver> m_observers;
     std::atomic<bool> m_bDownloadCanceled{false};
+    bool m_terminationConfirmed = false;
 
     void modifyShownTags(qint64 type);
     qint64 restoreFiles(const QList<ZORAudioFilePtr>& files);

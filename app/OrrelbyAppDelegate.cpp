@@ -15,7 +15,9 @@
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/DQLog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
@@ -48,6 +50,7 @@ OrrelbyAppDelegate::OrrelbyAppDelegate(QObject* parent)
     m_mainMenu = new QMenuBar;
     m_appHelper = new MacAppHelper(this);
     m_appHelper->awakeFromNib(m_mainMenu);
+    connect(m_appHelper->quitMenuItem(), &QAction::triggered, this, &OrrelbyAppDelegate::terminate);
 }
 
 OrrelbyAppDelegate::~OrrelbyAppDelegate()
@@ -63,7 +66,7 @@ int OrrelbyAppDelegate::applicationMain(QApplication& application, const QString
     if (channel.forwardToRunningInstance(arguments))
         return 0;
     if (!channel.listen())
-        qDebug().noquote() << "no single-instance channel: files from another start will open a second window";
+        qCDebug(DQLog).noquote() << "no single-instance channel: files from another start will open a second window";
     application.setApplicationName(QStringLiteral("Orrelby"));
     application.setQuitOnLastWindowClosed(true);
     OrrelbyAppDelegate delegate;
@@ -226,7 +229,7 @@ void OrrelbyAppDelegate::showOpenPanel(const QString& folder, std::function<void
 
 void OrrelbyAppDelegate::applicationOpenFiles(const QStringList& paths)
 {
-    qDebug().noquote() << "open files:" << paths;
+    qCDebug(DQLog).noquote() << "open files:" << paths;
     platform::Dispatch::after(kOpenDelay, [paths] {
         if (MainWndController* main = MainWndController::sharedMainWndController())
             main->loadMediasWithPaths(paths, -1);
@@ -253,6 +256,16 @@ bool OrrelbyAppDelegate::applicationShouldTerminate()
 {
     MainWndController* main = m_mainWndCtl.get();
     return !main || main->appShouldTerminate() || main->confirmExit();
+}
+
+void OrrelbyAppDelegate::terminate()
+{
+    if (!applicationShouldTerminate())
+        return;
+    // The user has chosen: the window's own close check must not ask again.
+    if (m_mainWndCtl)
+        m_mainWndCtl->setTerminationConfirmed(true);
+    m_quit();
 }
 
 void OrrelbyAppDelegate::applicationWillTerminate()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -46,6 +47,10 @@ public:
     // The command-line words of this or another start: paths, file addresses and orrelby: ones.
     void openArguments(const QStringList& arguments);
     bool applicationShouldTerminate();
+    // The quit command: asks as a quit does and, once the user agrees, ends the main loop.
+    void terminate();
+    // How the main loop is ended (tests).
+    void setQuitHandler(std::function<void()> handler) { m_quit = std::move(handler); }
     void applicationWillTerminate();
 
     MainWndController* mainWndCtl() const { return m_mainWndCtl.get(); }
@@ -68,4 +73,5 @@ private:
     MacAppHelper* m_appHelper = nullptr;
     QMenuBar* m_mainMenu = nullptr;
     OpenPanel m_openPanel;
+    std::function<void()> m_quit = [] { QCoreApplication::quit(); };
 };

@@ -163,8 +163,7 @@ void ZORASFAudioFile::dumpASFTag(const TagLib::ASF::Tag* tag)
                 const TagLib::ByteVector bytes = picture.picture();
                 if (!picture.isValid() || bytes.isEmpty())
                     continue;
-                imgs.append(ZORAudioAlbumImgItem::itemWithImgData(QByteArray(bytes.data(), bytes.size()), picture.type(),
-                                                                  toQString(picture.mimeType())));
+                imgs.append(pictureItem(bytes, picture.type(), ZORAudioAlbumImgItem::fileTypeWithMimeType(toQString(picture.mimeType()))));
             }
             setAlbumImgs(imgs);
             continue;

@@ -1,6 +1,7 @@
 #include "engine/ZORAudioAlbumImgItem.h"
 
 #include "engine/ZORMp3TagSettings.h"
+#include "engine/ZORPictureSource.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -43,10 +44,35 @@ bool isPNG(quint64 fileType)
 
 } // namespace
 
+ZORAudioAlbumImgItem::ZORAudioAlbumImgItem(const ZORAudioAlbumImgItem& other)
+    : m_imgName(other.m_imgName), m_coverType(other.m_coverType), m_fileType(other.m_fileType),
+      m_albumImgInner(other.m_albumImgInner)
+{
+    const std::lock_guard lock(other.m_mutex);
+    m_imageData = other.m_imageData;
+    m_imageDataSize = other.m_imageDataSize;
+    m_source = other.m_source;
+    m_sourceIndex = other.m_sourceIndex;
+    m_bytesRead = other.m_bytesRead;
+}
+
 ZORAudioAlbumImgItemPtr ZORAudioAlbumImgItem::itemWithImgData(const QByteArray& data, qint64 coverType, quint64 fileType)
 {
     auto item = std::make_shared<ZORAudioAlbumImgItem>();
     item->m_imageData = data;
+    item->m_imageDataSize = data.size();
+    item->m_coverType = coverType;
+    item->m_fileType = fileType;
+    return item;
+}
+
+ZORAudioAlbumImgItemPtr ZORAudioAlbumImgItem::itemInFile(std::shared_ptr<ZORPictureSource> source, qsizetype index,
+                                                         qint64 size, qint64 coverType, quint64 fileType)
+{
+    auto item = std::make_shared<ZORAudioAlbumImgItem>();
+    item->m_source = std::move(source);
+    item->m_sourceIndex = index;
+    item->m_imageDataSize = size;
     item->m_coverType = coverType;
     item->m_fileType = fileType;
     return item;
@@ -99,16 +125,109 @@ bool ZORAudioAlbumImgItem::mimeTypeIsPNG(const QString& mimeType)
 
 QImage ZORAudioAlbumImgItem::albumImg() const
 {
-    return QImage::fromData(m_imageData);
+    return QImage::fromData(imageData());
+}
+
+QByteArray ZORAudioAlbumImgItem::imageData(DQError* error) const
+{
+    std::shared_ptr<ZORPictureSource> source;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_source || m_bytesRead)
+            return m_imageData;
+        source = m_source;
+    }
+    const std::optional<QList<QByteArray>> pictures = source->readPictures(error);
+    if (!pictures || !const_cast<ZORAudioAlbumImgItem*>(this)->takeImageData(*pictures, false, error))
+        return QByteArray();
+    const std::lock_guard lock(m_mutex);
+    return m_imageData;
+}
+
+bool ZORAudioAlbumImgItem::takeImageData(const QList<QByteArray>& pictures, bool keep, DQError* error)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_source)
+        return true;
+    if (!m_bytesRead) {
+        if (m_sourceIndex >= pictures.size() || pictures[m_sourceIndex].size() != m_imageDataSize) {
+            DQSetError(error, ZORPictureErrorDomain, ZORPictureErrorUnreadable,
+                       QStringLiteral("A picture of “%1” is no longer in the file as it was read.")
+                           .arg(QFileInfo(m_source->path()).fileName()));
+            return false;
+        }
+        m_imageData = pictures[m_sourceIndex];
+        m_bytesRead = true;
+    }
+    if (keep)
+        m_source.reset();
+    return true;
+}
+
+bool ZORAudioAlbumImgItem::keepImageData(DQError* error)
+{
+    std::shared_ptr<ZORPictureSource> held;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_source && m_bytesRead)
+            m_source.reset();
+        if (!m_source)
+            return true;
+        held = m_source;
+    }
+    const std::optional<QList<QByteArray>> pictures = held->readPictures(error);
+    return pictures && takeImageData(*pictures, true, error);
+}
+
+void ZORAudioAlbumImgItem::setImageData(const QByteArray& data)
+{
+    const std::lock_guard lock(m_mutex);
+    m_imageData = data;
+    m_imageDataSize = data.size();
+    m_source.reset();
+}
+
+qint64 ZORAudioAlbumImgItem::imageDataSize() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_imageDataSize;
+}
+
+std::shared_ptr<ZORPictureSource> ZORAudioAlbumImgItem::source() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_source;
+}
+
+QString ZORAudioAlbumImgItem::sourcePath() const
+{
+    const std::shared_ptr<ZORPictureSource> held = source();
+    return held ? held->path() : QString();
+}
+
+bool ZORAudioAlbumImgItem::isImageDataInMemory() const
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_source || m_bytesRead;
+}
+
+void ZORAudioAlbumImgItem::dropImageData()
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_source)
+        return;
+    m_imageData = QByteArray();
+    m_bytesRead = false;
 }
 
 ZORAudioAlbumImgItem::OutPicture ZORAudioAlbumImgItem::outPicture() const
 {
-    const OutPicture own{m_imageData, mimeTypeWithFileType(m_fileType)};
+    const QByteArray data = imageData();
+    const OutPicture own{data, mimeTypeWithFileType(m_fileType)};
     const quint64 target = outFileType(m_fileType);
     if (target == m_fileType)
         return own;
-    const QImage image = albumImg();
+    const QImage image = QImage::fromData(data);
     if (image.isNull())
         return own;
     QByteArray encoded;

@@ -3,6 +3,7 @@
 #include "engine/DQString.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/ZOREngineNotifications.h"
+#include "engine/ZORPictureSource.h"
 #include "engine/ZORTagLibBridge.h"
 #include "engine/save/ZORSafeSave.h"
 
@@ -17,6 +18,7 @@
 #include <taglib/tfilestream.h>
 
 #include <algorithm>
+#include <map>
 
 const QString ZORAudioFileErrorDomain = QStringLiteral("ZORAudioFile");
 
@@ -83,6 +85,27 @@ bool differs(const std::optional<ZORAudioFile::TagDic>& snapshot, const ZORAudio
     return !snapshot || *snapshot != working;
 }
 
+// One read of each file for the pictures of a list.
+bool loadItems(const ZORAudioFile::AlbumImgList& imgs, bool keep, DQError* error)
+{
+    std::map<std::shared_ptr<ZORPictureSource>, std::optional<QList<QByteArray>>> reads;
+    for (const ZORAudioAlbumImgItemPtr& item : imgs) {
+        const std::shared_ptr<ZORPictureSource> source = item->source();
+        if (!source || item->isImageDataInMemory()) {
+            if (keep && !item->keepImageData(error))
+                return false;
+            continue;
+        }
+        auto read = reads.find(source);
+        if (read == reads.end())
+            read = reads.emplace(source, source->readPictures(error)).first;
+        if (!read->second || !item->takeImageData(*read->second, keep, error))
+            return false;
+    }
+    return true;
+}
+
+
 // An absent entry counts as "" on both sides: a writer has nothing to do for it.
 bool differsAt(const std::optional<ZORAudioFile::TagDic>& snapshot, const ZORAudioFile::TagDic& working,
                const QString& key)
@@ -109,6 +132,7 @@ ZORAudioFilePtr ZORAudioFile::cloneInto(ZORAudioFilePtr copy) const
     copy->m_dicReadInfo = m_dicReadInfo;
     copy->setRealIsDirty(isDirty());
     copy->m_filePath = m_filePath;
+    copy->m_fileName = m_fileName;
     copy->m_eumFileType = m_eumFileType;
     copy->m_renameTokenStr = m_renameTokenStr;
     copy->m_dateFmt = m_dateFmt;
@@ -122,6 +146,7 @@ ZORAudioFilePtr ZORAudioFile::cloneInto(ZORAudioFilePtr copy) const
     copy->m_strTagVersion = m_strTagVersion;
     copy->m_strMineType = m_strMineType;
     copy->m_albumImgs = m_albumImgs;
+    copy->m_pictureSource = m_pictureSource;
     copy->m_legacyText = m_legacyText;
     return copy;
 }
@@ -144,6 +169,7 @@ bool ZORAudioFile::setter(const QString& key, const std::optional<QString>& valu
     const auto it = m_dicReadInfo.constFind(key);
     if (it != m_dicReadInfo.constEnd() && it.value() == text)
         return false;
+    ++m_valuesRevision;
     m_dicReadInfo.insert(key, text);
     refreshIsDirty();
     return true;
@@ -168,6 +194,7 @@ std::optional<QString> ZORAudioFile::namedValue(const QString& key) const
 
 void ZORAudioFile::setNamedValue(const QString& key, const std::optional<QString>& value)
 {
+    ++m_valuesRevision;
     m_dicReadInfo.insert(key, value.value_or(QString()));
 }
 
@@ -185,13 +212,15 @@ size_t ZORAudioFile::hash() const
     return m_filePath.isEmpty() ? qHash(static_cast<const void*>(this)) : qHash(m_filePath);
 }
 
-QString ZORAudioFile::fileName() const
+void ZORAudioFile::setFilePath(const QString& value)
 {
+    ++m_valuesRevision;
+    m_filePath = value;
     QStringView path(m_filePath);
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return (slash < 0 || path.size() == 1 ? path : path.mid(slash + 1)).toString();
+    m_fileName = (slash < 0 || path.size() == 1 ? path : path.mid(slash + 1)).toString();
 }
 
 bool ZORAudioFile::calculateRealIsDirty() const
@@ -253,6 +282,9 @@ void ZORAudioFile::resetDirtyStatus()
 
 void ZORAudioFile::saveComplete()
 {
+    // Untouched pictures stay where they were; rewritten ones hold their bytes.
+    if (std::exchange(m_restampAfterSave, false) && m_dirtyReason != 1)
+        m_pictureSource->restamp();
     resetOriginalInfos();
     resetDirtyStatus();
 }
@@ -276,6 +308,7 @@ void ZORAudioFile::restoreFromLocal()
 
 void ZORAudioFile::clearAllTags()
 {
+    ++m_valuesRevision;
     for (TagDic* dic : {&m_dicReadInfo, &m_dicCustomTags, &m_dicURLCustomTags}) {
         for (QString& value : *dic)
             value.clear();
@@ -289,7 +322,72 @@ void ZORAudioFile::clearAllTags()
 
 void ZORAudioFile::dumpMediaAttribInfo(DQError* /*error*/)
 {
+    ++m_valuesRevision;
+    m_pictureSource = std::move(m_pictureSourceOfRead);
+    m_picturesRead = 0;
     resetOriginalInfos();
+}
+
+ZORAudioAlbumImgItemPtr ZORAudioFile::pictureItem(const TagLib::ByteVector& data, qint64 coverType, quint64 fileType)
+{
+    if (!m_readsPictureBytes && !m_pictureSourceOfRead) {
+        // A tag read from no file keeps its bytes: there is nothing to read them from again.
+        if (const std::optional<ZORPictureSource::Stamp> stamp = ZORPictureSource::stampOfFile(m_filePath)) {
+            ZORAudioFilePtr reader = clone();
+            reader->forgetReadValues();
+            m_pictureSourceOfRead = std::make_shared<ZORPictureSource>(reader, stamp);
+        }
+    }
+    if (!m_pictureSourceOfRead) {
+        const QByteArray bytes = ZORTagLibBridge::toByteArray(data);
+        if (m_readsPictureBytes)
+            m_pictureBytesRead.append(bytes);
+        return ZORAudioAlbumImgItem::itemWithImgData(bytes, coverType, fileType);
+    }
+    return ZORAudioAlbumImgItem::itemInFile(m_pictureSourceOfRead, m_picturesRead++, data.size(), coverType, fileType);
+}
+
+QList<QByteArray> ZORAudioFile::readPictureBytes()
+{
+    m_readsPictureBytes = true;
+    dumpMediaAttribInfo(nullptr);
+    QList<QByteArray> pictures = std::move(m_pictureBytesRead);
+    forgetReadValues();
+    m_readsPictureBytes = false;
+    return pictures;
+}
+
+void ZORAudioFile::forgetReadValues()
+{
+    m_dicReadInfo.clear();
+    m_dicCustomTags.clear();
+    m_dicURLCustomTags.clear();
+    m_dicOriginalReadInfo.reset();
+    m_dicOriginalCustomTags.reset();
+    m_dicOriginalURLCustomTags.reset();
+    m_albumImgs.clear();
+    m_originalAlbumImgs.clear();
+    m_pictureBytesRead.clear();
+    m_pictureSource.reset();
+    m_tagType = 0;
+}
+
+bool ZORAudioFile::loadAlbumImgData(DQError* error) const
+{
+    return loadItems(m_albumImgs, false, error);
+}
+
+bool ZORAudioFile::keepAlbumImgData(DQError* error)
+{
+    return loadItems(m_albumImgs, true, error);
+}
+
+void ZORAudioFile::dropAlbumImgData()
+{
+    for (const AlbumImgList* imgs : {&m_albumImgs, &m_originalAlbumImgs}) {
+        for (const ZORAudioAlbumImgItemPtr& item : *imgs)
+            item->dropImageData();
+    }
 }
 
 void ZORAudioFile::dumpAudioPropeties(TagLib::File* file)
@@ -303,9 +401,12 @@ void ZORAudioFile::dumpAudioPropeties(TagLib::File* file)
     m_sampleRate = properties->sampleRate();
 }
 
-bool ZORAudioFile::saveNew(const QString& /*path*/, DQError* /*error*/)
+bool ZORAudioFile::saveNew(const QString& path, DQError* error)
 {
-    return isDirty() || m_encodingChanged;
+    if (!isDirty() && !m_encodingChanged)
+        return false;
+    m_restampAfterSave = path == m_filePath && m_pictureSource && m_pictureSource->isCurrent();
+    return m_dirtyReason != 1 || keepAlbumImgData(error);
 }
 
 bool ZORAudioFile::checkContentSupported(const QString& path, bool (*isSupported)(TagLib::IOStream*), DQError* error) const
@@ -521,8 +622,10 @@ bool ZORAudioFile::modifyTagWithType(qint64 type, qint64* count)
                 ++*count;
         }
     }
-    if (changed)
+    if (changed) {
+        ++m_valuesRevision;
         refreshIsDirty();
+    }
     return changed;
 }
 
@@ -553,6 +656,7 @@ QString ZORAudioFile::sentenceCapitalizedString(const QString& value)
 
 void ZORAudioFile::convertToEncoding(const QString& encodingName)
 {
+    ++m_valuesRevision;
     for (auto it = m_dicReadInfo.begin(); it != m_dicReadInfo.end(); ++it) {
         if (!it.value().isEmpty() && isLegacyText(it.key(), it.value()))
             it.value() = convertString(it.value(), encodingName);

@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+class ZORPictureSource;
+
 namespace TagLib {
 class ByteVector;
 class File;
@@ -156,7 +158,8 @@ enum ZORCaseModifyType : qint64 {
 //   first, read each tag family the file holds into dicReadInfo() (through the named setters
 //   or the maps), dicCustomTags(), dicURLCustomTags() and albumImgs(), add its bit to
 //   tagType(), and end with ZORAudioFile::dumpMediaAttribInfo(error), which takes the
-//   snapshots. Reading never recomputes the dirty state.
+//   snapshots. Reading never recomputes the dirty state. Pictures are made with pictureItem(),
+//   which keeps only their type, format and size; their bytes are read again on demand.
 // - saveNew(path, error): return false at once when ZORAudioFile::saveNew() does (a clean
 //   file is skipped, not failed); write the families into the file at path (not filePath(),
 //   which may differ for a copy), rewriting pictures only when dirtyReason() is 1 and only the
@@ -207,8 +210,8 @@ public:
     // Identity is the path (case-sensitive); a file without a path is equal only to itself.
     bool isEqual(const ZORAudioFile* other) const;
     size_t hash() const;
-    // The last path component of filePath().
-    QString fileName() const;
+    // The last path component of filePath(), kept with the path.
+    const QString& fileName() const { return m_fileName; }
 
     // Dirty state.
     // The dirty rule, not stored: an artwork change, custom or URL tags that differ from their
@@ -243,7 +246,9 @@ public:
     // TagLib file; without audio properties the four fields keep their values.
     void dumpAudioPropeties(TagLib::File* file);
     // Writes the tags into the file at path; the base version writes nothing and answers
-    // whether there is something to write (isDirty() or encodingChanged()).
+    // whether there is something to write (isDirty() or encodingChanged()). When the pictures
+    // are to be rewritten it first reads their bytes and keeps them, and answers false with
+    // error when they cannot be read, so that no picture is ever written empty.
     virtual bool saveNew(const QString& path, DQError* error);
 
     // Sets TagLib's process-wide defaults that the readers and writers rely on (the ID3v2 frame
@@ -305,6 +310,11 @@ public:
     // The first front cover, else the first picture, decoded; null when there is none or it
     // does not decode.
     QImage frontCoverImg() const;
+    // Reads the bytes of every working picture still in the file, with one read of it; false
+    // (error says why) when the file changed on disk since it was read or is gone.
+    bool loadAlbumImgData(DQError* error) const;
+    // Forgets the picture bytes that can be read from the file again (working and snapshot).
+    void dropAlbumImgData();
 
     // Text transforms over every main, custom and URL tag value (keys and names stay).
     // Each answers whether a value changed; count (may be null) receives how many did.
@@ -360,9 +370,21 @@ public:
     void setSampleRate(qint32 value) { m_sampleRate = value; }
 
     // Working values by tag field key (the ID3v2 reader also keeps unnamed text frames here).
-    TagDic& dicReadInfo() { return m_dicReadInfo; }
+    // Handing them out for change counts as a change of the values.
+    TagDic& dicReadInfo()
+    {
+        ++m_valuesRevision;
+        return m_dicReadInfo;
+    }
     const TagDic& dicReadInfo() const { return m_dicReadInfo; }
-    void setDicReadInfo(const TagDic& dic) { m_dicReadInfo = dic; }
+    void setDicReadInfo(const TagDic& dic)
+    {
+        ++m_valuesRevision;
+        m_dicReadInfo = dic;
+    }
+    // Moves on whenever the working values, the path or the duration may have changed, so that
+    // what is made from them can be kept until then.
+    quint64 valuesRevision() const { return m_valuesRevision; }
     // User-defined text tags by name.
     TagDic& dicCustomTags() { return m_dicCustomTags; }
     const TagDic& dicCustomTags() const { return m_dicCustomTags; }
@@ -386,7 +408,7 @@ public:
     qint64 tagType() const { return m_tagType; }
     void setTagType(qint64 value) { m_tagType = value; }
     const QString& filePath() const { return m_filePath; }
-    void setFilePath(const QString& value) { m_filePath = value; }
+    void setFilePath(const QString& value);
     const QString& renameTokenStr() const { return m_renameTokenStr; }
     void setRenameTokenStr(const QString& value) { m_renameTokenStr = value; }
     const QString& dateFmt() const { return m_dateFmt; }
@@ -394,7 +416,11 @@ public:
     const QString& fileKind() const { return m_fileKind; }
     void setFileKind(const QString& value) { m_fileKind = value; }
     double duration() const { return m_duration; }
-    void setDuration(double value) { m_duration = value; }
+    void setDuration(double value)
+    {
+        ++m_valuesRevision;
+        m_duration = value;
+    }
     const QString& strTagVersion() const { return m_strTagVersion; }
     void setStrTagVersion(const QString& value) { m_strTagVersion = value; }
     const QString& strMineType() const { return m_strMineType; }
@@ -473,6 +499,10 @@ protected:
     // Rewrites the cover items when the artwork changed.
     void saveAPETagAlbumImages(TagLib::APE::Tag* tag, bool allValues);
 
+    // A picture found by a reader: in the library's reads only its type, format and size and
+    // where it lies in the reading order; in a read for the bytes themselves, the bytes.
+    ZORAudioAlbumImgItemPtr pictureItem(const TagLib::ByteVector& data, qint64 coverType, quint64 fileType);
+
     // Gives copy what clone() copies and returns it; subclasses pass a new object of their class.
     ZORAudioFilePtr cloneInto(ZORAudioFilePtr copy) const;
     // The engine of the named accessors, for subclasses that add their own.
@@ -480,6 +510,14 @@ protected:
     void setNamedValue(const QString& key, const std::optional<QString>& value);
 
 private:
+    friend class ZORPictureSource;
+    // Reads the file again for the bytes of its pictures, in reading order; the object keeps
+    // no values afterwards.
+    QList<QByteArray> readPictureBytes();
+    void forgetReadValues();
+    // Reads and keeps the bytes of every working picture (before they are written).
+    bool keepAlbumImgData(DQError* error);
+
     std::atomic<bool> m_realIsDirty{false};
     bool m_encodingChanged = false;
     bool m_bTrackNumAuto = false;
@@ -497,6 +535,8 @@ private:
     qint64 m_dirtyReason = 0;
     qint64 m_tagType = 0;
     QString m_filePath;
+    QString m_fileName;
+    quint64 m_valuesRevision = 0;
     QString m_renameTokenStr;
     QString m_dateFmt;
     QString m_fileKind;
@@ -508,6 +548,14 @@ private:
     AlbumImgList m_albumImgs;
     AlbumImgList m_originalAlbumImgs;
     quint64 m_ratingCounter = 0;
+    // The pictures of the last read; the one under way gets its own on its first picture.
+    std::shared_ptr<ZORPictureSource> m_pictureSource;
+    std::shared_ptr<ZORPictureSource> m_pictureSourceOfRead;
+    qsizetype m_picturesRead = 0;
+    bool m_readsPictureBytes = false;
+    QList<QByteArray> m_pictureBytesRead;
+    // Whether the file saved was as read, so that after the save its pictures are still found.
+    bool m_restampAfterSave = false;
     // Keys and as-read values of the text that came from 8-bit storage.
     TagDic m_legacyText;
 };

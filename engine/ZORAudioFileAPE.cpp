@@ -43,15 +43,14 @@ QString itemText(const TagLib::APE::Item& item)
 // other programs read and write. Bytes before the first zero that are no name are the
 // picture's own: a picture stored without a name starts with its signature, a JPEG one with
 // FF D8 and the others with control bytes before their first zero.
-QByteArray coverPicture(const TagLib::ByteVector& value)
+TagLib::ByteVector coverPicture(const TagLib::ByteVector& value)
 {
-    const QByteArray bytes = toByteArray(value);
-    const qsizetype zero = bytes.indexOf('\0');
-    if (zero < 0 || bytes.startsWith("\xFF\xD8"))
-        return bytes;
-    const QByteArray name = bytes.left(zero);
-    const bool isName = std::none_of(name.cbegin(), name.cend(), [](char c) { return quint8(c) < 0x20; });
-    return isName ? bytes.mid(zero + 1) : bytes;
+    const int zero = value.find('\0');
+    if (zero < 0 || value.startsWith(TagLib::ByteVector("\xFF\xD8", 2)))
+        return value;
+    const bool isName = std::none_of(value.begin(), value.begin() + zero, [](char c) { return quint8(c) < 0x20; });
+    // A part of a vector shares its bytes.
+    return isName ? value.mid(unsigned(zero) + 1) : value;
 }
 
 TagLib::ByteVector coverValue(const ZORAudioAlbumImgItem::OutPicture& picture)
@@ -80,9 +79,9 @@ void ZORAudioFile::dumpAPETagInfo(TagLib::APE::Tag* tag)
             AlbumImgList imgs;
             for (qint64 type = 0; type < qint64(CoverKeys.size()); ++type) {
                 const TagLib::APE::Item* item = findItem(tag, getAPECoverKeyWithType(type));
-                const QByteArray picture = item && !item->isEmpty() ? coverPicture(item->binaryData()) : QByteArray();
+                const TagLib::ByteVector picture = item && !item->isEmpty() ? coverPicture(item->binaryData()) : TagLib::ByteVector();
                 if (!picture.isEmpty())
-                    imgs.append(ZORAudioAlbumImgItem::itemWithImgData(picture, type));
+                    imgs.append(pictureItem(picture, type, ZORImageFileTypeJPEG));
             }
             m_albumImgs = imgs;
             continue;

@@ -235,8 +235,8 @@ void ZORAudioFile::dumpID3V2CoverImages(const FrameList& frames)
         const auto* picture = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(frame);
         if (!picture || picture->picture().isEmpty())
             continue;
-        imgs.append(ZORAudioAlbumImgItem::itemWithImgData(toByteArray(picture->picture()), picture->type(),
-                                                          QString::fromLatin1(picture->mimeType().toCString())));
+        imgs.append(pictureItem(picture->picture(), picture->type(),
+                                ZORAudioAlbumImgItem::fileTypeWithMimeType(QString::fromLatin1(picture->mimeType().toCString()))));
     }
     m_albumImgs = imgs;
 }

@@ -11,9 +11,12 @@
 #include "engine/ZORTureAudioFile.h"
 #include "engine/ZORWAVAudioFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QStringList>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,7 +72,8 @@ const FileClass& fileClassForPath(const QString& path)
 
 ZORAudioFilePtr ZORAudioFileMgr::createAudioFileWithPath(const QString& path, bool dumpImmediately)
 {
-    if (!QFileInfo::exists(path))
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return nullptr;
     const FileClass& row = fileClassForPath(path);
     ZORAudioFilePtr file = row.make();

@@ -61,7 +61,7 @@ bool ZORFlacAudioFile::saveNew(const QString& path, DQError* error)
     return saveXiphFile(path, write, error);
 }
 
-ZORAudioFile::AlbumImgList ZORFlacAudioFile::getPicturesFromFlacFile(TagLib::FLAC::File* file) const
+ZORAudioFile::AlbumImgList ZORFlacAudioFile::getPicturesFromFlacFile(TagLib::FLAC::File* file)
 {
     return itemsFromPictures(file->pictureList());
 }

@@ -18,7 +18,7 @@ public:
     bool saveNew(const QString& path, DQError* error) override;
 
     // One item per picture block, in file order.
-    AlbumImgList getPicturesFromFlacFile(TagLib::FLAC::File* file) const;
+    AlbumImgList getPicturesFromFlacFile(TagLib::FLAC::File* file);
     // Replaces every picture block by one per artwork item that has bytes; the caller saves.
     void savePicturesToFlacFile(TagLib::FLAC::File* file) const;
 

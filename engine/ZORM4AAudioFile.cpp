@@ -3,6 +3,7 @@
 #include "engine/DQString.h"
 #include "engine/ZORMP4ItemKind.h"
 #include "engine/ZORMP4MovieInfo.h"
+#include "engine/ZORNativeNames.h"
 #include "engine/ZORTagLibBridge.h"
 #include "engine/save/ZORSafeSave.h"
 
@@ -86,25 +87,22 @@ void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
         return;
     setTagType(ZORTagTypeMP4);
 
-    const ZORTagMap::TagMapDic& table = mp4Table();
-    for (auto it = table.cbegin(); it != table.cend(); ++it) {
-        const TagLib::String name = toTagLib(it.value());
-        if (it.value().isEmpty() || !tag->contains(name))
+    const TagLib::MP4::ItemMap& items = tag->itemMap();
+    for (const ZORNativeNames::Name& entry : ZORNativeNames::names<ZORTagTypeMP4, toTagLib>()) {
+        if (entry.native.isEmpty())
             continue;
-        const TagLib::MP4::Item item = tag->item(name);
-        if (item.isValid())
-            readItem(item, it.key(), it.value());
+        const auto found = items.find(entry.tagLibName);
+        if (found != items.end() && found->second.isValid())
+            readItem(found->second, entry.key, entry.native);
     }
 
     // Other text items become custom tags; other kinds stay in the file as they are.
-    const QList<QString> mappedNames = table.values();
-    const QSet<QString> mapped(mappedNames.cbegin(), mappedNames.cend());
     dicCustomTags().clear();
-    const TagLib::MP4::ItemMap& items = tag->itemMap();
     for (auto it = items.begin(); it != items.end(); ++it) {
         const QString name = toQString(it->first);
         const ZORMP4ItemKind::Kind kind = ZORMP4ItemKind::kindOfName(name);
-        if (name.isEmpty() || mapped.contains(name) || (kind != ZORMP4ItemKind::Text && kind != ZORMP4ItemKind::FreeForm))
+        if (name.isEmpty() || ZORNativeNames::nativeSet<ZORTagTypeMP4>().contains(name)
+            || (kind != ZORMP4ItemKind::Text && kind != ZORMP4ItemKind::FreeForm))
             continue;
         const QString text = ZORMP4ItemKind::joinedText(it->second);
         if (!text.isEmpty())
@@ -161,8 +159,7 @@ void ZORM4AAudioFile::readCovers(const TagLib::MP4::Item& item)
             break;
         }
         // The container keeps no picture type: every cover is a front cover.
-        imgs.append(ZORAudioAlbumImgItem::itemWithImgData(QByteArray(data.data(), qsizetype(data.size())),
-                                                          ZORCoverArtTypeFrontCover, strMineType()));
+        imgs.append(pictureItem(data, ZORCoverArtTypeFrontCover, ZORAudioAlbumImgItem::fileTypeWithMimeType(strMineType())));
     }
     if (!imgs.isEmpty())
         setAlbumImgs(imgs);

@@ -5,16 +5,57 @@
 #include <QFile>
 #include <QStringEncoder>
 
+namespace {
+
+// TagLib keeps a text as UTF-16 units, one per wchar_t. Texts without surrogates cross unit for
+// unit, with one allocation; the others take the UTF-8 way, which also settles lone surrogates.
+bool isSurrogate(char32_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+// TagLib's wide-string constructor takes the machine's own byte order under this name.
+constexpr TagLib::String::Type NativeUTF16 = TagLib::String::UTF16BE;
+
+// Units below limit cross as they are into the reused buffer; false when one does not.
+bool unitsToWide(const QString& text, char32_t limit, std::wstring& wide)
+{
+    wide.resize(static_cast<size_t>(text.size()));
+    const QChar* units = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = units[i].unicode();
+        if (unit >= limit || isSurrogate(unit))
+            return false;
+        wide[static_cast<size_t>(i)] = wchar_t(unit);
+    }
+    return true;
+}
+
+} // namespace
+
 namespace ZORTagLibBridge {
 
 QString toQString(const TagLib::String& text)
 {
-    const std::string utf8 = text.to8Bit(true);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const wchar_t* units = text.toCWString();
+    const auto size = static_cast<qsizetype>(text.size());
+    QString out(size, Qt::Uninitialized);
+    QChar* outUnits = out.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (isSurrogate(char32_t(units[i]))) {
+            const std::string utf8 = text.to8Bit(true);
+            return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        }
+        outUnits[i] = QChar(char16_t(units[i]));
+    }
+    return out;
 }
 
 TagLib::String toTagLib(const QString& text)
 {
+    thread_local std::wstring wide;
+    if (unitsToWide(text, 0x10000, wide))
+        return TagLib::String(wide, NativeUTF16);
     return TagLib::String(toByteVector(text.toUtf8()), TagLib::String::UTF8);
 }
 
@@ -29,6 +70,10 @@ std::optional<TagLib::String> toTagLibChecked(const QString& text)
 
 TagLib::String nameString(const QString& name)
 {
+    // A Latin-1 name's bytes are its characters.
+    thread_local std::wstring wide;
+    if (unitsToWide(name, 0x100, wide))
+        return TagLib::String(wide, NativeUTF16);
     return TagLib::String(toByteVector(DQString::isoLatin1CString(name)), TagLib::String::Latin1);
 }
 

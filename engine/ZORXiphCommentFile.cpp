@@ -1,5 +1,6 @@
 #include "engine/ZORXiphCommentFile.h"
 
+#include "engine/ZORNativeNames.h"
 #include "engine/ZORTagLibBridge.h"
 #include "engine/ZORTagMap.h"
 
@@ -51,33 +52,33 @@ void ZORXiphCommentFile::dumpXiphComments(TagLib::Ogg::XiphComment* comment)
     if (!comment)
         return;
     const TagLib::Ogg::FieldListMap& fields = comment->fieldListMap();
-    QSet<QString> nativeNames;
-    for (auto it = xiphTable().constKeyValueBegin(); it != xiphTable().constKeyValueEnd(); ++it) {
-        nativeNames.insert(it->second);
-        if (it->first == ZORAlbumImgKey) {
+    // The performer field stands in for a missing composer; then it is no custom tag.
+    bool performerRead = false;
+    for (const ZORNativeNames::Name& field : ZORNativeNames::names<ZORTagTypeXiphComment, nameString>()) {
+        if (field.key == ZORAlbumImgKey) {
             const AlbumImgList imgs = getPicturesFromXiphComments(comment);
             if (!imgs.isEmpty())
                 setAlbumImgs(imgs);
             continue;
         }
-        auto found = fields.find(nameString(it->second));
-        if (found == fields.end() && it->first == ComposerKey) {
+        auto found = fields.find(field.tagLibName);
+        if (found == fields.end() && field.key == ComposerKey) {
             found = fields.find(PerformerField);
-            if (found != fields.end())
-                nativeNames.insert(toQString(PerformerField));
+            performerRead = found != fields.end();
         }
         if (found == fields.end())
             continue;
         const QString value = joinedValues(found->second);
         if (value.isEmpty())
             continue;
-        dicReadInfo().insert(it->first, value);
-        setLegacyText(it->first, false);
+        dicReadInfo().insert(field.key, value);
+        setLegacyText(field.key, false);
     }
 
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         const QString name = toQString(it->first);
-        if (name.isEmpty() || nativeNames.contains(name))
+        if (name.isEmpty() || ZORNativeNames::nativeSet<ZORTagTypeXiphComment>().contains(name)
+            || (performerRead && it->first == PerformerField))
             continue;
         const QString value = joinedValues(it->second);
         if (!value.isEmpty())
@@ -121,7 +122,7 @@ void ZORXiphCommentFile::saveXiphComments(TagLib::Ogg::XiphComment* comment, boo
     }
 }
 
-ZORAudioFile::AlbumImgList ZORXiphCommentFile::getPicturesFromXiphComments(TagLib::Ogg::XiphComment* comment) const
+ZORAudioFile::AlbumImgList ZORXiphCommentFile::getPicturesFromXiphComments(TagLib::Ogg::XiphComment* comment)
 {
     return itemsFromPictures(comment->pictureList());
 }
@@ -146,8 +147,7 @@ ZORAudioFile::AlbumImgList ZORXiphCommentFile::itemsFromPictures(const TagLib::L
 {
     AlbumImgList imgs;
     for (const TagLib::FLAC::Picture* picture : pictures) {
-        imgs.append(ZORAudioAlbumImgItem::itemWithImgData(ZORTagLibBridge::toByteArray(picture->data()), picture->type(),
-                                                          toQString(picture->mimeType())));
+        imgs.append(pictureItem(picture->data(), picture->type(), ZORAudioAlbumImgItem::fileTypeWithMimeType(toQString(picture->mimeType()))));
     }
     return imgs;
 }

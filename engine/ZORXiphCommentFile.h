@@ -33,7 +33,7 @@ public:
     // unwritableCustomTagNames()). Null: nothing. The caller saves the file.
     void saveXiphComments(TagLib::Ogg::XiphComment* comment, bool allValues, bool picturesInComment) const;
     // One item per picture of the comment, in its order.
-    AlbumImgList getPicturesFromXiphComments(TagLib::Ogg::XiphComment* comment) const;
+    AlbumImgList getPicturesFromXiphComments(TagLib::Ogg::XiphComment* comment);
     // Replaces every picture of the comment by one per artwork item that has bytes.
     void savePicturesToXiphComments(TagLib::Ogg::XiphComment* comment) const;
 
@@ -42,7 +42,7 @@ public:
     QStringList unwritableCustomTagNames() const;
 
 protected:
-    static AlbumImgList itemsFromPictures(const TagLib::List<TagLib::FLAC::Picture*>& pictures);
+    AlbumImgList itemsFromPictures(const TagLib::List<TagLib::FLAC::Picture*>& pictures);
     // A new picture for the item, owned by the caller; null when the item has no bytes.
     static TagLib::FLAC::Picture* pictureFromItem(const ZORAudioAlbumImgItem& item);
     // Hands a new picture for each artwork item that has bytes, in order, to add, which owns it.

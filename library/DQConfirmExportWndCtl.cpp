@@ -183,9 +183,9 @@ void DQConfirmExportWndCtl::startWithItems(const QList<ZORAudioFilePtr>& items, 
     m_chkClear->setVisible(isSaveall);
     m_chkClear->setChecked(false);
     if (isSaveAs) {
-        m_lblTopTip->setText(isSaveall ? QStringLiteral("Saving %1 file(s) in library (%2 files modified)")
-                                             .arg(items.size())
-                                             .arg(m_modifiedCount)
+        m_lblTopTip->setText(isSaveall ? DQLocalizedFormat(QStringLiteral("SavingFilesTip"),
+                                                           {DQLocalizedPlural(QStringLiteral("FileCount"), items.size()),
+                                                            QString::number(m_modifiedCount)})
                                        : QStringLiteral("Saving %1").arg(items.first()->fileName()));
         if (m_mainCtl && m_mainCtl->sheetParentWindow())
             m_window->setParent(m_mainCtl->sheetParentWindow(), Qt::Dialog);
@@ -212,7 +212,7 @@ void DQConfirmExportWndCtl::mtrixOutPathDown()
 
 void DQConfirmExportWndCtl::browseDown()
 {
-    const std::optional<QString> folder = DQPrompter::current().chooseFolder(L("Choose"), m_lblOutput->text());
+    const std::optional<QString> folder = DQPrompter::current().chooseFolder(L("Choose"), browseStartFolder());
     if (!folder) {
         m_mtrixOption->button(0)->setChecked(true);
         mtrixOutPathDown();
@@ -223,6 +223,16 @@ void DQConfirmExportWndCtl::browseDown()
     GlobalFun::MakeSureFolderExsist(*folder);
     m_lblOutput->setText(*folder);
     setStrCurOutPath(*folder);
+}
+
+QString DQConfirmExportWndCtl::browseStartFolder() const
+{
+    // The last output folder, else the folder of the first file to save, else the home folder;
+    // never the folder the program happened to start in.
+    if (!m_lblOutput->text().isEmpty())
+        return m_lblOutput->text();
+    const QList<ZORAudioFilePtr> items = savingItmes();
+    return items.isEmpty() ? QDir::homePath() : QFileInfo(items.first()->filePath()).absolutePath();
 }
 
 bool DQConfirmExportWndCtl::checkFolderAvalable(const QString& path, bool alert)
@@ -451,13 +461,13 @@ void DQConfirmExportWndCtl::finishReport(qint64 savedCount, const ZORAudioFilePt
         const bool problems = !m_aryReadonlyFiles.isEmpty() || !m_aryLostFiles.isEmpty() || !m_aryFailedFiles.isEmpty();
         QString message;
         if (!lastItem)
-            message = L("FileSaveDone").arg(savedCount);
+            message = DQLocalizedPlural(QStringLiteral("FileSaveDone"), savedCount);
         else if (!problems)
             message = L("SingleFileSaved").arg(lastItem->fileName());
         if (problems)
             message += readonlyFilesTip() + lostFilesTip() + failedFilesTip();
         if (m_iCanceledNum != 0)
-            message += L("UserCanceledTip").arg(m_iCanceledNum);
+            message += DQLocalizedPlural(QStringLiteral("UserCanceledTip"), m_iCanceledNum);
         if (lastItem && problems)
             message = message.trimmed();
         if (problems) {
@@ -491,7 +501,7 @@ QString DQConfirmExportWndCtl::namesTip(const QString& head, const QStringList& 
 {
     if (names.isEmpty())
         return QString();
-    QString tip = head.arg(names.size());
+    QString tip = DQLocalizedPlural(head, names.size());
     for (const QString& name : names.mid(0, 4))
         tip += name + u'\n';
     if (names.size() > 4)
@@ -501,15 +511,15 @@ QString DQConfirmExportWndCtl::namesTip(const QString& head, const QStringList& 
 
 QString DQConfirmExportWndCtl::lostFilesTip() const
 {
-    return namesTip(QStringLiteral("\n%1 files lost,including:\n"), m_aryLostFiles);
+    return namesTip(QStringLiteral("LostFilesTip"), m_aryLostFiles);
 }
 
 QString DQConfirmExportWndCtl::readonlyFilesTip() const
 {
-    return namesTip(QStringLiteral("\n\n%1 files are not writeable,including:\n"), m_aryReadonlyFiles);
+    return namesTip(QStringLiteral("NotWritableFilesTip"), m_aryReadonlyFiles);
 }
 
 QString DQConfirmExportWndCtl::failedFilesTip() const
 {
-    return namesTip(QStringLiteral("\n\n%1 files could not be saved,including:\n"), m_aryFailedFiles);
+    return namesTip(QStringLiteral("FailedFilesTip"), m_aryFailedFiles);
 }

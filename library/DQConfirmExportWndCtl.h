@@ -54,6 +54,8 @@ public:
     void startWithItems(const QList<ZORAudioFilePtr>& items, bool isSaveall, bool isSaveAs);
     void mtrixOutPathDown();
     void browseDown();
+    // Where the output-folder panel opens.
+    QString browseStartFolder() const;
     bool checkFolderAvalable(const QString& path, bool alert);
     void saveDown();
     void cancelDown();

@@ -2,6 +2,7 @@
 
 #include "library/DQLibraryUtils.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 
@@ -57,7 +58,7 @@ QStringList DQLibraryColumns::getColumnsFromUserdefaults()
         return {};
     const QVariantList list = stored.toList();
     if (isOldVersion(list)) {
-        qDebug() << "custom col isOldVersion";
+        qCDebug(DQLog) << "custom col isOldVersion";
         defaults().setObject(kColumnsKey, defaultColumns());
         return defaultColumns();
     }
@@ -68,7 +69,7 @@ QStringList DQLibraryColumns::getColumnsFromUserdefaults()
         defaults().setObject(kColumnsKey, columns);
         return columns;
     }
-    qDebug() << "getColumnsFromUserdefaults :" << columns;
+    qCDebug(DQLog) << "getColumnsFromUserdefaults :" << columns;
     return columns;
 }
 

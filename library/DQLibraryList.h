@@ -2,6 +2,7 @@
 
 #include "engine/ZORAudioFile.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -51,7 +52,11 @@ public:
     Insertion planInsertion(const FileList& files, qint64 position) const;
 
     // A filter pass: an empty text removes the filter; a type outside the table matches nothing.
+    // The searched field of each file is kept case-folded until the file's values change.
     void filter(const QString& text, qint32 searchType);
+    // Prepares the searched field of up to count files from library position from on, ahead of
+    // a search; answers the position to go on from (the library's size once all are done).
+    qsizetype prepareSearchTexts(qint32 searchType, qsizetype from, qsizetype count);
     // Removes the files at these rows of the shown list from the library (run a filter
     // pass afterwards when a filter is set).
     void removeRows(const QList<qsizetype>& rows);
@@ -76,9 +81,19 @@ private:
     // The files whose paths are neither listed nor repeated.
     FileList acceptedFiles(const FileList& files) const;
     void removePaths(const QSet<QString>& doomed);
+    struct SearchText {
+        qint32 searchType = -1;
+        quint64 revision = 0;
+        QString folded;
+    };
+    // The case-folded text of the file's searched field ("" when it has none), made anew only
+    // when the field or the file's values changed. Safe on several threads for distinct entries.
+    static const QString& refreshedSearchText(SearchText& entry, const ZORAudioFile& file, qint32 searchType);
 
     FileList m_aryItems;
     FileList m_filteredItems;
     std::optional<QList<qsizetype>> m_filteredIndexset;
     QSet<QString> m_paths;
+    // By file, for the files of the library only (a removed file's entry goes with it).
+    QHash<const ZORAudioFile*, SearchText> m_searchTexts;
 };

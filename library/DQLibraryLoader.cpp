@@ -3,6 +3,7 @@
 #include "DQBaseCore/Classes/GlobalFun.h"
 #include "library/DQLibraryOrderedReader.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -29,7 +30,7 @@ PathKind pathKind(const QString& path)
     const QByteArray native = path.toLocal8Bit();
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0) {
-        qDebug() << "lstat error" << path << std::strerror(errno);
+        qCDebug(DQLog) << "lstat error" << path << std::strerror(errno);
         return PathKind::Unusable;
     }
     if (S_ISLNK(info.st_mode) && ::stat(native.constData(), &info) != 0)
@@ -130,7 +131,7 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
             break;
         const QString& path = expanded[i];
         if (slotOf[i] < 0) {
-            qDebug() << "already exsist...";
+            qCDebug(DQLog) << "already exsist...";
             ++duplicates;
             continue;
         }
@@ -138,7 +139,7 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
         if (!file)
             break;
         if (!*file) {
-            qDebug().noquote() << QStringLiteral("load %1 failed!").arg(path);
+            qCDebug(DQLog).noquote() << QStringLiteral("load %1 failed!").arg(path);
             continue;
         }
         batch.files.append(std::move(*file));

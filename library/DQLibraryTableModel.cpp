@@ -4,6 +4,7 @@
 #include "app/controls/DQAppNotifications.h"
 #include "library/DQLibraryUtils.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 #include <QHash>
@@ -157,7 +158,7 @@ bool DQLibraryTableModel::setData(const QModelIndex& index, const QVariant& valu
 {
     if (role != Qt::EditRole)
         return false;
-    qDebug() << "change value :" << value;
+    qCDebug(DQLog) << "change value :" << value;
     const ZORAudioFilePtr file = fileAtRow(index.row());
     if (!file || value.typeId() != QMetaType::QString)
         return false;

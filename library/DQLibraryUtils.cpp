@@ -157,10 +157,16 @@ bool DQLibraryUtils::isEditableColumn(const QString& identifier)
 
 std::optional<QString> DQLibraryUtils::namedValue(const ZORAudioFile& file, const QString& key)
 {
-    const auto it = namedAccessors().constFind(key);
-    if (it == namedAccessors().constEnd())
+    const NamedGetter getter = namedGetter(key);
+    if (!getter)
         return std::nullopt;
-    return (file.*(it->getter))();
+    return (file.*getter)();
+}
+
+DQLibraryUtils::NamedGetter DQLibraryUtils::namedGetter(const QString& key)
+{
+    const auto it = namedAccessors().constFind(key);
+    return it == namedAccessors().constEnd() ? nullptr : it->getter;
 }
 
 bool DQLibraryUtils::setNamedValue(ZORAudioFile& file, const QString& key, const QString& value)

@@ -37,6 +37,9 @@ public:
     // The named accessor of a tag field: none when the field is absent, and also when the key
     // has no accessor of its own.
     static std::optional<QString> namedValue(const ZORAudioFile& file, const QString& key);
+    // The named getter itself, for reading one field of many files; null when the key has none.
+    using NamedGetter = std::optional<QString> (ZORAudioFile::*)() const;
+    static NamedGetter namedGetter(const QString& key);
     // Stores through the named setter, without recomputing the dirty state; false when the
     // key has no setter.
     static bool setNamedValue(ZORAudioFile& file, const QString& key, const QString& value);

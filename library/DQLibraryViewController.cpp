@@ -6,6 +6,7 @@
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableHeaderView.h"
 #include "DQUIKit/MyTableView.h"
+#include "Editor/DQEditorNotifications.h"
 #include "Editor/Quenlit/DQMiniPlayerViewController.h"
 #include "Editor/Quenlit/RVAudioPlayer.h"
 #include "engine/ZORAudioFileMgr.h"
@@ -19,6 +20,7 @@
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -28,6 +30,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QToolButton>
@@ -40,6 +43,10 @@ namespace {
 
 const QString kSearchTypeKey = QStringLiteral("SearchType");
 constexpr int kStatusReloadDelayMs = 200;
+// The pause in typing after which the search runs.
+constexpr int kSearchTypingPauseMs = 200;
+// Files whose search texts are prepared in one turn of the event loop.
+constexpr qsizetype kSearchTextsPerTurn = 4000;
 constexpr int kFixedColumns = 2;
 constexpr int kFilterImageSize = 16;
 
@@ -78,8 +85,18 @@ DQLibraryViewController::DQLibraryViewController(QObject* parent)
       m_factory([](const QString& path) { return ZORAudioFileMgr::createAudioFileWithPath(path, true); }),
       m_bLoadCanceled(std::make_shared<std::atomic<bool>>(false)),
       m_reloadTimer(new QTimer(this)),
+      m_searchTimer(new QTimer(this)),
+      m_prepareTimer(new QTimer(this)),
       m_miniPlayerViewCtl(new DQMiniPlayerViewController(this))
 {
+    connect(m_prepareTimer, &QTimer::timeout, this, [this] {
+        m_preparedUpTo = m_model->list().prepareSearchTexts(m_eumSearchType, m_preparedUpTo, kSearchTextsPerTurn);
+        if (m_preparedUpTo >= m_model->list().aryItems().size())
+            m_prepareTimer->stop();
+    });
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(kSearchTypingPauseMs);
+    connect(m_searchTimer, &QTimer::timeout, this, &DQLibraryViewController::searchKeywordChanged);
     m_reloadTimer->setSingleShot(true);
     m_reloadTimer->setInterval(kStatusReloadDelayMs);
     connect(m_reloadTimer, &QTimer::timeout, this, &DQLibraryViewController::reloadData);
@@ -89,6 +106,9 @@ DQLibraryViewController::DQLibraryViewController(QObject* parent)
                                               [this](const platform::Notification&) { reloadData(); });
     m_findHitObserver = platform::ScopedObserver(DQFindReplaceSelectionChangeNotification, nullptr,
                                                  [this](const platform::Notification& note) { frSelectionDidChange(note); });
+    // An edit in a panel changes what the rows show even when the dirty state stays.
+    m_valueObserver = platform::ScopedObserver(DQTagsTransformerValueChangedNotification, nullptr,
+                                               [this](const platform::Notification&) { audioStatusChanged(); });
 }
 
 DQLibraryViewController::~DQLibraryViewController()
@@ -125,7 +145,17 @@ void DQLibraryViewController::viewDidLoad()
     m_searchField = new QLineEdit(m_view);
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setPlaceholderText(DQLocalizedString(QStringLiteral("Search")));
-    connect(m_searchField, &QLineEdit::textChanged, this, &DQLibraryViewController::searchKeywordChanged);
+    // Typing runs the search once the user pauses (an edit is announced before its change);
+    // a text set or cleared by the program runs it at once.
+    connect(m_searchField, &QLineEdit::textEdited, m_searchTimer, qOverload<>(&QTimer::start));
+    connect(m_searchField, &QLineEdit::textChanged, this, [this] {
+        if (!m_searchTimer->isActive())
+            searchKeywordChanged();
+    });
+    connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
+        if (m_searchTimer->isActive())
+            searchKeywordChanged();
+    });
     m_filterImgView = new QLabel(m_view);
     searchBar->addWidget(m_pbtnFilterType);
     searchBar->addWidget(m_searchField, 1);
@@ -178,10 +208,8 @@ void DQLibraryViewController::viewDidLoad()
 
     // Columns.
     DQLibraryColumns::reloadWidthCache();
+    // The desktop's menu font, as in every other menu of the window.
     m_columnMenu = new QMenu(m_view);
-    QFont menuFont = m_columnMenu->font();
-    menuFont.setPointSize(13);
-    m_columnMenu->setFont(menuFont);
     const auto addItem = [this](const QString& title, int tag, void (DQLibraryViewController::*action)()) {
         QAction* item = m_columnMenu->addAction(title);
         item->setData(tag);
@@ -212,7 +240,7 @@ void DQLibraryViewController::viewDidLoad()
     // The columns shown are always the stored set.
     DQLibraryColumns::seedEmptyColumns();
     setUpTableColumns();
-    qDebug() << "setUpTableColumnsWithStartUp";
+    qCDebug(DQLog) << "setUpTableColumnsWithStartUp";
     buildBottomArea();
     updateFilterImgView();
 }
@@ -246,6 +274,7 @@ void DQLibraryViewController::setSearchCategoryFrom(QAction* item)
     auto& defaults = platform::UserDefaults::standard();
     defaults.setInteger(kSearchTypeKey, m_eumSearchType);
     defaults.synchronize();
+    prepareSearchTexts();
 }
 
 const DQLibraryList::FileList& DQLibraryViewController::aryItems() const
@@ -341,9 +370,10 @@ void DQLibraryViewController::loadMediasWithPaths(const QStringList& paths, qint
         const qsizetype total = *duplicates + loaderDuplicates;
         if (total > 0)
             emit bottomNotification(
-                QStringLiteral("%1 file(s) not imported because dumplicate found!").arg(static_cast<qint64>(total)));
+                DQLocalizedPlural(QStringLiteral("DuplicatesNotImportedTip"), static_cast<qint64>(total)));
         runFilterPass(true);
         notifyContentChange();
+        prepareSearchTexts();
     };
     DQLibraryLoader::start(paths, m_model->list().paths(), m_bLoadCanceled, m_factory, this, std::move(callbacks));
     m_loadingWndCtl->startLoading(DQLocalizedString(QStringLiteral("ImportingPrgTip")), m_view->window());
@@ -357,6 +387,7 @@ void DQLibraryViewController::searchKeywordChanged()
 void DQLibraryViewController::runFilterPass(bool announce)
 {
     view();
+    m_searchTimer->stop();
     const QList<int> rows = selectedRows();
     const bool wasQuiet = std::exchange(m_quiet, true);
     m_model->reload([&] { m_model->list().filter(m_searchField->text(), m_eumSearchType); });
@@ -478,6 +509,7 @@ ZORAudioFilePtr DQLibraryViewController::nextItem(const ZORAudioFilePtr& file)
 
 void DQLibraryViewController::notifySelectionChanged()
 {
+    releaseDeselectedPictures();
     const ZORAudioFilePtr file = selectedItem();
     if (file && !QFileInfo::exists(file->filePath()))
         file->refreshIsDirty();
@@ -488,6 +520,26 @@ void DQLibraryViewController::notifySelectionChanged()
         m_delegate->libraryDidSelectObj(this, file);
     if (platform::PreviewPanel::sharedPreviewPanelExists() && platform::PreviewPanel::sharedPreviewPanel()->isVisible())
         platform::PreviewPanel::sharedPreviewPanel()->reload();
+}
+
+void DQLibraryViewController::prepareSearchTexts()
+{
+    m_preparedUpTo = 0;
+    m_prepareTimer->start();
+}
+
+void DQLibraryViewController::releaseDeselectedPictures()
+{
+    const QList<ZORAudioFilePtr> selected = selectedItems();
+    QSet<const ZORAudioFile*> still;
+    for (const ZORAudioFilePtr& file : selected)
+        still.insert(file.get());
+    for (const std::weak_ptr<ZORAudioFile>& held : std::as_const(m_selectedFiles)) {
+        const ZORAudioFilePtr file = held.lock();
+        if (file && !still.contains(file.get()))
+            file->dropAlbumImgData();
+    }
+    m_selectedFiles = QList<std::weak_ptr<ZORAudioFile>>(selected.cbegin(), selected.cend());
 }
 
 void DQLibraryViewController::notifyContentChange()
@@ -718,7 +770,7 @@ void DQLibraryViewController::didDragTableColumn()
 {
     if (m_buildingColumns)
         return;
-    qDebug() << "did drag";
+    qCDebug(DQLog) << "did drag";
     QStringList columns;
     for (const QString& identifier : tableColumnIdentifiers()) {
         if (identifier.isEmpty() || identifier == DQLibraryStatusColumn || identifier == DQLibraryNumberColumn

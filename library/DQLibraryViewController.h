@@ -199,6 +199,10 @@ private:
     void updateFilterImgView();
     void runFilterPass(bool announce);
     void notifySelectionChanged();
+    // The pictures of files that left the selection go back to their files.
+    void releaseDeselectedPictures();
+    // Starts preparing the search texts of the chosen field from the first file.
+    void prepareSearchTexts();
     void notifyContentChange();
     void updateSegmentStates();
     void removeIndexset(const QList<qsizetype>& rows);
@@ -236,9 +240,16 @@ private:
     bool m_quiet = false;         // selection changes of our own are not announced
     bool m_buildingColumns = false;
     QTimer* m_reloadTimer;
+    QTimer* m_searchTimer;
+    // Prepares the search texts of the chosen field a slice at a time while the window idles.
+    QTimer* m_prepareTimer;
+    qsizetype m_preparedUpTo = 0;
+    // The files of the last announced selection.
+    QList<std::weak_ptr<ZORAudioFile>> m_selectedFiles;
     platform::ScopedObserver m_statusObserver;
     platform::ScopedObserver m_playObserver;
     platform::ScopedObserver m_findHitObserver;
+    platform::ScopedObserver m_valueObserver;
 
     QPointer<QWidget> m_view;
     MyTableView* m_tableView = nullptr;

@@ -19,6 +19,7 @@
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -44,7 +45,7 @@ bool DQLibraryViewController::tableViewWriteRowsWithIndexesToPasteboard(const QL
     pasteboard->clear();
     pasteboard->setData(DQLibraryTableSortDragType, QByteArray());
     m_draggingIndexset = rows;
-    qDebug().noquote() << "drag begin,types:" << pasteboard->formats();
+    qCDebug(DQLog).noquote() << "drag begin,types:" << pasteboard->formats();
     return true;
 }
 
@@ -74,7 +75,7 @@ bool DQLibraryViewController::tableViewAcceptDropRowDropOperation(const QMimeDat
     }
     if (paths.isEmpty())
         return false;
-    qDebug().noquote() << "accept drop," << paths;
+    qCDebug(DQLog).noquote() << "accept drop," << paths;
     loadMediasWithPaths(paths, qint32(row));
     return true;
 }

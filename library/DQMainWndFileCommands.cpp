@@ -1,13 +1,17 @@
 #include "library/DQMainWndFileCommands.h"
 
+#include "DQUIKit/DQPrompter.h"
 #include "Editor/DQBaseTabItemViewCtl.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMp3TagSettings.h"
+#include "platform/core/DQLocalizedString.h"
+#include "platform/core/UserDefaults.h"
 
 #include <QFileInfo>
 
 namespace {
 
+const QString RestoreAllTipCheckKey = QStringLiteral("DQ_RESTORE_ALL_TIP_CHECK_KEY1");
 const QString TrackKey = QStringLiteral("track");
 const QString TitleKey = QStringLiteral("title");
 const QString AlbumImgKey = QStringLiteral("AlbumImg");
@@ -124,4 +128,31 @@ void DQMainWndFileCommands::clearTags(const Files& files)
 {
     for (const ZORAudioFilePtr& file : files)
         file->clearAllTags();
+}
+
+bool DQMainWndFileCommands::confirmRestoreAll(qint64 dirtyCount, QWidget* parent)
+{
+    if (dirtyCount <= 0)
+        return false;
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    if (defaults.hasStoredValue(RestoreAllTipCheckKey) && defaults.integerForKey(RestoreAllTipCheckKey) != 0)
+        return true;
+    DQPromptRequest request;
+    request.message = DQLocalizedPlural(QStringLiteral("RestoreAllTip"), dirtyCount);
+    request.buttons = {DQLocalizedString(QStringLiteral("Confirm")), DQLocalizedString(QStringLiteral("Cancel"))};
+    request.checkboxTitle = DQLocalizedString(QStringLiteral("Do not prompt next time"));
+    const DQPromptAnswer answer = DQPrompter::current().runAlert(request, parent);
+    if (answer.button != 0)
+        return false;
+    defaults.setInteger(RestoreAllTipCheckKey, answer.checkboxChecked ? 1 : 0);
+    return true;
+}
+
+bool DQMainWndFileCommands::confirmClearAllTags(QWidget* parent)
+{
+    DQPromptRequest request;
+    request.title = DQLocalizedString(QStringLiteral("Warnning!"));
+    request.message = DQLocalizedString(QStringLiteral("ClearAllTagsTip"));
+    request.buttons = {DQLocalizedString(QStringLiteral("Confirm")), DQLocalizedString(QStringLiteral("Cancel"))};
+    return DQPrompter::current().runAlert(request, parent).button == 0;
 }

@@ -5,8 +5,11 @@
 #include <QList>
 #include <QVariantMap>
 
+class QWidget;
+
 // What the main window's file commands do to the files themselves, apart from the window:
-// the apply-to-all merge, case conversion, restore and clear. Main thread only.
+// the apply-to-all merge, case conversion, restore and clear, and the questions before the
+// last two. Main thread only.
 class DQMainWndFileCommands {
 public:
     using Files = QList<ZORAudioFilePtr>;
@@ -32,4 +35,10 @@ public:
     // Restores the dirty files from disk; answers how many.
     static qint64 restoreFiles(const Files& files);
     static void clearTags(const Files& files);
+
+    // Whether the user wants the dirty shown files restored: at once when the question was
+    // turned off, else after a confirmed question; nothing to restore answers no. The state of
+    // the question's box is remembered on confirmation.
+    static bool confirmRestoreAll(qint64 dirtyCount, QWidget* parent);
+    static bool confirmClearAllTags(QWidget* parent);
 };

@@ -3,6 +3,7 @@
 #include "DQBaseCore/Classes/GlobalFun.h"
 #include "library/DQTokenPattern.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/DQLog.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -86,7 +87,7 @@ DQRenameJob::Outcome DQRenameJob::renameOne(const Item& item, const QString& out
     if (destination.isEmpty())
         return outcome;
     outcome.folder = QFileInfo(destination).absolutePath();
-    qDebug().noquote() << QStringLiteral("[RENAME] destPath:%1").arg(destination);
+    qCDebug(DQLog).noquote() << QStringLiteral("[RENAME] destPath:%1").arg(destination);
     // A file that already has the name it would get stays where it is.
     if (QFileInfo(destination).absoluteFilePath() == source.absoluteFilePath()) {
         outcome.kind = Outcome::Unchanged;
@@ -95,7 +96,7 @@ DQRenameJob::Outcome DQRenameJob::renameOne(const Item& item, const QString& out
     }
     const QString target = GlobalFun::makeSureFullPathIdentical(destination, extension);
     if (!moveFile(item.sourcePath, target, &outcome.error)) {
-        qDebug().noquote() << QStringLiteral("[RENAME]copy audio file error : %1").arg(outcome.error);
+        qCDebug(DQLog).noquote() << QStringLiteral("[RENAME]copy audio file error : %1").arg(outcome.error);
         return outcome;
     }
     outcome.kind = Outcome::Moved;
@@ -131,7 +132,7 @@ bool DQRenameJob::copyThenRemove(const QString& source, const QString& target, Q
     }
     QFile old(source);
     if (!old.remove())
-        qDebug().noquote() << QStringLiteral("[RENAME]remove audio file with rename error : %1").arg(old.errorString());
+        qCDebug(DQLog).noquote() << QStringLiteral("[RENAME]remove audio file with rename error : %1").arg(old.errorString());
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SerialQueue.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/DQLog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -377,7 +378,7 @@ void DQRenameWndCtl::promptForRenameError(const QMap<QString, QString>& errors)
 {
     if (errors.isEmpty())
         return;
-    qDebug().noquote() << QStringLiteral("[RENAME] rename error:") << errors;
+    qCDebug(DQLog).noquote() << QStringLiteral("[RENAME] rename error:") << errors;
     DQPromptRequest request;
     request.style = DQPromptRequest::Warning;
     request.message = DQRenameJob::renameErrorMessage(errors);

@@ -1,6 +1,7 @@
 #include "library/DQSaveFilePolicy.h"
 
 #include "DQBaseCore/Classes/GlobalFun.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 #include <QDir>
@@ -68,15 +69,15 @@ std::optional<DQSaveFilePolicy::SaveOption> DQSaveFilePolicy::optionForConflict(
         m_answerForAll = answer;
     switch (answer.answer) {
     case AlertReplace:
-        qDebug() << "Replace";
+        qCDebug(DQLog) << "Replace";
         return SaveReplace;
     case AlertKeepBoth:
-        qDebug() << "Keep both files";
+        qCDebug(DQLog) << "Keep both files";
         return SaveKeepBoth;
     case AlertStop:
         break;
     }
-    qDebug() << "stop";
+    qCDebug(DQLog) << "stop";
     return std::nullopt;
 }
 
@@ -85,7 +86,7 @@ bool DQSaveFilePolicy::writeCopy(const ZORAudioFilePtr& file, const QString& des
     const QString sourcePath = file->filePath();
     const QString target = GlobalFun::makeSureFullPathIdentical(destination, QFileInfo(sourcePath).suffix());
     if (!QFile::copy(sourcePath, target)) {
-        qDebug() << "Copy audio file to new path failed...";
+        qCDebug(DQLog) << "Copy audio file to new path failed...";
         error->description = QStringLiteral("the copy could not be made in the output folder");
         return false;
     }

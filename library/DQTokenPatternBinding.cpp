@@ -5,6 +5,7 @@
 #include "library/DQTokenPattern.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 
@@ -26,12 +27,12 @@ DQTokenPatternBinding::DQTokenPatternBinding(DQTokenField* palette, DQTokenField
 
 void DQTokenPatternBinding::controlTextDidBeginEditing()
 {
-    qDebug().noquote() << QStringLiteral("token will change : %1").arg(m_pattern->stringValue());
+    qCDebug(DQLog).noquote() << QStringLiteral("token will change : %1").arg(m_pattern->stringValue());
 }
 
 void DQTokenPatternBinding::controlTextDidChange()
 {
-    qDebug().noquote() << QStringLiteral("token changed : %1").arg(m_pattern->stringValue());
+    qCDebug(DQLog).noquote() << QStringLiteral("token changed : %1").arg(m_pattern->stringValue());
     if (!m_config.hasFile())
         return;
     if (m_pattern->stringValue().isEmpty()) {

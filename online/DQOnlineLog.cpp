@@ -1,3 +1,11 @@
 #include "online/DQOnlineLog.h"
 
-Q_LOGGING_CATEGORY(lcOnline, "orrelby.online", QtInfoMsg)
+#include "platform/core/DQLog.h"
+
+const QLoggingCategory& lcOnline()
+{
+    // Speaks with the rest of the program's lines, when ORRELBY_DEBUG asks for them.
+    static const QLoggingCategory category("orrelby.online",
+                                           DQLogWantsDebug(qgetenv("ORRELBY_DEBUG")) ? QtDebugMsg : QtInfoMsg);
+    return category;
+}

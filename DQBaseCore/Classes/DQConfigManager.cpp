@@ -5,6 +5,7 @@
 #include "platform/Bundle/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 #include <QJsonObject>
@@ -69,7 +70,7 @@ void DQConfigManager::getOnlineConfig()
     const QDateTime current = now();
     // A clock that went backwards also counts as less than a minute.
     if (m_lastRequestDate && m_lastRequestDate->msecsTo(current) < kThrottleMs) {
-        qDebug().noquote() << QStringLiteral("重复上报，直接返回");
+        qCDebug(DQLog).noquote() << QStringLiteral("重复上报，直接返回");
         return;
     }
     doGetOnlineConfig();
@@ -98,12 +99,12 @@ std::optional<QUrl> DQConfigManager::configRequestURL() const
 void DQConfigManager::doGetOnlineConfig()
 {
     if (m_configType != kStoreEdition) {
-        qDebug().noquote() << QStringLiteral("非 appstore 版本，不请求在线配置");
+        qCDebug(DQLog).noquote() << QStringLiteral("非 appstore 版本，不请求在线配置");
         return;
     }
     const std::optional<QUrl> url = configRequestURL();
     if (!url) {
-        qDebug().noquote() << "no configuration server is set, the online configuration is not requested";
+        qCDebug(DQLog).noquote() << "no configuration server is set, the online configuration is not requested";
         return;
     }
     if (!m_network)
@@ -112,7 +113,7 @@ void DQConfigManager::doGetOnlineConfig()
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {
-            qDebug().noquote() << "doGetOnlineConfig error :" << reply->errorString();
+            qCDebug(DQLog).noquote() << "doGetOnlineConfig error :" << reply->errorString();
             return;
         }
         parseResponseData(reply->readAll());

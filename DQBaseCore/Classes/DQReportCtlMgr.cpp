@@ -3,6 +3,7 @@
 #include "DQBaseCore/Classes/DQWebSite.h"
 #include "DQInterfaceConfig/DQInterfaceConfig.h"
 #include "platform/Workspace/Workspace.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 
@@ -20,7 +21,7 @@ void DQReportCtlMgr::showFeedBackWindow()
 {
     const std::optional<QUrl> url = DQWebSite::urlWithPath(QStringLiteral("/index.php/contact/"));
     if (!url) {
-        qDebug().noquote() << "no web site is set, the contact page cannot be opened";
+        qCDebug(DQLog).noquote() << "no web site is set, the contact page cannot be opened";
         return;
     }
     platform::Workspace::openURL(*url);

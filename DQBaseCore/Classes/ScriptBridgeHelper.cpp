@@ -1,6 +1,7 @@
 #include "DQBaseCore/Classes/ScriptBridgeHelper.h"
 
 #include "platform/ScriptingBridge/ScriptingBridge.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 
@@ -24,7 +25,7 @@ bool ScriptBridgeHelper::syncItunesLibrary(const QString&, const QString& origin
 {
     const QString player = platform::ScriptingBridge::isApplicationAvailable(kITunes) ? kITunes : kMusic;
     if (!platform::ScriptingBridge::isApplicationAvailable(player)) {
-        qDebug().noquote() << "could not find iTunes library";
+        qCDebug(DQLog).noquote() << "could not find iTunes library";
         DQSetError(error, DQScriptBridgeErrorDomain, kNoMusicApplication,
                    QStringLiteral("No music player can take \"%1\" into its library on this system.").arg(originFile));
         return false;

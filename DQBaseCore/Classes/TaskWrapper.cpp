@@ -1,4 +1,5 @@
 #include "DQBaseCore/Classes/TaskWrapper.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 
@@ -18,7 +19,7 @@ TaskWrapper::TaskWrapper(std::shared_ptr<TaskWrapperController> controller, QStr
 
 TaskWrapper::~TaskWrapper()
 {
-    qDebug().noquote() << "Task dealloc";
+    qCDebug(DQLog).noquote() << "Task dealloc";
     stopProcess();
     if (m_task && m_task->state() != QProcess::NotRunning) {
         m_task->disconnect(this);
@@ -52,7 +53,7 @@ bool TaskWrapper::startProcess()
     });
     m_task->start(QIODevice::ReadOnly);
     if (!m_task->waitForStarted()) {
-        qDebug().noquote() << "cannot start" << m_arguments.first() << ":" << m_task->errorString();
+        qCDebug(DQLog).noquote() << "cannot start" << m_arguments.first() << ":" << m_task->errorString();
         m_task->disconnect(this);
         FFMpegDidTerminate(-1);
         return false;
@@ -84,7 +85,7 @@ void TaskWrapper::stopProcess()
 {
     if (m_finishedSent)
         return;
-    qDebug().noquote() << "stop process";
+    qCDebug(DQLog).noquote() << "stop process";
     if (m_task) {
         disconnect(m_task.get(), &QProcess::readyRead, this, &TaskWrapper::getData);
         if (m_task->state() != QProcess::NotRunning)
@@ -95,7 +96,7 @@ void TaskWrapper::stopProcess()
 
 void TaskWrapper::FFMpegDidTerminate(qint32 status)
 {
-    qDebug().noquote() << QStringLiteral("ffmpeg did finished:terminate status:%1").arg(status);
+    qCDebug(DQLog).noquote() << QStringLiteral("ffmpeg did finished:terminate status:%1").arg(status);
     finishRun();
     const std::shared_ptr<TaskWrapperController> controller = std::move(m_controller);
     m_controller.reset();

@@ -10,6 +10,7 @@
 #include "app/controls/ZORExtension.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/DQLog.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -343,7 +344,7 @@ void DQMiniPlayerViewController::playProgress(double seconds)
         if ((*line)->playTime() > seconds)
             continue;
         if (*line != m_lastShowingLine) {
-            qDebug().noquote() << "line text :" << (*line)->lineText();
+            qCDebug(DQLog).noquote() << "line text :" << (*line)->lineText();
             if (DQStatusTipsLabel* label = statusLabel())
                 label->setLyricStringValue((*line)->lineText());
             m_lastShowingLine = *line;
@@ -405,7 +406,7 @@ void DQMiniPlayerViewController::playEnded()
 {
     if (m_mainCtl && m_mainCtl->isEdittingLyric())
         return;
-    qDebug() << "MiniPlayer play ENDED";
+    qCDebug(DQLog) << "MiniPlayer play ENDED";
     const ZORAudioFilePtr current = audioPlayer().playingMusic();
     if (const ZORAudioFilePtr next = fileAfterEnd(current)) {
         playFile(next);

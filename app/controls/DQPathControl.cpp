@@ -90,9 +90,6 @@ QMenu* DQPathControl::menuForComponent(qsizetype index)
     QStringList parts = titles.mid(1, index);
     const QString path = QLatin1Char('/') + parts.join(QLatin1Char('/'));
     auto* menu = new QMenu(QStringLiteral("PathMenu"));
-    QFont font = menu->font();
-    font.setPointSize(11);
-    menu->setFont(font);
     const QFileIconProvider icons;
     for (const DQPathMenuEntry& entry : menuEntriesForPath(path)) {
         QIcon icon = icons.icon(QFileInfo(entry.path));

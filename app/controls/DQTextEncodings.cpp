@@ -1,4 +1,5 @@
 #include "app/controls/DQTextEncodings.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 #include <QStringDecoder>
@@ -109,7 +110,7 @@ QString findDefaultName()
 {
     for (const DQTextEncoding& encoding : gEncodingTable()) {
         if (encoding.number == DQUTF8EncodingNumber) {
-            qDebug().noquote() << "default encoding name:" << encoding.name;
+            qCDebug(DQLog).noquote() << "default encoding name:" << encoding.name;
             return encoding.name;
         }
     }

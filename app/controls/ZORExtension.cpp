@@ -4,6 +4,7 @@
 
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/DQLog.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -49,7 +50,7 @@ QString ZORExtension::convertStringToGEncoding(const std::optional<QString>& tex
     QStringDecoder decoder(gEncoding().toLatin1().constData(), QStringConverter::Flag::Stateless);
     const QString decoded = decoder.isValid() ? decoder.decode(bytes) : QString();
     if (!decoder.isValid() || decoder.hasError()) {
-        qDebug().noquote() << QStringLiteral("encode error:can't getCString with gEncoding:%1").arg(source);
+        DQLogOnce(QStringLiteral("encode error:can't getCString with gEncoding:%1").arg(source));
         return source;
     }
     return decoded.isEmpty() ? source : decoded;

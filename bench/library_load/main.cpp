@@ -2,9 +2,15 @@
 // compares the time with a plain single-threaded tag read of the same files; also reports
 // the longest time the main thread was busy at once during the load.
 //
+// Then, over 10,000 files with 300 KB covers (an MP3, a FLAC and an M4A file made here, linked
+// in turn), compares the engine's read on one thread with a plain TagLib read on one thread,
+// and reports the memory each file keeps once the library has loaded them.
+//
 // library_load [N [fixture,fixture,...]]: N defaults to 10000, the fixtures to an MP3, a
 // FLAC and an M4A file, copied in turn.
 
+#include "bench/BenchEnvironment.h"
+#include "engine/ZORAudioFileMgr.h"
 #include "library/DQLibraryViewCtlDelegate.h"
 #include "library/DQLibraryViewController.h"
 
@@ -12,14 +18,23 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
+#include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 
 #include <cstdio>
+#include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +77,119 @@ double plainTagLibSeconds(const QStringList& paths)
     return seconds;
 }
 
+double engineSeconds(const QStringList& paths)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype sink = 0;
+    for (const QString& path : paths) {
+        if (const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true))
+            sink += file->albumImgs().size();
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (sink == 0)
+        std::fprintf(stderr, "note: the engine found no pictures\n");
+    return seconds;
+}
+
+// The one-thread reads of the same files, plain TagLib and the engine, in alternating runs of
+// which the best of each counts, so that a busy machine hurts both alike.
+struct OneThreadReads {
+    double plain = 1e9;
+    double engine = 1e9;
+};
+
+OneThreadReads oneThreadReads(const QStringList& paths)
+{
+    OneThreadReads reads;
+    for (int run = 0; run < 3; ++run) {
+        reads.plain = std::min(reads.plain, plainTagLibSeconds(paths));
+        reads.engine = std::min(reads.engine, engineSeconds(paths));
+    }
+    return reads;
+}
+
+void printOneThreadReads(QTextStream& out, const OneThreadReads& reads)
+{
+    out << "plain TagLib read, one thread: " << QString::number(reads.plain, 'f', 3) << " s\n";
+    out << "engine read, one thread: " << QString::number(reads.engine, 'f', 3) << " s\n";
+    out << "ratio (engine / plain TagLib, one thread): " << QString::number(reads.engine / reads.plain, 'f', 2)
+        << " (target <= 1.30)\n";
+}
+
+// Heap bytes in use.
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+constexpr int CoverBytes = 300 * 1024;
+
+// A JPEG-looking cover of 300 KB: the committed cover, then filler.
+TagLib::ByteVector coverBytes()
+{
+    QFile cover(QStringLiteral(ORRELBY_FIXTURES_DIR "/cover.jpg"));
+    if (!cover.open(QIODevice::ReadOnly))
+        qFatal("cannot read the cover");
+    QByteArray bytes = cover.readAll();
+    bytes.append(QByteArray(CoverBytes - bytes.size(), 'c'));
+    return TagLib::ByteVector(bytes.constData(), unsigned(bytes.size()));
+}
+
+// Copies of the MP3, FLAC and M4A fixtures, each with a 300 KB front cover.
+QStringList makeCoveredFixtures(const QString& dir)
+{
+    const TagLib::ByteVector cover = coverBytes();
+    QStringList paths;
+    for (const char* fixture : {"mp3-id3v23.mp3", "flac.flac", "m4a-aac.m4a"}) {
+        const QString path = QStringLiteral("%1/covered-%2").arg(dir, QString::fromLatin1(fixture));
+        if (!QFile::copy(QStringLiteral(ORRELBY_FIXTURES_DIR "/") + QString::fromLatin1(fixture), path))
+            qFatal("cannot copy %s", fixture);
+        const QByteArray name = QFile::encodeName(path);
+        bool saved = false;
+        if (path.endsWith(QLatin1String(".mp3"))) {
+            TagLib::MPEG::File file(name.constData());
+            auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
+            frame->setMimeType("image/jpeg");
+            frame->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+            frame->setPicture(cover);
+            file.ID3v2Tag(true)->addFrame(frame);
+            saved = file.save();
+        } else if (path.endsWith(QLatin1String(".flac"))) {
+            TagLib::FLAC::File file(name.constData());
+            auto* picture = new TagLib::FLAC::Picture;
+            picture->setMimeType("image/jpeg");
+            picture->setType(TagLib::FLAC::Picture::FrontCover);
+            picture->setData(cover);
+            file.addPicture(picture);
+            saved = file.save();
+        } else {
+            TagLib::MP4::File file(name.constData());
+            file.tag()->setItem("covr", TagLib::MP4::CoverArtList().append(TagLib::MP4::CoverArt(TagLib::MP4::CoverArt::JPEG, cover)));
+            saved = file.save();
+        }
+        if (!saved)
+            qFatal("cannot add a cover to %s", fixture);
+        paths.append(path);
+    }
+    return paths;
+}
+
+// Hard links, so that ten thousand covered files take the disk space of three.
+QStringList linkFiles(const QString& dir, int count, const QStringList& originals)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        const QString& original = originals[i % originals.size()];
+        const QString path = QStringLiteral("%1/%2-%3").arg(dir).arg(i, 6, 10, QLatin1Char('0')).arg(QFileInfo(original).fileName());
+        if (::link(QFile::encodeName(original).constData(), QFile::encodeName(path).constData()) != 0)
+            qFatal("cannot link %s", qPrintable(path));
+        paths.append(path);
+    }
+    return paths;
+}
+
 class Done : public DQLibraryViewCtlDelegate {
 public:
     void libraryContentDidChanged(DQLibraryViewController*) override { ++changes; }
@@ -72,11 +200,10 @@ public:
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const QTemporaryDir config;
+    useBenchEnvironment(config);
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10000;
+    const int count = countArgument(argc, argv, 10000);
     const QStringList fixtures = argc > 2 ? QString::fromLocal8Bit(argv[2]).split(QLatin1Char(','), Qt::SkipEmptyParts)
                                           : QStringList{"mp3-id3v23.mp3", "flac.flac", "m4a-aac.m4a"};
     if (fixtures.isEmpty())
@@ -87,7 +214,8 @@ int main(int argc, char** argv)
         return 2;
     const QStringList paths = makeFiles(dir.path(), count, fixtures);
     warmUp(paths);
-    const double plain = plainTagLibSeconds(paths);
+    const OneThreadReads reads = oneThreadReads(paths);
+    const double plain = reads.plain;
 
     DQLibraryViewController library;
     Done done;
@@ -119,9 +247,35 @@ int main(int argc, char** argv)
 
     QTextStream out(stdout);
     out << "files: " << count << " of " << fixtures.join(QStringLiteral(", ")) << " (library holds " << library.aryItems().size() << ")\n";
-    out << "plain TagLib read, one thread: " << QString::number(plain, 'f', 3) << " s\n";
     out << "library load into the table: " << QString::number(loaded, 'f', 3) << " s\n";
     out << "ratio (library / plain TagLib): " << QString::number(loaded / plain, 'f', 2) << " (target <= 1.20)\n";
     out << "longest main-thread stall: " << QString::number(longestGapNs / 1e6, 'f', 1) << " ms (target < 50)\n";
-    return library.aryItems().size() == count ? 0 : 1;
+    printOneThreadReads(out, reads);
+    out.flush();
+    const bool loadedAll = library.aryItems().size() == count;
+    library.clearLibraryDown();
+
+    // The covered files.
+    constexpr int CoveredCount = 10000;
+    QTemporaryDir originalsDir;
+    QTemporaryDir coveredDir;
+    if (!originalsDir.isValid() || !coveredDir.isValid())
+        return 2;
+    const QStringList covered = linkFiles(coveredDir.path(), CoveredCount, makeCoveredFixtures(originalsDir.path()));
+    warmUp(covered.mid(0, 3));
+    const OneThreadReads coveredReads = oneThreadReads(covered);
+
+    malloc_trim(0);
+    const qint64 heapBefore = heapInUse();
+    const int beforeCovered = done.changes;
+    library.loadMediasWithPaths({coveredDir.path()}, -1);
+    while (done.changes == beforeCovered)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents();
+    const double perFileKiB = double(heapInUse() - heapBefore) / library.aryItems().size() / 1024;
+
+    out << "covered files: " << CoveredCount << " with 300 KB covers (library holds " << library.aryItems().size() << ")\n";
+    printOneThreadReads(out, coveredReads);
+    out << "memory per loaded file: " << QString::number(perFileKiB, 'f', 2) << " KiB (target <= 8)\n";
+    return loadedAll && library.aryItems().size() == CoveredCount ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #include "platform/Analytics/Analytics.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 
@@ -27,7 +28,7 @@ void Analytics::start(const QString& appSecret, int services)
         m_services = services;
     }
     if (printEvents())
-        qDebug().noquote() << "analytics started, secret" << (appSecret.isEmpty() ? "missing" : "given");
+        qCDebug(DQLog).noquote() << "analytics started, secret" << (appSecret.isEmpty() ? "missing" : "given");
 }
 
 bool Analytics::isStarted() const
@@ -51,7 +52,7 @@ void Analytics::trackEvent(const QString& name, const std::optional<QVariantMap>
             m_events.removeFirst();
     }
     if (printEvents())
-        qDebug().noquote() << "event" << name << (properties ? properties->keys().join(QLatin1Char(',')) : QString());
+        qCDebug(DQLog).noquote() << "event" << name << (properties ? properties->keys().join(QLatin1Char(',')) : QString());
 }
 
 QList<Analytics::Event> Analytics::recordedEvents() const

@@ -1,4 +1,5 @@
 #include "platform/DQCorePlayer/DQAVURLAsset.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -49,7 +50,7 @@ DQAVURLAsset::Facts DQAVURLAsset::probe(const QUrl& url)
     GError* err = nullptr;
     GstDiscoverer* discoverer = gst_discoverer_new(kProbeTimeout, &err);
     if (!discoverer) {
-        qDebug() << "asset probe unavailable:" << (err ? err->message : "");
+        qCDebug(DQLog) << "asset probe unavailable:" << (err ? err->message : "");
         g_clear_error(&err);
         return facts;
     }
@@ -74,7 +75,7 @@ DQAVURLAsset::Facts DQAVURLAsset::probe(const QUrl& url)
         if (facts.bitrate <= 0 && facts.duration > 0)
             facts.bitrate = QFileInfo(url.toLocalFile()).size() * 8.0 / facts.duration / 1000.0;
     } else {
-        qDebug() << "asset probe failed:" << url.toLocalFile() << (err ? err->message : "");
+        qCDebug(DQLog) << "asset probe failed:" << url.toLocalFile() << (err ? err->message : "");
     }
     g_clear_error(&err);
     if (info)

@@ -1,4 +1,5 @@
 #include "platform/UserNotification/DesktopNotificationBackend.h"
+#include "platform/core/DQLog.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -31,7 +32,7 @@ QDBusMessage notificationsCall(const QString& method)
 void DesktopNotificationBackend::deliver(const UserNotification& notification)
 {
     if (!serviceRuns()) {
-        qDebug().noquote() << "notification:" << notification.title << notification.informativeText;
+        qCDebug(DQLog).noquote() << "notification:" << notification.title << notification.informativeText;
         return;
     }
     quint32 replaces = 0;
@@ -51,7 +52,7 @@ void DesktopNotificationBackend::deliver(const UserNotification& notification)
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [this](QDBusPendingCallWatcher* w) {
         QDBusPendingReply<quint32> reply = *w;
         if (reply.isError()) {
-            qDebug().noquote() << "notification not shown:" << reply.error().message();
+            qCDebug(DQLog).noquote() << "notification not shown:" << reply.error().message();
         } else {
             std::lock_guard lock(m_mutex);
             m_lastId = reply.value();

@@ -1,4 +1,5 @@
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/DQLog.h"
 
 #include <QDebug>
 #include <QFile>
@@ -8,26 +9,52 @@
 
 namespace {
 
-QHash<QString, QString> loadTable()
+struct Table {
+    QHash<QString, QString> texts;
+    // Counted texts: key -> {"one", "other"}.
+    QHash<QString, std::pair<QString, QString>> counted;
+};
+
+Table loadTable()
 {
-    QHash<QString, QString> table;
+    Table table;
     QFile file(QStringLiteral(":/strings/Localizable.json"));
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "string table missing:" << file.errorString();
+        qCDebug(DQLog) << "string table missing:" << file.errorString();
         return table;
     }
     const QJsonObject obj = QJsonDocument::fromJson(file.readAll()).object();
-    for (auto it = obj.begin(); it != obj.end(); ++it)
-        table.insert(it.key(), it.value().toString());
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        if (it.value().isObject()) {
+            const QJsonObject forms = it.value().toObject();
+            table.counted.insert(it.key(), {forms.value(QStringLiteral("one")).toString(),
+                                            forms.value(QStringLiteral("other")).toString()});
+        } else {
+            table.texts.insert(it.key(), it.value().toString());
+        }
+    }
     return table;
+}
+
+const Table& table()
+{
+    static const Table loaded = loadTable();
+    return loaded;
 }
 
 } // namespace
 
 QString DQLocalizedString(const QString& key)
 {
-    static const QHash<QString, QString> table = loadTable();
-    return table.value(key, key);
+    return table().texts.value(key, key);
+}
+
+QString DQLocalizedPlural(const QString& key, qint64 count)
+{
+    const auto forms = table().counted.constFind(key);
+    QString text = forms == table().counted.constEnd() ? DQLocalizedString(key)
+                                                        : (count == 1 ? forms->first : forms->second);
+    return text.replace(QStringLiteral("%n"), QString::number(count));
 }
 
 QString DQLocalizedFormat(const QString& key, const QStringList& arguments)

@@ -1,4 +1,5 @@
 #include "platform/core/UserDefaults.h"
+#include "platform/core/DQLog.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -71,7 +72,7 @@ QJsonValue encode(const QVariant& value)
         return tagged("map", map);
     }
     default:
-        qDebug() << "UserDefaults: a value of type" << value.typeName() << "cannot be stored";
+        qCDebug(DQLog) << "UserDefaults: a value of type" << value.typeName() << "cannot be stored";
         return QJsonValue::Undefined;
     }
 }
@@ -141,7 +142,7 @@ void UserDefaults::load()
         return;
     if (!file.open(QIODevice::ReadOnly)) {
         m_lastError = QStringLiteral("cannot read %1: %2").arg(m_filePath, file.errorString());
-        qDebug() << "UserDefaults:" << m_lastError;
+        qCDebug(DQLog) << "UserDefaults:" << m_lastError;
         return;
     }
     QJsonParseError parseError;
@@ -154,7 +155,7 @@ void UserDefaults::load()
             + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
         QFile::rename(m_filePath, aside);
         m_lastError = QStringLiteral("the settings file %1 was damaged and was set aside as %2").arg(m_filePath, aside);
-        qDebug() << "UserDefaults:" << m_lastError;
+        qCDebug(DQLog) << "UserDefaults:" << m_lastError;
         return;
     }
     const QJsonObject values = root.value(QStringLiteral("values")).toObject();
@@ -300,7 +301,7 @@ bool UserDefaults::writeLocked()
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson()) < 0 || !file.commit()) {
         m_lastError = QStringLiteral("cannot write %1: %2").arg(m_filePath, file.errorString());
-        qDebug() << "UserDefaults:" << m_lastError;
+        qCDebug(DQLog) << "UserDefaults:" << m_lastError;
         return false;
     }
     return true;

@@ -9,7 +9,10 @@
 #include "engine/ZORMp3TagSettings.h"
 #include "library/DQLibraryViewController.h"
 #include "platform/Analytics/Analytics.h"
+#include "platform/Bundle/Bundle.h"
+#include "platform/Workspace/Workspace.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +137,73 @@ TEST_F(LaunchedDelegateTest, URLWithoutPathOrCancelledPanelChangesNothing)
     EXPECT_TRUE(library().isEmpty()) << "the panel was cancelled";
 }
 
+TEST_F(LaunchedDelegateTest, QuitFromTheMenuAsksOnceAndEndsTheLoopNormally)
+{
+    testsupport::ScriptedPrompter prompter;
+    std::vector<int> exits;
+    MainWndController::setExitHandler([&exits](int status) { exits.push_back(status); });
+    int quits = 0;
+    delegate.setQuitHandler([&quits] { ++quits; });
+    testsupport::FixtureCopy file(QStringLiteral("mp3-id3v24.mp3"));
+    delegate.mainWndCtl()->loadMediasWithPaths({file.path()}, -1);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return library().size() == 1; }));
+    ASSERT_TRUE(library().first()->setter(QStringLiteral("title"), QStringLiteral("Unsaved")));
+
+    prompter.answer.button = 1;
+    delegate.appHelper()->quitMenuItem()->trigger();
+    EXPECT_EQ(quits, 0) << "Cancel keeps the application running";
+
+    prompter.answer.button = 0;
+    delegate.appHelper()->quitMenuItem()->trigger();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(prompter.asked.size(), 2);
+    // The windows then close without a second question and without the close box's exit.
+    EXPECT_TRUE(delegate.mainWndCtl()->windowShouldClose());
+    EXPECT_EQ(prompter.asked.size(), 2);
+    EXPECT_TRUE(exits.empty());
+    EXPECT_EQ(delegate.appHelper()->quitMenuItem()->shortcut(), QKeySequence(QKeySequence::Quit));
+    MainWndController::setExitHandler(nullptr);
+}
+
+TEST_F(LaunchedDelegateTest, AboutShowsTheNameVersionAndBuild)
+{
+    testsupport::ScriptedPrompter prompter;
+    delegate.appHelper()->aboutMenuItem()->trigger();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    const DQPromptRequest& about = prompter.asked.first();
+    EXPECT_EQ(about.message, QStringLiteral("Orrelby"));
+    const platform::Bundle& bundle = platform::Bundle::mainBundle();
+    const QString version = bundle.objectForInfoDictionaryKey(platform::BundleShortVersionKey).toString();
+    const QString build = bundle.objectForInfoDictionaryKey(platform::BundleVersionKey).toString();
+    ASSERT_FALSE(version.isEmpty());
+    ASSERT_FALSE(build.isEmpty());
+    EXPECT_EQ(about.informative, QStringLiteral("Version %1 (build %2)").arg(version, build));
+}
+
+TEST_F(LaunchedDelegateTest, HelpAndWebsiteOpenTheSetAddressOrSayNoneIsSet)
+{
+    testsupport::ScriptedPrompter prompter;
+    QList<QUrl> opened;
+    platform::Workspace::setUrlHandler([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    platform::UserDefaults::standard().removeObject(QStringLiteral("DQWebSiteURLKey"));
+    delegate.appHelper()->helpMenuItem()->trigger();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(prompter.asked.first().message.contains(QStringLiteral("No web address is set")));
+    EXPECT_TRUE(opened.isEmpty());
+
+    platform::UserDefaults::standard().setString(QStringLiteral("DQWebSiteURLKey"), QStringLiteral("https://example.org"));
+    delegate.appHelper()->helpMenuItem()->trigger();
+    delegate.appHelper()->websiteDown();
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.org/index.php/user-guide/orrelby-guide/")),
+                                   QUrl(QStringLiteral("https://example.org"))}));
+    EXPECT_EQ(prompter.asked.size(), 1);
+    platform::Workspace::setUrlHandler(nullptr);
+    platform::UserDefaults::standard().removeObject(QStringLiteral("DQWebSiteURLKey"));
+}
+
 TEST(SingleInstanceTest, SecondStartHandsItsArgumentsOver)
 {
     const QString name = QStringLiteral("orrelby-test-") + QUuid::createUuid().toString(QUuid::Id128);
@@ -156,6 +226,33 @@ TEST(SingleInstanceTest, FirstStartFindsNoOneToHandOverTo)
     DQSingleInstance first(QStringLiteral("orrelby-test-") + QUuid::createUuid().toString(QUuid::Id128));
     EXPECT_FALSE(first.forwardToRunningInstance({QStringLiteral("/a.mp3")}, 200));
     EXPECT_TRUE(first.listen());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SingleInstanceTest, OneChannelPerUserAndDisplay)
+{
+    const QString first = DQSingleInstance::serverNameFor(1000, QStringLiteral(":0"));
+    EXPECT_EQ(first, DQSingleInstance::serverNameFor(1000, QStringLiteral(":0")));
+    EXPECT_NE(first, DQSingleInstance::serverNameFor(1000, QStringLiteral(":1")));
+    EXPECT_NE(first, DQSingleInstance::serverNameFor(1001, QStringLiteral(":0")));
+    EXPECT_NE(first, DQSingleInstance::serverNameFor(1000, QString()));
+    EXPECT_EQ(DQSingleInstance::serverNameFor(1000, QString()), QStringLiteral("Orrelby-1000"));
+    EXPECT_FALSE(DQSingleInstance::serverNameFor(1000, QStringLiteral("host/x:10.0")).contains(u'/'));
+    EXPECT_NE(DQSingleInstance::serverNameFor(1000, QStringLiteral("wayland-0")), DQSingleInstance::serverNameFor(1000, QStringLiteral("wayland-1")));
+}
+
+TEST(SingleInstanceTest, StartsOnTwoDisplaysKeepTheirOwnChannels)
+{
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+    DQSingleInstance onFirst(DQSingleInstance::serverNameFor(4242, tag + QStringLiteral(":0")));
+    ASSERT_TRUE(onFirst.listen());
+    DQSingleInstance onSecond(DQSingleInstance::serverNameFor(4242, tag + QStringLiteral(":1")));
+    EXPECT_FALSE(onSecond.forwardToRunningInstance({QStringLiteral("/a.mp3")}, 200)) << "no one runs on the second display";
+    EXPECT_TRUE(onSecond.listen());
+    EXPECT_TRUE(onFirst.isListening());
 }
 
 } // namespace

@@ -38,6 +38,7 @@
 #include "tests/common/NativeTags.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
+#include "tests/app/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -63,57 +64,10 @@
 
 namespace {
 
+
 using testsupport::FixtureCopy;
 
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        DQInterfaceConfig::setBridge(std::make_shared<DQAppInterfaceBridgeImp>());
-        platform::Analytics::sharedInstance().clearRecordedEvents();
-        prompter.answer.button = 1;
-        main = std::make_unique<MainWndController>();
-        main->showWindow();
-    }
-
-    void TearDown() override
-    {
-        MainWndController::setExitHandler(nullptr);
-        setGEncoding(QStringLiteral("UTF-8"));
-        main.reset();
-        DQInterfaceConfig::setBridge(nullptr);
-    }
-
-    // Loads copies of the fixtures and waits for the library to hold them.
-    void load(const QStringList& fixtures)
-    {
-        for (const QString& name : fixtures)
-            copies.push_back(std::make_unique<FixtureCopy>(name));
-        QStringList paths;
-        for (const auto& copy : copies)
-            paths << copy->path();
-        main->loadMediasWithPaths(paths, -1);
-        ASSERT_TRUE(testsupport::spinUntil([&] { return main->libViewCtl()->aryItems().size() == fixtures.size(); }));
-        testsupport::spinFor(50);
-    }
-
-    void selectRows(const QList<int>& rows)
-    {
-        QItemSelectionModel* selection = main->libViewCtl()->tableView()->selectionModel();
-        selection->clearSelection();
-        for (int row : rows)
-            selection->select(main->libViewCtl()->tableView()->model()->index(row, 0),
-                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        testsupport::spinFor(20);
-    }
-
-    ZORAudioFilePtr file(int row) const { return main->libViewCtl()->aryItems().at(row); }
-    int divider() const { return main->splitView()->sizes().value(0); }
-
-    testsupport::ScriptedPrompter prompter;
-    std::unique_ptr<MainWndController> main;
-    std::vector<std::unique_ptr<FixtureCopy>> copies;
-};
+class MainWindowTest : public MainWindowFixture {};
 
 TEST_F(MainWindowTest, LoadsAsTheSingletonWithItsChildren)
 {
@@ -403,7 +357,7 @@ TEST_F(MainWindowTest, QuitCheckAsksOnlyForShownChanges)
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked.first().title, QStringLiteral("Warning"));
     EXPECT_EQ(prompter.asked.first().buttons, (QStringList{"Exit", "Cancel"}));
-    EXPECT_TRUE(prompter.asked.first().informative.contains(QStringLiteral("1 more file(s) hidden by the search filter")));
+    EXPECT_TRUE(prompter.asked.first().informative.contains(QStringLiteral("1 more file hidden by the search filter also has unsaved changes.")));
     EXPECT_TRUE(file(0)->isDirty());
 }
 

@@ -26,6 +26,14 @@ TEST_F(ConvertStringToGEncodingTest, UTF8ChoiceRepairsOnlyValidSequences)
     EXPECT_TRUE(log.contains(QStringLiteral("encode error:can't getCString with gEncoding:") + latin1("Caf\xE9")));
 }
 
+TEST_F(ConvertStringToGEncodingTest, AFailedDecodeIsWrittenOnceNotOnEveryRepaint)
+{
+    LogCapture log;
+    for (int paint = 0; paint < 50; ++paint)
+        EXPECT_EQ(ZORExtension::convertStringToGEncoding(latin1("Repaint \xE9")), latin1("Repaint \xE9"));
+    EXPECT_EQ(log.lines().count(QStringLiteral("encode error:can't getCString with gEncoding:") + latin1("Repaint \xE9")), 1);
+}
+
 TEST_F(ConvertStringToGEncodingTest, ChosenEncodingReDecodesLatinOneText)
 {
     setGEncoding(gEncodingTable().value(QStringLiteral("Simplified Chinese (GB 2312)")).codecName);

@@ -7,6 +7,8 @@
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Tests read the console lines the system writes.
+    qputenv("ORRELBY_DEBUG", "1");
     QTemporaryDir config;
     if (!config.isValid())
         return 2;

@@ -125,7 +125,7 @@ TEST_F(ArtworkPanelTest, TwoImagesDroppedBetweenThumbnailsGoThereInTheirOrder)
     EXPECT_EQ(imgs.at(2)->fileType(), quint64(ZORImageFileTypePNG));
     EXPECT_EQ(imgs.at(3), second);
     EXPECT_EQ(panel.gridModel()->rowCount(), 4);
-    EXPECT_EQ(panel.lblTips()->text(), QStringLiteral("4 Artwork(s)"));
+    EXPECT_EQ(panel.lblTips()->text(), QStringLiteral("4 Artworks"));
     EXPECT_TRUE(prompter.asked.isEmpty());
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -107,5 +108,35 @@ TEST_P(PanelsSaveTest, APictureAndACustomTagAddedThroughThePanelsAreSaved)
 INSTANTIATE_TEST_SUITE_P(Files, PanelsSaveTest,
                          ::testing::Values(SaveCase{"mp3-id3v24.mp3", true}, SaveCase{"m4a-aac.m4a", false},
                                            SaveCase{"flac.flac", false}));
+
+TEST(PanelsPictureOnDemandTest, APictureWhoseFileChangedShowsAsUnreadableNeverAsAnother)
+{
+    silenceSaveAllTip();
+    testsupport::ScriptedPrompter prompter;
+    testsupport::FixtureCopy copy(QStringLiteral("mp3-id3v24.mp3"));
+    const QByteArray jpeg = testsupport::readBytes(testsupport::fixturePath(QStringLiteral("cover.jpg")));
+    const QByteArray png = testsupport::readBytes(testsupport::fixturePath(QStringLiteral("cover.png")));
+    auto writePicture = [&copy](const QByteArray& bytes) {
+        const ZORAudioFilePtr writer = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+        writer->setter(QStringLiteral("AlbumImg"), ZORAudioFile::AlbumImgList{ZORAudioAlbumImgItem::itemWithImgData(bytes, 3)});
+        DQError error;
+        ASSERT_TRUE(writer->saveNew(copy.path(), &error)) << error.description.toStdString();
+    };
+    writePicture(jpeg);
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+    ASSERT_EQ(file->albumImgs().size(), 1);
+    writePicture(png);
+
+    DQArtworkViewController artwork;
+    artwork.flushWithAudioItems({file});
+    const QModelIndex cell = artwork.gridModel()->index(0);
+    EXPECT_TRUE(cell.data(DQArtworkGridModel::UnreadableRole).toBool());
+    EXPECT_TRUE(cell.data(Qt::DecorationRole).value<QImage>().isNull());
+    testsupport::FixtureCopy target(QStringLiteral("cover.jpg"));
+    prompter.savePanelAnswers = {target.dir() + QStringLiteral("/saved.jpg")};
+    artwork.cellForRow(0)->saveImageToLocal();
+    EXPECT_FALSE(QFileInfo::exists(target.dir() + QStringLiteral("/saved.jpg")));
+    EXPECT_EQ(prompter.asked.size(), 1);
+}
 
 } // namespace

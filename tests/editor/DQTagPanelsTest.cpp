@@ -61,6 +61,9 @@ TEST(TagPanelsTest, CellSizesFollowTheGridWidth)
     grid->resize(540, grid->height());
     EXPECT_EQ(panel.collectionViewSizeForItemAtIndex(grid, 0), QSizeF(245, 40));
     EXPECT_EQ(panel.collectionViewSizeForItemAtIndex(grid, 21), QSizeF(245, 60));
+    grid->resize(400, grid->height());
+    EXPECT_EQ(panel.collectionViewSizeForItemAtIndex(grid, 0), QSizeF(360, 40)) << "too narrow for two: one a row";
+    grid->resize(540, grid->height());
     DQEditorViewController general;
     general.view();
     general.myCollectionView()->resize(540, 100);

@@ -122,7 +122,7 @@ TEST_F(SaveWorkerTest, SaveAllMergesFirstAndWritesOnlyFilesWithSomethingToWrite)
     save(m_main.library->filteredItems(), true);
 
     EXPECT_EQ(m_main.merges, 1);
-    EXPECT_EQ(m_main.notes, QStringList{DQLocalizedString(QStringLiteral("FileSaveDone")).arg(2)});
+    EXPECT_EQ(m_main.notes, QStringList{QStringLiteral("2 files saved.")});
     EXPECT_EQ(reread(paths.at(0))->getter(QStringLiteral("album")), QStringLiteral("Edited"));
     EXPECT_FALSE(loaded(1)->encodingChanged());
     EXPECT_EQ(testsupport::readBytes(paths.at(2)), cleanBefore);
@@ -168,7 +168,7 @@ TEST_F(SaveWorkerTest, SaveAsIntoAFolderWritesCopiesAndLeavesTheSourcesAlone)
     EXPECT_TRUE(loaded(0)->isDirty());
     EXPECT_NE(loaded(0)->originalGetter(QStringLiteral("title")), QStringLiteral("Copy Title"));
     // Every file that reached the folder counts, the clean copy too.
-    EXPECT_EQ(m_main.notes, QStringList{DQLocalizedString(QStringLiteral("FileSaveDone")).arg(2)});
+    EXPECT_EQ(m_main.notes, QStringList{QStringLiteral("2 files saved.")});
     EXPECT_EQ(m_opened.urls, QList<QUrl>{QUrl::fromLocalFile(out.path())});
     EXPECT_EQ(platform::UserDefaults::standard().stringForKey(DQConfirmExportDefaultPathKey), out.path());
 }
@@ -231,8 +231,7 @@ TEST_F(SaveWorkerTest, StopLeavesTheRestUnsavedAndSaysHowMany)
 
     EXPECT_EQ(testsupport::readBytes(taken), takenBefore);
     EXPECT_FALSE(QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("c.m4a"))));
-    EXPECT_EQ(m_main.notes, QStringList{DQLocalizedString(QStringLiteral("FileSaveDone")).arg(1) +
-                                        DQLocalizedString(QStringLiteral("UserCanceledTip")).arg(2)});
+    EXPECT_EQ(m_main.notes, QStringList{QStringLiteral("1 file saved.\n2 files were not saved because saving was stopped.")});
     EXPECT_EQ(m_opened.urls.size(), 1);
 }
 
@@ -266,10 +265,9 @@ TEST_F(SaveWorkerTest, MissingReadOnlyAndFailedFilesAreNamedInOneAlert)
 
     ASSERT_EQ(m_prompter.asked.size(), 1);
     const QString message = m_prompter.asked.first().message;
-    EXPECT_TRUE(message.startsWith(DQLocalizedString(QStringLiteral("FileSaveDone")).arg(0) +
-                                   QStringLiteral("\n\n1 files are not writeable,including:\nlocked.mp3\n"
-                                                  "\n1 files lost,including:\ngone.mp3\n"
-                                                  "\n\n1 files could not be saved,including:\nwrong.mp3")))
+    EXPECT_TRUE(message.startsWith(QStringLiteral("0 files saved.\n\n1 file is not writable:\nlocked.mp3\n"
+                                                  "\n1 file is missing:\ngone.mp3\n"
+                                                  "\n\n1 file could not be saved:\nwrong.mp3")))
         << message.toStdString();
     EXPECT_TRUE(m_main.notes.isEmpty());
     EXPECT_EQ(testsupport::readBytes(paths.at(2)), wrongBefore);
@@ -286,7 +284,7 @@ TEST_F(SaveWorkerTest, AFailedSingleSaveNeverSaysSaved)
 
     ASSERT_EQ(m_prompter.asked.size(), 1);
     EXPECT_FALSE(m_prompter.asked.first().message.contains(DQLocalizedString(QStringLiteral("SingleFileSaved")).arg(QStringLiteral("wrong.mp3"))));
-    EXPECT_TRUE(m_prompter.asked.first().message.startsWith(QStringLiteral("1 files could not be saved,including:\nwrong.mp3")));
+    EXPECT_TRUE(m_prompter.asked.first().message.startsWith(QStringLiteral("1 file could not be saved:\nwrong.mp3")));
     EXPECT_TRUE(m_main.notes.isEmpty());
 }
 
@@ -303,7 +301,7 @@ TEST_F(SaveWorkerTest, LostListShowsFourNamesAndThenDots)
 
     save(m_main.library->filteredItems(), true);
 
-    EXPECT_EQ(m_worker.lostFilesTip(), QStringLiteral("\n5 files lost,including:\nf1.mp3\nf2.mp3\nf3.mp3\nf4.mp3\n\n...\n"));
+    EXPECT_EQ(m_worker.lostFilesTip(), QStringLiteral("\n5 files are missing, including:\nf1.mp3\nf2.mp3\nf3.mp3\nf4.mp3\n\n...\n"));
     EXPECT_TRUE(m_worker.readonlyFilesTip().isEmpty());
 }
 
@@ -371,6 +369,36 @@ TEST_F(SaveWorkerTest, FolderChecksOfTheOptionsSheet)
     m_prompter.answers = {{1, false}};
     EXPECT_FALSE(m_worker.checkFolderAvalable(QString(), true));
     EXPECT_EQ(m_prompter.asked.last().message, QStringLiteral("You must specify an output path to Save to new place!"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SaveWorkerTest, TheOptionsSheetCountsTheFilesInWords)
+{
+    const QStringList paths{m_files.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("a.mp3")),
+                            m_files.add(QStringLiteral("m4a-aac.m4a"), QStringLiteral("b.m4a"))};
+    ASSERT_TRUE(m_main.load(paths));
+    ASSERT_TRUE(loaded(0)->setter(QStringLiteral("title"), QStringLiteral("Changed")));
+    m_worker.startWithItems(m_main.library->filteredItems(), true, true);
+    EXPECT_EQ(m_worker.lblTopTip()->text(), QStringLiteral("Saving 2 files in the library (1 modified)"));
+    m_worker.cancelDown();
+}
+
+TEST_F(SaveWorkerTest, TheFolderPanelOpensBesideTheFilesNotWhereTheProgramStarted)
+{
+    platform::UserDefaults::standard().removeObject(DQConfirmExportDefaultPathKey);
+    const QString path = m_files.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("a.mp3"));
+    ASSERT_TRUE(m_main.load({path}));
+    m_worker.startWithItems(m_main.library->filteredItems(), true, true);
+    m_worker.lblOutput()->clear();
+
+    m_worker.browseDown();
+
+    ASSERT_FALSE(m_prompter.folderPanelStarts.isEmpty());
+    EXPECT_EQ(m_prompter.folderPanelStarts.last(), QFileInfo(path).absolutePath());
+    m_worker.cancelDown();
 }
 
 } // namespace

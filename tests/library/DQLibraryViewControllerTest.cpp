@@ -4,6 +4,7 @@
 #include "DQUIKit/MyTableView.h"
 #include "Editor/Quenlit/RVAudioPlayer.h"
 #include "app/controls/DQAppNotifications.h"
+#include "engine/ZORAudioFileMgr.h"
 #include "engine/ZOREngineNotifications.h"
 #include "library/DQLibraryColumns.h"
 #include "library/DQLibraryTableModel.h"
@@ -20,11 +21,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <taglib/attachedpictureframe.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
 
 #include <sys/stat.h>
 
@@ -147,11 +153,11 @@ TEST_F(DQLibraryViewControllerTest, RefusesDuplicatesAndSaysHowMany)
 {
     const QStringList files = touchAll({"f.mp3"});
     EXPECT_TRUE(load(files).isEmpty());
-    EXPECT_EQ(load(files), (QStringList{"1 file(s) not imported because dumplicate found!"}));
+    EXPECT_EQ(load(files), (QStringList{"1 file was not imported because it is already in the library."}));
     EXPECT_EQ(m_ctl->aryItems().size(), 1);
     touchAll({"D/g.mp3"});
     EXPECT_EQ(load({m_dir.filePath("D"), m_dir.filePath("D/g.mp3")}),
-              (QStringList{"1 file(s) not imported because dumplicate found!"}));
+              (QStringList{"1 file was not imported because it is already in the library."}));
     EXPECT_EQ(m_ctl->aryItems().size(), 2);
 }
 
@@ -213,6 +219,59 @@ TEST_F(DQLibraryViewControllerTest, AFilterThatMatchesNothingEmptiesTheTableAndS
     m_ctl->searchField()->clear();
     EXPECT_EQ(m_ctl->model()->rowCount(), 2);
     EXPECT_EQ(m_ctl->filterImgView()->toolTip(), QStringLiteral("Filter is off"));
+}
+
+TEST_F(DQLibraryViewControllerTest, TypingSearchesOnceAfterAPause)
+{
+    load(touchAll({"one.mp3", "two.mp3", "three.mp3"}));
+    m_ctl->setSearchCategoryFrom(m_ctl->FilterMenu()->actions().at(0));
+    QSignalSpy passes(m_ctl->model(), &QAbstractItemModel::modelReset);
+    m_ctl->searchField()->setFocus();
+    QTest::keyClicks(m_ctl->searchField(), QStringLiteral("tw"));
+    EXPECT_EQ(passes.count(), 0);
+    EXPECT_EQ(m_ctl->model()->rowCount(), 3);
+    ASSERT_TRUE(spinUntil([&] { return passes.count() > 0; }, 2000));
+    testsupport::spinFor(300);
+    EXPECT_EQ(passes.count(), 1);
+    EXPECT_EQ(shownNames(), (QStringList{"two.mp3"}));
+
+    QTest::keyClicks(m_ctl->searchField(), QStringLiteral("x"));
+    QTest::keyClick(m_ctl->searchField(), Qt::Key_Return);
+    EXPECT_EQ(passes.count(), 2) << "Return searches at once";
+    EXPECT_TRUE(m_ctl->filteredItems().isEmpty());
+    testsupport::spinFor(300);
+    EXPECT_EQ(passes.count(), 2);
+}
+
+TEST_F(DQLibraryViewControllerTest, AFileLeavingTheSelectionGivesBackItsPictureBytes)
+{
+    m_ctl->setAudioFileFactory([](const QString& path) { return ZORAudioFileMgr::createAudioFileWithPath(path, true); });
+    QStringList paths;
+    for (const QString& name : {QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}) {
+        const QString path = m_dir.filePath(name);
+        ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("mp3-id3v23.mp3")), path));
+        TagLib::MPEG::File mpeg(QFile::encodeName(path).constData());
+        auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
+        const QByteArray jpeg = testsupport::readBytes(testsupport::fixturePath(QStringLiteral("cover.jpg")));
+        frame->setPicture(TagLib::ByteVector(jpeg.constData(), unsigned(jpeg.size())));
+        frame->setMimeType("image/jpeg");
+        mpeg.ID3v2Tag(true)->addFrame(frame);
+        ASSERT_TRUE(mpeg.save());
+        paths.append(path);
+    }
+    load(paths);
+    ASSERT_EQ(m_ctl->aryItems().size(), 2);
+    select({0});
+    const ZORAudioAlbumImgItemPtr first = m_ctl->selectedItem()->albumImgs().value(0);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->isImageDataInMemory());
+    EXPECT_FALSE(first->imageData().isEmpty());
+    m_ctl->tableView()->selectionModel()->select(m_ctl->model()->index(1, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_TRUE(first->isImageDataInMemory()) << "still selected";
+    select({1});
+    EXPECT_FALSE(first->isImageDataInMemory());
+    EXPECT_FALSE(first->albumImg().isNull());
 }
 
 TEST_F(DQLibraryViewControllerTest, TheSearchCategoryIsRememberedAndAppliesFromTheNextPass)

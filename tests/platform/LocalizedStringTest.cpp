@@ -8,6 +8,27 @@ TEST(LocalizedString, KnownKeyAnswersItsTextMissingKeyAnswersTheKey)
     EXPECT_EQ(DQLocalizedString("no such key in the table"), "no such key in the table");
 }
 
+struct CountedText {
+    const char* key;
+    qint64 count;
+    const char* text;
+};
+
+class LocalizedPlural : public ::testing::TestWithParam<CountedText> {};
+
+TEST_P(LocalizedPlural, OneTakesTheSingularEveryOtherCountThePlural)
+{
+    EXPECT_EQ(DQLocalizedPlural(QString::fromLatin1(GetParam().key), GetParam().count), QString::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LocalizedPlural,
+                         ::testing::Values(CountedText{"FileCount", 1, "1 file"}, CountedText{"FileCount", 2, "2 files"},
+                                           CountedText{"FileCount", 0, "0 files"},
+                                           CountedText{"FilesRestoredTip", 1, "1 file has been restored from the file on disk"},
+                                           CountedText{"LostFilesTip", 1, "\n1 file is missing:\n"},
+                                           CountedText{"FileSaveDone", 14, "14 files saved."},
+                                           CountedText{"no such key %n", 3, "no such key 3"}));
+
 TEST(LocalizedString, FormatFillsEachPlaceholderOnceInTurn)
 {
     EXPECT_EQ(DQLocalizedFormat("Searching \"%@ %@\" on %@ ...", {"a%@", "b", "host"}), "Searching \"a%@ b\" on host ...");

@@ -1,0 +1,47 @@
+#include "app/DQMainWndLayoutCommands.h"
+
+#include "app/MainWndController.h"
+
+#include "platform/core/UserDefaults.h"
+
+double DQMainWndLayoutCommands::estimatedDivider(qint64 direction, double contentWidth)
+{
+    const platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    // Stored as doubles, read back at single precision.
+    if (direction != 0) {
+        const float stored = float(defaults.doubleForKey(DQ_LAST_DIVIDER_HOR_POSITION_KEY));
+        return stored > 10 ? stored : 360;
+    }
+    const float stored = float(defaults.doubleForKey(DQ_LAST_DIVIDER_VER_POSITION_KEY));
+    return stored > 10 ? stored : (contentWidth - 800) * 0.5 + 300 - 10;
+}
+
+void DQMainWndLayoutCommands::rememberDivider(qint64 direction, const QSize& leftView)
+{
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    if (direction != 0)
+        defaults.setDouble(DQ_LAST_DIVIDER_HOR_POSITION_KEY, leftView.height());
+    else
+        defaults.setDouble(DQ_LAST_DIVIDER_VER_POSITION_KEY, leftView.width());
+}
+
+void DQMainWndLayoutCommands::storeDirection(qint64 direction)
+{
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    defaults.setInteger(MAIN_WINDOW_LAYOUT_DIRECTION_KEY, direction);
+    defaults.synchronize();
+}
+
+double DQMainWndLayoutCommands::minCoordinate(bool bottomSplit, qint64 direction)
+{
+    if (bottomSplit)
+        return 350;
+    return direction != 0 ? 200 : 300;
+}
+
+double DQMainWndLayoutCommands::maxCoordinate(bool bottomSplit, qint64 direction, const QSize& content)
+{
+    if (bottomSplit)
+        return content.width() - 450;
+    return direction != 0 ? content.height() - 300 : content.width() - 450;
+}

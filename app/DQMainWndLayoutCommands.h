@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QSize>
+#include <QtGlobal>
+
+// The main window's layout rules apart from its widgets: where the dividers stand and how far
+// they may go, and what is remembered of them. A direction other than 0 counts as 1.
+class DQMainWndLayoutCommands {
+public:
+    DQMainWndLayoutCommands() = delete;
+
+    // The main divider for a direction: the remembered position when above 10, else the
+    // first-launch estimate for a content view of that width.
+    static double estimatedDivider(qint64 direction, double contentWidth);
+    // Remembers the left view's extent for the direction (not synchronized).
+    static void rememberDivider(qint64 direction, const QSize& leftView);
+    // Stores the direction and writes the settings.
+    static void storeDirection(qint64 direction);
+    static double minCoordinate(bool bottomSplit, qint64 direction);
+    static double maxCoordinate(bool bottomSplit, qint64 direction, const QSize& content);
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+// What every timing tool sets up before its application: no display, and settings of its own in
+// a fresh folder that lives as long as config.
+inline void useBenchEnvironment(const QTemporaryDir& config)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+}
+
+// The count given as the first argument, else the default.
+inline int countArgument(int argc, char** argv, int fallback)
+{
+    return argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : fallback;
+}

@@ -1,0 +1,169 @@
+// Times header clicks and searches over a large in-memory library shown in its table.
+//
+// library_sort_filter [N]: N files (default 100000), made in memory with varied values. Each
+// timed header click follows three clicks on other columns, so the table sorts by at least four
+// keys (the quickest of three rounds counts); each search starts from the unfiltered library
+// after a second's pause, as a user's before typing.
+
+#include "DQUIKit/JKDropInTipsView.h"
+#include "DQUIKit/MyTableView.h"
+#include "bench/BenchEnvironment.h"
+#include "engine/ZORAudioFile.h"
+#include "library/DQLibraryTableModel.h"
+#include "library/DQLibraryViewController.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRandomGenerator>
+#include <QSignalBlocker>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+namespace {
+
+const QStringList Words{
+    QStringLiteral("love"),  QStringLiteral("Night"), QStringLiteral("blue"),   QStringLiteral("River"),
+    QStringLiteral("the"),   QStringLiteral("Dance"), QStringLiteral("heart"),  QStringLiteral("Summer"),
+    QStringLiteral("rain"),  QStringLiteral("Mill"), QStringLiteral("away"), QStringLiteral("Fire"),
+    QStringLiteral("light"), QStringLiteral("Road"),  QStringLiteral("dream"),  QStringLiteral("Ocean"),
+};
+
+QString phrase(QRandomGenerator& random, int words)
+{
+    QStringList parts;
+    for (int i = 0; i < words; ++i)
+        parts.append(Words[random.bounded(Words.size())]);
+    return parts.join(QLatin1Char(' '));
+}
+
+DQLibraryList::FileList makeLibrary(int count)
+{
+    QRandomGenerator random(18);
+    DQLibraryList::FileList files;
+    files.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QString artist = QStringLiteral("%1 %2").arg(phrase(random, 2)).arg(random.bounded(2000));
+        const QString title = phrase(random, 1 + random.bounded(4));
+        QMap<QString, QString> values{
+            {QStringLiteral("title"), title},
+            {QStringLiteral("artist"), artist},
+            {QStringLiteral("album"), phrase(random, 2)},
+            {QStringLiteral("track"), QString::number(1 + random.bounded(20))},
+        };
+        if (random.bounded(10) != 0)
+            values.insert(QStringLiteral("date"), QString::number(1960 + random.bounded(60)));
+        auto file = std::make_shared<ZORAudioFile>();
+        file->setFilePath(QStringLiteral("/music/%1/%2 - %3 %4.mp3").arg(artist, values.value(QStringLiteral("album")))
+                              .arg(i % 20 + 1, 2, 10, QLatin1Char('0'))
+                              .arg(title));
+        file->setDicReadInfo(values);
+        file->setDuration(60 + random.bounded(600));
+        file->dumpMediaAttribInfo();
+        files.append(file);
+    }
+    return files;
+}
+
+// Clicks the header section of the column and waits until the table has settled.
+double click(DQLibraryViewController& library, const QString& identifier)
+{
+    QHeaderView* header = library.tableView()->horizontalHeader();
+    const int logical = library.model()->columnOf(identifier);
+    const QPoint at(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2, header->height() / 2);
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Types the text into an empty search field and times the filter pass that follows.
+double search(DQLibraryViewController& library, int searchType, const QString& text)
+{
+    for (QAction* item : library.FilterMenu()->actions()) {
+        if (item->data().toInt() == searchType)
+            library.setSearchCategoryFrom(item);
+    }
+    {
+        const QSignalBlocker quiet(library.searchField());
+        library.searchField()->clear();
+    }
+    library.searchKeywordChanged();
+    // The user's pause before typing, in which the window prepares its search texts.
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    {
+        const QSignalBlocker quiet(library.searchField());
+        library.searchField()->setText(text);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    library.searchKeywordChanged();
+    QCoreApplication::processEvents();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+QString figure(double ms)
+{
+    return QStringLiteral("%1 ms%2").arg(QString::number(ms, 'f', 1), ms < 100 ? QString() : QStringLiteral("  (over)"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QTemporaryDir config;
+    useBenchEnvironment(config);
+    QApplication app(argc, argv);
+    const int count = countArgument(argc, argv, 100000);
+
+    DQLibraryViewController library;
+    library.view()->resize(1000, 700);
+    library.view()->show();
+    qint64 position = -1;
+    library.model()->insertFiles(makeLibrary(count), position);
+    library.reloadData();
+    QCoreApplication::processEvents();
+
+    for (const char* earlier : {"track", "artist", "duration"})
+        click(library, QString::fromLatin1(earlier));
+    QList<std::pair<QString, double>> figures;
+    // Each timed click comes after three clicks on other columns, so that it sorts rows in another
+    // column's order; of three such rounds the quickest counts, so that a busy machine's pauses
+    // do not.
+    const QStringList others{QStringLiteral("track"), QStringLiteral("artist"), QStringLiteral("duration"),
+                             QStringLiteral("date"), QStringLiteral("fileName")};
+    for (const auto& [identifier, title] : {std::pair{"fileName", "File Name"}, std::pair{"artist", "Artist"},
+                                            std::pair{"duration", "Duration"}, std::pair{"date", "Year"}}) {
+        const QString column = QString::fromLatin1(identifier);
+        QStringList earlier = others;
+        earlier.removeAll(column);
+        double best = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            for (qsizetype i = 0; i < 3; ++i)
+                click(library, earlier[(round + i) % earlier.size()]);
+            best = std::min(best, click(library, column));
+        }
+        figures.append({QStringLiteral("sort by %1").arg(QString::fromLatin1(title)), best});
+    }
+    for (const auto& [type, field] : {std::pair{1, "Title"}, std::pair{2, "Artist"}}) {
+        figures.append({QStringLiteral("search %1 for \"a\"").arg(QString::fromLatin1(field)), search(library, type, QStringLiteral("a"))});
+        figures.append({QStringLiteral("search %1 for \"the\"").arg(QString::fromLatin1(field)), search(library, type, QStringLiteral("the"))});
+    }
+
+    QTextStream out(stdout);
+    out << "files: " << library.aryItems().size() << " in memory, table offscreen; target each < 100 ms\n";
+    bool met = true;
+    for (const auto& [name, ms] : figures) {
+        out << name << ": " << figure(ms) << "\n";
+        met = met && ms < 100;
+    }
+    return met ? 0 : 1;
+}

@@ -1,0 +1,138 @@
+#include "tests/app/MainWindowFixture.h"
+
+#include "app/controls/DQStatusTipsLabel.h"
+#include "app/controls/DQTextEncodings.h"
+
+#include "Editor/DQBaseTagsTransformer.h"
+#include "Editor/DQEditorViewController.h"
+#include "library/DQConfirmExportWndCtl.h"
+#include "library/DQLibraryTableModel.h"
+#include "library/DQSummaryViewController.h"
+#include "library/DQSummaryWndCtl.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+class MainWindowStateTest : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        ZORAudioFile::setUpTagLib();
+        MainWindowFixture::SetUp();
+    }
+
+    QString statusLine() const { return main->bottomTipsLbl()->lblTips()->text(); }
+
+    QString shownValue(int row, const QString& column) const
+    {
+        const int at = int(main->libViewCtl()->tableColumnIdentifiers().indexOf(column));
+        EXPECT_GE(at, 0) << column.toStdString();
+        QAbstractItemModel* model = main->libViewCtl()->tableView()->model();
+        return model->data(model->index(row, at)).toString();
+    }
+
+    void saveAll()
+    {
+        main->validateMenuItems();
+        main->menuItem(QStringLiteral("saveToFileDown:"))->trigger();
+        ASSERT_TRUE(testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving(); }, 20000));
+    }
+};
+
+TEST_F(MainWindowStateTest, AnEncodingChoiceChangesNoFileSoNothingCountsAsModified)
+{
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("m4a-aac.m4a")});
+    selectRows({0});
+    const QString other = gEncodingTable().lastKey();
+    ASSERT_NE(other, gDefaultEncodingName());
+    main->ecodingMenuItemDown(other);
+    main->ResetEncodingDown();
+
+    EXPECT_TRUE(file(0)->encodingChanged());
+    EXPECT_EQ(main->getLibraryDirtyCount(), 0);
+    EXPECT_TRUE(statusLine().contains(QStringLiteral("0 modified"))) << statusLine().toStdString();
+    EXPECT_FALSE(main->restoreAllTbItem()->isEnabled());
+    EXPECT_FALSE(main->btnRestoreCurrent()->isEnabled());
+    main->restoreAllDown();
+    EXPECT_TRUE(prompter.asked.isEmpty()) << "nothing to restore, nothing to ask";
+    EXPECT_FALSE(main->appShouldTerminate()) << "the pending writes still hold the quit";
+}
+
+TEST_F(MainWindowStateTest, SaveAllLeavesTheStatusLineAndRestoreButtonsCurrent)
+{
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("m4a-aac.m4a")});
+    selectRows({0});
+    main->editViewCtl()->transformer()->setter(QStringLiteral("title"), QStringLiteral("Changed"));
+    main->flushMainButtonState(file(0));
+    ASSERT_TRUE(main->restoreAllTbItem()->isEnabled());
+    saveAll();
+    EXPECT_FALSE(main->restoreAllTbItem()->isEnabled());
+    EXPECT_FALSE(main->btnRestoreCurrent()->isEnabled());
+
+    // Saved with no row selected: the status line still counts the file as saved.
+    selectRows({});
+    ASSERT_TRUE(file(1)->setter(QStringLiteral("title"), QStringLiteral("Changed too")));
+    main->updateBottomTipsLbl();
+    ASSERT_TRUE(statusLine().contains(QStringLiteral("1 modified"))) << statusLine().toStdString();
+    saveAll();
+    EXPECT_FALSE(file(1)->isDirty());
+    testsupport::spinFor(50);
+    EXPECT_TRUE(statusLine().contains(QStringLiteral("0 modified"))) << statusLine().toStdString();
+}
+
+TEST_F(MainWindowStateTest, TheLibraryRowFollowsEveryEditNotOnlyTheFirst)
+{
+    load({QStringLiteral("mp3-id3v24.mp3")});
+    selectRows({0});
+    QSignalSpy redraws(main->libViewCtl()->tableView()->model(), &QAbstractItemModel::modelReset);
+    main->editViewCtl()->transformer()->setter(QStringLiteral("artist"), QStringLiteral("First Edit"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !redraws.isEmpty(); }));
+    testsupport::spinFor(300);
+    redraws.clear();
+
+    // The file was dirty already: only the value changes, and the row must show it.
+    main->editViewCtl()->transformer()->setter(QStringLiteral("artist"), QStringLiteral("Second Edit"));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !redraws.isEmpty(); }, 2000));
+    EXPECT_EQ(shownValue(0, QStringLiteral("artist")), QStringLiteral("Second Edit"));
+}
+
+TEST_F(MainWindowStateTest, AnOpenFileInfoWindowFollowsTheSelection)
+{
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("m4a-aac.m4a")});
+    selectRows({0});
+    main->showFileInfo();
+    ASSERT_TRUE(main->summaryWndCtl()->window()->isVisible());
+    ASSERT_EQ(main->summaryWndCtl()->summaryViewCtl()->audioFile(), file(0));
+
+    selectRows({1});
+    EXPECT_EQ(main->summaryWndCtl()->summaryViewCtl()->audioFile(), file(1));
+    EXPECT_TRUE(main->summaryWndCtl()->summaryViewCtl()->lblFilePath()->text().contains(QStringLiteral("m4a")));
+
+    // An encoding change refills it too.
+    main->summaryWndCtl()->summaryViewCtl()->lblFilePath()->setText(QStringLiteral("stale"));
+    main->ecodingMenuItemDown(gDefaultEncodingName());
+    EXPECT_NE(main->summaryWndCtl()->summaryViewCtl()->lblFilePath()->text(), QStringLiteral("stale"));
+
+    main->summaryWndCtl()->window()->hide();
+    selectRows({0});
+    EXPECT_EQ(main->summaryWndCtl()->summaryViewCtl()->audioFile(), file(1)) << "a closed window is left alone";
+}
+
+TEST_F(MainWindowStateTest, NextAndPreviousTabStepOverAClosedTab)
+{
+    main->tabView()->setTabEnabled(3, false);
+    main->setSelectedTabItemIndex(2);
+    main->selectNextTab();
+    EXPECT_EQ(main->selectedTabItemIndex(), 4);
+    main->selectNextTab();
+    EXPECT_EQ(main->selectedTabItemIndex(), 4) << "the last tab stays";
+    main->selectPreviousTab();
+    EXPECT_EQ(main->selectedTabItemIndex(), 2);
+}
+
+} // namespace

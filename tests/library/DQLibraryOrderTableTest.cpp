@@ -1,0 +1,174 @@
+// The sort order and the filter results over one library of awkward values: ties, empty and
+// absent values, letter case and letters outside ASCII.
+#include "library/DQLibraryList.h"
+#include "tests/library/LibraryTestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using librarytest::makeFile;
+using FileList = DQLibraryList::FileList;
+
+QMap<QString, QString> tags(const QString& title, const std::optional<QString>& artist, const std::optional<QString>& date)
+{
+    QMap<QString, QString> values{{QStringLiteral("title"), title}};
+    if (artist)
+        values.insert(QStringLiteral("artist"), *artist);
+    if (date)
+        values.insert(QStringLiteral("date"), *date);
+    return values;
+}
+
+// In library order.
+FileList library()
+{
+    return {
+        makeFile(QStringLiteral("/m/b.mp3"), tags(QStringLiteral("alpha"), QStringLiteral("Zebra"), QStringLiteral("1999")), 200),
+        makeFile(QStringLiteral("/m/A.mp3"), tags(QStringLiteral("Alpha"), QString(), QString()), 100),
+        makeFile(QStringLiteral("/m/c.flac"), tags(QString(), std::nullopt, QStringLiteral("2001")), 200),
+        makeFile(QStringLiteral("/m/x/a.mp3"), tags(QStringLiteral("ÄRGER"), QStringLiteral("Äpfel"), QStringLiteral("1999")), 50),
+        makeFile(QStringLiteral("/m/é.ogg"), tags(QStringLiteral("Straße"), QStringLiteral("zebra"), std::nullopt), 100),
+        makeFile(QStringLiteral("/m/B.mp3"), tags(QStringLiteral("alpha"), QStringLiteral("Zebra"), QStringLiteral("1999")), 200),
+        makeFile(QStringLiteral("/m/dir/"), tags(QStringLiteral("a b"), QStringLiteral("apple"), QStringLiteral("19")), 0),
+    };
+}
+
+QStringList names(const FileList& files)
+{
+    QStringList result;
+    for (const auto& file : files)
+        result.append(file->fileName());
+    return result;
+}
+
+struct SortCase {
+    QList<DQSortDescriptor> descriptors;
+    QStringList expected;
+};
+
+class DQLibraryOrderTableSort : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(DQLibraryOrderTableSort, SortsAsBefore)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    list.insertFiles(library(), position);
+    list.sort(GetParam().descriptors);
+    EXPECT_EQ(names(list.aryItems()), GetParam().expected);
+}
+
+DQSortDescriptor up(const char* key)
+{
+    return {QString::fromLatin1(key), true};
+}
+
+DQSortDescriptor down(const char* key)
+{
+    return {QString::fromLatin1(key), false};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DQLibraryOrderTableSort,
+    ::testing::Values(
+        SortCase{{up("fileName")}, {"A.mp3", "B.mp3", "a.mp3", "b.mp3", "c.flac", "dir", "é.ogg"}},
+        SortCase{{down("fileName")}, {"é.ogg", "dir", "c.flac", "b.mp3", "a.mp3", "B.mp3", "A.mp3"}},
+        // Absent first, then the empty text, then by UTF-16 units; ties keep library order.
+        SortCase{{up("artist")}, {"c.flac", "A.mp3", "b.mp3", "B.mp3", "dir", "é.ogg", "a.mp3"}},
+        SortCase{{down("artist")}, {"a.mp3", "é.ogg", "dir", "b.mp3", "B.mp3", "A.mp3", "c.flac"}},
+        SortCase{{up("duration")}, {"dir", "a.mp3", "A.mp3", "é.ogg", "b.mp3", "c.flac", "B.mp3"}},
+        SortCase{{down("duration")}, {"b.mp3", "c.flac", "B.mp3", "A.mp3", "é.ogg", "a.mp3", "dir"}},
+        SortCase{{up("date")}, {"é.ogg", "A.mp3", "dir", "b.mp3", "a.mp3", "B.mp3", "c.flac"}},
+        SortCase{{up("title")}, {"c.flac", "A.mp3", "é.ogg", "dir", "b.mp3", "B.mp3", "a.mp3"}},
+        // The clicked key first, the earlier clicks behind it.
+        SortCase{{down("date"), up("duration"), down("fileName")}, {"c.flac", "a.mp3", "b.mp3", "B.mp3", "dir", "A.mp3", "é.ogg"}},
+        SortCase{{up("title"), down("duration"), up("fileName")}, {"c.flac", "A.mp3", "é.ogg", "dir", "B.mp3", "b.mp3", "a.mp3"}},
+        SortCase{{up("artist"), up("date"), up("title"), down("fileName")},
+                 {"c.flac", "A.mp3", "b.mp3", "B.mp3", "dir", "é.ogg", "a.mp3"}},
+        // A key no file holds leaves the order as it was.
+        SortCase{{up("mood")}, {"b.mp3", "A.mp3", "c.flac", "a.mp3", "é.ogg", "B.mp3", "dir"}}));
+
+struct FilterCase {
+    QString text;
+    qint32 searchType;
+    std::optional<QStringList> expected; // none: no filter set
+};
+
+class DQLibraryOrderTableFilter : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(DQLibraryOrderTableFilter, MatchesAsBefore)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    list.insertFiles(library(), position);
+    list.filter(GetParam().text, GetParam().searchType);
+    ASSERT_EQ(list.hasFilter(), GetParam().expected.has_value());
+    EXPECT_EQ(names(list.filteredItems()), GetParam().expected.value_or(names(list.aryItems())));
+}
+
+TEST_P(DQLibraryOrderTableFilter, MatchesAsBeforeWithTextsPreparedAheadAndValuesChangedSince)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    list.insertFiles(library(), position);
+    // Prepared for another field first, then in two steps for this one.
+    list.prepareSearchTexts(GetParam().searchType == 3 ? 4 : 3, 0, 100);
+    const qsizetype next = list.prepareSearchTexts(GetParam().searchType, 0, 4);
+    EXPECT_EQ(next, GetParam().searchType >= 0 && GetParam().searchType <= 10 ? 4 : 7);
+    EXPECT_EQ(list.prepareSearchTexts(GetParam().searchType, next, 100), 7);
+    list.filter(GetParam().text, GetParam().searchType);
+    EXPECT_EQ(names(list.filteredItems()), GetParam().expected.value_or(names(list.aryItems())));
+
+    // A value changed after the texts were made is searched as it is now.
+    const ZORAudioFilePtr changed = list.aryItems().first();
+    changed->setArtist(QStringLiteral("zebu"));
+    changed->setTitle(QStringLiteral("zebu"));
+    list.filter(QStringLiteral("ebu"), GetParam().searchType);
+    const bool named = GetParam().searchType == 1 || GetParam().searchType == 2;
+    EXPECT_EQ(names(list.filteredItems()), named ? QStringList{"b.mp3"} : QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DQLibraryOrderTableFilter,
+    ::testing::Values(FilterCase{QString(), 1, std::nullopt},
+                      FilterCase{QStringLiteral("a"), 0, QStringList{"A.mp3", "c.flac", "a.mp3"}},
+                      FilterCase{QStringLiteral("B."), 0, QStringList{"b.mp3", "B.mp3"}},
+                      FilterCase{QStringLiteral("É"), 0, QStringList{"é.ogg"}},
+                      FilterCase{QStringLiteral("dir"), 0, QStringList{"dir"}},
+                      FilterCase{QStringLiteral("ALP"), 1, QStringList{"b.mp3", "A.mp3", "B.mp3"}},
+                      FilterCase{QStringLiteral("a"), 1, QStringList{"b.mp3", "A.mp3", "é.ogg", "B.mp3", "dir"}},
+                      FilterCase{QStringLiteral("ä"), 1, QStringList{"a.mp3"}},
+                      FilterCase{QStringLiteral("SS"), 1, QStringList{}},
+                      FilterCase{QStringLiteral("ß"), 1, QStringList{"é.ogg"}},
+                      FilterCase{QStringLiteral(" "), 1, QStringList{"dir"}},
+                      FilterCase{QStringLiteral("zeb"), 2, QStringList{"b.mp3", "é.ogg", "B.mp3"}},
+                      FilterCase{QStringLiteral("Äp"), 2, QStringList{"a.mp3"}},
+                      FilterCase{QStringLiteral("ple"), 2, QStringList{"dir"}},
+                      FilterCase{QStringLiteral("19"), 7, QStringList{"b.mp3", "a.mp3", "B.mp3", "dir"}},
+                      FilterCase{QStringLiteral("zzz"), 2, QStringList{}},
+                      FilterCase{QStringLiteral("a"), 11, QStringList{}},
+                      FilterCase{QStringLiteral("a"), -1, QStringList{}}));
+
+} // namespace
+
+namespace {
+
+// Texts compare by UTF-16 units: a character beyond the basic plane sorts before U+FF21.
+TEST(DQLibraryOrderTableSortUnits, ComparesUTF16UnitsAndWholeTexts)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    list.insertFiles({makeFile(QStringLiteral("/m/wide"), tags(QString(QChar(0xFF21)), std::nullopt, std::nullopt)),
+                      makeFile(QStringLiteral("/m/smile"), tags(QString::fromUcs4(U"\U0001F600"), std::nullopt, std::nullopt)),
+                      makeFile(QStringLiteral("/m/long2"), tags(QStringLiteral("abcdefgh2"), std::nullopt, std::nullopt)),
+                      makeFile(QStringLiteral("/m/long1"), tags(QStringLiteral("abcdefgh1"), std::nullopt, std::nullopt)),
+                      makeFile(QStringLiteral("/m/nul"), tags(QStringLiteral("ab") + QChar(0), std::nullopt, std::nullopt)),
+                      makeFile(QStringLiteral("/m/short"), tags(QStringLiteral("ab"), std::nullopt, std::nullopt))},
+                     position);
+    list.sort({up("title")});
+    EXPECT_EQ(names(list.aryItems()), (QStringList{"short", "nul", "long1", "long2", "smile", "wide"}));
+    list.sort({down("title")});
+    EXPECT_EQ(names(list.aryItems()), (QStringList{"wide", "smile", "long2", "long1", "nul", "short"}));
+}
+
+} // namespace
