@@ -91,7 +91,8 @@ void MainWndBuilder::buildToolbar()
     m_ui.cloudTbItem = toolbar->addAction(QString());
     m_ui.actionsTbItem = toolbar->addAction(QString());
     auto* downloadMenu = new QMenu(m_window);
-    m_ui.toolbarDownLrcMenuItem = downloadMenu->addAction(QStringLiteral("Download Lyrics"));
+    m_ui.toolbarDownArtworkMenuItem = downloadMenu->addAction(QString());
+    m_ui.toolbarDownLrcMenuItem = downloadMenu->addAction(QString());
     m_ui.actionsTbItem->setMenu(downloadMenu);
     toolbar->addSeparator();
     auto* layoutGroup = new QActionGroup(m_window);

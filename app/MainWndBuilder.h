@@ -59,6 +59,7 @@ struct MainWndWidgets {
     QToolButton* btnPrevFile = nullptr;
     QToolButton* btnNextFile = nullptr;
     QToolBar* toolbar = nullptr;
+    QAction* toolbarDownArtworkMenuItem = nullptr;
     QAction* toolbarDownLrcMenuItem = nullptr;
     QAction* addFiles = nullptr;
     QAction* removeFiles = nullptr;

@@ -47,6 +47,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDebug>
 #include <QDialog>
 #include <QPainter>
@@ -60,6 +61,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
+#include <QThreadPool>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -85,7 +88,7 @@ const QColor kTabTint = QColor::fromRgbF(0.118f, 0.663f, 0.337f, 1.0f);
 const QStringList kAlwaysEnabledActions{
     QStringLiteral("setSearchCategoryFrom:"), QStringLiteral("rateDown:"), QStringLiteral("importFilesDown:"),
     QStringLiteral("selectPreviousTab:"), QStringLiteral("selectNextTab:"), QStringLiteral("libAddFilesDown:"),
-    QStringLiteral("getHelpDown:")};
+    QStringLiteral("getHelpDown:"), QStringLiteral("preferencesClicked:")};
 
 // The main window: its close box asks the controller first.
 class MainWindow : public QMainWindow {
@@ -229,6 +232,7 @@ void MainWndController::registerPanels()
                             .place = DQTagPanelPlace::GeneralRight, .stretch = 1});
     m_lyricViewCtl = new DQLyricsViewController(this);
     m_lyricViewCtl->setMainCtl(this);
+    m_lyricViewCtl->setLrcDownloadAction([this] { downloadLyricForCurrent(); });
     m_panels.registerPanel({.identifier = QStringLiteral("lyrics"), .panel = m_lyricViewCtl, .tab = 0,
                             .place = DQTagPanelPlace::GeneralRight, .stretch = 1});
     m_addtionalTagsCtl = new DQAdditinalTagsViewCtl(this);
@@ -293,8 +297,17 @@ void MainWndController::installCommands()
     b.bindToolbarItem(w.cloudTbItem, {QStringLiteral("cloudTbItem"), QStringLiteral("Online"),
                                       [this] { searchFromMusicBrainz(); }, {}, QStringLiteral("network-server"),
                                       QStringLiteral("Search the selected file on MusicBrainz")});
-    b.bindToolbarItem(w.actionsTbItem, {QStringLiteral("actionsTbItem"), QStringLiteral("Actions"), nullptr, {},
-                                        QStringLiteral("system-run"), QStringLiteral("Download covers and lyrics")});
+    b.bindToolbarItem(w.actionsTbItem, {QStringLiteral("actionsTbItem"), QStringLiteral("Actions"),
+                                        [this] {
+                                            QWidget* button = ui().toolbar->widgetForAction(ui().actionsTbItem);
+                                            ui().actionsTbItem->menu()->popup(
+                                                button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+                                        },
+                                        {}, QStringLiteral("system-run"), QStringLiteral("Download covers or lyrics of the shown files")});
+    b.bindToolbarItem(w.toolbarDownArtworkMenuItem, {QStringLiteral("downloadArtworksForAll:"), QStringLiteral("Download Covers"),
+                                                     [this] { downloadArtworksForAll(); }});
+    b.bindToolbarItem(w.toolbarDownLrcMenuItem, {QStringLiteral("downloadLyricsForAll:"), QStringLiteral("Download Lyrics"),
+                                                 [this] { downloadLyricsForAll(); }});
     b.bindToolbarItem(w.layoutSegment.at(0), {QStringLiteral("layoutSideBySide"), QStringLiteral("Side by Side"),
                                               [this] { layoutBtnClicked(0); }, {}, QStringLiteral("view-split-left-right"),
                                               QStringLiteral("The library beside the tags")});
@@ -455,6 +468,15 @@ void MainWndController::installMenus()
                            [this] { identifyTagsForSelected(); }});
     b.addMenuItem(online, {QStringLiteral("identifyTagsForAllFiles:"), QStringLiteral("Identify Tags of All Files"),
                            [this] { identifyTagsForAllFiles(); }});
+    b.menu(online)->addSeparator();
+    b.addMenuItem(online, {QStringLiteral("downloadArtworksForAll:"), QStringLiteral("Download Covers of Shown Files"),
+                           [this] { downloadArtworksForAll(); }});
+    b.addMenuItem(online, {QStringLiteral("downloadLyricsForAll:"), QStringLiteral("Download Lyrics of Shown Files"),
+                           [this] { downloadLyricsForAll(); }});
+    b.addMenuItem(online, {QStringLiteral("downloadArtworkForCurrent:"), QStringLiteral("Download Cover of Selected Files"),
+                           [this] { downloadArtworkForCurrent(); }});
+    b.addMenuItem(online, {QStringLiteral("downloadLyricForCurrent:"), QStringLiteral("Download Lyric of Selected Files"),
+                           [this] { downloadLyricForCurrent(); }});
     for (const QString& title : {file, edit, view, online})
         connect(b.menu(title), &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
     connect(ui().rowMenu, &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
@@ -741,7 +763,7 @@ void MainWndController::loadingPrgCanceled()
 {
     if (m_libViewCtl)
         m_libViewCtl->setBLoadCanceled(true);
-    m_bDownloadCanceled = true;
+    *m_bDownloadCanceled = true;
     if (m_confirmWndCtl)
         m_confirmWndCtl->setBSaveCanceled(true);
 }
@@ -900,6 +922,76 @@ void MainWndController::nextDown()
     m_libViewCtl->selectNextFile();
 }
 
+// Downloading covers and lyrics.
+
+void MainWndController::downloadForCurrent(qint64 downloadType)
+{
+    const ZORAudioFilePtr file = selectedFile();
+    if (!file)
+        return;
+    if (const std::optional<QString> alert = DQMainWndDownloadCommands::missingFieldsAlert(file, downloadType)) {
+        DQPromptRequest request;
+        request.message = *alert;
+        request.buttons = {QStringLiteral("OK")};
+        DQPrompter::current().runAlert(request, nullptr);
+        return;
+    }
+    startDownloadWithIsAll(false, downloadType);
+}
+
+void MainWndController::startDownloadWithIsAll(bool all, qint64 downloadType)
+{
+    const QList<ZORAudioFilePtr> shown = shownFiles();
+    // One job at a time: its sheet covers the window, but a key could still reach a command.
+    if (shown.isEmpty() || m_downloading)
+        return;
+    // A fresh flag: a job that ends late still sees its own cancel.
+    m_bDownloadCanceled = std::make_shared<std::atomic<bool>>(false);
+    m_downloading = true;
+    const DQMainWndDownloadCommands::Job job =
+        DQMainWndDownloadCommands::makeJob(all ? shown : selectedFiles(), shown, downloadType, m_bDownloadCanceled);
+    m_loadWndCtl->startLoading(DQMainWndDownloadCommands::sheetTitle(downloadType), m_window);
+    QPointer<MainWndController> self = this;
+    const DQMainWndDownloadCommands::Hooks hooks{
+        [self](double fraction, const QString& detail) {
+            if (self)
+                self->m_loadWndCtl->updateProgress(fraction, detail);
+        },
+        [self](const ZORAudioFilePtr& file) {
+            if (self && self->selectedFile() == file)
+                self->flushEditPanelWithItem(file);
+        },
+        [self](const ZORAudioFilePtr& file) {
+            if (self && self->selectedFile() == file)
+                self->currentLyricChanged();
+        },
+        [self](const DQDownloadFailures& covers, const DQDownloadFailures& lyrics) {
+            if (self)
+                self->downloadDidEnd(covers, lyrics);
+        }};
+    QThreadPool::globalInstance()->start([job, hooks] { DQMainWndDownloadCommands::run(job, hooks); });
+}
+
+void MainWndController::downloadDidEnd(const DQDownloadFailures& covers, const DQDownloadFailures& lyrics)
+{
+    m_downloading = false;
+    m_loadWndCtl->endLoading();
+    m_libViewCtl->reloadData();
+    for (const auto& [key, failures] : {std::pair{QStringLiteral("FailedAlbumImg"), &covers},
+                                        std::pair{QStringLiteral("FailedGetLRC"), &lyrics}}) {
+        if (failures->names.isEmpty())
+            continue;
+        DQPromptRequest request;
+        request.style = DQPromptRequest::Informational;
+        // The names are the argument, never part of the format.
+        request.title = request.message = DQLocalizedFormat(key, {failures->names});
+        request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
+        DQPrompter::current().runAlert(request, m_window);
+    }
+    if (covers.names.isEmpty() && lyrics.names.isEmpty() && !*m_bDownloadCanceled)
+        postBottomNotification(DQLocalizedString(QStringLiteral("DownloadAllDone")));
+}
+
 // Lyrics.
 
 bool MainWndController::isEdittingLyric() const
@@ -945,13 +1037,15 @@ void MainWndController::amazonDown()
 void MainWndController::amazonPrevDown()
 {
     previousDown();
-    m_amazonWndCtl->searchWithAudio(m_libViewCtl->selectedItem());
+    if (m_amazonWndCtl)
+        m_amazonWndCtl->searchWithAudio(m_libViewCtl->selectedItem());
 }
 
 void MainWndController::amazonNextDown()
 {
     nextDown();
-    m_amazonWndCtl->searchWithAudio(m_libViewCtl->selectedItem());
+    if (m_amazonWndCtl)
+        m_amazonWndCtl->searchWithAudio(m_libViewCtl->selectedItem());
 }
 
 void MainWndController::identifyTagsForSelected()

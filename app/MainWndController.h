@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DQMainWndDownloadCommands.h"
 #include "app/DQMainWndStateCommands.h"
 #include "app/DQTagPanelRegistry.h"
 #include "app/MainWndBuilder.h"
@@ -183,7 +184,7 @@ public:
     void customTagsClicked() { setSelectedTabItemIndex(3); }
     qint64 getLibraryDirtyCount() const;
     static DQMainButtonState buttonStateFor(bool hasFile, qsizetype selectedCount, qint64 dirtyCount);
-    bool bDownloadCanceled() const { return m_bDownloadCanceled; }
+    bool bDownloadCanceled() const { return *m_bDownloadCanceled; }
     // Whether a control stands for a part that is not built yet: it then stays disabled.
     bool isUnavailable(const QObject* item) const { return m_builder->isUnavailable(item); }
 
@@ -198,6 +199,14 @@ public:
     void convertUseKTR();
     void previousDown() override;
     void nextDown() override;
+
+    // Downloading covers and lyrics for many files.
+    void downloadArtworksForAll() { startDownloadWithIsAll(true, DQDownloadTypeAlbumCovers); }
+    void downloadLyricsForAll() { startDownloadWithIsAll(true, DQDownloadTypeLyrics); }
+    void downloadArtworkForCurrent() { downloadForCurrent(DQDownloadTypeAlbumCovers); }
+    void downloadLyricForCurrent() { downloadForCurrent(DQDownloadTypeLyrics); }
+    void startDownloadWithIsAll(bool all, qint64 downloadType);
+    bool isDownloading() const { return m_downloading; }
 
     // Lyrics: the editor sheet and a lyric the editor has written.
     void quenlitClicked();
@@ -318,8 +327,12 @@ private:
     QMenu* m_encodingMenu = nullptr;
     QAction* m_resetEncodingItem = nullptr;
     std::vector<platform::ScopedObserver> m_observers;
-    std::atomic<bool> m_bDownloadCanceled{false};
     bool m_terminationConfirmed = false;
+    // Shared with the running job, which may end after the window.
+    std::shared_ptr<std::atomic<bool>> m_bDownloadCanceled = std::make_shared<std::atomic<bool>>(false);
+    bool m_downloading = false;
+    void downloadForCurrent(qint64 downloadType);
+    void downloadDidEnd(const DQDownloadFailures& covers, const DQDownloadFailures& lyrics);
 
     void modifyShownTags(qint64 type);
     qint64 restoreFiles(const QList<ZORAudioFilePtr>& files);

@@ -1,6 +1,10 @@
 #include "app/OrrelbyAppDelegate.h"
 
 #include "app/DQAppInterfaceBridgeImp.h"
+#include "app/DQArtworkSettingViewCtl.h"
+#include "app/DQCustomListViewCtl.h"
+#include "app/DQMP3SettingViewCtl.h"
+#include "app/DQTagMapViewCtl.h"
 #include "app/DQSingleInstance.h"
 #include "app/MacAppHelper.h"
 #include "app/MainWndController.h"
@@ -23,6 +27,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMenuBar>
 #include <QThreadPool>
 #include <QTimer>
@@ -123,15 +128,12 @@ void OrrelbyAppDelegate::initPreferenceWndCtl()
     if (m_preferWndCtl)
         return;
     m_trustedPathViewCtl = new DQTrustedPathViewCtl(this);
-    QPointer<DQTrustedPathViewCtl> trusted = m_trustedPathViewCtl;
-    // The other four panes are not built yet: they stay in the toolbar, disabled.
     const QList<PreferencesPane> panes{
-        {QStringLiteral("General"), QStringLiteral("General"), {}, nullptr, nullptr},
-        {QStringLiteral("CloudServices"), QStringLiteral("Cloud Services"), {}, nullptr, nullptr},
-        {trusted->identifier(), trusted->toolbarItemLabel(), trusted->toolbarItemImage(),
-         [trusted] { return trusted->view(); }, [trusted] { return trusted->commitEditing(); }},
-        {QStringLiteral("CustomLists"), QStringLiteral("Custom Lists"), {}, nullptr, nullptr},
-        {QStringLiteral("TagsMap"), QStringLiteral("Tags Map"), {}, nullptr, nullptr},
+        preferencesPaneOf(new DQMP3SettingViewCtl(this)),
+        preferencesPaneOf(new DQArtworkSettingViewCtl(this)),
+        preferencesPaneOf(m_trustedPathViewCtl),
+        preferencesPaneOf(new DQCustomListViewCtl(this)),
+        preferencesPaneOf(new DQTagMapViewCtl(this)),
     };
     m_preferWndCtl = std::make_unique<PreferencesWindowController>(panes, DQLocalizedString(QStringLiteral("Preferences")));
     m_preferWndCtl->window();

@@ -53,7 +53,10 @@ QDialog* PreferencesWindowController::window()
 
 void PreferencesWindowController::showWindow()
 {
-    window()->show();
+    window();
+    if (m_selected >= 0 && m_panes.at(m_selected).willShow)
+        m_panes.at(m_selected).willShow();
+    m_window->show();
     m_window->raise();
 }
 
@@ -68,6 +71,8 @@ void PreferencesWindowController::selectPaneAtIndex(int index)
     if (!m_views.at(index)) {
         m_views[index] = m_panes.at(index).view();
         m_stack->addWidget(m_views.at(index));
+    } else if (m_panes.at(index).willShow) {
+        m_panes.at(index).willShow();
     }
     m_stack->setCurrentWidget(m_views.at(index));
     m_items.at(index)->setChecked(true);

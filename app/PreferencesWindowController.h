@@ -13,8 +13,6 @@ class QStackedWidget;
 class QToolBar;
 class QWidget;
 
-
-
 // One pane of a preferences window. A pane without a view is shown in the toolbar, disabled.
 struct PreferencesPane {
     QString identifier;
@@ -22,7 +20,22 @@ struct PreferencesPane {
     QIcon image;
     std::function<QWidget*()> view;       // made when the pane is first selected
     std::function<bool()> commitEditing;  // asked before another pane is selected or the window closes
+    std::function<void()> willShow = {};  // reads the pane's settings each time it is shown
 };
+
+// The pane entry of a pane object: its identifier, label, image and view, and its commit and
+// settings reading where it has them.
+template <class Pane>
+PreferencesPane preferencesPaneOf(Pane* pane)
+{
+    PreferencesPane entry{pane->identifier(), pane->toolbarItemLabel(), pane->toolbarItemImage(),
+                          [pane] { return pane->view(); }, nullptr};
+    if constexpr (requires { pane->commitEditing(); })
+        entry.commitEditing = [pane] { return pane->commitEditing(); };
+    if constexpr (requires { pane->awakeFromNib(); })
+        entry.willShow = [pane] { pane->awakeFromNib(); };
+    return entry;
+}
 
 // A preferences window with a toolbar of panes over a stack of their views.
 class PreferencesWindowController {

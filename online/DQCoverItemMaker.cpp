@@ -1,6 +1,7 @@
 #include "online/DQCoverItemMaker.h"
 
 #include "DQBaseCore/Classes/GlobalFun.h"
+#include "platform/Http/HttpClient.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
 
@@ -26,6 +27,16 @@ ZORAudioAlbumImgItemPtr DQCoverItemMaker::frontCoverWithData(const QByteArray& b
                    : nullptr;
 }
 
+ZORAudioAlbumImgItemPtr DQCoverItemMaker::downloadFrontCover(const QUrl& url, const std::atomic<bool>* cancel)
+{
+    Q_ASSERT(!platform::Dispatch::isMainThread());
+    DQError error;
+    const platform::HttpReply reply = platform::HttpClient::getBlocking(url, {}, cancel, &error);
+    if (reply.status != 200 || reply.body.isEmpty())
+        return nullptr;
+    return frontCoverWithData(reply.body);
+}
+
 void DQCoverItemMaker::saveAlbumImgItems(const ZORAudioFile::AlbumImgList& items, const ZORAudioFilePtr& file)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
@@ -37,7 +48,9 @@ void DQCoverItemMaker::saveAlbumImgItems(const ZORAudioFile::AlbumImgList& items
             continue;
         switch (option) {
         case 0:
-            file->setAlbumImgs({item});
+            // Emptied, then appended: the append marks the artwork changed, so the save writes it.
+            file->setAlbumImgs({});
+            file->appendAlbumImgs({item});
             break;
         case 1:
             file->insertAlbumImgs({item}, 0);

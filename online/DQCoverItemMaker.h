@@ -3,6 +3,9 @@
 #include "engine/ZORAudioFile.h"
 
 #include <QByteArray>
+#include <QUrl>
+
+#include <atomic>
 
 // The settings key that says where a downloaded cover goes: 0 it replaces all artwork, 1 it
 // goes first, 2 it goes last; any other value adds nothing.
@@ -18,6 +21,9 @@ public:
     // A front cover typed from its bytes: JPEG and PNG kept as they came, any other picture
     // format converted to PNG; null when the bytes are no picture.
     static ZORAudioAlbumImgItemPtr frontCoverWithData(const QByteArray& bytes);
+    // The picture at the address as a front cover typed from its bytes, through the bounded
+    // fetch (http and https only); null when nothing usable arrived. Worker thread only.
+    static ZORAudioAlbumImgItemPtr downloadFrontCover(const QUrl& url, const std::atomic<bool>* cancel);
     // Adds each item that holds a picture as the download setting says, refreshing the dirty
     // state after each. Main thread only.
     static void saveAlbumImgItems(const ZORAudioFile::AlbumImgList& items, const ZORAudioFilePtr& file);

@@ -4,7 +4,6 @@
 #include "app/controls/ZORExtension.h"
 #include "online/DQCoverItemMaker.h"
 #include "online/OnlineAlbumImgLRCFetcher.h"
-#include "platform/Http/HttpClient.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
@@ -147,12 +146,8 @@ void DQMusicAutoTagOperation::saveLyric(const QString& lyric)
 
 void DQMusicAutoTagOperation::setAlbumWithImgUrl(const QString& address, const ZORAudioFilePtr& file)
 {
-    DQError error;
-    const platform::HttpReply reply = platform::HttpClient::getBlocking(QUrl(address), {}, nullptr, &error);
-    if (reply.status != 200 || reply.body.isEmpty())
-        return;
     // Typed from its bytes: a PNG cover is never labelled JPEG.
-    const ZORAudioAlbumImgItemPtr cover = DQCoverItemMaker::frontCoverWithData(reply.body);
+    const ZORAudioAlbumImgItemPtr cover = DQCoverItemMaker::downloadFrontCover(QUrl(address), nullptr);
     if (!cover)
         return;
     mainSync([&] { DQCoverItemMaker::saveAlbumImgItems({cover}, file); });

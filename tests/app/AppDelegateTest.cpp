@@ -17,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
+
 #include <QAction>
+#include <QDialog>
+#include <QToolBar>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QUuid>
@@ -69,6 +73,24 @@ TEST_F(AppDelegateTest, StartsInItsDocumentedOrder)
     EXPECT_TRUE(delegate.trustedPathViewCtl()->isViewLoaded());
     EXPECT_EQ(DQTrustedPathViewCtl::sharedInstance(), delegate.trustedPathViewCtl());
     EXPECT_TRUE(delegate.preferWndCtl()->isPaneLoaded(2));
+    EXPECT_EQ(delegate.preferWndCtl()->selectedIndex(), 0);
+    QStringList panes;
+    for (QAction* pane : delegate.preferWndCtl()->window()->findChild<QToolBar*>()->actions()) {
+        EXPECT_TRUE(pane->isEnabled()) << pane->text().toStdString();
+        panes << pane->text();
+    }
+    EXPECT_EQ(panes, (QStringList{"General", "Cloud Services", "Trusted Paths", "Custom Lists", "Tags Map"}));
+    // The menu item, beside the toolbar item of the same command.
+    QAction* preferences = nullptr;
+    for (QMenu* menu : delegate.window()->findChildren<QMenu*>())
+        for (QAction* item : menu->actions())
+            if (item->objectName() == QLatin1String("preferencesClicked:"))
+                preferences = item;
+    ASSERT_NE(preferences, nullptr);
+    EXPECT_EQ(preferences->shortcut(), QKeySequence(QKeySequence::Preferences));
+    preferences->trigger();
+    EXPECT_TRUE(delegate.preferWndCtl()->window()->isVisible());
+    delegate.preferWndCtl()->window()->close();
 
     ASSERT_TRUE(testsupport::spinUntil([&] { return delegate.appHelper()->quitMenuItem()->text() == "Quit Orrelby"; }));
     EXPECT_EQ(delegate.appHelper()->aboutMenuItem()->text(), QStringLiteral("About Orrelby"));

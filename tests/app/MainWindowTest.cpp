@@ -36,6 +36,7 @@
 #include "platform/MusicBrainz/MBConnection.h"
 #include "tests/common/FakeWebServer.h"
 #include "tests/common/NativeTags.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 #include "tests/app/MainWindowFixture.h"
@@ -216,7 +217,8 @@ TEST_F(MainWindowTest, MenuItemsNeedAFileExceptTheListedOnes)
         if (item->isEnabled())
             enabled << item->objectName();
     }
-    EXPECT_EQ(enabled, (QStringList{"importFilesDown:", "libAddFilesDown:", "selectPreviousTab:", "selectNextTab:"}));
+    EXPECT_EQ(enabled, (QStringList{"importFilesDown:", "libAddFilesDown:", "preferencesClicked:", "selectPreviousTab:",
+                                    "selectNextTab:"}));
     load({QStringLiteral("mp3-id3v24.mp3")});
     main->validateMenuItems();
     EXPECT_TRUE(main->menuItem(QStringLiteral("nextDown:"))->isEnabled());

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QButtonGroup;
+class QCheckBox;
+class QWidget;
+
+// The "Cloud Services" preferences pane: where a downloaded cover goes, whether downloaded
+// lyrics lose their time tags, and what auto-tag fetches besides the tags. Its readers look
+// the settings up each time, so a commit takes effect at the next download.
+class DQArtworkSettingViewCtl : public QObject {
+    Q_OBJECT
+public:
+    explicit DQArtworkSettingViewCtl(QObject* parent = nullptr);
+    ~DQArtworkSettingViewCtl() override;
+
+    QString identifier() const { return QStringLiteral("artworkSetting"); }
+    QIcon toolbarItemImage() const;
+    QString toolbarItemLabel() const;
+    QWidget* view();
+    void awakeFromNib();
+    bool commitEditing();
+
+    QButtonGroup* mtrixArtworkOption() const { return m_mtrixArtworkOption; }
+    QCheckBox* chkTrim() const { return m_chkTrim; }
+    QCheckBox* chkIDAlbumCover() const { return m_chkIDAlbumCover; }
+    QCheckBox* chkIDLyric() const { return m_chkIDLyric; }
+
+private:
+    QPointer<QWidget> m_view;
+    QButtonGroup* m_mtrixArtworkOption = nullptr;
+    QCheckBox* m_chkTrim = nullptr;
+    QCheckBox* m_chkIDAlbumCover = nullptr;
+    QCheckBox* m_chkIDLyric = nullptr;
+};

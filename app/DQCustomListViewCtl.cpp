@@ -1,0 +1,116 @@
+#include "app/DQCustomListViewCtl.h"
+
+#include "app/MainWndBuilder.h"
+#include "app/controls/DQAppNotifications.h"
+#include "Editor/DQItemsListCustomMgr.h"
+#include "platform/core/DQLocalizedString.h"
+#include "platform/core/NotificationCenter.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+struct ListOfKind {
+    const char* userInfo;
+    const QStringList& (DQItemsListCustomMgr::*get)() const;
+    void (DQItemsListCustomMgr::*set)(const QStringList&);
+};
+
+const ListOfKind kLists[] = {
+    {"genre", &DQItemsListCustomMgr::aryGenres, &DQItemsListCustomMgr::setAryGenres},
+    {"mood", &DQItemsListCustomMgr::aryMood, &DQItemsListCustomMgr::setAryMood},
+    {"mediakind", &DQItemsListCustomMgr::aryMediaKind, &DQItemsListCustomMgr::setAryMediaKind},
+};
+
+const ListOfKind* listOfKind(int kind)
+{
+    return kind >= 0 && kind < int(std::size(kLists)) ? &kLists[kind] : nullptr;
+}
+
+} // namespace
+
+DQCustomListViewCtl::DQCustomListViewCtl(QObject* parent)
+    : QObject(parent)
+{
+}
+
+DQCustomListViewCtl::~DQCustomListViewCtl() = default;
+
+QIcon DQCustomListViewCtl::toolbarItemImage() const
+{
+    return MainWndBuilder::icon(QStringLiteral("view-list-details"));
+}
+
+QString DQCustomListViewCtl::toolbarItemLabel() const
+{
+    return DQLocalizedString(QStringLiteral("Custom Lists"));
+}
+
+QWidget* DQCustomListViewCtl::view()
+{
+    if (m_view)
+        return m_view;
+    m_view = new QWidget;
+    auto* layout = new QVBoxLayout(m_view);
+    m_pbtnType = new QComboBox(m_view);
+    m_pbtnType->addItems({DQLocalizedString(QStringLiteral("Genre")), DQLocalizedString(QStringLiteral("Mood")),
+                          DQLocalizedString(QStringLiteral("Media Kind"))});
+    m_itemsTextView = new QPlainTextEdit(m_view);
+    layout->addWidget(m_pbtnType);
+    layout->addWidget(m_itemsTextView, 1);
+    connect(m_pbtnType, &QComboBox::activated, this, &DQCustomListViewCtl::pbtnClicked);
+    awakeFromNib();
+    return m_view;
+}
+
+void DQCustomListViewCtl::awakeFromNib()
+{
+    if (m_view)
+        showList(m_pbtnType->currentIndex());
+}
+
+void DQCustomListViewCtl::pbtnClicked()
+{
+    if (!m_view)
+        return;
+    storeList(m_shownKind, splitItems(m_itemsTextView->toPlainText()));
+    showList(m_pbtnType->currentIndex());
+}
+
+void DQCustomListViewCtl::showList(int kind)
+{
+    const ListOfKind* list = listOfKind(kind);
+    if (!list)
+        return;
+    m_itemsTextView->setPlainText((DQItemsListCustomMgr::sharedMgr().*list->get)().join(QLatin1Char('\n')));
+    m_shownKind = kind;
+}
+
+QStringList DQCustomListViewCtl::splitItems(const QString& text)
+{
+    return text.split(QLatin1Char('\n'));
+}
+
+bool DQCustomListViewCtl::storeList(int kind, const QStringList& items)
+{
+    const ListOfKind* list = listOfKind(kind);
+    DQItemsListCustomMgr& manager = DQItemsListCustomMgr::sharedMgr();
+    if (!list || (manager.*list->get)() == items)
+        return false;
+    (manager.*list->set)(items);
+    platform::NotificationCenter::defaultCenter().post(
+        DQCustomListItemsChangedNotification, nullptr,
+        {{DQCustomListNotiUInfoKey, QString::fromLatin1(list->userInfo)}});
+    return true;
+}
+
+bool DQCustomListViewCtl::commitEditing()
+{
+    if (m_view)
+        storeList(m_shownKind, splitItems(m_itemsTextView->toPlainText()));
+    DQItemsListCustomMgr::sharedMgr().archiveToLocal();
+    return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QPlainTextEdit;
+class QWidget;
+
+// The "Custom Lists" preferences pane: the genre, mood and media-kind suggestions of the tag
+// panels, edited one entry per line. The list shown is stored before the pop-up shows another
+// one, so switching lists never loses an edit.
+class DQCustomListViewCtl : public QObject {
+    Q_OBJECT
+public:
+    // The pop-up's items, in order.
+    enum ListKind { Genres = 0, Moods = 1, MediaKinds = 2 };
+
+    explicit DQCustomListViewCtl(QObject* parent = nullptr);
+    ~DQCustomListViewCtl() override;
+
+    QString identifier() const { return QStringLiteral("CustomListSetting"); }
+    QIcon toolbarItemImage() const;
+    QString toolbarItemLabel() const;
+    QWidget* view();
+    // Shows the list the pop-up names, as the manager holds it.
+    void awakeFromNib();
+    // The pop-up chose a list: the one shown is stored, then the chosen one is shown.
+    void pbtnClicked();
+    bool commitEditing();
+
+    // Every line exactly as typed, empty lines and surrounding spaces included.
+    static QStringList splitItems(const QString& text);
+    // Stores the list of that kind when it differs and tells the tag panels; true when it did.
+    static bool storeList(int kind, const QStringList& items);
+
+    QComboBox* pbtnType() const { return m_pbtnType; }
+    QPlainTextEdit* itemsTextView() const { return m_itemsTextView; }
+
+private:
+    void showList(int kind);
+
+    QPointer<QWidget> m_view;
+    QComboBox* m_pbtnType = nullptr;
+    QPlainTextEdit* m_itemsTextView = nullptr;
+    int m_shownKind = -1;
+};

@@ -1,0 +1,153 @@
+#include "app/DQMainWndDownloadCommands.h"
+
+#include "app/controls/ZORExtension.h"
+#include "online/DQCoverItemMaker.h"
+#include "online/DQLyricRequestModel.h"
+#include "online/OnlineAlbumImgLRCFetcher.h"
+#include "platform/Http/HttpClient.h"
+#include "platform/core/Dispatch.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QUrl>
+
+#include <mutex>
+
+using platform::Dispatch::mainAsync;
+
+namespace {
+
+constexpr int kWaitSliceMs = 100;
+constexpr int kLyricSites = 3;
+constexpr int kLyricWaitMarginMs = 10000;
+
+} // namespace
+
+void DQDownloadFailures::add(const QString& name)
+{
+    if (count < NamedLimit)
+        names += name + QLatin1Char('\n');
+    ++count;
+}
+
+QString DQMainWndDownloadCommands::sheetTitle(qint64 type)
+{
+    QString title = QStringLiteral("Downloading ");
+    if (type & DQDownloadTypeAlbumCovers)
+        title += QStringLiteral("Album covers");
+    if (type & DQDownloadTypeLyrics)
+        title += QStringLiteral("Lyrics");
+    return title + QStringLiteral(" ...");
+}
+
+std::optional<QString> DQMainWndDownloadCommands::missingFieldsAlert(const ZORAudioFilePtr& file, qint64 type)
+{
+    const auto empty = [](const std::optional<QString>& value) { return !value || value->isEmpty(); };
+    if (type & DQDownloadTypeAlbumCovers) {
+        if (empty(file->artist()) || empty(file->album()))
+            return QStringLiteral("The \"Artist\" and \"Album\" Field is required for downloading artwork!");
+    } else if (empty(file->artist()) || empty(file->title())) {
+        return QStringLiteral("The \"Title\" and \"Artist\" Field is required for downloading lyric!");
+    }
+    return std::nullopt;
+}
+
+DQMainWndDownloadCommands::Job DQMainWndDownloadCommands::makeJob(const QList<ZORAudioFilePtr>& files,
+                                                                const QList<ZORAudioFilePtr>& shown, qint64 type,
+                                                                std::shared_ptr<std::atomic<bool>> canceled)
+{
+    Job job{{}, type, std::move(canceled)};
+    for (const ZORAudioFilePtr& file : files) {
+        const QString artist = file->artist().value_or(QString());
+        job.entries.append({file, file->fileName(), artist.isEmpty() ? file->albumArtist().value_or(QString()) : artist,
+                            file->album().value_or(QString()), file->title().value_or(QString()),
+                            shown.isEmpty() ? 0 : double(std::max<qsizetype>(0, shown.indexOf(file))) / double(shown.size())});
+    }
+    return job;
+}
+
+int DQMainWndDownloadCommands::lyricWaitLimitMs()
+{
+    return kLyricSites * platform::HttpClient::Options{}.timeoutMs + kLyricWaitMarginMs;
+}
+
+void DQMainWndDownloadCommands::run(const Job& job, const Hooks& hooks)
+{
+    Q_ASSERT(!platform::Dispatch::isMainThread());
+    DQDownloadFailures covers;
+    DQDownloadFailures lyrics;
+    const std::atomic<bool>& canceled = *job.canceled;
+    for (const Entry& entry : job.entries) {
+        if (canceled)
+            break;
+        const QString detail = QStringLiteral("Downloading \"%1\"").arg(entry.name);
+        mainAsync([hooks, fraction = entry.fraction, detail] { hooks.progress(fraction, detail); });
+        if ((job.type & DQDownloadTypeAlbumCovers) && !entry.artist.isEmpty() && !entry.album.isEmpty()) {
+            const std::optional<QString> url = OnlineAlbumImgLRCFetcher::fetchAlbumImgWithArtist(entry.artist, entry.album);
+            if (url && !url->isEmpty())
+                setAlbumWithImgUrl(*url, entry.file, &canceled, hooks);
+            else
+                covers.add(entry.name);
+        }
+        if ((job.type & DQDownloadTypeLyrics) && !entry.artist.isEmpty() && !entry.title.isEmpty() && !canceled) {
+            if (const std::optional<QString> lyric = fetchLyric(entry, canceled)) {
+                mainAsync([hooks, file = entry.file, text = *lyric] {
+                    file->setLyric(text);
+                    file->refreshIsDirty();
+                    hooks.lyricSet(file);
+                });
+            } else if (!canceled) {
+                lyrics.add(entry.name);
+            }
+        }
+    }
+    mainAsync([hooks, covers, lyrics] { hooks.ended(covers, lyrics); });
+}
+
+void DQMainWndDownloadCommands::setAlbumWithImgUrl(const QString& urlStr, const ZORAudioFilePtr& file,
+                                                   const std::atomic<bool>* canceled, const Hooks& hooks)
+{
+    if (!urlStr.isEmpty())
+        qDebug().noquote() << "...setAlbumWithImgUrl : urlStr :" << urlStr;
+    // A PNG cover is typed as PNG, never labelled JPEG.
+    const ZORAudioAlbumImgItemPtr cover = DQCoverItemMaker::downloadFrontCover(QUrl(urlStr), canceled);
+    if (!cover)
+        return;
+    mainAsync([hooks, file, cover] {
+        DQCoverItemMaker::saveAlbumImgItems({cover}, file);
+        hooks.coverPlaced(file);
+    });
+}
+
+std::optional<QString> DQMainWndDownloadCommands::fetchLyric(const Entry& entry, const std::atomic<bool>& canceled)
+{
+    struct Answer {
+        std::atomic<bool> done{false};
+        std::mutex mutex;
+        std::optional<QString> lyric;
+    };
+    auto answer = std::make_shared<Answer>();
+    auto model = std::make_shared<DQLyricRequestModel>(
+        QVariantMap{{QStringLiteral("artist"), entry.artist}, {QStringLiteral("track"), entry.title}});
+    model->requestWithCompletion([answer](const DQError* error, const QString& text) {
+        if (!error && !text.isEmpty()) {
+            const QString trimmed = ZORExtension::trimUselessInfoInLRC(text).value_or(QString());
+            std::lock_guard lock(answer->mutex);
+            if (!trimmed.isEmpty())
+                answer->lyric = trimmed;
+        }
+        answer->done = true;
+    });
+    // Bounded, and a cancel ends the wait at once instead of after the request.
+    QElapsedTimer waited;
+    waited.start();
+    while (!answer->done && !canceled && waited.elapsed() < lyricWaitLimitMs())
+        QThread::msleep(kWaitSliceMs);
+    if (!answer->done) {
+        mainAsync([model] { model->cancel(); });
+        return std::nullopt;
+    }
+    std::lock_guard lock(answer->mutex);
+    return answer->lyric;
+}

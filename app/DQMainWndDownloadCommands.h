@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/ZORAudioFile.h"
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// What a download job fetches, as bits.
+enum DQDownloadType : qint64 { DQDownloadTypeAlbumCovers = 1, DQDownloadTypeLyrics = 2 };
+
+// The files a job found nothing for: the first ten names, each on its own line, and the count.
+struct DQDownloadFailures {
+    static constexpr qint64 NamedLimit = 10;
+    QString names;
+    qint64 count = 0;
+    void add(const QString& name);
+};
+
+// The download-all job: covers and lyrics fetched file by file on a worker thread, every
+// change of a file made on the main thread. No widgets: the window shows the sheet and alerts.
+class DQMainWndDownloadCommands {
+public:
+    DQMainWndDownloadCommands() = delete;
+
+    // What the worker reads of one file, taken on the main thread before it starts.
+    struct Entry {
+        ZORAudioFilePtr file;
+        QString name;
+        QString artist; // the album artist when the artist is empty
+        QString album;
+        QString title;
+        double fraction = 0; // the file's place in the shown list
+    };
+    struct Job {
+        QList<Entry> entries;
+        qint64 type = 0;
+        std::shared_ptr<std::atomic<bool>> canceled;
+    };
+    // The window's side, each called on the main thread.
+    struct Hooks {
+        std::function<void(double fraction, const QString& detail)> progress;
+        // After a downloaded cover was placed in the file.
+        std::function<void(const ZORAudioFilePtr& file)> coverPlaced;
+        // After the file's lyric was set.
+        std::function<void(const ZORAudioFilePtr& file)> lyricSet;
+        std::function<void(const DQDownloadFailures& covers, const DQDownloadFailures& lyrics)> ended;
+    };
+
+    // "Downloading Album coversLyrics ..." for both bits.
+    static QString sheetTitle(qint64 type);
+    // The alert that refuses the selected file, or none when it has the fields the type needs.
+    static std::optional<QString> missingFieldsAlert(const ZORAudioFilePtr& file, qint64 type);
+    // Main thread.
+    static Job makeJob(const QList<ZORAudioFilePtr>& files, const QList<ZORAudioFilePtr>& shown, qint64 type,
+                       std::shared_ptr<std::atomic<bool>> canceled);
+    // Worker thread: runs the job to its end or to a cancel, then posts the end.
+    static void run(const Job& job, const Hooks& hooks);
+    // Worker thread: downloads the picture at the address and places it in the file by the
+    // download setting; nothing when no picture arrived.
+    static void setAlbumWithImgUrl(const QString& urlStr, const ZORAudioFilePtr& file,
+                                   const std::atomic<bool>* canceled, const Hooks& hooks);
+
+    // How long the job waits for one lyric: the lyric service asks up to three sites, each
+    // bounded by the fetch's own deadline.
+    static int lyricWaitLimitMs();
+
+private:
+    // Worker thread: the lyric, trimmed, or none; the wait ends early on a cancel.
+    static std::optional<QString> fetchLyric(const Entry& entry, const std::atomic<bool>& canceled);
+};

@@ -1,0 +1,336 @@
+#include "tests/app/MainWindowFixture.h"
+
+#include "app/DQMainWndDownloadCommands.h"
+#include "app/controls/DQStatusTipsLabel.h"
+
+#include "DQUIKit/DQLoadingWndCtl.h"
+#include "DQUIKit/DQSegmentedControl.h"
+#include "Editor/DQLyricsViewController.h"
+#include "online/DQAmazonSearchWndCtl.h"
+#include "online/DQCoverItemMaker.h"
+#include "online/DQLyricRequestModel.h"
+#include "online/OnlineAlbumImgLRCFetcher.h"
+#include "platform/core/DQLocalizedString.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
+#include "tests/common/FakeWebServer.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QToolBar>
+
+namespace {
+
+const QByteArray kLyricPath = "/phpLyricFetcher/core/searchlyric.php";
+
+QByteArray pictureBytes(const char* format, Qt::GlobalColor color)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+ZORAudioAlbumImgItemPtr pngPicture(Qt::GlobalColor color)
+{
+    return ZORAudioAlbumImgItem::itemWithImgData(pictureBytes("PNG", color), ZORCoverArtTypeFrontCover,
+                                                 quint64(ZORImageFileTypePNG));
+}
+
+// The window with the cover and lyric services pointed at a loopback server.
+class MainWndDownloadTest : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.setString(DQLastFmAddressKey, QString::fromLatin1(server.baseUrl()));
+        defaults.setString(DQLastFmAPIKey, QStringLiteral("0123456789abcdef0123456789abcdef"));
+        defaults.setString(DQLyricServiceAddressKey, QString::fromLatin1(server.baseUrl()));
+        defaults.setObject(DQLyricServiceSitesKey, QStringList{"site0", "site1", "site2", "site3"});
+        defaults.setInteger(DQArtWorkDownloadOptionsKey, 0);
+        server.setHandler([this](const FakeWebServer::Request& request) { return answer(request); });
+    }
+
+    FakeWebServer::Answer answer(const FakeWebServer::Request& request)
+    {
+        if (request.path() == "/2.0/") {
+            ++lookups;
+            if (onLookup)
+                onLookup(lookups);
+            if (!coverFound)
+                return FakeWebServer::Answer(200, "<lfm status=\"ok\"><album><name>A</name></album></lfm>");
+            return FakeWebServer::Answer(200, "<lfm status=\"ok\"><album><image size=\"extralarge\">" + server.baseUrl()
+                                                  + "/cover</image></album></lfm>");
+        }
+        if (request.path() == "/cover")
+            return FakeWebServer::Answer(200, coverBytes);
+        if (request.path() == kLyricPath)
+            return lyricAnswer;
+        return FakeWebServer::Answer(404);
+    }
+
+    // Loads copies of one fixture under the names song0.mp3, song1.mp3, ...
+    void loadSongs(int count)
+    {
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
+            copies.push_back(std::make_unique<testsupport::FixtureCopy>(QStringLiteral("mp3-id3v24.mp3"),
+                                                                         QStringLiteral("song%1.mp3").arg(i)));
+            paths << copies.back()->path();
+        }
+        main->loadMediasWithPaths(paths, -1);
+        ASSERT_TRUE(testsupport::spinUntil([&] { return main->libViewCtl()->aryItems().size() == count; }));
+        testsupport::spinFor(50);
+    }
+
+    void runToEnd(const char* action)
+    {
+        main->menuItem(QString::fromLatin1(action))->trigger();
+        ASSERT_TRUE(main->isDownloading());
+        ASSERT_TRUE(testsupport::spinUntil([&] { return !main->isDownloading(); }, 20000));
+    }
+
+    bool doneShown() const
+    {
+        const QString done = DQLocalizedString(QStringLiteral("DownloadAllDone"));
+        const QLabel* shown = main->bottomTipsLbl()->lblNotification();
+        return main->bottomTipsLbl()->aryTips().contains(done) || (shown && shown->text() == done);
+    }
+
+    int requestsTo(const QByteArray& path) const
+    {
+        return int(std::count_if(server.requests().begin(), server.requests().end(),
+                                 [&](const auto& request) { return request.path() == path; }));
+    }
+
+    FakeWebServer server;
+    int lookups = 0;
+    bool coverFound = true;
+    QByteArray coverBytes = pictureBytes("JPEG", Qt::blue);
+    FakeWebServer::Answer lyricAnswer{200, "{\"lyric\":\"[00:01.00]Found lyric\"}"};
+    std::function<void(int)> onLookup;
+};
+
+struct PlacementCase {
+    qint64 option;
+    bool picture;
+    int count;
+    int coverAt; // where the downloaded (JPEG) cover stands; -1 for nowhere
+};
+
+class CoverPlacementTest : public MainWndDownloadTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(CoverPlacementTest, TheSettingDecidesWhereTheCoverGoes)
+{
+    const PlacementCase& c = GetParam();
+    platform::UserDefaults::standard().setInteger(DQArtWorkDownloadOptionsKey, c.option);
+    if (!c.picture)
+        coverBytes = "these bytes are no picture";
+    load({QStringLiteral("mp3-id3v24.mp3")});
+    file(0)->setAlbumImgs({pngPicture(Qt::red), pngPicture(Qt::green)});
+    runToEnd("downloadArtworksForAll:");
+
+    const ZORAudioFile::AlbumImgList pictures = file(0)->albumImgs();
+    ASSERT_EQ(pictures.size(), c.count);
+    for (int i = 0; i < pictures.size(); ++i)
+        EXPECT_EQ(pictures.at(i)->fileType() == quint64(ZORImageFileTypeJPEG), i == c.coverAt) << i;
+    EXPECT_TRUE(prompter.asked.isEmpty()) << "a cover that cannot be used is no failure";
+    EXPECT_TRUE(doneShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, CoverPlacementTest,
+                         ::testing::Values(PlacementCase{1, true, 3, 0}, PlacementCase{0, true, 1, 0},
+                                           PlacementCase{2, true, 3, 2}, PlacementCase{5, true, 2, -1},
+                                           PlacementCase{2, false, 2, -1}),
+                         [](const ::testing::TestParamInfo<PlacementCase>& info) {
+                             return "Option" + std::to_string(info.param.option) + (info.param.picture ? "" : "NoPicture");
+                         });
+
+TEST_F(MainWndDownloadTest, APngCoverIsTypedFromItsBytes)
+{
+    coverBytes = pictureBytes("PNG", Qt::blue);
+    load({QStringLiteral("mp3-id3v24.mp3")});
+    runToEnd("downloadArtworksForAll:");
+    ASSERT_EQ(file(0)->albumImgs().size(), 1);
+    EXPECT_EQ(file(0)->albumImgs().first()->fileType(), quint64(ZORImageFileTypePNG));
+    EXPECT_TRUE(file(0)->isDirty());
+}
+
+TEST_F(MainWndDownloadTest, TwelveFilesWithoutACoverNameTheFirstTenInOneAlert)
+{
+    coverFound = false;
+    loadSongs(12);
+    runToEnd("downloadArtworksForAll:");
+    EXPECT_EQ(lookups, 12);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    QString names;
+    for (int i = 0; i < 10; ++i)
+        names += main->libViewCtl()->filteredItems().at(i)->fileName() + QLatin1Char('\n');
+    EXPECT_EQ(prompter.asked.first().message,
+              DQLocalizedString(QStringLiteral("FailedAlbumImg")).replace(QStringLiteral("%@"), names))
+        << "the names fill the text, one on each line";
+    EXPECT_FALSE(doneShown());
+}
+
+TEST_F(MainWndDownloadTest, ACancelDuringTheSecondFileLeavesTheRestUntouched)
+{
+    onLookup = [](int lookup) {
+        if (lookup == 2)
+            platform::NotificationCenter::defaultCenter().post(DQLoadingPrgWndCanceledNotification);
+    };
+    loadSongs(5);
+    runToEnd("downloadArtworksForAll:");
+    EXPECT_EQ(lookups, 2);
+    EXPECT_EQ(file(0)->albumImgs().size(), 1);
+    for (int i = 2; i < 5; ++i) {
+        EXPECT_TRUE(file(i)->albumImgs().isEmpty()) << i;
+        EXPECT_FALSE(file(i)->isDirty()) << i;
+    }
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_FALSE(doneShown());
+    EXPECT_FALSE(main->loadWndCtl()->window()->isVisible());
+}
+
+TEST_F(MainWndDownloadTest, TheSelectedFileNeedsItsOwnArtistWhileAllFilesFallBackToTheAlbumArtist)
+{
+    load({QStringLiteral("mp3-id3v24.mp3")});
+    file(0)->setArtist(QString());
+    file(0)->setAlbumArtist(QStringLiteral("Band X"));
+    selectRows({0});
+    main->menuItem(QStringLiteral("downloadArtworkForCurrent:"))->trigger();
+    EXPECT_FALSE(main->isDownloading());
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().message,
+              QStringLiteral("The \"Artist\" and \"Album\" Field is required for downloading artwork!"));
+    EXPECT_EQ(prompter.asked.first().buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(lookups, 0);
+
+    runToEnd("downloadArtworksForAll:");
+    ASSERT_EQ(lookups, 1);
+    EXPECT_EQ(server.requests().first().queryValue(QStringLiteral("artist")), QStringLiteral("Band X"));
+}
+
+TEST_F(MainWndDownloadTest, AnEmptyShownListStartsNothingWhateverIsSelected)
+{
+    load({QStringLiteral("mp3-id3v24.mp3")});
+    selectRows({0});
+    main->libViewCtl()->searchField()->setText(QStringLiteral("no such file"));
+    main->libViewCtl()->searchKeywordChanged();
+    ASSERT_TRUE(main->libViewCtl()->filteredItems().isEmpty());
+    main->downloadArtworkForCurrent();
+    main->downloadArtworksForAll();
+    EXPECT_FALSE(main->isDownloading());
+    EXPECT_FALSE(main->loadWndCtl()->window() && main->loadWndCtl()->window()->isVisible());
+}
+
+TEST_F(MainWndDownloadTest, LyricsGoIntoTheSelectedFilesOnly)
+{
+    loadSongs(3);
+    selectRows({0, 2});
+    runToEnd("downloadLyricForCurrent:");
+    EXPECT_EQ(requestsTo(kLyricPath), 2);
+    EXPECT_EQ(file(0)->lyric(), QStringLiteral("[00:01.00]Found lyric"));
+    EXPECT_EQ(file(2)->lyric(), QStringLiteral("[00:01.00]Found lyric"));
+    EXPECT_TRUE(file(2)->isDirty());
+    EXPECT_FALSE(file(1)->isDirty());
+    EXPECT_TRUE(doneShown());
+}
+
+TEST_F(MainWndDownloadTest, TheLyricsPanelButtonDownloadsForTheSelection)
+{
+    loadSongs(2);
+    selectRows({1});
+    ASSERT_TRUE(main->lyricViewCtl()->btnLrcDownload()->isEnabled());
+    main->lyricViewCtl()->btnLrcDownload()->click();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !main->isDownloading(); }, 20000));
+    EXPECT_EQ(file(1)->lyric(), QStringLiteral("[00:01.00]Found lyric"));
+    EXPECT_FALSE(file(0)->isDirty());
+    EXPECT_EQ(requestsTo(kLyricPath), 1);
+}
+
+TEST_F(MainWndDownloadTest, AnUnansweredLyricRequestEndsAtCancel)
+{
+    lyricAnswer = FakeWebServer::Answer::silent();
+    loadSongs(2);
+    main->menuItem(QStringLiteral("downloadLyricsForAll:"))->trigger();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return requestsTo(kLyricPath) == 1; }, 5000));
+    QElapsedTimer waited;
+    waited.start();
+    main->loadWndCtl()->cancelDown();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !main->isDownloading(); }, 3000)) << "the wait looks at Cancel";
+    EXPECT_LT(waited.elapsed(), 3000);
+    EXPECT_EQ(requestsTo(kLyricPath), 1) << "the second file is not asked";
+    EXPECT_TRUE(prompter.asked.isEmpty()) << "a cancelled request is no failure";
+}
+
+TEST_F(MainWndDownloadTest, EveryMenuItemToolbarItemAndSegmentHasItsCommand)
+{
+    QList<const QObject*> items;
+    for (QAction* item : main->validatedItems())
+        items << item;
+    for (QAction* item : main->window()->findChild<QToolBar*>()->actions())
+        items << item;
+    for (QAction* item : main->actionsTbItem()->menu()->actions())
+        items << item;
+    for (int segment = 0; segment < MainWndBuilder::BottomSegmentCount; ++segment)
+        items << main->window()->findChild<DQSegmentedControl*>()->segmentButton(segment);
+    for (const QObject* item : items)
+        EXPECT_FALSE(main->isUnavailable(item)) << item->objectName().toStdString();
+    EXPECT_TRUE(main->toolbarDownLrcMenuItem()->isVisible()) << "the lyric download is offered";
+}
+
+TEST(DownloadCommandsTest, TheSheetTitleRunsTheKindsTogether)
+{
+    EXPECT_EQ(DQMainWndDownloadCommands::sheetTitle(DQDownloadTypeAlbumCovers), QStringLiteral("Downloading Album covers ..."));
+    EXPECT_EQ(DQMainWndDownloadCommands::sheetTitle(DQDownloadTypeLyrics), QStringLiteral("Downloading Lyrics ..."));
+    EXPECT_EQ(DQMainWndDownloadCommands::sheetTitle(DQDownloadTypeAlbumCovers | DQDownloadTypeLyrics),
+              QStringLiteral("Downloading Album coversLyrics ..."));
+}
+
+TEST(DownloadCommandsTest, FailuresNameTheFirstTenAndCountAll)
+{
+    DQDownloadFailures failures;
+    for (int i = 0; i < 12; ++i)
+        failures.add(QStringLiteral("f%1").arg(i));
+    EXPECT_EQ(failures.count, 12);
+    EXPECT_EQ(failures.names.count(QLatin1Char('\n')), 10);
+    EXPECT_TRUE(failures.names.endsWith(QStringLiteral("f9\n")));
+}
+
+// The Amazon sheet: made once, searching the selection, moving it with wrap-around.
+TEST_F(MainWndDownloadTest, TheAmazonSheetIsMadeOnceAndWrapsTheSelection)
+{
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("mp3-id3v23.mp3")});
+    selectRows({});
+    main->menuItem(QStringLiteral("amazonDown:"))->trigger();
+    DQAmazonSearchWndCtl* sheet = main->amazonWndCtl();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->audioFile(), nullptr) << "no selected file, no search";
+    sheet->window()->reject();
+
+    selectRows({1});
+    main->amazonDown();
+    EXPECT_EQ(main->amazonWndCtl(), sheet);
+    EXPECT_EQ(sheet->audioFile(), file(1));
+    main->amazonNextDown();
+    EXPECT_EQ(main->libViewCtl()->selectedItem(), file(0)) << "next on the last row wraps to the first";
+    EXPECT_EQ(sheet->audioFile(), file(0));
+    main->amazonPrevDown();
+    EXPECT_EQ(main->libViewCtl()->selectedItem(), file(1)) << "previous on the first row wraps to the last";
+    EXPECT_EQ(sheet->audioFile(), file(1));
+    sheet->window()->reject();
+}
+
+} // namespace
