@@ -103,6 +103,22 @@ std::optional<QString> DQPrompter::chooseFolder(const QString& prompt, const QSt
     return dialog.selectedFiles().first();
 }
 
+void DQPrompter::chooseFiles(QWidget* parent, const QString& message, const QStringList& extensions,
+                             std::function<void(const QStringList&)> done)
+{
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns << QStringLiteral("*.") + extension;
+    auto* dialog = new QFileDialog(parent, message);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setNameFilter(patterns.join(u' '));
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [done](const QStringList& files) { done(files); });
+    QObject::connect(dialog, &QFileDialog::rejected, dialog, [done] { done({}); });
+    dialog->open();
+}
+
 std::optional<QString> DQPrompter::runSavePanel(const DQSavePanelRequest& request, QWidget* parent)
 {
     QFileDialog dialog(parent, request.title);

@@ -58,6 +58,11 @@ public:
     // A modal panel choosing one folder, starting in startFolder; nothing on Cancel.
     virtual std::optional<QString> chooseFolder(const QString& prompt, const QString& startFolder);
 
+    // A sheet on parent choosing existing files whose names end in one of the extensions
+    // (lower case, without the dot); done gets them, or nothing on Cancel.
+    virtual void chooseFiles(QWidget* parent, const QString& message, const QStringList& extensions,
+                             std::function<void(const QStringList&)> done);
+
     // A modal panel on parent choosing a file to save; nothing on Cancel.
     virtual std::optional<QString> runSavePanel(const DQSavePanelRequest& request, QWidget* parent);
 };

@@ -21,6 +21,8 @@
 #include "platform/core/NotificationCenter.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QEvent>
 #include <QScrollArea>
 #include <QToolButton>
@@ -81,6 +83,8 @@ void DQBaseTabItemViewCtl::viewDidLoad()
 {
     buildDataSource();
     DQMyGridCollectionView* grid = m_myCollectionView;
+    if (!grid)
+        return;
     registerCell<DQCollectionViewTextFiledEditItem>(grid, "DQCollectionViewTextFiledEditItem");
     registerCell<DQCollectionViewCheckboxEditItem>(grid, "DQCollectionViewCheckboxEditItem");
     registerCell<DQCollectionViewComboxEditItem>(grid, "DQCollectionViewComboxEditItem");
@@ -253,4 +257,15 @@ QSizeF DQBaseTabItemViewCtl::collectionViewSizeForItemAtIndex(DQMyGridCollection
     if (key == QLatin1String("descStr") || key == QLatin1String("tvLongDesc") || key == QLatin1String("tvSeriesDesc"))
         return {half, 60};
     return {half, 40};
+}
+
+QList<qsizetype> DQBaseTabItemViewCtl::selectedRowsOf(const QAbstractItemView* view)
+{
+    QList<qsizetype> rows;
+    if (!view || !view->selectionModel())
+        return rows;
+    for (const QModelIndex& index : view->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }

@@ -15,6 +15,7 @@
 class DQCollectionViewBaseItem;
 class DQMyGridCollectionView;
 class QAbstractButton;
+class QAbstractItemView;
 class QScrollArea;
 
 // Keys of an apply-to-all record: the tag key, its value (absent: remove the field), and for
@@ -81,6 +82,8 @@ protected:
     // The record of a ticked field; none for section headers.
     virtual std::optional<QVariantMap> recordForItem(const DQTagEditorItem& item) const;
     QList<DQCollectionViewBaseItem*> cells() const;
+    // The selected rows of a view, ascending; none without a view.
+    static QList<qsizetype> selectedRowsOf(const QAbstractItemView* view);
 
 private:
     QPointer<QWidget> m_view;

@@ -22,6 +22,7 @@
 #include "DQUIKit/MyTableView.h"
 #include "Editor/DQAdditinalTagsViewCtl.h"
 #include "Editor/DQAdvancedTagsViewCtl.h"
+#include "Editor/DQArtworkViewController.h"
 #include "Editor/DQEditorViewController.h"
 #include "Editor/DQLyricsViewController.h"
 #include "Editor/DQMyTabViewItem.h"
@@ -226,6 +227,9 @@ void MainWndController::registerPanels()
     m_editViewCtl = new DQEditorViewController(this);
     m_panels.registerPanel({.identifier = QStringLiteral("general"), .panel = m_editViewCtl, .tab = 0,
                             .place = DQTagPanelPlace::GeneralLeft, .followsEncoding = true});
+    m_artworkViewCtl = new DQArtworkViewController(this);
+    m_panels.registerPanel({.identifier = QStringLiteral("artwork"), .panel = m_artworkViewCtl, .tab = 0,
+                            .place = DQTagPanelPlace::GeneralRight, .stretch = 1});
     m_lyricViewCtl = new DQLyricsViewController(this);
     m_lyricViewCtl->setMainCtl(this);
     m_lyricViewCtl->setLrcDownloadAction([this] { downloadLyricForCurrent(); });
@@ -237,6 +241,11 @@ void MainWndController::registerPanels()
     m_advanceTagsCtl = new DQAdvancedTagsViewCtl(this);
     m_panels.registerPanel({.identifier = QStringLiteral("moreadditional"), .panel = m_advanceTagsCtl, .tab = 2,
                             .followsEncoding = true});
+    m_customTagsCtl = new DQCustomTagsViewCtl(this);
+    m_customTagsCtl->setMainCtl(this);
+    m_panels.registerPanel({.identifier = QStringLiteral("custom"), .panel = m_customTagsCtl, .tab = 3,
+                            .applyAllTarget = DQApplyAllTarget::CustomTags,
+                            .urlRecords = [this] { return m_customTagsCtl->getURLCusApplyAllItems(); }});
     m_tvShowCtl = new DQTVShowSpecificTagsViewCtl(this);
     m_panels.registerPanel({.identifier = QStringLiteral("tv"), .panel = m_tvShowCtl, .tab = 4, .mp4Only = true,
                             .applyAllTarget = DQApplyAllTarget::Mp4Tags});

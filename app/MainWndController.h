@@ -4,6 +4,7 @@
 #include "app/DQMainWndStateCommands.h"
 #include "app/DQTagPanelRegistry.h"
 #include "app/MainWndBuilder.h"
+#include "Editor/DQCustomTagsViewCtl.h"
 #include "Editor/Quenlit/DQQuenlitMainCtl.h"
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQLibraryMainCtl.h"
@@ -29,6 +30,7 @@
 
 class DQAdditinalTagsViewCtl;
 class DQAdvancedTagsViewCtl;
+class DQArtworkViewController;
 class DQBaseTabItemViewCtl;
 class DQConfirmExportWndCtl;
 class DQEditorViewController;
@@ -65,6 +67,7 @@ extern const QString DQAppDisplayName;
 class MainWndController : public QObject,
                           public DQLibraryViewCtlDelegate,
                           public DQConfirmExportMainCtl,
+                          public DQCustomTagsMainCtl,
                           public DQQuenlitMainCtl,
                           public DQLibraryMainCtl,
                           public DQLibraryToolMainCtl,
@@ -90,12 +93,16 @@ public:
     DQAdditinalTagsViewCtl* addtionalTagsCtl() const { return m_addtionalTagsCtl; }
     DQAdvancedTagsViewCtl* advanceTagsCtl() const { return m_advanceTagsCtl; }
     DQTVShowSpecificTagsViewCtl* tvShowCtl() const { return m_tvShowCtl; }
+    DQArtworkViewController* artworkViewCtl() const { return m_artworkViewCtl; }
+    DQCustomTagsViewCtl* customTagsCtl() const { return m_customTagsCtl; }
     DQLyricsViewController* lyricViewCtl() const { return m_lyricViewCtl; }
     DQLoadingWndCtl* loadWndCtl() const { return m_loadWndCtl; }
     DQStatusTipsLabel* bottomTipsLbl() const override { return ui().bottomTipsLbl; }
     DQMiniPlayerViewController* miniPlayerViewCtl() const;
     DQPathControl* pathControl() const { return ui().pathControl; }
     QLabel* topStatusLabel() const { return ui().topStatusLabel; }
+    // The library's segments in the bottom bar.
+    DQSegmentedControl* segmentCtl() const { return ui().segmentCtl; }
     QTabWidget* tabView() const { return ui().tabView; }
     QStackedWidget* leftTabView() const { return ui().leftTabView; }
     QSplitter* splitView() const { return ui().splitView; }
@@ -234,6 +241,7 @@ public:
     // The library's events.
     void libraryDidSelectObj(DQLibraryViewController* library, const ZORAudioFilePtr& file) override;
     void libraryContentDidChanged(DQLibraryViewController* library) override;
+    qsizetype libraryShownFileCount() const override { return shownFiles().size(); }
 
     // Saving and the file commands.
     DQConfirmExportWndCtl* confirmWndCtl() const { return m_confirmWndCtl; }
@@ -312,6 +320,8 @@ private:
     DQAdditinalTagsViewCtl* m_addtionalTagsCtl = nullptr;
     DQAdvancedTagsViewCtl* m_advanceTagsCtl = nullptr;
     DQTVShowSpecificTagsViewCtl* m_tvShowCtl = nullptr;
+    DQArtworkViewController* m_artworkViewCtl = nullptr;
+    DQCustomTagsViewCtl* m_customTagsCtl = nullptr;
     DQLyricsViewController* m_lyricViewCtl = nullptr;
     DQLoadingWndCtl* m_loadWndCtl = nullptr;
     QMenu* m_encodingMenu = nullptr;

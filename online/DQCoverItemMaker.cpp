@@ -5,9 +5,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 
 const QString DQArtWorkDownloadOptionsKey = QStringLiteral("ArtWorkDownloadOptionsKey");
 
@@ -24,20 +22,9 @@ ZORAudioAlbumImgItemPtr DQCoverItemMaker::jpegFrontCoverWithData(const QByteArra
 
 ZORAudioAlbumImgItemPtr DQCoverItemMaker::frontCoverWithData(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format().toLower();
-    const QImage image = reader.read();
-    if (image.isNull())
-        return nullptr;
-    if (format == "jpeg" || format == "jpg")
-        return ZORAudioAlbumImgItem::itemWithImgData(bytes, ZORCoverArtTypeFrontCover, quint64(ZORImageFileTypeJPEG));
-    if (format == "png")
-        return ZORAudioAlbumImgItem::itemWithImgData(bytes, ZORCoverArtTypeFrontCover, quint64(ZORImageFileTypePNG));
-    const QByteArray png = GlobalFun::image(image, qint32(ZORImageFileTypePNG));
-    return png.isEmpty() ? nullptr
-                         : ZORAudioAlbumImgItem::itemWithImgData(png, ZORCoverArtTypeFrontCover, quint64(ZORImageFileTypePNG));
+    const std::optional<GlobalFun::TagPicture> picture = GlobalFun::tagPictureWithData(bytes);
+    return picture ? ZORAudioAlbumImgItem::itemWithImgData(picture->data, ZORCoverArtTypeFrontCover, quint64(picture->fileType))
+                   : nullptr;
 }
 
 ZORAudioAlbumImgItemPtr DQCoverItemMaker::downloadFrontCover(const QUrl& url, const std::atomic<bool>* cancel)

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QLocale>
 #include <QPainter>
@@ -340,6 +341,25 @@ QByteArray GlobalFun::image(const QImage& image, qint32 dataRepresentationOfType
     if (!writer.write(image))
         return {};
     return data;
+}
+
+std::optional<GlobalFun::TagPicture> GlobalFun::tagPictureWithData(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format().toLower();
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    if (format == "jpeg" || format == "jpg")
+        return TagPicture{bytes, 3};
+    if (format == "png")
+        return TagPicture{bytes, 4};
+    const QByteArray png = GlobalFun::image(image, 4);
+    if (png.isEmpty())
+        return std::nullopt;
+    return TagPicture{png, 4};
 }
 
 QSizeF GlobalFun::getSizeWithOriginMax(const QSizeF& origin, const QSizeF& max)

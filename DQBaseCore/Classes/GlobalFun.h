@@ -73,6 +73,13 @@ public:
 
     // Images. File types: 0 TIFF, 1 BMP, 2 GIF, 3 JPEG, 4 PNG, 5 JPEG 2000.
     static QByteArray image(const QImage& image, qint32 dataRepresentationOfType);
+    // Picture bytes as a tag stores them: JPEG and PNG kept as they are, any other picture
+    // format converted to PNG; fileType is 3 (JPEG) or 4 (PNG). None when the bytes are no picture.
+    struct TagPicture {
+        QByteArray data;
+        qint32 fileType = 3;
+    };
+    static std::optional<TagPicture> tagPictureWithData(const QByteArray& bytes);
     static QSizeF getSizeWithOriginMax(const QSizeF& origin, const QSizeF& max);
     static QSizeF getSizeWithOriginMaxRate(const QSizeF& origin, const QSizeF& max, double* rate);
     static QRectF getFrameWithBkgSize(const QSizeF& background, const QSizeF& overlaySize, qint32 position);

@@ -125,7 +125,7 @@ TEST_F(MainWindowStateTest, AnOpenFileInfoWindowFollowsTheSelection)
 
 TEST_F(MainWindowStateTest, NextAndPreviousTabStepOverAClosedTab)
 {
-    ASSERT_FALSE(main->tabView()->isTabEnabled(3));
+    main->tabView()->setTabEnabled(3, false);
     main->setSelectedTabItemIndex(2);
     main->selectNextTab();
     EXPECT_EQ(main->selectedTabItemIndex(), 4);

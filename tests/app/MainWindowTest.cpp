@@ -11,6 +11,8 @@
 #include "DQUIKit/DQLoadingWndCtl.h"
 #include "DQUIKit/DQSegmentedControl.h"
 #include "Editor/DQAdvancedTagsViewCtl.h"
+#include "Editor/DQArtworkViewController.h"
+#include "Editor/DQCustomTagsViewCtl.h"
 #include "Editor/DQEditorViewController.h"
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQFindAndReplaceViewCtl.h"
@@ -47,6 +49,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QApplication>
+#include <QCheckBox>
 #include <QJsonArray>
 #include <QMimeData>
 #include <QItemSelectionModel>
@@ -76,7 +79,10 @@ TEST_F(MainWindowTest, LoadsAsTheSingletonWithItsChildren)
     EXPECT_EQ(main->leftTabView()->currentIndex(), 0);
     EXPECT_EQ(main->tabView()->count(), 5);
     EXPECT_EQ(main->tabView()->widget(4)->objectName(), QStringLiteral("iTunesSpecific"));
-    EXPECT_FALSE(main->tabView()->isTabEnabled(3)) << "the custom panel is not built yet";
+    EXPECT_TRUE(main->tabView()->isTabEnabled(3));
+    EXPECT_EQ(main->tabItemViewCtlWithId(QStringLiteral("custom")), (DQBaseTabItemViewCtl*)main->customTagsCtl());
+    EXPECT_TRUE(main->tabView()->widget(0)->isAncestorOf(main->artworkViewCtl()->view()));
+    EXPECT_TRUE(main->tabView()->widget(3)->isAncestorOf(main->customTagsCtl()->view()));
     EXPECT_EQ(main->tabItemViewCtlWithId(QStringLiteral("moreadditional")), (DQBaseTabItemViewCtl*)main->advanceTagsCtl());
     EXPECT_EQ(main->tabItemViewCtlWithId(QStringLiteral("tv")), nullptr);
     EXPECT_EQ(main->btnEncoding()->text(), QStringLiteral("Unicode (UTF-8)"));
@@ -173,6 +179,34 @@ TEST_F(MainWindowTest, TVTabRefusesFilesOutsideTheMP4Family)
     EXPECT_TRUE(MainWndController::allFilesIsM4a({file(1)}));
     EXPECT_FALSE(MainWndController::allFilesIsM4a({file(1), file(0)}));
     EXPECT_FALSE(MainWndController::allFilesIsM4a({}));
+}
+
+TEST_F(MainWindowTest, ArtworkAndCustomTagsReachEveryShownFileThroughApplyToAll)
+{
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("flac.flac")});
+    selectRows({0});
+    prompter.filesToChoose = {testsupport::fixturePath(QStringLiteral("cover.png"))};
+    main->artworkViewCtl()->addAlbumImgDown();
+    main->customTagsCtl()->inputCtlDidFinish(QStringLiteral("MOODX"), QStringLiteral("calm"), 0);
+    main->customTagsCtl()->inputCtlDidFinish(QStringLiteral("SHOP"), QStringLiteral("http://shop.invalid/"), 1);
+    EXPECT_TRUE(main->customTagsCtl()->btnAddTag()->isEnabled());
+
+    // Two files whose artwork differs: check-all leaves the artwork box alone.
+    selectRows({0, 1});
+    main->checkallApplytoAll();
+    EXPECT_FALSE(main->artworkViewCtl()->chkApplyAll()->isChecked());
+
+    selectRows({0});
+    main->checkallApplytoAll();
+    EXPECT_TRUE(main->isAnyApplyallSelected());
+    main->flushApplyAllAttrib();
+    const ZORAudioFilePtr other = file(1);
+    ASSERT_EQ(other->albumImgs().size(), 1);
+    EXPECT_NE(other->albumImgs().first(), file(0)->albumImgs().first());
+    EXPECT_EQ(other->albumImgs().first()->imageData(), file(0)->albumImgs().first()->imageData());
+    EXPECT_EQ(other->dirtyReason(), 1);
+    EXPECT_EQ(other->dicCustomTags().value(QStringLiteral("MOODX")), QStringLiteral("calm"));
+    EXPECT_EQ(other->dicURLCustomTags().value(QStringLiteral("SHOP")), QStringLiteral("http://shop.invalid/"));
 }
 
 TEST_F(MainWindowTest, MenuItemsNeedAFileExceptTheListedOnes)
@@ -512,15 +546,7 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    // The bottom bar's control: the one of seven segments (the lyrics panel has one of three).
-    DQSegmentedControl* segments() const
-    {
-        for (DQSegmentedControl* control : main->libViewCtl()->view()->window()->findChildren<DQSegmentedControl*>()) {
-            if (control->segmentCount() == 7)
-                return control;
-        }
-        return nullptr;
-    }
+    DQSegmentedControl* segments() const { return main->segmentCtl(); }
     void clickSegment(int segment) { segments()->segmentButton(segment)->click(); }
     QAction* rowMenuItem(const QString& action) const
     {

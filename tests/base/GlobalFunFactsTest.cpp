@@ -160,6 +160,26 @@ TEST(GlobalFunImages, ImageDataByFileType)
     EXPECT_TRUE(GlobalFun::image(QImage(), 4).isEmpty());
 }
 
+TEST(GlobalFunImages, TagPicturesKeepJpegAndPngAndConvertTheRestToPng)
+{
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    for (const auto& [type, kept] : {std::pair{3, 3}, std::pair{4, 4}, std::pair{1, 0}}) {
+        const QByteArray bytes = GlobalFun::image(image, type);
+        const std::optional<GlobalFun::TagPicture> picture = GlobalFun::tagPictureWithData(bytes);
+        ASSERT_TRUE(picture) << type;
+        if (kept) {
+            EXPECT_EQ(picture->fileType, kept);
+            EXPECT_EQ(picture->data, bytes);
+        } else {
+            EXPECT_EQ(picture->fileType, 4);
+            EXPECT_TRUE(picture->data.startsWith("\x89PNG"));
+        }
+    }
+    EXPECT_FALSE(GlobalFun::tagPictureWithData("no picture"));
+    EXPECT_FALSE(GlobalFun::tagPictureWithData(QByteArray()));
+}
+
 TEST(GlobalFunImages, WatermarkKinds)
 {
     const QFont font;

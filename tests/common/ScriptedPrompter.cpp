@@ -27,14 +27,23 @@ std::optional<QString> ScriptedPrompter::runSavePanel(const DQSavePanelRequest& 
     return chosen;
 }
 
-std::optional<QString> ScriptedPrompter::chooseFolder(const QString&, const QString& startFolder)
+std::optional<QString> ScriptedPrompter::chooseFolder(const QString& prompt, const QString& startFolder)
 {
+    folderPanelPrompts << prompt;
     folderPanelStarts << startFolder;
     if (folderAnswers.empty())
         return std::nullopt;
     auto chosen = folderAnswers.front();
     folderAnswers.pop_front();
     return chosen;
+}
+
+void ScriptedPrompter::chooseFiles(QWidget*, const QString& message, const QStringList& extensions,
+                                   std::function<void(const QStringList&)> done)
+{
+    filePanelMessages << message;
+    filePanelExtensions = extensions;
+    done(filesToChoose);
 }
 
 } // namespace testsupport

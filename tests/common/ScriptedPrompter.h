@@ -20,6 +20,8 @@ public:
     DQPromptAnswer runAlert(const DQPromptRequest& request, QWidget* parent) override;
     void chooseFolders(QWidget* parent, std::function<void(const QStringList&)> done) override;
     std::optional<QString> chooseFolder(const QString& prompt, const QString& startFolder) override;
+    void chooseFiles(QWidget* parent, const QString& message, const QStringList& extensions,
+                     std::function<void(const QStringList&)> done) override;
     std::optional<QString> runSavePanel(const DQSavePanelRequest& request, QWidget* parent) override;
 
     QList<DQPromptRequest> asked;
@@ -30,6 +32,11 @@ public:
     QStringList foldersToChoose;
     QStringList folderPanelStarts;
     std::deque<std::optional<QString>> folderAnswers; // nothing chosen when none is left
+    QStringList folderPanelPrompts;
+
+    QStringList filesToChoose;
+    QStringList filePanelExtensions; // of the last open panel
+    QStringList filePanelMessages;
 
     QList<DQSavePanelRequest> savePanelRequests;
     std::function<void(const DQSavePanelRequest&)> onSavePanelOpen; // while the panel is open

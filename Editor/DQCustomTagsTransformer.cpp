@@ -1,0 +1,122 @@
+#include "Editor/DQCustomTagsTransformer.h"
+
+namespace {
+
+using TagDic = ZORAudioFile::TagDic;
+
+const TagDic& mapOf(const ZORAudioFile& file, qint32 type)
+{
+    return type == DQCustomTagItem::WebUrl ? file.dicURLCustomTags() : file.dicCustomTags();
+}
+
+bool isKnownType(qint32 type)
+{
+    return type == DQCustomTagItem::NormalText || type == DQCustomTagItem::WebUrl;
+}
+
+// The first file's value, then "" while every further pair is empty, none at the first real
+// difference.
+std::optional<QString> commonCustomValue(const QList<ZORAudioFilePtr>& files, const QString& name, qint32 type)
+{
+    const TagDic& first = mapOf(*files.first(), type);
+    std::optional<QString> value;
+    if (first.contains(name))
+        value = first.value(name);
+    for (qsizetype i = 1; i < files.size(); ++i) {
+        const QString mine = first.value(name);
+        const QString other = mapOf(*files.at(i), type).value(name);
+        if (mine.isEmpty() && other.isEmpty())
+            value = QString();
+        else if (mine != other)
+            return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+void DQCustomTagsTransformer::reloadData()
+{
+    m_tagItems.clear();
+    reloadNormalCustomTags();
+    reloadUrlCustomTags();
+}
+
+void DQCustomTagsTransformer::reloadNormalCustomTags()
+{
+    reloadCustomTags(DQCustomTagItem::NormalText);
+}
+
+void DQCustomTagsTransformer::reloadUrlCustomTags()
+{
+    reloadCustomTags(DQCustomTagItem::WebUrl);
+}
+
+void DQCustomTagsTransformer::reloadCustomTags(qint32 type)
+{
+    const QList<ZORAudioFilePtr> files = audioFiles();
+    if (files.isEmpty())
+        return;
+    QStringList names;
+    for (const ZORAudioFilePtr& file : files) {
+        for (const QString& name : mapOf(*file, type).keys()) {
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
+    for (const QString& name : names) {
+        const std::optional<QString> value = commonCustomValue(files, name, type);
+        if (!value || !value->isEmpty())
+            m_tagItems.append(DQCustomTagItem::item(name, value, type));
+    }
+}
+
+template <class Visit>
+void DQCustomTagsTransformer::forEachMap(qint32 type, Visit visit)
+{
+    if (!isKnownType(type))
+        return;
+    for (const ZORAudioFilePtr& file : audioFiles()) {
+        if (visit(type == DQCustomTagItem::WebUrl ? file->dicURLCustomTags() : file->dicCustomTags()))
+            file->refreshIsDirty();
+    }
+}
+
+void DQCustomTagsTransformer::setTagValue(const std::optional<QString>& value, const QString& key, qint32 type)
+{
+    if (key.isEmpty())
+        return;
+    forEachMap(type, [&](TagDic& map) {
+        map.insert(key, value.value_or(QString()));
+        return true;
+    });
+    notifyDirtyStatusChange();
+}
+
+void DQCustomTagsTransformer::removeTagForKey(const QString& key, qint32 type)
+{
+    if (key.isEmpty())
+        return;
+    forEachMap(type, [&](TagDic& map) {
+        if (!map.contains(key))
+            return false;
+        map.insert(key, QString());
+        return true;
+    });
+    notifyDirtyStatusChange();
+}
+
+void DQCustomTagsTransformer::notifyDirtyStatusChange()
+{
+    if (m_delegate)
+        m_delegate->customTagsDirtyStatusChanged();
+}
+
+bool DQCustomTagsTransformer::isDirtyWithKey(const QString&) const
+{
+    const QList<ZORAudioFilePtr> files = audioFiles();
+    return std::any_of(files.begin(), files.end(), [](const ZORAudioFilePtr& file) {
+        return file->dicOriginalCustomTags() != file->dicCustomTags() ||
+               file->dicOriginalURLCustomTags() != file->dicURLCustomTags();
+    });
+}

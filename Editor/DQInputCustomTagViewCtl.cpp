@@ -1,0 +1,198 @@
+#include "Editor/DQInputCustomTagViewCtl.h"
+
+#include "DQUIKit/DQPrompter.h"
+#include "engine/ZORMp3TagSettings.h"
+#include "platform/Workspace/Workspace.h"
+#include "platform/core/DQLocalizedString.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QUrlQuery>
+
+const QString DQInputCustomTagViewCtl::HelpHostKey = QStringLiteral("DQTagMappingHelpHost");
+
+namespace {
+
+// The tag format a file of that kind keeps its custom fields in.
+qint64 tagFormatOf(qint32 fileType)
+{
+    switch (fileType) {
+    case ZORFileTypeMP4:
+        return ZORTagTypeMP4;
+    case ZORFileTypeAPE:
+    case ZORFileTypeMPC:
+        return ZORTagTypeAPE;
+    case ZORFileTypeFLAC:
+        return ZORMp3TagSettings::sharedSettings().preferedFlacTagFmt() == 1 ? ZORTagTypeXiphComment : ZORTagTypeID3v2;
+    case ZORFileTypeOgg:
+        return ZORTagTypeXiphComment;
+    default:
+        return ZORTagTypeID3v2;
+    }
+}
+
+bool isID3v2Kind(qint32 fileType)
+{
+    return fileType == ZORFileTypeMPEG || fileType == ZORFileTypeAIFF || fileType == ZORFileTypeWAV;
+}
+
+} // namespace
+
+DQInputCustomTagViewCtl::DQInputCustomTagViewCtl(QObject* parent)
+    : QObject(parent)
+{
+}
+
+DQInputCustomTagViewCtl::~DQInputCustomTagViewCtl()
+{
+    delete m_view;
+}
+
+QFrame* DQInputCustomTagViewCtl::view()
+{
+    if (m_view)
+        return m_view;
+    m_view = new QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    m_view->setFrameShape(QFrame::StyledPanel);
+    auto* form = new QFormLayout(m_view);
+    m_lblTagKey = new QLineEdit;
+    m_txtViewValue = new QPlainTextEdit;
+    m_txtViewValue->setFixedHeight(90);
+    m_view->setMinimumWidth(320);
+    m_pbtnType = new QComboBox;
+    m_pbtnType->addItems({DQLocalizedString(QStringLiteral("Normal Text")), DQLocalizedString(QStringLiteral("Web Url"))});
+    form->addRow(DQLocalizedString(QStringLiteral("Tag Key")), m_lblTagKey);
+    form->addRow(DQLocalizedString(QStringLiteral("Tag Value")), m_txtViewValue);
+    form->addRow(DQLocalizedString(QStringLiteral("Tag Type")), m_pbtnType);
+    auto* buttons = new QHBoxLayout;
+    auto* help = new QPushButton(QStringLiteral("?"));
+    auto* cancel = new QPushButton(DQLocalizedString(QStringLiteral("Cancel")));
+    auto* done = new QPushButton(DQLocalizedString(QStringLiteral("Done")));
+    done->setDefault(true);
+    buttons->addWidget(help);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(done);
+    form->addRow(buttons);
+    connect(help, &QPushButton::clicked, this, &DQInputCustomTagViewCtl::helpClicked);
+    connect(cancel, &QPushButton::clicked, this, &DQInputCustomTagViewCtl::cancelClicked);
+    connect(done, &QPushButton::clicked, this, &DQInputCustomTagViewCtl::doneClicked);
+    return m_view;
+}
+
+QList<ZORAudioFilePtr> DQInputCustomTagViewCtl::getSourceFiles() const
+{
+    return m_dataSource ? m_dataSource->inputCustomTagCtlGetAudioFiles(this)
+                        : QList<ZORAudioFilePtr>();
+}
+
+bool DQInputCustomTagViewCtl::isMP3File() const
+{
+    const QList<ZORAudioFilePtr> files = getSourceFiles();
+    return std::all_of(files.begin(), files.end(), [](const ZORAudioFilePtr& file) { return isID3v2Kind(file->eumFileType()); });
+}
+
+QMap<qint64, const ZORTagMap::TagMapDic*> DQInputCustomTagViewCtl::getTagMapDic() const
+{
+    QMap<qint64, const ZORTagMap::TagMapDic*> formats;
+    for (const ZORAudioFilePtr& file : getSourceFiles()) {
+        const qint64 format = tagFormatOf(file->eumFileType());
+        if (!formats.contains(format))
+            formats.insert(format, ZORTagMap::getTagMapDicWithTagType(format));
+    }
+    return formats;
+}
+
+bool DQInputCustomTagViewCtl::isStandardTagName(const QString& name) const
+{
+    const QMap<qint64, const ZORTagMap::TagMapDic*> formats = getTagMapDic();
+    for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
+        if (!it.value())
+            continue;
+        const Qt::CaseSensitivity cs =
+            it.key() == ZORTagTypeAPE || it.key() == ZORTagTypeXiphComment ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        for (const QString& native : *it.value()) {
+            if (native.compare(name, cs) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+void DQInputCustomTagViewCtl::setTagKey(const QString& tagKey, const std::optional<QString>& tagValue)
+{
+    view();
+    m_lblTagKey->setText(tagKey);
+    m_txtViewValue->setPlainText(tagValue.value_or(QString()));
+    m_txtViewValue->document()->setModified(false);
+    m_valueDiffers = !tagValue.has_value();
+    const bool offerKinds = tagValue.has_value() && isMP3File();
+    m_pbtnType->setCurrentIndex(0);
+    m_pbtnType->setEnabled(offerKinds);
+}
+
+void DQInputCustomTagViewCtl::setTagType(qint32 tagType)
+{
+    view();
+    if (tagType >= 0 && tagType < m_pbtnType->count())
+        m_pbtnType->setCurrentIndex(tagType);
+}
+
+void DQInputCustomTagViewCtl::setTagKeyEditable(bool editable)
+{
+    view();
+    m_lblTagKey->setReadOnly(!editable);
+}
+
+void DQInputCustomTagViewCtl::doneClicked()
+{
+    view();
+    const QString name = m_lblTagKey->text();
+    if (name.isEmpty()) {
+        DQPrompter::current().runWarning(QStringLiteral("The \"Tag Key\" is required!"), QString(), {QStringLiteral("OK")});
+        return;
+    }
+    if (isStandardTagName(name)) {
+        const QString message = QStringLiteral("The \"Tag Key\" you input \"%1\" is confict with standardized tags,"
+                                               "Please enter a new \"Tag Key\"!")
+                                    .arg(name);
+        DQPrompter::current().runWarning(message, QString(), {QStringLiteral("OK")});
+        return;
+    }
+    if (!m_finishDelegate)
+        return;
+    if (m_valueDiffers && !m_txtViewValue->document()->isModified()) {
+        m_finishDelegate->inputDidCancel();
+        return;
+    }
+    m_finishDelegate->inputCtlDidFinish(name, m_txtViewValue->toPlainText(), m_pbtnType->currentIndex());
+}
+
+void DQInputCustomTagViewCtl::cancelClicked()
+{
+    if (m_finishDelegate)
+        m_finishDelegate->inputDidCancel();
+}
+
+void DQInputCustomTagViewCtl::helpClicked()
+{
+    const QString host = platform::UserDefaults::standard().stringForKey(HelpHostKey);
+    if (host.isEmpty()) {
+        DQPrompter::current().runWarning(DQLocalizedString(QStringLiteral("No address is set for the tag mapping help.")),
+                                         QString(), {QStringLiteral("OK")});
+        return;
+    }
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(host);
+    url.setPath(QStringLiteral("/index.php"));
+    url.setQuery(QUrlQuery{{QStringLiteral("title"), QStringLiteral("Tag_Mapping")}});
+    platform::Workspace::openURL(url);
+}

@@ -1,0 +1,259 @@
+#include "EditorTestSupport.h"
+
+#include "Editor/DQCustomTagsViewCtl.h"
+#include "Editor/DQEditorNotifications.h"
+#include "engine/ZORMp3TagSettings.h"
+#include "tests/common/ScriptedPrompter.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace editortest;
+
+namespace {
+
+using TagDic = ZORAudioFile::TagDic;
+
+ZORAudioFilePtr fileOfKind(qint32 fileType, const TagDic& text = {}, const TagDic& urls = {})
+{
+    ZORAudioFilePtr file = makeFile({}, QStringLiteral("/music/file"), fileType);
+    file->setDicCustomTags(text);
+    file->setDicURLCustomTags(urls);
+    file->resetOriginalInfos();
+    return file;
+}
+
+class ShownFiles : public DQCustomTagsMainCtl {
+public:
+    qsizetype libraryShownFileCount() const override { return count; }
+    qsizetype count = 1;
+};
+
+class CustomTagsPanelTest : public PanelTest<DQCustomTagsViewCtl> {
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        panel.setMainCtl(&library);
+    }
+    QModelIndex cell(int row, const char* column) const
+    {
+        return panel.tableView()->model()->index(row, int(DQCustomTagsViewCtl::ColumnIdentifiers.indexOf(column)));
+    }
+    void selectRows(const QList<int>& rows)
+    {
+        QItemSelectionModel* selection = panel.tableView()->selectionModel();
+        selection->clearSelection();
+        for (int row : rows)
+            selection->select(cell(row, "tagkey"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->setCurrentIndex(cell(rows.first(), "tagkey"), QItemSelectionModel::NoUpdate);
+    }
+    // Opens the popover for a new field and finishes it with these entries.
+    void add(const QString& name, const QString& value, int type = 0)
+    {
+        panel.addTagClicked(panel.btnAddTag());
+        panel.inputCtl()->lblTagKey()->setText(name);
+        panel.inputCtl()->txtViewValue()->setPlainText(value);
+        panel.inputCtl()->pbtnType()->setCurrentIndex(type);
+        panel.inputCtl()->doneClicked();
+    }
+
+    ShownFiles library;
+    testsupport::ScriptedPrompter prompter;
+};
+
+TEST_F(CustomTagsPanelTest, RowsShowNameValueAndKindWithThePlaceholderForDifferingValues)
+{
+    show({fileOfKind(ZORFileTypeMPEG, {{"MOOD2", "calm"}, {"SAME", "x"}}, {{"SITE", "http://a.invalid/"}}),
+          fileOfKind(ZORFileTypeMPEG, {{"SAME", "x"}}, {{"SITE", "http://a.invalid/"}})});
+    QAbstractItemModel* model = panel.tableView()->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->columnCount(), 4);
+    EXPECT_EQ(cell(0, "tagkey").data().toString(), QStringLiteral("MOOD2"));
+    EXPECT_EQ(cell(0, "tagvalue").data().toString(), QString());
+    EXPECT_TRUE(cell(0, "tagvalue").data(Qt::UserRole + 1).toBool());
+    EXPECT_EQ(cell(1, "tagvalue").data().toString(), QStringLiteral("x"));
+    EXPECT_EQ(cell(1, "tagtype").data().toString(), QStringLiteral("Normal Text"));
+    EXPECT_EQ(cell(2, "tagtype").data().toString(), QStringLiteral("Web Url"));
+    EXPECT_EQ(cell(2, "tagcheck").data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_TRUE(panel.btnAddTag()->isEnabled());
+    EXPECT_FALSE(panel.btnRemoveTag()->isEnabled());
+    library.count = 0;
+    show(files);
+    EXPECT_FALSE(panel.btnAddTag()->isEnabled());
+}
+
+TEST_F(CustomTagsPanelTest, ApplyToAllIsRefusedForDifferingValuesAndSplitsTheRecordsByKind)
+{
+    show({fileOfKind(ZORFileTypeMPEG, {{"MOOD2", "calm"}, {"SAME", "x"}}, {{"SITE", "http://a.invalid/"}}),
+          fileOfKind(ZORFileTypeMPEG, {{"SAME", "x"}}, {{"SITE", "http://a.invalid/"}})});
+    QAbstractItemModel* model = panel.tableView()->model();
+    model->setData(cell(0, "tagcheck"), Qt::Checked, Qt::CheckStateRole);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().message, QStringLiteral("\"Apply to all\" is not valid for Multiple Values!"));
+    EXPECT_EQ(cell(0, "tagcheck").data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+
+    panel.switchAllApplyToAllCheckboxState(1);
+    EXPECT_EQ(cell(0, "tagcheck").data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(*panel.getApplyAllItems(),
+              (QList<QVariantMap>{{{DQApplyAllMapKey, "SAME"}, {DQApplyAllStringKey, "x"}}}));
+    EXPECT_EQ(panel.getURLCusApplyAllItems(),
+              (QList<QVariantMap>{{{DQApplyAllMapKey, "SITE"}, {DQApplyAllStringKey, "http://a.invalid/"}}}));
+    panel.switchAllApplyToAllCheckboxState(0);
+    EXPECT_TRUE(panel.getApplyAllItems()->isEmpty());
+    EXPECT_TRUE(panel.getURLCusApplyAllItems().isEmpty());
+}
+
+TEST_F(CustomTagsPanelTest, AnEditorClosedWithoutAChangeWritesNothing)
+{
+    show({fileOfKind(ZORFileTypeMPEG, {{"MOOD2", "calm"}, {"SAME", "x"}}), fileOfKind(ZORFileTypeMPEG, {{"SAME", "x"}})});
+    QAbstractItemModel* model = panel.tableView()->model();
+    model->setData(cell(0, "tagvalue"), QString(), Qt::EditRole);
+    model->setData(cell(1, "tagvalue"), QStringLiteral("x"), Qt::EditRole);
+    for (const ZORAudioFilePtr& file : files)
+        EXPECT_FALSE(file->isDirty());
+    EXPECT_FALSE(panel.groupIsDirty());
+    model->setData(cell(1, "tagvalue"), QStringLiteral("y"), Qt::EditRole);
+    for (const ZORAudioFilePtr& file : files)
+        EXPECT_EQ(file->dicCustomTags().value("SAME"), QStringLiteral("y"));
+    EXPECT_TRUE(panel.groupIsDirty());
+}
+
+TEST_F(CustomTagsPanelTest, AddingWritesEveryFileAndAnEmptyNameIsRefused)
+{
+    show({fileOfKind(ZORFileTypeMPEG), fileOfKind(ZORFileTypeMPEG)});
+    int forced = 0;
+    platform::ScopedObserver observer(DQEditorForceUpdateTabViewItemNotification, nullptr,
+                                      [&forced](const platform::Notification&) { ++forced; });
+    add(QString(), QStringLiteral("v"));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().message, QStringLiteral("The \"Tag Key\" is required!"));
+    EXPECT_TRUE(panel.popOver()->isVisible());
+    EXPECT_EQ(forced, 0);
+
+    add(QStringLiteral("MOOD2"), QStringLiteral("calm"));
+    EXPECT_FALSE(panel.popOver()->isVisible());
+    for (const ZORAudioFilePtr& file : files)
+        EXPECT_EQ(file->dicCustomTags(), (TagDic{{"MOOD2", "calm"}}));
+    EXPECT_EQ(panel.tableView()->model()->rowCount(), 1);
+    EXPECT_EQ(forced, 1);
+    EXPECT_TRUE(panel.groupIsDirty());
+}
+
+TEST_F(CustomTagsPanelTest, EditingARowWhoseValuesDifferOffersNoKindAndLeftUntouchedChangesNothing)
+{
+    show({fileOfKind(ZORFileTypeMPEG, {{"MOOD2", "calm"}}), fileOfKind(ZORFileTypeMPEG)});
+    selectRows({0});
+    panel.tableDoubleClicked();
+    ASSERT_TRUE(panel.popOver()->isVisible());
+    EXPECT_EQ(panel.inputCtl()->lblTagKey()->text(), QStringLiteral("MOOD2"));
+    EXPECT_TRUE(panel.inputCtl()->lblTagKey()->isReadOnly());
+    EXPECT_TRUE(panel.inputCtl()->txtViewValue()->toPlainText().isEmpty());
+    EXPECT_FALSE(panel.inputCtl()->pbtnType()->isEnabled());
+    panel.inputCtl()->doneClicked();
+    EXPECT_FALSE(panel.popOver()->isVisible());
+    EXPECT_EQ(files.at(0)->dicCustomTags().value("MOOD2"), QStringLiteral("calm"));
+    EXPECT_FALSE(files.at(1)->dicCustomTags().contains("MOOD2"));
+    EXPECT_EQ(panel.tableView()->model()->rowCount(), 1);
+}
+
+TEST_F(CustomTagsPanelTest, ChangingTheKindAddsAWebTagBesideTheTextTag)
+{
+    show({fileOfKind(ZORFileTypeMPEG, {{"HOME", "text"}})});
+    selectRows({0});
+    panel.tableDoubleClicked();
+    EXPECT_TRUE(panel.inputCtl()->pbtnType()->isEnabled());
+    EXPECT_EQ(panel.inputCtl()->pbtnType()->currentIndex(), 0);
+    panel.inputCtl()->pbtnType()->setCurrentIndex(1);
+    panel.inputCtl()->doneClicked();
+    EXPECT_EQ(files.first()->dicCustomTags().value("HOME"), QStringLiteral("text"));
+    EXPECT_EQ(files.first()->dicURLCustomTags().value("HOME"), QStringLiteral("text"));
+    EXPECT_EQ(panel.tableView()->model()->rowCount(), 2);
+}
+
+TEST_F(CustomTagsPanelTest, RemovingTwoRowsEmptiesThemInEveryFileThatHasThem)
+{
+    show({fileOfKind(ZORFileTypeMPEG, {{"A", "1"}, {"B", "2"}, {"C", "3"}}), fileOfKind(ZORFileTypeMPEG, {{"A", "1"}})});
+    selectRows({0, 1});
+    EXPECT_TRUE(panel.btnRemoveTag()->isEnabled());
+    panel.removeTagClicked();
+    EXPECT_EQ(files.at(0)->dicCustomTags(), (TagDic{{"A", ""}, {"B", ""}, {"C", "3"}}));
+    EXPECT_EQ(files.at(1)->dicCustomTags(), (TagDic{{"A", ""}}));
+    EXPECT_EQ(panel.tableView()->model()->rowCount(), 1);
+}
+
+TEST_F(CustomTagsPanelTest, TheWebKindIsOfferedOnlyForID3v2Files)
+{
+    DQInputCustomTagViewCtl& input = *[this] {
+        panel.addTagClicked(nullptr);
+        return panel.inputCtl();
+    }();
+    show({});
+    EXPECT_TRUE(input.isMP3File());
+    show({fileOfKind(ZORFileTypeMPEG), fileOfKind(ZORFileTypeAIFF), fileOfKind(ZORFileTypeWAV)});
+    EXPECT_TRUE(input.isMP3File());
+    input.setTagKey(QStringLiteral("X"), QStringLiteral("v"));
+    EXPECT_TRUE(input.pbtnType()->isEnabled());
+    EXPECT_EQ(input.pbtnType()->itemText(1), QStringLiteral("Web Url"));
+    show({fileOfKind(ZORFileTypeMPEG), fileOfKind(ZORFileTypeFLAC)});
+    EXPECT_FALSE(input.isMP3File());
+    input.setTagKey(QStringLiteral("X"), QStringLiteral("v"));
+    EXPECT_FALSE(input.pbtnType()->isEnabled());
+    EXPECT_EQ(input.pbtnType()->currentIndex(), 0);
+}
+
+struct ConflictCase {
+    const char* name;
+    qint32 fileType;
+    qint64 flacFormat;
+    bool refused;
+};
+
+void PrintTo(const ConflictCase& c, std::ostream* os)
+{
+    *os << c.name << " on kind " << c.fileType << (c.refused ? " refused" : " accepted");
+}
+
+class CustomTagsConflictTest : public CustomTagsPanelTest, public ::testing::WithParamInterface<ConflictCase> {
+protected:
+    void TearDown() override { ZORMp3TagSettings::sharedSettings().setPreferedFlacTagFmt(0); }
+};
+
+TEST_P(CustomTagsConflictTest, StandardNamesOfTheFilesFormatsAreRefused)
+{
+    ZORMp3TagSettings::sharedSettings().setPreferedFlacTagFmt(GetParam().flacFormat);
+    show({fileOfKind(GetParam().fileType)});
+    add(QString::fromUtf8(GetParam().name), QStringLiteral("v"));
+    if (GetParam().refused) {
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked.first().message,
+                  QStringLiteral("The \"Tag Key\" you input \"%1\" is confict with standardized tags,Please enter a new "
+                                 "\"Tag Key\"!")
+                      .arg(QString::fromUtf8(GetParam().name)));
+        EXPECT_TRUE(files.first()->dicCustomTags().isEmpty());
+        EXPECT_TRUE(panel.popOver()->isVisible());
+    } else {
+        EXPECT_TRUE(prompter.asked.isEmpty());
+        EXPECT_EQ(files.first()->dicCustomTags().value(QString::fromUtf8(GetParam().name)), QStringLiteral("v"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CustomTagsConflictTest,
+                         ::testing::Values(ConflictCase{"TIT2", ZORFileTypeMPEG, 0, true},
+                                           ConflictCase{"tit2", ZORFileTypeMPEG, 0, false},
+                                           ConflictCase{"TIT2", ZORFileTypeMP4, 0, false},
+                                           ConflictCase{"title", ZORFileTypeMPEG, 0, false},
+                                           ConflictCase{"title", ZORFileTypeFLAC, 1, true},
+                                           ConflictCase{"title", ZORFileTypeFLAC, 0, false},
+                                           ConflictCase{"Artist", ZORFileTypeOgg, 0, true},
+                                           ConflictCase{"Album", ZORFileTypeAPE, 0, true},
+                                           ConflictCase{"album", ZORFileTypeMPC, 0, true},
+                                           ConflictCase{"\u00a9nam", ZORFileTypeMP4, 0, true},
+                                           ConflictCase{"MOOD2", ZORFileTypeOgg, 0, false}));
+
+} // namespace

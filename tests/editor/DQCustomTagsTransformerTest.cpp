@@ -1,0 +1,157 @@
+#include "EditorTestSupport.h"
+
+#include "Editor/DQCustomTagsTransformer.h"
+
+#include <gtest/gtest.h>
+
+using namespace editortest;
+
+namespace {
+
+using TagDic = ZORAudioFile::TagDic;
+
+// A file whose custom text and web-address fields count as read from disk.
+ZORAudioFilePtr fileWithCustom(const TagDic& text, const TagDic& urls = {})
+{
+    ZORAudioFilePtr file = makeFile({});
+    file->setDicCustomTags(text);
+    file->setDicURLCustomTags(urls);
+    file->resetOriginalInfos();
+    return file;
+}
+
+class CountingDelegate : public DQCustomTagsTransformerDelegate {
+public:
+    void customTagsDirtyStatusChanged() override { ++calls; }
+    int calls = 0;
+};
+
+class CustomTagsTransformerTest : public ::testing::Test {
+protected:
+    void select(const QList<ZORAudioFilePtr>& list)
+    {
+        files = list;
+        source.setFiles(list);
+        transformer.setDataSource(&source);
+        transformer.setDelegate(&delegate);
+        transformer.reloadData();
+    }
+
+    QList<ZORAudioFilePtr> files;
+    FileListSource source;
+    CountingDelegate delegate;
+    DQCustomTagsTransformer transformer;
+};
+
+// Each file's MOOD2 value; none: the file lacks the name.
+struct RowCase {
+    QList<std::optional<QString>> values;
+    bool listed;
+    std::optional<QString> expected;
+};
+
+void PrintTo(const RowCase& c, std::ostream* os)
+{
+    for (const std::optional<QString>& value : c.values)
+        *os << (value ? "\"" + value->toStdString() + "\" " : std::string("absent "));
+    *os << (c.listed ? "listed" : "not listed");
+}
+
+class CustomTagsRowTest : public CustomTagsTransformerTest, public ::testing::WithParamInterface<RowCase> {};
+
+TEST_P(CustomTagsRowTest, OneRowPerNameWithTheCommonValue)
+{
+    QList<ZORAudioFilePtr> list;
+    for (const std::optional<QString>& value : GetParam().values)
+        list.append(fileWithCustom(value ? TagDic{{"MOOD2", *value}} : TagDic{}));
+    select(list);
+    ASSERT_EQ(transformer.tagItems().size(), GetParam().listed ? 1 : 0);
+    if (!GetParam().listed)
+        return;
+    EXPECT_EQ(transformer.tagItems().first()->key(), QStringLiteral("MOOD2"));
+    EXPECT_EQ(transformer.tagItems().first()->value(), GetParam().expected);
+    EXPECT_EQ(transformer.tagItems().first()->type(), DQCustomTagItem::NormalText);
+    EXPECT_FALSE(transformer.tagItems().first()->allChecked());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CustomTagsRowTest,
+    ::testing::Values(RowCase{{QStringLiteral("calm"), std::nullopt}, true, std::nullopt},
+                      RowCase{{QStringLiteral("calm"), QStringLiteral("calm")}, true, QStringLiteral("calm")},
+                      RowCase{{QString(), std::nullopt}, false, std::nullopt},
+                      RowCase{{std::nullopt, QStringLiteral("calm")}, true, std::nullopt},
+                      RowCase{{QString(), std::nullopt, QStringLiteral("calm")}, true, std::nullopt},
+                      RowCase{{QStringLiteral("calm")}, true, QStringLiteral("calm")}));
+
+TEST_F(CustomTagsTransformerTest, ATextAndAWebTagOfOneNameAreTwoRowsTextFirst)
+{
+    select({fileWithCustom({{"HOME", "text"}}, {{"HOME", "http://example.invalid/"}})});
+    ASSERT_EQ(transformer.tagItems().size(), 2);
+    EXPECT_EQ(transformer.tagItems().at(0)->type(), DQCustomTagItem::NormalText);
+    EXPECT_EQ(transformer.tagItems().at(0)->value(), QStringLiteral("text"));
+    EXPECT_EQ(transformer.tagItems().at(1)->type(), DQCustomTagItem::WebUrl);
+    EXPECT_EQ(transformer.tagItems().at(1)->key(), QStringLiteral("HOME"));
+
+    transformer.removeTagForKey(QStringLiteral("HOME"), DQCustomTagItem::WebUrl);
+    EXPECT_EQ(files.first()->dicURLCustomTags().value("HOME", "absent"), QString());
+    EXPECT_EQ(files.first()->dicCustomTags().value("HOME"), QStringLiteral("text"));
+    transformer.reloadData();
+    EXPECT_EQ(transformer.tagItems().size(), 1);
+}
+
+TEST_F(CustomTagsTransformerTest, RemovingLeavesFilesWithoutTheNameAloneAndMakesTheSelectionDirty)
+{
+    const ZORAudioFilePtr with = fileWithCustom({{"MOOD2", "calm"}});
+    const ZORAudioFilePtr without = fileWithCustom({{"OTHER", "x"}});
+    select({with, without});
+    EXPECT_FALSE(transformer.isDirtyWithKey(QString()));
+    transformer.removeTagForKey(QStringLiteral("MOOD2"), DQCustomTagItem::NormalText);
+    EXPECT_FALSE(without->dicCustomTags().contains("MOOD2"));
+    EXPECT_FALSE(without->isDirty());
+    EXPECT_TRUE(with->isDirty());
+    EXPECT_TRUE(transformer.isDirtyWithKey(QStringLiteral("ignored")));
+    EXPECT_EQ(delegate.calls, 1);
+    select({});
+    EXPECT_FALSE(transformer.isDirtyWithKey(QString()));
+}
+
+TEST_F(CustomTagsTransformerTest, WritingReachesEveryFileOfTheKind)
+{
+    select({fileWithCustom({}), fileWithCustom({})});
+    transformer.setTagValue(QStringLiteral("calm"), QStringLiteral("MOOD2"), DQCustomTagItem::NormalText);
+    transformer.setTagValue(std::nullopt, QStringLiteral("SITE"), DQCustomTagItem::WebUrl);
+    for (const ZORAudioFilePtr& file : files) {
+        EXPECT_EQ(file->dicCustomTags(), (TagDic{{"MOOD2", "calm"}}));
+        EXPECT_EQ(file->dicURLCustomTags(), (TagDic{{"SITE", ""}}));
+        EXPECT_TRUE(file->isDirty());
+    }
+    EXPECT_EQ(delegate.calls, 2);
+}
+
+TEST_F(CustomTagsTransformerTest, AnEmptyNameIsRefusedSilentlyAnUnknownKindWritesNothingButTells)
+{
+    select({fileWithCustom({})});
+    transformer.setTagValue(QStringLiteral("v"), QString(), DQCustomTagItem::NormalText);
+    transformer.removeTagForKey(QString(), DQCustomTagItem::NormalText);
+    EXPECT_EQ(delegate.calls, 0);
+    transformer.setTagValue(QStringLiteral("v"), QStringLiteral("NAME"), 2);
+    EXPECT_EQ(delegate.calls, 1);
+    EXPECT_TRUE(files.first()->dicCustomTags().isEmpty());
+    EXPECT_TRUE(files.first()->dicURLCustomTags().isEmpty());
+}
+
+TEST(CustomTagItemTest, EqualByKeyValueAndKindButNeverWithoutAValue)
+{
+    const DQCustomTagItemPtr a = DQCustomTagItem::item("MOOD2", QStringLiteral("calm"), 0);
+    const DQCustomTagItemPtr b = DQCustomTagItem::item("MOOD2", QStringLiteral("calm"), 0);
+    EXPECT_TRUE(a->isEqual(b.get()));
+    EXPECT_EQ(a->hash(), b->hash());
+    EXPECT_FALSE(a->isEqual(DQCustomTagItem::item("MOOD2", QStringLiteral("calm"), 1).get()));
+    EXPECT_FALSE(a->isEqual(DQCustomTagItem::item("MOOD2", QStringLiteral("calmer"), 0).get()));
+    const DQCustomTagItemPtr nil1 = DQCustomTagItem::item("MOOD2", std::nullopt, 0);
+    const DQCustomTagItemPtr nil2 = DQCustomTagItem::item("MOOD2", std::nullopt, 0);
+    EXPECT_FALSE(nil1->isEqual(nil2.get()));
+    EXPECT_TRUE(nil1->isEqual(nil1.get()));
+}
+
+} // namespace
