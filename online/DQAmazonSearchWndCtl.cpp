@@ -1,11 +1,11 @@
 #include "online/DQAmazonSearchWndCtl.h"
 
 #include "DQBaseCore/Classes/DQReportCtlMgr.h"
-#include "DQBaseCore/Classes/GlobalFun.h"
 #include "DQUIKit/DQPrompter.h"
 #include "DQUIKit/DQRemoteImageView.h"
 #include "app/controls/ZORExtension.h"
 #include "online/AmazonUtils.h"
+#include "online/DQCoverItemMaker.h"
 #include "platform/Http/HttpClient.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/DQLocalizedString.h"
@@ -66,11 +66,6 @@ QString builtComments(const AmazonMusicItem& item)
     if (!item.label.isNull())
         text += QStringLiteral("Label:%1").arg(item.label);
     return text;
-}
-
-bool isWebAddress(const QUrl& url)
-{
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
 } // namespace
@@ -282,7 +277,7 @@ AmazonMusicItemPtr DQAmazonSearchWndCtl::selectedItem() const
 void DQAmazonSearchWndCtl::tableViewSelectionDidChange()
 {
     const AmazonMusicItemPtr item = selectedItem();
-    if (item && isWebAddress(QUrl(item->mediumImageURL)))
+    if (item && platform::HttpClient::isWebAddress(QUrl(item->mediumImageURL)))
         m_imgViewDetail->setUrlPath(item->mediumImageURL);
     else
         m_imgViewDetail->setUrlPath(QString());
@@ -334,10 +329,8 @@ void DQAmazonSearchWndCtl::serializeWithMusicItem(const AmazonMusicItemPtr& item
     if (!item || !m_audioFile)
         return;
     if (m_imgViewDetail->isLoaded()) {
-        const QByteArray jpeg = GlobalFun::image(m_imgViewDetail->image(), qint32(ZORImageFileTypeJPEG));
-        if (!jpeg.isEmpty())
-            m_audioFile->appendAlbumImgs(
-                {ZORAudioAlbumImgItem::itemWithImgData(jpeg, ZORCoverArtTypeFrontCover, quint64(ZORImageFileTypeJPEG))});
+        if (const ZORAudioAlbumImgItemPtr cover = DQCoverItemMaker::jpegFrontCoverWithImage(m_imgViewDetail->image()))
+            m_audioFile->appendAlbumImgs({cover});
     }
     for (const auto& [field, key] : kSavedFields)
         if (!((*item).*field).isEmpty())
@@ -353,7 +346,7 @@ void DQAmazonSearchWndCtl::browserDown()
 {
     const AmazonMusicItemPtr item = selectedItem();
     // The address comes from the answer: only a web address is handed to the desktop.
-    if (item && isWebAddress(QUrl(item->detailPageURL)))
+    if (item && platform::HttpClient::isWebAddress(QUrl(item->detailPageURL)))
         platform::Workspace::openURL(QUrl(item->detailPageURL));
 }
 

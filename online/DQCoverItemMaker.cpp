@@ -11,7 +11,11 @@ const QString DQArtWorkDownloadOptionsKey = QStringLiteral("ArtWorkDownloadOptio
 
 ZORAudioAlbumImgItemPtr DQCoverItemMaker::jpegFrontCoverWithData(const QByteArray& bytes)
 {
-    const QImage image = QImage::fromData(bytes);
+    return jpegFrontCoverWithImage(QImage::fromData(bytes));
+}
+
+ZORAudioAlbumImgItemPtr DQCoverItemMaker::jpegFrontCoverWithImage(const QImage& image)
+{
     if (image.isNull())
         return nullptr;
     const QByteArray jpeg = GlobalFun::image(image, qint32(ZORImageFileTypeJPEG));

@@ -3,6 +3,7 @@
 #include "engine/ZORAudioFile.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QUrl>
 
 #include <atomic>
@@ -18,6 +19,8 @@ public:
 
     // A front cover re-encoded as JPEG; null when the bytes are no picture.
     static ZORAudioAlbumImgItemPtr jpegFrontCoverWithData(const QByteArray& bytes);
+    // The shown picture as a JPEG front cover; null for a null picture.
+    static ZORAudioAlbumImgItemPtr jpegFrontCoverWithImage(const QImage& image);
     // A front cover typed from its bytes: JPEG and PNG kept as they came, any other picture
     // format converted to PNG; null when the bytes are no picture.
     static ZORAudioAlbumImgItemPtr frontCoverWithData(const QByteArray& bytes);

@@ -3,8 +3,8 @@
 #include "DQBaseCore/Classes/DQWebSite.h"
 #include "DQBaseCore/Classes/GlobalFun.h"
 #include "online/DQCoverItemMaker.h"
-#include "online/DQOnlineLog.h"
 #include "platform/Http/HttpClient.h"
+#include "platform/core/DQLog.h"
 #include "platform/core/Dispatch.h"
 
 const QString DQMBMusicTagsRequestModel::ErrorDomain = QStringLiteral("com.kd.mbsearch");
@@ -54,7 +54,7 @@ void fillWorkCredits(const MBRecording& recording, DQMBTrackValues& values)
             } else if (type.contains(QLatin1String("arranger"), Qt::CaseInsensitive)) {
                 lists[3] += name + QLatin1Char(',');
             } else if (type.contains(QLatin1String("writer"), Qt::CaseInsensitive)) {
-                qCDebug(lcOnline).noquote() << QStringLiteral("get writer : %1").arg(name);
+                qCDebug(DQLog).noquote() << QStringLiteral("get writer : %1").arg(name);
             }
         }
         constexpr DQMBKeyType kTypes[4] = {kComposer, kSortComposer, kLyricist, kArranger};
@@ -237,7 +237,7 @@ void DQMBMusicTagsRequestModel::fetchAlbumCover(const QString& releaseId)
     const auto self = shared_from_this();
     m_coverArtFetcher->fetchImageWithReleaseID(releaseId, [self](const DQMBCoverArtItemPtr& item, const DQError* error) {
         if (!item) {
-            qCInfo(lcOnline).noquote() << QStringLiteral("Ablum cover not found on server. (%1)")
+            qCDebug(DQLog).noquote() << QStringLiteral("Ablum cover not found on server. (%1)")
                                               .arg(error ? error->description : QString());
             self->notifyCompletion(nullptr, self->m_response);
             return;

@@ -5,6 +5,7 @@
 #include "DQUIKit/DQRemoteImageView.h"
 #include "app/controls/DQAppNotifications.h"
 #include "app/controls/ZORExtension.h"
+#include "online/DQCoverItemMaker.h"
 #include "online/DQMusicBrainzSearchWndCtlDataSource.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/DQLocalizedString.h"
@@ -366,10 +367,8 @@ void DQMusicBrainzSearchWndCtl::saveLocalClicked()
     }
     file->refreshIsDirty();
     if (m_imgCoverAlbum->isLoaded()) {
-        const QByteArray jpeg = GlobalFun::image(m_imgCoverAlbum->image(), qint32(ZORImageFileTypeJPEG));
-        if (!jpeg.isEmpty())
-            file->appendAlbumImgs(
-                {ZORAudioAlbumImgItem::itemWithImgData(jpeg, ZORCoverArtTypeFrontCover, quint64(ZORImageFileTypeJPEG))});
+        if (const ZORAudioAlbumImgItemPtr cover = DQCoverItemMaker::jpegFrontCoverWithImage(m_imgCoverAlbum->image()))
+            file->appendAlbumImgs({cover});
     }
     reloadDetailTable();
     platform::NotificationCenter::defaultCenter().post(DQTagsEditorViewCtlRefreshViewNotification);

@@ -20,12 +20,6 @@ const QString HttpClient::ErrorDomain = QStringLiteral("org.orrelby.http");
 
 namespace {
 
-bool isWebScheme(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
 QNetworkAccessManager& mainThreadManager()
 {
     Q_ASSERT(Dispatch::isMainThread());
@@ -58,7 +52,7 @@ public:
         runningTransfers().insert(id, this);
         reply->setParent(this);
         connect(reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
-            if (isWebScheme(target))
+            if (HttpClient::isWebAddress(target))
                 emit m_reply->redirectAllowed();
             else
                 fail(QStringLiteral("The server redirected to an address that is not http or https."));
@@ -119,7 +113,7 @@ void startOnMainThread(HttpClient::TransferId id, const QUrl& url, const HttpCli
         completion(HttpReply{}, &error);
         return;
     }
-    if (!url.isValid() || !isWebScheme(url)) {
+    if (!HttpClient::isWebAddress(url)) {
         const DQError error{HttpClient::ErrorDomain, -1,
                             QStringLiteral("Only http and https addresses are fetched: %1").arg(url.toString())};
         completion(HttpReply{}, &error);
@@ -185,6 +179,12 @@ HttpReply HttpClient::getBlocking(const QUrl& url, const Options& options, const
         return {};
     }
     return outcome->reply;
+}
+
+bool HttpClient::isWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 DQError HttpClient::statusError(int status)

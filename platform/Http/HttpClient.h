@@ -44,6 +44,9 @@ public:
     static HttpReply getBlocking(const QUrl& url, const Options& options, const std::atomic<bool>* cancel,
                                  DQError* error);
 
+    // Whether the address is one this client fetches (http or https).
+    static bool isWebAddress(const QUrl& url);
+
     // The error a caller reports for an answer whose status it does not accept.
     static DQError statusError(int status);
 };
