@@ -61,6 +61,16 @@ bool make(const QString& path, const Container& container)
     return file.save();
 }
 
+// Writes back what making the files left dirty, so that the timed syncs do not wait for it.
+void settle(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
 double median(std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
@@ -114,6 +124,7 @@ int main(int argc, char** argv)
 {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    qputenv("XDG_STATE_HOME", config.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
     ZORAudioFile::setUpTagLib();
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 15;
@@ -132,6 +143,7 @@ int main(int argc, char** argv)
             return 2;
         }
         const double megabytes = QFile(path).size() / 1e6;
+        settle(dir.path());
         // The two saves take turns, so that both meet the disk in the same mood.
         const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true);
         std::vector<double> bareTimes, ourTimes;

@@ -22,6 +22,11 @@ public:
             return {};
         return QByteArray::fromRawData(m_data + offset, qsizetype(std::min(length, m_size - offset)));
     }
+    // The length bytes at offset, or null when they do not all lie in the file.
+    const quint8* at(qint64 offset, qint64 length) const
+    {
+        return offset >= 0 && length <= m_size - offset ? reinterpret_cast<const quint8*>(m_data + offset) : nullptr;
+    }
     bool has(qint64 offset, const char* text) const
     {
         const qsizetype length = qsizetype(std::strlen(text));
@@ -99,19 +104,16 @@ struct MpegFrame {
     int kind = 0; // version, layer and sample rate: alike in every frame of a stream
 };
 
-std::optional<MpegFrame> mpegFrame(const QByteArray& header)
+// The length of a frame from the bits of its header that decide it (version and layer in
+// the second byte, bitrate, sample rate and padding in the third); 0 where they are not valid.
+int mpegFrameLength(quint8 b1, quint8 b2)
 {
-    if (header.size() < 4)
-        return std::nullopt;
-    const quint8 b1 = quint8(header[1]), b2 = quint8(header[2]);
-    if (quint8(header[0]) != 0xFF || (b1 & 0xE0) != 0xE0)
-        return std::nullopt;
     const int version = (b1 >> 3) & 3; // 0: 2.5, 2: 2, 3: 1
     const int layer = (b1 >> 1) & 3;   // 1: III, 2: II, 3: I
     const int bitrateIndex = b2 >> 4;
     const int rateIndex = (b2 >> 2) & 3;
     if (version == 1 || layer == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
-        return std::nullopt;
+        return 0;
     static constexpr std::array<std::array<int, 15>, 5> Bitrates{{
         {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
@@ -125,23 +127,40 @@ std::optional<MpegFrame> mpegFrame(const QByteArray& header)
     const int bitrate = Bitrates[size_t(table)][size_t(bitrateIndex)] * 1000;
     const int rate = Rates[size_t(rateIndex)] >> (v1 ? 0 : version == 2 ? 1 : 2);
     const int padding = (b2 >> 1) & 1;
-    int length = 0;
     if (layer == 3)
-        length = (12 * bitrate / rate + padding) * 4;
-    else
-        length = (layer == 1 && !v1 ? 72 : 144) * bitrate / rate + padding;
-    return MpegFrame{length, (b1 & 0x1E) << 8 | (b2 & 0x0C)};
+        return (12 * bitrate / rate + padding) * 4;
+    return (layer == 1 && !v1 ? 72 : 144) * bitrate / rate + padding;
+}
+
+// The frame whose header is at header (four bytes, or null), if it is one. A walk reads
+// thousands of headers, so the lengths are worked out once.
+std::optional<MpegFrame> mpegFrame(const quint8* header)
+{
+    static const std::array<quint16, 16 * 256> Lengths = [] {
+        std::array<quint16, 16 * 256> lengths{};
+        for (int b1 = 0; b1 < 16; ++b1) {
+            for (int b2 = 0; b2 < 256; ++b2)
+                lengths[size_t(b1 << 8 | b2)] = quint16(mpegFrameLength(quint8(b1 << 1), quint8(b2)));
+        }
+        return lengths;
+    }();
+    if (!header || header[0] != 0xFF || (header[1] & 0xE0) != 0xE0)
+        return std::nullopt;
+    const int length = Lengths[size_t((header[1] & 0x1E) << 7 | header[2])];
+    if (length == 0)
+        return std::nullopt;
+    return MpegFrame{length, (header[1] & 0x1E) << 8 | (header[2] & 0x0C)};
 }
 
 // A frame at offset that three more frames of the same stream follow.
 bool startsMpegStream(const ByteSource& source, qint64 offset)
 {
-    const auto first = mpegFrame(source.bytes(offset, 4));
+    const auto first = mpegFrame(source.at(offset, 4));
     if (!first)
         return false;
     qint64 next = offset + first->length;
     for (int i = 0; i < 3 && next < source.size(); ++i) {
-        const auto frame = mpegFrame(source.bytes(next, 4));
+        const auto frame = mpegFrame(source.at(next, 4));
         if (!frame || frame->kind != first->kind)
             return false;
         next += frame->length;
@@ -158,12 +177,12 @@ Layout mpegLayout(const ByteSource& source, qint64 from, QString* why)
     const qint64 limit = std::min(source.size(), from + MpegSearchLimit);
     while (start + 4 <= limit && !startsMpegStream(source, start))
         ++start;
-    const auto first = mpegFrame(source.bytes(start, 4));
+    const auto first = mpegFrame(source.at(start, 4));
     if (!first)
         return damaged(why, QStringLiteral("no MPEG audio frames were found"));
     qint64 end = start;
     for (;;) {
-        const auto frame = mpegFrame(source.bytes(end, 4));
+        const auto frame = mpegFrame(source.at(end, 4));
         if (!frame || frame->kind != first->kind || end + frame->length > source.size())
             break;
         // Frames of a stream are about as long as each other.
@@ -223,6 +242,7 @@ Layout mp4Layout(const ByteSource& source, QString* why)
         const qint64 count = qint64(source.be(offset + 12, 4));
         if (size != 16 + count * width)
             return damaged(why, QStringLiteral("its chunk offset table does not fit its atom"));
+        found.chunkOffsetTables.append({offset, offset + size});
         const QByteArray entries = source.bytes(offset + 16, count * width);
         for (qint64 i = 0; i < count; ++i) {
             quint64 value = 0;

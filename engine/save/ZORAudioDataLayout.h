@@ -20,6 +20,7 @@ public:
     QString container;
     QList<Range> audio;           // in file order; a save may move each one, never change it
     QList<quint64> chunkOffsets;  // MP4: every entry of every chunk offset table, in file order
+    QList<Range> chunkOffsetTables; // MP4: the atoms that hold them
 
     // The layout of the file of size bytes at data (mapped, best), or nothing, with why, when
     // its container is not known or its structure does not hold together.

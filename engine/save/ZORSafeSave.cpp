@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThread>
+#include <QThreadPool>
 
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
@@ -20,7 +22,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <future>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -298,21 +300,113 @@ private:
     qint64 m_size;
 };
 
-// Syncs a file on a thread of its own, so that reading it back need not wait for the disk.
-class SyncInBackground {
-public:
-    SyncInBackground(int fd, bool dataOnly)
-        : m_result(std::async(std::launch::async, [fd, dataOnly] {
-            return (dataOnly ? ::fdatasync(fd) : ::fsync(fd)) == 0 ? 0 : errno;
-        }))
-    {
-    }
-    // 0, or the errno the sync failed with.
-    int wait() { return m_result.get(); }
+// The saves' own threads, on which a journal is let go after its save. Apart from the
+// application's pool, whose threads may be the ones saving.
+QThreadPool& saveThreads()
+{
+    static QThreadPool* const pool = [] {
+        static QThreadPool threads;
+        threads.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+        return &threads;
+    }();
+    return *pool;
+}
 
-private:
-    std::future<int> m_result;
+// Syncs a file; 0, or the errno the sync failed with.
+int synced(int fd, bool dataOnly)
+{
+    return (dataOnly ? ::fdatasync(fd) : ::fsync(fd)) == 0 ? 0 : errno;
+}
+
+struct InPlaceRanges {
+    QList<std::pair<qint64, qint64>> changed; // [start, end) of the new file
+    QList<std::pair<qint64, qint64>> saved;   // offset and length in the old file
 };
+
+// Runs of differing bytes closer than this are written as one.
+constexpr qint64 DifferenceGap = 64;
+constexpr qint64 BlockSize = 4096;
+
+// Adds the runs of [start, start + size) where the new bytes differ from the old bytes at the
+// same place; all of it where the old bytes cannot be read.
+void addDifferences(QList<std::pair<qint64, qint64>>& changed, qint64 start, const char* now, qint64 size, int original)
+{
+    QByteArray before(size, Qt::Uninitialized);
+    const qint64 read = readAt(original, before.data(), size, start);
+    qint64 at = 0;
+    while (at < size) {
+        if (at + DifferenceGap <= read && std::memcmp(now + at, before.constData() + at, DifferenceGap) == 0) {
+            at += DifferenceGap;
+            continue;
+        }
+        if (at < read && now[at] == before[at]) {
+            ++at;
+            continue;
+        }
+        qint64 end = at + 1;
+        for (qint64 same = 0; end < size && same < DifferenceGap; ++end)
+            same = end < read && now[end] == before[end] ? same + 1 : 0;
+        while (end > at + 1 && end - 1 < read && now[end - 1] == before[end - 1])
+            --end;
+        if (!changed.isEmpty() && changed.last().second + DifferenceGap >= start + at)
+            changed.last().second = start + end;
+        else
+            changed.append({start + at, start + end});
+        at = end;
+    }
+}
+
+// TagLib writes whole tags, most of whose bytes are what they were: only the bytes that
+// differ from the old ones at the same place are written, and kept by the journal.
+InPlaceRanges inPlaceRanges(const ZORRecordingStream& stream, int original)
+{
+    InPlaceRanges ranges;
+    const qint64 oldLength = stream.originalLength();
+    QByteArray moved;
+    for (const ZORRecordingStream::Piece& piece : stream.pieces()) {
+        if (piece.original && piece.source == piece.start)
+            continue;
+        const char* now = nullptr;
+        if (!piece.original) {
+            now = stream.writtenBytes(piece.source);
+        } else {
+            moved.resize(piece.length);
+            if (readAt(original, moved.data(), piece.length, piece.source) == piece.length)
+                now = moved.constData();
+        }
+        const qint64 overlap = std::clamp<qint64>(oldLength - piece.start, 0, piece.length);
+        if (now && overlap > 0)
+            addDifferences(ranges.changed, piece.start, now, overlap, original);
+        else if (overlap > 0)
+            ranges.changed.append({piece.start, piece.start + overlap});
+        if (overlap < piece.length) {
+            if (!ranges.changed.isEmpty() && ranges.changed.last().second == piece.start + overlap)
+                ranges.changed.last().second = piece.start + piece.length;
+            else
+                ranges.changed.append({piece.start + overlap, piece.start + piece.length});
+        }
+    }
+    // The disk writes whole blocks, so the journal keeps every block a write touches: a block
+    // torn by a crash is put back whole.
+    for (const auto& [start, end] : std::as_const(ranges.changed)) {
+        const qint64 from = start / BlockSize * BlockSize;
+        const qint64 to = std::min((end + BlockSize - 1) / BlockSize * BlockSize, oldLength);
+        if (from >= to)
+            continue;
+        if (!ranges.saved.isEmpty() && ranges.saved.last().first + ranges.saved.last().second >= from)
+            ranges.saved.last().second = to - ranges.saved.last().first;
+        else
+            ranges.saved.append({from, to - from});
+    }
+    if (stream.newLength() < oldLength) {
+        const qint64 from = ranges.saved.isEmpty()
+            ? stream.newLength()
+            : std::max(stream.newLength(), ranges.saved.last().first + ranges.saved.last().second);
+        if (from < oldLength)
+            ranges.saved.append({from, oldLength - from});
+    }
+    return ranges;
+}
 
 // One save: what it writes, what it checks against and where it reports.
 class SaveJob {
@@ -341,8 +435,11 @@ private:
 
     bool open();
     bool record(ZORRecordingStream& stream);
-    bool prove(const ZORRecordingStream& stream);
+    bool prove();
     bool check(const QString& path, int fd, bool wholeLayout) const;
+    QString journalFolder() const;
+    bool writeJournal(const QString& folder);
+    void dropJournal();
     bool writeInPlace(const QString& journalFolder);
     bool rewrite();
 
@@ -359,6 +456,8 @@ private:
     std::optional<ZORAudioDataLayout> m_layout;
     std::unique_ptr<ZORRecordingStream> m_stream;
     QList<Range> m_movedAudio; // where each audio range is in the new file
+    InPlaceRanges m_ranges;
+    std::shared_ptr<ZORSaveJournal> m_journal;
 };
 
 bool SaveJob::open()
@@ -408,11 +507,19 @@ bool SaveJob::record(ZORRecordingStream& stream)
     return true;
 }
 
-// No byte of the audio may be overwritten or cut; each run of it may only move as a whole.
-bool SaveJob::prove(const ZORRecordingStream& stream)
+// The audio data must have been found, no byte of it may be overwritten or cut (each run of
+// it may only move as a whole), and the new file may not outgrow what its tags can take.
+bool SaveJob::prove()
 {
+    QString why;
+    {
+        const MappedFile mapped(m_original->fd(), m_status.st_size);
+        m_layout = ZORAudioDataLayout::of(mapped.data(), mapped.data() ? m_status.st_size : 0, &why);
+    }
+    if (!m_layout)
+        return fail(ZORSafeSave::AudioDataNotFound, QStringLiteral("its audio data cannot be found (%1)").arg(why));
     for (const Range& range : std::as_const(m_layout->audio)) {
-        const std::optional<qint64> moved = stream.locate(range.start, range.end);
+        const std::optional<qint64> moved = m_stream->locate(range.start, range.end);
         if (!moved)
             return fail(ZORSafeSave::AudioDataOverwritten,
                         QStringLiteral("writing its tags would overwrite or cut its %1 audio data (bytes %2 to %3)")
@@ -421,10 +528,17 @@ bool SaveJob::prove(const ZORRecordingStream& stream)
                             .arg(range.end));
         m_movedAudio.append({*moved, *moved + range.end - range.start});
     }
+    const qint64 limit = m_status.st_size + std::max<qint64>(m_checks.tagBytes, 0) + 64 * 1024
+        + std::min<qint64>(m_status.st_size / 100, 1 << 20);
+    if (m_stream->newLength() > limit)
+        return fail(ZORSafeSave::WriteTooLarge,
+                    QStringLiteral("its tags would make it %1 bytes long, more than the %2 they can take")
+                        .arg(m_stream->newLength())
+                        .arg(limit));
     return true;
 }
 
-// Reads the written, synced file back: its audio properties, the values that were to be
+// Reads the written file back: its audio properties, the values that were to be
 // written and, for MP4, every chunk offset, which must have moved with the media data.
 bool SaveJob::check(const QString& path, int fd, bool wholeLayout) const
 {
@@ -439,7 +553,12 @@ bool SaveJob::check(const QString& path, int fd, bool wholeLayout) const
             return fail(ZORSafeSave::ValuesNotWritten,
                         QStringLiteral("the written file does not hold what was written (%1)").arg(*difference));
     }
-    if (!wholeLayout && m_layout->chunkOffsets.isEmpty())
+    // Written in place, chunk offsets stay right unless their tables were written.
+    const bool tablesWritten = std::any_of(m_ranges.changed.begin(), m_ranges.changed.end(), [this](const auto& range) {
+        return std::any_of(m_layout->chunkOffsetTables.begin(), m_layout->chunkOffsetTables.end(),
+                           [&range](const Range& table) { return range.first < table.end && table.start < range.second; });
+    });
+    if (!wholeLayout && !tablesWritten)
         return true;
     struct stat status {};
     ::fstat(fd, &status);
@@ -462,30 +581,41 @@ bool SaveJob::check(const QString& path, int fd, bool wholeLayout) const
     return true;
 }
 
+// A folder that takes no journal keeps it in the temporary folder.
+QString SaveJob::journalFolder() const
+{
+    return ::faccessat(AT_FDCWD, encoded(m_folder).constData(), W_OK, AT_EACCESS) == 0 ? m_folder : QDir::tempPath();
+}
+
+// Writes and syncs the journal of an in-place write, in a slot or else in the folder given;
+// errno tells why it failed.
+bool SaveJob::writeJournal(const QString& folder)
+{
+    m_journal = std::make_shared<ZORSaveJournal>();
+    if (!m_journal->takeSlot()) {
+        noteFolder(folder);
+        if (!m_journal->create(folder + QLatin1Char('/') + ZORSaveJournal::nameFor(QFileInfo(m_realPath).fileName())))
+            return false;
+    }
+    return m_journal->write(m_realPath, m_status, m_original->fd(), m_ranges.saved);
+}
+
+// Lets the journal of a write that is done go: a slot's mark waits for the disk, and a
+// removed file is freed when its last descriptor closes, which a save thread sees to.
+void SaveJob::dropJournal()
+{
+    m_journal->discard();
+    saveThreads().start([journal = std::move(m_journal)]() mutable {
+        journal->release();
+        journal.reset();
+    });
+}
+
 bool SaveJob::writeInPlace(const QString& journalFolder)
 {
-    const ZORRecordingStream& stream = *m_stream;
-    // Every run that is not the original byte in its own place gets written.
-    QList<std::pair<qint64, qint64>> changed;
-    for (const ZORRecordingStream::Piece& piece : stream.pieces()) {
-        if (piece.original && piece.source == piece.start)
-            continue;
-        if (!changed.isEmpty() && changed.last().second == piece.start)
-            changed.last().second = piece.start + piece.length;
-        else
-            changed.append({piece.start, piece.start + piece.length});
-    }
+    m_ranges = inPlaceRanges(*m_stream, m_original->fd());
     const qint64 oldLength = m_status.st_size;
-    QList<std::pair<qint64, qint64>> saved;
-    for (const auto& [start, end] : std::as_const(changed)) {
-        if (start < oldLength)
-            saved.append({start, std::min(end, oldLength) - start});
-    }
-    if (stream.newLength() < oldLength) {
-        const qint64 from = saved.isEmpty() ? stream.newLength() : std::max(stream.newLength(), saved.last().first + saved.last().second);
-        if (from < oldLength)
-            saved.append({from, oldLength - from});
-    }
+    const qint64 newLength = m_stream->newLength();
 
     FileHandle file(::open(encoded(m_realPath).constData(), O_RDWR | O_CLOEXEC));
     struct stat now {};
@@ -493,42 +623,36 @@ bool SaveJob::writeInPlace(const QString& journalFolder)
         return failWithErrno(QStringLiteral("while opening it for writing"));
     if (now.st_dev != m_status.st_dev || now.st_ino != m_status.st_ino || now.st_size != m_status.st_size)
         return fail(ESTALE, QStringLiteral("it was changed by something else while it was being saved"));
-
-    noteFolder(journalFolder);
-    ZORSaveJournal journal;
-    const QString journalPath = journalFolder + QLatin1Char('/') + ZORSaveJournal::nameFor(QFileInfo(m_realPath).fileName());
-    if (!journal.create(journalPath, m_realPath, m_status, m_original->fd(), saved)) {
+    if (!writeJournal(journalFolder)) {
         const int code = errno;
-        journal.discard();
+        m_journal->discard();
         errno = code;
         return failWithErrno(QStringLiteral("while writing its rollback journal"));
     }
     if (stageHook() && !stageHook()(ZORSafeSave::Stage::JournalSynced, file.fd()))
         return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));
 
-    const NewBytes bytes(stream, m_original->fd(), &journal);
+    const NewBytes bytes(*m_stream, m_original->fd(), m_journal.get());
     bool written = true;
-    for (const auto& [start, end] : std::as_const(changed))
+    for (const auto& [start, end] : std::as_const(m_ranges.changed))
         written = written && bytes.writeRange(start, end, file.fd());
-    written = written && (stream.newLength() >= oldLength || ::ftruncate(file.fd(), stream.newLength()) == 0);
+    written = written && (newLength >= oldLength || ::ftruncate(file.fd(), newLength) == 0);
     if (!written) {
         failWithErrno(QStringLiteral("while writing its tags"));
-    } else {
-        // The file is read back while it syncs; the journal stays until both are done.
-        SyncInBackground sync(file.fd(), stream.newLength() == oldLength);
-        const bool checked = check(m_realPath, file.fd(), false);
-        if (const int code = sync.wait()) {
+    } else if (check(m_realPath, file.fd(), false)) {
+        // The journal stays until the file is on the disk.
+        if (const int code = synced(file.fd(), newLength == oldLength)) {
             errno = code;
             failWithErrno(QStringLiteral("while writing its tags"));
-        } else if (checked) {
-            journal.discard();
+        } else {
+            dropJournal();
             return true;
         }
     }
     QString why;
-    if (!ZORSaveJournal::rollBack(journal.path(), &why) && m_error)
+    if (!m_journal->rollBack(&why) && m_error)
         m_error->description += QStringLiteral("; putting it back failed too (%1), its journal %2 holds its old bytes")
-                                    .arg(why, journal.path());
+                                    .arg(why, m_journal->path());
     return false;
 }
 
@@ -546,15 +670,11 @@ bool SaveJob::rewrite()
         return failWithErrno(QStringLiteral("while writing its tags"));
     if (!takeOwnershipAndMode(working.fd(), m_status))
         return failWithErrno(QStringLiteral("while keeping its permissions"));
-    {
-        SyncInBackground sync(working.fd(), false);
-        const bool checked = check(working.path(), working.fd(), true);
-        if (const int code = sync.wait()) {
-            errno = code;
-            return failWithErrno(QStringLiteral("while writing its tags"));
-        }
-        if (!checked)
-            return false;
+    if (!check(working.path(), working.fd(), true))
+        return false;
+    if (const int code = synced(working.fd(), false)) {
+        errno = code;
+        return failWithErrno(QStringLiteral("while writing its tags"));
     }
     if (stageHook() && !stageHook()(ZORSafeSave::Stage::WorkingCopySynced, working.fd())) {
         working.keep();
@@ -574,33 +694,16 @@ bool SaveJob::run()
 {
     if (!open())
         return false;
-    const int fd = m_original->fd();
-    m_stream = std::make_unique<ZORRecordingStream>(fd, m_status.st_size, encoded(m_realPath));
-    QString why;
-    {
-        const MappedFile mapped(fd, m_status.st_size);
-        m_layout = ZORAudioDataLayout::of(mapped.data(), mapped.data() ? m_status.st_size : 0, &why);
-    }
-    if (!m_layout)
-        return fail(ZORSafeSave::AudioDataNotFound, QStringLiteral("its audio data cannot be found (%1)").arg(why));
-    if (!record(*m_stream) || !prove(*m_stream))
+    m_stream = std::make_unique<ZORRecordingStream>(m_original->fd(), m_status.st_size, encoded(m_realPath));
+    if (!record(*m_stream) || !prove())
         return false;
-    const qint64 limit = m_status.st_size + std::max<qint64>(m_checks.tagBytes, 0) + 64 * 1024
-        + std::min<qint64>(m_status.st_size / 100, 1 << 20);
-    if (m_stream->newLength() > limit)
-        return fail(ZORSafeSave::WriteTooLarge,
-                    QStringLiteral("its tags would make it %1 bytes long, more than the %2 they can take")
-                        .arg(m_stream->newLength())
-                        .arg(limit));
     const bool audioStays = std::equal(m_layout->audio.begin(), m_layout->audio.end(), m_movedAudio.begin(),
                                        [](const Range& before, const Range& after) { return before.start == after.start; });
     if (!audioStays)
         return rewrite();
     if (m_stream->isUnchanged())
-        return check(m_realPath, fd, false);
-    // A folder that takes no journal keeps it in the temporary folder.
-    const bool folderTakesFiles = ::faccessat(AT_FDCWD, encoded(m_folder).constData(), W_OK, AT_EACCESS) == 0;
-    return writeInPlace(folderTakesFiles ? m_folder : QDir::tempPath());
+        return check(m_realPath, m_original->fd(), false);
+    return writeInPlace(journalFolder());
 }
 
 } // namespace
@@ -655,7 +758,7 @@ void ZORSafeSave::recoverFolder(const QString& folder)
         const QString path = folder + QLatin1Char('/') + name;
         QString why;
         if (ZORSaveJournal::isJournalName(name)) {
-            if (!ZORSaveJournal::rollBack(path, &why))
+            if (!ZORSaveJournal::recoverFile(path, &why))
                 qWarning("%s was left alone: %s", qPrintable(path), qPrintable(why));
         } else if (isOurWorkingCopy(folder, name)) {
             ::unlink(encoded(path).constData());
@@ -665,6 +768,7 @@ void ZORSafeSave::recoverFolder(const QString& folder)
 
 void ZORSafeSave::recoverLeftovers()
 {
+    ZORSaveJournal::recoverSlots();
     const QMutexLocker lock(&notedMutex());
     QFile list(notedFoldersPath());
     if (!list.open(QIODevice::ReadWrite))

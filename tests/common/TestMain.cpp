@@ -3,16 +3,18 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-// Every test executable runs headless, with a settings folder of its own.
+// Every test executable runs headless, with settings and state folders of its own.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Tests read the console lines the system writes.
     qputenv("ORRELBY_DEBUG", "1");
     QTemporaryDir config;
-    if (!config.isValid())
+    QTemporaryDir state;
+    if (!config.isValid() || !state.isValid())
         return 2;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,4 +1,5 @@
 #include "engine/save/ZORSafeSave.h"
+#include "engine/save/ZORSaveJournal.h"
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/save/FileSizeLimit.h"
@@ -521,24 +522,59 @@ public:
     StopAt& operator=(const StopAt&) = delete;
 };
 
+// Killed half-way through writing the file: the RIFF size it rewrites is garbage already,
+// and the grown tag is half there.
+void killAfterTheJournal(const Target& target)
+{
+    const StopAt kill(ZORSafeSave::Stage::JournalSynced, [&target](int fd) {
+        ASSERT_EQ(::pwrite(fd, "junk", 4, 4), 4);
+        ASSERT_EQ(::pwrite(fd, "half a tag", 10, target.before.size()), 10);
+    });
+    DQError error;
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Killed", 30000), &error, LargeTags));
+    ASSERT_NE(readBytes(target.path()), target.before);
+}
+
 TEST(SafeSaveRecovery, AJournalLeftByAKilledSaveIsRolledBackAtTheNextStart)
 {
-    Target target("wav-id3.wav");
-    {
-        // Killed half-way through writing the file: the RIFF size it rewrites is garbage
-        // already, and the grown tag is half there.
-        const StopAt kill(ZORSafeSave::Stage::JournalSynced, [&target](int fd) {
-            ASSERT_EQ(::pwrite(fd, "junk", 4, 4), 4);
-            ASSERT_EQ(::pwrite(fd, "half a tag", 10, target.before.size()), 10);
-        });
-        DQError error;
-        EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Killed", 30000), &error, LargeTags));
-    }
-    ASSERT_NE(readBytes(target.path()), target.before);
-    ASSERT_EQ(leftovers(target.folder(), {target.name()}), QStringList{"." + target.name() + ".orrelby-journal"});
+    Target killed("wav-id3.wav");
+    killAfterTheJournal(killed);
+    EXPECT_EQ(leftovers(killed.folder(), {killed.name()}), QStringList()) << "the journal is kept apart from the file";
+
+    // Saves in between neither take the journal's place nor are undone by it.
+    Target saved("wav-id3.wav");
+    DQError error;
+    ASSERT_TRUE(ZORSafeSave::save(saved.path(), saved.expected, tagWriter("Saved", 30000), &error, LargeTags))
+        << error.description.toStdString();
 
     ZORSafeSave::recoverLeftovers();
+    killed.expectUntouched();
+    EXPECT_EQ(titleOf(saved.path()), "Saved");
+    saved.expectAlone();
+}
+
+TEST(SafeSaveRecovery, WithoutItsJournalFolderASaveKeepsTheJournalBesideTheFile)
+{
+    // The journals' folder cannot be made where a file stands.
+    const QTemporaryDir state;
+    ASSERT_TRUE(writeBytes(state.path() + "/Orrelby", "a file"));
+    const QByteArray saved = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+
+    Target target("wav-id3.wav");
+    killAfterTheJournal(target);
+    EXPECT_EQ(leftovers(target.folder(), {target.name()}), QStringList{"." + target.name() + ".orrelby-journal"});
+    ZORSafeSave::recoverLeftovers();
+    qputenv("XDG_STATE_HOME", saved);
     target.expectUntouched();
+}
+
+TEST(SafeSaveJournal, OneSlotServesOneSaveAtATime)
+{
+    ZORSaveJournal first, second;
+    ASSERT_TRUE(first.takeSlot());
+    ASSERT_TRUE(second.takeSlot());
+    EXPECT_NE(first.path(), second.path());
 }
 
 TEST(SafeSaveRecovery, AStaleWorkingCopyIsRemovedAndAUsersLookAlikeIsNot)
