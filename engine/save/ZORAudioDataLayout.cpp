@@ -42,12 +42,6 @@ public:
             value |= quint64(quint8(data[bigEndian ? i : width - 1 - i])) << (8 * (width - 1 - i));
         return value;
     }
-    // Asks for bytes ahead of a walk, whose next step the memory cannot guess.
-    void prefetch(qint64 offset) const
-    {
-        if (offset >= 0 && offset < m_size)
-            __builtin_prefetch(m_data + offset);
-    }
     quint64 be(qint64 offset, int width) const { return number(offset, width, true); }
     quint64 le(qint64 offset, int width) const { return number(offset, width, false); }
 
@@ -169,8 +163,27 @@ bool startsMpegStream(const ByteSource& source, qint64 offset)
 }
 
 constexpr qint64 MpegSearchLimit = 1 << 20;
+constexpr int MpegMarks = 8;
 
-Layout mpegLayout(const ByteSource& source, qint64 from, QString* why)
+// Whether the frames an earlier walk met are still frames of the stream, each followed by
+// the next one, its last one by no other.
+bool stillHoldsMarks(const ByteSource& source, const ZORAudioDataLayout& earlier, int kind)
+{
+    const qint64 end = earlier.audio.first().end;
+    for (qsizetype i = 0; i < earlier.frameMarks.size(); ++i) {
+        const qint64 mark = earlier.frameMarks[i];
+        const auto frame = mpegFrame(source.at(mark, 4));
+        const bool isLast = i == earlier.frameMarks.size() - 1;
+        if (!frame || frame->kind != kind || (mark + frame->length == end) != isLast)
+            return false;
+        const auto next = mpegFrame(source.at(mark + frame->length, 4));
+        if ((next && next->kind == kind) == isLast)
+            return false;
+    }
+    return !earlier.frameMarks.isEmpty();
+}
+
+Layout mpegLayout(const ByteSource& source, qint64 from, QString* why, const ZORAudioDataLayout* earlier)
 {
     qint64 start = from;
     // Junk before the first frame is skipped, up to a limit, as players do.
@@ -180,16 +193,29 @@ Layout mpegLayout(const ByteSource& source, qint64 from, QString* why)
     const auto first = mpegFrame(source.at(start, 4));
     if (!first)
         return damaged(why, QStringLiteral("no MPEG audio frames were found"));
-    qint64 end = start;
+    // Walking thousands of frames takes a while; where the stream starts where it did and
+    // the frames met last time are still there, the file's tags were all that changed.
+    if (earlier && earlier->container == QLatin1String("MPEG") && earlier->audio.size() == 1
+        && earlier->audio.first().start == start && earlier->audio.first().end <= source.size()
+        && stillHoldsMarks(source, *earlier, first->kind))
+        return *earlier;
+    const qint64 step = std::max<qint64>((source.size() - start) / MpegMarks, 1);
+    QList<qint64> marks;
+    qint64 end = start, last = start;
     for (;;) {
         const auto frame = mpegFrame(source.at(end, 4));
         if (!frame || frame->kind != first->kind || end + frame->length > source.size())
             break;
-        // Frames of a stream are about as long as each other.
-        source.prefetch(end + 16 * qint64(frame->length));
+        if (end >= start + step * (marks.size() + 1))
+            marks.append(end);
+        last = end;
         end += frame->length;
     }
-    return layout("MPEG", {{start, end}});
+    if (marks.isEmpty() || marks.last() != last)
+        marks.append(last);
+    ZORAudioDataLayout found = layout("MPEG", {{start, end}});
+    found.frameMarks = marks;
+    return found;
 }
 
 // ---- MP4
@@ -409,7 +435,8 @@ Layout trueAudioLayout(const ByteSource& source, qint64 start, QString* why)
 
 } // namespace
 
-std::optional<ZORAudioDataLayout> ZORAudioDataLayout::of(const char* data, qint64 size, QString* why)
+std::optional<ZORAudioDataLayout> ZORAudioDataLayout::of(const char* data, qint64 size, QString* why,
+                                                         const ZORAudioDataLayout* earlier)
 {
     ByteSource source(data, size);
     if (source.has(0, "RIFF") && source.has(8, "WAVE"))
@@ -433,5 +460,5 @@ std::optional<ZORAudioDataLayout> ZORAudioDataLayout::of(const char* data, qint6
         return layout("Musepack", {{start, size - trailingTagBytes(source)}});
     if (source.has(start, "TTA1"))
         return trueAudioLayout(source, start, why);
-    return mpegLayout(source, start, why);
+    return mpegLayout(source, start, why, earlier);
 }

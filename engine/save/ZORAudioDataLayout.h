@@ -21,8 +21,12 @@ public:
     QList<Range> audio;           // in file order; a save may move each one, never change it
     QList<quint64> chunkOffsets;  // MP4: every entry of every chunk offset table, in file order
     QList<Range> chunkOffsetTables; // MP4: the atoms that hold them
+    QList<qint64> frameMarks;       // MPEG: frames the walk met, spread over the stream, its last one last
 
     // The layout of the file of size bytes at data (mapped, best), or nothing, with why, when
-    // its container is not known or its structure does not hold together.
-    static std::optional<ZORAudioDataLayout> of(const char* data, qint64 size, QString* why);
+    // its container is not known or its structure does not hold together. Given the layout
+    // the same file had before, an MPEG stream that still starts where it did and still holds
+    // the frames met then is not walked again.
+    static std::optional<ZORAudioDataLayout> of(const char* data, qint64 size, QString* why,
+                                                const ZORAudioDataLayout* earlier = nullptr);
 };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
@@ -408,6 +409,38 @@ InPlaceRanges inPlaceRanges(const ZORRecordingStream& stream, int original)
     return ranges;
 }
 
+// The layouts of the files saved since the start, by device and inode, so that saving a file
+// again need not walk all its frames again.
+class LayoutMemory {
+public:
+    std::optional<ZORAudioDataLayout> recall(const struct stat& status) const
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto found = m_layouts.constFind(key(status));
+        return found == m_layouts.cend() ? std::nullopt : std::optional<ZORAudioDataLayout>(*found);
+    }
+    void keep(const struct stat& status, const ZORAudioDataLayout& layout)
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (m_layouts.size() >= Kept)
+            m_layouts.clear();
+        m_layouts.insert(key(status), layout);
+    }
+
+private:
+    static constexpr qsizetype Kept = 256;
+    static QPair<quint64, quint64> key(const struct stat& status) { return {quint64(status.st_dev), quint64(status.st_ino)}; }
+
+    mutable QMutex m_mutex;
+    QHash<QPair<quint64, quint64>, ZORAudioDataLayout> m_layouts;
+};
+
+LayoutMemory& layoutMemory()
+{
+    static LayoutMemory memory;
+    return memory;
+}
+
 // One save: what it writes, what it checks against and where it reports.
 class SaveJob {
 public:
@@ -513,11 +546,14 @@ bool SaveJob::prove()
 {
     QString why;
     {
+        const std::optional<ZORAudioDataLayout> earlier = layoutMemory().recall(m_status);
         const MappedFile mapped(m_original->fd(), m_status.st_size);
-        m_layout = ZORAudioDataLayout::of(mapped.data(), mapped.data() ? m_status.st_size : 0, &why);
+        m_layout = ZORAudioDataLayout::of(mapped.data(), mapped.data() ? m_status.st_size : 0, &why,
+                                          earlier ? &*earlier : nullptr);
     }
     if (!m_layout)
         return fail(ZORSafeSave::AudioDataNotFound, QStringLiteral("its audio data cannot be found (%1)").arg(why));
+    layoutMemory().keep(m_status, *m_layout);
     for (const Range& range : std::as_const(m_layout->audio)) {
         const std::optional<qint64> moved = m_stream->locate(range.start, range.end);
         if (!moved)

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
 #include <taglib/tag.h>
 #include <taglib/tiostream.h>
 
@@ -567,6 +569,35 @@ TEST(SafeSaveRecovery, WithoutItsJournalFolderASaveKeepsTheJournalBesideTheFile)
     ZORSafeSave::recoverLeftovers();
     qputenv("XDG_STATE_HOME", saved);
     target.expectUntouched();
+}
+
+TEST(SafeSaveJournal, KeepsOnlyTheBlocksAWriteChanges)
+{
+    // TagLib writes every metadata block of a FLAC file again, a large picture included.
+    const QTemporaryDir state;
+    const QByteArray saved = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    const QString slotsFolder = ZORSaveJournal::slotsFolder();
+    Target target("flac.flac");
+    {
+        TagLib::FLAC::File file(QFile::encodeName(target.path()).constData());
+        auto* picture = new TagLib::FLAC::Picture;
+        picture->setMimeType("image/png");
+        picture->setData(TagLib::ByteVector(300000, 'p'));
+        file.addPicture(picture);
+        ASSERT_TRUE(file.save());
+    }
+    const ino_t inode = statusOf(target.path()).st_ino;
+
+    DQError error;
+    ASSERT_TRUE(ZORSafeSave::save(target.path(), signatureOf(target.path()), tagWriter("Small change"), &error, LargeTags))
+        << error.description.toStdString();
+    qputenv("XDG_STATE_HOME", saved);
+    EXPECT_EQ(statusOf(target.path()).st_ino, inode);
+    EXPECT_EQ(titleOf(target.path()), "Small change");
+    const QFileInfoList journals = QDir(slotsFolder).entryInfoList(QDir::Files);
+    ASSERT_EQ(journals.size(), 1);
+    EXPECT_LT(journals.first().size(), 64 * 1024);
 }
 
 TEST(SafeSaveJournal, OneSlotServesOneSaveAtATime)

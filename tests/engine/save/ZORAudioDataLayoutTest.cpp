@@ -1,0 +1,103 @@
+#include "engine/save/ZORAudioDataLayout.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <taglib/tbytevectorstream.h>
+#include <taglib/id3v2framefactory.h>
+#include <taglib/mpegfile.h>
+#include <taglib/mpegheader.h>
+
+#include <functional>
+
+// A second save takes the MPEG frame walk up again at the frames the first one met: the
+// layout it finds must be the one a fresh walk finds, or hold all of it.
+
+namespace {
+
+std::optional<ZORAudioDataLayout> layoutOf(const QByteArray& bytes, const ZORAudioDataLayout* earlier = nullptr)
+{
+    QString why;
+    return ZORAudioDataLayout::of(bytes.constData(), bytes.size(), &why, earlier);
+}
+
+// The length of the frame at offset, as TagLib reads its header.
+qint64 frameLength(const QByteArray& bytes, qint64 offset)
+{
+    TagLib::ByteVectorStream stream(TagLib::ByteVector(bytes.constData(), unsigned(bytes.size())));
+    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    return TagLib::MPEG::Header(&file, long(offset), false).frameLength();
+}
+
+struct Change {
+    const char* name;
+    std::function<void(QByteArray& bytes, const ZORAudioDataLayout& before)> apply;
+    bool sameAsAFreshWalk; // else it may hold more than a fresh walk
+};
+
+void PrintTo(const Change& change, std::ostream* os)
+{
+    *os << change.name;
+}
+
+const Change Changes[] = {
+    {"Nothing", [](QByteArray&, const ZORAudioDataLayout&) {}, true},
+    {"ATagByte", [](QByteArray& bytes, const ZORAudioDataLayout&) { bytes[20] = char(bytes[20] ^ 0x20); }, true},
+    {"FramesAddedAfterTheLast",
+     [](QByteArray& bytes, const ZORAudioDataLayout& before) {
+         const qint64 last = before.frameMarks.last();
+         bytes.insert(before.audio.first().end, bytes.mid(last, before.audio.first().end - last).repeated(3));
+     },
+     true},
+    {"ALongerTagInFront",
+     [](QByteArray& bytes, const ZORAudioDataLayout& before) {
+         bytes.insert(before.audio.first().start, QByteArray(128, '\0'));
+         quint32 size = 0;
+         for (int i = 6; i < 10; ++i)
+             size = size << 7 | (quint8(bytes[i]) & 0x7F);
+         size += 128;
+         for (int i = 9; i >= 6; --i, size >>= 7)
+             bytes[i] = char(size & 0x7F);
+     },
+     true},
+    {"TheFrameAfterAMarkBroken",
+     [](QByteArray& bytes, const ZORAudioDataLayout& before) {
+         const qint64 mark = before.frameMarks.first();
+         bytes[mark + frameLength(bytes, mark)] = '\0';
+     },
+     true},
+    {"AFrameBetweenMarksBroken",
+     [](QByteArray& bytes, const ZORAudioDataLayout& before) {
+         const qint64 mark = before.frameMarks.first();
+         const qint64 next = mark + frameLength(bytes, mark);
+         bytes[next + frameLength(bytes, next)] = '\0';
+     },
+     false},
+};
+
+class MpegWalkTakenUpAgain : public ::testing::TestWithParam<Change> {};
+
+TEST_P(MpegWalkTakenUpAgain, FindsWhatAFreshWalkFindsOrMore)
+{
+    QByteArray bytes = testsupport::readBytes(testsupport::fixturePath("mp3-id3v24.mp3"));
+    const std::optional<ZORAudioDataLayout> before = layoutOf(bytes);
+    ASSERT_TRUE(before);
+    ASSERT_GE(before->frameMarks.size(), 2);
+    GetParam().apply(bytes, *before);
+
+    const std::optional<ZORAudioDataLayout> fresh = layoutOf(bytes);
+    const std::optional<ZORAudioDataLayout> again = layoutOf(bytes, &*before);
+    ASSERT_TRUE(fresh && again);
+    ASSERT_EQ(again->audio.size(), 1);
+    if (GetParam().sameAsAFreshWalk) {
+        EXPECT_EQ(again->audio, fresh->audio);
+    } else {
+        EXPECT_EQ(again->audio.first().start, fresh->audio.first().start);
+        EXPECT_GT(again->audio.first().end, fresh->audio.first().end);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, MpegWalkTakenUpAgain, ::testing::ValuesIn(Changes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
