@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
-#include <QThread>
 #include <QThreadPool>
 
 #include <taglib/audioproperties.h>
@@ -305,12 +304,8 @@ private:
 // application's pool, whose threads may be the ones saving.
 QThreadPool& saveThreads()
 {
-    static QThreadPool* const pool = [] {
-        static QThreadPool threads;
-        threads.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
-        return &threads;
-    }();
-    return *pool;
+    static QThreadPool threads;
+    return threads;
 }
 
 // Syncs a file; 0, or the errno the sync failed with.
@@ -419,8 +414,11 @@ public:
         const auto found = m_layouts.constFind(key(status));
         return found == m_layouts.cend() ? std::nullopt : std::optional<ZORAudioDataLayout>(*found);
     }
+    // Only what a walk can take up again is kept.
     void keep(const struct stat& status, const ZORAudioDataLayout& layout)
     {
+        if (layout.frameMarks.isEmpty())
+            return;
         const QMutexLocker lock(&m_mutex);
         if (m_layouts.size() >= Kept)
             m_layouts.clear();
@@ -470,10 +468,10 @@ private:
     bool record(ZORRecordingStream& stream);
     bool prove();
     bool check(const QString& path, int fd, bool wholeLayout) const;
-    QString journalFolder() const;
-    bool writeJournal(const QString& folder);
+    qint64 writeBudget() const;
+    bool writeJournal(const QString& fallbackFolder);
     void dropJournal();
-    bool writeInPlace(const QString& journalFolder);
+    bool writeInPlace(const QString& fallbackFolder = {});
     bool rewrite();
 
     const QString& m_target;
@@ -513,8 +511,7 @@ bool SaveJob::open()
 
 bool SaveJob::record(ZORRecordingStream& stream)
 {
-    const qint64 size = m_status.st_size;
-    const qint64 budget = size + std::max<qint64>(m_checks.tagBytes, 0) + 64 * 1024 + std::min<qint64>(size / 100, 1 << 20);
+    const qint64 budget = writeBudget();
     stream.setBounds(budget, Clock::now() + m_checks.timeLimit);
     DQError stepError;
     bool written = false;
@@ -564,8 +561,7 @@ bool SaveJob::prove()
                             .arg(range.end));
         m_movedAudio.append({*moved, *moved + range.end - range.start});
     }
-    const qint64 limit = m_status.st_size + std::max<qint64>(m_checks.tagBytes, 0) + 64 * 1024
-        + std::min<qint64>(m_status.st_size / 100, 1 << 20);
+    const qint64 limit = writeBudget();
     if (m_stream->newLength() > limit)
         return fail(ZORSafeSave::WriteTooLarge,
                     QStringLiteral("its tags would make it %1 bytes long, more than the %2 they can take")
@@ -617,18 +613,24 @@ bool SaveJob::check(const QString& path, int fd, bool wholeLayout) const
     return true;
 }
 
-// A folder that takes no journal keeps it in the temporary folder.
-QString SaveJob::journalFolder() const
+// The most TagLib may write, and the longest the file may grow: its old size, the new tag
+// bytes and some slack.
+qint64 SaveJob::writeBudget() const
 {
-    return ::faccessat(AT_FDCWD, encoded(m_folder).constData(), W_OK, AT_EACCESS) == 0 ? m_folder : QDir::tempPath();
+    const qint64 size = m_status.st_size;
+    return size + std::max<qint64>(m_checks.tagBytes, 0) + 64 * 1024 + std::min<qint64>(size / 100, 1 << 20);
 }
 
-// Writes and syncs the journal of an in-place write, in a slot or else in the folder given;
-// errno tells why it failed.
-bool SaveJob::writeJournal(const QString& folder)
+// Writes and syncs the journal of an in-place write, in a slot or else beside the file (in
+// fallbackFolder when given, or the temporary folder where the file's folder takes no new
+// file); errno tells why it failed.
+bool SaveJob::writeJournal(const QString& fallbackFolder)
 {
     m_journal = std::make_shared<ZORSaveJournal>();
     if (!m_journal->takeSlot()) {
+        QString folder = fallbackFolder;
+        if (folder.isEmpty())
+            folder = ::faccessat(AT_FDCWD, encoded(m_folder).constData(), W_OK, AT_EACCESS) == 0 ? m_folder : QDir::tempPath();
         noteFolder(folder);
         if (!m_journal->create(folder + QLatin1Char('/') + ZORSaveJournal::nameFor(QFileInfo(m_realPath).fileName())))
             return false;
@@ -647,7 +649,7 @@ void SaveJob::dropJournal()
     });
 }
 
-bool SaveJob::writeInPlace(const QString& journalFolder)
+bool SaveJob::writeInPlace(const QString& fallbackFolder)
 {
     m_ranges = inPlaceRanges(*m_stream, m_original->fd());
     const qint64 oldLength = m_status.st_size;
@@ -659,7 +661,7 @@ bool SaveJob::writeInPlace(const QString& journalFolder)
         return failWithErrno(QStringLiteral("while opening it for writing"));
     if (now.st_dev != m_status.st_dev || now.st_ino != m_status.st_ino || now.st_size != m_status.st_size)
         return fail(ESTALE, QStringLiteral("it was changed by something else while it was being saved"));
-    if (!writeJournal(journalFolder)) {
+    if (!writeJournal(fallbackFolder)) {
         const int code = errno;
         m_journal->discard();
         errno = code;
@@ -739,7 +741,7 @@ bool SaveJob::run()
         return rewrite();
     if (m_stream->isUnchanged())
         return check(m_realPath, m_original->fd(), false);
-    return writeInPlace(journalFolder());
+    return writeInPlace();
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 
 #include <cerrno>
 #include <cstring>
@@ -67,11 +66,9 @@ QString slotPath(int index)
 // Opens a slot and locks it for this save; -1 when another save holds it.
 int lockSlot(int index)
 {
-    static QMutex folderMade;
     const QByteArray path = QFile::encodeName(slotPath(index));
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0 && errno == ENOENT) {
-        const QMutexLocker lock(&folderMade);
         QDir().mkpath(ZORSaveJournal::slotsFolder());
         fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     }
@@ -264,9 +261,12 @@ void ZORSaveJournal::discard()
 
 void ZORSaveJournal::release()
 {
-    struct stat status {};
-    if (m_slot && (::fdatasync(m_fd) != 0 || (::fstat(m_fd, &status) == 0 && status.st_size > KeptSlotSize && ::ftruncate(m_fd, 0) != 0)))
-        qWarning("A save journal could not be let go: %s", std::strerror(errno));
+    if (m_slot) {
+        struct stat status {};
+        const bool large = ::fstat(m_fd, &status) == 0 && status.st_size > KeptSlotSize;
+        if (::fdatasync(m_fd) != 0 || (large && ::ftruncate(m_fd, 0) != 0))
+            qWarning("A save journal could not be let go: %s", std::strerror(errno));
+    }
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
