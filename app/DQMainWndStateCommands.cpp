@@ -15,11 +15,6 @@ bool DQMainWndStateCommands::hasPendingWrite(const ZORAudioFilePtr& file)
     return file->isDirty() || file->encodingChanged();
 }
 
-qint64 DQMainWndStateCommands::pendingCount(const Files& files)
-{
-    return std::count_if(files.cbegin(), files.cend(), &hasPendingWrite);
-}
-
 qint64 DQMainWndStateCommands::hiddenPendingCount(const Files& library, const Files& shown)
 {
     return std::count_if(library.cbegin(), library.cend(), [&shown](const ZORAudioFilePtr& file) {

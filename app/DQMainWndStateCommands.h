@@ -24,7 +24,6 @@ public:
     static qint64 dirtyCount(const Files& files);
     // Files that a save would write: changed values or a pending write.
     static bool hasPendingWrite(const ZORAudioFilePtr& file);
-    static qint64 pendingCount(const Files& files);
     // Files with a pending write in the library that the shown list leaves out.
     static qint64 hiddenPendingCount(const Files& library, const Files& shown);
     static DQMainButtonState buttonStateFor(bool hasFile, qsizetype selectedCount, qint64 dirtyCount);

@@ -1126,7 +1126,7 @@ bool MainWndController::appShouldTerminate() const
     qCDebug(DQLog).noquote() << "filter items :" << paths;
     for (const ZORAudioFilePtr& file : files) {
         qCDebug(DQLog).noquote() << "filter items : enter...";
-        if (file->isDirty() || file->encodingChanged()) {
+        if (DQMainWndStateCommands::hasPendingWrite(file)) {
             qCDebug(DQLog).noquote() << "filter items : enter...111";
             return false;
         }
