@@ -29,6 +29,18 @@ QMessageBox::Icon iconOf(DQPromptRequest::Style style)
     return QMessageBox::Warning;
 }
 
+// A dialog modal to its window (to the application without one) that deletes itself once closed
+// and answers done with the chosen paths, or with none when cancelled.
+QFileDialog* pathsDialog(QWidget* parent, const QString& title, std::function<void(const QStringList&)> done)
+{
+    auto* dialog = new QFileDialog(parent, title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [done](const QStringList& paths) { done(paths); });
+    QObject::connect(dialog, &QFileDialog::rejected, dialog, [done] { done({}); });
+    return dialog;
+}
+
 } // namespace
 
 DQPrompter& DQPrompter::current()
@@ -79,16 +91,12 @@ int DQPrompter::runWarning(const QString& message, const QString& informative, c
 void DQPrompter::chooseFolders(QWidget* parent, std::function<void(const QStringList&)> done)
 {
     // The native and static dialogs pick one folder only; this one takes several.
-    auto* dialog = new QFileDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QFileDialog* dialog = pathsDialog(parent, QString(), std::move(done));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     for (auto* view : dialog->findChildren<QAbstractItemView*>())
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [done](const QStringList& folders) { done(folders); });
-    QObject::connect(dialog, &QFileDialog::rejected, dialog, [done] { done({}); });
     dialog->open();
 }
 
@@ -109,13 +117,9 @@ void DQPrompter::chooseFiles(QWidget* parent, const QString& message, const QStr
     QStringList patterns;
     for (const QString& extension : extensions)
         patterns << QStringLiteral("*.") + extension;
-    auto* dialog = new QFileDialog(parent, message);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    QFileDialog* dialog = pathsDialog(parent, message, std::move(done));
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilter(patterns.join(u' '));
-    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [done](const QStringList& files) { done(files); });
-    QObject::connect(dialog, &QFileDialog::rejected, dialog, [done] { done({}); });
     dialog->open();
 }
 

@@ -1,6 +1,7 @@
 #include "app/DQArtworkSettingViewCtl.h"
 
-#include "app/MainWndBuilder.h"
+#include "app/controls/DQThemeIcon.h"
+#include "app/controls/ZORExtension.h"
 #include "online/DQCoverItemMaker.h"
 #include "online/DQMusicAutoTagOperation.h"
 #include "platform/core/DQLocalizedString.h"
@@ -13,12 +14,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-namespace {
-
-const QString kTrimLRCTime = QStringLiteral("TrimLRCTime");
-
-} // namespace
-
 DQArtworkSettingViewCtl::DQArtworkSettingViewCtl(QObject* parent)
     : QObject(parent)
 {
@@ -28,7 +23,7 @@ DQArtworkSettingViewCtl::~DQArtworkSettingViewCtl() = default;
 
 QIcon DQArtworkSettingViewCtl::toolbarItemImage() const
 {
-    return MainWndBuilder::icon(QStringLiteral("network-workgroup"));
+    return DQThemeIcon(QStringLiteral("network-workgroup"));
 }
 
 QString DQArtworkSettingViewCtl::toolbarItemLabel() const
@@ -71,7 +66,7 @@ void DQArtworkSettingViewCtl::awakeFromNib()
     const qint64 option = defaults.integerForKey(DQArtWorkDownloadOptionsKey);
     if (QAbstractButton* cell = m_mtrixArtworkOption->button(int(option)))
         cell->setChecked(true);
-    m_chkTrim->setChecked(defaults.boolForKey(kTrimLRCTime));
+    m_chkTrim->setChecked(defaults.boolForKey(DQTrimLRCTimeKey));
     m_chkIDAlbumCover->setChecked(defaults.boolForKey(DQIdentifyAlbumCoverKey));
     m_chkIDLyric->setChecked(defaults.boolForKey(DQIdentifyLyricKey));
 }
@@ -84,7 +79,7 @@ bool DQArtworkSettingViewCtl::commitEditing()
     // A stored value no cell stands for stays until the user picks a cell.
     if (m_mtrixArtworkOption->checkedId() >= 0)
         defaults.setInteger(DQArtWorkDownloadOptionsKey, m_mtrixArtworkOption->checkedId());
-    defaults.setBool(kTrimLRCTime, m_chkTrim->isChecked());
+    defaults.setBool(DQTrimLRCTimeKey, m_chkTrim->isChecked());
     defaults.setBool(DQIdentifyAlbumCoverKey, m_chkIDAlbumCover->isChecked());
     defaults.setBool(DQIdentifyLyricKey, m_chkIDLyric->isChecked());
     defaults.synchronize();

@@ -1,7 +1,7 @@
 #include "app/DQCustomListViewCtl.h"
 
-#include "app/MainWndBuilder.h"
 #include "app/controls/DQAppNotifications.h"
+#include "app/controls/DQThemeIcon.h"
 #include "Editor/DQItemsListCustomMgr.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/NotificationCenter.h"
@@ -41,7 +41,7 @@ DQCustomListViewCtl::~DQCustomListViewCtl() = default;
 
 QIcon DQCustomListViewCtl::toolbarItemImage() const
 {
-    return MainWndBuilder::icon(QStringLiteral("view-list-details"));
+    return DQThemeIcon(QStringLiteral("view-list-details"));
 }
 
 QString DQCustomListViewCtl::toolbarItemLabel() const

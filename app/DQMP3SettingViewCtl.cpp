@@ -1,5 +1,6 @@
 #include "app/DQMP3SettingViewCtl.h"
 
+#include "app/controls/DQThemeIcon.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
@@ -28,7 +29,7 @@ DQMP3SettingViewCtl::~DQMP3SettingViewCtl() = default;
 
 QIcon DQMP3SettingViewCtl::toolbarItemImage() const
 {
-    return QIcon::fromTheme(QStringLiteral("preferences-system"));
+    return DQThemeIcon(QStringLiteral("preferences-system"));
 }
 
 QString DQMP3SettingViewCtl::toolbarItemLabel() const

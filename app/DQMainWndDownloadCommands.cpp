@@ -5,14 +5,12 @@
 #include "online/DQLyricRequestModel.h"
 #include "online/OnlineAlbumImgLRCFetcher.h"
 #include "platform/Http/HttpClient.h"
+#include "platform/core/DQLog.h"
 #include "platform/core/Dispatch.h"
 
-#include <QDebug>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QUrl>
-
-#include <mutex>
 
 using platform::Dispatch::mainAsync;
 
@@ -108,8 +106,7 @@ void DQMainWndDownloadCommands::run(const Job& job, const Hooks& hooks)
 void DQMainWndDownloadCommands::setAlbumWithImgUrl(const QString& urlStr, const ZORAudioFilePtr& file,
                                                    const std::atomic<bool>* canceled, const Hooks& hooks)
 {
-    if (!urlStr.isEmpty())
-        qDebug().noquote() << "...setAlbumWithImgUrl : urlStr :" << urlStr;
+    qCDebug(DQLog).noquote() << "...setAlbumWithImgUrl : urlStr :" << urlStr;
     // A PNG cover is typed as PNG, never labelled JPEG.
     const ZORAudioAlbumImgItemPtr cover = DQCoverItemMaker::downloadFrontCover(QUrl(urlStr), canceled);
     if (!cover)
@@ -122,9 +119,9 @@ void DQMainWndDownloadCommands::setAlbumWithImgUrl(const QString& urlStr, const 
 
 std::optional<QString> DQMainWndDownloadCommands::fetchLyric(const Entry& entry, const std::atomic<bool>& canceled)
 {
+    // The lyric is written before done is released and read only after done is seen.
     struct Answer {
         std::atomic<bool> done{false};
-        std::mutex mutex;
         std::optional<QString> lyric;
     };
     auto answer = std::make_shared<Answer>();
@@ -133,21 +130,20 @@ std::optional<QString> DQMainWndDownloadCommands::fetchLyric(const Entry& entry,
     model->requestWithCompletion([answer](const DQError* error, const QString& text) {
         if (!error && !text.isEmpty()) {
             const QString trimmed = ZORExtension::trimUselessInfoInLRC(text).value_or(QString());
-            std::lock_guard lock(answer->mutex);
             if (!trimmed.isEmpty())
                 answer->lyric = trimmed;
         }
-        answer->done = true;
+        answer->done.store(true, std::memory_order_release);
     });
     // Bounded, and a cancel ends the wait at once instead of after the request.
     QElapsedTimer waited;
     waited.start();
-    while (!answer->done && !canceled && waited.elapsed() < lyricWaitLimitMs())
+    const auto done = [&answer] { return answer->done.load(std::memory_order_acquire); };
+    while (!done() && !canceled && waited.elapsed() < lyricWaitLimitMs())
         QThread::msleep(kWaitSliceMs);
-    if (!answer->done) {
+    if (!done()) {
         mainAsync([model] { model->cancel(); });
         return std::nullopt;
     }
-    std::lock_guard lock(answer->mutex);
     return answer->lyric;
 }

@@ -1,6 +1,6 @@
 #include "app/DQTagMapViewCtl.h"
 
-#include "app/MainWndBuilder.h"
+#include "app/controls/DQThemeIcon.h"
 #include "app/controls/ZORExtension.h"
 #include "engine/ZORTagMap.h"
 #include "platform/core/DQLocalizedString.h"
@@ -53,7 +53,7 @@ DQTagMapViewCtl::~DQTagMapViewCtl() = default;
 
 QIcon DQTagMapViewCtl::toolbarItemImage() const
 {
-    return MainWndBuilder::icon(QStringLiteral("x-office-spreadsheet"));
+    return DQThemeIcon(QStringLiteral("x-office-spreadsheet"));
 }
 
 QString DQTagMapViewCtl::toolbarItemLabel() const

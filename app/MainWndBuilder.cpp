@@ -3,6 +3,7 @@
 #include "app/controls/DQPathControl.h"
 #include "app/controls/DQStatusTipsLabel.h"
 #include "app/controls/DQTextEncodings.h"
+#include "app/controls/DQThemeIcon.h"
 
 #include "DQUIKit/DQSegmentedControl.h"
 #include "DQUIKit/MyStyledView.h"
@@ -10,7 +11,6 @@
 
 #include <QActionGroup>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -21,8 +21,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -51,11 +49,6 @@ MainWndBuilder::MainWndBuilder(QMainWindow* window, QObject* context)
     : m_window(window)
     , m_context(context)
 {
-}
-
-QIcon MainWndBuilder::icon(const QString& name)
-{
-    return QIcon::fromTheme(name, QIcon(QStringLiteral(":/icons/%1.png").arg(name)));
 }
 
 void MainWndBuilder::buildWindow()
@@ -248,12 +241,10 @@ void MainWndBuilder::applyCommand(QAction* item, const MainWndCommand& command)
     if (!command.shortcut.isEmpty())
         item->setShortcut(command.shortcut);
     if (!command.icon.isEmpty())
-        item->setIcon(icon(command.icon));
+        item->setIcon(DQThemeIcon(command.icon));
     item->setToolTip(command.tip.isEmpty() ? command.title : command.tip);
-    if (command.handler)
-        QObject::connect(item, &QAction::triggered, m_context, command.handler);
-    else
-        m_unavailableItems.append(item);
+    Q_ASSERT(command.handler);
+    QObject::connect(item, &QAction::triggered, m_context, command.handler);
 }
 
 QAction* MainWndBuilder::addMenuItem(const QString& menuTitle, const MainWndCommand& command)
@@ -290,13 +281,10 @@ void MainWndBuilder::setBottomSegment(int segment, const MainWndCommand& command
 {
     QToolButton* button = m_ui.segmentCtl->segmentButton(segment);
     button->setObjectName(command.action);
-    m_ui.segmentCtl->setImage(icon(command.icon), segment);
+    m_ui.segmentCtl->setImage(DQThemeIcon(command.icon), segment);
     button->setToolTip(command.tip.isEmpty() ? command.title : command.tip);
+    Q_ASSERT(command.handler);
     m_segmentHandlers[segment] = command.handler;
-    if (!command.handler) {
-        m_unavailableWidgets.append(button);
-        button->setEnabled(false);
-    }
 }
 
 void MainWndBuilder::bindButton(QToolButton* button, const MainWndCommand& command)
@@ -305,14 +293,12 @@ void MainWndBuilder::bindButton(QToolButton* button, const MainWndCommand& comma
     if (!command.title.isEmpty())
         button->setText(command.title);
     if (!command.icon.isEmpty()) {
-        button->setIcon(icon(command.icon));
+        button->setIcon(DQThemeIcon(command.icon));
         button->setToolButtonStyle(command.title.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     }
     button->setToolTip(command.tip.isEmpty() ? command.title : command.tip);
-    if (command.handler)
-        QObject::connect(button, &QToolButton::clicked, m_context, command.handler);
-    else
-        m_unavailableWidgets.append(button);
+    Q_ASSERT(command.handler);
+    QObject::connect(button, &QToolButton::clicked, m_context, command.handler);
 }
 
 QAction* MainWndBuilder::menuItem(const QString& action) const
@@ -322,19 +308,4 @@ QAction* MainWndBuilder::menuItem(const QString& action) const
             return item;
     }
     return nullptr;
-}
-
-bool MainWndBuilder::isUnavailable(const QObject* item) const
-{
-    const auto same = [item](const QObject* other) { return other == item; };
-    return std::any_of(m_unavailableItems.cbegin(), m_unavailableItems.cend(), same)
-           || std::any_of(m_unavailableWidgets.cbegin(), m_unavailableWidgets.cend(), same);
-}
-
-void MainWndBuilder::disableUnavailable() const
-{
-    for (QAction* item : m_unavailableItems)
-        item->setEnabled(false);
-    for (QWidget* widget : m_unavailableWidgets)
-        widget->setEnabled(false);
 }

@@ -13,7 +13,6 @@ class DQSegmentedControl;
 class DQStatusTipsLabel;
 class MyStyledView;
 class QAction;
-class QIcon;
 class QLabel;
 class QMainWindow;
 class QMenu;
@@ -30,7 +29,6 @@ struct MainWndCommand {
     // The action name, also the item's object name (menu validation and tests find it by it).
     QString action;
     QString title;
-    // None: the part behind it is not built yet, and the item stays disabled.
     std::function<void()> handler;
     QKeySequence shortcut = {};
     // A name of the desktop's icon theme; the bundled picture of that name stands in.
@@ -106,17 +104,12 @@ public:
 
     const QList<QAction*>& validatedItems() const { return m_validatedItems; }
     QAction* menuItem(const QString& action) const;
-    // Whether a control stands for a part that is not built yet.
-    bool isUnavailable(const QObject* item) const;
-    // Disables again what is not built yet, after a wider enable.
-    void disableUnavailable() const;
 
     // The encoding menu: Reset, the default encoding, then one submenu per group of names.
     QMenu* buildEncodingMenu(const std::function<void(const QString& name)>& choose, const std::function<void()>& reset);
     // Marks the chosen name in the menu; Reset is offered only away from the default.
     static void checkEncodingMenu(QMenu* menu, const QString& chosen);
 
-    static QIcon icon(const QString& name);
     static constexpr int BottomBarHeight = 36;
     static constexpr int BottomSegmentCount = 7;
 
@@ -131,7 +124,5 @@ private:
     QObject* m_context;
     MainWndWidgets m_ui;
     QList<QAction*> m_validatedItems;
-    QList<QAction*> m_unavailableItems;
-    QList<QWidget*> m_unavailableWidgets;
     QList<std::function<void()>> m_segmentHandlers;
 };

@@ -41,14 +41,13 @@
 #include "online/DQMusicAutoTagManager.h"
 #include "online/DQMusicBrainzSearchWndCtl.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/DQLog.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDebug>
 #include <QDialog>
 #include <QPainter>
 #include <QLabel>
@@ -60,7 +59,6 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QThread>
 #include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
@@ -685,8 +683,6 @@ void MainWndController::updateTabBtnsStatus()
 
 bool MainWndController::validateUserInterfaceItem(const QAction* item) const
 {
-    if (m_builder->isUnavailable(item))
-        return false;
     if (kAlwaysEnabledActions.contains(item->objectName()))
         return true;
     return m_libViewCtl && !m_libViewCtl->aryItems().isEmpty();
@@ -715,7 +711,7 @@ void MainWndController::registUserDefaults()
 {
     const QString renameFolder = QStringLiteral("%1/Music/%2").arg(GlobalFun::RealHomeDirectory(), DQAppDisplayName);
     platform::UserDefaults::standard().registerDefaults({
-        {QStringLiteral("TrimLRCTime"), false},
+        {DQTrimLRCTimeKey, false},
         {QStringLiteral("IdentifyAlbumCoverKey"), true},
         {QStringLiteral("IdentifyLyricKey"), true},
         {QStringLiteral("PopLRCWnd"), qint64(1)},
@@ -792,7 +788,6 @@ QMenu* MainWndController::prepareEncodingMenu()
     if (!m_encodingMenu) {
         m_encodingMenu = m_builder->buildEncodingMenu([this](const QString& name) { ecodingMenuItemDown(name); },
                                                       [this] { ResetEncodingDown(); });
-        m_resetEncodingItem = m_encodingMenu->actions().constFirst();
         return m_encodingMenu;
     }
     MainWndBuilder::checkEncodingMenu(m_encodingMenu, ui().btnEncoding->text());
@@ -812,7 +807,9 @@ void MainWndController::ecodingMenuItemDown(const QString& title)
 
 void MainWndController::ResetEncodingDown()
 {
-    qCDebug(DQLog).noquote() << "reset down:" << m_resetEncodingItem;
+    // The sender is the menu's Reset item, none before the menu was first shown.
+    const QAction* sender = m_encodingMenu ? m_encodingMenu->actions().constFirst() : nullptr;
+    qCDebug(DQLog).noquote() << "reset down:" << sender;
     ui().btnEncoding->setText(gDefaultEncodingName());
     confirmEncoding();
 }
@@ -833,22 +830,18 @@ void MainWndController::flushEditPanelWithEncodeChange()
 
 // State, status line and refresh.
 
-DQMainButtonState MainWndController::buttonStateFor(bool hasFile, qsizetype selectedCount, qint64 dirtyCount)
-{
-    return DQMainWndStateCommands::buttonStateFor(hasFile, selectedCount, dirtyCount);
-}
-
 void MainWndController::flushMainButtonState(const ZORAudioFilePtr& file)
 {
     const qsizetype selected = selectedFiles().size();
-    const DQMainButtonState state = buttonStateFor(file != nullptr, selected, file ? getLibraryDirtyCount() : 0);
-    setItemEnabled(ui().removeFiles, state.hasFile);
+    const DQMainButtonState state =
+        DQMainWndStateCommands::buttonStateFor(file != nullptr, selected, file ? getLibraryDirtyCount() : 0);
+    ui().removeFiles->setEnabled(state.hasFile);
     for (QAction* item : {ui().cloudTbItem, ui().actionsTbItem, ui().saveAllTbItem})
-        setItemEnabled(item, state.hasFile);
-    setItemEnabled(ui().restoreAllTbItem, state.restoreEnabled);
-    setItemEnabled(ui().btnRestoreCurrent, state.restoreEnabled);
-    setItemEnabled(ui().btnClearTagCurrent, state.hasFile);
-    setItemEnabled(ui().btnSaveCurrent, state.hasFile);
+        item->setEnabled(state.hasFile);
+    ui().restoreAllTbItem->setEnabled(state.restoreEnabled);
+    ui().btnRestoreCurrent->setEnabled(state.restoreEnabled);
+    ui().btnClearTagCurrent->setEnabled(state.hasFile);
+    ui().btnSaveCurrent->setEnabled(state.hasFile);
     ui().pathControl->setVisible(state.showPathControl);
     ui().topStatusLabel->setVisible(!state.showPathControl);
     if (!file) {
@@ -864,7 +857,7 @@ void MainWndController::flushMainButtonState(const ZORAudioFilePtr& file)
 
 void MainWndController::flushEditPanelWithItem(const ZORAudioFilePtr& file)
 {
-    Q_ASSERT(QThread::currentThread() == qApp->thread());
+    Q_ASSERT(platform::Dispatch::isMainThread());
     flushMainButtonState(file);
     if (m_libViewCtl)
         miniPlayerViewCtl()->flushPanelWithItem(file);
@@ -880,11 +873,6 @@ void MainWndController::flushSummaryWindow(const ZORAudioFilePtr& file)
 {
     if (m_summaryWndCtl && m_summaryWndCtl->window()->isVisible())
         m_summaryWndCtl->summaryViewCtl()->flushWithAudioFile(file);
-}
-
-bool MainWndController::allFilesIsM4a(const QList<ZORAudioFilePtr>& files)
-{
-    return DQTagPanelRegistry::allFilesIsM4a(files);
 }
 
 void MainWndController::updateBottomTipsLbl()
@@ -1175,8 +1163,6 @@ void MainWndController::libraryDidSelectObj(DQLibraryViewController*, const ZORA
 {
     flushEditPanelWithItem(file);
     updateBottomTipsLbl();
-    // The library enables its segments by the selection; what is not built stays off.
-    m_builder->disableUnavailable();
 }
 
 void MainWndController::libraryContentDidChanged(DQLibraryViewController*)
@@ -1187,10 +1173,9 @@ void MainWndController::libraryContentDidChanged(DQLibraryViewController*)
     flushEditPanelWithItem(selectedFile());
     updateBottomTipsLbl();
     const bool several = m_libViewCtl->aryItems().size() > 1;
-    setItemEnabled(ui().btnPrevFile, several);
-    setItemEnabled(ui().btnNextFile, several);
+    ui().btnPrevFile->setEnabled(several);
+    ui().btnNextFile->setEnabled(several);
     validateMenuItems();
-    m_builder->disableUnavailable();
 }
 
 // Saving and the file commands.
@@ -1209,7 +1194,7 @@ bool MainWndController::isAnyApplyallSelected() const
 void MainWndController::flushApplyAllAttrib()
 {
     // The save job waits on the main queue for this merge; the shown list changes only here.
-    Q_ASSERT(QThread::currentThread() == qApp->thread());
+    Q_ASSERT(platform::Dispatch::isMainThread());
     const QList<ZORAudioFilePtr> selected = selectedFiles();
     const QList<ZORAudioFilePtr> shown = shownFiles();
     DQMainWndFileCommands::flushApplyAllAttrib(m_panels.applyAllRecords(DQApplyAllTarget::Tags, selected),

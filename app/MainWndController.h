@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/DQMainWndDownloadCommands.h"
-#include "app/DQMainWndStateCommands.h"
 #include "app/DQTagPanelRegistry.h"
 #include "app/MainWndBuilder.h"
 #include "Editor/DQCustomTagsViewCtl.h"
@@ -178,15 +177,11 @@ public:
     // State, status line and refresh.
     void flushMainButtonState(const ZORAudioFilePtr& file);
     void flushEditPanelWithItem(const ZORAudioFilePtr& file) override;
-    static bool allFilesIsM4a(const QList<ZORAudioFilePtr>& files);
     void updateBottomTipsLbl();
     void postBottomNotification(const QString& text);
     void customTagsClicked() { setSelectedTabItemIndex(3); }
     qint64 getLibraryDirtyCount() const;
-    static DQMainButtonState buttonStateFor(bool hasFile, qsizetype selectedCount, qint64 dirtyCount);
     bool bDownloadCanceled() const { return *m_bDownloadCanceled; }
-    // Whether a control stands for a part that is not built yet: it then stays disabled.
-    bool isUnavailable(const QObject* item) const { return m_builder->isUnavailable(item); }
 
     // Files.
     void loadMediasWithPaths(const QStringList& paths, qint32 index);
@@ -301,11 +296,6 @@ private:
     void placeBottomPanels(QWidget* generalContainer, QWidget* rightContainer);
     void clampDivider(QSplitter* splitView);
     void moveDivider(QSplitter* splitView, double position);
-    template <class T>
-    void setItemEnabled(T* item, bool enabled)
-    {
-        item->setEnabled(enabled && !m_builder->isUnavailable(item));
-    }
     bool eventFilter(QObject* watched, QEvent* event) override;
     QList<ZORAudioFilePtr> shownFiles() const;
     QList<ZORAudioFilePtr> selectedFiles() const;
@@ -325,7 +315,6 @@ private:
     DQLyricsViewController* m_lyricViewCtl = nullptr;
     DQLoadingWndCtl* m_loadWndCtl = nullptr;
     QMenu* m_encodingMenu = nullptr;
-    QAction* m_resetEncodingItem = nullptr;
     std::vector<platform::ScopedObserver> m_observers;
     bool m_terminationConfirmed = false;
     // Shared with the running job, which may end after the window.

@@ -22,9 +22,10 @@ namespace {
 std::atomic<std::shared_ptr<const QString>> currentEncoding{std::make_shared<const QString>(QStringLiteral("UTF-8"))};
 
 const QString bShowSaveAllTip = QStringLiteral("bShowSaveAllTip");
-const QString TrimLRCTime = QStringLiteral("TrimLRCTime");
 
 } // namespace
+
+const QString DQTrimLRCTimeKey = QStringLiteral("TrimLRCTime");
 
 QString gEncoding()
 {
@@ -84,7 +85,7 @@ void ZORExtension::promptForSaveAllCheckboxClick()
 
 std::optional<QString> ZORExtension::trimUselessInfoInLRC(const std::optional<QString>& text)
 {
-    if (!platform::UserDefaults::standard().boolForKey(TrimLRCTime) || !text || text->isEmpty())
+    if (!platform::UserDefaults::standard().boolForKey(DQTrimLRCTimeKey) || !text || text->isEmpty())
         return text;
     QString cleaned = *text;
     for (;;) {

@@ -11,6 +11,9 @@ class ZORAudioFile;
 QString gEncoding();
 void setGEncoding(const QString& encodingName);
 
+// The setting that takes the time tags out of downloaded lyrics.
+extern const QString DQTrimLRCTimeKey;
+
 // The application's own helpers beside the base library's toolbox.
 class ZORExtension {
 public:
@@ -26,7 +29,7 @@ public:
     // The one-time tip that apply-to-all values are written by Save; not shown again once the
     // user ticked "Do not show next time" (the setting "bShowSaveAllTip" then holds NO).
     static void promptForSaveAllCheckboxClick();
-    // With the setting "TrimLRCTime" on, every bracketed span (time and header tags) taken out
+    // With the setting DQTrimLRCTimeKey on, every bracketed span (time and header tags) taken out
     // and the ends trimmed; otherwise the text as given.
     static std::optional<QString> trimUselessInfoInLRC(const std::optional<QString>& text);
     // The name of a key's named setter, "set" and the key with its first letter upper-cased

@@ -1,4 +1,6 @@
 #include "app/DQAppInterfaceBridgeImp.h"
+#include "app/DQMainWndStateCommands.h"
+#include "app/DQTagPanelRegistry.h"
 #include "app/controls/DQAppNotifications.h"
 #include "app/controls/DQFRResultItem.h"
 #include "app/controls/DQPathControl.h"
@@ -176,9 +178,9 @@ TEST_F(MainWindowTest, TVTabRefusesFilesOutsideTheMP4Family)
     // Selecting an MP3 file while the TV tab is shown goes back to the first tab.
     selectRows({0});
     EXPECT_EQ(main->selectedTabItemIndex(), 0);
-    EXPECT_TRUE(MainWndController::allFilesIsM4a({file(1)}));
-    EXPECT_FALSE(MainWndController::allFilesIsM4a({file(1), file(0)}));
-    EXPECT_FALSE(MainWndController::allFilesIsM4a({}));
+    EXPECT_TRUE(DQTagPanelRegistry::allFilesIsM4a({file(1)}));
+    EXPECT_FALSE(DQTagPanelRegistry::allFilesIsM4a({file(1), file(0)}));
+    EXPECT_FALSE(DQTagPanelRegistry::allFilesIsM4a({}));
 }
 
 TEST_F(MainWindowTest, ArtworkAndCustomTagsReachEveryShownFileThroughApplyToAll)
@@ -252,11 +254,11 @@ TEST_F(MainWindowTest, SelectionDrivesThePathAndTheTopText)
 
 TEST_F(MainWindowTest, ButtonRulesFollowSelectionAndDirtyCount)
 {
-    EXPECT_FALSE(MainWndController::buttonStateFor(false, 0, 3).restoreEnabled);
-    EXPECT_TRUE(MainWndController::buttonStateFor(true, 1, 1).restoreEnabled);
-    EXPECT_FALSE(MainWndController::buttonStateFor(true, 1, 0).restoreEnabled);
-    EXPECT_TRUE(MainWndController::buttonStateFor(true, 1, 0).showPathControl);
-    EXPECT_FALSE(MainWndController::buttonStateFor(true, 2, 0).showPathControl);
+    EXPECT_FALSE(DQMainWndStateCommands::buttonStateFor(false, 0, 3).restoreEnabled);
+    EXPECT_TRUE(DQMainWndStateCommands::buttonStateFor(true, 1, 1).restoreEnabled);
+    EXPECT_FALSE(DQMainWndStateCommands::buttonStateFor(true, 1, 0).restoreEnabled);
+    EXPECT_TRUE(DQMainWndStateCommands::buttonStateFor(true, 1, 0).showPathControl);
+    EXPECT_FALSE(DQMainWndStateCommands::buttonStateFor(true, 2, 0).showPathControl);
 }
 
 TEST_F(MainWindowTest, EncodingChoiceMarksShownFilesAndRedecodes)
