@@ -15,14 +15,18 @@ bool isLatin1(const QString& text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
 }
 
+qsizetype skipSign(const QString& text, qsizetype i)
+{
+    return i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-') ? i + 1 : i;
+}
+
 // Skips white space (line ends included) and an optional sign; answers whether it was a minus.
 bool skipToDigits(const QString& text, qsizetype& i)
 {
     while (i < text.size() && text.at(i).isSpace())
         ++i;
     const bool negative = i < text.size() && text.at(i) == u'-';
-    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+'))
-        ++i;
+    i = skipSign(text, i);
     return negative;
 }
 
@@ -36,11 +40,6 @@ qsizetype skipDigits(const QString& text, qsizetype i)
     while (i < text.size() && isDigit(text.at(i)))
         ++i;
     return i;
-}
-
-qsizetype skipSign(const QString& text, qsizetype i)
-{
-    return i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-') ? i + 1 : i;
 }
 
 } // namespace

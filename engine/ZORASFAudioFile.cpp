@@ -223,13 +223,10 @@ bool ZORASFAudioFile::saveNew(const QString& path, DQError* error)
                        .arg(QFileInfo(path).fileName(), *name));
         return false;
     }
-    const std::optional<ZORSafeSave::AudioSignature> signature = ZORSafeSave::readSignature(path, error);
-    if (!signature)
-        return false;
     const auto write = [this, &path](TagLib::IOStream* stream, DQError* writeError) {
         return writeASFFile(stream, path, writeError);
     };
-    if (!ZORSafeSave::save(path, *signature, write, error, writtenValueChecks()))
+    if (!saveChecked(path, write, error))
         return false;
     saveComplete();
     return true;

@@ -158,6 +158,7 @@ bool ZORAudioAlbumImgItem::takeImageData(const QList<QByteArray>& pictures, bool
         }
         m_imageData = pictures[m_sourceIndex];
         m_bytesRead = true;
+        m_converted.reset();
     }
     if (keep)
         m_source.reset();
@@ -185,6 +186,7 @@ void ZORAudioAlbumImgItem::setImageData(const QByteArray& data)
     m_imageData = data;
     m_imageDataSize = data.size();
     m_source.reset();
+    m_converted.reset();
 }
 
 qint64 ZORAudioAlbumImgItem::imageDataSize() const
@@ -197,12 +199,6 @@ std::shared_ptr<ZORPictureSource> ZORAudioAlbumImgItem::source() const
 {
     const std::lock_guard lock(m_mutex);
     return m_source;
-}
-
-QString ZORAudioAlbumImgItem::sourcePath() const
-{
-    const std::shared_ptr<ZORPictureSource> held = source();
-    return held ? held->path() : QString();
 }
 
 bool ZORAudioAlbumImgItem::isImageDataInMemory() const
@@ -218,6 +214,7 @@ void ZORAudioAlbumImgItem::dropImageData()
         return;
     m_imageData = QByteArray();
     m_bytesRead = false;
+    m_converted.reset();
 }
 
 ZORAudioAlbumImgItem::OutPicture ZORAudioAlbumImgItem::outPicture() const
@@ -227,6 +224,11 @@ ZORAudioAlbumImgItem::OutPicture ZORAudioAlbumImgItem::outPicture() const
     const quint64 target = outFileType(m_fileType);
     if (target == m_fileType)
         return own;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_converted && m_converted->target == target)
+            return m_converted->picture;
+    }
     const QImage image = QImage::fromData(data);
     if (image.isNull())
         return own;
@@ -235,7 +237,12 @@ ZORAudioAlbumImgItem::OutPicture ZORAudioAlbumImgItem::outPicture() const
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, isPNG(target) ? "PNG" : "JPG") || encoded.isEmpty())
         return own;
-    return {encoded, mimeTypeWithFileType(target)};
+    const OutPicture converted{encoded, mimeTypeWithFileType(target)};
+    const std::lock_guard lock(m_mutex);
+    // Bytes replaced or dropped while converting are not the ones converted.
+    if (m_imageData.constData() == data.constData())
+        m_converted = Converted{target, converted};
+    return converted;
 }
 
 bool ZORAudioAlbumImgItem::isEqual(const ZORAudioAlbumImgItem* other) const

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class ZORPictureSource;
 struct DQError;
@@ -69,6 +70,7 @@ public:
     // (ZORMp3TagSettings::artworkFmtOption) and their MIME type. When the picture cannot be
     // converted, the item's own bytes and MIME type, so an item with bytes is never written empty.
     // A writer keeps the bytes first (keepImageData()), so that this never reads the file.
+    // The last conversion is kept until the bytes change, so a save converts each picture once.
     struct OutPicture {
         QByteArray data;
         QString mimeType;
@@ -99,8 +101,6 @@ public:
     void setImageData(const QByteArray& data);
     // The size of the bytes, known without reading them.
     qint64 imageDataSize() const;
-    // The file the bytes are read from; empty when the item holds them itself.
-    QString sourcePath() const;
     // The source the bytes are read from; none when the item holds them itself.
     std::shared_ptr<ZORPictureSource> source() const;
     bool isImageDataInMemory() const;
@@ -126,4 +126,10 @@ private:
     qsizetype m_sourceIndex = 0;
     // Whether the bytes of a picture in a file are in memory.
     bool m_bytesRead = false;
+    // The bytes as last converted for a writer, by the format they were converted to.
+    struct Converted {
+        quint64 target;
+        OutPicture picture;
+    };
+    mutable std::optional<Converted> m_converted;
 };

@@ -428,15 +428,11 @@ bool ZORAudioFile::checkContentSupported(const QString& path, bool (*isSupported
 }
 
 bool ZORAudioFile::saveThroughWorkingCopy(const QString& path, bool (*isSupported)(TagLib::IOStream*),
-                                         const std::function<bool(TagLib::IOStream* stream, DQError* error)>& write,
-                                         DQError* error, bool mustWrite)
+                                         const ZORSafeSave::WriteStep& write, DQError* error, bool mustWrite)
 {
     if (!mustWrite && completeWithoutWriting())
         return true;
     if (!checkContentSupported(path, isSupported, error))
-        return false;
-    const std::optional<ZORSafeSave::AudioSignature> expected = ZORSafeSave::readSignature(path, error);
-    if (!expected)
         return false;
     const auto step = [&](TagLib::IOStream* stream, DQError* stepError) {
         DQError own;
@@ -448,10 +444,17 @@ bool ZORAudioFile::saveThroughWorkingCopy(const QString& path, bool (*isSupporte
         DQSetError(stepError, own.domain, own.code, own.description);
         return false;
     };
-    if (!ZORSafeSave::save(path, *expected, step, error, writtenValueChecks()))
+    if (!saveChecked(path, step, error))
         return false;
     saveComplete();
     return true;
+}
+
+bool ZORAudioFile::saveChecked(const QString& path, const ZORSafeSave::WriteStep& write, DQError* error,
+                               const QStringList& unwritableCustomTags)
+{
+    const std::optional<ZORSafeSave::AudioSignature> expected = ZORSafeSave::readSignature(path, error);
+    return expected && ZORSafeSave::save(path, *expected, write, error, writtenValueChecks(unwritableCustomTags));
 }
 
 ZORSafeSave::Checks ZORAudioFile::writtenValueChecks(const QStringList& unwritableCustomTags) const
@@ -471,16 +474,15 @@ ZORSafeSave::Checks ZORAudioFile::writtenValueChecks(const QStringList& unwritab
     static const QStringList TextKeys{QStringLiteral("title"), QStringLiteral("artist"), QStringLiteral("albumArtist"),
                                       QStringLiteral("album"), QStringLiteral("composer")};
     TagDic fields;
-    const TagDic original = m_dicOriginalReadInfo.value_or(TagDic());
     for (const QString& key : TextKeys) {
-        if (m_dicReadInfo.contains(key) && m_dicReadInfo.value(key) != original.value(key))
-            fields.insert(key, m_dicReadInfo.value(key));
+        // Before the first read an empty value is nothing to look for.
+        const auto value = m_dicReadInfo.constFind(key);
+        if (value != m_dicReadInfo.cend() && fieldChanged(key) && (m_dicOriginalReadInfo || !value->isEmpty()))
+            fields.insert(key, *value);
     }
     QStringList customValues;
-    const TagDic originalCustom = m_dicOriginalCustomTags.value_or(TagDic());
     for (auto it = m_dicCustomTags.cbegin(); it != m_dicCustomTags.cend(); ++it) {
-        if (!it.value().isEmpty() && !unwritableCustomTags.contains(it.key())
-            && originalCustom.value(it.key(), QString()) != it.value())
+        if (!it.value().isEmpty() && !unwritableCustomTags.contains(it.key()) && customTagChanged(it.key()))
             customValues.append(it.value());
     }
     qsizetype pictures = -1;

@@ -453,8 +453,11 @@ protected:
     // A file whose values all equal the ones read (one marked only for re-decoding that needed
     // none) is not rewritten at all unless mustWrite: it counts as saved, its bytes stay.
     bool saveThroughWorkingCopy(const QString& path, bool (*isSupported)(TagLib::IOStream*),
-                                const std::function<bool(TagLib::IOStream* stream, DQError* error)>& write,
-                                DQError* error, bool mustWrite = false);
+                                const ZORSafeSave::WriteStep& write, DQError* error, bool mustWrite = false);
+    // The safe save of the file at path through write, checked by writtenValueChecks(); the
+    // caller calls saveComplete() when it succeeded.
+    bool saveChecked(const QString& path, const ZORSafeSave::WriteStep& write, DQError* error,
+                     const QStringList& unwritableCustomTags = {});
     // When nothing differs from the values read: takes the file as saved and answers true.
     bool completeWithoutWriting();
     // What the safe save checks in the written file besides its audio: a new object of the

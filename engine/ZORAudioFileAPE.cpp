@@ -34,11 +34,6 @@ const TagLib::APE::Item* findItem(const TagLib::APE::Tag* tag, const QString& ke
     return it == items.end() ? nullptr : &it->second;
 }
 
-QString itemText(const TagLib::APE::Item& item)
-{
-    return toQString(item.values().toString(" "));
-}
-
 // A cover item holds a file name and a zero byte before the picture, by the convention
 // other programs read and write. Bytes before the first zero that are no name are the
 // picture's own: a picture stored without a name starts with its signature, a JPEG one with
@@ -89,7 +84,7 @@ void ZORAudioFile::dumpAPETagInfo(TagLib::APE::Tag* tag)
         const TagLib::APE::Item* item = findItem(tag, it.value());
         if (!item || item->isEmpty())
             continue;
-        const QString text = itemText(*item);
+        const QString text = joinedText(item->values());
         if (!text.isEmpty()) {
             m_dicReadInfo.insert(it.key(), text);
             setLegacyText(it.key(), false);
@@ -101,7 +96,7 @@ void ZORAudioFile::dumpAPETagInfo(TagLib::APE::Tag* tag)
         const QString key = toQString(it->first);
         if (key.isEmpty() || tableKeys.contains(key))
             continue;
-        const QString text = itemText(it->second);
+        const QString text = joinedText(it->second.values());
         if (!text.isEmpty())
             m_dicCustomTags.insert(key, text);
     }

@@ -119,12 +119,6 @@ TagLib::ID3v2::PopularimeterFrame* ownRatingFrame(const FrameList& frames)
     return nullptr;
 }
 
-// The values of a text frame as one text: several values joined by one blank.
-QString joinedText(const TagLib::StringList& values)
-{
-    return toQString(values.toString(" "));
-}
-
 bool isEightBit(const Frame* frame)
 {
     const auto* text = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(frame);

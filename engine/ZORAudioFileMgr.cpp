@@ -8,15 +8,13 @@
 #include "engine/ZORMPCAudioFile.h"
 #include "engine/ZORMpegAudioFile.h"
 #include "engine/ZOROggAudioFile.h"
+#include "engine/ZORPictureSource.h"
 #include "engine/ZORTureAudioFile.h"
 #include "engine/ZORWAVAudioFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QStringList>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -72,8 +70,7 @@ const FileClass& fileClassForPath(const QString& path)
 
 ZORAudioFilePtr ZORAudioFileMgr::createAudioFileWithPath(const QString& path, bool dumpImmediately)
 {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (!ZORPictureSource::stampOfFile(path))
         return nullptr;
     const FileClass& row = fileClassForPath(path);
     ZORAudioFilePtr file = row.make();

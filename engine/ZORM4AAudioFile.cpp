@@ -17,6 +17,7 @@
 
 #include <limits>
 
+using ZORTagLibBridge::joinedText;
 using ZORTagLibBridge::toQString;
 using ZORTagLibBridge::toTagLib;
 
@@ -104,7 +105,7 @@ void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
         if (name.isEmpty() || ZORNativeNames::nativeSet<ZORTagTypeMP4>().contains(name)
             || (kind != ZORMP4ItemKind::Text && kind != ZORMP4ItemKind::FreeForm))
             continue;
-        const QString text = ZORMP4ItemKind::joinedText(it->second);
+        const QString text = joinedText(it->second.toStringList());
         if (!text.isEmpty())
             dicCustomTags().insert(name, text);
     }
@@ -167,7 +168,7 @@ void ZORM4AAudioFile::readCovers(const TagLib::MP4::Item& item)
 
 void ZORM4AAudioFile::readDefaultValuesFromItem(const TagLib::MP4::Item& item, const QString& key)
 {
-    const QString text = ZORMP4ItemKind::joinedText(item);
+    const QString text = joinedText(item.toStringList());
     if (!text.isEmpty()) {
         if (key == MovieInfoKey && readMovieInfoFromXML(text))
             return;
@@ -267,8 +268,7 @@ bool ZORM4AAudioFile::saveNew(const QString& path, DQError* error)
     };
     if (completeWithoutWriting())
         return true;
-    const auto expected = ZORSafeSave::readSignature(path, error);
-    if (!expected || !ZORSafeSave::save(path, *expected, writeTag, error, writtenValueChecks()))
+    if (!saveChecked(path, writeTag, error))
         return false;
 
     // Custom tags now go by the names of the items that hold them.
@@ -321,9 +321,7 @@ void ZORM4AAudioFile::saveMp4AlbumImages(TagLib::MP4::Tag* tag, const ZORTagMap:
 void ZORM4AAudioFile::saveiTunesSpecificTags(TagLib::MP4::Tag* tag, const ZORTagMap::TagMapDic& tagMap) const
 {
     // The credits list is written only when one of its people changed.
-    const QStringList creditKeys{QStringLiteral("studio"),      QStringLiteral("cast"),
-                                 QStringLiteral("directors"),   QStringLiteral("codirectors"),
-                                 QStringLiteral("screenwriters"), QStringLiteral("producers")};
+    const QStringList& creditKeys = ZORMP4MovieInfo::keys();
     if (std::none_of(creditKeys.cbegin(), creditKeys.cend(), [this](const QString& key) { return fieldChanged(key); }))
         return;
     const ZORMP4MovieInfoPtr info = ZORMP4MovieInfo::movieInfoFromM4AAudio(this);

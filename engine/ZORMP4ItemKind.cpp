@@ -66,11 +66,6 @@ std::optional<qint64> ZORMP4ItemKind::numberOf(const TagLib::MP4::Item& item, Ki
     }
 }
 
-QString ZORMP4ItemKind::joinedText(const TagLib::MP4::Item& item)
-{
-    return ZORTagLibBridge::toQString(item.toStringList().toString(" "));
-}
-
 std::optional<TagLib::MP4::Item> ZORMP4ItemKind::itemWithText(Kind kind, const QString& text)
 {
     const qint64 number = DQString::longLongValue(text);

@@ -31,8 +31,6 @@ public:
 
     // The number a numeric item holds; none for the other kinds.
     static std::optional<qint64> numberOf(const TagLib::MP4::Item& item, Kind kind);
-    // The item's strings joined with a blank; empty when it holds none.
-    static QString joinedText(const TagLib::MP4::Item& item);
 
     // The item of that kind for a text: numbers from the leading decimal number, narrowed to
     // the atom's width; flags by the flag rule; text as one string. Pairs take "n" or "n/m";

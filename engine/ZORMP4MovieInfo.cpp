@@ -128,6 +128,17 @@ QString ZORMP4MovieInfo::getNodeStringValues(const QDomElement& node)
     return names.join(QStringLiteral(", "));
 }
 
+const QStringList& ZORMP4MovieInfo::keys()
+{
+    static const QStringList all = [] {
+        QStringList names{StudioKey};
+        for (const CreditList& list : creditLists)
+            names.append(list.key);
+        return names;
+    }();
+    return all;
+}
+
 QString ZORMP4MovieInfo::outputXml() const
 {
     QDomDocument document;

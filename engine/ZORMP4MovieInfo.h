@@ -23,6 +23,8 @@ public:
     static ZORMP4MovieInfoPtr movieInfoFromM4AAudio(const ZORAudioFile* file);
     // The text of the element after each key of each dict child of node, joined with ", ".
     static QString getNodeStringValues(const QDomElement& node);
+    // The keys of the six credits, as the property list and the file's fields name them.
+    static const QStringList& keys();
 
     // The property list holding the credits that are not empty.
     QString outputXml() const;

@@ -51,6 +51,11 @@ QString toQString(const TagLib::String& text)
     return out;
 }
 
+QString joinedText(const TagLib::StringList& values)
+{
+    return toQString(values.toString(" "));
+}
+
 TagLib::String toTagLib(const QString& text)
 {
     thread_local std::wstring wide;

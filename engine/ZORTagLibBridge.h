@@ -5,6 +5,7 @@
 
 #include <taglib/tbytevector.h>
 #include <taglib/tstring.h>
+#include <taglib/tstringlist.h>
 
 #include <optional>
 
@@ -13,6 +14,8 @@
 namespace ZORTagLibBridge {
 
 QString toQString(const TagLib::String& text);
+// Several values of a frame, item or field as one text: joined by one blank.
+QString joinedText(const TagLib::StringList& values);
 // The value as UTF-8.
 TagLib::String toTagLib(const QString& text);
 // The same, or none for text that has no UTF-8 form (a lone surrogate).

@@ -14,6 +14,7 @@
 
 namespace {
 
+using ZORTagLibBridge::joinedText;
 using ZORTagLibBridge::nameString;
 using ZORTagLibBridge::toQString;
 using ZORTagLibBridge::toTagLib;
@@ -26,14 +27,6 @@ const ZORTagMap::TagMapDic& xiphTable()
 // Older writers kept the composer as PERFORMER; it stands in only where no COMPOSER is.
 const QString ComposerKey = QStringLiteral("composer");
 const TagLib::String PerformerField = "PERFORMER";
-
-QString joinedValues(const TagLib::StringList& values)
-{
-    QStringList texts;
-    for (const TagLib::String& value : values)
-        texts.append(toQString(value));
-    return texts.join(QLatin1Char(' '));
-}
 
 // The size of the image the bytes make, without decoding the pixels; 0 by 0 when they make none.
 QSize imageSize(const QByteArray& bytes)
@@ -68,7 +61,7 @@ void ZORXiphCommentFile::dumpXiphComments(TagLib::Ogg::XiphComment* comment)
         }
         if (found == fields.end())
             continue;
-        const QString value = joinedValues(found->second);
+        const QString value = joinedText(found->second);
         if (value.isEmpty())
             continue;
         dicReadInfo().insert(field.key, value);
@@ -80,7 +73,7 @@ void ZORXiphCommentFile::dumpXiphComments(TagLib::Ogg::XiphComment* comment)
         if (name.isEmpty() || ZORNativeNames::nativeSet<ZORTagTypeXiphComment>().contains(name)
             || (performerRead && it->first == PerformerField))
             continue;
-        const QString value = joinedValues(it->second);
+        const QString value = joinedText(it->second);
         if (!value.isEmpty())
             dicCustomTags().insert(name, value);
     }
@@ -180,11 +173,8 @@ bool ZORXiphCommentFile::saveXiphFile(const QString& path, const ZORSafeSave::Wr
 {
     if (completeWithoutWriting())
         return true;
-    const std::optional<ZORSafeSave::AudioSignature> expected = ZORSafeSave::readSignature(path, error);
-    if (!expected)
-        return false;
     const QStringList unwritable = unwritableCustomTagNames();
-    if (!ZORSafeSave::save(path, *expected, write, error, writtenValueChecks(unwritable)))
+    if (!saveChecked(path, write, error, unwritable))
         return false;
     saveComplete();
     if (unwritable.isEmpty())

@@ -75,7 +75,8 @@ TEST_P(ZORPictureOnDemand, ThePictureReadOnDemandIsThePictureInTheFile)
     const ZORAudioAlbumImgItemPtr item = file->albumImgs().first();
     EXPECT_FALSE(item->isImageDataInMemory());
     EXPECT_EQ(item->imageDataSize(), m_bytes.size());
-    EXPECT_EQ(item->sourcePath(), m_copy.path());
+    ASSERT_TRUE(item->source());
+    EXPECT_EQ(item->source()->path(), m_copy.path());
 
     DQError error;
     const QByteArray bytes = item->imageData(&error);
