@@ -92,7 +92,7 @@ QString DQCollectionViewBaseItem::localizedTitle() const
 
 QString DQCollectionViewBaseItem::applyAllToolTip(const QString& caption)
 {
-    return DQLocalizedString(QStringLiteral("apply \"%@\" to all files in library")).replace(QLatin1String("%@"), caption);
+    return DQLocalizedFormat(QStringLiteral("apply \"%@\" to all files in library"), {caption});
 }
 
 void DQCollectionViewBaseItem::setObject(const DQTagEditorItemPtr& item)

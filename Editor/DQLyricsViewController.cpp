@@ -42,20 +42,6 @@ QVariantList searchSites()
     return platform::UserDefaults::standard().objectForKey(DQLyricSearchSitesKey).toList().mid(0, kSiteCount);
 }
 
-// The format with each "%@" in turn replaced by the next value.
-QString filledFormat(QString format, const QStringList& values)
-{
-    qsizetype from = 0;
-    for (const QString& value : values) {
-        const qsizetype at = format.indexOf(QLatin1String("%@"), from);
-        if (at < 0)
-            break;
-        format.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return format;
-}
-
 } // namespace
 
 DQLyricsViewController::DQLyricsViewController(QObject* parent)
@@ -260,8 +246,8 @@ std::optional<QUrl> DQLyricsViewController::searchURL(int site) const
         title = QFileInfo(file->filePath()).completeBaseName();
     // Each value is encoded on its own, so tag text cannot change the address's path or query.
     const QString format = sites.at(site).toMap().value(QStringLiteral("format")).toString();
-    const QString address = filledFormat(format, {GlobalFun::encodedURLParameterString(artist),
-                                                  GlobalFun::encodedURLParameterString(title)});
+    const QString address = DQFilledFormat(format, {GlobalFun::encodedURLParameterString(artist),
+                                                    GlobalFun::encodedURLParameterString(title)});
     const QUrl url(address);
     if (!url.isValid())
         return std::nullopt;

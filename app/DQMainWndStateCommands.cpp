@@ -29,8 +29,8 @@ DQMainButtonState DQMainWndStateCommands::buttonStateFor(bool hasFile, qsizetype
 
 QString DQMainWndStateCommands::selectionText(qsizetype selectedCount)
 {
-    return DQLocalizedString(QStringLiteral("%@ files selected <Multiple Editing Mode>"))
-        .replace(QStringLiteral("%@"), QString::number(selectedCount));
+    return DQLocalizedFormat(QStringLiteral("%@ files selected <Multiple Editing Mode>"),
+                             {QString::number(selectedCount)});
 }
 
 QString DQMainWndStateCommands::statusLineText(const Files& shown)

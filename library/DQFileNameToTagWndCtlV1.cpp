@@ -73,9 +73,9 @@ void DQFileNameToTagWndCtlV1::loadWindow()
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    m_styledTopView = new QLStyledView;
-    m_styledTopView->setBorderType(2);
-    auto* top = new QHBoxLayout(m_styledTopView);
+    auto* styledTopView = new QLStyledView;
+    styledTopView->setBorderType(2);
+    auto* top = new QHBoxLayout(styledTopView);
     auto* prev = new QPushButton(QStringLiteral("<"));
     auto* next = new QPushButton(QStringLiteral(">"));
     m_lblFileName = new QLabel;
@@ -84,7 +84,7 @@ void DQFileNameToTagWndCtlV1::loadWindow()
     top->addWidget(next);
     top->addWidget(m_lblFileName, 1);
     top->addWidget(help);
-    layout->addWidget(m_styledTopView);
+    layout->addWidget(styledTopView);
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 8, 12, 8);
@@ -107,16 +107,16 @@ void DQFileNameToTagWndCtlV1::loadWindow()
     body->addWidget(m_btnCheckAll);
     layout->addLayout(body, 1);
 
-    m_styledBottomView = new QLStyledView;
-    m_styledBottomView->setBorderType(1);
-    auto* buttons = new QHBoxLayout(m_styledBottomView);
+    auto* styledBottomView = new QLStyledView;
+    styledBottomView->setBorderType(1);
+    auto* buttons = new QHBoxLayout(styledBottomView);
     buttons->addStretch(1);
     auto* cancel = new QPushButton(DQLocalizedString(QStringLiteral("Cancel")));
     auto* save = new QPushButton(DQLocalizedString(QStringLiteral("Save")));
     save->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
-    layout->addWidget(m_styledBottomView);
+    layout->addWidget(styledBottomView);
 
     m_popover = new QFrame(m_window, Qt::Popup);
     m_popover->setFrameShape(QFrame::StyledPanel);

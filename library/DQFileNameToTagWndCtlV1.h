@@ -14,7 +14,6 @@ class QCheckBox;
 class QDialog;
 class QFrame;
 class QLabel;
-class QLStyledView;
 class QTableWidget;
 class QWidget;
 
@@ -68,7 +67,5 @@ private:
     QTableWidget* m_tableView = nullptr;
     QCheckBox* m_btnCheckAll = nullptr;
     QLabel* m_lblFileName = nullptr;
-    QLStyledView* m_styledTopView = nullptr;
-    QLStyledView* m_styledBottomView = nullptr;
     QFrame* m_popover = nullptr;
 };

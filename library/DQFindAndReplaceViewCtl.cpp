@@ -139,10 +139,10 @@ void DQFindAndReplaceViewCtl::viewDidLoad()
     m_verLine = new QFrame(m_view);
     m_verLine->setFrameShape(QFrame::VLine);
 
-    m_rightView = new QWidget(m_view);
-    auto* right = new QVBoxLayout(m_rightView);
-    m_lblResult = new QLabel(m_rightView);
-    m_outlineView = new QTreeWidget(m_rightView);
+    auto* rightView = new QWidget(m_view);
+    auto* right = new QVBoxLayout(rightView);
+    m_lblResult = new QLabel(rightView);
+    m_outlineView = new QTreeWidget(rightView);
     m_outlineView->setColumnCount(3);
     m_outlineView->setHeaderLabels({DQLocalizedString(QStringLiteral("Value")), DQLocalizedString(QStringLiteral("Tag")),
                                     DQLocalizedString(QStringLiteral("Status"))});
@@ -156,7 +156,7 @@ void DQFindAndReplaceViewCtl::viewDidLoad()
     layout->addWidget(m_leftView);
     layout->addWidget(m_horLine);
     layout->addWidget(m_verLine);
-    layout->addWidget(m_rightView, 1);
+    layout->addWidget(rightView, 1);
 
     connect(m_lblFindTxt, &QLineEdit::textChanged, this, &DQFindAndReplaceViewCtl::controlTextDidChange);
     connect(m_lblReplaceTxt, &QLineEdit::textChanged, this, &DQFindAndReplaceViewCtl::controlTextDidChange);

@@ -81,7 +81,6 @@ private:
 
     QPointer<QWidget> m_view;
     QWidget* m_leftView = nullptr;
-    QWidget* m_rightView = nullptr;
     QLineEdit* m_lblFindTxt = nullptr;
     QLineEdit* m_lblReplaceTxt = nullptr;
     QCheckBox* m_chkCaseInsensitive = nullptr;

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -74,7 +75,10 @@ QStringList readInfoOrder(const ZORAudioFile::TagDic& dic)
     return keys;
 }
 
-ZORAudioFile::TagDic& dictionaryOf(ZORAudioFile& audio, DQFRSource source)
+// One body for both constnesses: the mutable accessors count as a change to the file's values,
+// so a read must reach the const ones.
+template <typename Audio>
+auto& dictionaryOf(Audio& audio, DQFRSource source)
 {
     switch (source) {
     case DQFRSource::CustomTags:
@@ -94,7 +98,7 @@ QList<DQFRResultItemPtr> hitsInAudio(const DQFindMatcher& matcher, const QString
         return hits;
     const std::array<DQFRSource, 3> sources{DQFRSource::ReadInfo, DQFRSource::CustomTags, DQFRSource::URLCustomTags};
     for (DQFRSource source : sources) {
-        const ZORAudioFile::TagDic& dic = dictionaryOf(*audio, source);
+        const ZORAudioFile::TagDic& dic = dictionaryOf(std::as_const(*audio), source);
         const QStringList keys = source == DQFRSource::ReadInfo ? readInfoOrder(dic) : dic.keys();
         for (const QString& key : keys) {
             const QString& value = dic[key];

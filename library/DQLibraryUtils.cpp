@@ -177,8 +177,3 @@ bool DQLibraryUtils::setNamedValue(ZORAudioFile& file, const QString& key, const
     (file.*(it->setter))(value);
     return true;
 }
-
-QUrl DQLibraryUtils::previewItemURL(const ZORAudioFile& file)
-{
-    return QUrl::fromLocalFile(file.filePath());
-}

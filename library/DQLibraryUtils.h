@@ -5,7 +5,6 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
 #include <optional>
 
@@ -29,8 +28,6 @@ public:
     static const QStringList& getColumnKeys();
     // The text of one cell; rowIndex counts the shown list from 0.
     static QString getObjectValue(const ZORAudioFile& file, const QString& identifier, qint64 rowIndex);
-    // The file as an item of the preview panel: a file address of its path.
-    static QUrl previewItemURL(const ZORAudioFile& file);
     // Whether a cell of the column may be edited in place.
     static bool isEditableColumn(const QString& identifier);
 

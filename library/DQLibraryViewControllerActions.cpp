@@ -27,6 +27,7 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QToolButton>
+#include <QUrl>
 
 const QString DQLibraryViewController::ConverterScheme = QStringLiteral("sorvanex");
 const QString DQLibraryViewController::ConverterStoreAddressKey = QStringLiteral("ConverterStoreAddress");
@@ -226,7 +227,7 @@ std::optional<platform::PreviewItem> DQLibraryViewController::previewPanelPrevie
     if (!file)
         return std::nullopt;
     platform::PreviewItem item;
-    item.url = DQLibraryUtils::previewItemURL(*file);
+    item.url = QUrl::fromLocalFile(file->filePath());
     item.title = ZORExtension::convertStringToGEncoding(file->title());
     if (item.title.isEmpty())
         item.title = file->fileName();

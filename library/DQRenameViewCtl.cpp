@@ -34,19 +34,6 @@ QWidget* DQRenameViewCtl::view()
     return m_view;
 }
 
-#define DQ_RENAME_VIEW_OUTLET(type, name) \
-    type* DQRenameViewCtl::name()         \
-    {                                     \
-        loadView();                       \
-        return m_##name;                  \
-    }
-DQ_RENAME_VIEW_OUTLET(DQTokenField, tokenField)
-DQ_RENAME_VIEW_OUTLET(DQTokenField, preTokenField)
-DQ_RENAME_VIEW_OUTLET(QLabel, lblPreview)
-DQ_RENAME_VIEW_OUTLET(QLabel, lblWarning)
-DQ_RENAME_VIEW_OUTLET(QCheckBox, chkEnabled)
-#undef DQ_RENAME_VIEW_OUTLET
-
 void DQRenameViewCtl::loadView()
 {
     if (m_view)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/controls/DQViewPart.h"
 #include "engine/ZORAudioFile.h"
 
 #include <QObject>
@@ -28,11 +29,11 @@ public:
 
     // The view, built on first use.
     QWidget* view();
-    DQTokenField* tokenField();
-    DQTokenField* preTokenField();
-    QLabel* lblPreview();
-    QLabel* lblWarning();
-    QCheckBox* chkEnabled();
+    DQTokenField* tokenField() { return loadedPart(*this, m_tokenField); }
+    DQTokenField* preTokenField() { return loadedPart(*this, m_preTokenField); }
+    QLabel* lblPreview() { return loadedPart(*this, m_lblPreview); }
+    QLabel* lblWarning() { return loadedPart(*this, m_lblWarning); }
+    QCheckBox* chkEnabled() { return loadedPart(*this, m_chkEnabled); }
 
     const ZORAudioFilePtr& audioFile() const { return m_audioFile; }
     const QString& trackNumFmt() const { return m_trackNumFmt; }

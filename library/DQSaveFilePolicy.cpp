@@ -13,7 +13,6 @@
 void DQSaveFilePolicy::startJob()
 {
     m_answerForAll.reset();
-    m_option = SaveIntoDestination;
 }
 
 DQSaveFilePolicy::Result DQSaveFilePolicy::saveFile(const ZORAudioFilePtr& file, const std::optional<QString>& outPath,
@@ -35,7 +34,7 @@ DQSaveFilePolicy::Result DQSaveFilePolicy::saveFile(const ZORAudioFilePtr& file,
     prepare(file);
 
     QString destination = sourcePath;
-    m_option = SaveIntoDestination;
+    SaveOption saveOption = SaveIntoDestination;
     if (outPath) {
         destination = QDir(*outPath).filePath(result.name);
         const std::optional<SaveOption> option =
@@ -44,13 +43,13 @@ DQSaveFilePolicy::Result DQSaveFilePolicy::saveFile(const ZORAudioFilePtr& file,
             result.outcome = Outcome::Stopped;
             return result;
         }
-        m_option = *option;
+        saveOption = *option;
     }
 
     const bool pending = file->isDirty() || file->encodingChanged();
     DQError error;
-    const bool saved = m_option == SaveIntoDestination ? file->saveNew(destination, &error)
-                                                       : writeCopy(file, destination, pending, &error);
+    const bool saved = saveOption == SaveIntoDestination ? file->saveNew(destination, &error)
+                                                         : writeCopy(file, destination, saveOption, pending, &error);
     if (saved) {
         result.outcome = Outcome::Saved;
         file->setBTrackNumAuto(false);
@@ -81,7 +80,8 @@ std::optional<DQSaveFilePolicy::SaveOption> DQSaveFilePolicy::optionForConflict(
     return std::nullopt;
 }
 
-bool DQSaveFilePolicy::writeCopy(const ZORAudioFilePtr& file, const QString& destination, bool pending, DQError* error)
+bool DQSaveFilePolicy::writeCopy(const ZORAudioFilePtr& file, const QString& destination, SaveOption option,
+                                 bool pending, DQError* error)
 {
     const QString sourcePath = file->filePath();
     const QString target = GlobalFun::makeSureFullPathIdentical(destination, QFileInfo(sourcePath).suffix());
@@ -92,7 +92,7 @@ bool DQSaveFilePolicy::writeCopy(const ZORAudioFilePtr& file, const QString& des
     }
     // A file without changes is saved once its copy is complete.
     bool saved = saveIntoCopy(file, target, error) || (!pending && error->description.isEmpty());
-    if (m_option == SaveReplace) {
+    if (option == SaveReplace) {
         // The existing file gives way only to a complete copy of this one.
         if (saved && std::rename(QFile::encodeName(target).constData(), QFile::encodeName(destination).constData()) != 0) {
             saved = false;

@@ -52,7 +52,6 @@ public:
     // outPath: the output folder of a Save As, none to save in place.
     Result saveFile(const ZORAudioFilePtr& file, const std::optional<QString>& outPath, const ConflictQuestion& ask,
                     const Prepare& prepare);
-    SaveOption lastOption() const { return m_option; }
 
     // Writes the tags into a copy of the file; the object keeps its state, as its own file on
     // disk was not written.
@@ -60,8 +59,8 @@ public:
 
 private:
     std::optional<SaveOption> optionForConflict(const QString& name, const ConflictQuestion& ask);
-    bool writeCopy(const ZORAudioFilePtr& file, const QString& destination, bool pending, DQError* error);
+    static bool writeCopy(const ZORAudioFilePtr& file, const QString& destination, SaveOption option, bool pending,
+                          DQError* error);
 
     std::optional<ConflictAnswer> m_answerForAll;
-    SaveOption m_option = SaveIntoDestination;
 };

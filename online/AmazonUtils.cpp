@@ -1,5 +1,6 @@
 #include "online/AmazonUtils.h"
 
+#include "DQBaseCore/Classes/GlobalFun.h"
 #include "platform/Keyring/SecretStore.h"
 #include "platform/core/UserDefaults.h"
 
@@ -82,11 +83,6 @@ QString AmazonUtils::hmacStringForString(const QString& text, const QString& sec
         QMessageAuthenticationCode::hash(text.toUtf8(), secret.toUtf8(), QCryptographicHash::Sha256).toBase64());
 }
 
-QString AmazonUtils::escaped(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
 AmazonUtils::Credentials AmazonUtils::storedCredentials()
 {
     const auto& defaults = platform::UserDefaults::standard();
@@ -106,6 +102,8 @@ QUrl AmazonUtils::itemSearchUrl(const QString& locale, const QString& artist, co
     const QUrl server(locale.contains(QLatin1String("://")) ? locale : QStringLiteral("https://") + locale);
     // The service signs the host in lower case, with the port when the address names one.
     const QString host = server.host().toLower() + (server.port() > 0 ? QStringLiteral(":%1").arg(server.port()) : QString());
+    // The signature needs exactly the unreserved characters of RFC 3986 left as they are.
+    constexpr auto escaped = &GlobalFun::encodedURLParameterString;
     QStringList parameters{
         QStringLiteral("AWSAccessKeyId=") + credentials.accessKeyId,
         QStringLiteral("AssociateTag=") + credentials.associateTag,

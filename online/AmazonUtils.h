@@ -22,8 +22,6 @@ public:
     static QString utcTimestamp(const QDateTime& now = QDateTime::currentDateTimeUtc());
     // HMAC-SHA256 of the text keyed with the secret, as standard Base64.
     static QString hmacStringForString(const QString& text, const QString& secret);
-    // Every byte but ASCII letters, digits and "-._~" as %XX.
-    static QString escaped(const QString& text);
 
     struct Credentials {
         QString accessKeyId;

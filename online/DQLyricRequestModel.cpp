@@ -1,6 +1,7 @@
 #include "online/DQLyricRequestModel.h"
 
 #include "DQBaseCore/Classes/DQReportCtlMgr.h"
+#include "DQBaseCore/Classes/GlobalFun.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
 
@@ -92,7 +93,7 @@ void DQLyricRequestModel::requestWithServer(const std::optional<QString>& server
     for (const auto& [name, value] : {std::pair{QStringLiteral("server"), site},
                                       {QStringLiteral("artist"), m_reqParams.value(QStringLiteral("artist")).toString()},
                                       {QStringLiteral("track"), m_reqParams.value(QStringLiteral("track")).toString()}})
-        query.append(name + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        query.append(name + QLatin1Char('=') + GlobalFun::encodedURLParameterString(value));
     url.setQuery(query.join(QLatin1Char('&')), QUrl::StrictMode);
 
     platform::HttpClient::Options options;

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <utility>
+
 const QString DQIdentifyAlbumCoverKey = QStringLiteral("IdentifyAlbumCoverKey");
 const QString DQIdentifyLyricKey = QStringLiteral("IdentifyLyricKey");
 
@@ -158,9 +160,10 @@ void DQMusicAutoTagOperation::saveTagsResponse(const DQMBMusicTagsResponcePtr& r
     if (!file || !response)
         return;
     DQCoverItemMaker::saveAlbumImgItems(response->albumImg(), file);
+    const ZORAudioFile::TagDic& values = std::as_const(*file).dicReadInfo();
     for (auto it = response->tags().cbegin(); it != response->tags().cend(); ++it) {
-        const auto current = file->dicReadInfo().constFind(it.key());
-        if (current != file->dicReadInfo().cend() && *current == it.value())
+        const auto current = values.constFind(it.key());
+        if (current != values.cend() && *current == it.value())
             continue;
         file->dicReadInfo().insert(it.key(), it.value());
         file->refreshIsDirty();

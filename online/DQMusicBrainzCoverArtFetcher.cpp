@@ -1,6 +1,7 @@
 #include "online/DQMusicBrainzCoverArtFetcher.h"
 
 #include "DQBaseCore/Classes/DQHtmlText.h"
+#include "DQBaseCore/Classes/GlobalFun.h"
 #include "platform/Http/HttpClient.h"
 #include "platform/core/UserDefaults.h"
 
@@ -16,7 +17,7 @@ void DQMusicBrainzCoverArtFetcher::fetchImageWithReleaseID(const QString& releas
     m_completion = std::move(completion);
     const QString stored = platform::UserDefaults::standard().stringForKey(DQCoverArtArchiveAddressKey);
     QUrl url(stored.isEmpty() ? QStringLiteral("https://coverartarchive.org") : stored);
-    url.setPath(QStringLiteral("/release/") + QString::fromLatin1(QUrl::toPercentEncoding(releaseId)),
+    url.setPath(QStringLiteral("/release/") + GlobalFun::encodedURLParameterString(releaseId),
                 QUrl::TolerantMode);
     std::weak_ptr<DQMusicBrainzCoverArtFetcher> weak = weak_from_this();
     platform::HttpClient::get(url, {}, [weak](const platform::HttpReply& reply, const DQError* error) {

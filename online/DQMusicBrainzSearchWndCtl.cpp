@@ -314,7 +314,9 @@ void DQMusicBrainzSearchWndCtl::reloadDetailTable()
         const QString key = DQMBUtils::getKeyWithType(type);
         QString origin;
         if (file) {
-            const ZORAudioFile::TagDic& dic = DQMBUtils::isCustomTagType(type) ? file->dicCustomTags() : file->dicReadInfo();
+            const ZORAudioFile& audio = *file;
+            const ZORAudioFile::TagDic& dic =
+                DQMBUtils::isCustomTagType(type) ? audio.dicCustomTags() : audio.dicReadInfo();
             origin = ZORExtension::convertValueToGEncoding(*file, key, dic.value(key));
         }
         const QString texts[DetailColumnCount] = {DQMBUtils::getKeyNameWithType(type), origin, values.value(type)};

@@ -1,5 +1,6 @@
 #include "online/OnlineAlbumImgLRCFetcher.h"
 
+#include "DQBaseCore/Classes/GlobalFun.h"
 #include "platform/Http/HttpClient.h"
 #include "platform/core/UserDefaults.h"
 
@@ -8,15 +9,6 @@
 
 const QString DQLastFmAddressKey = QStringLiteral("LastFmAddressKey");
 const QString DQLastFmAPIKey = QStringLiteral("LastFmAPIKey");
-
-namespace {
-
-QByteArray escaped(const QString& value)
-{
-    return QUrl::toPercentEncoding(value);
-}
-
-} // namespace
 
 std::optional<QString> OnlineAlbumImgLRCFetcher::fetchAlbumImgWithArtist(const QString& artist, const QString& album)
 {
@@ -29,9 +21,11 @@ std::optional<QString> OnlineAlbumImgLRCFetcher::fetchAlbumImgWithArtist(const Q
         address = QStringLiteral("https://ws.audioscrobbler.com");
     while (address.endsWith(QLatin1Char('/')))
         address.chop(1);
-    const QUrl url = QUrl::fromEncoded(address.toUtf8() + "/2.0/?method=album.getinfo&api_key=" + escaped(key)
-                                           + "&album=" + escaped(album) + "&artist=" + escaped(artist),
-                                       QUrl::StrictMode);
+    const QString query = QStringLiteral("/2.0/?method=album.getinfo&api_key=")
+                          + GlobalFun::encodedURLParameterString(key) + QStringLiteral("&album=")
+                          + GlobalFun::encodedURLParameterString(album) + QStringLiteral("&artist=")
+                          + GlobalFun::encodedURLParameterString(artist);
+    const QUrl url = QUrl::fromEncoded((address + query).toUtf8(), QUrl::StrictMode);
     DQError error;
     const platform::HttpReply reply = platform::HttpClient::getBlocking(url, {}, nullptr, &error);
     if (reply.status == 0)

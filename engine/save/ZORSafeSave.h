@@ -17,8 +17,8 @@ class IOStream;
 // into a stream that only records what it does. Before the disk is touched, the recorded
 // change is held against the file's audio data: none of it may be overwritten or cut. A
 // change that leaves the audio where it is goes into the file itself, under a rollback
-// journal beside it; one that moves the audio goes into a working copy that replaces the
-// file. Either is read back before it counts; on failure the file stays byte-identical.
+// journal (ZORSaveJournal); one that moves the audio goes into a working copy that replaces
+// the file. Either is read back before it counts; on failure the file stays byte-identical.
 class ZORSafeSave {
 public:
     // What a tag write must leave as it was.
@@ -68,8 +68,8 @@ public:
 
     // Runs write on a recording stream over targetPath (symbolic links resolved), and writes
     // what it recorded in place or through a working copy that keeps the permission bits and,
-    // where allowed, the owner. Where the folder cannot hold a working copy or a journal, the
-    // journal goes to the temporary folder and the file is written in place.
+    // where allowed, the owner. Where the folder cannot hold a working copy, the file is
+    // written in place.
     static bool save(const QString& targetPath, const AudioSignature& expected, const WriteStep& write, DQError* error);
     static bool save(const QString& targetPath, const AudioSignature& expected, const WriteStep& write, DQError* error,
                      const Checks& checks);
@@ -77,7 +77,8 @@ public:
     // Rolls back the journals killed saves left in folder and removes their working copies;
     // nothing else in it is touched.
     static void recoverFolder(const QString& folder);
-    // At start-up: recoverFolder() for every folder a save wrote into since the last start.
+    // At start-up: rolls back the journals of killed saves, and runs recoverFolder() for every
+    // folder a save left files in since the last start.
     static void recoverLeftovers();
 
     // Where a save may be stopped by a test, as a killed process would stop.

@@ -57,16 +57,20 @@ QString DQLocalizedPlural(const QString& key, qint64 count)
     return text.replace(QStringLiteral("%n"), QString::number(count));
 }
 
-QString DQLocalizedFormat(const QString& key, const QStringList& arguments)
+QString DQFilledFormat(QString format, const QStringList& arguments)
 {
-    QString text = DQLocalizedString(key);
     qsizetype at = 0;
     for (const QString& argument : arguments) {
-        at = text.indexOf(QLatin1String("%@"), at);
+        at = format.indexOf(QLatin1String("%@"), at);
         if (at < 0)
             break;
-        text.replace(at, 2, argument);
+        format.replace(at, 2, argument);
         at += argument.size();
     }
-    return text;
+    return format;
+}
+
+QString DQLocalizedFormat(const QString& key, const QStringList& arguments)
+{
+    return DQFilledFormat(DQLocalizedString(key), arguments);
 }

@@ -11,6 +11,9 @@ QString DQLocalizedString(const QString& key);
 // DQLocalizedString(key) with "%n" filled.
 QString DQLocalizedPlural(const QString& key, qint64 count);
 
-// The text for the key with each "%@" filled in turn by the next argument; an argument that
-// holds "%@" itself is not filled again.
+// The format with each "%@" filled in turn by the next argument; an argument that holds "%@"
+// itself is not filled again.
+QString DQFilledFormat(QString format, const QStringList& arguments);
+
+// DQFilledFormat over the text for the key.
 QString DQLocalizedFormat(const QString& key, const QStringList& arguments);

@@ -153,6 +153,20 @@ TEST(FindReplaceEngine, HitsFollowTheTagMapThenTheSortedCustomNames)
     EXPECT_EQ(keys, expected);
 }
 
+TEST(FindReplaceEngine, ASearchLeavesTheValuesRevisionAndAReplaceMovesIt)
+{
+    const auto file = fileWith(QStringLiteral("a.mp3"), {{QStringLiteral("title"), QStringLiteral("abc")}},
+                               {{QStringLiteral("MOOD"), QStringLiteral("b")}});
+    const quint64 before = file->valuesRevision();
+    const DQFindResult result = Engine::search({file}, QStringLiteral("b"), {});
+    ASSERT_EQ(result.hitCount(), 2);
+    EXPECT_EQ(file->valuesRevision(), before) << "a search only reads, so cached views of the values stay valid";
+    const DQFRResultItemPtr title = result.entries.at(0).hits.at(0);
+    ASSERT_EQ(title->source(), DQFRSource::ReadInfo);
+    Engine::replaceHit(*title, QStringLiteral("b"), QStringLiteral("x"), {});
+    EXPECT_GT(file->valuesRevision(), before);
+}
+
 TEST(FindReplaceEngine, AHitWhoseFileIsGoneIsNeitherChangedNorMarked)
 {
     auto file = fileWith(QStringLiteral("a.mp3"), {{QStringLiteral("title"), QStringLiteral("abc")}});
