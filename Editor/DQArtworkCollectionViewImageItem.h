@@ -9,7 +9,6 @@ public:
     using DQBaseArtworkCollectionViewItem::DQBaseArtworkCollectionViewItem;
 
     void setAlbumImgItem(const ZORAudioAlbumImgItemPtr& item, qsizetype index);
-    const ZORAudioAlbumImgItemPtr& imgItem() const { return m_imgItem; }
 
     // Refused with an alert when the current file is of the MP4 family; a type equal to the
     // picture's changes nothing and posts nothing.

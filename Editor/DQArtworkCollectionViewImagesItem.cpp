@@ -13,9 +13,9 @@ void DQArtworkCollectionViewImagesItem::setMultiImageItem(const DQArtworkMultipl
     m_coverType = item && item->transformer ? item->transformer->getCoverArtType() : -1;
 }
 
-QString DQArtworkCollectionViewImagesItem::title() const
+QString DQArtworkCollectionViewImagesItem::titleFor(qint64 coverType)
 {
-    return m_coverType < 0 ? QStringLiteral("<Multiple>") : ZORAudioAlbumImgItem::getCoverTypeName(m_coverType);
+    return coverType < 0 ? QStringLiteral("<Multiple>") : ZORAudioAlbumImgItem::getCoverTypeName(coverType);
 }
 
 std::optional<qint64> DQArtworkCollectionViewImagesItem::tickedCoverType() const

@@ -11,11 +11,9 @@ public:
 
     // Takes the common cover type of the selected files' pictures.
     void setMultiImageItem(const DQArtworkMultipleItemPtr& item);
-    const DQArtworkMultipleItemPtr& multiItem() const { return m_multiItem; }
-    // A cover type, -1 for no picture, -2 for mixed types.
-    qint64 coverType() const { return m_coverType; }
-    // "<Multiple>" for mixed types or no picture, else the type's name.
-    QString title() const;
+    // The placeholder's title for a common cover type: "<Multiple>" for mixed types or no
+    // picture, else the type's name.
+    static QString titleFor(qint64 coverType);
 
     // Every picture of every selected file outside the MP4 family gets the type.
     void coverTypeItemClicked(qint64 coverType) override;
@@ -30,5 +28,6 @@ protected:
 
 private:
     DQArtworkMultipleItemPtr m_multiItem;
+    // The common cover type, -1 for no picture, -2 for mixed types.
     qint64 m_coverType = -1;
 };

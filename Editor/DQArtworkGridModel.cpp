@@ -1,6 +1,5 @@
 #include "Editor/DQArtworkGridModel.h"
 
-#include "Editor/DQArtworkPictureFiles.h"
 #include "platform/core/DQLocalizedString.h"
 
 #include <QMimeData>
@@ -32,7 +31,7 @@ QImage DQArtworkGridModel::thumbnail(const ZORAudioAlbumImgItemPtr& item) const
         return {};
     auto it = m_thumbnails.find(item.get());
     if (it == m_thumbnails.end()) {
-        QImage image = DQArtworkPictureFiles::pictureImage(*item);
+        QImage image = item->albumImg();
         if (!image.isNull())
             image = image.scaled(ThumbnailSide, ThumbnailSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         it = m_thumbnails.insert(item.get(), image);

@@ -34,7 +34,6 @@ public:
     explicit DQArtworkGridModel(QObject* parent = nullptr);
 
     void setObjects(const QList<DQArtworkObject>& objects, const QString& placeholderTitle);
-    const QList<DQArtworkObject>& objects() const { return m_objects; }
     void setDropTarget(DQArtworkGridDropTarget* target) { m_dropTarget = target; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

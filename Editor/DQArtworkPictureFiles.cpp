@@ -3,40 +3,9 @@
 #include "DQBaseCore/Classes/GlobalFun.h"
 #include "platform/core/DQLocalizedString.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 #include <QSaveFile>
-
-namespace {
-
-// The format QImageReader names for the bytes, and the decoded image (null for no image).
-std::pair<QByteArray, QImage> decode(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format();
-    return {format, reader.read()};
-}
-
-} // namespace
-
-std::optional<QByteArray> DQArtworkPictureFiles::pictureBytes(const ZORAudioAlbumImgItem& item)
-{
-    const QByteArray bytes = item.imageData();
-    if (bytes.isEmpty())
-        return std::nullopt;
-    return bytes;
-}
-
-QImage DQArtworkPictureFiles::pictureImage(const ZORAudioAlbumImgItem& item)
-{
-    const std::optional<QByteArray> bytes = pictureBytes(item);
-    return bytes ? QImage::fromData(*bytes) : QImage();
-}
 
 ZORAudioAlbumImgItemPtr DQArtworkPictureFiles::pictureWithFile(const QString& path, QString* refusal)
 {
@@ -83,17 +52,14 @@ QString DQArtworkPictureFiles::proposedFileName(const ZORAudioFile& file, const 
 
 bool DQArtworkPictureFiles::writePicture(const ZORAudioAlbumImgItem& item, const QString& path)
 {
-    const std::optional<QByteArray> bytes = pictureBytes(item);
-    if (!bytes)
+    const QByteArray bytes = item.imageData();
+    const std::optional<GlobalFun::TagPicture> picture = GlobalFun::tagPictureWithData(bytes);
+    if (!picture)
         return false;
-    const bool png = extensionOf(item) == QLatin1String("png");
-    const auto [format, image] = decode(*bytes);
-    if (image.isNull())
-        return false;
+    const qint32 format = qint32(item.fileType() == ZORImageFileTypePNG ? ZORImageFileTypePNG : ZORImageFileTypeJPEG);
     // Bytes already in the wanted format are written as they are, so a JPEG is not encoded twice.
-    const QByteArray out = format == (png ? "png" : "jpeg")
-                               ? *bytes
-                               : GlobalFun::image(image, qint32(png ? ZORImageFileTypePNG : ZORImageFileTypeJPEG));
+    const QByteArray out =
+        picture->fileType == format ? picture->data : GlobalFun::image(QImage::fromData(bytes), format);
     if (out.isEmpty())
         return false;
     QSaveFile target(path);
@@ -105,6 +71,8 @@ QStringList DQArtworkPictureFiles::writePicturesToFolder(const QList<ZORAudioFil
     QStringList failures;
     const QDir dir(folder);
     for (const ZORAudioFilePtr& file : files) {
+        // One read of the file for all its pictures.
+        file->loadAlbumImgData(nullptr);
         for (const ZORAudioAlbumImgItemPtr& item : file->albumImgs()) {
             const QString name = proposedFileName(*file, *item);
             const QString path = GlobalFun::makeSureFullPathIdentical(dir.filePath(name), extensionOf(*item));

@@ -2,23 +2,14 @@
 
 #include "engine/ZORAudioFile.h"
 
-#include <QByteArray>
-#include <QImage>
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
-// The artwork panel's way to a picture's bytes and to picture files on disk: decoding what the
-// user adds, and writing pictures out. Main thread only.
+// The artwork panel's way to picture files on disk: decoding what the user adds, and writing
+// pictures out. Main thread only.
 class DQArtworkPictureFiles {
 public:
     DQArtworkPictureFiles() = delete;
-
-    // The picture's encoded bytes; none when they can no longer be read.
-    static std::optional<QByteArray> pictureBytes(const ZORAudioAlbumImgItem& item);
-    // The decoded picture; null when its bytes cannot be read or decoded.
-    static QImage pictureImage(const ZORAudioAlbumImgItem& item);
 
     // A front cover made from an image file, named by its path and typed by its bytes: JPEG and
     // PNG are kept as they are, any other image format becomes PNG. Null, with the reason in

@@ -107,10 +107,6 @@ void DQArtworkViewController::flushWithAudioItems(const QList<ZORAudioFilePtr>& 
 {
     view();
     DQBaseTabItemViewCtl::flushWithAudioItems(files);
-    // One read of each file for all its pictures; a file changed on disk since leaves its
-    // pictures unread, and they show as unreadable.
-    for (const ZORAudioFilePtr& file : files)
-        file->loadAlbumImgData(nullptr);
     m_chkApplyAll->setChecked(false);
     reloadDataSource();
     m_collectionView->scrollToTop();
@@ -120,12 +116,8 @@ void DQArtworkViewController::flushWithAudioItems(const QList<ZORAudioFilePtr>& 
 void DQArtworkViewController::reloadDataSource()
 {
     m_dataSource = m_transFormer.getAlbumImages();
-    const DQArtworkMultipleItemPtr multiple = m_transFormer.isMultpleMode() && m_dataSource.size() == 1
-                                                  ? std::get<DQArtworkMultipleItemPtr>(m_dataSource.first())
-                                                  : nullptr;
-    DQArtworkCollectionViewImagesItem placeholder(this);
-    placeholder.setMultiImageItem(multiple);
-    m_model->setObjects(m_dataSource, placeholder.title());
+    const qint64 coverType = m_transFormer.isMultpleMode() ? m_transFormer.getCoverArtType() : -1;
+    m_model->setObjects(m_dataSource, DQArtworkCollectionViewImagesItem::titleFor(coverType));
     refreshStatus();
 }
 
@@ -155,8 +147,7 @@ void DQArtworkViewController::refreshStatus()
 {
     if (!isViewLoaded())
         return;
-    const bool multiple = m_transFormer.isMultpleMode() && m_dataSource.size() == 1 &&
-                          std::holds_alternative<DQArtworkMultipleItemPtr>(m_dataSource.first());
+    const bool multiple = m_transFormer.isMultpleMode();
     const qint64 count = m_transFormer.getTotalImgsCount();
     if (multiple)
         m_lblTips->setText(DQLocalizedString(QStringLiteral("<Multiple Artworks>")));

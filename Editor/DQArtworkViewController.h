@@ -31,7 +31,6 @@ public:
     ~DQArtworkViewController() override;
 
     DQArtworksTransformer* transformer() const override { return &m_transFormer; }
-    DQArtworksTransformer* transFormer() const { return &m_transFormer; }
     void flushWithAudioItems(const QList<ZORAudioFilePtr>& files) override;
     // One "AlbumImg" record with the current file's pictures while the box is ticked.
     std::optional<QList<QVariantMap>> getApplyAllItems() const override;
@@ -50,8 +49,6 @@ public:
     std::unique_ptr<DQBaseArtworkCollectionViewItem> cellForRow(qsizetype row);
     // Opens the cell's menu at the point of the grid, selecting the cell first.
     void showMenuAt(const QPoint& position);
-    // The objects shown, as the transformer last answered them.
-    const QList<DQArtworkObject>& dataSource() const { return m_dataSource; }
     QSize cellSize() const;
 
     DQMyCollectionView* collectionView() const { return m_collectionView; }
@@ -68,7 +65,6 @@ public:
     DQArtworksTransformer* collectionImgItemGetTransformer() const override { return &m_transFormer; }
     QWidget* collectionImgItemGetWindow() const override;
     void imageItemDeleteClicked(const ZORAudioAlbumImgItemPtr& item) override;
-    void updateSelectionStatus() override { refreshStatus(); }
 
     // DQMyCollectionViewKeyActionDelegate
     void deleteKeyDown(QKeyEvent* event) override;

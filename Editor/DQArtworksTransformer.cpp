@@ -51,10 +51,15 @@ bool isMP4Family(const ZORAudioFile& file)
 QList<DQArtworkObject> DQArtworksTransformer::getAlbumImages()
 {
     const QList<ZORAudioFilePtr> files = audioFiles();
-    if (files.isEmpty())
+    if (files.isEmpty()) {
+        m_isMultpleMode = false;
         return {};
+    }
+    // The pictures shown are read with one read of their file; a file changed on disk since
+    // leaves them unread, and they show as unreadable.
     if (files.size() == 1 || allListsEqual(files)) {
         m_isMultpleMode = false;
+        files.first()->loadAlbumImgData(nullptr);
         QList<DQArtworkObject> shown;
         for (const ZORAudioAlbumImgItemPtr& item : files.first()->albumImgs())
             shown.append(item);
@@ -66,8 +71,10 @@ QList<DQArtworkObject> DQArtworksTransformer::getAlbumImages()
     for (auto it = files.crbegin(); it != files.crend(); ++it) {
         const ZORAudioFile::AlbumImgList& imgs = (*it)->albumImgs();
         multiple->totalImgCount += imgs.size();
-        if (!imgs.isEmpty() && multiple->imgItems.size() < 2)
+        if (!imgs.isEmpty() && multiple->imgItems.size() < 2) {
+            (*it)->loadAlbumImgData(nullptr);
             multiple->imgItems.append(imgs.last());
+        }
     }
     return {multiple};
 }

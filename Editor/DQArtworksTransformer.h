@@ -22,7 +22,7 @@ using DQArtworkObject = std::variant<ZORAudioAlbumImgItemPtr, DQArtworkMultipleI
 // to every selected file. Main thread only.
 class DQArtworksTransformer : public DQBaseTagsTransformer {
 public:
-    // Sets isMultpleMode() for the answer.
+    // Sets isMultpleMode() for the answer, and reads the bytes of the pictures it shows.
     QList<DQArtworkObject> getAlbumImages();
     void appendAlbumImgs(const ZORAudioFile::AlbumImgList& imgs);
     // With several files the pictures are appended instead.
@@ -50,7 +50,6 @@ public:
     void restore(const QString& key) override;
 
     bool isMultpleMode() const { return m_isMultpleMode; }
-    DQArtworksTransformerDelegate* delegate() const { return m_delegate; }
     void setDelegate(DQArtworksTransformerDelegate* delegate) { m_delegate = delegate; }
 
 private:

@@ -18,7 +18,6 @@ public:
     virtual QWidget* collectionImgItemGetWindow() const = 0;
     // Removes the selected cells; the picture is the cell's, none for the placeholder.
     virtual void imageItemDeleteClicked(const ZORAudioAlbumImgItemPtr& item) = 0;
-    virtual void updateSelectionStatus() = 0;
 };
 
 // The actions of one cell of the artwork grid: its menu with the 21 cover types (the current

@@ -4,7 +4,9 @@ namespace {
 
 using TagDic = ZORAudioFile::TagDic;
 
-const TagDic& mapOf(const ZORAudioFile& file, qint32 type)
+// The file's map of that kind, writable when the file is.
+template <class File>
+auto& mapOf(File& file, qint32 type)
 {
     return type == DQCustomTagItem::WebUrl ? file.dicURLCustomTags() : file.dicCustomTags();
 }
@@ -38,17 +40,7 @@ std::optional<QString> commonCustomValue(const QList<ZORAudioFilePtr>& files, co
 void DQCustomTagsTransformer::reloadData()
 {
     m_tagItems.clear();
-    reloadNormalCustomTags();
-    reloadUrlCustomTags();
-}
-
-void DQCustomTagsTransformer::reloadNormalCustomTags()
-{
     reloadCustomTags(DQCustomTagItem::NormalText);
-}
-
-void DQCustomTagsTransformer::reloadUrlCustomTags()
-{
     reloadCustomTags(DQCustomTagItem::WebUrl);
 }
 
@@ -77,7 +69,7 @@ void DQCustomTagsTransformer::forEachMap(qint32 type, Visit visit)
     if (!isKnownType(type))
         return;
     for (const ZORAudioFilePtr& file : audioFiles()) {
-        if (visit(type == DQCustomTagItem::WebUrl ? file->dicURLCustomTags() : file->dicCustomTags()))
+        if (visit(mapOf(*file, type)))
             file->refreshIsDirty();
     }
 }

@@ -30,12 +30,10 @@ public:
     bool isDirtyWithKey(const QString& key) const override;
 
     const QList<DQCustomTagItemPtr>& tagItems() const { return m_tagItems; }
-    DQCustomTagsTransformerDelegate* delegate() const { return m_delegate; }
     void setDelegate(DQCustomTagsTransformerDelegate* delegate) { m_delegate = delegate; }
 
 private:
-    void reloadNormalCustomTags();
-    void reloadUrlCustomTags();
+    // Appends the rows of that kind.
     void reloadCustomTags(qint32 type);
     // Hands visit each selected file's map of that kind (nothing for another kind); a file
     // whose map visit changed recomputes its dirty state.

@@ -53,7 +53,6 @@ public:
     ~DQCustomTagsViewCtl() override;
 
     DQCustomTagsTransformer* transformer() const override { return &m_transformer; }
-    DQCustomTagsMainCtl* mainCtl() const { return m_mainCtl; }
     void setMainCtl(DQCustomTagsMainCtl* mainCtl) { m_mainCtl = mainCtl; }
     quint32 tagGroupType() const override { return 3; }
 

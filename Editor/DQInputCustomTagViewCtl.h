@@ -68,9 +68,7 @@ public:
     QLineEdit* lblTagKey() const { return m_lblTagKey; }
     QPlainTextEdit* txtViewValue() const { return m_txtViewValue; }
     QComboBox* pbtnType() const { return m_pbtnType; }
-    DQInputCustomTagViewCtlDelegate* finishDelegate() const { return m_finishDelegate; }
     void setFinishDelegate(DQInputCustomTagViewCtlDelegate* delegate) { m_finishDelegate = delegate; }
-    DQInputCustomTagViewCtlDataSource* dataSource() const { return m_dataSource; }
     void setDataSource(DQInputCustomTagViewCtlDataSource* dataSource) { m_dataSource = dataSource; }
 
 private:

@@ -12,12 +12,12 @@
 #include "app/controls/DQMyTextView.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/DQLog.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDebug>
 #include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -57,7 +57,7 @@ QWidget* DQLyricsViewController::loadView()
     auto* view = new QWidget;
     m_ctlAligen = new DQSegmentedControl;
     DQSetUpAlignmentSegments(m_ctlAligen);
-    m_lblSearch = new QLabel(DQLocalizedString(QStringLiteral("Search:")));
+    auto* lblSearch = new QLabel(DQLocalizedString(QStringLiteral("Search:")));
     m_pBtnSites = new QComboBox;
     m_btnLrcDownload = new QPushButton(DQLocalizedString(QStringLiteral("Download Lyrics")));
     m_btnLrcSetting = new QPushButton(DQLocalizedString(QStringLiteral("Edit Timed Lyrics...")));
@@ -69,7 +69,7 @@ QWidget* DQLyricsViewController::loadView()
     top->addStretch(1);
     top->addWidget(m_btnLrcSetting);
     auto* search = new QHBoxLayout;
-    search->addWidget(m_lblSearch);
+    search->addWidget(lblSearch);
     search->addWidget(m_pBtnSites, 1);
     search->addWidget(m_btnLrcDownload);
 
@@ -108,25 +108,28 @@ void DQLyricsViewController::viewDidLoad()
     m_btnRestore->hide();
     const QVariant stored = platform::UserDefaults::standard().objectForKey(LyricAligenKey);
     m_ctlAligen->setSelectedSegment(stored.isValid() ? stored.toInt() : 1);
-    aligenDown();
+    applyAlignment(m_ctlAligen->selectedSegment());
     QFont font = m_txtContent->font();
     font.setPointSize(13);
     m_txtContent->setFont(font);
     flushWithAudioItems(audioFiles());
 }
 
-void DQLyricsViewController::aligenDown()
+void DQLyricsViewController::applyAlignment(int segment)
 {
-    qDebug() << "aligen down...";
-    const int segment = m_ctlAligen->selectedSegment();
     if (const std::optional<Qt::Alignment> alignment = DQLyricAlignmentOfSegment(segment)) {
         QTextOption option = m_txtContent->document()->defaultTextOption();
         option.setAlignment(*alignment);
         m_txtContent->document()->setDefaultTextOption(option);
     }
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    defaults.setInteger(LyricAligenKey, segment);
-    defaults.synchronize();
+}
+
+void DQLyricsViewController::aligenDown()
+{
+    qCDebug(DQLog) << "aligen down...";
+    const int segment = m_ctlAligen->selectedSegment();
+    applyAlignment(segment);
+    platform::UserDefaults::standard().setInteger(LyricAligenKey, segment);
 }
 
 void DQLyricsViewController::flushWithAudioItems(const QList<ZORAudioFilePtr>& files)
@@ -253,7 +256,7 @@ std::optional<QUrl> DQLyricsViewController::searchURL(int site) const
 
 void DQLyricsViewController::searchLyricDown()
 {
-    qDebug() << "search lyric down...";
+    qCDebug(DQLog) << "search lyric down...";
     if (const std::optional<QUrl> url = searchURL(m_pBtnSites->currentIndex()))
         platform::Workspace::openURL(*url);
 }
@@ -274,7 +277,7 @@ void DQLyricsViewController::lyricsettingsClicked()
     }
     m_editorCtl->quenlitCtl()->flushWithAudioItem(audioFile());
     m_editorCtl->beginSheet(view()->window(), [this](int) {
-        qDebug() << "...";
+        qCDebug(DQLog) << "...";
         // The sheet is still finishing; the editor goes once it is done.
         m_editorCtl.release()->deleteLater();
     });

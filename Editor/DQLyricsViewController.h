@@ -14,7 +14,6 @@ class DQQuenlitWindowCtl;
 class DQSegmentedControl;
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QPushButton;
 class QToolButton;
 
@@ -34,7 +33,6 @@ public:
     ~DQLyricsViewController() override;
 
     DQLyricTagsTransformer* transformer() const override { return &m_transFormer; }
-    DQLyricTagsTransformer* transFormer() const { return &m_transFormer; }
     // The window's services, handed on to every editor this panel opens.
     void setMainCtl(DQQuenlitMainCtl* mainCtl) { m_mainCtl = mainCtl; }
     // What the download button does; the window sets it. Without one the button stays disabled.
@@ -73,6 +71,8 @@ protected:
 
 private:
     void updateRestoreBtnStatus();
+    // Gives the text the alignment of the segment; segments outside the table change nothing.
+    void applyAlignment(int segment);
     // Shows the lyric; the text as shown counts as untouched until the user edits it.
     void showLyric(const std::optional<QString>& lyric);
     QString shownText() const;
@@ -84,7 +84,6 @@ private:
     QString m_filledText;
     DQSegmentedControl* m_ctlAligen = nullptr;
     DQMyTextView* m_txtContent = nullptr;
-    QLabel* m_lblSearch = nullptr;
     QComboBox* m_pBtnSites = nullptr;
     QCheckBox* m_chkApplyAll = nullptr;
     QPushButton* m_btnLrcSetting = nullptr;

@@ -20,7 +20,6 @@ class DQMyCollectionView : public QListView {
 public:
     explicit DQMyCollectionView(QWidget* parent = nullptr);
 
-    DQMyCollectionViewKeyActionDelegate* actionDelegate() const { return m_actionDelegate; }
     void setActionDelegate(DQMyCollectionViewKeyActionDelegate* delegate) { m_actionDelegate = delegate; }
 
 protected:

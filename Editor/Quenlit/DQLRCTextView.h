@@ -12,7 +12,6 @@ class DQLRCTextView : public QPlainTextEdit {
 public:
     explicit DQLRCTextView(QWidget* parent = nullptr);
 
-    double caretWidth() const { return m_caretWidth; }
     void setCaretWidth(double width);
     // Invalid: the text colour.
     QColor insertionPointColor() const { return m_insertionPointColor; }

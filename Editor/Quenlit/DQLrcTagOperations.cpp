@@ -2,8 +2,8 @@
 
 #include "engine/lyrics/HNLrcText.h"
 #include "engine/lyrics/HNUtils.h"
+#include "platform/core/DQLog.h"
 
-#include <QDebug>
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -72,7 +72,7 @@ qsizetype DQLrcTagOperations::insertTimeTag(qsizetype caret, const QString& time
     const std::optional<DQLrcLine> line = lineAt(text(), caret);
     if (!line)
         return caret;
-    qDebug() << "caret" << caret << "line" << line->text;
+    qCDebug(DQLog) << "caret" << caret << "line" << line->text;
     replace(line->start + tagRunLength(line->text), 0, timeTag);
     const QString changed = text();
     const qsizetype nextStart = line->start + line->text.size() + timeTag.size() + 1;
@@ -89,7 +89,7 @@ std::optional<qsizetype> DQLrcTagOperations::insertPropertyTag(qsizetype caret, 
     const std::optional<DQLrcLine> line = lineAt(text(), caret);
     if (!line || line->text.isEmpty() || HNLrcText::idTagPatternWithKey(key).match(line->text).hasMatch())
         return std::nullopt;
-    qDebug() << "caret" << caret << "line" << line->text;
+    qCDebug(DQLog) << "caret" << caret << "line" << line->text;
     const QString tag = u'[' + key + u':' + line->text.trimmed() + u']';
     replace(line->start, line->text.size(), tag);
     return boundedCaret(line->start + tag.size() + 1);
@@ -117,7 +117,7 @@ std::optional<qsizetype> DQLrcTagOperations::deleteLineTag(qsizetype caret)
     const std::optional<QString> untagged = line ? untaggedLine(line->text) : std::nullopt;
     if (!untagged)
         return std::nullopt;
-    qDebug() << "caret" << caret << "line" << line->text;
+    qCDebug(DQLog) << "caret" << caret << "line" << line->text;
     replace(line->start, line->text.size(), *untagged);
     return boundedCaret(line->start + untagged->size() + 1);
 }

@@ -197,9 +197,7 @@ void DQMiniPlayerViewController::refreshPlayModeButton()
 void DQMiniPlayerViewController::playModeClicked()
 {
     setPlayMode(m_playMode < RandomMode ? m_playMode + 1 : qint64(ListLoopMode));
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    defaults.setInteger(PlayerPlayModeKey, m_playMode);
-    defaults.synchronize();
+    platform::UserDefaults::standard().setInteger(PlayerPlayModeKey, m_playMode);
 }
 
 void DQMiniPlayerViewController::lyricSwitchClicked()
@@ -209,9 +207,7 @@ void DQMiniPlayerViewController::lyricSwitchClicked()
     updateLyricSwitch();
     if (DQStatusTipsLabel* label = statusLabel())
         label->setLyricMode(m_showLyric);
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    defaults.setBool(PlayerShowLyricKey, m_showLyric);
-    defaults.synchronize();
+    platform::UserDefaults::standard().setBool(PlayerShowLyricKey, m_showLyric);
 }
 
 bool DQMiniPlayerViewController::hasLyricLines() const

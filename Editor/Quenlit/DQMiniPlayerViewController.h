@@ -55,7 +55,6 @@ public:
     void setPlayMode(qint64 playMode);
     bool showLyric() const { return m_showLyric; }
     const std::shared_ptr<HNPreviewSong>& song() const { return m_song; }
-    const HNSongLinePtr& lastShowingLine() const { return m_lastShowingLine; }
     RVAudioPlayer& audioPlayer() const;
     DQStatusTipsLabel* statusLabel() const;
 

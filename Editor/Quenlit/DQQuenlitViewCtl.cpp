@@ -13,8 +13,8 @@
 #include "Editor/Quenlit/RVAudioPlayer.h"
 #include "engine/DQString.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/DQLog.h"
 
-#include <QDebug>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -130,8 +130,8 @@ void DQQuenlitViewCtl::viewDidLoad()
 
 QWidget* DQQuenlitViewCtl::buildPlayerBar()
 {
-    m_playerBgView = new MyStyledView;
-    m_playerBgView->setBackgroundColor(m_view->palette().color(QPalette::Base));
+    auto* playerBgView = new MyStyledView;
+    playerBgView->setBackgroundColor(m_view->palette().color(QPalette::Base));
     m_albumImgView = new QLabel;
     m_albumImgView->setFixedSize(48, 48);
     m_albumImgView->setScaledContents(true);
@@ -145,14 +145,14 @@ QWidget* DQQuenlitViewCtl::buildPlayerBar()
     m_prgSlider->setMinimumWidth(200);
     m_prgSlider->setFocusPolicy(Qt::NoFocus);
     m_lblPlayerTime = new QLabel;
-    auto* layout = new QGridLayout(m_playerBgView);
+    auto* layout = new QGridLayout(playerBgView);
     layout->addWidget(m_albumImgView, 0, 0, 2, 1);
     layout->addWidget(m_lblAudioTitle, 0, 1, 1, 3);
     layout->addWidget(m_btnPlay, 1, 1);
     layout->addWidget(m_prgSlider, 1, 2);
     layout->addWidget(m_lblPlayerTime, 1, 3);
     layout->setColumnStretch(2, 1);
-    return m_playerBgView;
+    return playerBgView;
 }
 
 QWidget* DQQuenlitViewCtl::buildButtons()
@@ -252,7 +252,7 @@ void DQQuenlitViewCtl::textDidChange()
 void DQQuenlitViewCtl::textViewDidChangeSelection()
 {
     const qsizetype location = caretLocation();
-    qDebug() << "-----rg :" << location;
+    qCDebug(DQLog) << "-----rg :" << location;
     const std::optional<DQLrcLine> line = DQLrcTagOperations::lineAt(m_textView->string(), location);
     const qint64 number = line ? line->index + 1 : 0;
     const qint64 column = line ? location - line->start + 1 : 0;
@@ -480,9 +480,9 @@ void DQQuenlitViewCtl::buildOffsetDialog()
     m_offsetDialog->setWindowModality(Qt::WindowModal);
     auto* message = new QLabel(
         DQLocalizedString(QStringLiteral("Set offset of all time labels:(positive forward\uFF0Cnegtive backward)")));
-    m_offsetSetView = new QWidget;
+    auto* offsetSetView = new QWidget;
     m_lblOffsetTime = new QLineEdit;
-    auto* accessory = new QHBoxLayout(m_offsetSetView);
+    auto* accessory = new QHBoxLayout(offsetSetView);
     accessory->addWidget(m_lblOffsetTime);
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(DQLocalizedString(QStringLiteral("Apply")), QDialogButtonBox::AcceptRole);
@@ -490,12 +490,12 @@ void DQQuenlitViewCtl::buildOffsetDialog()
     connect(buttons, &QDialogButtonBox::accepted, m_offsetDialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, m_offsetDialog, &QDialog::reject);
     connect(m_offsetDialog, &QDialog::accepted, this, [this] {
-        qDebug() << "user click apply";
+        qCDebug(DQLog) << "user click apply";
         adjustTimeTag(DQString::doubleValue(m_lblOffsetTime->text()));
     });
     auto* layout = new QVBoxLayout(m_offsetDialog);
     layout->addWidget(message);
-    layout->addWidget(m_offsetSetView);
+    layout->addWidget(offsetSetView);
     layout->addWidget(buttons);
 }
 

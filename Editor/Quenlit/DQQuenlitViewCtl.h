@@ -17,7 +17,6 @@ class DQLRCTextView;
 class DQQuenlitMainCtl;
 class HNNoResponseTextFiled;
 class HNPreviewViewController;
-class MyStyledView;
 class ProgressSliderView;
 class QDialog;
 class QLabel;
@@ -39,7 +38,6 @@ public:
     // The editor's view, built on first request.
     QWidget* view();
 
-    DQQuenlitMainCtl* mainCtl() const { return m_mainCtl; }
     void setMainCtl(DQQuenlitMainCtl* mainCtl) { m_mainCtl = mainCtl; }
 
     // Loads a file (none: empty labels and text). The same file with the text already shown
@@ -92,14 +90,11 @@ public:
 
     DQLRCTextView* textView() const { return m_textView; }
     HNNoResponseTextFiled* lblTabTime() const { return m_lblTabTime; }
-    QLabel* lblAudioTitle() const { return m_lblAudioTitle; }
-    QLabel* albumImgView() const { return m_albumImgView; }
     QToolButton* btnPlay() const { return m_btnPlay; }
     ProgressSliderView* prgSlider() const { return m_prgSlider; }
     QLabel* lblPlayerTime() const { return m_lblPlayerTime; }
     QLabel* lblStatus() const { return m_lblStatus; }
     QWidget* editorScrollView() const { return m_editorScrollView; }
-    QWidget* offsetSetView() const { return m_offsetSetView; }
     QLineEdit* lblOffsetTime() const { return m_lblOffsetTime; }
     // The offset dialog once it was first asked for.
     QDialog* offsetDialog() const { return m_offsetDialog; }
@@ -128,7 +123,6 @@ private:
 
     DQLRCTextView* m_textView = nullptr;
     HNNoResponseTextFiled* m_lblTabTime = nullptr;
-    MyStyledView* m_playerBgView = nullptr;
     QLabel* m_lblAudioTitle = nullptr;
     QLabel* m_albumImgView = nullptr;
     QToolButton* m_btnPlay = nullptr;
@@ -136,7 +130,6 @@ private:
     QLabel* m_lblPlayerTime = nullptr;
     QLabel* m_lblStatus = nullptr;
     QWidget* m_editorScrollView = nullptr;
-    QWidget* m_offsetSetView = nullptr;
     QLineEdit* m_lblOffsetTime = nullptr;
     QDialog* m_offsetDialog = nullptr;
     QMap<QString, QPushButton*> m_buttons;

@@ -70,10 +70,8 @@ void HNPreviewViewController::viewDidLoad()
     connect(m_segAligen, &DQSegmentedControl::segmentSelected, this, &HNPreviewViewController::aligenClick);
     auto* offset = new QPushButton(DQLocalizedString(QStringLiteral("Offset")), m_view);
     connect(offset, &QPushButton::clicked, this, &HNPreviewViewController::offsetClick);
-    m_btnOffset = offset;
     auto* close = new QPushButton(DQLocalizedString(QStringLiteral("Close")), m_view);
     connect(close, &QPushButton::clicked, this, &HNPreviewViewController::closeClicked);
-    m_btnClose = close;
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_imageview);
@@ -105,8 +103,6 @@ void HNPreviewViewController::viewDidLoad()
 void HNPreviewViewController::flushWithAudio(const ZORAudioFilePtr& file, const QString& lrcText)
 {
     view();
-    if (file != m_audioitem)
-        m_audioitem = file;
     m_lrcText = lrcText;
     m_song = HNPreviewSong();
     m_song.buildWithLrcText(lrcText);

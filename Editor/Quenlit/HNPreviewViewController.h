@@ -13,7 +13,6 @@
 class DQSegmentedControl;
 class HNMenuDisabledTextView;
 class HNPreviewBgView;
-class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QWidget;
@@ -45,18 +44,13 @@ public:
     void aligenClick(int segment);
     void updateSongTextWithSwitchChanged();
 
-    const ZORAudioFilePtr& audioitem() const { return m_audioitem; }
     const QString& lrcText() const { return m_lrcText; }
     const HNPreviewSong& song() const { return m_song; }
     HNMenuDisabledTextView* textView() const { return m_textView; }
     QCheckBox* tagSwitch() const { return m_tagSwitch; }
-    DQSegmentedControl* segAligen() const { return m_segAligen; }
-    QLabel* imageview() const { return m_imageview; }
     QLabel* lblTitle() const { return m_lblTitle; }
     QLabel* lblArtist() const { return m_lblArtist; }
     QLabel* lblAlbum() const { return m_lblAlbum; }
-    QAbstractButton* btnClose() const { return m_btnClose; }
-    QAbstractButton* btnOffset() const { return m_btnOffset; }
     // The highlighted range of the text.
     HNTextRange selectedRange() const;
 
@@ -74,10 +68,7 @@ private:
     QLabel* m_lblAlbum = nullptr;
     QCheckBox* m_tagSwitch = nullptr;
     DQSegmentedControl* m_segAligen = nullptr;
-    QAbstractButton* m_btnClose = nullptr;
-    QAbstractButton* m_btnOffset = nullptr;
     Qt::Alignment m_alignment = Qt::AlignHCenter;
-    ZORAudioFilePtr m_audioitem;
     QString m_lrcText;
     HNPreviewSong m_song;
 };

@@ -115,7 +115,7 @@ TEST_F(MainWndLyricsTest, TheMenuItemOpensTheEditorAndItsLyricComesBack)
 
 TEST_F(MainWndLyricsTest, SaveAllWritesTheLyricsApplyAllRecordIntoEveryShownFile)
 {
-    lyrics()->transFormer()->setLyric(QStringLiteral("one lyric\nfor all"));
+    lyrics()->transformer()->setLyric(QStringLiteral("one lyric\nfor all"));
     lyrics()->refreshViewCtl();
     lyrics()->chkApplyAll()->setChecked(true);
     ASSERT_TRUE(m_main.isAnyApplyallSelected());

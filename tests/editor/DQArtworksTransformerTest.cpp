@@ -77,6 +77,14 @@ TEST_F(ArtworksTransformerTest, OneSharedPictureIsOneListButEqualBytesReadFromTa
     EXPECT_TRUE(transformer.isMultpleMode());
 }
 
+TEST_F(ArtworksTransformerTest, NoFileLeavesMultipleMode)
+{
+    select({fileWith({readPicture()}), fileWith({readPicture()})});
+    ASSERT_TRUE(transformer.isMultpleMode());
+    select({});
+    EXPECT_FALSE(transformer.isMultpleMode());
+}
+
 struct MoveCase {
     QList<qsizetype> moved;
     qsizetype target;

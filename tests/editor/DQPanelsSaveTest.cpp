@@ -11,12 +11,14 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 using namespace editortest;
@@ -137,6 +139,40 @@ TEST(PanelsPictureOnDemandTest, APictureWhoseFileChangedShowsAsUnreadableNeverAs
     artwork.cellForRow(0)->saveImageToLocal();
     EXPECT_FALSE(QFileInfo::exists(target.dir() + QStringLiteral("/saved.jpg")));
     EXPECT_EQ(prompter.asked.size(), 1);
+}
+
+TEST(PanelsPictureOnDemandTest, ASelectionReadsOnlyThePicturesItShows)
+{
+    silenceSaveAllTip();
+    testsupport::ScriptedPrompter prompter;
+    const QByteArray jpeg = testsupport::readBytes(testsupport::fixturePath(QStringLiteral("cover.jpg")));
+    testsupport::FixtureCopy a(QStringLiteral("mp3-id3v24.mp3")), b(QStringLiteral("mp3-id3v24.mp3")),
+        c(QStringLiteral("mp3-id3v24.mp3"));
+    QList<ZORAudioFilePtr> files;
+    for (const testsupport::FixtureCopy* copy : {&a, &b, &c}) {
+        const ZORAudioFilePtr writer = ZORAudioFileMgr::createAudioFileWithPath(copy->path(), true);
+        writer->setter(QStringLiteral("AlbumImg"), ZORAudioFile::AlbumImgList{ZORAudioAlbumImgItem::itemWithImgData(jpeg, 3)});
+        DQError error;
+        ASSERT_TRUE(writer->saveNew(copy->path(), &error)) << error.description.toStdString();
+        files.append(ZORAudioFileMgr::createAudioFileWithPath(copy->path(), true));
+        ASSERT_EQ(files.last()->albumImgs().size(), 1);
+        ASSERT_FALSE(files.last()->albumImgs().first()->isImageDataInMemory());
+    }
+
+    DQArtworkViewController artwork;
+    artwork.flushWithAudioItems(files);
+    // Pictures read from tags differ, so the placeholder stacks the last two files' pictures.
+    ASSERT_TRUE(artwork.gridModel()->index(0).data(DQArtworkGridModel::PlaceholderRole).toBool());
+    EXPECT_FALSE(files.at(0)->albumImgs().first()->isImageDataInMemory());
+    EXPECT_TRUE(files.at(1)->albumImgs().first()->isImageDataInMemory());
+    EXPECT_TRUE(files.at(2)->albumImgs().first()->isImageDataInMemory());
+
+    QTemporaryDir folder;
+    prompter.folderAnswers = {folder.path()};
+    artwork.cellForRow(0)->saveImageToLocal();
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);
+    EXPECT_TRUE(files.at(0)->albumImgs().first()->isImageDataInMemory());
 }
 
 } // namespace
