@@ -108,27 +108,22 @@ void DQLyricsViewController::viewDidLoad()
     m_btnRestore->hide();
     const QVariant stored = platform::UserDefaults::standard().objectForKey(LyricAligenKey);
     m_ctlAligen->setSelectedSegment(stored.isValid() ? stored.toInt() : 1);
-    applyAlignment(m_ctlAligen->selectedSegment());
+    aligenDown();
     QFont font = m_txtContent->font();
     font.setPointSize(13);
     m_txtContent->setFont(font);
     flushWithAudioItems(audioFiles());
 }
 
-void DQLyricsViewController::applyAlignment(int segment)
+void DQLyricsViewController::aligenDown()
 {
+    qCDebug(DQLog) << "aligen down...";
+    const int segment = m_ctlAligen->selectedSegment();
     if (const std::optional<Qt::Alignment> alignment = DQLyricAlignmentOfSegment(segment)) {
         QTextOption option = m_txtContent->document()->defaultTextOption();
         option.setAlignment(*alignment);
         m_txtContent->document()->setDefaultTextOption(option);
     }
-}
-
-void DQLyricsViewController::aligenDown()
-{
-    qCDebug(DQLog) << "aligen down...";
-    const int segment = m_ctlAligen->selectedSegment();
-    applyAlignment(segment);
     platform::UserDefaults::standard().setInteger(LyricAligenKey, segment);
 }
 

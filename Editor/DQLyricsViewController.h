@@ -71,8 +71,6 @@ protected:
 
 private:
     void updateRestoreBtnStatus();
-    // Gives the text the alignment of the segment; segments outside the table change nothing.
-    void applyAlignment(int segment);
     // Shows the lyric; the text as shown counts as untouched until the user edits it.
     void showLyric(const std::optional<QString>& lyric);
     QString shownText() const;
