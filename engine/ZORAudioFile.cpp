@@ -142,6 +142,7 @@ ZORAudioFilePtr ZORAudioFile::cloneInto(ZORAudioFilePtr copy) const
     copy->m_bitrate = m_bitrate;
     copy->m_channels = m_channels;
     copy->m_sampleRate = m_sampleRate;
+    copy->m_audioSignature = m_audioSignature;
     copy->m_duration = m_duration;
     copy->m_strTagVersion = m_strTagVersion;
     copy->m_strMineType = m_strMineType;
@@ -297,6 +298,7 @@ void ZORAudioFile::restoreFromLocal()
     m_albumImgs.clear();
     m_legacyText.clear();
     m_duration = 0;
+    m_audioSignature.reset();
     // The families and the ID3v2 version are what the file holds now, not what it held before
     // (a save may have stripped a family).
     m_tagType = 0;
@@ -399,6 +401,7 @@ void ZORAudioFile::dumpAudioPropeties(TagLib::File* file)
     m_bitrate = properties->bitrate();
     m_channels = properties->channels();
     m_sampleRate = properties->sampleRate();
+    m_audioSignature = ZORSafeSave::signatureOf(file);
 }
 
 bool ZORAudioFile::saveNew(const QString& path, DQError* error)
@@ -494,24 +497,30 @@ ZORSafeSave::Checks ZORAudioFile::writtenValueChecks(const QStringList& unwritab
             pictures += size > 0;
         }
     }
-    const auto values = [fields, customValues, pictures](const QString& path) -> std::optional<QString> {
-        const ZORAudioFilePtr written = ZORAudioFileMgr::createAudioFileWithPath(path, true);
-        if (!written)
+    // One read of the written file serves both checks: the reader keeps it for the values.
+    const auto written = std::make_shared<ZORAudioFilePtr>();
+    const auto reader = [written](const QString& path, DQError*) -> std::optional<ZORSafeSave::AudioSignature> {
+        *written = ZORAudioFileMgr::createAudioFileWithPath(path, true);
+        return *written ? (*written)->audioSignature() : std::nullopt;
+    };
+    const auto values = [written, fields, customValues, pictures](const QString&) -> std::optional<QString> {
+        const ZORAudioFilePtr file = *written;
+        if (!file)
             return QStringLiteral("it cannot be read");
         for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-            if (written->dicReadInfo().value(it.key()) != it.value())
-                return QStringLiteral("“%1” reads “%2”").arg(it.key(), written->dicReadInfo().value(it.key()));
+            if (file->dicReadInfo().value(it.key()) != it.value())
+                return QStringLiteral("“%1” reads “%2”").arg(it.key(), file->dicReadInfo().value(it.key()));
         }
-        const QList<QString> read = written->dicCustomTags().values();
+        const QList<QString> read = file->dicCustomTags().values();
         for (const QString& value : customValues) {
             if (!read.contains(value))
                 return QStringLiteral("the custom value “%1” is missing").arg(value);
         }
-        if (pictures >= 0 && written->albumImgs().size() != pictures)
-            return QStringLiteral("%1 pictures instead of %2").arg(written->albumImgs().size()).arg(pictures);
+        if (pictures >= 0 && file->albumImgs().size() != pictures)
+            return QStringLiteral("%1 pictures instead of %2").arg(file->albumImgs().size()).arg(pictures);
         return std::nullopt;
     };
-    return ZORSafeSave::Checks{ZORSafeSave::readSignature, values, tagBytes, std::chrono::seconds(20)};
+    return ZORSafeSave::Checks{reader, values, tagBytes, std::chrono::seconds(20)};
 }
 
 void ZORAudioFile::dumpTagFamilies(TagLib::ID3v1::Tag* id3v1, TagLib::APE::Tag* ape, TagLib::ID3v2::Tag* id3v2)

@@ -367,6 +367,8 @@ public:
     qint32 channels() const { return m_channels; }
     void setChannels(qint32 value) { m_channels = value; }
     qint32 sampleRate() const { return m_sampleRate; }
+    // What a save must leave of the audio, as last read; nothing before a read that found audio.
+    const std::optional<ZORSafeSave::AudioSignature>& audioSignature() const { return m_audioSignature; }
     void setSampleRate(qint32 value) { m_sampleRate = value; }
 
     // Working values by tag field key (the ID3v2 reader also keeps unnamed text frames here).
@@ -529,6 +531,7 @@ private:
     qint32 m_bitrate = 0;
     qint32 m_channels = 0;
     qint32 m_sampleRate = 0;
+    std::optional<ZORSafeSave::AudioSignature> m_audioSignature;
     TagDic m_dicReadInfo;
     TagDic m_dicCustomTags;
     TagDic m_dicURLCustomTags;

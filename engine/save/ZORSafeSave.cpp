@@ -761,16 +761,22 @@ QString ZORSafeSave::AudioSignature::toString() const
 std::optional<ZORSafeSave::AudioSignature> ZORSafeSave::readSignature(const QString& path, DQError* error)
 {
     const TagLib::FileRef file(encoded(path).constData(), true, TagLib::AudioProperties::Average);
-    const TagLib::AudioProperties* properties = file.isNull() ? nullptr : file.audioProperties();
-    // TagLib's MPEG reader takes almost anything for a file, but then finds no audio in it.
-    if (!properties || properties->sampleRate() <= 0 || properties->channels() <= 0) {
+    const std::optional<AudioSignature> signature = signatureOf(file.file());
+    if (!signature)
         DQSetError(error, ErrorDomain, UnreadableAudio, QStringLiteral("%1 cannot be read as audio").arg(quoted(path)));
+    return signature;
+}
+
+std::optional<ZORSafeSave::AudioSignature> ZORSafeSave::signatureOf(const TagLib::File* file)
+{
+    const TagLib::AudioProperties* properties = file ? file->audioProperties() : nullptr;
+    // TagLib's MPEG reader takes almost anything for a file, but then finds no audio in it.
+    if (!properties || properties->sampleRate() <= 0 || properties->channels() <= 0)
         return std::nullopt;
-    }
     AudioSignature signature{properties->lengthInMilliseconds(), properties->sampleRate(), properties->channels(),
                              properties->bitrate()};
     // TagLib works an Ogg stream's bitrate out from the file's size, tags included.
-    if (dynamic_cast<const TagLib::Ogg::File*>(file.file()))
+    if (dynamic_cast<const TagLib::Ogg::File*>(file))
         signature.bitrate = 0;
     return signature;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 namespace TagLib {
+class File;
 class IOStream;
 }
 
@@ -49,6 +50,9 @@ public:
 
     // Reads the file's audio properties, picking the reader by the path's extension or content.
     static std::optional<AudioSignature> readSignature(const QString& path, DQError* error);
+    // The signature of a file TagLib has read with its audio properties, or nothing when it
+    // holds no audio.
+    static std::optional<AudioSignature> signatureOf(const TagLib::File* file);
 
     // Opens the container's TagLib file on stream, writes the tags and saves it; answers false
     // (with an error, which save hands back as it stands) when it cannot.
@@ -56,7 +60,8 @@ public:
     // Reads a written file back; a container writer may give its own instead of readSignature.
     using SignatureReader = std::function<std::optional<AudioSignature>(const QString& path, DQError* error)>;
     // Reads the values that were to be written from the written file at path, and says what
-    // differs; nothing when all of them are there.
+    // differs; nothing when all of them are there. It runs after the reader, on the same file,
+    // so a reader may keep what it read for it.
     using ValueCheck = std::function<std::optional<QString>(const QString& path)>;
 
     struct Checks {
