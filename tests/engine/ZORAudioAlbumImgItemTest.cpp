@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -175,6 +177,23 @@ TEST_F(ZORAudioAlbumImgItemOutput, ReencodesToThePreferredFormat)
     EXPECT_TRUE(asPng.data.startsWith("\x89PNG"));
     EXPECT_EQ(asPng.mimeType, QStringLiteral("image/png"));
     EXPECT_EQ(png->outImageData(), png->imageData());
+}
+
+TEST_F(ZORAudioAlbumImgItemOutput, NewBytesAreConvertedAnew)
+{
+    prefer(2);
+    auto item = ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes("cover.png"), 3, quint64{ZORImageFileTypePNG});
+    const QByteArray first = item->outImageData();
+    EXPECT_EQ(item->outImageData().constData(), first.constData()) << "converted again";
+
+    QImage other(7, 5, QImage::Format_RGB32);
+    other.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(other.save(&buffer, "PNG"));
+    item->setImageData(png);
+    EXPECT_EQ(QImage::fromData(item->outImageData()).size(), QSize(7, 5));
 }
 
 TEST_F(ZORAudioAlbumImgItemOutput, UnconvertiblePictureFallsBackToItsOwnBytes)
