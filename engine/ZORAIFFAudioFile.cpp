@@ -26,8 +26,7 @@ bool ZORAIFFAudioFile::saveNew(const QString& path, DQError* error)
     if (!ZORAudioFile::saveNew(path, error))
         return false;
     const auto write = [this](TagLib::IOStream* stream, DQError* writeError) {
-        TagLib::RIFF::AIFF::File file(stream, true,
-                                      TagLib::AudioProperties::Average);
+        TagLib::RIFF::AIFF::File file(stream, false);
         TagLib::ID3v2::Tag* tag = file.isValid() ? file.tag() : nullptr;
         if (!tag)
             return reportNoID3v2Tag(writeError);

@@ -30,8 +30,7 @@ bool ZORAPEAudioFile::saveNew(const QString& path, DQError* error)
         return false;
     const bool stripID3v1 = ZORMp3TagSettings::sharedSettings().stripID3V1InFlacFile();
     const auto write = [this, stripID3v1](TagLib::IOStream* stream, DQError*) {
-        TagLib::APE::File file(stream, true,
-                               TagLib::AudioProperties::Average);
+        TagLib::APE::File file(stream, false);
         if (!file.isValid() || file.readOnly())
             return false;
         saveAPETagInfo(file.APETag(true));

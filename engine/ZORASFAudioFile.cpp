@@ -239,7 +239,7 @@ bool ZORASFAudioFile::writeASFFile(TagLib::IOStream* stream, const QString& path
         DQSetError(error, ErrorDomain, NotASF, QStringLiteral("%1 is not an ASF file").arg(name));
         return false;
     }
-    TagLib::ASF::File file(stream, true, TagLib::AudioProperties::Average);
+    TagLib::ASF::File file(stream, false);
     if (!file.isValid() || !file.tag()) {
         DQSetError(error, ErrorDomain, NotASF, QStringLiteral("%1 has a damaged ASF header").arg(name));
         return false;

@@ -143,6 +143,7 @@ ZORAudioFilePtr ZORAudioFile::cloneInto(ZORAudioFilePtr copy) const
     copy->m_channels = m_channels;
     copy->m_sampleRate = m_sampleRate;
     copy->m_audioSignature = m_audioSignature;
+    copy->m_audioStamp = m_audioStamp;
     copy->m_duration = m_duration;
     copy->m_strTagVersion = m_strTagVersion;
     copy->m_strMineType = m_strMineType;
@@ -299,6 +300,7 @@ void ZORAudioFile::restoreFromLocal()
     m_legacyText.clear();
     m_duration = 0;
     m_audioSignature.reset();
+    m_audioStamp.reset();
     // The families and the ID3v2 version are what the file holds now, not what it held before
     // (a save may have stripped a family).
     m_tagType = 0;
@@ -402,6 +404,7 @@ void ZORAudioFile::dumpAudioPropeties(TagLib::File* file)
     m_channels = properties->channels();
     m_sampleRate = properties->sampleRate();
     m_audioSignature = ZORSafeSave::signatureOf(file);
+    m_audioStamp = m_audioSignature ? ZORPictureSource::stampOfFile(m_filePath) : std::nullopt;
 }
 
 bool ZORAudioFile::saveNew(const QString& path, DQError* error)
@@ -412,21 +415,15 @@ bool ZORAudioFile::saveNew(const QString& path, DQError* error)
     return m_dirtyReason != 1 || keepAlbumImgData(error);
 }
 
-bool ZORAudioFile::checkContentSupported(const QString& path, bool (*isSupported)(TagLib::IOStream*), DQError* error) const
+bool ZORAudioFile::checkContentSupported(TagLib::IOStream* stream, const QString& path,
+                                         bool (*isSupported)(TagLib::IOStream*), DQError* error) const
 {
-    const QString name = QFileInfo(path).fileName();
-    TagLib::FileStream stream(ZORTagLibBridge::fileName(path).constData(), true);
-    if (!stream.isOpen()) {
-        DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorWriteFailed,
-                   QStringLiteral("“%1” cannot be opened, so its tags were not written.").arg(name));
-        return false;
-    }
-    if (isSupported(&stream))
+    if (isSupported(stream))
         return true;
     const QString kind = m_fileKind.isEmpty() ? QStringLiteral("audio file") : m_fileKind;
     DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorUnsupportedContent,
                QStringLiteral("“%1” does not hold the data of a %2 as its name says, so its tags were not written.")
-                   .arg(name, kind));
+                   .arg(QFileInfo(path).fileName(), kind));
     return false;
 }
 
@@ -435,9 +432,9 @@ bool ZORAudioFile::saveThroughWorkingCopy(const QString& path, bool (*isSupporte
 {
     if (!mustWrite && completeWithoutWriting())
         return true;
-    if (!checkContentSupported(path, isSupported, error))
-        return false;
     const auto step = [&](TagLib::IOStream* stream, DQError* stepError) {
+        if (!checkContentSupported(stream, path, isSupported, stepError))
+            return false;
         DQError own;
         if (write(stream, &own))
             return true;
@@ -456,8 +453,14 @@ bool ZORAudioFile::saveThroughWorkingCopy(const QString& path, bool (*isSupporte
 bool ZORAudioFile::saveChecked(const QString& path, const ZORSafeSave::WriteStep& write, DQError* error,
                                const QStringList& unwritableCustomTags)
 {
-    const std::optional<ZORSafeSave::AudioSignature> expected = ZORSafeSave::readSignature(path, error);
-    return expected && ZORSafeSave::save(path, *expected, write, error, writtenValueChecks(unwritableCustomTags));
+    return ZORSafeSave::save(path, signatureOfUnchangedFile(path), write, error, writtenValueChecks(unwritableCustomTags));
+}
+
+std::optional<ZORSafeSave::AudioSignature> ZORAudioFile::signatureOfUnchangedFile(const QString& path) const
+{
+    if (path != m_filePath || !m_audioStamp || ZORPictureSource::stampOfFile(path) != m_audioStamp)
+        return std::nullopt;
+    return m_audioSignature;
 }
 
 ZORSafeSave::Checks ZORAudioFile::writtenValueChecks(const QStringList& unwritableCustomTags) const

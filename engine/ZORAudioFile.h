@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ZORAudioAlbumImgItem.h"
+#include "engine/ZORPictureSource.h"
 #include "engine/ZORTagMap.h"
 #include "engine/save/ZORSafeSave.h"
 
@@ -16,7 +17,6 @@
 #include <memory>
 #include <optional>
 
-class ZORPictureSource;
 
 namespace TagLib {
 class ByteVector;
@@ -166,7 +166,8 @@ enum ZORCaseModifyType : qint64 {
 //   native fields whose values the user changed (fieldChanged()); on success
 //   call saveComplete() and return true; on failure return false, without saveComplete().
 //   Write through ZORSafeSave::save(), opening the TagLib file on the stream it hands over,
-//   after checking the content with checkContentSupported() (saveThroughWorkingCopy() does both).
+//   after checking the content on that stream with checkContentSupported()
+//   (saveThroughWorkingCopy() does both).
 //
 // The readers and writers of the families several containers share (ID3v1, ID3v2, APE) are
 // members of this class, so a container only opens its TagLib file and hands them its tags:
@@ -442,11 +443,12 @@ public:
     void setRatingCounter(quint64 value) { m_ratingCounter = value; }
 
 protected:
-    // Whether the file at path holds what this class writes, by the TagLib class's content check
-    // (for example TagLib::MPEG::File::isSupported). When not, or when the file cannot be
-    // opened, error says so and nothing may be written: a file of another container that came
-    // to this class by its name must not get a foreign tag in front of its own header.
-    bool checkContentSupported(const QString& path, bool (*isSupported)(TagLib::IOStream*), DQError* error) const;
+    // Whether the file at path, read through stream, holds what this class writes, by the TagLib
+    // class's content check (for example TagLib::MPEG::File::isSupported). When not, error says
+    // so and nothing may be written: a file of another container that came to this class by its
+    // name must not get a foreign tag in front of its own header.
+    bool checkContentSupported(TagLib::IOStream* stream, const QString& path, bool (*isSupported)(TagLib::IOStream*),
+                               DQError* error) const;
     // What a container writer does once the base saveNew() found something to write: checks the
     // content, runs write through the safe save of the file at path (ZORSafeSave) and calls
     // saveComplete() when it succeeded. write opens the container's TagLib file on the stream
@@ -466,6 +468,9 @@ protected:
     // file's class reads it, and the text fields, custom tags (but the unwritable ones) and the
     // number of pictures this save writes must come back; also the most room the values take.
     ZORSafeSave::Checks writtenValueChecks(const QStringList& unwritableCustomTags = {}) const;
+    // The audio of the last read, while path is the file read and it is unchanged since; a save
+    // then need not read it again to know what it must leave.
+    std::optional<ZORSafeSave::AudioSignature> signatureOfUnchangedFile(const QString& path) const;
     // Fills error with "can not create id3v2 tag!" (code -1000), for a container whose TagLib
     // file gave no ID3v2 tag to write into; answers false.
     static bool reportNoID3v2Tag(DQError* error);
@@ -532,6 +537,7 @@ private:
     qint32 m_channels = 0;
     qint32 m_sampleRate = 0;
     std::optional<ZORSafeSave::AudioSignature> m_audioSignature;
+    std::optional<ZORPictureSource::Stamp> m_audioStamp; // the file's state when m_audioSignature was read
     TagDic m_dicReadInfo;
     TagDic m_dicCustomTags;
     TagDic m_dicURLCustomTags;

@@ -52,11 +52,10 @@ bool ZORFlacAudioFile::saveNew(const QString& path, DQError* error)
 {
     if (!ZORAudioFile::saveNew(path, error))
         return false;
-    if (!checkContentSupported(path, &TagLib::FLAC::File::isSupported, error))
-        return false;
     const bool stripID3v1 = ZORMp3TagSettings::sharedSettings().stripID3V1InFlacFile();
     const auto write = [&](TagLib::IOStream* stream, DQError* writeError) {
-        return writeFlacFile(stream, path, stripID3v1, writeError);
+        return checkContentSupported(stream, path, &TagLib::FLAC::File::isSupported, writeError)
+            && writeFlacFile(stream, path, stripID3v1, writeError);
     };
     return saveXiphFile(path, write, error);
 }
@@ -76,7 +75,7 @@ bool ZORFlacAudioFile::writeFlacFile(TagLib::IOStream* stream, const QString& ta
                                      DQError* error)
 {
     const QString name = QFileInfo(targetPath).fileName();
-    TagLib::FLAC::File file(stream, TagLib::ID3v2::FrameFactory::instance(), true, TagLib::AudioProperties::Average);
+    TagLib::FLAC::File file(stream, TagLib::ID3v2::FrameFactory::instance(), false);
     if (!file.isValid() || file.readOnly()) {
         DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorWriteFailed,
                    QStringLiteral("“%1” cannot be opened for writing.").arg(name));

@@ -248,14 +248,6 @@ bool ZORM4AAudioFile::saveNew(const QString& path, DQError* error)
         DQSetError(error, SaveErrorDomain, code, QStringLiteral("%1 was not saved: %2").arg(quoted(path), *reason));
         return false;
     }
-    {
-        // A file that is no MP4 file is refused before any copy is made.
-        const TagLib::MP4::File file(ZORTagLibBridge::fileName(path).constData(), false);
-        if (!file.isValid() || !file.tag()) {
-            DQSetError(error, SaveErrorDomain, NoTag, notAnMP4File(path));
-            return false;
-        }
-    }
     const auto writeTag = [this, &path](TagLib::IOStream* stream, DQError* stepError) {
         TagLib::MP4::File file(stream, false);
         TagLib::MP4::Tag* tag = file.isValid() ? file.tag() : nullptr;

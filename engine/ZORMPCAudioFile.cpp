@@ -30,8 +30,7 @@ bool ZORMPCAudioFile::saveNew(const QString& path, DQError* error)
         return false;
     const bool stripID3v1 = ZORMp3TagSettings::sharedSettings().stripID3V1Tag();
     const auto write = [this, stripID3v1](TagLib::IOStream* stream, DQError*) {
-        TagLib::MPC::File file(stream, true,
-                               TagLib::AudioProperties::Average);
+        TagLib::MPC::File file(stream, false);
         if (!file.isValid() || file.readOnly())
             return false;
         if (!stripID3v1)

@@ -52,7 +52,7 @@ bool ZORMpegAudioFile::saveNew(const QString& path, DQError* error)
 
 bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const WriteOptions& options, DQError* error)
 {
-    TagLib::MPEG::File file(stream, TagLib::ID3v2::FrameFactory::instance(), true, TagLib::AudioProperties::Average);
+    TagLib::MPEG::File file(stream, TagLib::ID3v2::FrameFactory::instance(), false);
     if (!file.isValid() || file.readOnly())
         return false;
     TagLib::ID3v2::Tag* id3v2 = file.ID3v2Tag(true);

@@ -32,8 +32,7 @@ bool ZORTureAudioFile::saveNew(const QString& path, DQError* error)
         return false;
     const bool stripID3v1 = ZORMp3TagSettings::sharedSettings().stripID3V1Tag();
     const auto write = [this, stripID3v1](TagLib::IOStream* stream, DQError*) {
-        TagLib::TrueAudio::File file(stream,
-                                     TagLib::ID3v2::FrameFactory::instance(), true, TagLib::AudioProperties::Average);
+        TagLib::TrueAudio::File file(stream, TagLib::ID3v2::FrameFactory::instance(), false);
         if (!file.isValid() || file.readOnly())
             return false;
         // A kept ID3v1 tag takes the working values as well: it is read first, so a value

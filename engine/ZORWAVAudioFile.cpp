@@ -60,8 +60,7 @@ bool ZORWAVAudioFile::saveNew(const QString& path, DQError* error)
         return false;
     const qint64 version = ZORMp3TagSettings::sharedSettings().ID3VersionNum();
     const auto write = [this, version](TagLib::IOStream* stream, DQError* writeError) {
-        TagLib::RIFF::WAV::File file(stream, true,
-                                     TagLib::AudioProperties::Average);
+        TagLib::RIFF::WAV::File file(stream, false);
         TagLib::ID3v2::Tag* tag = file.isValid() ? file.ID3v2Tag() : nullptr;
         if (!tag)
             return reportNoID3v2Tag(writeError);

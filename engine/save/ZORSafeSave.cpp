@@ -442,7 +442,8 @@ LayoutMemory& layoutMemory()
 // One save: what it writes, what it checks against and where it reports.
 class SaveJob {
 public:
-    SaveJob(const QString& target, const ZORSafeSave::AudioSignature& expected, const ZORSafeSave::WriteStep& write,
+    SaveJob(const QString& target, const std::optional<ZORSafeSave::AudioSignature>& expected,
+            const ZORSafeSave::WriteStep& write,
             const ZORSafeSave::Checks& checks, DQError* error)
         : m_target(target), m_expected(expected), m_write(write), m_checks(checks), m_error(error)
     {
@@ -475,7 +476,7 @@ private:
     bool rewrite();
 
     const QString& m_target;
-    const ZORSafeSave::AudioSignature& m_expected;
+    std::optional<ZORSafeSave::AudioSignature> m_expected;
     const ZORSafeSave::WriteStep& m_write;
     const ZORSafeSave::Checks& m_checks;
     DQError* m_error;
@@ -577,9 +578,9 @@ bool SaveJob::check(const QString& path, int fd, bool wholeLayout) const
     const auto written = m_checks.reader(path, nullptr);
     if (!written)
         return fail(ZORSafeSave::UnreadableAudio, QStringLiteral("the written file cannot be read as audio"));
-    if (!m_expected.matches(*written))
+    if (!m_expected->matches(*written))
         return fail(ZORSafeSave::AudioChanged, QStringLiteral("writing its tags would change its audio (%1 before, %2 after)")
-                                                   .arg(m_expected.toString(), written->toString()));
+                                                   .arg(m_expected->toString(), written->toString()));
     if (m_checks.values) {
         if (const std::optional<QString> difference = m_checks.values(path))
             return fail(ZORSafeSave::ValuesNotWritten,
@@ -733,7 +734,11 @@ bool SaveJob::run()
     if (!open())
         return false;
     m_stream = std::make_unique<ZORRecordingStream>(m_original->fd(), m_status.st_size, encoded(m_realPath));
-    if (!record(*m_stream) || !prove())
+    if (!record(*m_stream))
+        return false;
+    if (!m_expected && !(m_expected = ZORSafeSave::readSignature(m_target, m_error)))
+        return false;
+    if (!prove())
         return false;
     const bool audioStays = std::equal(m_layout->audio.begin(), m_layout->audio.end(), m_movedAudio.begin(),
                                        [](const Range& before, const Range& after) { return before.start == after.start; });
@@ -781,13 +786,14 @@ std::optional<ZORSafeSave::AudioSignature> ZORSafeSave::signatureOf(const TagLib
     return signature;
 }
 
-bool ZORSafeSave::save(const QString& targetPath, const AudioSignature& expected, const WriteStep& write, DQError* error)
+bool ZORSafeSave::save(const QString& targetPath, const std::optional<AudioSignature>& expected, const WriteStep& write,
+                       DQError* error)
 {
     return save(targetPath, expected, write, error, Checks{readSignature, {}, 0, std::chrono::seconds(20)});
 }
 
-bool ZORSafeSave::save(const QString& targetPath, const AudioSignature& expected, const WriteStep& write, DQError* error,
-                       const Checks& checks)
+bool ZORSafeSave::save(const QString& targetPath, const std::optional<AudioSignature>& expected, const WriteStep& write,
+                       DQError* error, const Checks& checks)
 {
     Checks used = checks;
     if (!used.reader)

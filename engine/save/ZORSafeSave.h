@@ -74,10 +74,12 @@ public:
     // Runs write on a recording stream over targetPath (symbolic links resolved), and writes
     // what it recorded in place or through a working copy that keeps the permission bits and,
     // where allowed, the owner. Where the folder cannot hold a working copy, the file is
-    // written in place.
-    static bool save(const QString& targetPath, const AudioSignature& expected, const WriteStep& write, DQError* error);
-    static bool save(const QString& targetPath, const AudioSignature& expected, const WriteStep& write, DQError* error,
-                     const Checks& checks);
+    // written in place. The audio must stay as expected says; without it, as readSignature()
+    // finds it once write has recorded its change (so that write's own refusal comes first).
+    static bool save(const QString& targetPath, const std::optional<AudioSignature>& expected, const WriteStep& write,
+                     DQError* error);
+    static bool save(const QString& targetPath, const std::optional<AudioSignature>& expected, const WriteStep& write,
+                     DQError* error, const Checks& checks);
 
     // Rolls back the journals killed saves left in folder and removes their working copies;
     // nothing else in it is touched.
