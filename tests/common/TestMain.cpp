@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-// Every test executable runs headless, with settings and state folders of its own.
+// Every test executable runs headless, with settings, state and runtime folders of its own
+// (the sound system's client makes its runtime folder in the temporary folder otherwise, one
+// per process, and leaves it there).
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -11,10 +13,12 @@ int main(int argc, char** argv)
     qputenv("ORRELBY_DEBUG", "1");
     QTemporaryDir config;
     QTemporaryDir state;
-    if (!config.isValid() || !state.isValid())
+    QTemporaryDir runtime;
+    if (!config.isValid() || !state.isValid() || !runtime.isValid())
         return 2;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
