@@ -1,5 +1,7 @@
 #include "engine/save/ZORAudioDataLayout.h"
 
+#include "engine/save/ZORFileIO.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -8,46 +10,76 @@ namespace {
 
 using Range = ZORAudioDataLayout::Range;
 
-// The file's bytes, mapped: walking thousands of frame headers touches only their pages.
+// The file's bytes, read through a window. A walk from frame to frame reads on, and the
+// window grows with it; a look here and there reads a page each. Mapping the file instead
+// costs more than the reads for all but the longest walks.
 class ByteSource {
 public:
-    ByteSource(const char* data, qint64 size) : m_data(data), m_size(size) {}
+    ByteSource(int fd, qint64 size) : m_fd(fd), m_size(size) {}
 
     qint64 size() const { return m_size; }
 
-    // The bytes at [offset, offset + length), fewer at the end of the file; not copied.
+    // The bytes at [offset, offset + length), fewer at the end of the file or where it cannot
+    // be read.
     QByteArray bytes(qint64 offset, qint64 length) const
     {
-        if (offset < 0 || offset >= m_size)
+        if (offset < 0 || offset >= m_size || length <= 0)
             return {};
-        return QByteArray::fromRawData(m_data + offset, qsizetype(std::min(length, m_size - offset)));
+        length = std::min(length, m_size - offset);
+        if (length > LongestWindow) {
+            QByteArray read(qsizetype(length), Qt::Uninitialized);
+            read.resize(qsizetype(std::max<qint64>(ZORFileIO::readAt(m_fd, read.data(), length, offset), 0)));
+            return read;
+        }
+        const quint8* data = at(offset, length);
+        return data ? QByteArray(reinterpret_cast<const char*>(data), qsizetype(length)) : QByteArray();
     }
-    // The length bytes at offset, or null when they do not all lie in the file.
+    // The length bytes at offset (at most the longest window), or null when they do not all
+    // lie in the file; valid until the next read.
     const quint8* at(qint64 offset, qint64 length) const
     {
-        return offset >= 0 && length <= m_size - offset ? reinterpret_cast<const quint8*>(m_data + offset) : nullptr;
+        if (offset < 0 || length > m_size - offset || length > LongestWindow)
+            return nullptr;
+        if (offset < m_start || offset + length > m_start + m_window.size()) {
+            const bool onward = offset >= m_start && offset < m_start + 2 * m_window.size();
+            m_span = onward ? std::min(2 * m_span, LongestWindow) : ShortestWindow;
+            const qint64 wanted = std::min(std::max(m_span, length), m_size - offset);
+            m_window.resize(qsizetype(wanted));
+            m_window.resize(qsizetype(std::max<qint64>(ZORFileIO::readAt(m_fd, m_window.data(), wanted, offset), 0)));
+            m_start = offset;
+            if (m_window.size() < length)
+                return nullptr;
+        }
+        return reinterpret_cast<const quint8*>(m_window.constData() + (offset - m_start));
     }
     bool has(qint64 offset, const char* text) const
     {
         const qsizetype length = qsizetype(std::strlen(text));
-        return bytes(offset, length) == QByteArray::fromRawData(text, length);
+        const quint8* data = at(offset, length);
+        return data && std::memcmp(data, text, size_t(length)) == 0;
     }
     quint64 number(qint64 offset, int width, bool bigEndian) const
     {
-        const QByteArray data = bytes(offset, width);
-        if (data.size() < width)
+        const quint8* data = at(offset, width);
+        if (!data)
             return 0;
         quint64 value = 0;
         for (int i = 0; i < width; ++i)
-            value |= quint64(quint8(data[bigEndian ? i : width - 1 - i])) << (8 * (width - 1 - i));
+            value |= quint64(data[bigEndian ? i : width - 1 - i]) << (8 * (width - 1 - i));
         return value;
     }
     quint64 be(qint64 offset, int width) const { return number(offset, width, true); }
     quint64 le(qint64 offset, int width) const { return number(offset, width, false); }
 
 private:
-    const char* m_data;
+    static constexpr qint64 ShortestWindow = 4096;
+    static constexpr qint64 LongestWindow = 1 << 20;
+
+    int m_fd;
     qint64 m_size;
+    mutable QByteArray m_window;
+    mutable qint64 m_start = 0;
+    mutable qint64 m_span = ShortestWindow;
 };
 
 using Layout = std::optional<ZORAudioDataLayout>;
@@ -435,10 +467,10 @@ Layout trueAudioLayout(const ByteSource& source, qint64 start, QString* why)
 
 } // namespace
 
-std::optional<ZORAudioDataLayout> ZORAudioDataLayout::of(const char* data, qint64 size, QString* why,
+std::optional<ZORAudioDataLayout> ZORAudioDataLayout::of(int fd, qint64 size, QString* why,
                                                          const ZORAudioDataLayout* earlier)
 {
-    ByteSource source(data, size);
+    const ByteSource source(fd, size);
     if (source.has(0, "RIFF") && source.has(8, "WAVE"))
         return chunkLayout(source, "WAV", "data", false, why);
     if (source.has(0, "FORM") && (source.has(8, "AIFF") || source.has(8, "AIFC")))

@@ -23,10 +23,10 @@ public:
     QList<Range> chunkOffsetTables; // MP4: the atoms that hold them
     QList<qint64> frameMarks;       // MPEG: frames the walk met, spread over the stream, its last one last
 
-    // The layout of the file of size bytes at data (mapped, best), or nothing, with why, when
-    // its container is not known or its structure does not hold together. Given the layout
-    // the same file had before, an MPEG stream that still starts where it did and still holds
-    // the frames met then is not walked again.
-    static std::optional<ZORAudioDataLayout> of(const char* data, qint64 size, QString* why,
+    // The layout of the file of size bytes open for reading at fd, or nothing, with why, when
+    // its container is not known or its structure does not hold together (or cannot be read).
+    // Given the layout the same file had before, an MPEG stream that still starts where it did
+    // and still holds the frames met then is not walked again.
+    static std::optional<ZORAudioDataLayout> of(int fd, qint64 size, QString* why,
                                                 const ZORAudioDataLayout* earlier = nullptr);
 };

@@ -27,7 +27,6 @@
 #include <optional>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -276,30 +275,6 @@ private:
     const ZORSaveJournal* m_journal;
 };
 
-// A file mapped for reading, for as long as it lives.
-class MappedFile {
-public:
-    MappedFile(int fd, qint64 size) : m_size(size)
-    {
-        void* data = size > 0 ? ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
-        m_data = data == MAP_FAILED ? nullptr : static_cast<const char*>(data);
-    }
-    ~MappedFile()
-    {
-        if (m_data)
-            ::munmap(const_cast<char*>(m_data), size_t(m_size));
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    // Null for an empty file, or one that cannot be mapped.
-    const char* data() const { return m_data; }
-
-private:
-    const char* m_data = nullptr;
-    qint64 m_size;
-};
-
 // The saves' own threads, on which a journal is let go after its save. Apart from the
 // application's pool, whose threads may be the ones saving.
 QThreadPool& saveThreads()
@@ -543,12 +518,8 @@ bool SaveJob::record(ZORRecordingStream& stream)
 bool SaveJob::prove()
 {
     QString why;
-    {
-        const std::optional<ZORAudioDataLayout> earlier = layoutMemory().recall(m_status);
-        const MappedFile mapped(m_original->fd(), m_status.st_size);
-        m_layout = ZORAudioDataLayout::of(mapped.data(), mapped.data() ? m_status.st_size : 0, &why,
-                                          earlier ? &*earlier : nullptr);
-    }
+    const std::optional<ZORAudioDataLayout> earlier = layoutMemory().recall(m_status);
+    m_layout = ZORAudioDataLayout::of(m_original->fd(), m_status.st_size, &why, earlier ? &*earlier : nullptr);
     if (!m_layout)
         return fail(ZORSafeSave::AudioDataNotFound, QStringLiteral("its audio data cannot be found (%1)").arg(why));
     layoutMemory().keep(m_status, *m_layout);
@@ -596,8 +567,7 @@ bool SaveJob::check(const QString& path, int fd, bool wholeLayout) const
     struct stat status {};
     ::fstat(fd, &status);
     QString why;
-    const MappedFile mapped(fd, status.st_size);
-    const std::optional<ZORAudioDataLayout> now = ZORAudioDataLayout::of(mapped.data(), mapped.data() ? status.st_size : 0, &why);
+    const std::optional<ZORAudioDataLayout> now = ZORAudioDataLayout::of(fd, status.st_size, &why);
     if (!now || (wholeLayout && now->audio != m_movedAudio))
         return fail(ZORSafeSave::AudioDataOverwritten,
                     QStringLiteral("its audio data is not where it was written (%1)").arg(now ? QStringLiteral("moved") : why));

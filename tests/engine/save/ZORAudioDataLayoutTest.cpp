@@ -10,6 +10,9 @@
 
 #include <functional>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 // A second save takes the MPEG frame walk up again at the frames the first one met: the
 // layout it finds must be the one a fresh walk finds, or hold all of it.
 
@@ -17,8 +20,13 @@ namespace {
 
 std::optional<ZORAudioDataLayout> layoutOf(const QByteArray& bytes, const ZORAudioDataLayout* earlier = nullptr)
 {
+    const int fd = ::memfd_create("layout", MFD_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
     QString why;
-    return ZORAudioDataLayout::of(bytes.constData(), bytes.size(), &why, earlier);
+    std::optional<ZORAudioDataLayout> layout = ZORAudioDataLayout::of(fd, bytes.size(), &why, earlier);
+    ::close(fd);
+    return layout;
 }
 
 // The length of the frame at offset, as TagLib reads its header.
@@ -95,6 +103,21 @@ TEST_P(MpegWalkTakenUpAgain, FindsWhatAFreshWalkFindsOrMore)
         EXPECT_EQ(again->audio.first().start, fresh->audio.first().start);
         EXPECT_GT(again->audio.first().end, fresh->audio.first().end);
     }
+}
+
+// The file is read through a window that grows as a walk reads on; frames across its edges
+// are read whole.
+TEST(MpegWalk, CoversAStreamMuchLongerThanItsReads)
+{
+    const QByteArray fixture = testsupport::readBytes(testsupport::fixturePath("mp3-id3v24.mp3"));
+    const std::optional<ZORAudioDataLayout> small = layoutOf(fixture);
+    ASSERT_TRUE(small);
+    const ZORAudioDataLayout::Range audio = small->audio.first();
+    const QByteArray frames = fixture.mid(audio.start, audio.end - audio.start);
+    const QByteArray bytes = fixture.left(audio.start) + frames.repeated(3 * (1 << 20) / frames.size());
+    const std::optional<ZORAudioDataLayout> layout = layoutOf(bytes);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->audio, (QList<ZORAudioDataLayout::Range>{{audio.start, bytes.size()}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, MpegWalkTakenUpAgain, ::testing::ValuesIn(Changes),
