@@ -10,47 +10,30 @@ namespace {
 
 using Range = ZORAudioDataLayout::Range;
 
-// The file's bytes, read through a window. A walk from frame to frame reads on, and the
-// window grows with it; a look here and there reads a page each. Mapping the file instead
-// costs more than the reads for all but the longest walks.
+// The file's bytes. A walk from frame to frame reads on through the window, which grows
+// with it; a look here and there reads a page each. Mapping the file instead costs more
+// than the reads for all but the longest walks.
 class ByteSource {
 public:
-    ByteSource(int fd, qint64 size) : m_fd(fd), m_size(size) {}
+    ByteSource(int fd, qint64 size) : m_window(fd, size) {}
 
-    qint64 size() const { return m_size; }
+    qint64 size() const { return m_window.size(); }
 
     // The bytes at [offset, offset + length), fewer at the end of the file or where it cannot
     // be read.
     QByteArray bytes(qint64 offset, qint64 length) const
     {
-        if (offset < 0 || offset >= m_size || length <= 0)
+        if (offset < 0 || offset >= size() || length <= 0)
             return {};
-        length = std::min(length, m_size - offset);
-        if (length > LongestWindow) {
-            QByteArray read(qsizetype(length), Qt::Uninitialized);
-            read.resize(qsizetype(std::max<qint64>(ZORFileIO::readAt(m_fd, read.data(), length, offset), 0)));
-            return read;
-        }
-        const quint8* data = at(offset, length);
-        return data ? QByteArray(reinterpret_cast<const char*>(data), qsizetype(length)) : QByteArray();
+        QByteArray read(qsizetype(std::min(length, size() - offset)), Qt::Uninitialized);
+        read.resize(qsizetype(std::max<qint64>(m_window.read(offset, read.data(), read.size()), 0)));
+        return read;
     }
-    // The length bytes at offset (at most the longest window), or null when they do not all
-    // lie in the file; valid until the next read.
+    // The length bytes at offset, or null when they do not all lie in the file; valid until
+    // the next read.
     const quint8* at(qint64 offset, qint64 length) const
     {
-        if (offset < 0 || length > m_size - offset || length > LongestWindow)
-            return nullptr;
-        if (offset < m_start || offset + length > m_start + m_window.size()) {
-            const bool onward = offset >= m_start && offset < m_start + 2 * m_window.size();
-            m_span = onward ? std::min(2 * m_span, LongestWindow) : ShortestWindow;
-            const qint64 wanted = std::min(std::max(m_span, length), m_size - offset);
-            m_window.resize(qsizetype(wanted));
-            m_window.resize(qsizetype(std::max<qint64>(ZORFileIO::readAt(m_fd, m_window.data(), wanted, offset), 0)));
-            m_start = offset;
-            if (m_window.size() < length)
-                return nullptr;
-        }
-        return reinterpret_cast<const quint8*>(m_window.constData() + (offset - m_start));
+        return reinterpret_cast<const quint8*>(m_window.at(offset, length));
     }
     bool has(qint64 offset, const char* text) const
     {
@@ -72,14 +55,7 @@ public:
     quint64 le(qint64 offset, int width) const { return number(offset, width, false); }
 
 private:
-    static constexpr qint64 ShortestWindow = 4096;
-    static constexpr qint64 LongestWindow = 1 << 20;
-
-    int m_fd;
-    qint64 m_size;
-    mutable QByteArray m_window;
-    mutable qint64 m_start = 0;
-    mutable qint64 m_span = ShortestWindow;
+    mutable ZORFileIO::ReadWindow m_window;
 };
 
 using Layout = std::optional<ZORAudioDataLayout>;

@@ -1,6 +1,8 @@
 #include "engine/save/ZORFileIO.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -39,6 +41,37 @@ bool writeAt(int fd, const char* data, qint64 size, qint64 offset)
         offset += written;
     }
     return true;
+}
+
+const char* ReadWindow::at(qint64 offset, qint64 length)
+{
+    if (offset < 0 || length < 0 || length > m_size - offset || length > Longest)
+        return nullptr;
+    if (offset < m_start || offset + length > m_start + m_window.size()) {
+        const bool onward = offset >= m_start && offset < m_start + 2 * m_window.size();
+        m_span = onward ? std::min(2 * m_span, Longest) : Shortest;
+        const qint64 wanted = std::min(std::max(m_span, length), m_size - offset);
+        m_window.resize(qsizetype(wanted));
+        m_window.resize(qsizetype(std::max<qint64>(readAt(m_fd, m_window.data(), wanted, offset), 0)));
+        m_start = offset;
+        if (m_window.size() < length)
+            return nullptr;
+    }
+    return m_window.constData() + (offset - m_start);
+}
+
+qint64 ReadWindow::read(qint64 offset, char* out, qint64 length)
+{
+    length = std::min(length, m_size - offset);
+    if (length <= 0)
+        return 0;
+    if (length > Longest)
+        return readAt(m_fd, out, length, offset);
+    const char* data = at(offset, length);
+    if (!data)
+        return readAt(m_fd, out, length, offset);
+    std::memcpy(out, data, size_t(length));
+    return length;
 }
 
 FileHandle::~FileHandle()

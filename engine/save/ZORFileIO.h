@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 // Positioned reads and writes that go on after interruptions and short counts, and a
@@ -10,6 +11,33 @@ namespace ZORFileIO {
 qint64 readAt(int fd, char* out, qint64 size, qint64 offset);
 // Whether all size bytes were written at offset.
 bool writeAt(int fd, const char* data, qint64 size, qint64 offset);
+
+// Many small reads of a file that does not change meanwhile, through a window that grows
+// while the reads go on through the file and falls back to a page when they jump.
+class ReadWindow {
+public:
+    static constexpr qint64 Longest = 1 << 20;
+
+    // fd stays open for as long as the window is used; size is the file's length.
+    ReadWindow(int fd, qint64 size) : m_fd(fd), m_size(size) {}
+
+    qint64 size() const { return m_size; }
+    // The length bytes at offset (at most Longest), or null when they do not all lie in the
+    // file or cannot be read; valid until the next read.
+    const char* at(qint64 offset, qint64 length);
+    // How many of length bytes at offset were read into out (fewer at the end of the file or
+    // on an error).
+    qint64 read(qint64 offset, char* out, qint64 length);
+
+private:
+    static constexpr qint64 Shortest = 4096;
+
+    int m_fd;
+    qint64 m_size;
+    QByteArray m_window;
+    qint64 m_start = 0;
+    qint64 m_span = Shortest;
+};
 
 // Closes its descriptor when it goes.
 class FileHandle {

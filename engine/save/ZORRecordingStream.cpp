@@ -6,6 +6,7 @@
 
 ZORRecordingStream::ZORRecordingStream(int fd, qint64 size, const QByteArray& name)
     : m_fd(fd)
+    , m_original(fd, size)
     , m_name(name)
     , m_originalLength(size)
     , m_length(size)
@@ -134,7 +135,7 @@ qint64 ZORRecordingStream::read(qint64 offset, char* out, qint64 length) const
         if (!piece.original) {
             std::copy_n(m_added.constData() + piece.source + skip, count, out + done);
         } else {
-            const qint64 got = ZORFileIO::readAt(m_fd, out + done, count, piece.source + skip);
+            const qint64 got = m_original.read(piece.source + skip, out + done, count);
             if (got < count)
                 return done + got;
         }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "engine/save/ZORFileIO.h"
+
 #include <taglib/tiostream.h>
 
 #include <chrono>
@@ -68,6 +70,8 @@ private:
     size_t pieceAt(qint64 position) const;
 
     int m_fd;
+    // TagLib reads a header at a time; the original file's bytes come through a window.
+    mutable ZORFileIO::ReadWindow m_original;
     QByteArray m_name;
     qint64 m_originalLength;
     qint64 m_length;

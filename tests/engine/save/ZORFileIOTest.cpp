@@ -1,0 +1,89 @@
+#include "engine/save/ZORFileIO.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+// Reads through the window give the file's bytes wherever they fall: across the window's
+// edges, while it grows, after a jump and at the end of the file.
+
+namespace {
+
+using ZORFileIO::ReadWindow;
+
+constexpr qint64 FileSize = 3 * ReadWindow::Longest + 123;
+
+QByteArray pattern()
+{
+    QByteArray bytes(FileSize, Qt::Uninitialized);
+    for (qint64 i = 0; i < FileSize; ++i)
+        bytes[i] = char((i * 131 + (i >> 9)) & 0xFF);
+    return bytes;
+}
+
+class ReadWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_fd = ::memfd_create("window", MFD_CLOEXEC);
+        ASSERT_GE(m_fd, 0);
+        ASSERT_EQ(::write(m_fd, m_bytes.constData(), size_t(m_bytes.size())), m_bytes.size());
+    }
+    void TearDown() override { ::close(m_fd); }
+
+    // Whether at() and read() give the file's bytes for every read of length at from, from
+    // + step and so on while before to; at() gives nothing past the end or past the longest
+    // window.
+    void expectWalk(qint64 from, qint64 to, qint64 step, qint64 length)
+    {
+        ReadWindow atWindow(m_fd, FileSize);
+        ReadWindow readWindow(m_fd, FileSize);
+        QByteArray out(length, Qt::Uninitialized);
+        for (qint64 offset = from; step > 0 ? offset < to : offset > to; offset += step) {
+            const QByteArray expected = m_bytes.mid(offset, length);
+            const char* data = atWindow.at(offset, length);
+            if (expected.size() < length || length > ReadWindow::Longest) {
+                EXPECT_EQ(data, nullptr) << "at " << offset;
+            } else {
+                ASSERT_NE(data, nullptr) << "at " << offset;
+                ASSERT_EQ(QByteArray(data, length), expected) << "at " << offset;
+            }
+            ASSERT_EQ(readWindow.read(offset, out.data(), length), expected.size()) << "at " << offset;
+            ASSERT_EQ(out.left(expected.size()), expected) << "at " << offset;
+        }
+    }
+
+    const QByteArray m_bytes = pattern();
+    int m_fd = -1;
+};
+
+TEST_F(ReadWindowTest, OnwardReadsAcrossEveryEdgeAsTheWindowGrows)
+{
+    expectWalk(0, FileSize, 4093, 8);
+    expectWalk(5, FileSize, 417, 4);
+    expectWalk(0, FileSize, 65536, 65536);
+}
+
+TEST_F(ReadWindowTest, JumpsBackAndReadsPastTheEnd)
+{
+    expectWalk(FileSize - 3, 0, -ReadWindow::Longest + 7, 16);
+    expectWalk(FileSize - 40, FileSize, 9, 16);
+}
+
+TEST_F(ReadWindowTest, ReadsLongerThanTheWindowGoStraightToTheFile)
+{
+    expectWalk(3, FileSize, ReadWindow::Longest + 1, ReadWindow::Longest + 5);
+}
+
+TEST(ReadWindow, AFileThatCannotBeReadGivesNothing)
+{
+    ReadWindow window(-1, 100);
+    char out[4];
+    EXPECT_EQ(window.at(0, 4), nullptr);
+    EXPECT_EQ(window.read(0, out, 4), 0);
+}
+
+} // namespace
