@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 
-
 namespace TagLib {
 class ByteVector;
 class File;
