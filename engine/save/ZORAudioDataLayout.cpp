@@ -277,11 +277,8 @@ Layout mp4Layout(const ByteSource& source, QString* why)
         if (size != 16 + count * width)
             return damaged(why, QStringLiteral("its chunk offset table does not fit its atom"));
         found.chunkOffsetTables.append({offset, offset + size});
-        const QByteArray entries = source.bytes(offset + 16, count * width);
         for (qint64 i = 0; i < count; ++i) {
-            quint64 value = 0;
-            for (int b = 0; b < width; ++b)
-                value = value << 8 | quint8(entries[i * width + b]);
+            const quint64 value = source.be(offset + 16 + i * width, int(width));
             const bool inMedia = std::any_of(walk.media.begin(), walk.media.end(), [&](const Range& range) {
                 return qint64(value) >= range.start && qint64(value) < range.end;
             });
@@ -430,12 +427,10 @@ Layout trueAudioLayout(const ByteSource& source, qint64 start, QString* why)
     const qint64 frames = (samples + frameSamples - 1) / frameSamples;
     const qint64 table = start + 22;
     qint64 end = table + 4 * frames + 4;
-    const QByteArray sizes = source.bytes(table, 4 * frames);
-    if (sizes.size() < 4 * frames)
+    if (end > source.size())
         return damaged(why, QStringLiteral("its TrueAudio seek table runs past its end"));
     for (qint64 i = 0; i < frames; ++i)
-        end += qint64(quint8(sizes[4 * i])) | qint64(quint8(sizes[4 * i + 1])) << 8 | qint64(quint8(sizes[4 * i + 2])) << 16
-            | qint64(quint8(sizes[4 * i + 3])) << 24;
+        end += qint64(source.le(table + 4 * i, 4));
     if (end > source.size())
         return damaged(why, QStringLiteral("its TrueAudio frames run past its end"));
     return layout("TrueAudio", {{start, end}});

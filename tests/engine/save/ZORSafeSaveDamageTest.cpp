@@ -107,6 +107,9 @@ const Damage Damages[] = {
      [](QByteArray& bytes) { addToLittleEndian32(bytes, 16, 4096); }, 20},
     {"WmaHeaderSizeTooSmall", "wma.wma", [] { return fixture("wma.wma"); },
      [](QByteArray& bytes) { addToLittleEndian32(bytes, 16, -200); }, 20},
+    // The header's sample count, 14 bytes in, asks for a seek table far longer than the file.
+    {"TtaSampleCountHuge", "tta.tta", [] { return fixture("tta.tta"); },
+     [](QByteArray& bytes) { qToLittleEndian<quint32>(0xFFFFFFFFu, bytes.data() + 14); }, 20},
 };
 
 class SafeSaveDamagedFile : public ::testing::TestWithParam<Damage> {};
