@@ -277,14 +277,23 @@ Layout mp4Layout(const ByteSource& source, QString* why)
         if (size != 16 + count * width)
             return damaged(why, QStringLiteral("its chunk offset table does not fit its atom"));
         found.chunkOffsetTables.append({offset, offset + size});
-        for (qint64 i = 0; i < count; ++i) {
-            const quint64 value = source.be(offset + 16 + i * width, int(width));
-            const bool inMedia = std::any_of(walk.media.begin(), walk.media.end(), [&](const Range& range) {
-                return qint64(value) >= range.start && qint64(value) < range.end;
-            });
-            if (!inMedia)
-                return damaged(why, QStringLiteral("its chunk offset table points outside its media data"));
-            found.chunkOffsets.append(value);
+        // A table may hold many thousands of entries: they are read a window at a time.
+        for (qint64 i = 0; i < count;) {
+            const qint64 batch = std::min(count - i, ZORFileIO::ReadWindow::Longest / width);
+            const quint8* entries = source.at(offset + 16 + i * width, batch * width);
+            if (!entries)
+                return damaged(why, QStringLiteral("its chunk offset table cannot be read"));
+            for (const quint8* entry = entries; entry < entries + batch * width; entry += width, ++i) {
+                quint64 value = 0;
+                for (qint64 b = 0; b < width; ++b)
+                    value = value << 8 | entry[b];
+                const bool inMedia = std::any_of(walk.media.begin(), walk.media.end(), [&](const Range& range) {
+                    return qint64(value) >= range.start && qint64(value) < range.end;
+                });
+                if (!inMedia)
+                    return damaged(why, QStringLiteral("its chunk offset table points outside its media data"));
+                found.chunkOffsets.append(value);
+            }
         }
     }
     return found;
