@@ -75,28 +75,34 @@ ZORAudioDataLayout layout(const char* container, QList<Range> audio)
     return found;
 }
 
-// Where an ID3v2 tag at offset says it ends (the offset itself when there is none).
+// Where an ID3v2 tag at offset says it ends (the offset itself when there is none, or no
+// whole header).
 qint64 afterID3v2(const ByteSource& source, qint64 offset)
 {
-    if (!source.has(offset, "ID3"))
+    const quint8* header = source.has(offset, "ID3") ? source.at(offset, 10) : nullptr;
+    if (!header)
         return offset;
-    const QByteArray header = source.bytes(offset, 10);
     qint64 size = 0;
     for (int i = 6; i < 10; ++i)
-        size = (size << 7) | (quint8(header[i]) & 0x7F);
-    return offset + 10 + size + ((quint8(header[5]) & 0x10) ? 10 : 0);
+        size = (size << 7) | (header[i] & 0x7F);
+    return offset + 10 + size + ((header[5] & 0x10) ? 10 : 0);
 }
 
-// The size of trailing tags an ID3v1 tag and an APE footer say they take; for containers
-// whose audio end cannot be found otherwise.
-qint64 trailingTagBytes(const ByteSource& source)
+// Where the audio ends before the trailing tags an ID3v1 tag and an APE footer say they
+// take; for containers whose audio end cannot be found otherwise. Nothing when the APE
+// footer's size does not lead to the header it says its tag has.
+std::optional<qint64> beforeTrailingTags(const ByteSource& source)
 {
     qint64 end = source.size();
     if (end >= 128 && source.has(end - 128, "TAG"))
         end -= 128;
-    if (end >= 32 && source.has(end - 32, "APETAGEX"))
-        end -= qint64(source.le(end - 20, 4)) + ((source.le(end - 12, 4) & 0x80000000u) ? 32 : 0);
-    return source.size() - std::max<qint64>(end, 0);
+    if (end >= 32 && source.has(end - 32, "APETAGEX")) {
+        const bool hasHeader = source.le(end - 12, 4) & 0x80000000u;
+        end -= qint64(source.le(end - 20, 4)) + (hasHeader ? 32 : 0);
+        if (end < 0 || (hasHeader && !source.has(end, "APETAGEX")))
+            return std::nullopt;
+    }
+    return end;
 }
 
 // ---- MPEG audio
@@ -394,13 +400,17 @@ Layout apeLayout(const ByteSource& source, qint64 start, QString* why)
     if (source.le(start + 4, 2) < 3980) {
         // Older files do not give the size of their frame data; their end is where the
         // trailing tags begin.
-        return layout("Monkey's Audio", {{start, source.size() - trailingTagBytes(source)}});
+        const std::optional<qint64> end = beforeTrailingTags(source);
+        if (!end)
+            return damaged(why, QStringLiteral("its APE tag's size does not lead to its start"));
+        return layout("Monkey's Audio", {{start, *end}});
     }
+    const quint64 high = source.le(start + 28, 4);
     qint64 end = start;
     for (int field = 0; field < 4; ++field)
         end += qint64(source.le(start + 8 + 4 * field, 4));
-    end += qint64(source.le(start + 24, 4)) + (qint64(source.le(start + 28, 4)) << 32) + qint64(source.le(start + 32, 4));
-    if (end > source.size())
+    end += qint64(source.le(start + 24, 4)) + qint64(source.le(start + 32, 4));
+    if (high > quint64(source.size()) >> 32 || (end += qint64(high << 32)) > source.size())
         return damaged(why, QStringLiteral("its Monkey's Audio frames run past its end"));
     return layout("Monkey's Audio", {{start, end}});
 }
@@ -445,12 +455,9 @@ Layout trueAudioLayout(const ByteSource& source, qint64 start, QString* why)
     return layout("TrueAudio", {{start, end}});
 }
 
-} // namespace
-
-std::optional<ZORAudioDataLayout> ZORAudioDataLayout::of(int fd, qint64 size, QString* why,
-                                                         const ZORAudioDataLayout* earlier)
+Layout containerLayout(const ByteSource& source, QString* why, const ZORAudioDataLayout* earlier)
 {
-    const ByteSource source(fd, size);
+    const qint64 size = source.size();
     if (source.has(0, "RIFF") && source.has(8, "WAVE"))
         return chunkLayout(source, "WAV", "data", false, why);
     if (source.has(0, "FORM") && (source.has(8, "AIFF") || source.has(8, "AIFC")))
@@ -468,9 +475,30 @@ std::optional<ZORAudioDataLayout> ZORAudioDataLayout::of(int fd, qint64 size, QS
         return apeLayout(source, start, why);
     if (source.has(start, "MPCK"))
         return musepackLayout(source, start, why);
-    if (source.has(start, "MP+"))
-        return layout("Musepack", {{start, size - trailingTagBytes(source)}});
+    if (source.has(start, "MP+")) {
+        const std::optional<qint64> end = beforeTrailingTags(source);
+        if (!end)
+            return damaged(why, QStringLiteral("its APE tag's size does not lead to its start"));
+        return layout("Musepack", {{start, *end}});
+    }
     if (source.has(start, "TTA1"))
         return trueAudioLayout(source, start, why);
     return mpegLayout(source, start, why, earlier);
+}
+
+} // namespace
+
+std::optional<ZORAudioDataLayout> ZORAudioDataLayout::of(int fd, qint64 size, QString* why,
+                                                         const ZORAudioDataLayout* earlier)
+{
+    const ByteSource source(fd, size);
+    Layout found = containerLayout(source, why, earlier);
+    // However a damaged header sums up, each run of audio must lie in the file, or nothing
+    // would be held against it.
+    const bool inFile = !found || std::all_of(found->audio.begin(), found->audio.end(), [size](const Range& range) {
+        return range.start >= 0 && range.start <= range.end && range.end <= size;
+    });
+    if (!inFile)
+        return damaged(why, QStringLiteral("its audio data does not lie within it"));
+    return found;
 }

@@ -8,6 +8,8 @@
 #include <taglib/mpegfile.h>
 #include <taglib/mpegheader.h>
 
+#include <QtEndian>
+
 #include <functional>
 
 #include <sys/mman.h>
@@ -119,6 +121,77 @@ TEST(MpegWalk, CoversAStreamMuchLongerThanItsReads)
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->audio, (QList<ZORAudioDataLayout::Range>{{audio.start, bytes.size()}}));
 }
+
+// Files whose audio end is known only from where their trailing tags begin, and headers whose
+// sizes add up past the file: the audio found must lie in the file and reach the tags, or no
+// audio is found and the save is refused.
+struct Claim {
+    const char* name;
+    std::function<QByteArray()> make;
+    qint64 audioEnd; // -1: none is found
+};
+
+void PrintTo(const Claim& claim, std::ostream* os)
+{
+    *os << claim.name;
+}
+
+// The APE tag of a fixture, header to footer.
+QByteArray apeTag()
+{
+    const QByteArray bytes = testsupport::readBytes(testsupport::fixturePath("musepack.mpc"));
+    return bytes.mid(bytes.indexOf("APETAGEX"));
+}
+
+constexpr qint64 AudioBytes = 2000;
+
+QByteArray withApeTag(const QByteArray& header, qint64 sizeChange = 0)
+{
+    QByteArray tag = apeTag();
+    const qsizetype size = tag.size() - 20;
+    qToLittleEndian<quint32>(quint32(qFromLittleEndian<quint32>(tag.constData() + size) + sizeChange), tag.data() + size);
+    return header + QByteArray(AudioBytes - header.size(), '\x55') + tag;
+}
+
+QByteArray oldMonkeysAudio()
+{
+    QByteArray header("MAC ", 4);
+    header += QByteArray::fromHex("820f"); // 3970
+    return header;
+}
+
+const Claim Claims[] = {
+    {"MusepackSv7", [] { return withApeTag("MP+\x07"); }, AudioBytes},
+    {"MusepackSv7ApeSizeTooBig", [] { return withApeTag("MP+\x07", 64); }, -1},
+    {"OldMonkeysAudio", [] { return withApeTag(oldMonkeysAudio()); }, AudioBytes},
+    {"OldMonkeysAudioApeSizeTooBig", [] { return withApeTag(oldMonkeysAudio(), 64); }, -1},
+    {"MonkeysAudioFrameBytesPastAnyFile",
+     [] {
+         QByteArray header("MAC ", 4);
+         header += QByteArray::fromHex("960f0000"); // 3990
+         header += QByteArray(36, '\0');
+         qToLittleEndian<quint32>(0xFFFFFFFFu, header.data() + 28); // the high word of the frame bytes
+         return withApeTag(header);
+     },
+     -1},
+    {"ATruncatedID3v2Header", [] { return QByteArray("ID3\x04\x00", 5); }, -1},
+};
+
+class ClaimedAudioEnd : public ::testing::TestWithParam<Claim> {};
+
+TEST_P(ClaimedAudioEnd, LiesInTheFileOrIsNotFound)
+{
+    const std::optional<ZORAudioDataLayout> layout = layoutOf(GetParam().make());
+    if (GetParam().audioEnd < 0) {
+        EXPECT_FALSE(layout) << layout->audio.first().start << " to " << layout->audio.first().end;
+    } else {
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->audio.last().end, GetParam().audioEnd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ClaimedAudioEnd, ::testing::ValuesIn(Claims),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Changes, MpegWalkTakenUpAgain, ::testing::ValuesIn(Changes),
                          [](const auto& info) { return std::string(info.param.name); });
