@@ -88,10 +88,10 @@ qint64 afterID3v2(const ByteSource& source, qint64 offset)
     return offset + 10 + size + ((header[5] & 0x10) ? 10 : 0);
 }
 
-// Where the audio ends before the trailing tags an ID3v1 tag and an APE footer say they
-// take; for containers whose audio end cannot be found otherwise. Nothing when the APE
+// Audio from start to where the trailing tags an ID3v1 tag and an APE footer say they take
+// begin; for containers whose audio end cannot be found otherwise. Damaged when the APE
 // footer's size does not lead to the header it says its tag has.
-std::optional<qint64> beforeTrailingTags(const ByteSource& source)
+Layout toTrailingTags(const ByteSource& source, const char* container, qint64 start, QString* why)
 {
     qint64 end = source.size();
     if (end >= 128 && source.has(end - 128, "TAG"))
@@ -100,9 +100,9 @@ std::optional<qint64> beforeTrailingTags(const ByteSource& source)
         const bool hasHeader = source.le(end - 12, 4) & 0x80000000u;
         end -= qint64(source.le(end - 20, 4)) + (hasHeader ? 32 : 0);
         if (end < 0 || (hasHeader && !source.has(end, "APETAGEX")))
-            return std::nullopt;
+            return damaged(why, QStringLiteral("its APE tag's size does not lead to its start"));
     }
-    return end;
+    return layout(container, {{start, end}});
 }
 
 // ---- MPEG audio
@@ -400,17 +400,17 @@ Layout apeLayout(const ByteSource& source, qint64 start, QString* why)
     if (source.le(start + 4, 2) < 3980) {
         // Older files do not give the size of their frame data; their end is where the
         // trailing tags begin.
-        const std::optional<qint64> end = beforeTrailingTags(source);
-        if (!end)
-            return damaged(why, QStringLiteral("its APE tag's size does not lead to its start"));
-        return layout("Monkey's Audio", {{start, *end}});
+        return toTrailingTags(source, "Monkey's Audio", start, why);
     }
+    // The frame data's size has a high word; one the file cannot hold would overflow the sum.
     const quint64 high = source.le(start + 28, 4);
-    qint64 end = start;
+    if (high > quint64(source.size()) >> 32)
+        return damaged(why, QStringLiteral("its Monkey's Audio frames run past its end"));
+    qint64 end = start + qint64(high << 32);
     for (int field = 0; field < 4; ++field)
         end += qint64(source.le(start + 8 + 4 * field, 4));
     end += qint64(source.le(start + 24, 4)) + qint64(source.le(start + 32, 4));
-    if (high > quint64(source.size()) >> 32 || (end += qint64(high << 32)) > source.size())
+    if (end > source.size())
         return damaged(why, QStringLiteral("its Monkey's Audio frames run past its end"));
     return layout("Monkey's Audio", {{start, end}});
 }
@@ -475,12 +475,8 @@ Layout containerLayout(const ByteSource& source, QString* why, const ZORAudioDat
         return apeLayout(source, start, why);
     if (source.has(start, "MPCK"))
         return musepackLayout(source, start, why);
-    if (source.has(start, "MP+")) {
-        const std::optional<qint64> end = beforeTrailingTags(source);
-        if (!end)
-            return damaged(why, QStringLiteral("its APE tag's size does not lead to its start"));
-        return layout("Musepack", {{start, *end}});
-    }
+    if (source.has(start, "MP+"))
+        return toTrailingTags(source, "Musepack", start, why);
     if (source.has(start, "TTA1"))
         return trueAudioLayout(source, start, why);
     return mpegLayout(source, start, why, earlier);
