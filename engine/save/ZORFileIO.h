@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-// Positioned reads and writes that go on after interruptions and short counts, and a
-// descriptor that closes itself; errno tells why one failed.
+// Positioned reads and writes that go on after interruptions and short counts (errno tells
+// why one failed), a window for many small reads, and a descriptor that closes itself.
 namespace ZORFileIO {
 
 // How many of size bytes were read at offset (fewer at the end of the file or on an error).
