@@ -404,7 +404,10 @@ void ZORAudioFile::dumpAudioPropeties(TagLib::File* file)
     m_channels = properties->channels();
     m_sampleRate = properties->sampleRate();
     m_audioSignature = ZORSafeSave::signatureOf(file);
-    m_audioStamp = m_audioSignature ? ZORPictureSource::stampOfFile(m_filePath) : std::nullopt;
+    // A state looked at before the read is as good: a file unchanged since then is unchanged
+    // since the read.
+    const std::optional<ZORPictureSource::Stamp> before = std::exchange(m_stampBeforeRead, std::nullopt);
+    m_audioStamp = !m_audioSignature ? std::nullopt : before ? before : ZORPictureSource::stampOfFile(m_filePath);
 }
 
 bool ZORAudioFile::saveNew(const QString& path, DQError* error)

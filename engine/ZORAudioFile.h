@@ -411,6 +411,9 @@ public:
     void setTagType(qint64 value) { m_tagType = value; }
     const QString& filePath() const { return m_filePath; }
     void setFilePath(const QString& value);
+    // The file's state just before its next read, where the caller has looked already; that
+    // read keeps it instead of looking again.
+    void setStampBeforeRead(const ZORPictureSource::Stamp& stamp) { m_stampBeforeRead = stamp; }
     const QString& renameTokenStr() const { return m_renameTokenStr; }
     void setRenameTokenStr(const QString& value) { m_renameTokenStr = value; }
     const QString& dateFmt() const { return m_dateFmt; }
@@ -537,6 +540,7 @@ private:
     qint32 m_sampleRate = 0;
     std::optional<ZORSafeSave::AudioSignature> m_audioSignature;
     std::optional<ZORPictureSource::Stamp> m_audioStamp; // the file's state when m_audioSignature was read
+    std::optional<ZORPictureSource::Stamp> m_stampBeforeRead;
     TagDic m_dicReadInfo;
     TagDic m_dicCustomTags;
     TagDic m_dicURLCustomTags;

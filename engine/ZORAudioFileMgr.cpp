@@ -70,14 +70,17 @@ const FileClass& fileClassForPath(const QString& path)
 
 ZORAudioFilePtr ZORAudioFileMgr::createAudioFileWithPath(const QString& path, bool dumpImmediately)
 {
-    if (!ZORPictureSource::stampOfFile(path))
+    const std::optional<ZORPictureSource::Stamp> stamp = ZORPictureSource::stampOfFile(path);
+    if (!stamp)
         return nullptr;
     const FileClass& row = fileClassForPath(path);
     ZORAudioFilePtr file = row.make();
     file->setEumFileType(row.fileType);
     file->setFilePath(path);
     file->setFileKind(QString::fromUtf8(row.fileKind));
-    if (dumpImmediately)
+    if (dumpImmediately) {
+        file->setStampBeforeRead(*stamp);
         file->dumpMediaAttribInfo(nullptr);
+    }
     return file;
 }
