@@ -456,7 +456,15 @@ bool ZORAudioFile::saveThroughWorkingCopy(const QString& path, bool (*isSupporte
 bool ZORAudioFile::saveChecked(const QString& path, const ZORSafeSave::WriteStep& write, DQError* error,
                                const QStringList& unwritableCustomTags)
 {
-    return ZORSafeSave::save(path, signatureOfUnchangedFile(path), write, error, writtenValueChecks(unwritableCustomTags));
+    const auto readBack = std::make_shared<ZORAudioFilePtr>();
+    if (!ZORSafeSave::save(path, signatureOfUnchangedFile(path), write, error,
+                           writtenValueChecks(unwritableCustomTags, readBack)))
+        return false;
+    if (path == m_filePath && *readBack) {
+        m_audioSignature = (*readBack)->m_audioSignature;
+        m_audioStamp = (*readBack)->m_audioStamp;
+    }
+    return true;
 }
 
 std::optional<ZORSafeSave::AudioSignature> ZORAudioFile::signatureOfUnchangedFile(const QString& path) const
@@ -466,7 +474,8 @@ std::optional<ZORSafeSave::AudioSignature> ZORAudioFile::signatureOfUnchangedFil
     return m_audioSignature;
 }
 
-ZORSafeSave::Checks ZORAudioFile::writtenValueChecks(const QStringList& unwritableCustomTags) const
+ZORSafeSave::Checks ZORAudioFile::writtenValueChecks(const QStringList& unwritableCustomTags,
+                                                     const std::shared_ptr<ZORAudioFilePtr>& readBack) const
 {
     // Room for any encoding TagLib may choose, and for each field's frame or atom.
     constexpr qint64 BytesPerCharacter = 4, BytesPerField = 64;
@@ -504,13 +513,12 @@ ZORSafeSave::Checks ZORAudioFile::writtenValueChecks(const QStringList& unwritab
         }
     }
     // One read of the written file serves both checks: the reader keeps it for the values.
-    const auto written = std::make_shared<ZORAudioFilePtr>();
-    const auto reader = [written](const QString& path, DQError*) -> std::optional<ZORSafeSave::AudioSignature> {
-        *written = ZORAudioFileMgr::createAudioFileWithPath(path, true);
-        return *written ? (*written)->audioSignature() : std::nullopt;
+    const auto reader = [readBack](const QString& path, DQError*) -> std::optional<ZORSafeSave::AudioSignature> {
+        *readBack = ZORAudioFileMgr::createAudioFileWithPath(path, true);
+        return *readBack ? (*readBack)->audioSignature() : std::nullopt;
     };
-    const auto values = [written, fields, customValues, pictures](const QString&) -> std::optional<QString> {
-        const ZORAudioFilePtr file = *written;
+    const auto values = [readBack, fields, customValues, pictures](const QString&) -> std::optional<QString> {
+        const ZORAudioFilePtr file = *readBack;
         if (!file)
             return QStringLiteral("it cannot be read");
         for (auto it = fields.cbegin(); it != fields.cend(); ++it) {

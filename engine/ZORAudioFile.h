@@ -461,15 +461,18 @@ protected:
     bool saveThroughWorkingCopy(const QString& path, bool (*isSupported)(TagLib::IOStream*),
                                 const ZORSafeSave::WriteStep& write, DQError* error, bool mustWrite = false);
     // The safe save of the file at path through write, checked by writtenValueChecks(); the
-    // caller calls saveComplete() when it succeeded.
+    // caller calls saveComplete() when it succeeded. Saved into its own file, the file takes
+    // the audio read back, so a next save need not read it again.
     bool saveChecked(const QString& path, const ZORSafeSave::WriteStep& write, DQError* error,
                      const QStringList& unwritableCustomTags = {});
     // When nothing differs from the values read: takes the file as saved and answers true.
     bool completeWithoutWriting();
     // What the safe save checks in the written file besides its audio: a new object of the
-    // file's class reads it, and the text fields, custom tags (but the unwritable ones) and the
-    // number of pictures this save writes must come back; also the most room the values take.
-    ZORSafeSave::Checks writtenValueChecks(const QStringList& unwritableCustomTags = {}) const;
+    // file's class reads it (into readBack), and the text fields, custom tags (but the
+    // unwritable ones) and the number of pictures this save writes must come back; also the
+    // most room the values take.
+    ZORSafeSave::Checks writtenValueChecks(const QStringList& unwritableCustomTags,
+                                           const std::shared_ptr<ZORAudioFilePtr>& readBack) const;
     // The audio of the last read, while path is the file read and it is unchanged since; a save
     // then need not read it again to know what it must leave.
     std::optional<ZORSafeSave::AudioSignature> signatureOfUnchangedFile(const QString& path) const;

@@ -389,26 +389,32 @@ INSTANTIATE_TEST_SUITE_P(Containers, Mp3ForeignContent,
                                            ForeignContent{"cover.png", "picture"}));
 
 // A save holds the written audio against what the file holds when it is saved, not against a
-// read of a file that has changed since or of another file.
+// read or a save of a file that has changed since, nor against another file.
 TEST(Mp3Saving, AudioIsComparedWithTheFileAsItIsWhenSaved)
 {
     const TagSettings settings(false, true, 4);
     const FixtureCopy copy("mp3-id3v24.mp3");
     const FixtureCopy other("mp3-id3v24.mp3", "other.mp3");
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    DQError error;
+    for (const QString& title : {QString("Saved once"), QString("Saved again")}) {
+        file->setter("title", title);
+        EXPECT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
+    }
+    EXPECT_EQ(mp3test::readFile(copy.path())->getter("title"), "Saved again");
+
     // Twice the frames, and no frame count in the first one: twice as long.
-    QByteArray bytes = readBytes(copy.path());
-    const TagLib::ID3v2::Header header(TagLib::ByteVector(bytes.constData(), TagLib::ID3v2::Header::size()));
-    const qsizetype count = bytes.indexOf("Info", qsizetype(header.completeTagSize()));
-    ASSERT_GT(count, 0);
-    bytes.replace(count, 4, "None");
-    bytes += bytes.mid(qsizetype(header.completeTagSize()));
     for (const QString& path : {copy.path(), other.path()}) {
+        QByteArray bytes = readBytes(path);
+        const TagLib::ID3v2::Header header(TagLib::ByteVector(bytes.constData(), TagLib::ID3v2::Header::size()));
+        const qsizetype count = bytes.indexOf("Info", qsizetype(header.completeTagSize()));
+        ASSERT_GT(count, 0);
+        bytes.replace(count, 4, "None");
+        bytes += bytes.mid(qsizetype(header.completeTagSize()));
         QFile grown(path);
         ASSERT_TRUE(grown.open(QIODevice::WriteOnly) && grown.write(bytes) == bytes.size());
     }
     file->setter("title", QString("Saved over a longer file"));
-    DQError error;
     EXPECT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
     EXPECT_EQ(mp3test::readFile(copy.path())->getter("title"), "Saved over a longer file");
 
