@@ -298,6 +298,15 @@ struct InPlaceRanges {
 constexpr qint64 DifferenceGap = 64;
 constexpr qint64 BlockSize = 4096;
 
+// Adds the run [start, end) after the last one, joining them when at most gap bytes lie between.
+void addRun(QList<std::pair<qint64, qint64>>& runs, qint64 start, qint64 end, qint64 gap)
+{
+    if (!runs.isEmpty() && runs.last().second + gap >= start)
+        runs.last().second = end;
+    else
+        runs.append({start, end});
+}
+
 // Adds the runs of [start, start + size) where the new bytes differ from the old bytes at the
 // same place; all of it where the old bytes cannot be read.
 void addDifferences(QList<std::pair<qint64, qint64>>& changed, qint64 start, const char* now, qint64 size, int original)
@@ -319,10 +328,7 @@ void addDifferences(QList<std::pair<qint64, qint64>>& changed, qint64 start, con
             same = end < read && now[end] == before[end] ? same + 1 : 0;
         while (end > at + 1 && end - 1 < read && now[end - 1] == before[end - 1])
             --end;
-        if (!changed.isEmpty() && changed.last().second + DifferenceGap >= start + at)
-            changed.last().second = start + end;
-        else
-            changed.append({start + at, start + end});
+        addRun(changed, start + at, start + end, DifferenceGap);
         at = end;
     }
 }
@@ -350,12 +356,8 @@ InPlaceRanges inPlaceRanges(const ZORRecordingStream& stream, int original)
             addDifferences(ranges.changed, piece.start, now, overlap, original);
         else if (overlap > 0)
             ranges.changed.append({piece.start, piece.start + overlap});
-        if (overlap < piece.length) {
-            if (!ranges.changed.isEmpty() && ranges.changed.last().second == piece.start + overlap)
-                ranges.changed.last().second = piece.start + piece.length;
-            else
-                ranges.changed.append({piece.start + overlap, piece.start + piece.length});
-        }
+        if (overlap < piece.length)
+            addRun(ranges.changed, piece.start + overlap, piece.start + piece.length, 0);
     }
     // The disk writes whole blocks, so the journal keeps every block a write touches: a block
     // torn by a crash is put back whole.

@@ -120,12 +120,14 @@ Outcome applyJournal(int fd, QString* why)
     if (readAt(fd, table.data(), table.size(), head.size()) != table.size())
         return Outcome::Unfinished;
     // A slot may hold more than its journal: the journal ends where its ranges say.
+    QList<std::pair<qint64, qint64>> ranges; // offset in the file, length
     qint64 end = tableEnd;
     for (quint64 i = 0; i < header.rangeCount; ++i) {
         qint64 fields[2];
         std::memcpy(fields, table.constData() + header.pathLength + i * 16, sizeof fields);
         if (fields[1] < 0 || fields[1] > size)
             return Outcome::Unfinished;
+        ranges.append({fields[0], fields[1]});
         end += fields[1];
     }
     // The journal holds together when its checksum over everything before it matches.
@@ -150,14 +152,12 @@ Outcome applyJournal(int fd, QString* why)
         return Outcome::Failed;
     }
     qint64 at = tableEnd;
-    for (quint64 i = 0; i < header.rangeCount; ++i) {
-        qint64 fields[2];
-        std::memcpy(fields, table.constData() + header.pathLength + i * 16, sizeof fields);
-        if (!copyBytes(fd, at, target.fd(), fields[0], fields[1], nullptr)) {
+    for (const auto& [offset, length] : std::as_const(ranges)) {
+        if (!copyBytes(fd, at, target.fd(), offset, length, nullptr)) {
             *why = QString::fromLocal8Bit(std::strerror(errno));
             return Outcome::Failed;
         }
-        at += fields[1];
+        at += length;
     }
     if (::ftruncate(target.fd(), qint64(header.oldLength)) != 0 || ::fsync(target.fd()) != 0) {
         *why = QString::fromLocal8Bit(std::strerror(errno));
