@@ -107,7 +107,7 @@ quint64 ZORAudioAlbumImgItem::fileTypeWithMimeType(const QString& mimeType)
 
 QString ZORAudioAlbumImgItem::mimeTypeWithFileType(quint64 fileType)
 {
-    return isPNG(fileType) ? QStringLiteral("image/png") : QStringLiteral("image/jpg");
+    return isPNG(fileType) ? QStringLiteral("image/png") : QStringLiteral("image/jpeg");
 }
 
 QString ZORAudioAlbumImgItem::getCoverTypeName(qint64 coverType)

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -76,6 +77,13 @@ enum ZORCaseModifyType : qint64 {
     ZORCaseModifySentenceCase = 2,
     ZORCaseModifyLowerCase = 3,
     ZORCaseModifyUpperCase = 4,
+};
+
+// What a save moves into the ID3v2 tag from the tag families it strips: every value, or only
+// the values of some fields.
+struct ZORMovedValues {
+    bool all = false;
+    QSet<QString> fields;
 };
 
 // The main tag fields with an accessor pair of their own: each works on the dicReadInfo entry
@@ -257,7 +265,7 @@ public:
 
     // ID3v2 (TagLib hands ID3v2.3 frames over under their 2.4 identifiers).
     // Reads the tag: fields by the tag map's ID3v2 names (unnamed text frames under their own
-    // identifiers), the undescribed comment and lyrics, the custom text and URL tags (emptied
+    // identifiers), the comment and lyrics, the custom text and URL tags (emptied
     // first), the pictures, the rating with its play counter (this program's rating frame, else
     // the first), the involved people of the TIPL and TMCL frames (roles in any letter case)
     // and the tag's version. Several values of a frame read joined by one blank. A null tag
@@ -266,13 +274,13 @@ public:
     // Writes the working values into the tag for a save as ID3v2.majorVersion (3 or 4): under
     // 3 the release time and mood, which ID3v2.3 has no frames for, go into user text frames
     // that dumpID3V2Info() reads back. Frames of other programs that no key names stay.
-    // Only the fields whose value the user changed are written (fieldChanged()); allValues, or
-    // a file read without an ID3v2 tag, also writes every value the tag does not hold yet, and
-    // a save into another major version moves the release time and mood to its form (TagLib
-    // converts the other frames itself). A changed comment or lyrics text keeps its frame's
+    // Only the fields whose value the user changed are written (fieldChanged()); moved.all, or
+    // a file read without an ID3v2 tag, also writes every value the tag does not hold yet
+    // (moved.fields: the values of those fields only), and a save into another major version
+    // moves the release time and mood to its form (TagLib converts the other frames itself). A changed comment or lyrics text keeps its frame's
     // language, a changed rating only touches this program's rating frame, a changed role only
     // its people in the involved-people frame.
-    void saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion, bool allValues = false);
+    void saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion, const ZORMovedValues& moved = {});
     // The involved-people role as the tag map spells it: "DJMIXER" gives "DJ-MIX", "MIXER"
     // gives "MIX", any other role itself.
     static QString getTIPLPropertyKey(const QString& role);
@@ -289,6 +297,8 @@ public:
     // Year and track are the leading integers of date and track (0 when none).
     // Only changed fields are written, every field when allValues or the file had no ID3v1 tag.
     void saveID3V1Info(TagLib::ID3v1::Tag* tag, bool allValues = false);
+    // The keys of the fields the tag holds a value for.
+    static QSet<QString> heldID3V1Fields(TagLib::ID3v1::Tag* tag);
 
     // APE: fields by the tag map's APE item keys (any letter case), pictures from the cover
     // items (one per picture type, without the file name other programs put before a zero
@@ -298,8 +308,10 @@ public:
     // then the fields ("" removes the item), then the custom tags ("" removes; a name taken out
     // of dicCustomTags stays in the file).
     // Only changed fields and custom tags are written, all when allValues or the file had no
-    // APE tag.
-    void saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues = false);
+    // APE tag. A tag beside the file's main one (an MP3's) takes covers only where it holds some.
+    void saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues = false, bool mainTag = true);
+    // Whether the tag holds an item for the field's key.
+    static bool APETagHolds(const TagLib::APE::Tag* tag, const QString& key);
     // The item key of the cover of a picture type; "COVER ART (OTHER)" outside 0 to 20.
     static QString getAPECoverKeyWithType(qint64 coverType);
 
@@ -489,8 +501,8 @@ protected:
     void dumpID3V2TXXXTag(const TagLib::ID3v2::FrameList& frames);
     void dumpID3V2WXXXTag(const TagLib::ID3v2::FrameList& frames);
     void dumpID3V2NormalTextTag(const TagLib::ID3v2::FrameList& frames, const QString& srcKey);
-    // Comment and lyrics: the text of the first frame without a description (described ones
-    // belong to other programs); nothing when there is none.
+    // Comment and lyrics: the text of the first frame without a description, else of the only
+    // described one (several described ones belong to other programs); nothing when none.
     void dumpID3V2UndescribedText(const TagLib::ID3v2::FrameList& frames, const QString& srcKey);
     void readID3TIPLFrame(const TagLib::ID3v2::FrameList& frames);
 
@@ -498,11 +510,12 @@ protected:
     // Rewrites the pictures when the artwork changed (or allValues finds none); answers
     // whether it did.
     bool saveID3V2AlbumImages(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagMapDic& mapDic, bool allValues);
+    // movedFields: the fields written also where the tag holds none yet; null for all of them.
     void saveFormedTags(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagMapDic& mapDic, qint64 majorVersion,
-                        bool allValues);
+                        const QSet<QString>* movedFields);
     // The people of one involved-people role; the frame keeps its other roles.
     static void saveTIPLRole(TagLib::ID3v2::Tag* tag, const QString& role, const QString& value);
-    // The first undescribed comment or lyrics frame takes the text and keeps its language.
+    // The comment or lyrics frame the field was read from takes the text and keeps its language.
     static void saveUndescribedText(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id, const QString& value);
     // This program's rating frame; those of other raters stay.
     void saveRating(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id, const QString& value);
@@ -512,7 +525,7 @@ protected:
     void saveURLCustomTags(TagLib::ID3v2::Tag* tag, bool allValues);
 
     // Rewrites the cover items when the artwork changed.
-    void saveAPETagAlbumImages(TagLib::APE::Tag* tag, bool allValues);
+    void saveAPETagAlbumImages(TagLib::APE::Tag* tag, bool allValues, bool mainTag);
 
     // A picture found by a reader: in the library's reads only its type, format and size and
     // where it lies in the reading order; in a read for the bytes themselves, the bytes.

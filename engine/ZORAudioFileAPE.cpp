@@ -48,6 +48,12 @@ TagLib::ByteVector coverPicture(const TagLib::ByteVector& value)
     return isName ? value.mid(unsigned(zero) + 1) : value;
 }
 
+// The item holds no format: a picture with the PNG signature is one, any other counts as JPEG.
+quint64 coverFileType(const TagLib::ByteVector& picture)
+{
+    return picture.startsWith(TagLib::ByteVector("\x89PNG\r\n\x1A\n", 8)) ? ZORImageFileTypePNG : ZORImageFileTypeJPEG;
+}
+
 TagLib::ByteVector coverValue(const ZORAudioAlbumImgItem::OutPicture& picture)
 {
     const QByteArray name = ZORAudioAlbumImgItem::mimeTypeIsPNG(picture.mimeType) ? "cover.png" : "cover.jpg";
@@ -76,7 +82,7 @@ void ZORAudioFile::dumpAPETagInfo(TagLib::APE::Tag* tag)
                 const TagLib::APE::Item* item = findItem(tag, getAPECoverKeyWithType(type));
                 const TagLib::ByteVector picture = item && !item->isEmpty() ? coverPicture(item->binaryData()) : TagLib::ByteVector();
                 if (!picture.isEmpty())
-                    imgs.append(pictureItem(picture, type, ZORImageFileTypeJPEG));
+                    imgs.append(pictureItem(picture, type, coverFileType(picture)));
             }
             m_albumImgs = imgs;
             continue;
@@ -102,14 +108,14 @@ void ZORAudioFile::dumpAPETagInfo(TagLib::APE::Tag* tag)
     }
 }
 
-void ZORAudioFile::saveAPETagAlbumImages(TagLib::APE::Tag* tag, bool allValues)
+void ZORAudioFile::saveAPETagAlbumImages(TagLib::APE::Tag* tag, bool allValues, bool mainTag)
 {
     bool held = false;
     for (const char* key : CoverKeys) {
         const TagLib::APE::Item* item = findItem(tag, QLatin1String(key));
         held = held || (item && !item->isEmpty());
     }
-    if (m_dirtyReason != 1 && !(allValues && !held))
+    if ((m_dirtyReason != 1 && !(allValues && !held)) || (!mainTag && !held))
         return;
     for (const char* key : CoverKeys) {
         const TagLib::APE::Item* item = findItem(tag, QLatin1String(key));
@@ -127,12 +133,18 @@ void ZORAudioFile::saveAPETagAlbumImages(TagLib::APE::Tag* tag, bool allValues)
     }
 }
 
-void ZORAudioFile::saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues)
+bool ZORAudioFile::APETagHolds(const TagLib::APE::Tag* tag, const QString& key)
+{
+    const QString itemKey = ZORTagMap::getTagMapDicWithTagType(ZORTagTypeAPE)->value(key);
+    return !itemKey.isEmpty() && findItem(tag, itemKey);
+}
+
+void ZORAudioFile::saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues, bool mainTag)
 {
     if (!tag)
         return;
     const bool all = allValues || !(m_tagType & ZORTagTypeAPE);
-    saveAPETagAlbumImages(tag, all);
+    saveAPETagAlbumImages(tag, all, mainTag);
     const ZORTagMap::TagMapDic& tagMap = *ZORTagMap::getTagMapDicWithTagType(ZORTagTypeAPE);
     const auto writeItem = [tag](const TagLib::String& key, const QString& value) {
         if (value.isEmpty())

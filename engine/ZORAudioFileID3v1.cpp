@@ -55,6 +55,20 @@ void ZORAudioFile::dumpID3V1Info(TagLib::ID3v1::Tag* tag)
         m_dicReadInfo.insert(QStringLiteral("track"), QString::number(tag->track()));
 }
 
+QSet<QString> ZORAudioFile::heldID3V1Fields(TagLib::ID3v1::Tag* tag)
+{
+    QSet<QString> keys;
+    for (const ID3v1TextField& field : TextFields) {
+        if (!(tag->*field.get)().isEmpty())
+            keys.insert(QLatin1String(field.key));
+    }
+    if (tag->year() != 0)
+        keys.insert(QStringLiteral("date"));
+    if (tag->track() != 0)
+        keys.insert(QStringLiteral("track"));
+    return keys;
+}
+
 void ZORAudioFile::saveID3V1Info(TagLib::ID3v1::Tag* tag, bool allValues)
 {
     if (!tag)

@@ -13,6 +13,7 @@
 #include <taglib/podcastframe.h>
 #include <taglib/popularimeterframe.h>
 #include <taglib/textidentificationframe.h>
+#include <taglib/unknownframe.h>
 #include <taglib/unsynchronizedlyricsframe.h>
 #include <taglib/urllinkframe.h>
 
@@ -86,6 +87,52 @@ std::optional<TagLib::String> describedTextDescription(const Frame* frame)
     if (const auto* lyrics = dynamic_cast<const TagLib::ID3v2::UnsynchronizedLyricsFrame*>(frame))
         return lyrics->description();
     return std::nullopt;
+}
+
+// The comment or lyrics frame the field stands for: the first without a description, else the
+// only described one, unless that one holds another program's data (iTunNORM and the like).
+Frame* shownDescribedText(const FrameList& frames)
+{
+    Frame* described = nullptr;
+    qsizetype describedCount = 0;
+    for (Frame* frame : frames) {
+        const std::optional<TagLib::String> description = describedTextDescription(frame);
+        if (!description)
+            continue;
+        if (description->isEmpty())
+            return frame;
+        described = frame;
+        ++describedCount;
+    }
+    const bool programData = described && describedTextDescription(described)->startsWith("iTun");
+    return describedCount == 1 && !programData ? described : nullptr;
+}
+
+// The user URL frame of a custom URL tag: "URL" also names the frame without a description.
+TagLib::ID3v2::UserUrlLinkFrame* userUrlFrame(TagLib::ID3v2::Tag* tag, const TagLib::String& description)
+{
+    TagLib::ID3v2::UserUrlLinkFrame* frame = TagLib::ID3v2::UserUrlLinkFrame::find(tag, description);
+    return frame || description != "URL" ? frame : TagLib::ID3v2::UserUrlLinkFrame::find(tag, TagLib::String());
+}
+
+// ID3v2.2 keeps the day and month in a TDA frame ("DDMM") that TagLib neither reads nor writes;
+// the date frame takes them, so the full date is shown and saved.
+void completeDateFromTDA(TagLib::ID3v2::Tag* tag)
+{
+    const FrameList* dates = framesWithID(tag, "TDRC");
+    const FrameList* days = framesWithID(tag, "TDA");
+    const auto* day = days ? dynamic_cast<const TagLib::ID3v2::UnknownFrame*>(days->front()) : nullptr;
+    if (!dates || !day || day->data().size() < 2)
+        return;
+    const TagLib::ByteVector data = day->data();
+    const auto encoding = static_cast<TagLib::String::Type>(data[0]);
+    const QString dayMonth = toQString(TagLib::String(data.mid(1), encoding)).trimmed();
+    const QString year = toQString(dates->front()->toString());
+    bool digits = false;
+    dayMonth.toUInt(&digits);
+    if (year.size() != 4 || dayMonth.size() != 4 || !digits)
+        return;
+    dates->front()->setText(toTagLib(QStringLiteral("%1-%2-%3").arg(year, dayMonth.mid(2), dayMonth.left(2))));
 }
 
 void replaceFrames(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id, Frame* frame)
@@ -183,6 +230,7 @@ void ZORAudioFile::dumpID3V2Info(TagLib::ID3v2::Tag* tag)
     m_dicURLCustomTags.clear();
     m_id3v2MajorVersion = tag->header()->majorVersion();
     m_id3v2RevisionVersion = tag->header()->revisionNumber();
+    completeDateFromTDA(tag);
 
     const QMap<QString, QString>& keys = keysByFrameName();
     const auto& groups = tag->frameListMap();
@@ -289,12 +337,8 @@ void ZORAudioFile::dumpID3V2NormalTextTag(const FrameList& frames, const QString
 
 void ZORAudioFile::dumpID3V2UndescribedText(const FrameList& frames, const QString& srcKey)
 {
-    const auto undescribed = std::find_if(frames.begin(), frames.end(), [](const Frame* frame) {
-        const std::optional<TagLib::String> description = describedTextDescription(frame);
-        return description && description->isEmpty();
-    });
-    if (undescribed != frames.end()) {
-        m_dicReadInfo.insert(srcKey, toQString((*undescribed)->toString()));
+    if (const Frame* shown = shownDescribedText(frames)) {
+        m_dicReadInfo.insert(srcKey, toQString(shown->toString()));
         setLegacyText(srcKey, false);
     }
 }
@@ -322,14 +366,15 @@ void ZORAudioFile::readID3TIPLFrame(const FrameList& frames)
 // ---------------------------------------------------------------------------------------
 // Writing
 
-void ZORAudioFile::saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion, bool allValues)
+void ZORAudioFile::saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion, const ZORMovedValues& moved)
 {
     if (!tag)
         return;
+    completeDateFromTDA(tag);
     const ZORTagMap::TagMapDic& mapDic = *ZORTagMap::getTagMapDicWithTagType(ZORTagTypeID3v2);
-    const bool created = allValues || !(m_tagType & ZORTagTypeID3v2);
+    const bool created = moved.all || !(m_tagType & ZORTagTypeID3v2);
     saveID3V2AlbumImages(tag, mapDic, created);
-    saveFormedTags(tag, mapDic, majorVersion, created);
+    saveFormedTags(tag, mapDic, majorVersion, created ? nullptr : &moved.fields);
     saveCustomTags(tag, created);
     saveURLCustomTags(tag, created);
 }
@@ -362,7 +407,7 @@ bool ZORAudioFile::saveID3V2AlbumImages(TagLib::ID3v2::Tag* tag, const ZORTagMap
 }
 
 void ZORAudioFile::saveFormedTags(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagMapDic& mapDic, qint64 majorVersion,
-                                  bool allValues)
+                                  const QSet<QString>* movedFields)
 {
     for (auto it = m_dicReadInfo.constBegin(); it != m_dicReadInfo.constEnd(); ++it) {
         const auto name = mapDic.constFind(it.key());
@@ -375,7 +420,8 @@ void ZORAudioFile::saveFormedTags(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagM
         // A family written afresh takes the values its tag does not hold yet; where the save
         // changes the ID3v2 version, the stand-ins move to the form of the new one.
         const StandIn* standIn = standInForFrame(frameName);
-        const bool unheld = allValues && tag->frameList(id).isEmpty()
+        const bool moves = !movedFields || movedFields->contains(it.key());
+        const bool unheld = moves && tag->frameList(id).isEmpty()
             && (!standIn || !TagLib::ID3v2::UserTextIdentificationFrame::find(tag, standIn->description));
         const bool versionMoves = standIn && majorVersion != m_id3v2MajorVersion;
         if (!writesField(it.key(), unheld || versionMoves))
@@ -444,20 +490,20 @@ void ZORAudioFile::saveTIPLRole(TagLib::ID3v2::Tag* tag, const QString& role, co
 
 void ZORAudioFile::saveUndescribedText(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id, const QString& value)
 {
-    // The first undescribed frame keeps its language; further ones are old copies of the text.
-    Frame* kept = nullptr;
+    // The frame the field was read from keeps its language and description; further
+    // undescribed ones are old copies of the text.
     const FrameList frames = tag->frameList(id);
+    Frame* kept = shownDescribedText(frames);
     for (Frame* frame : frames) {
         const std::optional<TagLib::String> description = describedTextDescription(frame);
-        if (!description || !description->isEmpty())
-            continue;
-        if (kept || value.isEmpty())
+        if (frame != kept && description && description->isEmpty())
             tag->removeFrame(frame, true);
-        else
-            kept = frame;
     }
-    if (value.isEmpty())
+    if (value.isEmpty()) {
+        if (kept)
+            tag->removeFrame(kept, true);
         return;
+    }
     if (auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(kept)) {
         comment->setTextEncoding(TagLib::String::UTF8);
         comment->setText(toTagLib(value));
@@ -534,7 +580,7 @@ void ZORAudioFile::saveURLCustomTags(TagLib::ID3v2::Tag* tag, bool allValues)
         const std::optional<TagLib::String> description = toTagLibChecked(it.key());
         if (!description)
             continue;
-        TagLib::ID3v2::UserUrlLinkFrame* frame = TagLib::ID3v2::UserUrlLinkFrame::find(tag, *description);
+        TagLib::ID3v2::UserUrlLinkFrame* frame = userUrlFrame(tag, *description);
         if (!URLCustomTagChanged(it.key()) && !(allValues && !frame))
             continue;
         if (it.value().isEmpty()) {

@@ -39,7 +39,7 @@ const QList<FileClass>& fileClasses()
         {{"mp3"}, ZORFileTypeMPEG, "MPEG File", makeFile<ZORMpegAudioFile>},
         {{"m4a", "mp4", "m4v", "3g2", "m4r", "m4b", "m4p"}, ZORFileTypeMP4, "QuickTime Audio File", makeFile<ZORM4AAudioFile>},
         {{"flac"}, ZORFileTypeFLAC, "FLAC Audio File", makeFile<ZORFlacAudioFile>},
-        {{"ogg", "oga"}, ZORFileTypeOgg, "Ogg Audio File", makeFile<ZOROggAudioFile>},
+        {{"ogg", "oga", "opus"}, ZORFileTypeOgg, "Ogg Audio File", makeFile<ZOROggAudioFile>},
         {{"ape"}, ZORFileTypeAPE, "APE Audio File", makeFile<ZORAPEAudioFile>},
         {{"aiff", "aif", "aifc"}, ZORFileTypeAIFF, "AIFF Audio File", makeFile<ZORAIFFAudioFile>},
         {{"wav"}, ZORFileTypeWAV, "WAV Audio File", makeFile<ZORWAVAudioFile>},

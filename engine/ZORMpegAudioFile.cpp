@@ -58,15 +58,24 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const WriteOptions& o
     TagLib::ID3v2::Tag* id3v2 = file.ID3v2Tag(true);
     if (!id3v2)
         return reportNoID3v2Tag(error);
-    // Values only a stripped family held move into the ID3v2 tag.
-    const bool stripsValues = (options.stripAPE && file.hasAPETag()) || (options.stripID3v1 && file.hasID3v1Tag());
-    saveID3V2Info(id3v2, options.id3v2Version, stripsValues);
+    // Values only a stripped family held move into the ID3v2 tag: all of a stripped APE tag's,
+    // and of a stripped ID3v1 tag those a kept APE tag does not hold.
+    ZORMovedValues moved;
+    moved.all = options.stripAPE && file.hasAPETag();
+    const bool keepsAPE = !options.stripAPE && file.hasAPETag();
+    if (options.stripID3v1 && file.hasID3v1Tag()) {
+        for (const QString& key : heldID3V1Fields(file.ID3v1Tag())) {
+            if (!keepsAPE || !APETagHolds(file.APETag(), key))
+                moved.fields.insert(key);
+        }
+    }
+    saveID3V2Info(id3v2, options.id3v2Version, moved);
 
     int mask = TagLib::MPEG::File::ID3v2;
     // A kept APE tag takes the working values too: it is read before ID3v2, so a value
     // cleared here would otherwise come back from it.
-    if (!options.stripAPE && file.hasAPETag()) {
-        saveAPETagInfo(file.APETag());
+    if (keepsAPE) {
+        saveAPETagInfo(file.APETag(), false, false);
         mask |= TagLib::MPEG::File::APE;
     }
     if (!options.stripID3v1) {

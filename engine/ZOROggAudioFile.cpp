@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <taglib/oggflacfile.h>
+#include <taglib/opusfile.h>
 #include <taglib/speexfile.h>
 #include <taglib/tfilestream.h>
 #include <taglib/vorbisfile.h>
@@ -39,11 +40,13 @@ TagLib::Ogg::XiphComment* xiphCommentOf(TagLib::File* file)
     return dynamic_cast<TagLib::Ogg::XiphComment*>(file->tag());
 }
 
-void setNoStreamError(DQError* error, const QString& path)
+void setNoStreamError(DQError* error, const QString& path, TagLib::IOStream* stream)
 {
-    DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorUnsupportedContent,
-               QStringLiteral("“%1” holds no Ogg FLAC, Vorbis or Speex stream, so its tags were not written.")
-                   .arg(QFileInfo(path).fileName()));
+    const QString name = QFileInfo(path).fileName();
+    const QString text = TagLib::Ogg::Opus::File::isSupported(stream)
+        ? QStringLiteral("“%1” is an Ogg Opus file, which is not supported, so its tags were not written.").arg(name)
+        : QStringLiteral("“%1” holds no Ogg FLAC, Vorbis or Speex stream, so its tags were not written.").arg(name);
+    DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorUnsupportedContent, text);
 }
 
 } // namespace
@@ -92,7 +95,7 @@ bool ZOROggAudioFile::saveNew(const QString& path, DQError* error)
         TagLib::FileStream stream(ZORTagLibBridge::fileName(path).constData(), true);
         if (!getOggFileInstance(&stream)) {
             qDebug("save ogg file attribute failed...");
-            setNoStreamError(error, path);
+            setNoStreamError(error, path, &stream);
             return false;
         }
     }
@@ -107,7 +110,7 @@ bool ZOROggAudioFile::writeOggFile(TagLib::IOStream* stream, const QString& targ
     const std::unique_ptr<TagLib::File> file = getOggFileInstance(stream);
     if (!file) {
         qDebug("save ogg file attribute failed...");
-        setNoStreamError(error, targetPath);
+        setNoStreamError(error, targetPath, stream);
         return false;
     }
     saveXiphComments(xiphCommentOf(file.get()), !(tagType() & ZORTagTypeXiphComment), true);

@@ -6,7 +6,7 @@ import json
 import sys
 
 import mutagen
-from mutagen import apev2, asf, id3, mp4
+from mutagen import apev2, asf, id3, mp3, mp4
 
 
 def plain(value):
@@ -59,7 +59,13 @@ def fields_of(path):
     audio = mutagen.File(path)
     fields = {}
     tags = audio.tags
-    if isinstance(tags, id3.ID3):
+    if isinstance(tags, id3.ID3) and isinstance(audio, mp3.MP3):
+        # The ID3v1 tag is listed on its own, not merged into the ID3v2 frames.
+        try:
+            fields = id3_fields(id3.ID3(path, load_v1=False))
+        except id3.ID3NoHeaderError:
+            fields = {}
+    elif isinstance(tags, id3.ID3):
         fields = id3_fields(tags)
     elif isinstance(tags, mp4.MP4Tags):
         fields = {key: [mp4_value(v) for v in (values if isinstance(values, list) else [values])]
@@ -85,10 +91,18 @@ def fields_of(path):
         fields.setdefault("(picture block)", []).append(
             {"type": picture.type, "mime": picture.mime, "desc": picture.desc, "width": picture.width,
              "height": picture.height, "depth": picture.depth, "data": plain(picture.data)})
+    if not isinstance(tags, apev2.APEv2):
+        # An APEv2 tag beside the file's own tags (an MP3's).
+        try:
+            for key, value in apev2.APEv2(path).items():
+                fields["(APE) " + key.upper()] = [ape_value(value)]
+        except apev2.APENoHeaderError:
+            pass
     with open(path, "rb") as f:
         f.seek(-128, 2)
-        if f.read(3) == b"TAG":
-            fields["(ID3v1)"] = [True]
+        id3v1 = f.read(128)
+        if id3v1[:3] == b"TAG":
+            fields["(ID3v1)"] = [plain(id3v1)]
     return fields
 
 

@@ -395,7 +395,7 @@ TEST(ZORASFAudioFileWrite, PicturesStayUnlessTheArtworkChanged)
                        .arg(picture.picture().isEmpty() ? "none" : "bytes", qs(picture.description()));
     }
     written.sort();
-    EXPECT_EQ(written, (QStringList{"image/jpg 3 bytes ''", "image/png 4 bytes ''"}));
+    EXPECT_EQ(written, (QStringList{"image/jpeg 3 bytes ''", "image/png 4 bytes ''"}));
     ASSERT_EQ(reread->albumImgs().size(), 2);
     ASSERT_TRUE(itemWithBytes(*reread, jpeg));
     EXPECT_EQ(itemWithBytes(*reread, jpeg)->coverType(), ZORCoverArtTypeFrontCover);

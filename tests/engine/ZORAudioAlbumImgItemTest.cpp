@@ -80,9 +80,10 @@ TEST(ZORAudioAlbumImgItem, MimeTypesAndFileTypes)
     EXPECT_EQ(ZORAudioAlbumImgItem::fileTypeWithMimeType(QStringLiteral("image/x-png")), 4u);
     EXPECT_EQ(ZORAudioAlbumImgItem::fileTypeWithMimeType(QStringLiteral("image/PNG")), 3u);
     EXPECT_EQ(ZORAudioAlbumImgItem::fileTypeWithMimeType(QStringLiteral("image/jpeg")), 3u);
+    EXPECT_EQ(ZORAudioAlbumImgItem::fileTypeWithMimeType(QStringLiteral("image/jpg")), 3u);
     EXPECT_EQ(ZORAudioAlbumImgItem::mimeTypeWithFileType(4), QStringLiteral("image/png"));
-    EXPECT_EQ(ZORAudioAlbumImgItem::mimeTypeWithFileType(3), QStringLiteral("image/jpg"));
-    EXPECT_EQ(ZORAudioAlbumImgItem::mimeTypeWithFileType(7), QStringLiteral("image/jpg"));
+    EXPECT_EQ(ZORAudioAlbumImgItem::mimeTypeWithFileType(3), QStringLiteral("image/jpeg"));
+    EXPECT_EQ(ZORAudioAlbumImgItem::mimeTypeWithFileType(7), QStringLiteral("image/jpeg"));
     EXPECT_FALSE(ZORAudioAlbumImgItem::mimeTypeIsPNG(QStringLiteral("IMAGE/PNG")));
 }
 
@@ -157,7 +158,7 @@ TEST_F(ZORAudioAlbumImgItemOutput, KeepsTheOwnFormatUntouched)
     EXPECT_EQ(png->outImageData(), png->imageData());
     EXPECT_EQ(png->outMimeType(), QStringLiteral("image/png"));
     EXPECT_EQ(jpg->outImageData(), jpg->imageData());
-    EXPECT_EQ(jpg->outMimeType(), QStringLiteral("image/jpg"));
+    EXPECT_EQ(jpg->outMimeType(), QStringLiteral("image/jpeg"));
 }
 
 TEST_F(ZORAudioAlbumImgItemOutput, ReencodesToThePreferredFormat)
@@ -168,7 +169,7 @@ TEST_F(ZORAudioAlbumImgItemOutput, ReencodesToThePreferredFormat)
     prefer(2);
     const ZORAudioAlbumImgItem::OutPicture asJpeg = png->outPicture();
     EXPECT_TRUE(asJpeg.data.startsWith("\xFF\xD8"));
-    EXPECT_EQ(asJpeg.mimeType, QStringLiteral("image/jpg"));
+    EXPECT_EQ(asJpeg.mimeType, QStringLiteral("image/jpeg"));
     EXPECT_FALSE(QImage::fromData(asJpeg.data).isNull());
     EXPECT_EQ(jpg->outImageData(), jpg->imageData());
 
@@ -201,7 +202,7 @@ TEST_F(ZORAudioAlbumImgItemOutput, UnconvertiblePictureFallsBackToItsOwnBytes)
     prefer(1);
     auto junk = ZORAudioAlbumImgItem::itemWithImgData(QByteArray("no image"), 3, quint64{ZORImageFileTypeJPEG});
     EXPECT_EQ(junk->outImageData(), QByteArray("no image"));
-    EXPECT_EQ(junk->outMimeType(), QStringLiteral("image/jpg"));
+    EXPECT_EQ(junk->outMimeType(), QStringLiteral("image/jpeg"));
 }
 
 ZORAudioAlbumImgItemPtr typed(qint64 type, const QByteArray& bytes = QByteArray("x"))

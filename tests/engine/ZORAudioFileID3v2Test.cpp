@@ -550,12 +550,13 @@ TEST_F(ID3v2Tag, OnlyTheFirstUserTextFrameOfADescriptionChanges)
     EXPECT_EQ(frames("TXXX").size(), 2u);
 }
 
-TEST_F(ID3v2Tag, AnUndescribedUrlIsNotFoundUnderItsShownName)
+TEST_F(ID3v2Tag, AnUndescribedUrlIsFoundUnderItsShownName)
 {
     addUserUrl("", "http://first");
     file->setDicURLCustomTags({{"URL", "http://second"}});
     write();
-    EXPECT_EQ(frames("WXXX").size(), 2u);
+    ASSERT_EQ(frames("WXXX").size(), 1u);
+    EXPECT_EQ(qs(dynamic_cast<const UserUrlLinkFrame*>(frames("WXXX").front())->description()), "");
     read();
     EXPECT_EQ(file->dicURLCustomTags().value("URL"), "http://second");
 }

@@ -8,55 +8,125 @@
 
 #include <gtest/gtest.h>
 
-// Files tagged by another program (the committed foreign-* fixtures, made with mutagen): a
-// changed title is all a save changes, as mutagen reads the file before and after.
+#include <vector>
+
+// Files tagged by another program (the committed foreign-*, id3-* and peer-names fixtures, made
+// with mutagen or byte by byte): an edit changes only the native fields it stands for, and the
+// ID3v1 tag the settings strip, as mutagen reads the file before and after.
 
 namespace {
 
 using testsupport::FixtureCopy;
 
+// A native field the save changes: what its values read afterwards hold, or nullptr when it is gone.
+struct NativeChange {
+    const char* field;
+    const char* holds;
+};
+
 struct ForeignCase {
     const char* fixture;
-    const char* titleField; // the native name of the title, as mutagen names it
+    const char* key;
+    const char* value;
+    std::vector<NativeChange> changes;
+    qint64 id3v2Version = 4;
 };
 
 void PrintTo(const ForeignCase& c, std::ostream* os)
 {
-    *os << c.fixture;
+    *os << c.fixture << " " << c.key;
 }
+
+ForeignCase titleChange(const char* fixture, const char* titleField, std::vector<NativeChange> others = {},
+                        qint64 id3v2Version = 4)
+{
+    others.insert(others.begin(), NativeChange{titleField, "\"Changed Title\""});
+    return ForeignCase{fixture, "title", "Changed Title", std::move(others), id3v2Version};
+}
+
+std::string caseName(const ::testing::TestParamInfo<ForeignCase>& info)
+{
+    return QStringLiteral("%1_%2_id3v2%3")
+        .arg(QString::fromUtf8(info.param.fixture), QString::fromUtf8(info.param.key))
+        .arg(info.param.id3v2Version)
+        .replace('.', '_').replace('-', '_').toStdString();
+}
+
+const NativeChange ID3v1Stripped{"(ID3v1)", nullptr};
 
 class ForeignTags : public ::testing::TestWithParam<ForeignCase> {};
 
-TEST_P(ForeignTags, ATitleChangeLeavesEveryOtherNativeFieldAsItWas)
+TEST_P(ForeignTags, AnEditLeavesEveryOtherNativeFieldAsItWas)
 {
-    const mp3test::TagSettings settings(false, true, 4);
+    const mp3test::TagSettings settings(false, true, GetParam().id3v2Version);
     const FixtureCopy copy(GetParam().fixture);
-    const QString title = QString::fromUtf8(GetParam().titleField);
     std::optional<QJsonObject> before = testsupport::nativeTagFields(copy.path());
     ASSERT_TRUE(before);
-    ASSERT_TRUE(before->contains(title));
 
     const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
-    ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("Changed Title")));
+    ASSERT_TRUE(file->setter(QString::fromUtf8(GetParam().key), QString::fromUtf8(GetParam().value)));
     DQError error;
     ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
 
     std::optional<QJsonObject> after = testsupport::nativeTagFields(copy.path());
     ASSERT_TRUE(after);
-    const QJsonValue written = after->take(title);
-    EXPECT_TRUE(QJsonDocument(QJsonObject{{title, written}}).toJson().contains("\"Changed Title\""));
-    before->remove(title);
+    for (const NativeChange& change : GetParam().changes) {
+        const QString field = QString::fromUtf8(change.field);
+        const QJsonValue written = after->take(field);
+        before->remove(field);
+        if (!change.holds) {
+            EXPECT_TRUE(written.isUndefined()) << change.field << " is still there";
+            continue;
+        }
+        const QByteArray json = QJsonDocument(QJsonObject{{field, written}}).toJson(QJsonDocument::Compact);
+        EXPECT_TRUE(json.contains(change.holds)) << json.constData();
+    }
     EXPECT_EQ(testsupport::nativeFieldDifferences(*before, *after).toStdString(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, ForeignTags,
-                         ::testing::Values(ForeignCase{"foreign-id3.mp3", "TIT2"}, ForeignCase{"foreign-id3.wav", "TIT2"},
-                                           ForeignCase{"foreign-id3.aiff", "TIT2"}, ForeignCase{"foreign-id3.tta", "TIT2"},
-                                           ForeignCase{"foreign.m4a", "\xC2\xA9nam"}, ForeignCase{"foreign.flac", "TITLE"},
-                                           ForeignCase{"foreign.ogg", "TITLE"}, ForeignCase{"foreign.ape", "TITLE"},
-                                           ForeignCase{"foreign.mpc", "TITLE"}, ForeignCase{"foreign.wma", "Title"}),
-                         [](const auto& info) {
-                             return QString::fromUtf8(info.param.fixture).replace('.', '_').replace('-', '_').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Containers, ForeignTags,
+    ::testing::Values(titleChange("foreign-id3.mp3", "TIT2"), titleChange("foreign-id3.wav", "TIT2"),
+                      titleChange("foreign-id3.aiff", "TIT2"), titleChange("foreign-id3.tta", "TIT2"),
+                      titleChange("foreign.m4a", "\xC2\xA9nam"), titleChange("foreign.3g2", "\xC2\xA9nam"),
+                      titleChange("foreign.flac", "TITLE"), titleChange("foreign.ogg", "TITLE"),
+                      titleChange("foreign.ape", "TITLE"), titleChange("foreign.mpc", "TITLE"),
+                      titleChange("foreign.wma", "Title")),
+    caseName);
+
+// ID3 as other programs write it. Stripping the ID3v1 tag moves into ID3v2 only what the
+// ID3v1 tag alone held; the APE tag keeps its own values and cover.
+INSTANTIATE_TEST_SUITE_P(
+    ID3Variants, ForeignTags,
+    ::testing::Values(titleChange("id3-wxxx-undescribed.mp3", "TIT2", {ID3v1Stripped}),
+                      titleChange("id3-tdrc-zero.mp3", "TIT2", {ID3v1Stripped}),
+                      titleChange("id3-comm-id3v1.mp3", "TIT2", {ID3v1Stripped}, 3),
+                      ForeignCase{"id3-comm-id3v1.mp3", "comment", "Changed comment",
+                                  {ID3v1Stripped, {"COMM:ID3v1 Comment:eng", "\"Changed comment\""}}, 3},
+                      titleChange("id3-described-text.mp3", "TIT2"),
+                      ForeignCase{"id3-described-text.mp3", "comment", "Changed note",
+                                  {{"COMM:Note:eng", "\"Changed note\""}}},
+                      ForeignCase{"id3-described-text.mp3", "lyric", "Changed words",
+                                  {{"USLT:Words:eng", "\"Changed words\""}}},
+                      titleChange("id3-rva2.mp3", "TIT2"),
+                      titleChange("id3-ape-id3v1.mp3", "TIT2",
+                                  {ID3v1Stripped, {"(APE) TITLE", "\"Changed Title\""}, {"TALB", "\"V1 Album\""},
+                                   {"TDRC", "\"2020\""}, {"TRCK", "\"3\""}}),
+                      titleChange("id3v22-date.mp3", "TIT2", {{"(version)", "[[2,4,0]]"}, {"TDRC", "\"2019-05-31\""}})),
+    caseName);
+
+// Other taggers' names of the track and disc totals and of the album artist: a changed value
+// goes back under the name the file used.
+INSTANTIATE_TEST_SUITE_P(
+    PeerNames, ForeignTags,
+    ::testing::Values(titleChange("peer-names.ogg", "TITLE"),
+                      ForeignCase{"peer-names.ogg", "track", "4/13", {{"TRACKNUMBER", "[\"4\"]"}, {"TRACKTOTAL", "[\"13\"]"}}},
+                      ForeignCase{"peer-names.ogg", "discNumber", "2/3", {{"DISCNUMBER", "[\"2\"]"}, {"DISCTOTAL", "[\"3\"]"}}},
+                      titleChange("peer-names.ape", "TITLE"),
+                      ForeignCase{"peer-names.ape", "track", "4/13",
+                                  {{"TRACK", "[\"4\"]"}, {"TRACKTOTAL", "[\"13\"]"}}},
+                      ForeignCase{"peer-names.ape", "albumArtist", "Changed Album Artist",
+                                  {{"ALBUM ARTIST", "[\"Changed Album Artist\"]"}}}),
+    caseName);
 
 } // namespace

@@ -49,12 +49,24 @@ INSTANTIATE_TEST_SUITE_P(Streams, OggStreamProbe,
                                            StreamCase{"ogg-vorbis.ogg", ZOROggAudioFile::OggStreamVorbis},
                                            StreamCase{"ogg-speex.ogg", ZOROggAudioFile::OggStreamSpeex}));
 
-// Streams the class does not read: an Opus stream, and a native FLAC file named like an Ogg one.
-class OggRefusedStream : public ::testing::TestWithParam<const char*> {};
+// Streams the class does not read: an Opus stream under either name, and a native FLAC file
+// named like an Ogg one; the refusal says what the file holds.
+struct RefusedCase {
+    const char* fixture;
+    const char* copyName;
+    const char* message;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.copyName << " from " << c.fixture;
+}
+
+class OggRefusedStream : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(OggRefusedStream, ReadsNoTagsAndIsNeverWritten)
 {
-    const FixtureCopy copy(QString::fromUtf8(GetParam()), QStringLiteral("refused.ogg"));
+    const FixtureCopy copy(QString::fromUtf8(GetParam().fixture), QString::fromUtf8(GetParam().copyName));
     const QByteArray before = readBytes(copy.path());
     ZORAudioFilePtr file;
     {
@@ -73,10 +85,17 @@ TEST_P(OggRefusedStream, ReadsNoTagsAndIsNeverWritten)
     EXPECT_FALSE(file->saveNew(copy.path(), &error));
     EXPECT_TRUE(log.contains(QStringLiteral("save ogg file attribute failed...")));
     EXPECT_EQ(error.code, ZORAudioFileErrorUnsupportedContent);
+    EXPECT_EQ(error.description,
+              QStringLiteral("“%1” %2, so its tags were not written.").arg(QString::fromUtf8(GetParam().copyName),
+                                                                          QString::fromUtf8(GetParam().message)));
     EXPECT_TRUE(file->isDirty());
     EXPECT_EQ(readBytes(copy.path()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, OggRefusedStream, ::testing::Values("ogg-opus.ogg", "flac.flac"));
+INSTANTIATE_TEST_SUITE_P(
+    Streams, OggRefusedStream,
+    ::testing::Values(RefusedCase{"ogg-opus.ogg", "refused.ogg", "is an Ogg Opus file, which is not supported"},
+                      RefusedCase{"ogg-opus.ogg", "refused.opus", "is an Ogg Opus file, which is not supported"},
+                      RefusedCase{"flac.flac", "refused.ogg", "holds no Ogg FLAC, Vorbis or Speex stream"}));
 
 } // namespace
