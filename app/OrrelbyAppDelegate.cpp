@@ -13,6 +13,7 @@
 #include "DQBaseCore/Classes/DQConfigManager.h"
 #include "DQBaseCore/Classes/DQReportCtlMgr.h"
 #include "DQInterfaceConfig/DQInterfaceConfig.h"
+#include "DQUIKit/DQPrompter.h"
 #include "DQUIKit/DQTrustedPathViewCtl.h"
 #include "engine/save/ZORSafeSave.h"
 #include "platform/Analytics/Analytics.h"
@@ -91,8 +92,22 @@ void OrrelbyAppDelegate::applicationWillFinishLaunching()
 {
     // Get-URL events reach openArguments() from the command line and the channel.
     DQInterfaceConfig::setBridge(std::make_shared<DQAppInterfaceBridgeImp>());
-    // A save killed last time is undone before any file is read.
-    ZORSafeSave::recoverLeftovers();
+    // A save killed last time is undone before any file is read; what could not be undone is
+    // told once the window is up.
+    m_leftSaves = ZORSafeSave::recoverLeftovers();
+}
+
+void OrrelbyAppDelegate::reportLeftSaves()
+{
+    if (m_leftSaves.isEmpty())
+        return;
+    DQPromptRequest request;
+    request.style = DQPromptRequest::Warning;
+    request.message = DQLocalizedString(QStringLiteral("Some files were left as they are"));
+    request.informative = m_leftSaves.join(QStringLiteral("\n\n"));
+    request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
+    m_leftSaves.clear();
+    DQPrompter::current().runAlert(request, window());
 }
 
 void OrrelbyAppDelegate::applicationDidFinishLaunching()
@@ -101,6 +116,7 @@ void OrrelbyAppDelegate::applicationDidFinishLaunching()
     m_mainWndCtl = std::make_unique<MainWndController>();
     connect(m_mainWndCtl.get(), &MainWndController::preferencesClicked, this, &OrrelbyAppDelegate::preferenceDown);
     m_mainWndCtl->showWindow();
+    QTimer::singleShot(0, this, &OrrelbyAppDelegate::reportLeftSaves);
     QMainWindow* main = m_mainWndCtl->window();
     // The application menu goes in front of the window's own menus.
     const QList<QAction*> own = main->menuBar()->actions();

@@ -65,6 +65,8 @@ public:
     void setOpenPanel(OpenPanel panel) { m_openPanel = std::move(panel); }
 
 private:
+    // Tells the user of the files a save stopped last time left, which start-up could not put back.
+    void reportLeftSaves();
     void showOpenPanel(const QString& folder, std::function<void(const QString&)> done);
 
     std::unique_ptr<MainWndController> m_mainWndCtl;
@@ -74,4 +76,5 @@ private:
     QMenuBar* m_mainMenu = nullptr;
     OpenPanel m_openPanel;
     std::function<void()> m_quit = [] { QCoreApplication::quit(); };
+    QStringList m_leftSaves;
 };

@@ -240,9 +240,11 @@ struct Mp4Walk {
     QList<std::pair<qint64, qint64>> tables; // offset of each chunk offset atom, entry width
     QString damage;
 
-    bool walk(qint64 from, qint64 to, int depth)
+    // Every atom must fit in its parent, down to the tags' items: TagLib takes the sizes of
+    // the user data, meta and free atoms on trust and allocates what they claim.
+    bool walk(qint64 from, qint64 to, int depth, bool items = false)
     {
-        static const QList<QByteArray> Parents{"moov", "trak", "mdia", "minf", "stbl"};
+        static const QList<QByteArray> Parents{"moov", "trak", "mdia", "minf", "stbl", "udta", "meta", "ilst"};
         for (qint64 offset = from; offset + 8 <= to;) {
             qint64 size = qint64(source.be(offset, 4));
             const QByteArray type = source.bytes(offset + 4, 4);
@@ -261,11 +263,19 @@ struct Mp4Walk {
                 media.append({offset + header, offset + size});
             else if (type == "stco" || type == "co64")
                 tables.append({offset, type == "stco" ? 4 : 8});
-            else if (Parents.contains(type) && !walk(offset + header, offset + size, depth + 1))
+            else if ((items || Parents.contains(type))
+                     && !walk(offset + header + metaFields(type, offset, header), offset + size, depth + 1, type == "ilst"))
                 return false;
             offset += size;
         }
         return true;
+    }
+
+    // The version and flags an iTunes meta atom has before its children, and a QuickTime
+    // one has not.
+    qint64 metaFields(const QByteArray& type, qint64 offset, qint64 header) const
+    {
+        return type == "meta" && !source.has(offset + header + 4, "hdlr") ? 4 : 0;
     }
 };
 

@@ -4,9 +4,39 @@
 #include <cerrno>
 #include <cstring>
 
+#include <thread>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace ZORFileIO {
+
+bool sameStamp(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino && one.st_size == other.st_size
+        && one.st_mtim.tv_sec == other.st_mtim.tv_sec && one.st_mtim.tv_nsec == other.st_mtim.tv_nsec
+        && one.st_ctim.tv_sec == other.st_ctim.tv_sec && one.st_ctim.tv_nsec == other.st_ctim.tv_nsec;
+}
+
+int lockForSave(int fd, std::chrono::milliseconds wait)
+{
+    // A lock of the open file description, not of the process: two saves in one process
+    // exclude each other as two processes do, and closing another descriptor of the same
+    // file does not let it go.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (auto pause = std::chrono::milliseconds(2);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+            return 0;
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+            return errno;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return EWOULDBLOCK;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - std::chrono::steady_clock::now()));
+    }
+}
 
 qint64 readAt(int fd, char* out, qint64 size, qint64 offset)
 {

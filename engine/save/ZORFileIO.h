@@ -3,8 +3,13 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <chrono>
+
+#include <sys/stat.h>
+
 // Positioned reads and writes that go on after interruptions and short counts (errno tells
-// why one failed), a window for many small reads, and a descriptor that closes itself.
+// why one failed), a window for many small reads, a descriptor that closes itself, and the
+// lock and stamp by which a save knows that nothing else changes its file.
 namespace ZORFileIO {
 
 // How many of size bytes were read at offset (fewer at the end of the file or on an error).
@@ -38,6 +43,20 @@ private:
     qint64 m_start = 0;
     qint64 m_span = Shortest;
 };
+
+// Whether two looks at a file see the same file with the same content: device, inode,
+// length, modification and change time.
+bool sameStamp(const struct stat& one, const struct stat& other);
+
+// Takes the lock of the file open for writing at fd that every save holds, waiting at most
+// wait for another process's save to let it go; 0, or the errno it failed with (EWOULDBLOCK
+// when the wait ran out). It lasts while the descriptor stays open.
+int lockForSave(int fd, std::chrono::milliseconds wait);
+// Takes it only when no save holds it.
+inline int tryLockForSave(int fd)
+{
+    return lockForSave(fd, std::chrono::milliseconds(0));
+}
 
 // Closes its descriptor when it goes.
 class FileHandle {

@@ -2,6 +2,7 @@
 
 #include "engine/save/ZORAudioDataLayout.h"
 #include "engine/save/ZORFileIO.h"
+#include "engine/save/ZOROggHeaders.h"
 #include "engine/save/ZORRecordingStream.h"
 #include "engine/save/ZORSaveJournal.h"
 
@@ -45,6 +46,8 @@ constexpr int BitrateToleranceKbps = 1;
 constexpr qsizetype FileNameMax = 255;
 constexpr qint64 BufferSize = 1 << 20;
 const QString WorkingMark = QStringLiteral(".orrelby-save-");
+// How long a save waits for another process's save of the same file.
+constexpr std::chrono::milliseconds LockWait = std::chrono::seconds(10);
 
 std::function<bool(ZORSafeSave::Stage, int)>& stageHook()
 {
@@ -381,6 +384,28 @@ InPlaceRanges inPlaceRanges(const ZORRecordingStream& stream, int original)
     return ranges;
 }
 
+// The parts an in-place write writes, each within a block and on one side of the old end,
+// with the checksums of their new bytes: recovery rolls the journal back only while each
+// holds its new bytes, its old ones or, past the old end, nothing. A killed write stops at
+// a page's end, so each part is written whole or not at all.
+QList<ZORSaveJournal::Written> writtenParts(const ZORRecordingStream& stream, const QList<std::pair<qint64, qint64>>& changed)
+{
+    QList<ZORSaveJournal::Written> parts;
+    QByteArray bytes(BlockSize, Qt::Uninitialized);
+    const qint64 oldLength = stream.originalLength();
+    for (const auto& [start, end] : changed) {
+        for (qint64 from = start; from < end;) {
+            qint64 to = std::min(end, (from / BlockSize + 1) * BlockSize);
+            if (from < oldLength && to > oldLength)
+                to = oldLength;
+            const qint64 length = stream.read(from, bytes.data(), to - from);
+            parts.append({from, to - from, ZORSaveJournal::checksum(bytes.constData(), length)});
+            from = to;
+        }
+    }
+    return parts;
+}
+
 // The layouts of the files saved since the start, by device and inode, so that saving a file
 // again need not walk all its frames again.
 class LayoutMemory {
@@ -443,7 +468,10 @@ private:
     }
 
     bool open();
+    bool unchanged() const;
+    bool findLayout();
     bool record(ZORRecordingStream& stream);
+    bool headersHold() const;
     bool prove();
     bool check(const QString& path, int fd, bool wholeLayout) const;
     qint64 writeBudget() const;
@@ -466,6 +494,7 @@ private:
     std::unique_ptr<ZORRecordingStream> m_stream;
     QList<Range> m_movedAudio; // where each audio range is in the new file
     InPlaceRanges m_ranges;
+    QList<ZORSaveJournal::Written> m_written;
     std::shared_ptr<ZORSaveJournal> m_journal;
 };
 
@@ -476,15 +505,44 @@ bool SaveJob::open()
         errno = ENOENT;
         return failWithErrno(QStringLiteral("while looking it up"));
     }
-    m_original.emplace(::open(encoded(m_realPath).constData(), O_RDONLY | O_CLOEXEC));
-    if (!m_original->isOpen() || ::fstat(m_original->fd(), &m_status) != 0)
+    const QByteArray path = encoded(m_realPath);
+    if (::stat(path.constData(), &m_status) != 0)
         return failWithErrno(QStringLiteral("while looking it up"));
     if (!S_ISREG(m_status.st_mode))
         return fail(EINVAL, QStringLiteral("it is not a regular file"));
-    if (::faccessat(AT_FDCWD, encoded(m_realPath).constData(), W_OK, AT_EACCESS) != 0)
-        return failWithErrno(QStringLiteral("while opening it for writing"));
+    // The save holds the file's lock from the read it starts from to its last sync. A save
+    // that held it may have replaced the file meanwhile: the lock is then taken on the new one.
+    for (struct stat named = m_status;;) {
+        m_original.emplace(::open(path.constData(), O_RDWR | O_CLOEXEC));
+        if (!m_original->isOpen())
+            return failWithErrno(QStringLiteral("while opening it for writing"));
+        if (const int locked = ZORFileIO::lockForSave(m_original->fd(), LockWait)) {
+            if (locked == EWOULDBLOCK)
+                return fail(ZORSafeSave::FileBusy, QStringLiteral("another save of it did not finish within %1 seconds")
+                                                       .arg(std::chrono::duration_cast<std::chrono::seconds>(LockWait).count()));
+            // Where the file system keeps no locks, the stamp still guards the file.
+            if (locked != ENOLCK && locked != EOPNOTSUPP && locked != EINVAL) {
+                errno = locked;
+                return failWithErrno(QStringLiteral("while locking it"));
+            }
+        }
+        if (::fstat(m_original->fd(), &m_status) != 0 || ::stat(path.constData(), &named) != 0)
+            return failWithErrno(QStringLiteral("while looking it up"));
+        if (named.st_dev == m_status.st_dev && named.st_ino == m_status.st_ino)
+            break;
+    }
     m_folder = QFileInfo(m_realPath).absolutePath();
     return true;
+}
+
+// Whether the file is still the one the save read, as it read it: nothing else wrote it or
+// put another file in its place.
+bool SaveJob::unchanged() const
+{
+    struct stat now {}, named {};
+    return ::fstat(m_original->fd(), &now) == 0 && ZORFileIO::sameStamp(now, m_status)
+        && ::stat(encoded(m_realPath).constData(), &named) == 0 && named.st_dev == m_status.st_dev
+        && named.st_ino == m_status.st_ino;
 }
 
 bool SaveJob::record(ZORRecordingStream& stream)
@@ -515,9 +573,9 @@ bool SaveJob::record(ZORRecordingStream& stream)
     return true;
 }
 
-// The audio data must have been found, no byte of it may be overwritten or cut (each run of
-// it may only move as a whole), and the new file may not outgrow what its tags can take.
-bool SaveJob::prove()
+// The container's structure must hold together before TagLib is let at it: TagLib trusts
+// the sizes it reads, and a tag atom claiming more than the file has makes it allocate that.
+bool SaveJob::findLayout()
 {
     QString why;
     const std::optional<ZORAudioDataLayout> earlier = layoutMemory().recall(m_status);
@@ -525,6 +583,36 @@ bool SaveJob::prove()
     if (!m_layout)
         return fail(ZORSafeSave::AudioDataNotFound, QStringLiteral("its audio data cannot be found (%1)").arg(why));
     layoutMemory().keep(m_status, *m_layout);
+    return true;
+}
+
+// An Ogg stream's header packets must read back whole from what TagLib wrote, each but the
+// comment as it was: TagLib reads a damaged page as best it can and writes on what it read.
+bool SaveJob::headersHold() const
+{
+    if (m_layout->container != QLatin1String("Ogg") || m_stream->isUnchanged())
+        return true;
+    QString why;
+    const int original = m_original->fd();
+    const auto before = ZOROggHeaders::read([original](qint64 at, char* out, qint64 length) { return readAt(original, out, length, at); },
+                                            m_status.st_size, &why);
+    if (!before)
+        return fail(ZORSafeSave::HeadersDamaged, QStringLiteral("its Ogg header packets are not whole (%1)").arg(why));
+    const ZORRecordingStream& stream = *m_stream;
+    const auto after = ZOROggHeaders::read([&stream](qint64 at, char* out, qint64 length) { return stream.read(at, out, length); },
+                                           stream.newLength(), &why);
+    if (!after)
+        return fail(ZORSafeSave::HeadersDamaged,
+                    QStringLiteral("writing its tags would leave its Ogg header packets broken (%1)").arg(why));
+    if (!ZOROggHeaders::keepAllButTheComment(*before, *after))
+        return fail(ZORSafeSave::HeadersDamaged, QStringLiteral("writing its tags would change its Ogg header packets"));
+    return true;
+}
+
+// The audio data must have been found, no byte of it may be overwritten or cut (each run of
+// it may only move as a whole), and the new file may not outgrow what its tags can take.
+bool SaveJob::prove()
+{
     for (const Range& range : std::as_const(m_layout->audio)) {
         const std::optional<qint64> moved = m_stream->locate(range.start, range.end);
         if (!moved)
@@ -608,8 +696,9 @@ bool SaveJob::writeJournal(const QString& fallbackFolder)
         if (!m_journal->create(folder + QLatin1Char('/') + ZORSaveJournal::nameFor(QFileInfo(m_realPath).fileName())))
             return false;
     }
-    return m_journal->write(m_realPath, m_status, m_original->fd(), m_ranges.saved);
+    return m_journal->write(m_realPath, m_status, m_original->fd(), m_ranges.saved, m_stream->newLength(), m_written);
 }
+
 
 // Lets the journal of a write that is done go: a slot's mark waits for the disk, and a
 // removed file is freed when its last descriptor closes, which a save thread sees to.
@@ -625,34 +714,38 @@ void SaveJob::dropJournal()
 bool SaveJob::writeInPlace(const QString& fallbackFolder)
 {
     m_ranges = inPlaceRanges(*m_stream, m_original->fd());
+    m_written = writtenParts(*m_stream, m_ranges.changed);
     const qint64 oldLength = m_status.st_size;
     const qint64 newLength = m_stream->newLength();
-
-    FileHandle file(::open(encoded(m_realPath).constData(), O_RDWR | O_CLOEXEC));
-    struct stat now {};
-    if (!file.isOpen() || ::fstat(file.fd(), &now) != 0)
-        return failWithErrno(QStringLiteral("while opening it for writing"));
-    if (now.st_dev != m_status.st_dev || now.st_ino != m_status.st_ino || now.st_size != m_status.st_size)
-        return fail(ESTALE, QStringLiteral("it was changed by something else while it was being saved"));
+    const int file = m_original->fd();
     if (!writeJournal(fallbackFolder)) {
         const int code = errno;
         m_journal->discard();
         errno = code;
         return failWithErrno(QStringLiteral("while writing its rollback journal"));
     }
-    if (stageHook() && !stageHook()(ZORSafeSave::Stage::JournalSynced, file.fd()))
+    if (stageHook() && !stageHook()(ZORSafeSave::Stage::JournalSynced, file))
         return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));
+    if (!unchanged()) {
+        dropJournal();
+        return fail(ESTALE, QStringLiteral("it was changed by something else while it was being saved"));
+    }
 
-    const NewBytes bytes(*m_stream, m_original->fd(), m_journal.get());
+    const NewBytes bytes(*m_stream, file, m_journal.get());
     bool written = true;
-    for (const auto& [start, end] : std::as_const(m_ranges.changed))
-        written = written && bytes.writeRange(start, end, file.fd());
-    written = written && (newLength >= oldLength || ::ftruncate(file.fd(), newLength) == 0);
+    for (const ZORSaveJournal::Written& part : std::as_const(m_written)) {
+        written = bytes.writeRange(part.offset, part.offset + part.length, file);
+        if (!written)
+            break;
+        if (stageHook() && !stageHook()(ZORSafeSave::Stage::PartWritten, file))
+            return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));
+    }
+    written = written && (newLength >= oldLength || ::ftruncate(file, newLength) == 0);
     if (!written) {
         failWithErrno(QStringLiteral("while writing its tags"));
-    } else if (check(m_realPath, file.fd(), false)) {
+    } else if (check(m_realPath, file, false)) {
         // The journal stays until the file is on the disk.
-        if (const int code = synced(file.fd(), newLength == oldLength)) {
+        if (const int code = synced(file, newLength == oldLength)) {
             errno = code;
             failWithErrno(QStringLiteral("while writing its tags"));
         } else {
@@ -691,9 +784,8 @@ bool SaveJob::rewrite()
         working.keep();
         return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));
     }
-    struct stat now {};
-    if (::stat(encoded(m_realPath).constData(), &now) != 0 || now.st_ino != m_status.st_ino || now.st_dev != m_status.st_dev)
-        return fail(ESTALE, QStringLiteral("it was deleted or replaced while it was being saved"));
+    if (!unchanged())
+        return fail(ESTALE, QStringLiteral("it was changed, deleted or replaced by something else while it was being saved"));
     if (::rename(encoded(working.path()).constData(), encoded(m_realPath).constData()) != 0)
         return failWithErrno(QStringLiteral("while replacing it"));
     working.keep();
@@ -703,10 +795,10 @@ bool SaveJob::rewrite()
 
 bool SaveJob::run()
 {
-    if (!open())
+    if (!open() || !findLayout())
         return false;
     m_stream = std::make_unique<ZORRecordingStream>(m_original->fd(), m_status.st_size, encoded(m_realPath));
-    if (!record(*m_stream))
+    if (!record(*m_stream) || !headersHold())
         return false;
     if (!m_expected && !(m_expected = ZORSafeSave::readSignature(m_target, m_error)))
         return false;
@@ -773,39 +865,41 @@ bool ZORSafeSave::save(const QString& targetPath, const std::optional<AudioSigna
     return SaveJob(targetPath, expected, write, used, error).run();
 }
 
-void ZORSafeSave::recoverFolder(const QString& folder)
+QStringList ZORSafeSave::recoverFolder(const QString& folder)
 {
+    QStringList messages;
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         const QString path = folder + QLatin1Char('/') + name;
-        QString why;
         if (ZORSaveJournal::isJournalName(name)) {
-            if (!ZORSaveJournal::recoverFile(path, &why))
-                qWarning("%s was left alone: %s", qPrintable(path), qPrintable(why));
+            if (const QString message = ZORSaveJournal::recoverFile(path); !message.isEmpty())
+                messages.append(message);
         } else if (isOurWorkingCopy(folder, name)) {
             ::unlink(encoded(path).constData());
         }
     }
+    return messages;
 }
 
-void ZORSafeSave::recoverLeftovers()
+QStringList ZORSafeSave::recoverLeftovers()
 {
-    ZORSaveJournal::recoverSlots();
+    QStringList messages = ZORSaveJournal::recoverSlots();
     const QMutexLocker lock(&notedMutex());
     QFile list(notedFoldersPath());
     if (!list.open(QIODevice::ReadWrite))
-        return;
+        return messages;
     const QList<QByteArray> lines = list.readAll().split('\n');
     QSet<QString> seen;
     for (const QByteArray& line : lines) {
         const QString folder = QFile::decodeName(line);
         if (!folder.isEmpty() && !seen.contains(folder)) {
             seen.insert(folder);
-            recoverFolder(folder);
+            messages.append(recoverFolder(folder));
         }
     }
     list.resize(0);
     notedFolders().clear();
+    return messages;
 }
 
 void ZORSafeSave::setStageHook(std::function<bool(Stage stage, int targetFd)> hook)

@@ -20,6 +20,8 @@ class IOStream;
 // change that leaves the audio where it is goes into the file itself, under a rollback
 // journal (ZORSaveJournal); one that moves the audio goes into a working copy that replaces
 // the file. Either is read back before it counts; on failure the file stays byte-identical.
+// A save holds the file's lock from its first read to its last sync, so that saves in other
+// processes wait for it, and refuses when anything else changed the file meanwhile.
 class ZORSafeSave {
 public:
     // What a tag write must leave as it was.
@@ -46,6 +48,8 @@ public:
         WriteTooSlow = -2008,
         ValuesNotWritten = -2009,
         ChunkOffsetsWrong = -2010,
+        FileBusy = -2011,        // another save of the file did not let it go in time
+        HeadersDamaged = -2012,  // the stream's header packets would not read back whole
     };
 
     // Reads the file's audio properties, picking the reader by the path's extension or content.
@@ -82,14 +86,16 @@ public:
                      DQError* error, const Checks& checks);
 
     // Rolls back the journals killed saves left in folder and removes their working copies;
-    // nothing else in it is touched.
-    static void recoverFolder(const QString& folder);
+    // nothing else in it is touched. Answers what the user must be told of the files whose
+    // journal could not be rolled back, since something else changed them after the save.
+    static QStringList recoverFolder(const QString& folder);
     // At start-up: rolls back the journals of killed saves, and runs recoverFolder() for every
-    // folder a save left files in since the last start.
-    static void recoverLeftovers();
+    // folder a save left files in since the last start; answers as recoverFolder() does.
+    static QStringList recoverLeftovers();
 
-    // Where a save may be stopped by a test, as a killed process would stop.
-    enum class Stage { JournalSynced, WorkingCopySynced };
+    // Where a save may be stopped by a test, as a killed process would stop: also after each
+    // part of an in-place write.
+    enum class Stage { JournalSynced, PartWritten, WorkingCopySynced };
     // A hook answering false at a stage stops the save there and leaves everything on disk as
     // it lies. For tests only; null removes it.
     static void setStageHook(std::function<bool(Stage stage, int targetFd)> hook);

@@ -2,8 +2,10 @@
 
 #include "engine/save/ZORFileIO.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -17,21 +19,32 @@ namespace {
 using ZORFileIO::FileHandle;
 using ZORFileIO::readAt;
 using ZORFileIO::writeAt;
+using Range = ZORSaveJournal::Range;
+using Written = ZORSaveJournal::Written;
 
-const QByteArray Magic("ORRELBYJOURNAL01");
+const QByteArray Magic("ORRELBYJOURNAL02");
 const QString Suffix = QStringLiteral(".orrelby-journal");
 constexpr qint64 BufferSize = 1 << 20;
 constexpr int SlotCount = 64;
 // A slot a large journal grew past this is emptied when let go.
 constexpr qint64 KeptSlotSize = 1 << 20;
+constexpr qint64 RangeEntry = 16;   // offset, length
+constexpr qint64 WrittenEntry = 24; // offset, length, checksum
 
+// The magic, this, the target's path, the table of ranges and the table of written parts,
+// and the checksum of all of them make the journal's head; then come the original bytes of
+// every range and the checksum of everything before it.
 struct Header {
     quint64 device;
     quint64 inode;
     quint64 oldLength;
+    quint64 newLength;
     quint64 rangeCount;
+    quint64 writtenCount;
     quint64 pathLength;
 };
+
+constexpr quint64 ChecksumSeed = 14695981039346656037ull;
 
 quint64 checksum(quint64 hash, const char* data, qint64 size)
 {
@@ -39,8 +52,6 @@ quint64 checksum(quint64 hash, const char* data, qint64 size)
         hash = (hash ^ quint8(data[i])) * 1099511628211ull;
     return hash;
 }
-
-constexpr quint64 ChecksumSeed = 14695981039346656037ull;
 
 // Copies size bytes between two files, adding them to the checksum.
 bool copyBytes(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 size, quint64* hash)
@@ -63,7 +74,8 @@ QString slotPath(int index)
     return ZORSaveJournal::slotsFolder() + QLatin1Char('/') + QString::number(index) + Suffix;
 }
 
-// Opens a slot and locks it for this save; -1 when another save holds it.
+// Opens a slot and locks it for this save; -1 when another save holds it. A slot whose
+// journal was set aside while it was being opened is not the slot any more.
 int lockSlot(int index)
 {
     const QByteArray path = QFile::encodeName(slotPath(index));
@@ -72,7 +84,10 @@ int lockSlot(int index)
         QDir().mkpath(ZORSaveJournal::slotsFolder());
         fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     }
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    struct stat opened {}, named {};
+    if (fd >= 0
+        && (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0
+            || opened.st_ino != named.st_ino || opened.st_dev != named.st_dev)) {
         ::close(fd);
         return -1;
     }
@@ -93,77 +108,239 @@ void markFree(int fd)
         qWarning("A save journal could not be marked free: %s", std::strerror(errno));
 }
 
-enum class Outcome {
-    RolledBack,
-    NoJournal,  // no journal starts there: a free slot, or a file not ours
-    Unfinished, // killed while writing it: the file was not touched yet
-    Failed,
+void syncFolderOf(const QString& path)
+{
+    const FileHandle folder(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen() || ::fsync(folder.fd()) != 0)
+        qWarning("The folder of %s could not be synced: %s", qPrintable(path), std::strerror(errno));
+}
+
+struct Contents {
+    Header header{};
+    QByteArray targetPath;
+    QList<Range> ranges;
+    QList<Written> written;
 };
 
-// Puts the old bytes the journal in fd holds back into its file.
-Outcome applyJournal(int fd, QString* why)
+enum class Reading {
+    NotOurs,    // no journal of ours: a free slot, or a file that only looks like one
+    Unfinished, // ours, but killed while writing it: the file was not touched yet
+    Whole,
+};
+
+template <typename T>
+T field(const QByteArray& bytes, qint64 at)
+{
+    T value;
+    std::memcpy(&value, bytes.constData() + at, sizeof value);
+    return value;
+}
+
+// A journal is ours when it starts with the magic and the checksum of its head holds, and
+// whole when the checksum at its end holds too.
+Reading readJournal(int fd, Contents* contents)
 {
     QByteArray head(Magic.size() + qsizetype(sizeof(Header)), Qt::Uninitialized);
     struct stat status {};
     if (fd < 0 || ::fstat(fd, &status) != 0 || readAt(fd, head.data(), head.size(), 0) != head.size()
-        || !head.startsWith(Magic)) {
-        *why = QStringLiteral("it is not a journal of a save");
-        return Outcome::NoJournal;
-    }
-    Header header{};
-    std::memcpy(&header, head.constData() + Magic.size(), sizeof header);
+        || !head.startsWith(Magic))
+        return Reading::NotOurs;
+    const Header header = field<Header>(head, Magic.size());
     const qint64 size = status.st_size;
-    const qint64 tableEnd = head.size() + qint64(header.pathLength) + qint64(header.rangeCount) * 16;
-    if (header.pathLength >= 4096 || header.rangeCount >= (1u << 24) || tableEnd > size)
-        return Outcome::Unfinished;
-    QByteArray table(tableEnd - head.size(), Qt::Uninitialized);
-    if (readAt(fd, table.data(), table.size(), head.size()) != table.size())
-        return Outcome::Unfinished;
-    // A slot may hold more than its journal: the journal ends where its ranges say.
-    QList<std::pair<qint64, qint64>> ranges; // offset in the file, length
-    qint64 end = tableEnd;
-    for (quint64 i = 0; i < header.rangeCount; ++i) {
-        qint64 fields[2];
-        std::memcpy(fields, table.constData() + header.pathLength + i * 16, sizeof fields);
-        if (fields[1] < 0 || fields[1] > size)
-            return Outcome::Unfinished;
-        ranges.append({fields[0], fields[1]});
-        end += fields[1];
+    if (header.pathLength >= 4096 || header.rangeCount >= (1u << 24) || header.writtenCount >= (1u << 24))
+        return Reading::NotOurs;
+    const qint64 tablesEnd = head.size() + qint64(header.pathLength) + qint64(header.rangeCount) * RangeEntry
+        + qint64(header.writtenCount) * WrittenEntry;
+    QByteArray tables(tablesEnd - head.size() + 8, Qt::Uninitialized);
+    if (tablesEnd + 8 > size || readAt(fd, tables.data(), tables.size(), head.size()) != tables.size())
+        return Reading::NotOurs;
+    const quint64 headHash = checksum(checksum(ChecksumSeed, head.constData(), head.size()), tables.constData(),
+                                      tables.size() - 8);
+    if (field<quint64>(tables, tables.size() - 8) != headHash)
+        return Reading::NotOurs;
+
+    contents->header = header;
+    contents->targetPath = tables.left(qsizetype(header.pathLength));
+    qint64 at = qint64(header.pathLength);
+    qint64 stored = tablesEnd + 8;
+    for (quint64 i = 0; i < header.rangeCount; ++i, at += RangeEntry) {
+        const qint64 offset = field<qint64>(tables, at), length = field<qint64>(tables, at + 8);
+        if (offset < 0 || length < 0 || length > size)
+            return Reading::Unfinished;
+        contents->ranges.append({offset, length, stored});
+        stored += length;
     }
-    // The journal holds together when its checksum over everything before it matches.
-    quint64 hash = ChecksumSeed;
-    bool whole = end + 8 <= size;
-    QByteArray buffer(BufferSize, Qt::Uninitialized);
-    for (qint64 done = 0; whole && done < end;) {
-        const qint64 part = std::min<qint64>(buffer.size(), end - done);
-        whole = readAt(fd, buffer.data(), part, done) == part;
+    for (quint64 i = 0; i < header.writtenCount; ++i, at += WrittenEntry)
+        contents->written.append({field<qint64>(tables, at), field<qint64>(tables, at + 8), field<quint64>(tables, at + 16)});
+
+    // A slot may hold more than its journal: the journal ends where its ranges say.
+    quint64 hash = checksum(ChecksumSeed, head.constData(), head.size());
+    hash = checksum(hash, tables.constData(), tables.size());
+    QByteArray buffer(std::min(BufferSize, std::max<qint64>(stored - tablesEnd - 8, 0)), Qt::Uninitialized);
+    for (qint64 done = tablesEnd + 8; done < stored;) {
+        const qint64 part = std::min<qint64>(buffer.size(), stored - done);
+        if (readAt(fd, buffer.data(), part, done) != part)
+            return Reading::Unfinished;
         hash = checksum(hash, buffer.constData(), part);
         done += part;
     }
-    quint64 stored = 0;
-    if (!whole || readAt(fd, reinterpret_cast<char*>(&stored), 8, end) != 8 || stored != hash)
-        return Outcome::Unfinished;
-    const QByteArray targetPath = table.left(qsizetype(header.pathLength));
-    const FileHandle target(::open(targetPath.constData(), O_RDWR | O_CLOEXEC));
-    struct stat targetStatus {};
-    if (target.fd() < 0 || ::fstat(target.fd(), &targetStatus) != 0 || quint64(targetStatus.st_dev) != header.device
-        || quint64(targetStatus.st_ino) != header.inode) {
-        *why = QStringLiteral("its file %1 is no longer the one it was written for").arg(QFile::decodeName(targetPath));
-        return Outcome::Failed;
+    quint64 end = 0;
+    if (readAt(fd, reinterpret_cast<char*>(&end), 8, stored) != 8 || end != hash)
+        return Reading::Unfinished;
+    return Reading::Whole;
+}
+
+// Reads the original bytes [from, from + size) that the journal in fd keeps; false when it
+// does not keep all of them.
+bool readOriginal(int fd, const QList<Range>& ranges, qint64 from, char* out, qint64 size)
+{
+    for (const Range& range : ranges) {
+        if (size == 0)
+            return true;
+        if (from < range.offset || from >= range.offset + range.length)
+            continue;
+        const qint64 part = std::min(size, range.offset + range.length - from);
+        if (readAt(fd, out, part, range.stored + from - range.offset) != part)
+            return false;
+        from += part;
+        out += part;
+        size -= part;
     }
-    qint64 at = tableEnd;
-    for (const auto& [offset, length] : std::as_const(ranges)) {
-        if (!copyBytes(fd, at, target.fd(), offset, length, nullptr)) {
-            *why = QString::fromLocal8Bit(std::strerror(errno));
-            return Outcome::Failed;
+    return size == 0;
+}
+
+// Whether [from, to) of the file still holds the original bytes the journal keeps.
+bool holdsOriginal(int file, int journal, const QList<Range>& ranges, qint64 from, qint64 to)
+{
+    QByteArray now(std::min(BufferSize, std::max<qint64>(to - from, 0)), Qt::Uninitialized), before(now.size(), Qt::Uninitialized);
+    for (qint64 at = from; at < to;) {
+        const qint64 part = std::min<qint64>(now.size(), to - at);
+        if (readAt(file, now.data(), part, at) != part || !readOriginal(journal, ranges, at, before.data(), part)
+            || std::memcmp(now.constData(), before.constData(), size_t(part)) != 0)
+            return false;
+        at += part;
+    }
+    return true;
+}
+
+// Whether the file of the given length holds nothing but what the journal's save wrote, or
+// the bytes it had before where that save had not written yet; why not, where it does not.
+bool holdsOnlyTheSave(int journal, const Contents& contents, int file, qint64 length, QString* why)
+{
+    const qint64 oldLength = qint64(contents.header.oldLength), newLength = qint64(contents.header.newLength);
+    if (length < std::min(oldLength, newLength) || length > std::max(oldLength, newLength)) {
+        *why = QStringLiteral("its length (%1 bytes) is neither what it was nor what the stopped save gave it").arg(length);
+        return false;
+    }
+    const auto changed = [why](qint64 from, qint64 to) {
+        *why = QStringLiteral("bytes %1 to %2 hold neither what they held nor what the stopped save wrote").arg(from).arg(to);
+        return false;
+    };
+    QByteArray now;
+    for (const Written& part : contents.written) {
+        const qint64 end = part.offset + part.length;
+        // Past the old end, a part the save had not written yet is not there at all.
+        if (part.offset >= oldLength && part.offset >= length)
+            continue;
+        now.resize(part.length);
+        if (end > length || readAt(file, now.data(), part.length, part.offset) != part.length)
+            return changed(part.offset, end);
+        if (ZORSaveJournal::checksum(now.constData(), now.size()) != part.checksum
+            && (part.offset >= oldLength || !holdsOriginal(file, journal, contents.ranges, part.offset, end)))
+            return changed(part.offset, end);
+    }
+    // Whatever else the journal keeps must still be as it was, where the file still reaches.
+    for (const Range& range : contents.ranges) {
+        qint64 from = range.offset;
+        const qint64 to = std::min(range.offset + range.length, length);
+        for (const Written& part : contents.written) {
+            if (part.offset + part.length <= from || part.offset >= to)
+                continue;
+            if (!holdsOriginal(file, journal, contents.ranges, from, std::max(from, part.offset)))
+                return changed(from, part.offset);
+            from = part.offset + part.length;
         }
-        at += length;
+        if (from < to && !holdsOriginal(file, journal, contents.ranges, from, to))
+            return changed(from, to);
     }
-    if (::ftruncate(target.fd(), qint64(header.oldLength)) != 0 || ::fsync(target.fd()) != 0) {
-        *why = QString::fromLocal8Bit(std::strerror(errno));
-        return Outcome::Failed;
+    return true;
+}
+
+enum class Outcome {
+    RolledBack,
+    NotOurs,
+    Unfinished,
+    Busy, // a running save holds its file
+    Left, // its file is not as its save left it, or could not be put back: why says
+};
+
+// Puts the original bytes the journal in fd holds back into its file. At start-up only
+// under the file's lock and only while the file holds what the stopped save wrote; a save
+// of our own that fails holds the lock already and knows what it wrote. A journal of its own
+// must be named after the file it names.
+Outcome applyJournal(int fd, bool atStart, const QString& ownName, QString* target, QString* why)
+{
+    Contents contents;
+    const Reading reading = readJournal(fd, &contents);
+    *target = QFile::decodeName(contents.targetPath);
+    if (reading == Reading::NotOurs
+        || (!ownName.isEmpty() && ownName != ZORSaveJournal::nameFor(QFileInfo(*target).fileName())))
+        return Outcome::NotOurs;
+    if (reading == Reading::Unfinished)
+        return Outcome::Unfinished;
+    const FileHandle file(::open(contents.targetPath.constData(), O_RDWR | O_CLOEXEC));
+    struct stat status {};
+    if (!file.isOpen() || ::fstat(file.fd(), &status) != 0 || quint64(status.st_dev) != contents.header.device
+        || quint64(status.st_ino) != contents.header.inode) {
+        *why = QStringLiteral("it is no longer the file the stopped save was writing");
+        return Outcome::Left;
+    }
+    if (atStart) {
+        const int locked = ZORFileIO::tryLockForSave(file.fd());
+        if (locked == EWOULDBLOCK)
+            return Outcome::Busy;
+        if (locked != 0 || !holdsOnlyTheSave(fd, contents, file.fd(), status.st_size, why)) {
+            if (locked != 0)
+                *why = QStringLiteral("it could not be locked (%1)").arg(QString::fromLocal8Bit(std::strerror(locked)));
+            return Outcome::Left;
+        }
+    }
+    for (const Range& range : std::as_const(contents.ranges)) {
+        if (!copyBytes(fd, range.stored, file.fd(), range.offset, range.length, nullptr)) {
+            *why = QStringLiteral("putting its old bytes back failed (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return Outcome::Left;
+        }
+    }
+    if (::ftruncate(file.fd(), qint64(contents.header.oldLength)) != 0 || ::fsync(file.fd()) != 0) {
+        *why = QStringLiteral("putting its old bytes back failed (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return Outcome::Left;
     }
     return Outcome::RolledBack;
+}
+
+// Moves a journal that could not be rolled back out of the way of every save and recovery,
+// into the kept folder or else beside itself under a name no journal has; where it went.
+QString setAside(const QString& path, const QString& target)
+{
+    const QString kept = ZORSaveJournal::keptFolder() + QLatin1Char('/')
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz-"))
+        + QFileInfo(target).fileName() + Suffix;
+    if (QDir().mkpath(ZORSaveJournal::keptFolder())
+        && ::rename(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) == 0)
+        return kept;
+    const QString beside = path + QStringLiteral(".kept");
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(beside).constData()) == 0)
+        return beside;
+    qWarning("The save journal %s could not be set aside: %s", qPrintable(path), std::strerror(errno));
+    return path;
+}
+
+QString leftMessage(const QString& target, const QString& why, const QString& journal)
+{
+    return QStringLiteral("“%1” was left as it is, since %2. A save of it was stopped before it was done; "
+                          "the bytes it replaced are kept in %3.")
+        .arg(target, why, journal);
 }
 
 } // namespace
@@ -177,6 +354,11 @@ QString ZORSaveJournal::slotsFolder()
     return state + QStringLiteral("/Orrelby/save-journals");
 }
 
+QString ZORSaveJournal::keptFolder()
+{
+    return slotsFolder() + QStringLiteral("/kept");
+}
+
 QString ZORSaveJournal::nameFor(const QString& fileName)
 {
     return QLatin1Char('.') + fileName + Suffix;
@@ -185,6 +367,11 @@ QString ZORSaveJournal::nameFor(const QString& fileName)
 bool ZORSaveJournal::isJournalName(const QString& name)
 {
     return name.startsWith(QLatin1Char('.')) && name.endsWith(Suffix) && name.size() > Suffix.size() + 1;
+}
+
+quint64 ZORSaveJournal::checksum(const char* data, qint64 size)
+{
+    return ::checksum(ChecksumSeed, data, size);
 }
 
 ZORSaveJournal::~ZORSaveJournal()
@@ -214,7 +401,14 @@ bool ZORSaveJournal::takeSlot()
 
 bool ZORSaveJournal::create(const QString& path)
 {
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Nameless until it is written whole, so that no empty or half-written journal is ever
+    // found beside the file.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    m_fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        m_named = m_fd >= 0;
+    }
     if (m_fd < 0)
         return false;
     m_path = path;
@@ -222,23 +416,33 @@ bool ZORSaveJournal::create(const QString& path)
 }
 
 bool ZORSaveJournal::write(const QString& targetPath, const struct stat& target, int fd,
-                           const QList<std::pair<qint64, qint64>>& ranges)
+                           const QList<std::pair<qint64, qint64>>& ranges, qint64 newLength, const QList<Written>& written)
 {
     const QByteArray encodedTarget = QFile::encodeName(targetPath);
-    const Header header{quint64(target.st_dev), quint64(target.st_ino), quint64(target.st_size), quint64(ranges.size()),
+    const Header header{quint64(target.st_dev),   quint64(target.st_ino),  quint64(target.st_size),
+                        quint64(newLength),       quint64(ranges.size()), quint64(written.size()),
                         quint64(encodedTarget.size())};
     QByteArray head = Magic;
     head.append(reinterpret_cast<const char*>(&header), sizeof header);
     head.append(encodedTarget);
-    qint64 stored = head.size() + qint64(ranges.size()) * 16;
-    m_ranges.clear();
     for (const auto& [offset, length] : ranges) {
         const qint64 fields[2] = {offset, length};
         head.append(reinterpret_cast<const char*>(fields), sizeof fields);
+    }
+    for (const Written& part : written) {
+        head.append(reinterpret_cast<const char*>(&part.offset), 8);
+        head.append(reinterpret_cast<const char*>(&part.length), 8);
+        head.append(reinterpret_cast<const char*>(&part.checksum), 8);
+    }
+    const quint64 headHash = ::checksum(ChecksumSeed, head.constData(), head.size());
+    head.append(reinterpret_cast<const char*>(&headHash), sizeof headHash);
+    qint64 stored = head.size();
+    m_ranges.clear();
+    for (const auto& [offset, length] : ranges) {
         m_ranges.append({offset, length, stored});
         stored += length;
     }
-    quint64 hash = checksum(ChecksumSeed, head.constData(), head.size());
+    quint64 hash = ::checksum(ChecksumSeed, head.constData(), head.size());
     if (!writeAt(m_fd, head.constData(), head.size(), 0))
         return false;
     for (const Range& range : std::as_const(m_ranges)) {
@@ -246,16 +450,26 @@ bool ZORSaveJournal::write(const QString& targetPath, const struct stat& target,
             return false;
     }
     // A slot's length and blocks stay as they were: only its data needs to reach the disk.
-    return writeAt(m_fd, reinterpret_cast<const char*>(&hash), sizeof hash, stored)
-        && (m_slot ? ::fdatasync(m_fd) : ::fsync(m_fd)) == 0;
+    if (!writeAt(m_fd, reinterpret_cast<const char*>(&hash), sizeof hash, stored)
+        || (m_slot ? ::fdatasync(m_fd) : ::fsync(m_fd)) != 0)
+        return false;
+    if (m_slot || m_named)
+        return true;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(m_path).constData(), AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    m_named = true;
+    syncFolderOf(m_path);
+    return true;
 }
 
 void ZORSaveJournal::discard()
 {
     if (m_slot)
         markFree(m_fd);
-    else if (!m_path.isEmpty())
+    else if (m_named)
         ::unlink(QFile::encodeName(m_path).constData());
+    m_named = false;
     m_path.clear();
 }
 
@@ -274,15 +488,17 @@ void ZORSaveJournal::release()
 
 bool ZORSaveJournal::rollBack(QString* why)
 {
-    if (applyJournal(m_fd, why) == Outcome::Failed)
+    QString target;
+    if (applyJournal(m_fd, false, {}, &target, why) == Outcome::Left)
         return false;
     discard();
     release();
     return true;
 }
 
-void ZORSaveJournal::recoverSlots()
+QStringList ZORSaveJournal::recoverSlots()
 {
+    QStringList messages;
     for (int index = 0; index < SlotCount; ++index) {
         if (!QFile::exists(slotPath(index)))
             continue;
@@ -291,18 +507,41 @@ void ZORSaveJournal::recoverSlots()
         if (slot.m_fd < 0 || !startsWithMagic(slot.m_fd))
             continue;
         slot.m_slot = true;
-        QString why;
-        if (!slot.rollBack(&why))
-            qWarning("The save journal %s was left alone: %s", qPrintable(slotPath(index)), qPrintable(why));
+        QString target, why;
+        switch (applyJournal(slot.m_fd, true, {}, &target, &why)) {
+        case Outcome::Left:
+            messages.append(leftMessage(target, why, setAside(slotPath(index), target)));
+            break;
+        case Outcome::RolledBack:
+        case Outcome::Unfinished:
+            slot.discard();
+            slot.release();
+            break;
+        case Outcome::NotOurs:
+        case Outcome::Busy:
+            break;
+        }
     }
+    return messages;
 }
 
-bool ZORSaveJournal::recoverFile(const QString& path, QString* why)
+QString ZORSaveJournal::recoverFile(const QString& path)
 {
     const FileHandle journal(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    const Outcome outcome = applyJournal(journal.fd(), why);
-    if (outcome == Outcome::NoJournal || outcome == Outcome::Failed)
-        return false;
-    ::unlink(QFile::encodeName(path).constData());
-    return true;
+    // Another start may be taking care of it.
+    if (!journal.isOpen() || ::flock(journal.fd(), LOCK_EX | LOCK_NB) != 0)
+        return {};
+    QString target, why;
+    switch (applyJournal(journal.fd(), true, QFileInfo(path).fileName(), &target, &why)) {
+    case Outcome::Left:
+        return leftMessage(target, why, setAside(path, target));
+    case Outcome::RolledBack:
+    case Outcome::Unfinished:
+        ::unlink(QFile::encodeName(path).constData());
+        break;
+    case Outcome::NotOurs:
+    case Outcome::Busy:
+        break;
+    }
+    return {};
 }

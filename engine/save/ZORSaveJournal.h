@@ -8,7 +8,9 @@
 // The rollback journal of a save written into the file itself: the original bytes of every
 // range about to be written and the file's old length, synced before the file is touched
 // and let go once the written file is synced and checked. A journal left by a killed save
-// puts the file back as it was.
+// puts the file back as it was, but only while the file holds nothing but what that save
+// wrote: it also keeps a checksum of every part the save writes and the length it gives the
+// file, so that an edit another program made since is never written over.
 //
 // Journals live in slots, files in one folder of the user's kept from save to save: making
 // and removing a file for every save costs the file system a commit of its own (and a
@@ -22,6 +24,15 @@ public:
         qint64 length;
         qint64 stored;  // where its original bytes are in the journal
     };
+    // A part of the file the save writes, at most a block and all of it before or all of it
+    // past the file's old end, with the checksum of its new bytes.
+    struct Written {
+        qint64 offset;
+        qint64 length;
+        quint64 checksum;
+    };
+
+    static quint64 checksum(const char* data, qint64 size);
 
     // $XDG_STATE_HOME/Orrelby/save-journals
     static QString slotsFolder();
@@ -36,11 +47,14 @@ public:
 
     // Takes a slot no other save holds and that keeps no journal still to be rolled back.
     bool takeSlot();
-    // Makes a journal file of its own at path instead; errno tells why it failed.
+    // Makes a journal file of its own, to be named path once it is written whole; errno
+    // tells why it failed. A file already there is never written over.
     bool create(const QString& path);
     // Writes and syncs the journal for the file targetPath (status target, open for reading
-    // at fd) with the original bytes of every range; errno tells why it failed.
-    bool write(const QString& targetPath, const struct stat& target, int fd, const QList<std::pair<qint64, qint64>>& ranges);
+    // at fd) with the original bytes of every range, the parts the save writes and the length
+    // it gives the file; errno tells why it failed.
+    bool write(const QString& targetPath, const struct stat& target, int fd, const QList<std::pair<qint64, qint64>>& ranges,
+               qint64 newLength, const QList<Written>& written);
     const QString& path() const { return m_path; }
     int fd() const { return m_fd; }
     const QList<Range>& ranges() const { return m_ranges; }
@@ -50,21 +64,27 @@ public:
     // Syncs a discarded slot's mark, so that no crash can put the old bytes back over a
     // finished save, and lets the slot go. It waits for the disk.
     void release();
-    // Puts the original bytes back into the file, cuts it to its old length and discards and
-    // releases the journal; false, with why, when it could not, and the journal stays.
+    // Puts the original bytes back into the file its save holds locked, cuts it to its old
+    // length and discards and releases the journal; false, with why, when it could not, and
+    // the journal stays for the next start.
     bool rollBack(QString* why);
 
-    // At start-up: rolls back the journals of killed saves in the slots no running save holds.
-    static void recoverSlots();
+    // At start-up: rolls back the journals of killed saves in the slots no running save holds,
+    // and answers what the user must be told of those it could not.
+    static QStringList recoverSlots();
     // Rolls back the journal of its own at path that a killed save left, and removes it; one
-    // that does not hold together (a save killed while writing it, before the file was
-    // touched) is just removed. A file that is not a journal, or whose target has since been
-    // replaced, is left alone. Answers false, with why, when it could not roll back.
-    static bool recoverFile(const QString& path, QString* why);
+    // that a save was killed while writing (before the file was touched) is just removed.
+    // A file that is not provably one of ours is left alone. Where the file it names is no
+    // longer as its save left it, neither is touched: the journal is set aside, and the answer
+    // says what the user must be told (empty when nothing).
+    static QString recoverFile(const QString& path);
+    // Where journals that could not be rolled back are kept.
+    static QString keptFolder();
 
 private:
     QString m_path;
     int m_fd = -1;
     bool m_slot = false;
+    bool m_named = false; // a journal of its own has its name once it is written whole
     QList<Range> m_ranges;
 };

@@ -524,14 +524,11 @@ public:
     StopAt& operator=(const StopAt&) = delete;
 };
 
-// Killed half-way through writing the file: the RIFF size it rewrites is garbage already,
-// and the grown tag is half there.
-void killAfterTheJournal(const Target& target)
+// Killed half-way through writing the file: the RIFF size it rewrites is new already, the
+// grown tag is not there yet.
+void killHalfWay(const Target& target)
 {
-    const StopAt kill(ZORSafeSave::Stage::JournalSynced, [&target](int fd) {
-        ASSERT_EQ(::pwrite(fd, "junk", 4, 4), 4);
-        ASSERT_EQ(::pwrite(fd, "half a tag", 10, target.before.size()), 10);
-    });
+    const StopAt kill(ZORSafeSave::Stage::PartWritten);
     DQError error;
     EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Killed", 30000), &error, LargeTags));
     ASSERT_NE(readBytes(target.path()), target.before);
@@ -540,7 +537,7 @@ void killAfterTheJournal(const Target& target)
 TEST(SafeSaveRecovery, AJournalLeftByAKilledSaveIsRolledBackAtTheNextStart)
 {
     Target killed("wav-id3.wav");
-    killAfterTheJournal(killed);
+    killHalfWay(killed);
     EXPECT_EQ(leftovers(killed.folder(), {killed.name()}), QStringList()) << "the journal is kept apart from the file";
 
     // Saves in between neither take the journal's place nor are undone by it.
@@ -564,7 +561,7 @@ TEST(SafeSaveRecovery, WithoutItsJournalFolderASaveKeepsTheJournalBesideTheFile)
     qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
 
     Target target("wav-id3.wav");
-    killAfterTheJournal(target);
+    killHalfWay(target);
     EXPECT_EQ(leftovers(target.folder(), {target.name()}), QStringList{"." + target.name() + ".orrelby-journal"});
     ZORSafeSave::recoverLeftovers();
     qputenv("XDG_STATE_HOME", saved);
@@ -620,16 +617,18 @@ TEST(SafeSaveRecovery, AStaleWorkingCopyIsRemovedAndAUsersLookAlikeIsNot)
     ASSERT_EQ(stale.size(), 1);
     EXPECT_TRUE(stale.first().startsWith(".mp3-id3v24.orrelby-save-")) << stale.first().toStdString();
     // Named like ours, but not: another inode, and a journal that is no journal.
+    // The look-alike journal even starts with a journal's mark.
     const QStringList users{".mp3-id3v24.orrelby-save-1a2b3c.mp3", "." + target.name() + ".orrelby-journal"};
+    const QByteArray own = QByteArray("ORRELBYJOURNAL02") + QByteArray(200, '\0') + "the user's own";
     for (const QString& name : users)
-        ASSERT_TRUE(writeBytes(target.folder() + "/" + name, "the user's own"));
+        ASSERT_TRUE(writeBytes(target.folder() + "/" + name, own));
 
-    ZORSafeSave::recoverFolder(target.folder());
+    EXPECT_EQ(ZORSafeSave::recoverFolder(target.folder()), QStringList());
     QStringList kept = users;
     kept.append(target.name());
     EXPECT_EQ(leftovers(target.folder(), kept), QStringList());
     for (const QString& name : users)
-        EXPECT_EQ(readBytes(target.folder() + "/" + name), "the user's own");
+        EXPECT_EQ(readBytes(target.folder() + "/" + name), own);
     EXPECT_EQ(readBytes(target.path()), target.before);
 }
 
