@@ -291,6 +291,42 @@ TEST_F(MBLookUpTest, FetchesTheFullCoverThroughARedirectAsJpeg)
     EXPECT_TRUE(r.albumImg().first()->imageData().startsWith("\xFF\xD8"));
 }
 
+// A cover-art listing and the image of it taken as the front cover.
+struct ListingRow {
+    const char* name;
+    QByteArray images;
+    QString expected;
+};
+
+class CoverListingTest : public MBLookUpTest, public ::testing::WithParamInterface<ListingRow> {};
+
+TEST_P(CoverListingTest, TakesTheImageMarkedAsFront)
+{
+    serve({{"/release/rel", {200, "{\"images\":[" + GetParam().images + "]}"}}});
+    auto fetcher = std::make_shared<DQMusicBrainzCoverArtFetcher>();
+    DQMBCoverArtItemPtr found;
+    bool done = false;
+    fetcher->fetchImageWithReleaseID(QStringLiteral("rel"), [&](const DQMBCoverArtItemPtr& item, const DQError*) {
+        found = item;
+        done = true;
+    });
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->largeImageUrl(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MBLookUp, CoverListingTest,
+    ::testing::Values(
+        ListingRow{"BackCoverFirst",
+                   R"({"image":"back","front":false,"types":["Back"]},{"image":"booklet","front":false,"types":["Booklet"]},)"
+                   R"({"image":"front","front":true,"types":["Front"]})",
+                   QStringLiteral("front")},
+        ListingRow{"OnlyTheTypeSaysFront", R"({"image":"back","types":["Back"]},{"image":"front","types":["Front","Booklet"]})",
+                   QStringLiteral("front")},
+        ListingRow{"NoneMarked", R"({"image":"one","front":false},{"image":"two","front":false})", QStringLiteral("one")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MBLookUpTest, AMissingCoverStillGivesTheTags)
 {
     serve({{"/ws/2/recording", {200, mbreplies::searchReply("rec-a", "rel-full")}},
