@@ -6,12 +6,15 @@
 #include "DQUIKit/DQPrompter.h"
 #include "engine/ZORTagMap.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,8 +23,11 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +36,8 @@ enum Column { KeyColumn, TagNameColumn, StatusColumn };
 constexpr int EntryRole = Qt::UserRole + 1;
 constexpr int HitRole = Qt::UserRole + 2;
 constexpr int LeftBandHeight = 200;
+// How often a running search hands its hits to the list.
+constexpr qint64 kBatchIntervalMs = 50;
 
 // Draws a hit's value with the found text in red.
 class DQFoundRangeDelegate : public QStyledItemDelegate {
@@ -93,6 +101,8 @@ DQFindAndReplaceViewCtl::DQFindAndReplaceViewCtl(FilesProvider shownFiles, QObje
 
 DQFindAndReplaceViewCtl::~DQFindAndReplaceViewCtl()
 {
+    if (m_cancelled)
+        m_cancelled->store(true);
     delete m_view;
 }
 
@@ -166,7 +176,8 @@ void DQFindAndReplaceViewCtl::viewDidLoad()
             &DQFindAndReplaceViewCtl::outlineViewSelectionDidChange);
     connect(m_outlineView, &QTreeWidget::itemClicked, this, &DQFindAndReplaceViewCtl::itemClicked);
     connect(m_outlineView, &QTreeWidget::itemDoubleClicked, this, &DQFindAndReplaceViewCtl::doubleClicked);
-    m_view->installEventFilter(this);
+    for (QWidget* watched : std::initializer_list<QWidget*>{m_view, m_lblFindTxt, m_lblReplaceTxt, m_outlineView})
+        watched->installEventFilter(this);
     setLayoutDir(m_layoutDir);
     updateResultLabel();
     updateButtonStatus();
@@ -200,6 +211,12 @@ bool DQFindAndReplaceViewCtl::eventFilter(QObject* watched, QEvent* event)
         // After the page switch has settled, so that the focus is not taken back.
         QTimer::singleShot(0, this, &DQFindAndReplaceViewCtl::focusFindField);
     }
+    if (watched == m_view && event->type() == QEvent::Hide)
+        cancelSearch();
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isSearching()) {
+        cancelSearch();
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -208,12 +225,23 @@ DQFindOptions DQFindAndReplaceViewCtl::options() const
     return {m_chkCaseInsensitive->checkState() != Qt::Unchecked, m_chkUseRegular->checkState() != Qt::Unchecked};
 }
 
+DQFindQuery DQFindAndReplaceViewCtl::currentQuery() const
+{
+    return {m_lblFindTxt->text(), options()};
+}
+
+bool DQFindAndReplaceViewCtl::resultsAreCurrent() const
+{
+    return m_result.state == DQFindResult::State::Finished && m_result.query == currentQuery();
+}
+
 void DQFindAndReplaceViewCtl::notifyLibraryContentChange()
 {
     view();
     if (!m_shownFiles().isEmpty())
         return;
     m_searchTimer->stop();
+    cancelSearch();
     m_result = {};
     reloadOutline();
     updateResultLabel();
@@ -225,12 +253,75 @@ void DQFindAndReplaceViewCtl::controlTextDidChange()
     m_searchTimer->start();
 }
 
+void DQFindAndReplaceViewCtl::cancelSearch()
+{
+    m_pendingReplace = PendingReplace::None;
+    m_pendingPlaces.clear();
+    if (!isSearching())
+        return;
+    m_cancelled->store(true);
+    ++m_searchGeneration;
+    m_result.state = DQFindResult::State::Cancelled;
+    updateResultLabel();
+    updateButtonStatus();
+}
+
 void DQFindAndReplaceViewCtl::beginFindWithEndEditting()
 {
     view();
     m_searchTimer->stop();
-    m_result = DQFindReplaceEngine::search(m_shownFiles(), m_lblFindTxt->text(), options());
+    if (m_cancelled)
+        m_cancelled->store(true);
+    const quint64 generation = ++m_searchGeneration;
+    m_result = {};
+    m_result.query = currentQuery();
     reloadOutline();
+    if (m_result.query.find.isEmpty()) {
+        searchDidFind({}, true, QString());
+        return;
+    }
+    m_result.state = DQFindResult::State::Searching;
+    updateResultLabel();
+    updateButtonStatus();
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_cancelled = cancelled;
+    QThreadPool::globalInstance()->start([self = QPointer<DQFindAndReplaceViewCtl>(this), generation, cancelled,
+                                          subjects = DQFindReplaceEngine::subjectsOf(m_shownFiles()),
+                                          query = m_result.query] {
+        QList<DQFindResultEntry> batch;
+        QElapsedTimer sinceBatch;
+        sinceBatch.start();
+        const auto hand = [&](bool finished, const QString& error) {
+            platform::Dispatch::mainAsync([self, generation, entries = std::exchange(batch, {}), finished, error] {
+                if (self && self->m_searchGeneration == generation)
+                    self->searchDidFind(entries, finished, error);
+            });
+            sinceBatch.restart();
+        };
+        const QString error = DQFindReplaceEngine::searchSubjects(subjects, query, *cancelled,
+                                                                  [&](DQFindResultEntry&& entry) {
+                                                                      batch << std::move(entry);
+                                                                      if (sinceBatch.elapsed() >= kBatchIntervalMs)
+                                                                          hand(false, QString());
+                                                                  });
+        if (!cancelled->load())
+            hand(true, error);
+    });
+}
+
+void DQFindAndReplaceViewCtl::searchDidFind(QList<DQFindResultEntry> entries, bool finished, const QString& error)
+{
+    const qsizetype from = m_result.entries.size();
+    m_result.entries << std::move(entries);
+    appendOutlineRows(from);
+    if (finished) {
+        m_result.error = error;
+        m_result.state = DQFindResult::State::Finished;
+    }
+    const PendingReplace replace = finished ? std::exchange(m_pendingReplace, PendingReplace::None)
+                                            : PendingReplace::None;
+    if (replace != PendingReplace::None)
+        replaceNow(replace, hitsAt(std::exchange(m_pendingPlaces, {})));
     updateResultLabel();
     updateButtonStatus();
 }
@@ -239,22 +330,35 @@ void DQFindAndReplaceViewCtl::reloadOutline()
 {
     const QSignalBlocker blocker(m_outlineView);
     m_outlineView->clear();
-    for (int entry = 0; entry < m_result.entries.size(); ++entry) {
+    m_shownHits = 0;
+    appendOutlineRows(0);
+}
+
+void DQFindAndReplaceViewCtl::appendOutlineRows(qsizetype fromEntry)
+{
+    const QSignalBlocker blocker(m_outlineView);
+    QList<QTreeWidgetItem*> fileRows;
+    for (qsizetype entry = fromEntry;
+         entry < m_result.entries.size() && m_shownHits < DQFindReplaceEngine::kShownHitLimit; ++entry) {
         const DQFindResultEntry& found = m_result.entries.at(entry);
-        auto* fileRow = new QTreeWidgetItem(m_outlineView, {found.fileName, QString(), QString()});
+        auto* fileRow = new QTreeWidgetItem(QStringList{found.fileName, QString(), QString()});
         fileRow->setFlags(Qt::ItemIsEnabled);
-        fileRow->setData(KeyColumn, EntryRole, entry);
-        for (int index = 0; index < found.hits.size(); ++index) {
+        fileRow->setData(KeyColumn, EntryRole, int(entry));
+        for (qsizetype index = 0; index < found.hits.size() && m_shownHits < DQFindReplaceEngine::kShownHitLimit;
+             ++index, ++m_shownHits) {
             const DQFRResultItem& hit = *found.hits.at(index);
             auto* hitRow = new QTreeWidgetItem(fileRow, {hit.srcValue(), tagNameOf(hit),
                                                          hit.replaced() ? QStringLiteral("\u2713") : QString()});
-            hitRow->setData(KeyColumn, EntryRole, entry);
-            hitRow->setData(KeyColumn, HitRole, index);
+            hitRow->setData(KeyColumn, EntryRole, int(entry));
+            hitRow->setData(KeyColumn, HitRole, int(index));
             hitRow->setData(KeyColumn, DQFoundRangeDelegate::RangeRole,
                             QPoint(int(hit.foundRg().location), int(hit.foundRg().length)));
         }
+        fileRows << fileRow;
     }
-    m_outlineView->expandAll();
+    m_outlineView->addTopLevelItems(fileRows);
+    for (QTreeWidgetItem* fileRow : std::as_const(fileRows))
+        fileRow->setExpanded(true);
 }
 
 void DQFindAndReplaceViewCtl::updateResultLabel()
@@ -264,7 +368,7 @@ void DQFindAndReplaceViewCtl::updateResultLabel()
 
 void DQFindAndReplaceViewCtl::updateButtonStatus()
 {
-    const bool any = !m_result.entries.isEmpty();
+    const bool any = !m_result.entries.isEmpty() && m_pendingReplace == PendingReplace::None;
     m_btnReplace->setEnabled(any && !m_outlineView->selectedItems().isEmpty());
     m_btnReplaceAll->setEnabled(any);
 }
@@ -292,10 +396,8 @@ bool DQFindAndReplaceViewCtl::checkParamsValid()
     return false;
 }
 
-void DQFindAndReplaceViewCtl::replaceClick()
+QList<DQFRResultItemPtr> DQFindAndReplaceViewCtl::selectedHits() const
 {
-    if (!checkParamsValid())
-        return;
     // Rows top to bottom, as the outline lists them.
     QList<DQFRResultItemPtr> hits;
     for (int entry = 0; entry < m_outlineView->topLevelItemCount(); ++entry) {
@@ -306,17 +408,65 @@ void DQFindAndReplaceViewCtl::replaceClick()
         }
     }
     hits.removeAll(nullptr);
-    replaceHits(hits, QStringLiteral("replaceClick"));
+    return hits;
 }
 
-void DQFindAndReplaceViewCtl::replaceAllClick()
+QList<DQFRResultItemPtr> DQFindAndReplaceViewCtl::hitsAt(const QList<HitPlace>& places) const
+{
+    QList<DQFRResultItemPtr> hits;
+    for (const DQFindResultEntry& entry : m_result.entries) {
+        const ZORAudioFilePtr audio = entry.audio.lock();
+        for (const DQFRResultItemPtr& hit : entry.hits) {
+            const bool selected = std::any_of(places.cbegin(), places.cend(), [&](const HitPlace& place) {
+                return place.audio.lock() == audio && place.source == hit->source() && place.key == hit->key();
+            });
+            if (audio && selected)
+                hits << hit;
+        }
+    }
+    return hits;
+}
+
+void DQFindAndReplaceViewCtl::requestReplace(PendingReplace replace)
 {
     if (!checkParamsValid())
         return;
+    const QList<DQFRResultItemPtr> selected = replace == PendingReplace::Selected ? selectedHits()
+                                                                                 : QList<DQFRResultItemPtr>();
+    if (resultsAreCurrent()) {
+        replaceNow(replace, selected);
+        return;
+    }
+    QList<HitPlace> places;
+    for (const DQFRResultItemPtr& hit : selected)
+        places.append({hit->audio(), hit->source(), hit->key()});
+    if (!isSearching() || m_result.query != currentQuery())
+        beginFindWithEndEditting();
+    m_pendingReplace = replace;
+    m_pendingPlaces = places;
+    updateButtonStatus();
+}
+
+void DQFindAndReplaceViewCtl::replaceNow(PendingReplace replace, const QList<DQFRResultItemPtr>& selected)
+{
+    if (replace == PendingReplace::Selected) {
+        replaceHits(selected, QStringLiteral("replaceClick"));
+        return;
+    }
     QList<DQFRResultItemPtr> hits;
     for (const DQFindResultEntry& entry : m_result.entries)
         hits << entry.hits;
     replaceHits(hits, QStringLiteral("replaceAllClick"));
+}
+
+void DQFindAndReplaceViewCtl::replaceClick()
+{
+    requestReplace(PendingReplace::Selected);
+}
+
+void DQFindAndReplaceViewCtl::replaceAllClick()
+{
+    requestReplace(PendingReplace::All);
 }
 
 void DQFindAndReplaceViewCtl::replaceHits(const QList<DQFRResultItemPtr>& hits, const QString& event)

@@ -20,8 +20,10 @@ class QTreeWidgetItem;
 class QWidget;
 
 // The find-and-replace pane beside the library: searches the shown files' tag values shortly
-// after each change of the Find or Replace text, lists the hits by file and replaces them in
-// memory. Selecting a hit is announced so that the library, the tabs and the text controls
+// after each change of the Find or Replace text, on a worker that Escape, a new search and
+// hiding the pane cancel; lists the hits by file as they arrive and replaces them in memory.
+// A replace asked for while the list is not yet that of the current Find text waits for that
+// search. Selecting a hit is announced so that the library, the tabs and the text controls
 // follow it. Main thread only.
 class DQFindAndReplaceViewCtl : public QObject {
     Q_OBJECT
@@ -43,6 +45,7 @@ public:
     QTreeWidget* outlineView() { return loadedPart(*this, m_outlineView); }
     QLabel* lblResult() { return loadedPart(*this, m_lblResult); }
     const QList<DQFindResultEntry>& dataSource() const { return m_result.entries; }
+    bool isSearching() const { return m_result.state == DQFindResult::State::Searching; }
 
     // 0: the pane is a band above its results; 1: the controls beside the results.
     qint64 layoutDir() const { return m_layoutDir; }
@@ -54,6 +57,8 @@ public:
     void replaceClick();
     void replaceAllClick();
     bool checkParamsValid();
+    // Stops the search under way, and a replace waiting for it.
+    void cancelSearch();
     // Focuses the Find field.
     void focusFindField();
 
@@ -62,10 +67,29 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class PendingReplace { None, Selected, All };
+    // A hit's field, which outlives a new search for the same place.
+    struct HitPlace {
+        std::weak_ptr<ZORAudioFile> audio;
+        DQFRSource source;
+        QString key;
+    };
+
     void viewDidLoad();
+    DQFindQuery currentQuery() const;
+    bool resultsAreCurrent() const;
+    // Runs the replace now when the list is current, otherwise once the search for the current
+    // text has finished.
+    void requestReplace(PendingReplace replace);
+    void replaceNow(PendingReplace replace, const QList<DQFRResultItemPtr>& selected);
+    void searchDidFind(QList<DQFindResultEntry> entries, bool finished, const QString& error);
+    // The current list's hits in the given fields.
+    QList<DQFRResultItemPtr> hitsAt(const QList<HitPlace>& places) const;
+    QList<DQFRResultItemPtr> selectedHits() const;
     void controlTextDidChange();
     void replaceHits(const QList<DQFRResultItemPtr>& hits, const QString& event);
     void reloadOutline();
+    void appendOutlineRows(qsizetype fromEntry);
     void updateResultLabel();
     void updateButtonStatus();
     void outlineViewSelectionDidChange();
@@ -76,6 +100,12 @@ private:
 
     FilesProvider m_shownFiles;
     DQFindResult m_result;
+    // The running search's flag; a search that is not the latest one is ignored.
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
+    quint64 m_searchGeneration = 0;
+    qsizetype m_shownHits = 0;
+    PendingReplace m_pendingReplace = PendingReplace::None;
+    QList<HitPlace> m_pendingPlaces;
     qint64 m_layoutDir = 0;
     QTimer* m_searchTimer;
 

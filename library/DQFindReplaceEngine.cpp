@@ -11,8 +11,9 @@ namespace {
 
 QRegularExpression expressionFor(const QString& pattern, bool caseInsensitive)
 {
-    QRegularExpression::PatternOptions options =
-        QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption;
+    QRegularExpression::PatternOptions options = QRegularExpression::MultilineOption
+                                                 | QRegularExpression::DotMatchesEverythingOption
+                                                 | QRegularExpression::UseUnicodePropertiesOption;
     if (caseInsensitive)
         options |= QRegularExpression::CaseInsensitiveOption;
     return QRegularExpression(pattern, options);
@@ -91,22 +92,44 @@ auto& dictionaryOf(Audio& audio, DQFRSource source)
     return audio.dicReadInfo();
 }
 
-QList<DQFRResultItemPtr> hitsInAudio(const DQFindMatcher& matcher, const QString& find, const ZORAudioFilePtr& audio)
+DQFindSubject subjectOf(const ZORAudioFilePtr& audio)
+{
+    const ZORAudioFile& values = *audio;
+    return {audio, audio->fileName(), values.dicReadInfo(), values.dicCustomTags(), values.dicURLCustomTags()};
+}
+
+const ZORAudioFile::TagDic& dictionaryOf(const DQFindSubject& subject, DQFRSource source)
+{
+    switch (source) {
+    case DQFRSource::CustomTags:
+        return subject.customTags;
+    case DQFRSource::URLCustomTags:
+        return subject.urlCustomTags;
+    case DQFRSource::ReadInfo:
+        break;
+    }
+    return subject.readInfo;
+}
+
+QList<DQFRResultItemPtr> hitsInSubject(const DQFindMatcher& matcher, const QString& find,
+                                       const DQFindSubject& subject, const std::atomic<bool>& cancelled)
 {
     QList<DQFRResultItemPtr> hits;
-    if (!audio || find.isEmpty())
+    if (find.isEmpty())
         return hits;
     const std::array<DQFRSource, 3> sources{DQFRSource::ReadInfo, DQFRSource::CustomTags, DQFRSource::URLCustomTags};
     for (DQFRSource source : sources) {
-        const ZORAudioFile::TagDic& dic = dictionaryOf(std::as_const(*audio), source);
+        const ZORAudioFile::TagDic& dic = dictionaryOf(subject, source);
         const QStringList keys = source == DQFRSource::ReadInfo ? readInfoOrder(dic) : dic.keys();
         for (const QString& key : keys) {
+            if (cancelled.load(std::memory_order_relaxed))
+                return hits;
             const QString& value = dic[key];
             const std::optional<DQRange> found = matcher.locate(value);
             if (!found)
                 continue;
             auto hit = std::make_shared<DQFRResultItem>();
-            hit->setAudio(audio);
+            hit->setAudio(subject.audio);
             hit->setKey(key);
             hit->setSource(source);
             hit->setFindValue(find);
@@ -118,6 +141,8 @@ QList<DQFRResultItemPtr> hitsInAudio(const DQFindMatcher& matcher, const QString
     return hits;
 }
 
+const std::atomic<bool> kNeverCancelled{false};
+
 } // namespace
 
 qsizetype DQFindResult::hitCount() const
@@ -128,37 +153,50 @@ qsizetype DQFindResult::hitCount() const
     return count;
 }
 
+QList<DQFindSubject> DQFindReplaceEngine::subjectsOf(const QList<ZORAudioFilePtr>& files)
+{
+    QList<DQFindSubject> subjects;
+    subjects.reserve(files.size());
+    for (const ZORAudioFilePtr& audio : files) {
+        if (audio)
+            subjects << subjectOf(audio);
+    }
+    return subjects;
+}
+
+QString DQFindReplaceEngine::searchSubjects(const QList<DQFindSubject>& subjects, const DQFindQuery& query,
+                                            const std::atomic<bool>& cancelled,
+                                            const std::function<void(DQFindResultEntry&&)>& found)
+{
+    const DQFindMatcher matcher(query.find, query.options);
+    if (!matcher.isValid())
+        return matcher.errorString();
+    for (const DQFindSubject& subject : subjects) {
+        if (cancelled.load(std::memory_order_relaxed))
+            break;
+        QList<DQFRResultItemPtr> hits = hitsInSubject(matcher, query.find, subject, cancelled);
+        if (!hits.isEmpty())
+            found({subject.audio, subject.fileName, std::move(hits)});
+    }
+    return QString();
+}
+
 DQFindResult DQFindReplaceEngine::search(const QList<ZORAudioFilePtr>& files, const QString& find,
                                          DQFindOptions options)
 {
     DQFindResult result;
-    const DQFindMatcher matcher(find, options);
-    if (!matcher.isValid()) {
-        result.error = matcher.errorString();
-        return result;
-    }
-    qsizetype count = 0;
-    for (const ZORAudioFilePtr& audio : files) {
-        QList<DQFRResultItemPtr> hits = hitsInAudio(matcher, find, audio);
-        if (hits.isEmpty())
-            continue;
-        if (count + hits.size() > kMatchLimit) {
-            hits.resize(kMatchLimit - count);
-            result.truncated = true;
-        }
-        count += hits.size();
-        if (!hits.isEmpty())
-            result.entries.append({audio, audio->fileName(), hits});
-        if (result.truncated)
-            break;
-    }
+    result.query = {find, options};
+    result.error = searchSubjects(subjectsOf(files), result.query, kNeverCancelled,
+                                  [&](DQFindResultEntry&& entry) { result.entries << std::move(entry); });
     return result;
 }
 
 QList<DQFRResultItemPtr> DQFindReplaceEngine::findTextInAudio(const QString& find, const ZORAudioFilePtr& audio,
                                                              DQFindOptions options)
 {
-    return hitsInAudio(DQFindMatcher(find, options), find, audio);
+    if (!audio)
+        return {};
+    return hitsInSubject(DQFindMatcher(find, options), find, subjectOf(audio), kNeverCancelled);
 }
 
 QString DQFindReplaceEngine::firstMatchString(const QString& src, const QString& expression, bool caseInsensitive,
@@ -204,9 +242,15 @@ QString DQFindReplaceEngine::resultLabel(const DQFindResult& result)
     if (!result.error.isEmpty())
         return QStringLiteral("Invalid expression: %1").arg(result.error);
     const qsizetype hits = result.hitCount();
-    if (hits < 1 || result.entries.isEmpty())
-        return QStringLiteral("Results:");
-    if (result.truncated)
-        return QStringLiteral("%1 results in %2 files (the search stops at %1):").arg(hits).arg(result.entries.size());
-    return QStringLiteral("%1 results in %2 files:").arg(hits).arg(result.entries.size());
+    QStringList notes;
+    if (hits > kShownHitLimit)
+        notes << QStringLiteral("the list shows the first %1").arg(kShownHitLimit);
+    if (result.state == DQFindResult::State::Searching)
+        notes << QStringLiteral("searching\u2026");
+    else if (result.state == DQFindResult::State::Cancelled)
+        notes << QStringLiteral("search cancelled");
+    const QString note = notes.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(notes.join(QStringLiteral("; ")));
+    if (hits < 1)
+        return QStringLiteral("Results%1:").arg(note);
+    return QStringLiteral("%1 results in %2 files%3:").arg(hits).arg(result.entries.size()).arg(note);
 }

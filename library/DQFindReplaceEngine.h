@@ -6,10 +6,31 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+
 // How the Find text is matched.
 struct DQFindOptions {
     bool caseInsensitive = false;
     bool useRegular = false;
+    bool operator==(const DQFindOptions&) const = default;
+};
+
+// What one search looks for.
+struct DQFindQuery {
+    QString find;
+    DQFindOptions options;
+    bool operator==(const DQFindQuery&) const = default;
+};
+
+// A file's values as they were when a search started. A search reads these copies, never the
+// file, so that it can run off the main thread while the library changes its files.
+struct DQFindSubject {
+    std::weak_ptr<ZORAudioFile> audio;
+    QString fileName;
+    ZORAudioFile::TagDic readInfo;
+    ZORAudioFile::TagDic customTags;
+    ZORAudioFile::TagDic urlCustomTags;
 };
 
 // The hits of one file, in the order they are listed. The library owns the file: the results
@@ -20,25 +41,37 @@ struct DQFindResultEntry {
     QList<DQFRResultItemPtr> hits;
 };
 
-// What one search found.
+// What one search found, so far or in all.
 struct DQFindResult {
+    enum class State { Searching, Cancelled, Finished };
+
+    DQFindQuery query;
     QList<DQFindResultEntry> entries;
     // Why the Find text is not a usable expression; empty when it is.
     QString error;
-    // The search stopped at kMatchLimit hits.
-    bool truncated = false;
+    State state = State::Finished;
 
     qsizetype hitCount() const;
 };
 
 // Searching the tag values of files and replacing hits, without widgets. Each field gives at
 // most one hit, at the first plain occurrence of the Find text (in expression mode, of the
-// text the expression matched first). Main thread only: it reads and changes the library's files.
+// text the expression matched first). Expressions know Unicode properties: \w matches "ë" and
+// "山". Only searchSubjects may run off the main thread; the rest reads or changes the files.
 class DQFindReplaceEngine {
 public:
-    // A search stops here, so that a broad expression over a large library stays quick.
-    static constexpr qsizetype kMatchLimit = 5000;
+    // The result list shows at most this many hits, so that a broad search keeps it quick; a
+    // replace of all still changes every hit.
+    static constexpr qsizetype kShownHitLimit = 5000;
 
+    static QList<DQFindSubject> subjectsOf(const QList<ZORAudioFilePtr>& files);
+    // Searches the subjects in order and hands each file's hits to found as soon as they are
+    // known; stops between two values once cancelled is set. Answers the expression's error,
+    // empty when it is usable. Any thread.
+    static QString searchSubjects(const QList<DQFindSubject>& subjects, const DQFindQuery& query,
+                                  const std::atomic<bool>& cancelled,
+                                  const std::function<void(DQFindResultEntry&&)>& found);
+    // The whole search at once, on the calling thread.
     static DQFindResult search(const QList<ZORAudioFilePtr>& files, const QString& find, DQFindOptions options);
     // The hits of one file: main values in tag-map order, then custom text tags, then custom
     // URL tags, each by sorted name.
@@ -57,6 +90,7 @@ public:
     static bool replaceHit(DQFRResultItem& hit, const QString& find, const QString& replace, DQFindOptions options);
 
     // "%@ results in %@ files:" with hits and files, "Results:" when nothing was found, or the
-    // expression's error.
+    // expression's error; a search under way, a cancelled one and a list cut at
+    // kShownHitLimit say so.
     static QString resultLabel(const DQFindResult& result);
 };

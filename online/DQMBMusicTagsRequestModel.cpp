@@ -210,8 +210,24 @@ const MBTrack* DQMBMusicTagsRequestModel::getSelectedTrack(qint64 index) const
 {
     if (!m_metaData)
         return nullptr;
-    const MBMedium* first = m_metaData->Release().MediumList().elementAtIndex(0);
-    return first ? first->TrackList().elementAtIndex(index - 1) : nullptr;
+    const MBRelease& release = m_metaData->Release();
+    const auto place = mediumAndTrackAtRow(release, index);
+    return place ? release.MediumList().elementAtIndex(place->first)->TrackList().elementAtIndex(place->second)
+                 : nullptr;
+}
+
+std::optional<std::pair<qint64, qint64>> DQMBMusicTagsRequestModel::mediumAndTrackAtRow(const MBRelease& release,
+                                                                                       qint64 index)
+{
+    qint64 firstTrackRow = 0;
+    for (qint64 m = 0; m < release.MediumList().elementCount(); ++m) {
+        ++firstTrackRow;
+        const qint64 tracks = release.MediumList().elementAtIndex(m)->TrackList().elementCount();
+        if (index >= firstTrackRow && index < firstTrackRow + tracks)
+            return std::pair{m, index - firstTrackRow};
+        firstTrackRow += tracks;
+    }
+    return std::nullopt;
 }
 
 void DQMBMusicTagsRequestModel::fillResponseWithTrack(const MBTrack* track)

@@ -7,6 +7,8 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <memory>
 
 // One look-up: search the recordings matching a title, an artist and an album, look up the
@@ -42,8 +44,10 @@ public:
 
     // Fills dicMetaData from the release of the look-up and answers the best-matching row.
     qint64 flushDicMetaData(const MBMetadata& lookup);
-    // The track at row index of the first medium, or null.
+    // The track at row index, or null. Rows list each medium's heading and then its tracks.
     const MBTrack* getSelectedTrack(qint64 index) const;
+    // Where row index lies as (medium, track) indexes; none for a heading or past the end.
+    static std::optional<std::pair<qint64, qint64>> mediumAndTrackAtRow(const MBRelease& release, qint64 index);
 
 private:
     static MBConnection newConnection();

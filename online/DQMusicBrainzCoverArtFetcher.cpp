@@ -12,6 +12,26 @@
 
 const QString DQCoverArtArchiveAddressKey = QStringLiteral("CoverArtArchiveAddressKey");
 
+namespace {
+
+// The image the listing marks as the front cover (its "front" flag, else a "Front" type); the
+// first image only when none is marked. A listing may well start with the back cover.
+QJsonObject frontImageOf(const QJsonArray& images)
+{
+    for (const auto isFront : {+[](const QJsonObject& image) { return image.value(QLatin1String("front")).toBool(); },
+                               +[](const QJsonObject& image) {
+                                   return image.value(QLatin1String("types")).toArray().contains(QLatin1String("Front"));
+                               }}) {
+        for (const QJsonValue& image : images) {
+            if (isFront(image.toObject()))
+                return image.toObject();
+        }
+    }
+    return images.first().toObject();
+}
+
+} // namespace
+
 void DQMusicBrainzCoverArtFetcher::fetchImageWithReleaseID(const QString& releaseId, Completion completion)
 {
     m_completion = std::move(completion);
@@ -40,9 +60,9 @@ void DQMusicBrainzCoverArtFetcher::requestDidFinishLoad(const QByteArray& body)
     auto item = std::make_shared<DQMBCoverArtItem>();
     const QJsonArray images = root.value(QLatin1String("images")).toArray();
     if (!images.isEmpty()) {
-        const QJsonObject first = images.first().toObject();
-        item->setLargeImageUrl(first.value(QLatin1String("image")).toString());
-        const QJsonObject thumbnails = first.value(QLatin1String("thumbnails")).toObject();
+        const QJsonObject front = frontImageOf(images);
+        item->setLargeImageUrl(front.value(QLatin1String("image")).toString());
+        const QJsonObject thumbnails = front.value(QLatin1String("thumbnails")).toObject();
         item->setLargeThumbnail(thumbnails.value(QLatin1String("large")).toString());
         item->setSmallThumbnail(thumbnails.value(QLatin1String("small")).toString());
     }

@@ -243,14 +243,15 @@ void DQMusicBrainzSearchWndCtl::processResponse(const DQMBMusicTagsResponcePtr& 
         reloadOutline();
         if (QTreeWidgetItem* first = m_outlineView->topLevelItem(0))
             first->setExpanded(true);
-        if (m_response->defaultIndex() >= 0) {
-            QTreeWidgetItem* item = m_outlineView->topLevelItem(0);
-            for (qint64 row = 0; item && row < m_response->defaultIndex(); ++row)
-                item = m_outlineView->itemBelow(item);
+        const auto place = m_metaData ? DQMBMusicTagsRequestModel::mediumAndTrackAtRow(m_metaData->Release(),
+                                                                                      m_response->defaultIndex())
+                                      : std::nullopt;
+        if (place) {
+            QTreeWidgetItem* medium = m_outlineView->topLevelItem(int(place->first));
+            medium->setExpanded(true);
             m_chosenItem = nullptr;
             m_outlineView->clearSelection();
-            if (item && item->parent())
-                item->setSelected(true);
+            medium->child(int(place->second))->setSelected(true);
         }
     }
     m_nextButton->setEnabled(true);

@@ -27,7 +27,7 @@ class DQFRResultItem {
 public:
     // The file of the hit; the library owns it.
     ZORAudioFilePtr audio() const { return m_audio.lock(); }
-    void setAudio(const ZORAudioFilePtr& audio) { m_audio = audio; }
+    void setAudio(std::weak_ptr<ZORAudioFile> audio) { m_audio = std::move(audio); }
     // The tag field key, or the custom tag's name, under which the value was found.
     const QString& key() const { return m_key; }
     void setKey(const QString& key) { m_key = key; }

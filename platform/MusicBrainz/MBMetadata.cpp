@@ -106,18 +106,30 @@ public:
                  [](MBMedium& medium, const QDomElement& m) {
                      medium.m_Position = numberOf(m, u"position");
                      medium.m_Format = textOf(m, u"format");
-                     readList(medium.m_TrackList, childNamed(m, u"track-list"), u"track",
-                              [](MBTrack& track, const QDomElement& t) {
-                                  track.m_Position = numberOf(t, u"position");
-                                  track.m_Length = numberOf(t, u"length");
-                                  read(track.m_Recording, childNamed(t, u"recording"));
-                              });
+                     // The hidden track before the first one, the audio tracks and the data
+                     // tracks after them all count as tracks of the medium.
+                     const QDomElement pregap = childNamed(m, u"pregap");
+                     if (!pregap.isNull()) {
+                         auto track = std::make_shared<MBTrack>();
+                         read(*track, pregap);
+                         medium.m_TrackList.append(std::move(track));
+                     }
+                     for (QStringView list : {u"track-list", u"data-track-list"})
+                         readList(medium.m_TrackList, childNamed(m, list), u"track",
+                                  [](MBTrack& track, const QDomElement& t) { read(track, t); });
                  });
         const QDomElement group = childNamed(e, u"release-group");
         release.m_ReleaseGroup.m_Id = group.attribute(QStringLiteral("id"));
         release.m_ReleaseGroup.m_Type = group.attribute(QStringLiteral("type"));
         release.m_ReleaseGroup.m_PrimaryType = textOf(group, u"primary-type");
         release.m_TextRepresentation.m_Script = textOf(childNamed(e, u"text-representation"), u"script");
+    }
+
+    static void read(MBTrack& track, const QDomElement& e)
+    {
+        track.m_Position = numberOf(e, u"position");
+        track.m_Length = numberOf(e, u"length");
+        read(track.m_Recording, childNamed(e, u"recording"));
     }
 
     static MBMetadataPtr read(const QDomElement& root)

@@ -12,12 +12,15 @@
 #include "tests/library/LibraryTestFiles.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -180,19 +183,39 @@ TEST(FindReplaceEngine, AHitWhoseFileIsGoneIsNeitherChangedNorMarked)
     EXPECT_FALSE(hit->replaceValue().has_value());
 }
 
-TEST(FindReplaceEngine, ASearchStopsAtTheMatchLimit)
+TEST(FindReplaceEngine, ASearchKeepsEveryHitAndTheLabelSaysWhenTheListIsCut)
 {
     QMap<QString, QString> custom;
-    for (qsizetype index = 0; index <= Engine::kMatchLimit; ++index)
+    for (qsizetype index = 0; index <= Engine::kShownHitLimit; ++index)
         custom.insert(QStringLiteral("T%1").arg(index, 5, 10, QLatin1Char('0')), QStringLiteral("x"));
     const auto one = fileWith(QStringLiteral("a.mp3"), {}, custom);
     const auto two = fileWith(QStringLiteral("b.mp3"), {{QStringLiteral("title"), QStringLiteral("x")}});
     const DQFindResult result = Engine::search({one, two}, QStringLiteral("x"), {});
-    EXPECT_TRUE(result.truncated);
-    EXPECT_EQ(result.hitCount(), Engine::kMatchLimit);
-    ASSERT_EQ(result.entries.size(), 1);
-    const QString expected = QStringLiteral("%1 results in 1 files (the search stops at %1):").arg(Engine::kMatchLimit);
+    EXPECT_EQ(result.hitCount(), Engine::kShownHitLimit + 2);
+    ASSERT_EQ(result.entries.size(), 2);
+    const QString expected = QStringLiteral("%1 results in 2 files (the list shows the first %2):")
+                                 .arg(Engine::kShownHitLimit + 2)
+                                 .arg(Engine::kShownHitLimit);
     EXPECT_EQ(Engine::resultLabel(result), expected);
+}
+
+TEST(FindReplaceEngine, WordClassesKnowLettersBeyondASCII)
+{
+    const QStringList words{QStringLiteral("Zoë"), QStringLiteral("Björk"), QStringLiteral("Ñandú"),
+                            QStringLiteral("山田"), QStringLiteral("花子"), QStringLiteral("佐藤")};
+    QList<ZORAudioFilePtr> files;
+    for (const QString& value : {QStringLiteral("Zoë Björk ft. Ñandú"), QStringLiteral("山田 花子 ft. 佐藤")}) {
+        for (const QString& word : value.split(u' ')) {
+            files << fileWith(word + QStringLiteral(".mp3"), {{QStringLiteral("title"), word}});
+        }
+    }
+    const DQFindResult result = Engine::search(files, QStringLiteral("^\\w+$"), {false, true});
+    QStringList found;
+    for (const DQFindResultEntry& entry : result.entries)
+        found << entry.hits.at(0)->srcValue();
+    EXPECT_EQ(found, words) << "\"ft.\" holds a dot";
+    EXPECT_EQ(Engine::firstMatchString(QStringLiteral("Zoë Björk ft. Ñandú"), QStringLiteral("\\w+$"), false),
+              QStringLiteral("Ñandú"));
 }
 
 // Records the usage events.
@@ -226,6 +249,7 @@ protected:
         pane.chkCaseInsensitive()->setChecked(caseInsensitive);
         pane.lblFindTxt()->setText(find);
         pane.beginFindWithEndEditting();
+        ASSERT_TRUE(testsupport::spinUntil([&] { return !pane.isSearching(); }));
     }
 
     QTreeWidgetItem* hitRow(int entry, int hit) { return pane.outlineView()->topLevelItem(entry)->child(hit); }
@@ -366,6 +390,94 @@ TEST_F(FindAndReplacePaneTest, AnInvalidExpressionShowsItsErrorInTheLabel)
     search(QStringLiteral("Mo(on"));
     EXPECT_TRUE(pane.lblResult()->text().startsWith(QStringLiteral("Invalid expression: ")));
     EXPECT_FALSE(pane.btnReplaceAll()->isEnabled());
+}
+
+QList<ZORAudioFilePtr> filesTitled(qsizetype count, const QString& title)
+{
+    QList<ZORAudioFilePtr> many;
+    for (qsizetype index = 0; index < count; ++index)
+        many << fileWith(QStringLiteral("%1.mp3").arg(index), {{QStringLiteral("title"), title}});
+    return many;
+}
+
+// A way to stop a search, and what the pane shows once it has stopped.
+struct CancelRow {
+    const char* name;
+    std::function<void(DQFindAndReplaceViewCtl&, QList<ZORAudioFilePtr>& files)> cancel;
+    std::function<void(DQFindAndReplaceViewCtl&)> check;
+};
+
+class FindCancelTable : public FindAndReplacePaneTest, public ::testing::WithParamInterface<CancelRow> {};
+
+TEST_P(FindCancelTable, ABacktrackingExpressionStopsAtOnceAndTheWindowStaysResponsive)
+{
+    // Each value costs the expression about 2^16 steps, so the whole search would take seconds.
+    files = filesTitled(10000, QString(16, u'a') + u'!');
+    pane.view()->show();
+    pane.chkUseRegular()->setChecked(true);
+    pane.lblFindTxt()->setText(QStringLiteral("(a+)+$"));
+    pane.beginFindWithEndEditting();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    QTest::qWait(200);
+    EXPECT_GE(ticks, 10) << "the main thread keeps running its events";
+    ASSERT_TRUE(pane.isSearching());
+    QElapsedTimer stopping;
+    stopping.start();
+    GetParam().cancel(pane, files);
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(100)) << "the worker stops between two values";
+    EXPECT_LT(stopping.elapsed(), 100);
+    GetParam().check(pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(FindAndReplacePane, FindCancelTable,
+                         ::testing::Values(
+                             CancelRow{"Escape",
+                                       [](DQFindAndReplaceViewCtl& pane, QList<ZORAudioFilePtr>&) {
+                                           QTest::keyClick(pane.lblFindTxt(), Qt::Key_Escape);
+                                       },
+                                       [](DQFindAndReplaceViewCtl& pane) {
+                                           EXPECT_FALSE(pane.isSearching());
+                                           EXPECT_EQ(pane.lblResult()->text(),
+                                                     QStringLiteral("Results (search cancelled):"));
+                                       }},
+                             CancelRow{"ANewSearch",
+                                       [](DQFindAndReplaceViewCtl& pane, QList<ZORAudioFilePtr>& files) {
+                                           files.resize(3);
+                                           pane.chkUseRegular()->setChecked(false);
+                                           pane.lblFindTxt()->setText(QStringLiteral("!"));
+                                           pane.beginFindWithEndEditting();
+                                       },
+                                       [](DQFindAndReplaceViewCtl& pane) {
+                                           ASSERT_TRUE(testsupport::spinUntil([&] { return !pane.isSearching(); }));
+                                           EXPECT_EQ(pane.dataSource().size(), 3) << "only the new search's hits";
+                                           EXPECT_EQ(pane.dataSource().at(0).hits.at(0)->findValue(), QStringLiteral("!"));
+                                       }},
+                             CancelRow{"HidingThePane",
+                                       [](DQFindAndReplaceViewCtl& pane, QList<ZORAudioFilePtr>&) { pane.view()->hide(); },
+                                       [](DQFindAndReplaceViewCtl& pane) { EXPECT_FALSE(pane.isSearching()); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FindAndReplacePaneTest, ReplaceAllRightAfterTypingChangesEveryHitOfTheNewText)
+{
+    const qsizetype count = Engine::kShownHitLimit + 10;
+    files = filesTitled(count, QStringLiteral("old name"));
+    search(QStringLiteral("old"));
+    ASSERT_EQ(pane.dataSource().size(), count);
+    pane.lblFindTxt()->setText(QStringLiteral("name"));
+    pane.lblReplaceTxt()->setText(QStringLiteral("title"));
+    pane.replaceAllClick();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !pane.isSearching() && pane.btnReplaceAll()->isEnabled(); }));
+    qsizetype changed = 0;
+    for (const ZORAudioFilePtr& file : files)
+        changed += file->dicReadInfo().value(QStringLiteral("title")) == QStringLiteral("old title");
+    EXPECT_EQ(changed, count);
+    EXPECT_EQ(pane.lblResult()->text(), QStringLiteral("%1 results in %1 files (the list shows the first %2):")
+                                            .arg(count)
+                                            .arg(Engine::kShownHitLimit));
+    EXPECT_EQ(pane.outlineView()->topLevelItemCount(), Engine::kShownHitLimit);
 }
 
 TEST(FindAndReplaceLibrary, TheLibrarySelectsTheFileOfAHitAlone)

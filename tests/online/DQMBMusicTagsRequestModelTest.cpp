@@ -225,6 +225,46 @@ TEST_F(MBLookUpTest, MapsTheReleaseToTheFileFields)
     EXPECT_TRUE(server.requests().at(0).headers.value("user-agent").startsWith("Orrelby("));
 }
 
+// A real release answer, and the track of it the look-up should fill.
+struct MediumRow {
+    const char* name;
+    const char* fixture;
+    const char* title;
+    qint64 defaultIndex;
+    const char* track;
+    const char* discNumber;
+};
+
+class MBMediumLookUpTest : public MBLookUpTest, public ::testing::WithParamInterface<MediumRow> {};
+
+TEST_P(MBMediumLookUpTest, FillsTheTrackFromTheMediumThatHoldsIt)
+{
+    const MediumRow& row = GetParam();
+    serve({{"/ws/2/recording", {200, mbreplies::searchReply("rec", "rel")}},
+           {"/ws/2/release/rel",
+            {200, testsupport::readBytes(testsupport::fixturePath(QStringLiteral("musicbrainz/") + row.fixture))}}});
+    const auto result = lookUp({{"track", row.title}, {"artist", "nobody"}, {"album", "any"}});
+    ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
+    ASSERT_FALSE(result->error) << result->error->description.toStdString();
+    const DQMBMusicTagsResponce& r = *result->response;
+    EXPECT_EQ(r.defaultIndex(), row.defaultIndex);
+    EXPECT_EQ(r.tags().value("title"), QString::fromUtf8(row.title));
+    EXPECT_EQ(r.tags().value("track"), QString::fromUtf8(row.track));
+    EXPECT_EQ(r.tags().value("discNumber"), QString::fromUtf8(row.discNumber));
+}
+
+// Rows count each medium's heading, then its tracks: the pregap first and data tracks last.
+INSTANTIATE_TEST_SUITE_P(
+    MBLookUp, MBMediumLookUpTest,
+    ::testing::Values(MediumRow{"SecondDisc", "release-three-media.xml", "Mountain Jan", 18, "03/15", "02/03"},
+                      MediumRow{"LastTrackOfThirdDisc", "release-three-media.xml", "Telephone Songs", 50, "19/19",
+                                "03/03"},
+                      MediumRow{"FirstDisc", "release-three-media.xml", "Dapperstreet", 14, "14/14", "01/03"},
+                      MediumRow{"Pregap", "release-pregap.xml", "[untitled]", 1, "00/12", "01/01"},
+                      MediumRow{"AfterThePregap", "release-pregap.xml", "Old Mary", 12, "11/12", "01/01"},
+                      MediumRow{"DataTrack", "release-data-tracks.xml", "Kick Out the Jams", 1, "01/198", "01/01"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MBLookUpTest, FetchesTheFullCoverThroughARedirectAsJpeg)
 {
     const QByteArray base = server.baseUrl();
@@ -250,6 +290,42 @@ TEST_F(MBLookUpTest, FetchesTheFullCoverThroughARedirectAsJpeg)
     EXPECT_EQ(r.albumImg().first()->fileType(), quint64(ZORImageFileTypeJPEG));
     EXPECT_TRUE(r.albumImg().first()->imageData().startsWith("\xFF\xD8"));
 }
+
+// A cover-art listing and the image of it taken as the front cover.
+struct ListingRow {
+    const char* name;
+    QByteArray images;
+    QString expected;
+};
+
+class CoverListingTest : public MBLookUpTest, public ::testing::WithParamInterface<ListingRow> {};
+
+TEST_P(CoverListingTest, TakesTheImageMarkedAsFront)
+{
+    serve({{"/release/rel", {200, "{\"images\":[" + GetParam().images + "]}"}}});
+    auto fetcher = std::make_shared<DQMusicBrainzCoverArtFetcher>();
+    DQMBCoverArtItemPtr found;
+    bool done = false;
+    fetcher->fetchImageWithReleaseID(QStringLiteral("rel"), [&](const DQMBCoverArtItemPtr& item, const DQError*) {
+        found = item;
+        done = true;
+    });
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->largeImageUrl(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MBLookUp, CoverListingTest,
+    ::testing::Values(
+        ListingRow{"BackCoverFirst",
+                   R"({"image":"back","front":false,"types":["Back"]},{"image":"booklet","front":false,"types":["Booklet"]},)"
+                   R"({"image":"front","front":true,"types":["Front"]})",
+                   QStringLiteral("front")},
+        ListingRow{"OnlyTheTypeSaysFront", R"({"image":"back","types":["Back"]},{"image":"front","types":["Front","Booklet"]})",
+                   QStringLiteral("front")},
+        ListingRow{"NoneMarked", R"({"image":"one","front":false},{"image":"two","front":false})", QStringLiteral("one")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MBLookUpTest, AMissingCoverStillGivesTheTags)
 {
