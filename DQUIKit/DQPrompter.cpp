@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -54,15 +55,32 @@ void DQPrompter::setCurrent(DQPrompter* prompter)
     installed() = prompter;
 }
 
+QString DQPrompter::windowTitle(const DQPromptRequest& request)
+{
+    constexpr qsizetype kLongestTitle = 40;
+    const QString title = request.title.trimmed();
+    if (title.isEmpty() || title == request.message.trimmed() || title.size() > kLongestTitle || title.contains(u'\n'))
+        return QGuiApplication::applicationDisplayName();
+    return title;
+}
+
 DQPromptAnswer DQPrompter::runAlert(const DQPromptRequest& request, QWidget* parent)
 {
-    QMessageBox box(iconOf(request.style), request.title, request.message, QMessageBox::NoButton, parent);
+    const QString title = windowTitle(request);
+    QMessageBox box(iconOf(request.style), title, request.message, QMessageBox::NoButton, parent);
     box.setInformativeText(request.informative);
     QList<QAbstractButton*> added;
-    for (const QString& title : request.buttons)
-        added << box.addButton(title, added.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
-    if (!added.isEmpty())
-        box.setDefaultButton(qobject_cast<QPushButton*>(added.first()));
+    for (const QString& text : request.buttons)
+        added << box.addButton(text, added.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+    if (request.defaultButton >= 0 && request.defaultButton < added.size())
+        box.setDefaultButton(qobject_cast<QPushButton*>(added.at(request.defaultButton)));
+    // A message box is as narrow as its text; the title bar, its buttons included, must fit too.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        constexpr int kTitleBarButtons = 160;
+        const int width = box.fontMetrics().horizontalAdvance(title) + kTitleBarButtons;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     QCheckBox* check = nullptr;
     if (!request.checkboxTitle.isEmpty()) {
         check = new QCheckBox(request.checkboxTitle);
@@ -81,7 +99,6 @@ DQPromptAnswer DQPrompter::runAlert(const DQPromptRequest& request, QWidget* par
 int DQPrompter::runWarning(const QString& message, const QString& informative, const QStringList& buttons)
 {
     DQPromptRequest request;
-    request.title = message;
     request.message = message;
     request.informative = informative;
     request.buttons = buttons;

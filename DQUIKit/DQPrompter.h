@@ -8,14 +8,17 @@
 
 class QWidget;
 
-// One alert: a style, texts, buttons (the first is the default) and an optional check box beside them.
+// One alert: a style, texts, buttons and an optional check box beside them.
 struct DQPromptRequest {
     enum Style { Informational, Warning, Critical };
     Style style = Warning;
+    // For the title bar, where a long text is cut: see windowTitle().
     QString title;
     QString message;
     QString informative;
     QStringList buttons;
+    // The index of the button Enter presses.
+    int defaultButton = 0;
     // No check box when empty.
     QString checkboxTitle;
     bool checkboxChecked = false;
@@ -48,8 +51,11 @@ public:
 
     // A modal alert over parent (the whole application when null).
     virtual DQPromptAnswer runAlert(const DQPromptRequest& request, QWidget* parent);
+    // The request's title when it is short and not the message itself (which the body shows),
+    // else the application's name.
+    static QString windowTitle(const DQPromptRequest& request);
 
-    // A modal warning titled by its message; answers the index of the button chosen, buttons.size() when closed.
+    // A modal warning with the application's name as its title; answers the index of the button chosen, buttons.size() when closed.
     int runWarning(const QString& message, const QString& informative, const QStringList& buttons);
 
     // A sheet on parent choosing several folders; done gets them, or nothing on Cancel.

@@ -1137,6 +1137,8 @@ bool MainWndController::confirmExit() const
     request.title = request.message = DQLocalizedString(QStringLiteral("Warning"));
     request.informative = message;
     request.buttons = {DQLocalizedString(QStringLiteral("Exit")), DQLocalizedString(QStringLiteral("Cancel"))};
+    // Enter keeps the changes.
+    request.defaultButton = 1;
     return DQPrompter::current().runAlert(request, m_window).button == 0;
 }
 

@@ -84,3 +84,14 @@ ZORAudioFilePtr ZORAudioFileMgr::createAudioFileWithPath(const QString& path, bo
     }
     return file;
 }
+
+const QStringList& ZORAudioFileMgr::audioExtensions()
+{
+    static const QStringList extensions = [] {
+        QStringList all;
+        for (const FileClass& row : fileClasses())
+            all.append(row.extensions);
+        return all;
+    }();
+    return extensions;
+}

@@ -64,7 +64,7 @@ bool DQExportCSVHelper::doExportCSV(const QList<ZORAudioFilePtr>& files, const Q
     if (!written) {
         qWarning().noquote() << "write error :" << file.errorString();
         DQPromptRequest alert;
-        alert.message = QStringLiteral("Export CSV Failed!(%1)").arg(file.errorString());
+        alert.message = QStringLiteral("Export CSV Failed! (%1)").arg(file.errorString());
         alert.buttons = {DQLocalizedString(QStringLiteral("OK"))};
         DQPrompter::current().runAlert(alert, nullptr);
         return false;

@@ -1,6 +1,6 @@
 #include "library/DQImportPanel.h"
 
-#include "library/DQLibraryLoader.h"
+#include "engine/ZORAudioFileMgr.h"
 #include "platform/core/DQLocalizedString.h"
 
 #include <QFileInfo>
@@ -13,7 +13,7 @@ DQImportPanel::DQImportPanel(QWidget* parent) : QFileDialog(parent)
     setAcceptMode(QFileDialog::AcceptOpen);
     QStringList patterns;
     // Name filters follow the file system's case, so both usual spellings are offered.
-    for (const QString& extension : DQLibraryLoader::audioExtensions()) {
+    for (const QString& extension : ZORAudioFileMgr::audioExtensions()) {
         for (const QString& spelled : {extension.toLower(), extension.toUpper()}) {
             const QString pattern = QStringLiteral("*.") + spelled;
             if (!patterns.contains(pattern))

@@ -1,6 +1,7 @@
 #include "library/DQLibraryLoader.h"
 
 #include "DQBaseCore/Classes/GlobalFun.h"
+#include "engine/ZORAudioFileMgr.h"
 #include "library/DQLibraryOrderedReader.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/DQLog.h"
@@ -42,26 +43,13 @@ PathKind pathKind(const QString& path)
 
 } // namespace
 
-const QStringList& DQLibraryLoader::audioExtensions()
-{
-    static const QStringList extensions{
-        QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("m4a"),  QStringLiteral("mp4"),
-        QStringLiteral("m4p"), QStringLiteral("m4b"),  QStringLiteral("flac"), QStringLiteral("ape"),
-        QStringLiteral("ogg"), QStringLiteral("oga"),  QStringLiteral("ogv"),  QStringLiteral("aiff"),
-        QStringLiteral("wav"), QStringLiteral("asf"),  QStringLiteral("mkv"),  QStringLiteral("dsf"),
-        QStringLiteral("dff"), QStringLiteral("dsd"),  QStringLiteral("avi"),  QStringLiteral("wmv"),
-        QStringLiteral("wma"), QStringLiteral("aifc"), QStringLiteral("3g2"),  QStringLiteral("tta"),
-    };
-    return extensions;
-}
-
 QStringList DQLibraryLoader::expandPaths(const QStringList& paths, const std::function<void(const QString&)>& folderFound)
 {
     QStringList expanded;
     for (const QString& path : paths) {
         switch (pathKind(path)) {
         case PathKind::Folder:
-            expanded.append(GlobalFun::fileListAtDirenctory(path, audioExtensions()));
+            expanded.append(GlobalFun::fileListAtDirenctory(path, ZORAudioFileMgr::audioExtensions()));
             folderFound(path);
             break;
         case PathKind::File:

@@ -32,9 +32,6 @@ public:
         std::function<void(qsizetype duplicates)> finished;
     };
 
-    // The extensions a folder's files are taken by (compared without regard to case).
-    static const QStringList& audioExtensions();
-
     // Each folder (also one reached through a link) gives its audio files, recursively; any
     // other path stays as it is. folderFound is called on this thread.
     static QStringList expandPaths(const QStringList& paths, const std::function<void(const QString&)>& folderFound);

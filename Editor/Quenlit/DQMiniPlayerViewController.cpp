@@ -98,6 +98,10 @@ DQMiniPlayerViewController::DQMiniPlayerViewController(QObject* parent)
                                                [this](const platform::Notification&) { playStarted(); });
     m_endObserver = platform::ScopedObserver(DQAVPlayerItemDidPlayToEndTimeNotification, player.player(),
                                              [this](const platform::Notification&) { playEnded(); });
+    m_failureObserver = platform::ScopedObserver(
+        DQAVPlayerItemFailedToPlayNotification, player.player(), [this](const platform::Notification& note) {
+            playFailed(note.userInfo.value(DQAVPlayerFailureReasonKey).toString());
+        });
     QPointer<DQMiniPlayerViewController> weak(this);
     m_timeObserver = player.player()->addPeriodicTimeObserverForInterval(kProgressInterval, [weak](double seconds) {
         if (weak)
@@ -106,7 +110,10 @@ DQMiniPlayerViewController::DQMiniPlayerViewController(QObject* parent)
     const platform::UserDefaults& defaults = platform::UserDefaults::standard();
     m_showLyric = defaults.objectForKey(PlayerShowLyricKey).isValid() ? defaults.boolForKey(PlayerShowLyricKey) : true;
     m_playMode = defaults.objectForKey(PlayerPlayModeKey).isValid() ? defaults.integerForKey(PlayerPlayModeKey) : 0;
-    m_stateConnection = connect(player.player(), &DQAVPlayer::playbackStateChanged, this, [this] { refreshPlayPauseBtn(); });
+    m_stateConnection = connect(player.player(), &DQAVPlayer::playbackStateChanged, this, [this] {
+        refreshPlayPauseBtn();
+        updateLyricSwitch();
+    });
 }
 
 DQMiniPlayerViewController::~DQMiniPlayerViewController()
@@ -222,9 +229,11 @@ void DQMiniPlayerViewController::updateLyricSwitch()
     const bool shown = hasLyricLines() && playing;
     m_lyricSwitch->setEnabled(shown);
     showImage(m_lyricSwitch, QStringLiteral("player_geci"), shown && m_showLyric);
+    // The lyric line stands in the status line only while playing, so that a pause brings back
+    // the file counts.
     DQStatusTipsLabel* label = statusLabel();
-    if (shown && m_showLyric && label && !label->lyricMode())
-        label->setLyricMode(true);
+    if (label && label->lyricMode() != (shown && m_showLyric))
+        label->setLyricMode(shown && m_showLyric);
 }
 
 void DQMiniPlayerViewController::flushTitle(const ZORAudioFile& file)
@@ -396,6 +405,16 @@ ZORAudioFilePtr DQMiniPlayerViewController::fileAfterEnd(const ZORAudioFilePtr& 
     default:
         return nullptr;
     }
+}
+
+void DQMiniPlayerViewController::playFailed(const QString& reason)
+{
+    const ZORAudioFilePtr& current = audioPlayer().playingMusic();
+    if (DQStatusTipsLabel* label = statusLabel(); label && current)
+        label->pushNotification(
+            DQLocalizedString(QStringLiteral("\"%1\" cannot be played. (%2)")).arg(current->fileName(), reason));
+    refreshPlayPauseBtn();
+    updateLyricSwitch();
 }
 
 void DQMiniPlayerViewController::playEnded()

@@ -75,6 +75,8 @@ public:
 
     void playStarted();
     void playEnded();
+    // The player could not play the loaded file: the status line says so.
+    void playFailed(const QString& reason);
     void playProgress(double seconds);
 
 private:
@@ -97,6 +99,7 @@ private:
     HNSongLinePtr m_lastShowingLine;
     platform::ScopedObserver m_startObserver;
     platform::ScopedObserver m_endObserver;
+    platform::ScopedObserver m_failureObserver;
     DQAVPlayer::ObserverToken m_timeObserver = 0;
     QMetaObject::Connection m_stateConnection;
 

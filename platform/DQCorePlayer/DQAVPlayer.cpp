@@ -9,6 +9,8 @@
 #include <cmath>
 
 const QString DQAVPlayerItemDidPlayToEndTimeNotification = QStringLiteral("DQAVPlayerItemDidPlayToEndTimeNotification");
+const QString DQAVPlayerItemFailedToPlayNotification = QStringLiteral("DQAVPlayerItemFailedToPlayNotification");
+const QString DQAVPlayerFailureReasonKey = QStringLiteral("reason");
 
 DQAVPlayer::DQAVPlayer(QObject* parent)
     : QObject(parent), m_player(new QMediaPlayer(this)), m_output(new QAudioOutput(this))
@@ -16,6 +18,8 @@ DQAVPlayer::DQAVPlayer(QObject* parent)
     m_player->setAudioOutput(m_output);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &DQAVPlayer::mediaStatusChanged);
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &DQAVPlayer::stateChanged);
+    connect(m_player, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error, const QString& reason) { failed(reason); });
 }
 
 DQAVPlayer::~DQAVPlayer()
@@ -123,6 +127,14 @@ void DQAVPlayer::mediaStatusChanged()
         m_finished = true;
         platform::NotificationCenter::defaultCenter().post(DQAVPlayerItemDidPlayToEndTimeNotification, this);
     }
+}
+
+void DQAVPlayer::failed(const QString& reason)
+{
+    // Without this the backend may stay "playing" at 00:00 with nothing to hear.
+    m_player->stop();
+    platform::NotificationCenter::defaultCenter().post(DQAVPlayerItemFailedToPlayNotification, this,
+                                                       {{DQAVPlayerFailureReasonKey, reason}});
 }
 
 void DQAVPlayer::applyPendingSeek()

@@ -15,6 +15,11 @@ class QTimer;
 // Posted on the main thread when the current item has played to its end; the object is the
 // DQAVPlayer, no user information.
 extern const QString DQAVPlayerItemDidPlayToEndTimeNotification;
+// Posted on the main thread when the current item cannot be played (no decoder, a damaged
+// stream); the player has stopped. The object is the DQAVPlayer, the user information holds
+// the media stack's reason under DQAVPlayerFailureReasonKey.
+extern const QString DQAVPlayerItemFailedToPlayNotification;
+extern const QString DQAVPlayerFailureReasonKey;
 
 // The audio player: one current item at a time, played through the system's media stack.
 // Used on the main thread only.
@@ -63,6 +68,7 @@ signals:
 private:
     void mediaStatusChanged();
     void stateChanged();
+    void failed(const QString& reason);
     void applyPendingSeek();
 
     QMediaPlayer* m_player;

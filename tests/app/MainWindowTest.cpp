@@ -361,6 +361,7 @@ TEST_F(MainWindowTest, QuitCheckAsksOnlyForShownChanges)
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked.first().title, QStringLiteral("Warning"));
     EXPECT_EQ(prompter.asked.first().buttons, (QStringList{"Exit", "Cancel"}));
+    EXPECT_EQ(prompter.asked.first().defaultButton, 1) << "Enter keeps the changes";
     EXPECT_TRUE(prompter.asked.first().informative.contains(QStringLiteral("1 more file hidden by the search filter also has unsaved changes.")));
     EXPECT_TRUE(file(0)->isDirty());
 }

@@ -10,6 +10,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -335,6 +336,35 @@ TEST_F(DQMiniPlayerTest, PlayingAFileWithLinesPutsTheStatusLineInLyricMode)
     EXPECT_FALSE(m_main.label.lyricMode()) << "a file without a lyric leaves lyric mode";
     EXPECT_EQ(m_mini->song(), nullptr);
     EXPECT_FALSE(m_mini->lyricSwitch()->isEnabled());
+}
+
+TEST_F(DQMiniPlayerTest, APauseBringsBackTheStatusTextAndPlayingTheLyricLine)
+{
+    m_main.label.setStringValue(QStringLiteral("3 files, 1 modified"));
+    a->setLyric(QStringLiteral("[00:00.10]first"));
+    m_mini->playFile(a);
+    ASSERT_TRUE(m_main.label.lyricMode());
+    player().pause();
+    EXPECT_FALSE(m_main.label.lyricMode());
+    EXPECT_EQ(m_main.label.lblTips()->text(), QStringLiteral("3 files, 1 modified"));
+    player().lightPlay();
+    EXPECT_TRUE(m_main.label.lyricMode());
+    player().stop();
+    EXPECT_EQ(m_main.label.lblTips()->text(), QStringLiteral("3 files, 1 modified"));
+}
+
+TEST_F(DQMiniPlayerTest, AFileThePlayerCannotPlayIsNamedInTheStatusLine)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("noise.wma"));
+    ASSERT_TRUE(testsupport::writeBytes(path, QByteArray(4096, 'x')));
+    const ZORAudioFilePtr noise = ZORAudioFileMgr::createAudioFileWithPath(path, false);
+    m_mini->playFile(noise);
+    ASSERT_TRUE(spinUntil([&] { return !m_main.label.aryTips().isEmpty() || m_main.label.isPresentingAnimation(); }, 10000));
+    EXPECT_TRUE(m_main.label.lblNotification()->text().startsWith(QStringLiteral("\"noise.wma\" cannot be played. (")))
+        << m_main.label.lblNotification()->text().toStdString();
+    EXPECT_FALSE(player().isPlaying());
+    EXPECT_EQ(m_mini->btnPlayPause()->property("imageName").toString(), QStringLiteral("play"));
 }
 
 } // namespace

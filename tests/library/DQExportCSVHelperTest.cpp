@@ -117,7 +117,7 @@ TEST_F(ExportCSVTest, AFailedWriteIsToldAndLeavesNoFile)
     EXPECT_FALSE(Helper::sharedInstance().doExportCSV({fileWith(QStringLiteral("a.mp3"), {})}, {}, {}, path));
     ASSERT_EQ(prompter.asked.size(), 2);
     EXPECT_TRUE(prompter.asked.at(0).informative.contains(path));
-    EXPECT_TRUE(prompter.asked.at(1).message.startsWith(QStringLiteral("Export CSV Failed!(")));
+    EXPECT_TRUE(prompter.asked.at(1).message.startsWith(QStringLiteral("Export CSV Failed! (")));
     EXPECT_TRUE(prompter.asked.at(1).message.endsWith(u')'));
     EXPECT_EQ(prompter.asked.at(1).buttons, QStringList{QStringLiteral("OK")});
     EXPECT_FALSE(QFile::exists(path));

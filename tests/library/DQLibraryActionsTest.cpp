@@ -217,6 +217,18 @@ TEST_F(DQLibraryActionsTest, FilesAndFoldersDroppedAboveARowAreLoadedThere)
     EXPECT_EQ(shownNames().last(), QStringLiteral("z.mp3")) << "below the last row appends";
 }
 
+TEST_F(DQLibraryActionsTest, AFolderDroppedGivesEveryKindTheEngineReadsAndNothingElse)
+{
+    for (const char* name : {"a.mpc", "b.AIF", "c.wma", "d.aifc", "e.m4r", "f.txt", "g.dsf", "h.ogv"})
+        touch(QStringLiteral("kinds/") + QLatin1String(name));
+    const auto folder = filesFromOutside({m_dir.filePath("kinds")});
+    waitForLoad([&] { EXPECT_TRUE(drop(folder.get(), -1)); });
+    QStringList shown = shownNames();
+    shown.sort();
+    // A name the engine has no class for would be read as MPEG, so it stays out.
+    EXPECT_EQ(shown, (QStringList{"a.mpc", "b.AIF", "c.wma", "d.aifc", "e.m4r"}));
+}
+
 TEST_F(DQLibraryActionsTest, TheTableTakesAFileDroppedBetweenRowsAndRefusesOneOnARow)
 {
     m_ctl->view()->show();
@@ -548,7 +560,9 @@ TEST_F(DQLibraryActionsTest, TheImportPanelTakesFilesAndFoldersToTheTop)
     }
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->testOption(QFileDialog::DontUseNativeDialog));
-    EXPECT_TRUE(panel->nameFilters().first().contains(QStringLiteral("*.tta")));
+    for (const char* pattern : {"*.tta", "*.mpc", "*.MPC", "*.aif", "*.wma"})
+        EXPECT_TRUE(panel->nameFilters().first().contains(QLatin1String(pattern))) << pattern;
+    EXPECT_FALSE(panel->nameFilters().first().contains(QStringLiteral("*.dsf")));
     panel->setDirectory(m_dir.path());
     auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(name, nullptr);

@@ -190,7 +190,7 @@ TEST_F(DQMusicBrainzSearchWndCtlTest, AFailureShowsItsReasonAndTheRateLimitHint)
     server.setHandler([](const FakeWebServer::Request&) { return FakeWebServer::Answer(503, "<error/>"); });
     search(QStringLiteral("x"), {}, {});
     ASSERT_TRUE(spinUntil([&] { return sheet.nextButton()->isEnabled(); }));
-    EXPECT_TRUE(sheet.lblStatus()->text().startsWith(QStringLiteral("Did not find any similar tracks.(HTTP Response Code : (503))")));
+    EXPECT_TRUE(sheet.lblStatus()->text().startsWith(QStringLiteral("Did not find any similar tracks. (HTTP Response Code : (503))")));
     EXPECT_TRUE(sheet.lblStatus()->text().contains(QStringLiteral("Please try again later!")));
     EXPECT_EQ(sheet.rightTableView()->item(0, 2)->text(), QString());
 }

@@ -104,6 +104,32 @@ TEST(DQAVPlayer, PlaysAFixtureToItsEndAndAnnouncesTheEnd)
     EXPECT_FALSE(player.isPlaying());
 }
 
+class DQAVPlayerUnplayable : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DQAVPlayerUnplayable, StopsAndSaysWhyInsteadOfPlayingSilence)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(GetParam()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    DQAVPlayer player;
+    QStringList reasons;
+    platform::ScopedObserver observer(DQAVPlayerItemFailedToPlayNotification, &player,
+                                      [&](const platform::Notification& note) {
+                                          reasons << note.userInfo.value(DQAVPlayerFailureReasonKey).toString();
+                                      });
+    player.replaceCurrentItemWithPlayerItem(itemFor(path));
+    player.play();
+    ASSERT_TRUE(spinUntil([&] { return !reasons.isEmpty(); }, 10000));
+    EXPECT_FALSE(reasons.first().isEmpty());
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(player.playbackState(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DQAVPlayerUnplayable, ::testing::Values("noise.wma", "noise.mp3", "noise.mpc"));
+
 class DQAVPlayerTransport : public ::testing::Test {
 protected:
     void SetUp() override
