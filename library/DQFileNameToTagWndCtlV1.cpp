@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -57,6 +58,7 @@ DQ_FILE_NAME_TAG_OUTLET(DQTokenField, tokenNameFmt)
 DQ_FILE_NAME_TAG_OUTLET(DQTokenField, tokenElements)
 DQ_FILE_NAME_TAG_OUTLET(QTableWidget, tableView)
 DQ_FILE_NAME_TAG_OUTLET(QCheckBox, btnCheckAll)
+DQ_FILE_NAME_TAG_OUTLET(QPushButton, btnSave)
 DQ_FILE_NAME_TAG_OUTLET(QLabel, lblFileName)
 DQ_FILE_NAME_TAG_OUTLET(QFrame, popover)
 #undef DQ_FILE_NAME_TAG_OUTLET
@@ -80,6 +82,9 @@ void DQFileNameToTagWndCtlV1::loadWindow()
     auto* next = new QPushButton(QStringLiteral(">"));
     m_lblFileName = new QLabel;
     auto* help = new QPushButton(QStringLiteral("?"));
+    // A click on them leaves the keys with the pattern; typed keys never step the library.
+    for (QPushButton* button : {prev, next, help})
+        button->setFocusPolicy(Qt::TabFocus);
     top->addWidget(prev);
     top->addWidget(next);
     top->addWidget(m_lblFileName, 1);
@@ -112,10 +117,10 @@ void DQFileNameToTagWndCtlV1::loadWindow()
     auto* buttons = new QHBoxLayout(styledBottomView);
     buttons->addStretch(1);
     auto* cancel = new QPushButton(DQLocalizedString(QStringLiteral("Cancel")));
-    auto* save = new QPushButton(DQLocalizedString(QStringLiteral("Save")));
-    save->setDefault(true);
+    m_btnSave = new QPushButton(DQLocalizedString(QStringLiteral("Save")));
+    m_btnSave->setDefault(true);
     buttons->addWidget(cancel);
-    buttons->addWidget(save);
+    buttons->addWidget(m_btnSave);
     layout->addWidget(styledBottomView);
 
     m_popover = new QFrame(m_window, Qt::Popup);
@@ -130,7 +135,7 @@ void DQFileNameToTagWndCtlV1::loadWindow()
     connect(next, &QPushButton::clicked, this, &DQFileNameToTagWndCtlV1::nextClicked);
     connect(help, &QPushButton::clicked, this, [this, help] { helpClicked(help); });
     connect(cancel, &QPushButton::clicked, this, &DQFileNameToTagWndCtlV1::cancelClicked);
-    connect(save, &QPushButton::clicked, this, &DQFileNameToTagWndCtlV1::saveClicked);
+    connect(m_btnSave, &QPushButton::clicked, this, &DQFileNameToTagWndCtlV1::saveClicked);
     awakeFromNib();
 }
 
@@ -138,8 +143,8 @@ void DQFileNameToTagWndCtlV1::awakeFromNib()
 {
     new DQTokenPatternBinding(m_tokenElements, m_tokenNameFmt,
                               {DQFileNameTagParser::tokenNames(), &DQFileNameTagParser::isTagTokenField,
-                               DQ_LAST_FILE_NAME_FMT_TOKEN_v1, DQLocalizedString(QStringLiteral("Title")),
-                               [this] { return m_audioFile != nullptr; }, [this] { flushPreview(); }},
+                               DQ_LAST_FILE_NAME_FMT_TOKEN_v1, [this] { return m_audioFile != nullptr; },
+                               [this] { flushPreview(); }},
                               this);
     m_tokenNameFmt->setStringValue(m_lastFileNameFmt);
 }
@@ -150,6 +155,7 @@ void DQFileNameToTagWndCtlV1::flushWithAudioItem(const ZORAudioFilePtr& file)
     m_audioFile = file;
     m_lblFileName->setText(file ? file->fileName() : QString());
     flushPreview();
+    m_tokenNameFmt->editor()->setFocus();
 }
 
 void DQFileNameToTagWndCtlV1::updateAudioFile(const ZORAudioFilePtr& file, const QString& pattern)
@@ -175,6 +181,7 @@ void DQFileNameToTagWndCtlV1::flushPreview()
             m_tableView->setItem(row, column, new QTableWidgetItem(tagColumn ? pair.tagLocalName : pair.tagValue));
         }
     }
+    m_btnSave->setEnabled(!m_tokenNameFmt->stringValue().isEmpty());
 }
 
 QString DQFileNameToTagWndCtlV1::getTokenUserDefaultsKey()
@@ -186,6 +193,8 @@ void DQFileNameToTagWndCtlV1::saveClicked()
 {
     loadWindow();
     const QString pattern = m_tokenNameFmt->stringValue();
+    if (pattern.isEmpty())
+        return;
     if (!m_btnCheckAll->isChecked()) {
         updateAudioFile(m_audioFile, pattern);
     } else if (m_mainCtl) {

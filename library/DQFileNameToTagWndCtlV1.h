@@ -14,6 +14,7 @@ class QCheckBox;
 class QDialog;
 class QFrame;
 class QLabel;
+class QPushButton;
 class QTableWidget;
 class QWidget;
 
@@ -35,6 +36,8 @@ public:
     DQTokenField* tokenElements();
     QTableWidget* tableView();
     QCheckBox* btnCheckAll();
+    // Off while the pattern is empty.
+    QPushButton* btnSave();
     QLabel* lblFileName();
     QFrame* popover();
 
@@ -66,6 +69,7 @@ private:
     DQTokenField* m_tokenElements = nullptr;
     QTableWidget* m_tableView = nullptr;
     QCheckBox* m_btnCheckAll = nullptr;
+    QPushButton* m_btnSave = nullptr;
     QLabel* m_lblFileName = nullptr;
     QFrame* m_popover = nullptr;
 };

@@ -67,8 +67,7 @@ void DQRenameViewCtl::awakeFromNib()
     new DQTokenPatternBinding(
         m_preTokenField, m_tokenField,
         {DQRenameNameBuilder::titles(), &DQRenameNameBuilder::isTagTokenField, DQ_LAST_RENAME_TOKEN,
-         DQRenameNameBuilder::title(DQRenameNameBuilder::FileNameType), [this] { return m_audioFile != nullptr; },
-         [this] { flushPreview(); }},
+         [this] { return m_audioFile != nullptr; }, [this] { flushPreview(); }},
         this);
     m_lblWarning->clear();
     const QString style = platform::UserDefaults::standard().stringForKey(DQ_LAST_TRACK_NUM_FMT);

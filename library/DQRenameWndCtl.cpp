@@ -99,6 +99,9 @@ void DQRenameWndCtl::loadWindow()
     top->setContentsMargins(12, 10, 12, 0);
     m_btnPrev = new QPushButton(QStringLiteral("<"));
     m_btnNext = new QPushButton(QStringLiteral(">"));
+    // A click on them leaves the keys with the pattern; typed keys never step the library.
+    for (QPushButton* button : {m_btnPrev, m_btnNext})
+        button->setFocusPolicy(Qt::TabFocus);
     m_lblTitle = new QLabel;
     top->addWidget(m_btnPrev);
     top->addWidget(m_btnNext);
@@ -160,6 +163,7 @@ void DQRenameWndCtl::awakeFromNib()
     m_lblOutput->setText(!stored.isEmpty() && checkFolderAvalable(stored, false) ? stored : fallback);
     m_renameViewCtl = new DQRenameViewCtl(this);
     m_editorView->layout()->addWidget(m_renameViewCtl->view());
+    connect(m_renameViewCtl->tokenField(), &DQTokenField::textDidChange, this, &DQRenameWndCtl::validatePattern);
     m_bottomView->setBorderType(3);
     setOutputEnabled(toFolder);
     if (!toFolder && !selectedFolderWritable())
@@ -186,6 +190,13 @@ void DQRenameWndCtl::flushWithAudioItem(const ZORAudioFilePtr& file)
     const bool several = m_mainCtl && m_mainCtl->libViewCtl()->aryItems().size() > 1;
     m_btnPrev->setEnabled(several);
     m_btnNext->setEnabled(several);
+    validatePattern();
+    m_renameViewCtl->tokenField()->editor()->setFocus();
+}
+
+void DQRenameWndCtl::validatePattern()
+{
+    m_btnRename->setEnabled(!m_renameViewCtl->tokenField()->stringValue().isEmpty());
 }
 
 void DQRenameWndCtl::prevDown()

@@ -49,6 +49,7 @@ public:
     QButtonGroup* mtrixOption();
     QLineEdit* lblOutput();
     QPushButton* btnBrowser();
+    // Off while the pattern is empty.
     QPushButton* btnRename();
     DQRenameViewCtl* renameViewCtl();
 
@@ -74,6 +75,8 @@ private:
     void loadWindow();
     void awakeFromNib();
     void setOutputEnabled(bool enabled);
+    // Rename is off while the pattern is empty.
+    void validatePattern();
     bool selectedFolderWritable() const;
     void runRename(const std::shared_ptr<Batch>& batch);
     void applyOutcome(const std::shared_ptr<Batch>& batch, qsizetype index, const DQRenameJob::Outcome& outcome);

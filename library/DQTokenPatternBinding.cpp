@@ -1,6 +1,5 @@
 #include "library/DQTokenPatternBinding.h"
 
-#include "DQUIKit/DQPrompter.h"
 #include "app/controls/DQTokenField.h"
 #include "library/DQTokenPattern.h"
 #include "platform/core/DQLocalizedString.h"
@@ -19,6 +18,7 @@ DQTokenPatternBinding::DQTokenPatternBinding(DQTokenField* palette, DQTokenField
         field->setStyler(m_config.isTitle);
     palette->setEditable(false);
     palette->setStringValue(m_config.titles.join(QLatin1Char(',')));
+    pattern->setPlaceholderText(DQLocalizedString(QStringLiteral("alert_rename_format_empty")));
     connect(palette, &DQTokenField::tokenClicked, this,
             [this](const QString& token) { m_pattern->insertTokens({token}); });
     connect(pattern, &DQTokenField::textDidBeginEditing, this, &DQTokenPatternBinding::controlTextDidBeginEditing);
@@ -35,14 +35,6 @@ void DQTokenPatternBinding::controlTextDidChange()
     qCDebug(DQLog).noquote() << QStringLiteral("token changed : %1").arg(m_pattern->stringValue());
     if (!m_config.hasFile())
         return;
-    if (m_pattern->stringValue().isEmpty()) {
-        DQPromptRequest request;
-        request.title = DQLocalizedString(QStringLiteral("Alert"));
-        request.message = DQLocalizedString(QStringLiteral("alert_rename_format_empty"));
-        request.buttons = {QStringLiteral("OK")};
-        DQPrompter::current().runAlert(request, m_pattern->window());
-        m_pattern->setStringValue(m_config.fallbackToken);
-    }
     m_config.refresh();
     platform::UserDefaults::standard().setString(DQTokenPattern::userDefaultsKey(m_config.settingsBaseKey),
                                                 m_pattern->stringValue());

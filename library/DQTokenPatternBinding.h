@@ -9,9 +9,9 @@
 class DQTokenField;
 
 // What the two pattern sheets do alike with their token fields: the palette lists the titles
-// and a click on one adds it to the pattern; a change of the pattern is logged, an emptied
-// pattern is refused with an alert and replaced by the fallback token, then the owner refreshes
-// its preview and the pattern is remembered. Main thread only.
+// and a click on one puts it in at the pattern's caret; an empty pattern shows a hint in the
+// field (the owner refuses to act on it); a change of the pattern is logged, then the owner
+// refreshes its preview and the pattern is remembered. Main thread only.
 class DQTokenPatternBinding : public QObject {
     Q_OBJECT
 public:
@@ -20,7 +20,6 @@ public:
         std::function<bool(const QString&)> isTitle;
         // The pattern is remembered under this key joined to the interface language.
         QString settingsBaseKey;
-        QString fallbackToken;
         // Changes count only while the sheet shows a file.
         std::function<bool()> hasFile;
         std::function<void()> refresh;

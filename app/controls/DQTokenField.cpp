@@ -13,11 +13,15 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include <algorithm>
+
 const char* const DQTokenField::TokenMimeType = "application/x-orrelby-tokens";
 
 namespace {
 
 constexpr QChar kSeparator = QLatin1Char(',');
+// Room for the editor's margins and its caret beyond the text it shows.
+constexpr int kEditorPadding = 12;
 
 // Lays its items out in rows, wrapping at the right edge.
 class FlowLayout : public QLayout {
@@ -35,6 +39,12 @@ public:
     }
 
     void addItem(QLayoutItem* item) override { m_items.append(item); }
+    void insertWidget(int index, QWidget* widget)
+    {
+        addChildWidget(widget);
+        m_items.insert(index, new QWidgetItem(widget));
+        invalidate();
+    }
     int count() const override { return int(m_items.size()); }
     QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
     QLayoutItem* takeAt(int index) override
@@ -95,14 +105,11 @@ DQTokenField::DQTokenField(QWidget* parent)
     new FlowLayout(this);
     m_editor = new QLineEdit(this);
     m_editor->setFrame(false);
-    m_editor->setMinimumWidth(80);
     m_editor->installEventFilter(this);
     connect(m_editor, &QLineEdit::textEdited, this, &DQTokenField::editorEdited);
-    connect(m_editor, &QLineEdit::returnPressed, this, [this] {
-        commitEditor();
-        m_editor->setFocus();
-    });
-    layout()->addWidget(m_editor);
+    connect(m_editor, &QLineEdit::textChanged, this, &DQTokenField::fitEditor);
+    connect(m_editor, &QLineEdit::returnPressed, this, &DQTokenField::commitEditor);
+    placeEditor();
 }
 
 QString DQTokenField::stringValue() const
@@ -114,16 +121,28 @@ QStringList DQTokenField::tokens() const
 {
     QStringList all = m_tokens;
     if (!m_editor->text().isEmpty())
-        all << m_editor->text();
+        all.insert(m_caret, m_editor->text());
     return all;
+}
+
+qsizetype DQTokenField::caretIndex() const
+{
+    return m_caret;
 }
 
 void DQTokenField::setStringValue(const QString& pattern)
 {
     m_tokens = pattern.isEmpty() ? QStringList() : pattern.split(kSeparator);
+    m_caret = m_tokens.size();
     m_editor->clear();
     m_editing = false;
     rebuildChips();
+}
+
+void DQTokenField::setPlaceholderText(const QString& text)
+{
+    m_placeholder = text;
+    fitEditor();
 }
 
 void DQTokenField::setStyler(Styler styler)
@@ -138,31 +157,46 @@ void DQTokenField::setEditable(bool editable)
     m_editable = editable;
     m_editor->setVisible(editable);
     setAcceptDrops(editable);
+    for (QAbstractButton* chip : std::as_const(m_chips))
+        chip->setFocusPolicy(editable ? Qt::NoFocus : Qt::TabFocus);
 }
 
 void DQTokenField::insertTokens(const QStringList& tokens, qsizetype index)
 {
     if (tokens.isEmpty())
         return;
-    if (index < 0 || index > m_tokens.size())
-        index = m_tokens.size();
+    commitEditor();
+    if (index < 0)
+        index = m_caret;
+    index = std::min(index, m_tokens.size());
     for (qsizetype i = 0; i < tokens.size(); ++i)
         m_tokens.insert(index + i, tokens.at(i));
+    if (index <= m_caret)
+        m_caret += tokens.size();
     rebuildChips();
     emit textDidChange();
 }
 
 void DQTokenField::removeTokenAt(qsizetype index)
 {
+    commitEditor();
     if (index < 0 || index >= m_tokens.size())
         return;
-    m_tokens.removeAt(index);
-    rebuildChips();
+    removeAt(index);
     emit textDidChange();
+}
+
+void DQTokenField::removeAt(qsizetype index)
+{
+    m_tokens.removeAt(index);
+    if (index < m_caret)
+        --m_caret;
+    rebuildChips();
 }
 
 QMenu* DQTokenField::menuForToken(qsizetype index)
 {
+    commitEditor();
     if (index < 0 || index >= m_tokens.size())
         return nullptr;
     delete m_menu;
@@ -179,24 +213,93 @@ QMenu* DQTokenField::menuForToken(qsizetype index)
 
 qsizetype DQTokenField::insertionIndexAt(const QPoint& pos) const
 {
-    for (qsizetype i = 0; i < m_chips.size(); ++i) {
-        const QRect box = m_chips.at(i)->geometry();
+    // The chips and the editor in the order they are drawn; an empty editor is no token.
+    qsizetype index = 0;
+    for (int i = 0; i < layout()->count(); ++i) {
+        const QWidget* item = layout()->itemAt(i)->widget();
+        if (item == m_editor && m_editor->text().isEmpty())
+            continue;
+        const QRect box = item->geometry();
         const bool sameRowOrAbove = pos.y() < box.bottom() + 1;
         if (sameRowOrAbove && (pos.y() < box.top() || pos.x() < box.center().x()))
-            return i;
+            return index;
+        ++index;
     }
-    return m_tokens.size();
+    return index;
+}
+
+bool DQTokenField::editorKeyPressed(const QKeyEvent& key)
+{
+    // With a modifier or a selection the keys act on the typed text alone.
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || m_editor->hasSelectedText())
+        return false;
+    const qsizetype typed = m_editor->text().size();
+    const bool atStart = m_editor->cursorPosition() == 0;
+    const bool atEnd = m_editor->cursorPosition() == typed;
+    const bool tokenBefore = m_caret > 0;
+    const bool tokenAfter = m_caret < m_tokens.size();
+    // Where the caret goes counts the typed text as the token it becomes.
+    const qsizetype typedToken = typed > 0 ? 1 : 0;
+    switch (key.key()) {
+    case Qt::Key_Backspace:
+        if (!atStart || !tokenBefore)
+            return false;
+        removeAt(m_caret - 1);
+        announceUserChange();
+        return true;
+    case Qt::Key_Delete:
+        if (!atEnd || !tokenAfter)
+            return false;
+        removeAt(m_caret);
+        announceUserChange();
+        return true;
+    case Qt::Key_Left:
+        if (!atStart || !tokenBefore)
+            return false;
+        moveCaret(m_caret - 1);
+        return true;
+    case Qt::Key_Right:
+        if (!atEnd || !tokenAfter)
+            return false;
+        moveCaret(m_caret + typedToken + 1);
+        return true;
+    case Qt::Key_Home:
+        if (!tokenBefore)
+            return false;
+        moveCaret(0);
+        return true;
+    case Qt::Key_End:
+        if (!tokenAfter)
+            return false;
+        moveCaret(m_tokens.size() + typedToken);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DQTokenField::moveCaret(qsizetype caret)
+{
+    commitEditor();
+    m_caret = std::clamp<qsizetype>(caret, 0, m_tokens.size());
+    placeEditor();
+}
+
+void DQTokenField::announceUserChange()
+{
+    if (!m_editing) {
+        m_editing = true;
+        emit textDidBeginEditing();
+    }
+    emit textDidChange();
 }
 
 bool DQTokenField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_editor) {
         if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Backspace && m_editor->text().isEmpty() && !m_tokens.isEmpty()) {
-                removeTokenAt(m_tokens.size() - 1);
+            if (editorKeyPressed(*static_cast<QKeyEvent*>(event)))
                 return true;
-            }
         } else if (event->type() == QEvent::FocusOut) {
             commitEditor();
             m_editing = false;
@@ -239,13 +342,25 @@ void DQTokenField::dropEvent(QDropEvent* event)
     const QByteArray data = event->mimeData()->data(QLatin1String(TokenMimeType));
     if (!m_editable || data.isEmpty())
         return;
-    commitEditor();
     if (!m_editing) {
         m_editing = true;
         emit textDidBeginEditing();
     }
-    insertTokens(QString::fromUtf8(data).split(kSeparator), insertionIndexAt(event->position().toPoint()));
+    const QStringList dropped = QString::fromUtf8(data).split(kSeparator);
+    const qsizetype index = insertionIndexAt(event->position().toPoint());
+    insertTokens(dropped, index);
+    moveCaret(index + dropped.size());
     event->acceptProposedAction();
+}
+
+void DQTokenField::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_editable || event->button() != Qt::LeftButton) {
+        QFrame::mousePressEvent(event);
+        return;
+    }
+    moveCaret(insertionIndexAt(event->position().toPoint()));
+    m_editor->setFocus(Qt::MouseFocusReason);
 }
 
 void DQTokenField::rebuildChips()
@@ -258,19 +373,36 @@ void DQTokenField::rebuildChips()
         chip->deleteLater();
     }
     m_chips.clear();
-    flow->removeWidget(m_editor);
     for (const QString& token : std::as_const(m_tokens)) {
         auto* chip = new QToolButton(this);
         chip->setText(token);
         chip->setAutoRaise(false);
+        // Keys reach an editable field's tokens through its caret.
+        chip->setFocusPolicy(m_editable ? Qt::NoFocus : Qt::TabFocus);
         chip->installEventFilter(this);
         applyChipStyle(chip, token);
         connect(chip, &QToolButton::clicked, this, [this, chip] { chipClicked(chip); });
         flow->addWidget(chip);
         m_chips.append(chip);
     }
-    flow->addWidget(m_editor);
+    placeEditor();
+}
+
+void DQTokenField::placeEditor()
+{
+    auto* flow = static_cast<FlowLayout*>(layout());
+    flow->removeWidget(m_editor);
+    flow->insertWidget(int(m_caret), m_editor);
+    fitEditor();
     updateGeometry();
+}
+
+void DQTokenField::fitEditor()
+{
+    m_editor->setPlaceholderText(m_tokens.isEmpty() ? m_placeholder : QString());
+    const QString shown = m_editor->text().isEmpty() ? m_editor->placeholderText() : m_editor->text();
+    // Only as wide as what it shows, so that between two tokens it reads as the caret.
+    m_editor->setFixedWidth(m_editor->fontMetrics().horizontalAdvance(shown) + kEditorPadding);
 }
 
 void DQTokenField::applyChipStyle(QAbstractButton* chip, const QString& token) const
@@ -286,13 +418,16 @@ void DQTokenField::applyChipStyle(QAbstractButton* chip, const QString& token) c
 
 void DQTokenField::chipClicked(QAbstractButton* chip)
 {
-    const qsizetype index = m_chips.indexOf(chip);
+    qsizetype index = m_chips.indexOf(chip);
     if (index < 0)
         return;
     if (!m_editable) {
         emit tokenClicked(m_tokens.at(index));
         return;
     }
+    // The menu counts the typed text as a token, as every index does.
+    if (index >= m_caret && !m_editor->text().isEmpty())
+        ++index;
     if (QMenu* menu = menuForToken(index))
         menu->popup(chip->mapToGlobal(QPoint(0, chip->height())));
 }
@@ -321,10 +456,11 @@ void DQTokenField::editorEdited(const QString& text)
         QStringList parts = text.split(kSeparator);
         m_editor->setText(parts.takeLast());
         parts.removeAll(QString());
-        m_tokens += parts;
+        for (const QString& part : std::as_const(parts))
+            m_tokens.insert(m_caret++, part);
         rebuildChips();
     }
-    emit textDidChange();
+    announceUserChange();
 }
 
 void DQTokenField::commitEditor()
@@ -334,6 +470,6 @@ void DQTokenField::commitEditor()
         return;
     m_editor->clear();
     // The pattern's text stays the same; only its drawing changes.
-    m_tokens << text;
+    m_tokens.insert(m_caret++, text);
     rebuildChips();
 }

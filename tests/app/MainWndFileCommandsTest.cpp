@@ -22,15 +22,21 @@
 #include "tests/common/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -197,6 +203,44 @@ TEST_F(MainWndFileCommandsTest, RenameFromTheWindowMovesTheSelectedFile)
     ASSERT_TRUE(testsupport::spinUntil([&] { return !sheet->isRenaming(); }, 20000));
     EXPECT_EQ(selected->filePath(), m_dir.filePath(expected));
     EXPECT_TRUE(QFile::exists(m_dir.filePath(expected)));
+}
+
+// Keys typed in a tool window that opens over the library: none of them may step the library,
+// which would change the file the window shows.
+TEST_F(MainWndFileCommandsTest, KeysTypedInAToolWindowStayInIt)
+{
+    library()->tableView()->selectRow(0);
+    const ZORAudioFilePtr selected = library()->selectedItem();
+    ASSERT_TRUE(selected);
+    DQMainWndRenameCommands* commands = m_main.renameCommands();
+    const std::pair<const char*, std::function<std::pair<QDialog*, DQTokenField*>()>> tools[] = {
+        {"filenameToTagDown:",
+         [&] {
+             return std::pair{commands->filenameToTagWndCtl()->window(), commands->filenameToTagWndCtl()->tokenNameFmt()};
+         }},
+        {"renameDown:",
+         [&] {
+             return std::pair{commands->renameWndCtl()->window(), commands->renameWndCtl()->renameViewCtl()->tokenField()};
+         }},
+    };
+    for (const auto& [action, tool] : tools) {
+        for (int opening = 0; opening < 2; ++opening) {
+            m_main.menuItem(QLatin1String(action))->trigger();
+            const auto [window, pattern] = tool();
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << action;
+            for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_Space, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up})
+                QTest::keyClick(QApplication::focusWidget(), key);
+            ASSERT_TRUE(library()->selectedItem());
+            EXPECT_EQ(library()->selectedItem()->filePath(), selected->filePath()) << action << " opening " << opening;
+            EXPECT_EQ(QApplication::focusWidget(), pattern->editor()) << action << " opening " << opening;
+            // The next opening starts from wherever the keys were left.
+            window->findChild<QPushButton*>()->setFocus();
+            window->close();
+        }
+    }
+    EXPECT_EQ(commands->filenameToTagWndCtl()->audioFile(), selected);
+    EXPECT_EQ(commands->renameWndCtl()->renameViewCtl()->audioFile(), selected);
 }
 
 } // namespace

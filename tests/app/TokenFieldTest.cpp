@@ -1,6 +1,7 @@
 #include "app/controls/DQTokenField.h"
 
 #include <QAbstractButton>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -9,7 +10,48 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
+
+// One thing the user does in an editable field: types text, presses a key or clicks a token
+// of the palette.
+struct Step {
+    enum Kind { Type, Key, Palette };
+    Kind kind;
+    QString text;
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers;
+};
+
+Step type(const char* text)
+{
+    return {Step::Type, QString::fromUtf8(text), Qt::Key_unknown, Qt::NoModifier};
+}
+
+Step key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return {Step::Key, QString(), key, modifiers};
+}
+
+Step palette(const char* token)
+{
+    return {Step::Palette, QString::fromUtf8(token), Qt::Key_unknown, Qt::NoModifier};
+}
+
+struct EditCase {
+    const char* name;
+    const char* start;
+    std::vector<Step> steps;
+    const char* pattern;
+    // Tokens before the caret, the text being typed not counted.
+    qsizetype caret;
+};
+
+void PrintTo(const EditCase& edit, std::ostream* out)
+{
+    *out << edit.name;
+}
 
 class TokenFieldTest : public ::testing::Test {
 protected:
@@ -69,6 +111,88 @@ TEST_F(TokenFieldTest, TypingEndsATokenAtACommaOrReturn)
     QTest::keyClick(m_field.editor(), Qt::Key_Return);
     EXPECT_EQ(chipTexts(), (QStringList{QStringLiteral("Title"), QStringLiteral("-")}));
     EXPECT_EQ(m_field.stringValue(), QStringLiteral("Title,-"));
+}
+
+class TokenFieldEditTest : public TokenFieldTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(TokenFieldEditTest, EditsLikeALineOfText)
+{
+    const EditCase& edit = GetParam();
+    m_field.setStringValue(QString::fromUtf8(edit.start));
+    m_field.editor()->setFocus();
+    for (const Step& step : edit.steps) {
+        if (step.kind == Step::Type)
+            QTest::keyClicks(m_field.editor(), step.text);
+        else if (step.kind == Step::Key)
+            QTest::keyClick(m_field.editor(), step.key, step.modifiers);
+        else
+            m_field.insertTokens({step.text});
+    }
+    EXPECT_EQ(m_field.stringValue(), QString::fromUtf8(edit.pattern));
+    EXPECT_EQ(m_field.caretIndex(), edit.caret);
+    EXPECT_EQ(m_field.layout()->indexOf(m_field.editor()), edit.caret) << "the caret is drawn where it is";
+    EXPECT_EQ(m_field.focusWidget(), m_field.editor()) << "the keys stay with the field";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeySequences, TokenFieldEditTest,
+    ::testing::Values(
+        EditCase{"PaletteTypingPalette", "", {palette("Track"), type(" - "), palette("Title")}, "Track, - ,Title", 3},
+        EditCase{"APaletteTokenGoesAfterTheTypedText", "Title", {type("-"), palette("Artist")}, "Title,-,Artist", 3},
+        EditCase{"LeftThenType", "Title,Artist", {key(Qt::Key_Left), type("_")}, "Title,_,Artist", 1},
+        EditCase{"LeftThenPalette", "Title,Artist", {key(Qt::Key_Left), palette("_")}, "Title,_,Artist", 2},
+        EditCase{"HomeThenTypeAToken", "Title,Artist", {key(Qt::Key_Home), type("x,")}, "x,Title,Artist", 1},
+        EditCase{"ACommaTypedBetweenTokens", "Title,Artist", {key(Qt::Key_Left), type(" - ,")}, "Title, - ,Artist", 2},
+        EditCase{"ReturnEndsATypedToken", "Title", {key(Qt::Key_Home), type("a"), key(Qt::Key_Return)}, "a,Title", 1},
+        EditCase{"BackspaceAtTheEnd", "Title,-,Artist", {key(Qt::Key_Backspace)}, "Title,-", 2},
+        EditCase{"BackspaceBetweenTokens", "Title,-,Artist", {key(Qt::Key_Left), key(Qt::Key_Backspace)}, "Title,Artist", 1},
+        EditCase{"BackspaceAtTheStart", "Title", {key(Qt::Key_Home), key(Qt::Key_Backspace)}, "Title", 0},
+        EditCase{"BackspaceInTypedText", "Title", {type("ab"), key(Qt::Key_Backspace)}, "Title,a", 1},
+        EditCase{"BackspaceBeforeTypedText", "Title,Artist",
+                 {key(Qt::Key_Left), type("ab"), key(Qt::Key_Left), key(Qt::Key_Left), key(Qt::Key_Backspace)}, "ab,Artist", 0},
+        EditCase{"DeleteBetweenTokens", "Title,-,Artist", {key(Qt::Key_Home), key(Qt::Key_Right), key(Qt::Key_Delete)}, "Title,Artist", 1},
+        EditCase{"DeleteAtTheEnd", "Title,-", {key(Qt::Key_Delete)}, "Title,-", 2},
+        EditCase{"DeleteAfterTypedText", "Title,Artist", {key(Qt::Key_Left), type("x"), key(Qt::Key_Delete)}, "Title,x", 1},
+        EditCase{"LeftLeavesTypedTextAsAToken", "Title,Artist", {type("x"), key(Qt::Key_Left), key(Qt::Key_Left), type("_")},
+                 "Title,_,Artist,x", 1},
+        EditCase{"RightLeavesTypedTextAsAToken", "Title,Artist,Album", {key(Qt::Key_Home), type("x"), key(Qt::Key_Right), type("_")},
+                 "x,Title,_,Artist,Album", 2},
+        EditCase{"RightStopsAtTheEnd", "Title,Artist",
+                 {key(Qt::Key_Home), key(Qt::Key_Right), key(Qt::Key_Right), key(Qt::Key_Right), type("!")}, "Title,Artist,!", 2},
+        EditCase{"LeftStopsAtTheStart", "Title", {key(Qt::Key_Left), key(Qt::Key_Left), type("<")}, "<,Title", 0},
+        EditCase{"EndAfterHome", "Title,-,Artist", {key(Qt::Key_Home), key(Qt::Key_End), key(Qt::Key_Backspace)}, "Title,-", 2},
+        EditCase{"EndKeepsTypedText", "Title,Artist", {key(Qt::Key_Home), type("x"), key(Qt::Key_End), type("y")},
+                 "x,Title,Artist,y", 3},
+        EditCase{"ShiftHomeSelectsTypedTextOnly", "Title", {type("ab"), key(Qt::Key_Home, Qt::ShiftModifier), key(Qt::Key_Backspace)},
+                 "Title", 1}),
+    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TokenFieldTest, AClickBetweenTokensPutsTheCaretThere)
+{
+    m_field.setStringValue(QStringLiteral("Title,Artist"));
+    QApplication::processEvents();
+    const QRect first = m_field.tokenButtons().at(0)->geometry();
+    QTest::mouseClick(&m_field, Qt::LeftButton, Qt::NoModifier, QPoint(first.right() + 2, first.center().y()));
+    EXPECT_EQ(m_field.caretIndex(), 1);
+    EXPECT_TRUE(m_field.editor()->hasFocus());
+    QTest::keyClicks(m_field.editor(), QStringLiteral("_"));
+    EXPECT_EQ(m_field.stringValue(), QStringLiteral("Title,_,Artist"));
+}
+
+TEST_F(TokenFieldTest, AnEmptyFieldShowsItsHintInline)
+{
+    const QString hint = QStringLiteral("The pattern cannot be empty.");
+    m_field.setPlaceholderText(hint);
+    m_field.setStringValue(QStringLiteral("Title"));
+    EXPECT_TRUE(m_field.editor()->placeholderText().isEmpty());
+    m_field.editor()->setFocus();
+    QTest::keyClick(m_field.editor(), Qt::Key_Backspace);
+    EXPECT_EQ(m_field.stringValue(), QString());
+    EXPECT_EQ(m_field.editor()->placeholderText(), hint);
+    EXPECT_GE(m_field.editor()->width(), m_field.editor()->fontMetrics().horizontalAdvance(hint));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QTest::keyClicks(m_field.editor(), QStringLiteral("a,"));
+    EXPECT_TRUE(m_field.editor()->placeholderText().isEmpty());
 }
 
 TEST_F(TokenFieldTest, BackspaceInAnEmptyEditorRemovesTheLastToken)

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -85,7 +86,7 @@ TEST_F(FileNameToTagSheetTest, WithoutApplyToAllOnlyTheShownFileChanges)
     EXPECT_FALSE(m_main.file(0)->isDirty());
 }
 
-TEST_F(FileNameToTagSheetTest, RemembersThePatternAndRefusesAnEmptyOne)
+TEST_F(FileNameToTagSheetTest, RemembersThePatternAndHintsAtAnEmptyOne)
 {
     load({QStringLiteral("A_B.mp3")});
     DQFileNameToTagWndCtlV1 sheet(&m_main);
@@ -95,13 +96,25 @@ TEST_F(FileNameToTagSheetTest, RemembersThePatternAndRefusesAnEmptyOne)
     EXPECT_EQ(sheet.aryItems().size(), 2);
     EXPECT_EQ(DQFileNameToTagWndCtlV1(&m_main).lastFileNameFmt(), QStringLiteral("Artist,_,Album"));
 
+    ASSERT_TRUE(sheet.btnSave()->isEnabled());
     for (int i = 0; i < 3; ++i)
         sheet.tokenNameFmt()->removeTokenAt(0);
-    ASSERT_EQ(m_prompter.asked.size(), 1);
-    EXPECT_EQ(m_prompter.asked.first().message, DQLocalizedString(QStringLiteral("alert_rename_format_empty")));
-    EXPECT_EQ(sheet.tokenNameFmt()->stringValue(), QStringLiteral("Title"));
+    EXPECT_TRUE(m_prompter.asked.isEmpty()) << "an empty pattern asks nothing";
+    EXPECT_EQ(sheet.tokenNameFmt()->stringValue(), QString());
+    EXPECT_EQ(sheet.tokenNameFmt()->editor()->placeholderText(),
+              DQLocalizedString(QStringLiteral("alert_rename_format_empty")));
+    EXPECT_TRUE(sheet.aryItems().isEmpty());
+    EXPECT_FALSE(sheet.btnSave()->isEnabled());
+    sheet.window()->show();
+    sheet.saveClicked();
+    EXPECT_TRUE(sheet.window()->isVisible()) << "an empty pattern saves nothing and keeps the sheet";
+    EXPECT_FALSE(m_main.file(0)->isDirty());
+
+    sheet.tokenNameFmt()->insertTokens({QStringLiteral("Title")});
+    EXPECT_TRUE(sheet.btnSave()->isEnabled());
     ASSERT_EQ(sheet.aryItems().size(), 1);
     EXPECT_EQ(sheet.aryItems().first().tagValue, QStringLiteral("A_B"));
+    sheet.window()->close();
 }
 
 TEST_F(FileNameToTagSheetTest, HelpOpensTheTips)

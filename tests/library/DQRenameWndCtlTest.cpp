@@ -3,6 +3,7 @@
 #include "app/controls/DQTokenField.h"
 #include "app/controls/QLStyledView.h"
 #include "library/DQRenameViewCtl.h"
+#include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/ScriptedPrompter.h"
@@ -200,7 +201,7 @@ TEST_F(RenameSheetTest, StepsOnlyThroughALibraryOfSeveralFiles)
     EXPECT_EQ(m_sheet.renameViewCtl()->audioFile(), m_main.file(1));
 }
 
-TEST_F(RenameSheetTest, TheEditorRemembersThePatternAndRefusesAnEmptyOne)
+TEST_F(RenameSheetTest, TheEditorRemembersThePatternAndHintsAtAnEmptyOne)
 {
     const QString path = addSong(QStringLiteral("a.mp3"), {{QStringLiteral("title"), QStringLiteral("T")}});
     ASSERT_TRUE(m_main.load({path}));
@@ -215,12 +216,19 @@ TEST_F(RenameSheetTest, TheEditorRemembersThePatternAndRefusesAnEmptyOne)
     other.flushWithAudioFile(m_main.file(0));
     EXPECT_EQ(other.tokenField()->stringValue(), QStringLiteral("Title,!"));
 
+    ASSERT_TRUE(m_sheet.btnRename()->isEnabled());
     editor->tokenField()->removeTokenAt(1);
     editor->tokenField()->removeTokenAt(0);
-    ASSERT_EQ(m_prompter.asked.size(), 1);
-    EXPECT_EQ(m_prompter.asked.first().title, QStringLiteral("Alert"));
-    EXPECT_EQ(editor->tokenField()->stringValue(), QStringLiteral("File Name"));
-    EXPECT_EQ(editor->lblPreview()->text(), QStringLiteral("a.mp3"));
+    EXPECT_TRUE(m_prompter.asked.isEmpty()) << "an empty pattern asks nothing";
+    EXPECT_EQ(editor->tokenField()->stringValue(), QString());
+    EXPECT_EQ(editor->tokenField()->editor()->placeholderText(), DQLocalizedString(QStringLiteral("alert_rename_format_empty")));
+    EXPECT_FALSE(m_sheet.btnRename()->isEnabled());
+    EXPECT_EQ(other.tokenField()->stringValue(), QStringLiteral("Title,!")) << "nothing reset the other editor";
+
+    editor->tokenField()->insertTokens({QStringLiteral("Title")});
+    EXPECT_TRUE(m_sheet.btnRename()->isEnabled());
+    EXPECT_TRUE(editor->tokenField()->editor()->placeholderText().isEmpty());
+    EXPECT_EQ(editor->lblPreview()->text(), QStringLiteral("T.mp3"));
 }
 
 TEST_F(RenameSheetTest, TokenMenusSetTheStyles)
