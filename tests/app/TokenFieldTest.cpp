@@ -255,6 +255,7 @@ TEST_F(TokenFieldTest, ADropInsertsBeforeTheTokenUnderIt)
     QApplication::sendEvent(&m_field, &drop);
     EXPECT_EQ(m_field.stringValue(), QStringLiteral("Title,_,Artist"));
     EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(m_field.caretIndex(), 2) << "the caret follows what was dropped";
 
     const QPoint end = m_field.tokenButtons().last()->geometry().topRight() + QPoint(5, 2);
     EXPECT_EQ(m_field.insertionIndexAt(end), 3);
