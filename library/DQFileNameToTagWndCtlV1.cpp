@@ -82,9 +82,11 @@ void DQFileNameToTagWndCtlV1::loadWindow()
     auto* next = new QPushButton(QStringLiteral(">"));
     m_lblFileName = new QLabel;
     auto* help = new QPushButton(QStringLiteral("?"));
-    // A click on them leaves the keys with the pattern; typed keys never step the library.
-    for (QPushButton* button : {prev, next, help})
+    // A click on them leaves the keys with the pattern, and Return never steps the library.
+    for (QPushButton* button : {prev, next, help}) {
         button->setFocusPolicy(Qt::TabFocus);
+        button->setAutoDefault(false);
+    }
     top->addWidget(prev);
     top->addWidget(next);
     top->addWidget(m_lblFileName, 1);
@@ -118,10 +120,11 @@ void DQFileNameToTagWndCtlV1::loadWindow()
     buttons->addStretch(1);
     auto* cancel = new QPushButton(DQLocalizedString(QStringLiteral("Cancel")));
     m_btnSave = new QPushButton(DQLocalizedString(QStringLiteral("Save")));
-    m_btnSave->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(m_btnSave);
     layout->addWidget(styledBottomView);
+    // Only a button inside the dialog becomes its default.
+    m_btnSave->setDefault(true);
 
     m_popover = new QFrame(m_window, Qt::Popup);
     m_popover->setFrameShape(QFrame::StyledPanel);

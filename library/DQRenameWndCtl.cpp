@@ -99,9 +99,11 @@ void DQRenameWndCtl::loadWindow()
     top->setContentsMargins(12, 10, 12, 0);
     m_btnPrev = new QPushButton(QStringLiteral("<"));
     m_btnNext = new QPushButton(QStringLiteral(">"));
-    // A click on them leaves the keys with the pattern; typed keys never step the library.
-    for (QPushButton* button : {m_btnPrev, m_btnNext})
+    // A click on them leaves the keys with the pattern, and Return never steps the library.
+    for (QPushButton* button : {m_btnPrev, m_btnNext}) {
         button->setFocusPolicy(Qt::TabFocus);
+        button->setAutoDefault(false);
+    }
     m_lblTitle = new QLabel;
     top->addWidget(m_btnPrev);
     top->addWidget(m_btnNext);
@@ -139,10 +141,11 @@ void DQRenameWndCtl::loadWindow()
     buttons->addStretch(1);
     auto* cancel = new QPushButton(DQLocalizedString(QStringLiteral("Cancel")));
     m_btnRename = new QPushButton(DQLocalizedString(QStringLiteral("Rename")));
-    m_btnRename->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(m_btnRename);
     layout->addWidget(m_bottomView);
+    // Only a button inside the dialog becomes its default.
+    m_btnRename->setDefault(true);
 
     connect(m_btnPrev, &QPushButton::clicked, this, &DQRenameWndCtl::prevDown);
     connect(m_btnNext, &QPushButton::clicked, this, &DQRenameWndCtl::nextDown);

@@ -108,7 +108,6 @@ DQTokenField::DQTokenField(QWidget* parent)
     m_editor->installEventFilter(this);
     connect(m_editor, &QLineEdit::textEdited, this, &DQTokenField::editorEdited);
     connect(m_editor, &QLineEdit::textChanged, this, &DQTokenField::fitEditor);
-    connect(m_editor, &QLineEdit::returnPressed, this, &DQTokenField::commitEditor);
     placeEditor();
 }
 
@@ -231,9 +230,18 @@ qsizetype DQTokenField::insertionIndexAt(const QPoint& pos) const
 bool DQTokenField::editorKeyPressed(const QKeyEvent& key)
 {
     // With a modifier or a selection the keys act on the typed text alone.
-    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || m_editor->hasSelectedText())
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     const qsizetype typed = m_editor->text().size();
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+        // Ends the typed token; with nothing typed it is the window's, for its default button.
+        if (typed == 0)
+            return false;
+        commitEditor();
+        return true;
+    }
+    if (m_editor->hasSelectedText())
+        return false;
     const bool atStart = m_editor->cursorPosition() == 0;
     const bool atEnd = m_editor->cursorPosition() == typed;
     const bool tokenBefore = m_caret > 0;

@@ -33,7 +33,7 @@ public:
     // Shows the pattern with the caret after its last token; announces nothing.
     void setStringValue(const QString& pattern);
     QStringList tokens() const;
-    // How many tokens stand before the caret.
+    // How many tokens stand before the caret, which stands before the text being typed.
     qsizetype caretIndex() const;
     // The hint the field shows while it holds no token.
     void setPlaceholderText(const QString& text);
@@ -44,7 +44,7 @@ public:
     void setEditable(bool editable);
 
     // Inserts before the token at index (-1: at the caret; past the end: at the end) and
-    // announces it. The caret stays after the tokens it stood after.
+    // announces it. Tokens inserted at or before the caret go in before it.
     void insertTokens(const QStringList& tokens, qsizetype index = -1);
     void removeTokenAt(qsizetype index);
     // The token's menu as a click shows it (with Remove in an editable field); null when empty.

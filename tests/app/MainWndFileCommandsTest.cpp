@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -213,20 +214,24 @@ TEST_F(MainWndFileCommandsTest, KeysTypedInAToolWindowStayInIt)
     const ZORAudioFilePtr selected = library()->selectedItem();
     ASSERT_TRUE(selected);
     DQMainWndRenameCommands* commands = m_main.renameCommands();
-    const std::pair<const char*, std::function<std::pair<QDialog*, DQTokenField*>()>> tools[] = {
+    // Each tool's window, its pattern and its action.
+    using Parts = std::tuple<QDialog*, DQTokenField*, QPushButton*>;
+    const std::pair<const char*, std::function<Parts()>> tools[] = {
         {"filenameToTagDown:",
          [&] {
-             return std::pair{commands->filenameToTagWndCtl()->window(), commands->filenameToTagWndCtl()->tokenNameFmt()};
+             DQFileNameToTagWndCtlV1* tool = commands->filenameToTagWndCtl();
+             return Parts{tool->window(), tool->tokenNameFmt(), tool->btnSave()};
          }},
         {"renameDown:",
          [&] {
-             return std::pair{commands->renameWndCtl()->window(), commands->renameWndCtl()->renameViewCtl()->tokenField()};
+             DQRenameWndCtl* tool = commands->renameWndCtl();
+             return Parts{tool->window(), tool->renameViewCtl()->tokenField(), tool->btnRename()};
          }},
     };
     for (const auto& [action, tool] : tools) {
         for (int opening = 0; opening < 2; ++opening) {
             m_main.menuItem(QLatin1String(action))->trigger();
-            const auto [window, pattern] = tool();
+            const auto [window, pattern, actionButton] = tool();
             window->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << action;
             for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_Space, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up})
@@ -234,6 +239,21 @@ TEST_F(MainWndFileCommandsTest, KeysTypedInAToolWindowStayInIt)
             ASSERT_TRUE(library()->selectedItem());
             EXPECT_EQ(library()->selectedItem()->filePath(), selected->filePath()) << action << " opening " << opening;
             EXPECT_EQ(QApplication::focusWidget(), pattern->editor()) << action << " opening " << opening;
+            // Return ends a typed token and leaves the window open; with nothing typed it is for
+            // the window's one default button, its action.
+            QTest::keyClicks(pattern->editor(), QStringLiteral("x"));
+            QTest::keyClick(pattern->editor(), Qt::Key_Return);
+            EXPECT_TRUE(window->isVisible()) << action;
+            // Home and Space above left a blank typed at the start.
+            EXPECT_TRUE(pattern->stringValue().startsWith(QLatin1String(" x,"))) << pattern->stringValue().toStdString();
+            EXPECT_TRUE(pattern->editor()->text().isEmpty());
+            EXPECT_EQ(library()->selectedItem()->filePath(), selected->filePath()) << action << " Return";
+            QStringList defaults;
+            for (const QPushButton* button : window->findChildren<QPushButton*>()) {
+                if (button->isDefault())
+                    defaults << button->text();
+            }
+            EXPECT_EQ(defaults, QStringList{actionButton->text()}) << action;
             // The next opening starts from wherever the keys were left.
             window->findChild<QPushButton*>()->setFocus();
             window->close();

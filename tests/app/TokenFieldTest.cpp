@@ -1,10 +1,12 @@
 #include "app/controls/DQTokenField.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -195,6 +197,25 @@ TEST_F(TokenFieldTest, AnEmptyFieldShowsItsHintInline)
     EXPECT_TRUE(m_field.editor()->placeholderText().isEmpty());
 }
 
+TEST(TokenFieldInADialogTest, ReturnEndsATypedTokenElseItIsTheDialogs)
+{
+    QDialog dialog;
+    auto* field = new DQTokenField(&dialog);
+    auto* action = new QPushButton(QStringLiteral("Save"), &dialog);
+    action->setDefault(true);
+    QSignalSpy pressed(action, &QPushButton::clicked);
+    dialog.show();
+    field->setStringValue(QStringLiteral("Title"));
+    field->editor()->setFocus();
+    QTest::keyClicks(field->editor(), QStringLiteral("a"));
+    QTest::keyClick(field->editor(), Qt::Key_Return);
+    EXPECT_EQ(pressed.count(), 0);
+    EXPECT_EQ(field->tokenButtons().size(), 2);
+    EXPECT_EQ(field->stringValue(), QStringLiteral("Title,a"));
+    QTest::keyClick(field->editor(), Qt::Key_Return);
+    EXPECT_EQ(pressed.count(), 1);
+}
+
 TEST_F(TokenFieldTest, BackspaceInAnEmptyEditorRemovesTheLastToken)
 {
     m_field.setStringValue(QStringLiteral("Title,-"));
@@ -255,6 +276,7 @@ TEST_F(TokenFieldTest, ADropInsertsBeforeTheTokenUnderIt)
     QApplication::sendEvent(&m_field, &drop);
     EXPECT_EQ(m_field.stringValue(), QStringLiteral("Title,_,Artist"));
     EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(m_field.caretIndex(), 2) << "the caret follows what was dropped";
 
     const QPoint end = m_field.tokenButtons().last()->geometry().topRight() + QPoint(5, 2);
     EXPECT_EQ(m_field.insertionIndexAt(end), 3);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,10 @@ TEST_F(FileNameToTagSheetTest, PaletteClicksAddTokens)
     EXPECT_FALSE(sheet.tokenElements()->isEditable());
     sheet.tokenElements()->tokenButtons().at(3)->click();
     EXPECT_EQ(sheet.tokenNameFmt()->stringValue(), QStringLiteral("Title,-,Artist"));
+    QTest::keyClick(sheet.tokenNameFmt()->editor(), Qt::Key_Home);
+    sheet.tokenElements()->tokenButtons().at(1)->click();
+    EXPECT_EQ(sheet.tokenNameFmt()->stringValue(), QStringLiteral("Track Number,Title,-,Artist")) << "in at the caret";
+    EXPECT_EQ(sheet.tokenNameFmt()->caretIndex(), 1);
 }
 
 } // namespace
