@@ -527,6 +527,18 @@ protected:
     // Rewrites the cover items when the artwork changed.
     void saveAPETagAlbumImages(TagLib::APE::Tag* tag, bool allValues, bool mainTag);
 
+    // Other taggers' names (Xiph comment and APE: TRACKTOTAL, DISCTOTAL, and APE's
+    // "ALBUM ARTIST"), read after the family's own fields where those leave the field or its
+    // total empty; nativeValue gives a native field's text ("" when absent). The names read
+    // are the file's own from then on.
+    void readPeerNames(qint64 tagType, const std::function<QString(const QString&)>& nativeValue);
+    // Whether a native name (any letter case) was read as another tagger's name, so it is no
+    // custom tag.
+    bool isPeerName(const QString& name) const;
+    // The native fields, with their texts, that a value of key goes into: name itself, or the
+    // name the file used, or the number under name and the total under the file's name.
+    QList<std::pair<QString, QString>> nativeWrites(const QString& key, const QString& name, const QString& value) const;
+
     // A picture found by a reader: in the library's reads only its type, format and size and
     // where it lies in the reading order; in a read for the bytes themselves, the bytes.
     ZORAudioAlbumImgItemPtr pictureItem(const TagLib::ByteVector& data, qint64 coverType, quint64 fileType);
@@ -558,6 +570,7 @@ private:
     std::optional<ZORPictureSource::Stamp> m_audioStamp; // the file's state when m_audioSignature was read
     std::optional<ZORPictureSource::Stamp> m_stampBeforeRead;
     TagDic m_dicReadInfo;
+    TagDic m_peerNames; // field key to the other tagger's name the file uses for it
     TagDic m_dicCustomTags;
     TagDic m_dicURLCustomTags;
     std::optional<TagDic> m_dicOriginalReadInfo;
