@@ -11,8 +11,9 @@
 #include <vector>
 
 // Files tagged by another program (the committed foreign-*, id3-* and peer-names fixtures, made
-// with mutagen or byte by byte): an edit changes only the native fields it stands for, and the
-// ID3v1 tag the settings strip, as mutagen reads the file before and after.
+// with mutagen or byte by byte): they read as that program meant, and an edit changes only the
+// native fields it stands for, and the ID3v1 tag the settings strip, as mutagen reads the file
+// before and after.
 
 namespace {
 
@@ -44,12 +45,15 @@ ForeignCase titleChange(const char* fixture, const char* titleField, std::vector
     return ForeignCase{fixture, "title", "Changed Title", std::move(others), id3v2Version};
 }
 
+std::string testName(const char* fixture, const char* key, const QString& suffix = {})
+{
+    return QStringLiteral("%1_%2%3").arg(QString::fromUtf8(fixture), QString::fromUtf8(key), suffix)
+        .replace('.', '_').replace('-', '_').toStdString();
+}
+
 std::string caseName(const ::testing::TestParamInfo<ForeignCase>& info)
 {
-    return QStringLiteral("%1_%2_id3v2%3")
-        .arg(QString::fromUtf8(info.param.fixture), QString::fromUtf8(info.param.key))
-        .arg(info.param.id3v2Version)
-        .replace('.', '_').replace('-', '_').toStdString();
+    return testName(info.param.fixture, info.param.key, QStringLiteral("_id3v2%1").arg(info.param.id3v2Version));
 }
 
 const NativeChange ID3v1Stripped{"(ID3v1)", nullptr};
@@ -128,5 +132,57 @@ INSTANTIATE_TEST_SUITE_P(
                       ForeignCase{"peer-names.ape", "albumArtist", "Changed Album Artist",
                                   {{"ALBUM ARTIST", "[\"Changed Album Artist\"]"}}}),
     caseName);
+
+struct ReadCase {
+    const char* fixture;
+    const char* key;
+    const char* value;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.fixture << " " << c.key;
+}
+
+class ForeignReads : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ForeignReads, ShowTheValueTheOtherProgramWrote)
+{
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath(GetParam().fixture), true);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->getter(QString::fromUtf8(GetParam().key)), QString::fromUtf8(GetParam().value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ForeignReads,
+    ::testing::Values(ReadCase{"id3-described-text.mp3", "comment", "Only a note"},
+                      ReadCase{"id3-described-text.mp3", "lyric", "Only words"},
+                      ReadCase{"id3-comm-id3v1.mp3", "comment", "Old comment"},
+                      // The undescribed frame, not the iTunNORM one.
+                      ReadCase{"foreign-id3.mp3", "comment", "Ein Kommentar"},
+                      ReadCase{"id3v22-date.mp3", "date", "2019-05-31"},
+                      ReadCase{"peer-names.ogg", "track", "3/12"}, ReadCase{"peer-names.ogg", "discNumber", "1/2"},
+                      ReadCase{"peer-names.ape", "track", "3/12"}, ReadCase{"peer-names.ape", "discNumber", "1/2"},
+                      ReadCase{"peer-names.ape", "albumArtist", "Peer Album Artist"}),
+    [](const auto& info) { return testName(info.param.fixture, info.param.key); });
+
+TEST(ForeignReads, OtherTaggersNamesReadAsFieldsAreNoCustomTags)
+{
+    for (const char* fixture : {"peer-names.ogg", "peer-names.ape"}) {
+        const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath(fixture), true);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->dicCustomTags().keys(), QStringList()) << fixture;
+    }
+}
+
+TEST(ForeignReads, APECoversKeepTheirFormat)
+{
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath("peer-names.ape"), true);
+    ASSERT_TRUE(file);
+    QStringList covers;
+    for (const ZORAudioAlbumImgItemPtr& item : file->albumImgs())
+        covers << QStringLiteral("%1 %2").arg(item->coverType()).arg(ZORAudioAlbumImgItem::mimeTypeWithFileType(item->fileType()));
+    EXPECT_EQ(covers, (QStringList{"3 image/jpeg", "4 image/png"}));
+}
 
 } // namespace
