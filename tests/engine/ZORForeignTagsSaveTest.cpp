@@ -68,7 +68,13 @@ TEST_P(ForeignTags, AnEditLeavesEveryOtherNativeFieldAsItWas)
     ASSERT_TRUE(before);
 
     const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
-    ASSERT_TRUE(file->setter(QString::fromUtf8(GetParam().key), QString::fromUtf8(GetParam().value)));
+    const QString key = QString::fromUtf8(GetParam().key);
+    // The artwork takes the picture file the value names.
+    if (key == ZORAlbumImgKey)
+        ASSERT_TRUE(file->setter(key, ZORAudioFile::AlbumImgList{ZORAudioAlbumImgItem::itemWithImgFile(
+                                          testsupport::fixturePath(QString::fromUtf8(GetParam().value)))}));
+    else
+        ASSERT_TRUE(file->setter(key, QString::fromUtf8(GetParam().value)));
     DQError error;
     ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
 
@@ -116,7 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
                       titleChange("id3-ape-id3v1.mp3", "TIT2",
                                   {ID3v1Stripped, {"(APE) TITLE", "\"Changed Title\""}, {"TALB", "\"V1 Album\""},
                                    {"TDRC", "\"2020\""}, {"TRCK", "\"3\""}}),
-                      titleChange("id3v22-date.mp3", "TIT2", {{"(version)", "[[2,4,0]]"}, {"TDRC", "\"2019-05-31\""}})),
+                      titleChange("id3v22-date.mp3", "TIT2", {{"(version)", "[[2,4,0]]"}, {"TDRC", "\"2019-05-31\""}}),
+                      // A cover edit reaches the APE tag only where it holds covers.
+                      ForeignCase{"id3-ape-text.mp3", "AlbumImg", "cover.png", {{"APIC:", "\"image/png\""}}},
+                      ForeignCase{"id3-ape-id3v1.mp3", "AlbumImg", "cover.png",
+                                  {ID3v1Stripped, {"APIC:", "\"image/png\""}, {"(APE) COVER ART (FRONT)", "cover.png"},
+                                   {"TALB", "\"V1 Album\""}, {"TDRC", "\"2020\""}, {"TRCK", "\"3\""}}}),
     caseName);
 
 // Other taggers' names of the track and disc totals and of the album artist: a changed value
