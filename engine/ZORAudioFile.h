@@ -68,6 +68,8 @@ enum ZORAudioFileErrorCode : qint64 {
     ZORAudioFileErrorUnsupportedContent = -1001,
     // TagLib could not open the file for writing or reported a failed save.
     ZORAudioFileErrorWriteFailed = -1002,
+    // The ID3v2 version the save writes has no place for frames the tag holds.
+    ZORAudioFileErrorFramesLostInVersion = -1003,
 };
 
 // The bulk text transforms of modifyTagWithType().
@@ -281,6 +283,10 @@ public:
     // language, a changed rating only touches this program's rating frame, a changed role only
     // its people in the involved-people frame.
     void saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion, const ZORMovedValues& moved = {});
+    // Whether a save of the tag as ID3v2.majorVersion would lose frames that version has no
+    // place for (TagLib leaves RVA2 and a few others out of ID3v2.3); then error names them.
+    static bool losesFramesInVersion(const TagLib::ID3v2::Tag* tag, qint64 majorVersion, const QString& path,
+                                     DQError* error);
     // The involved-people role as the tag map spells it: "DJMIXER" gives "DJ-MIX", "MIXER"
     // gives "MIX", any other role itself.
     static QString getTIPLPropertyKey(const QString& role);

@@ -144,6 +144,24 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{"ALBUM ARTIST", "[\"Changed Album Artist\"]"}}}),
     caseName);
 
+// ID3v2.3 has no place for RVA2: a save as ID3v2.3 is refused, the file left as it was.
+TEST(ForeignVersions, ASaveThatWouldDropFramesOfItsVersionIsRefused)
+{
+    for (const char* fixture : {"id3-rva2.mp3", "id3-rva2.wav"}) {
+        const mp3test::TagSettings settings(false, true, 3);
+        const FixtureCopy copy(QString::fromUtf8(fixture));
+        const QByteArray before = testsupport::readBytes(copy.path());
+        const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+        ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("Changed Title")));
+        DQError error;
+        EXPECT_FALSE(file->saveNew(copy.path(), &error));
+        EXPECT_EQ(error.code, ZORAudioFileErrorFramesLostInVersion);
+        EXPECT_TRUE(error.description.contains(QStringLiteral("its RVA2 frames"))) << error.description.toStdString();
+        EXPECT_EQ(testsupport::readBytes(copy.path()), before);
+        EXPECT_TRUE(file->isDirty());
+    }
+}
+
 struct ReadCase {
     const char* fixture;
     const char* key;
