@@ -22,6 +22,7 @@ namespace TagLib {
 class ByteVector;
 class File;
 class IOStream;
+class Tag;
 template <class T> class List;
 namespace ID3v1 {
 class Tag;
@@ -305,6 +306,10 @@ public:
     void saveID3V1Info(TagLib::ID3v1::Tag* tag, bool allValues = false);
     // The keys of the fields the tag holds a value for.
     static QSet<QString> heldID3V1Fields(TagLib::ID3v1::Tag* tag);
+    // TagLib's duplication of the basic fields (those of ID3v1) between two tags a save writes:
+    // each empty field of target takes the other tag's value. Unlike TagLib's own, it never
+    // sets a year or track of 0, which would remove a date such as "0000" or a track "0/12".
+    static void fillEmptyBasicFields(TagLib::Tag* target, const TagLib::Tag* source);
 
     // APE: fields by the tag map's APE item keys (any letter case), pictures from the cover
     // items (one per picture type, without the file name other programs put before a zero

@@ -82,9 +82,12 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
         mask |= TagLib::MPEG::File::APE;
     }
     if (!options.stripID3v1) {
-        saveID3V1Info(file.ID3v1Tag(true));
+        TagLib::ID3v1::Tag* id3v1 = file.ID3v1Tag(true);
+        saveID3V1Info(id3v1);
         mask |= TagLib::MPEG::File::ID3v1;
+        fillEmptyBasicFields(id3v2, id3v1);
+        fillEmptyBasicFields(id3v1, id3v2);
     }
     return file.save(mask, TagLib::File::StripOthers, options.id3v2Version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4,
-                     TagLib::File::Duplicate);
+                     TagLib::File::DoNotDuplicate);
 }

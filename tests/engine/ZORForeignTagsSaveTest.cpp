@@ -31,6 +31,7 @@ struct ForeignCase {
     const char* value;
     std::vector<NativeChange> changes;
     qint64 id3v2Version = 4;
+    bool keepsID3v1 = false;
 };
 
 void PrintTo(const ForeignCase& c, std::ostream* os)
@@ -39,10 +40,10 @@ void PrintTo(const ForeignCase& c, std::ostream* os)
 }
 
 ForeignCase titleChange(const char* fixture, const char* titleField, std::vector<NativeChange> others = {},
-                        qint64 id3v2Version = 4)
+                        qint64 id3v2Version = 4, bool keepsID3v1 = false)
 {
     others.insert(others.begin(), NativeChange{titleField, "\"Changed Title\""});
-    return ForeignCase{fixture, "title", "Changed Title", std::move(others), id3v2Version};
+    return ForeignCase{fixture, "title", "Changed Title", std::move(others), id3v2Version, keepsID3v1};
 }
 
 std::string testName(const char* fixture, const char* key, const QString& suffix = {})
@@ -53,7 +54,8 @@ std::string testName(const char* fixture, const char* key, const QString& suffix
 
 std::string caseName(const ::testing::TestParamInfo<ForeignCase>& info)
 {
-    return testName(info.param.fixture, info.param.key, QStringLiteral("_id3v2%1").arg(info.param.id3v2Version));
+    return testName(info.param.fixture, info.param.key,
+                    QStringLiteral("_id3v2%1%2").arg(info.param.id3v2Version).arg(info.param.keepsID3v1 ? "_keepsID3v1" : ""));
 }
 
 const NativeChange ID3v1Stripped{"(ID3v1)", nullptr};
@@ -62,7 +64,7 @@ class ForeignTags : public ::testing::TestWithParam<ForeignCase> {};
 
 TEST_P(ForeignTags, AnEditLeavesEveryOtherNativeFieldAsItWas)
 {
-    const mp3test::TagSettings settings(false, true, GetParam().id3v2Version);
+    const mp3test::TagSettings settings(false, !GetParam().keepsID3v1, GetParam().id3v2Version);
     const FixtureCopy copy(GetParam().fixture);
     std::optional<QJsonObject> before = testsupport::nativeTagFields(copy.path());
     ASSERT_TRUE(before);
@@ -111,6 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
     ID3Variants, ForeignTags,
     ::testing::Values(titleChange("id3-wxxx-undescribed.mp3", "TIT2", {ID3v1Stripped}),
                       titleChange("id3-tdrc-zero.mp3", "TIT2", {ID3v1Stripped}),
+                      // A kept ID3v1 tag takes the new title, and the two tags fill their empty
+                      // basic fields from each other, but a year of 0 leaves the date alone.
+                      titleChange("id3-tdrc-zero.mp3", "TIT2", {{"(ID3v1)", "bytes:128:"}}, 4, true),
+                      titleChange("id3-ape-id3v1.mp3", "TIT2",
+                                  {{"(ID3v1)", "bytes:128:"}, {"(APE) TITLE", "\"Changed Title\""},
+                                   {"TALB", "\"V1 Album\""}, {"TDRC", "\"2020\""}, {"TRCK", "\"3\""}},
+                                  4, true),
                       titleChange("id3-comm-id3v1.mp3", "TIT2", {ID3v1Stripped}, 3),
                       ForeignCase{"id3-comm-id3v1.mp3", "comment", "Changed comment",
                                   {ID3v1Stripped, {"COMM:ID3v1 Comment:eng", "\"Changed comment\""}}, 3},
