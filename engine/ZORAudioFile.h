@@ -268,8 +268,8 @@ public:
 
     // ID3v2 (TagLib hands ID3v2.3 frames over under their 2.4 identifiers).
     // Reads the tag: fields by the tag map's ID3v2 names (unnamed text frames under their own
-    // identifiers), the comment and lyrics, the custom text and URL tags (emptied
-    // first), the pictures, the rating with its play counter (this program's rating frame, else
+    // identifiers), the comment and lyrics, the custom text and URL tags (emptied first), the
+    // pictures, the rating with its play counter (this program's rating frame, else
     // the first), the involved people of the TIPL and TMCL frames (roles in any letter case)
     // and the tag's version. Several values of a frame read joined by one blank. A null tag
     // changes nothing.
@@ -280,9 +280,10 @@ public:
     // Only the fields whose value the user changed are written (fieldChanged()); moved.all, or
     // a file read without an ID3v2 tag, also writes every value the tag does not hold yet
     // (moved.fields: the values of those fields only), and a save into another major version
-    // moves the release time and mood to its form (TagLib converts the other frames itself). A changed comment or lyrics text keeps its frame's
-    // language, a changed rating only touches this program's rating frame, a changed role only
-    // its people in the involved-people frame.
+    // moves the release time and mood to its form (TagLib converts the other frames itself).
+    // A changed comment or lyrics text keeps its frame's language, a changed rating only
+    // touches this program's rating frame, a changed role only its people in the
+    // involved-people frame.
     void saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion, const ZORMovedValues& moved = {});
     // Whether a save of the tag as ID3v2.majorVersion would lose frames that version has no
     // place for (TagLib leaves RVA2 and a few others out of ID3v2.3); then error names them.

@@ -374,9 +374,11 @@ void ZORAudioFile::readID3TIPLFrame(const FrameList& frames)
 bool ZORAudioFile::losesFramesInVersion(const TagLib::ID3v2::Tag* tag, qint64 majorVersion, const QString& path,
                                         DQError* error)
 {
+    if (!tag || majorVersion != 3)
+        return false;
     QStringList lost;
     for (const char* id : DroppedInVersion3) {
-        if (tag && majorVersion == 3 && framesWithID(tag, id))
+        if (framesWithID(tag, id))
             lost.append(QLatin1String(id));
     }
     if (lost.isEmpty())
