@@ -298,6 +298,7 @@ void ZORAudioFile::restoreFromLocal()
     m_dicURLCustomTags.clear();
     m_albumImgs.clear();
     m_legacyText.clear();
+    m_peerNames.clear();
     m_duration = 0;
     m_audioSignature.reset();
     m_audioStamp.reset();
@@ -373,6 +374,7 @@ void ZORAudioFile::forgetReadValues()
     m_originalAlbumImgs.clear();
     m_pictureBytesRead.clear();
     m_pictureSource.reset();
+    m_peerNames.clear();
     m_tagType = 0;
 }
 

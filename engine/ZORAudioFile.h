@@ -22,6 +22,7 @@ namespace TagLib {
 class ByteVector;
 class File;
 class IOStream;
+class Tag;
 template <class T> class List;
 namespace ID3v1 {
 class Tag;
@@ -68,6 +69,8 @@ enum ZORAudioFileErrorCode : qint64 {
     ZORAudioFileErrorUnsupportedContent = -1001,
     // TagLib could not open the file for writing or reported a failed save.
     ZORAudioFileErrorWriteFailed = -1002,
+    // The ID3v2 version the save writes has no place for frames the tag holds.
+    ZORAudioFileErrorFramesLostInVersion = -1003,
 };
 
 // The bulk text transforms of modifyTagWithType().
@@ -265,8 +268,8 @@ public:
 
     // ID3v2 (TagLib hands ID3v2.3 frames over under their 2.4 identifiers).
     // Reads the tag: fields by the tag map's ID3v2 names (unnamed text frames under their own
-    // identifiers), the comment and lyrics, the custom text and URL tags (emptied
-    // first), the pictures, the rating with its play counter (this program's rating frame, else
+    // identifiers), the comment and lyrics, the custom text and URL tags (emptied first), the
+    // pictures, the rating with its play counter (this program's rating frame, else
     // the first), the involved people of the TIPL and TMCL frames (roles in any letter case)
     // and the tag's version. Several values of a frame read joined by one blank. A null tag
     // changes nothing.
@@ -277,10 +280,15 @@ public:
     // Only the fields whose value the user changed are written (fieldChanged()); moved.all, or
     // a file read without an ID3v2 tag, also writes every value the tag does not hold yet
     // (moved.fields: the values of those fields only), and a save into another major version
-    // moves the release time and mood to its form (TagLib converts the other frames itself). A changed comment or lyrics text keeps its frame's
-    // language, a changed rating only touches this program's rating frame, a changed role only
-    // its people in the involved-people frame.
+    // moves the release time and mood to its form (TagLib converts the other frames itself).
+    // A changed comment or lyrics text keeps its frame's language, a changed rating only
+    // touches this program's rating frame, a changed role only its people in the
+    // involved-people frame.
     void saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion, const ZORMovedValues& moved = {});
+    // Whether a save of the tag as ID3v2.majorVersion would lose frames that version has no
+    // place for (TagLib leaves RVA2 and a few others out of ID3v2.3); then error names them.
+    static bool losesFramesInVersion(const TagLib::ID3v2::Tag* tag, qint64 majorVersion, const QString& path,
+                                     DQError* error);
     // The involved-people role as the tag map spells it: "DJMIXER" gives "DJ-MIX", "MIXER"
     // gives "MIX", any other role itself.
     static QString getTIPLPropertyKey(const QString& role);
@@ -299,6 +307,10 @@ public:
     void saveID3V1Info(TagLib::ID3v1::Tag* tag, bool allValues = false);
     // The keys of the fields the tag holds a value for.
     static QSet<QString> heldID3V1Fields(TagLib::ID3v1::Tag* tag);
+    // TagLib's duplication of the basic fields (those of ID3v1) between two tags a save writes:
+    // each empty field of target takes the other tag's value. Unlike TagLib's own, it never
+    // sets a year or track of 0, which would remove a date such as "0000" or a track "0/12".
+    static void fillEmptyBasicFields(TagLib::Tag* target, const TagLib::Tag* source);
 
     // APE: fields by the tag map's APE item keys (any letter case), pictures from the cover
     // items (one per picture type, without the file name other programs put before a zero
@@ -527,6 +539,18 @@ protected:
     // Rewrites the cover items when the artwork changed.
     void saveAPETagAlbumImages(TagLib::APE::Tag* tag, bool allValues, bool mainTag);
 
+    // Other taggers' names (Xiph comment and APE: TRACKTOTAL, DISCTOTAL, and APE's
+    // "ALBUM ARTIST"), read after the family's own fields where those leave the field or its
+    // total empty; nativeValue gives a native field's text ("" when absent). The names read
+    // are the file's own from then on.
+    void readPeerNames(qint64 tagType, const std::function<QString(const QString&)>& nativeValue);
+    // Whether a native name (any letter case) was read as another tagger's name, so it is no
+    // custom tag.
+    bool isPeerName(const QString& name) const;
+    // The native fields, with their texts, that a value of key goes into: name itself, or the
+    // name the file used, or the number under name and the total under the file's name.
+    QList<std::pair<QString, QString>> nativeWrites(const QString& key, const QString& name, const QString& value) const;
+
     // A picture found by a reader: in the library's reads only its type, format and size and
     // where it lies in the reading order; in a read for the bytes themselves, the bytes.
     ZORAudioAlbumImgItemPtr pictureItem(const TagLib::ByteVector& data, qint64 coverType, quint64 fileType);
@@ -558,6 +582,7 @@ private:
     std::optional<ZORPictureSource::Stamp> m_audioStamp; // the file's state when m_audioSignature was read
     std::optional<ZORPictureSource::Stamp> m_stampBeforeRead;
     TagDic m_dicReadInfo;
+    TagDic m_peerNames; // field key to the other tagger's name the file uses for it
     TagDic m_dicCustomTags;
     TagDic m_dicURLCustomTags;
     std::optional<TagDic> m_dicOriginalReadInfo;

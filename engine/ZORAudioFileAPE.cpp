@@ -97,10 +97,15 @@ void ZORAudioFile::dumpAPETagInfo(TagLib::APE::Tag* tag)
         }
     }
 
+    readPeerNames(ZORTagTypeAPE, [tag](const QString& name) {
+        const TagLib::APE::Item* item = findItem(tag, name);
+        return item ? joinedText(item->values()) : QString();
+    });
+
     const TagLib::APE::ItemListMap& items = tag->itemListMap();
     for (auto it = items.begin(); it != items.end(); ++it) {
         const QString key = toQString(it->first);
-        if (key.isEmpty() || tableKeys.contains(key))
+        if (key.isEmpty() || tableKeys.contains(key) || isPeerName(key))
             continue;
         const QString text = joinedText(it->second.values());
         if (!text.isEmpty())
@@ -157,8 +162,10 @@ void ZORAudioFile::saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues, bool ma
         fieldItems.insert(toQString(nameString(it.value()).upper()));
     for (auto it = m_dicReadInfo.constBegin(); it != m_dicReadInfo.constEnd(); ++it) {
         const auto itemKey = tagMap.constFind(it.key());
-        if (itemKey != tagMap.constEnd() && it.key() != ZORAlbumImgKey && writesField(it.key(), all))
-            writeItem(nameString(itemKey.value()), it.value());
+        if (itemKey == tagMap.constEnd() || it.key() == ZORAlbumImgKey || !writesField(it.key(), all))
+            continue;
+        for (const auto& [native, value] : nativeWrites(it.key(), itemKey.value(), it.value()))
+            writeItem(nameString(native), value);
     }
     // A custom tag named like a field's item (an ID3v2 user text "comment") would overwrite it.
     for (auto it = m_dicCustomTags.constBegin(); it != m_dicCustomTags.constEnd(); ++it) {

@@ -69,6 +69,19 @@ QSet<QString> ZORAudioFile::heldID3V1Fields(TagLib::ID3v1::Tag* tag)
     return keys;
 }
 
+void ZORAudioFile::fillEmptyBasicFields(TagLib::Tag* target, const TagLib::Tag* source)
+{
+    for (const ID3v1TextField& field : TextFields) {
+        const TagLib::String value = (source->*field.get)();
+        if ((target->*field.get)().isEmpty() && !value.isEmpty())
+            (target->*field.set)(value);
+    }
+    if (target->year() == 0 && source->year() != 0)
+        target->setYear(source->year());
+    if (target->track() == 0 && source->track() != 0)
+        target->setTrack(source->track());
+}
+
 void ZORAudioFile::saveID3V1Info(TagLib::ID3v1::Tag* tag, bool allValues)
 {
     if (!tag)

@@ -5,6 +5,8 @@
 
 #include "platform/core/UserDefaults.h"
 
+#include <QFileInfo>
+
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
 #include <taglib/id3v2framefactory.h>
@@ -40,6 +42,9 @@ struct StandIn {
     const char* description;
 };
 constexpr std::array<StandIn, 2> StandIns = {{{"TDRL", "RELEASETIME"}, {"TMOO", "MOOD"}}};
+
+// The other frames TagLib leaves out of an ID3v2.3 tag.
+constexpr std::array<const char*, 8> DroppedInVersion3 = {"ASPI", "EQU2", "RVA2", "SEEK", "SIGN", "TDTG", "TPRO", "TSST"};
 
 const StandIn* standInForFrame(const QString& frameID)
 {
@@ -365,6 +370,25 @@ void ZORAudioFile::readID3TIPLFrame(const FrameList& frames)
 
 // ---------------------------------------------------------------------------------------
 // Writing
+
+bool ZORAudioFile::losesFramesInVersion(const TagLib::ID3v2::Tag* tag, qint64 majorVersion, const QString& path,
+                                        DQError* error)
+{
+    if (!tag || majorVersion != 3)
+        return false;
+    QStringList lost;
+    for (const char* id : DroppedInVersion3) {
+        if (framesWithID(tag, id))
+            lost.append(QLatin1String(id));
+    }
+    if (lost.isEmpty())
+        return false;
+    DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorFramesLostInVersion,
+               QStringLiteral("“%1” was not saved: ID3v2.3 has no place for its %2 frames, so a save as ID3v2.3 would "
+                              "lose them. Save it as ID3v2.4 to keep them.")
+                   .arg(QFileInfo(path).fileName(), lost.join(QStringLiteral(", "))));
+    return true;
+}
 
 void ZORAudioFile::saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion, const ZORMovedValues& moved)
 {

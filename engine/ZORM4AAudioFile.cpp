@@ -316,8 +316,15 @@ void ZORM4AAudioFile::saveiTunesSpecificTags(TagLib::MP4::Tag* tag, const ZORTag
     const QStringList& creditKeys = ZORMP4MovieInfo::keys();
     if (std::none_of(creditKeys.cbegin(), creditKeys.cend(), [this](const QString& key) { return fieldChanged(key); }))
         return;
+    const TagLib::String name = toTagLib(tagMap.value(MovieInfoKey));
+    // Without credits the file keeps no list, not an empty one.
+    if (std::all_of(creditKeys.cbegin(), creditKeys.cend(), [this](const QString& key) { return getter(key).isEmpty(); })) {
+        if (tag->contains(name))
+            tag->removeItem(name);
+        return;
+    }
     const ZORMP4MovieInfoPtr info = ZORMP4MovieInfo::movieInfoFromM4AAudio(this);
     const QString xml = info ? info->outputXml() : QString();
     if (!xml.isEmpty())
-        tag->setItem(toTagLib(tagMap.value(MovieInfoKey)), TagLib::StringList(toTagLib(xml)));
+        tag->setItem(name, TagLib::StringList(toTagLib(xml)));
 }

@@ -36,7 +36,7 @@ bool ZORMpegAudioFile::saveNew(const QString& path, DQError* error)
     if (!ZORAudioFile::saveNew(path, error) && !toStrip)
         return false;
     const auto write = [&](TagLib::IOStream* stream, DQError* writeError) {
-        return writeTags(stream, options, writeError);
+        return writeTags(stream, path, options, writeError);
     };
     if (!saveThroughWorkingCopy(path, &TagLib::MPEG::File::isSupported, write, error, toStrip))
         return false;
@@ -50,7 +50,8 @@ bool ZORMpegAudioFile::saveNew(const QString& path, DQError* error)
     return true;
 }
 
-bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const WriteOptions& options, DQError* error)
+bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, const WriteOptions& options,
+                                 DQError* error)
 {
     TagLib::MPEG::File file(stream, TagLib::ID3v2::FrameFactory::instance(), false);
     if (!file.isValid() || file.readOnly())
@@ -58,6 +59,8 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const WriteOptions& o
     TagLib::ID3v2::Tag* id3v2 = file.ID3v2Tag(true);
     if (!id3v2)
         return reportNoID3v2Tag(error);
+    if (losesFramesInVersion(id3v2, options.id3v2Version, path, error))
+        return false;
     // Values only a stripped family held move into the ID3v2 tag: all of a stripped APE tag's,
     // and of a stripped ID3v1 tag those a kept APE tag does not hold.
     ZORMovedValues moved;
@@ -79,9 +82,12 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const WriteOptions& o
         mask |= TagLib::MPEG::File::APE;
     }
     if (!options.stripID3v1) {
-        saveID3V1Info(file.ID3v1Tag(true));
+        TagLib::ID3v1::Tag* id3v1 = file.ID3v1Tag(true);
+        saveID3V1Info(id3v1);
         mask |= TagLib::MPEG::File::ID3v1;
+        fillEmptyBasicFields(id3v2, id3v1);
+        fillEmptyBasicFields(id3v1, id3v2);
     }
     return file.save(mask, TagLib::File::StripOthers, options.id3v2Version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4,
-                     TagLib::File::Duplicate);
+                     TagLib::File::DoNotDuplicate);
 }

@@ -21,6 +21,7 @@ private:
         bool stripID3v1;
         qint64 id3v2Version;
     };
-    // Writes the tags into the working copy of the file; false when TagLib cannot open or save it.
-    bool writeTags(TagLib::IOStream* stream, const WriteOptions& options, DQError* error);
+    // Writes the tags into the working copy of the file at path; false when TagLib cannot open
+    // or save it, or the ID3v2 version would lose frames.
+    bool writeTags(TagLib::IOStream* stream, const QString& path, const WriteOptions& options, DQError* error);
 };

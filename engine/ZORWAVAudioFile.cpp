@@ -59,11 +59,13 @@ bool ZORWAVAudioFile::saveNew(const QString& path, DQError* error)
     if (!ZORAudioFile::saveNew(path, error))
         return false;
     const qint64 version = ZORMp3TagSettings::sharedSettings().ID3VersionNum();
-    const auto write = [this, version](TagLib::IOStream* stream, DQError* writeError) {
+    const auto write = [this, version, &path](TagLib::IOStream* stream, DQError* writeError) {
         TagLib::RIFF::WAV::File file(stream, false);
         TagLib::ID3v2::Tag* tag = file.isValid() ? file.ID3v2Tag() : nullptr;
         if (!tag)
             return reportNoID3v2Tag(writeError);
+        if (losesFramesInVersion(tag, version, path, writeError))
+            return false;
         saveID3V2Info(tag, version == 3 ? 3 : 4);
         if (version == 3 || version == 4)
             return file.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripOthers,

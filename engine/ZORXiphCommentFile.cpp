@@ -67,10 +67,14 @@ void ZORXiphCommentFile::dumpXiphComments(TagLib::Ogg::XiphComment* comment)
         dicReadInfo().insert(field.key, value);
         setLegacyText(field.key, false);
     }
+    readPeerNames(ZORTagTypeXiphComment, [&fields](const QString& name) {
+        const auto found = fields.find(nameString(name));
+        return found == fields.end() ? QString() : joinedText(found->second);
+    });
 
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         const QString name = toQString(it->first);
-        if (name.isEmpty() || ZORNativeNames::nativeSet<ZORTagTypeXiphComment>().contains(name)
+        if (name.isEmpty() || ZORNativeNames::nativeSet<ZORTagTypeXiphComment>().contains(name) || isPeerName(name)
             || (performerRead && it->first == PerformerField))
             continue;
         const QString value = joinedText(it->second);
@@ -95,12 +99,13 @@ void ZORXiphCommentFile::saveXiphComments(TagLib::Ogg::XiphComment* comment, boo
         }
         if (!writesField(it->first, allValues))
             continue;
-        const TagLib::String name = nameString(it->second);
-        const QString value = dicReadInfo().value(it->first);
-        if (value.isEmpty())
-            comment->removeFields(name);
-        else
-            comment->addField(name, toTagLib(value), true);
+        for (const auto& [native, value] : nativeWrites(it->first, it->second, dicReadInfo().value(it->first))) {
+            const TagLib::String name = nameString(native);
+            if (value.isEmpty())
+                comment->removeFields(name);
+            else
+                comment->addField(name, toTagLib(value), true);
+        }
     }
 
     const QStringList unwritable = unwritableCustomTagNames();

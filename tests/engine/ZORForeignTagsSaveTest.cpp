@@ -11,8 +11,9 @@
 #include <vector>
 
 // Files tagged by another program (the committed foreign-*, id3-* and peer-names fixtures, made
-// with mutagen or byte by byte): an edit changes only the native fields it stands for, and the
-// ID3v1 tag the settings strip, as mutagen reads the file before and after.
+// with mutagen or byte by byte): they read as that program meant, and an edit changes only the
+// native fields it stands for, and the ID3v1 tag the settings strip, as mutagen reads the file
+// before and after.
 
 namespace {
 
@@ -30,6 +31,7 @@ struct ForeignCase {
     const char* value;
     std::vector<NativeChange> changes;
     qint64 id3v2Version = 4;
+    bool keepsID3v1 = false;
 };
 
 void PrintTo(const ForeignCase& c, std::ostream* os)
@@ -38,18 +40,22 @@ void PrintTo(const ForeignCase& c, std::ostream* os)
 }
 
 ForeignCase titleChange(const char* fixture, const char* titleField, std::vector<NativeChange> others = {},
-                        qint64 id3v2Version = 4)
+                        qint64 id3v2Version = 4, bool keepsID3v1 = false)
 {
     others.insert(others.begin(), NativeChange{titleField, "\"Changed Title\""});
-    return ForeignCase{fixture, "title", "Changed Title", std::move(others), id3v2Version};
+    return ForeignCase{fixture, "title", "Changed Title", std::move(others), id3v2Version, keepsID3v1};
+}
+
+std::string testName(const char* fixture, const char* key, const QString& suffix = {})
+{
+    return QStringLiteral("%1_%2%3").arg(QString::fromUtf8(fixture), QString::fromUtf8(key), suffix)
+        .replace('.', '_').replace('-', '_').toStdString();
 }
 
 std::string caseName(const ::testing::TestParamInfo<ForeignCase>& info)
 {
-    return QStringLiteral("%1_%2_id3v2%3")
-        .arg(QString::fromUtf8(info.param.fixture), QString::fromUtf8(info.param.key))
-        .arg(info.param.id3v2Version)
-        .replace('.', '_').replace('-', '_').toStdString();
+    return testName(info.param.fixture, info.param.key,
+                    QStringLiteral("_id3v2%1%2").arg(info.param.id3v2Version).arg(info.param.keepsID3v1 ? "_keepsID3v1" : ""));
 }
 
 const NativeChange ID3v1Stripped{"(ID3v1)", nullptr};
@@ -58,13 +64,19 @@ class ForeignTags : public ::testing::TestWithParam<ForeignCase> {};
 
 TEST_P(ForeignTags, AnEditLeavesEveryOtherNativeFieldAsItWas)
 {
-    const mp3test::TagSettings settings(false, true, GetParam().id3v2Version);
+    const mp3test::TagSettings settings(false, !GetParam().keepsID3v1, GetParam().id3v2Version);
     const FixtureCopy copy(GetParam().fixture);
     std::optional<QJsonObject> before = testsupport::nativeTagFields(copy.path());
     ASSERT_TRUE(before);
 
     const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
-    ASSERT_TRUE(file->setter(QString::fromUtf8(GetParam().key), QString::fromUtf8(GetParam().value)));
+    const QString key = QString::fromUtf8(GetParam().key);
+    // The artwork takes the picture file the value names.
+    if (key == ZORAlbumImgKey)
+        ASSERT_TRUE(file->setter(key, ZORAudioFile::AlbumImgList{ZORAudioAlbumImgItem::itemWithImgFile(
+                                          testsupport::fixturePath(QString::fromUtf8(GetParam().value)))}));
+    else
+        ASSERT_TRUE(file->setter(key, QString::fromUtf8(GetParam().value)));
     DQError error;
     ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
 
@@ -89,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(titleChange("foreign-id3.mp3", "TIT2"), titleChange("foreign-id3.wav", "TIT2"),
                       titleChange("foreign-id3.aiff", "TIT2"), titleChange("foreign-id3.tta", "TIT2"),
                       titleChange("foreign.m4a", "\xC2\xA9nam"), titleChange("foreign.3g2", "\xC2\xA9nam"),
+                      titleChange("3g2-aac.3g2", "\xC2\xA9nam"), titleChange("mp4-video.m4v", "\xC2\xA9nam"),
                       titleChange("foreign.flac", "TITLE"), titleChange("foreign.ogg", "TITLE"),
                       titleChange("foreign.ape", "TITLE"), titleChange("foreign.mpc", "TITLE"),
                       titleChange("foreign.wma", "Title")),
@@ -100,6 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
     ID3Variants, ForeignTags,
     ::testing::Values(titleChange("id3-wxxx-undescribed.mp3", "TIT2", {ID3v1Stripped}),
                       titleChange("id3-tdrc-zero.mp3", "TIT2", {ID3v1Stripped}),
+                      // A kept ID3v1 tag takes the new title, and the two tags fill their empty
+                      // basic fields from each other, but a year of 0 leaves the date alone.
+                      titleChange("id3-tdrc-zero.mp3", "TIT2", {{"(ID3v1)", "bytes:128:"}}, 4, true),
+                      titleChange("id3-ape-id3v1.mp3", "TIT2",
+                                  {{"(ID3v1)", "bytes:128:"}, {"(APE) TITLE", "\"Changed Title\""},
+                                   {"TALB", "\"V1 Album\""}, {"TDRC", "\"2020\""}, {"TRCK", "\"3\""}},
+                                  4, true),
                       titleChange("id3-comm-id3v1.mp3", "TIT2", {ID3v1Stripped}, 3),
                       ForeignCase{"id3-comm-id3v1.mp3", "comment", "Changed comment",
                                   {ID3v1Stripped, {"COMM:ID3v1 Comment:eng", "\"Changed comment\""}}, 3},
@@ -112,7 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
                       titleChange("id3-ape-id3v1.mp3", "TIT2",
                                   {ID3v1Stripped, {"(APE) TITLE", "\"Changed Title\""}, {"TALB", "\"V1 Album\""},
                                    {"TDRC", "\"2020\""}, {"TRCK", "\"3\""}}),
-                      titleChange("id3v22-date.mp3", "TIT2", {{"(version)", "[[2,4,0]]"}, {"TDRC", "\"2019-05-31\""}})),
+                      titleChange("id3v22-date.mp3", "TIT2", {{"(version)", "[[2,4,0]]"}, {"TDRC", "\"2019-05-31\""}}),
+                      // A cover edit reaches the APE tag only where it holds covers.
+                      ForeignCase{"id3-ape-text.mp3", "AlbumImg", "cover.png", {{"APIC:", "\"image/png\""}}},
+                      ForeignCase{"id3-ape-id3v1.mp3", "AlbumImg", "cover.png",
+                                  {ID3v1Stripped, {"APIC:", "\"image/png\""}, {"(APE) COVER ART (FRONT)", "cover.png"},
+                                   {"TALB", "\"V1 Album\""}, {"TDRC", "\"2020\""}, {"TRCK", "\"3\""}}}),
     caseName);
 
 // Other taggers' names of the track and disc totals and of the album artist: a changed value
@@ -128,5 +153,75 @@ INSTANTIATE_TEST_SUITE_P(
                       ForeignCase{"peer-names.ape", "albumArtist", "Changed Album Artist",
                                   {{"ALBUM ARTIST", "[\"Changed Album Artist\"]"}}}),
     caseName);
+
+// ID3v2.3 has no place for RVA2: a save as ID3v2.3 is refused, the file left as it was.
+TEST(ForeignVersions, ASaveThatWouldDropFramesOfItsVersionIsRefused)
+{
+    for (const char* fixture : {"id3-rva2.mp3", "id3-rva2.wav"}) {
+        const mp3test::TagSettings settings(false, true, 3);
+        const FixtureCopy copy(QString::fromUtf8(fixture));
+        const QByteArray before = testsupport::readBytes(copy.path());
+        const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+        ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("Changed Title")));
+        DQError error;
+        EXPECT_FALSE(file->saveNew(copy.path(), &error));
+        EXPECT_EQ(error.code, ZORAudioFileErrorFramesLostInVersion);
+        EXPECT_TRUE(error.description.contains(QStringLiteral("its RVA2 frames"))) << error.description.toStdString();
+        EXPECT_EQ(testsupport::readBytes(copy.path()), before);
+        EXPECT_TRUE(file->isDirty());
+    }
+}
+
+struct ReadCase {
+    const char* fixture;
+    const char* key;
+    const char* value;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.fixture << " " << c.key;
+}
+
+class ForeignReads : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ForeignReads, ShowTheValueTheOtherProgramWrote)
+{
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath(GetParam().fixture), true);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->getter(QString::fromUtf8(GetParam().key)), QString::fromUtf8(GetParam().value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ForeignReads,
+    ::testing::Values(ReadCase{"id3-described-text.mp3", "comment", "Only a note"},
+                      ReadCase{"id3-described-text.mp3", "lyric", "Only words"},
+                      ReadCase{"id3-comm-id3v1.mp3", "comment", "Old comment"},
+                      // The undescribed frame, not the iTunNORM one.
+                      ReadCase{"foreign-id3.mp3", "comment", "Ein Kommentar"},
+                      ReadCase{"id3v22-date.mp3", "date", "2019-05-31"},
+                      ReadCase{"peer-names.ogg", "track", "3/12"}, ReadCase{"peer-names.ogg", "discNumber", "1/2"},
+                      ReadCase{"peer-names.ape", "track", "3/12"}, ReadCase{"peer-names.ape", "discNumber", "1/2"},
+                      ReadCase{"peer-names.ape", "albumArtist", "Peer Album Artist"}),
+    [](const auto& info) { return testName(info.param.fixture, info.param.key); });
+
+TEST(ForeignReads, OtherTaggersNamesReadAsFieldsAreNoCustomTags)
+{
+    for (const char* fixture : {"peer-names.ogg", "peer-names.ape"}) {
+        const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath(fixture), true);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->dicCustomTags().keys(), QStringList()) << fixture;
+    }
+}
+
+TEST(ForeignReads, APECoversKeepTheirFormat)
+{
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath("peer-names.ape"), true);
+    ASSERT_TRUE(file);
+    QStringList covers;
+    for (const ZORAudioAlbumImgItemPtr& item : file->albumImgs())
+        covers << QStringLiteral("%1 %2").arg(item->coverType()).arg(ZORAudioAlbumImgItem::mimeTypeWithFileType(item->fileType()));
+    EXPECT_EQ(covers, (QStringList{"3 image/jpeg", "4 image/png"}));
+}
 
 } // namespace

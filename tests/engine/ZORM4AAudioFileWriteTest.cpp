@@ -214,7 +214,6 @@ TEST(M4AWriteTest, ASaveChangesOnlyTheItemsThatChanged)
     Mp4Atoms::Items after = dumped(copy.path());
     EXPECT_EQ(after.take(QStringLiteral("©alb")), DataList{Mp4Atoms::text(QStringLiteral("Other"))});
     before.remove(QStringLiteral("©alb"));
-    after.remove(Credits);
     EXPECT_EQ(after, before);
 }
 
@@ -297,7 +296,7 @@ TEST(M4AWriteTest, ClearingTheArtworkRemovesTheCovers)
     EXPECT_TRUE(openM4A(copy.path())->albumImgs().isEmpty());
 }
 
-TEST(M4AWriteTest, TheSixCreditsRoundTripAndAFileWithoutCreditsGetsNone)
+TEST(M4AWriteTest, TheSixCreditsRoundTripAndAFileWithoutCreditsGetsNoList)
 {
     FixtureCopy copy(QStringLiteral("mp4-video.m4v"));
     const auto plain = openM4A(copy.path());
@@ -323,6 +322,12 @@ TEST(M4AWriteTest, TheSixCreditsRoundTripAndAFileWithoutCreditsGetsNone)
     const auto reread = openM4A(copy.path());
     for (auto it = credits.begin(); it != credits.end(); ++it)
         EXPECT_EQ(reread->getter(it.key()), it.value()) << it.key().toStdString();
+
+    // Clearing every credit takes the list away rather than leaving an empty one.
+    for (auto it = credits.begin(); it != credits.end(); ++it)
+        reread->setter(it.key(), QString());
+    saveChecked(*reread);
+    EXPECT_FALSE(dumped(copy.path()).contains(Credits));
 }
 
 // A custom tag and the item it lands in.
