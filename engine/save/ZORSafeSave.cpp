@@ -491,6 +491,7 @@ private:
     struct stat m_status {};
     std::optional<FileHandle> m_original;
     std::optional<ZORAudioDataLayout> m_layout;
+    QString m_layoutDamage; // why no layout was found
     std::unique_ptr<ZORRecordingStream> m_stream;
     QList<Range> m_movedAudio; // where each audio range is in the new file
     InPlaceRanges m_ranges;
@@ -575,13 +576,16 @@ bool SaveJob::record(ZORRecordingStream& stream)
 
 // The container's structure must hold together before TagLib is let at it: TagLib trusts
 // the sizes it reads, and a tag atom claiming more than the file has makes it allocate that.
+// A file that bears no container's mark is the write step's to refuse first, as not what
+// its name says.
 bool SaveJob::findLayout()
 {
-    QString why;
     const std::optional<ZORAudioDataLayout> earlier = layoutMemory().recall(m_status);
-    m_layout = ZORAudioDataLayout::of(m_original->fd(), m_status.st_size, &why, earlier ? &*earlier : nullptr);
+    bool unknown = false;
+    m_layout = ZORAudioDataLayout::of(m_original->fd(), m_status.st_size, &m_layoutDamage, earlier ? &*earlier : nullptr,
+                                      &unknown);
     if (!m_layout)
-        return fail(ZORSafeSave::AudioDataNotFound, QStringLiteral("its audio data cannot be found (%1)").arg(why));
+        return unknown || fail(ZORSafeSave::AudioDataNotFound, QStringLiteral("its audio data cannot be found (%1)").arg(m_layoutDamage));
     layoutMemory().keep(m_status, *m_layout);
     return true;
 }
@@ -590,7 +594,7 @@ bool SaveJob::findLayout()
 // comment as it was: TagLib reads a damaged page as best it can and writes on what it read.
 bool SaveJob::headersHold() const
 {
-    if (m_layout->container != QLatin1String("Ogg") || m_stream->isUnchanged())
+    if (!m_layout || m_layout->container != QLatin1String("Ogg") || m_stream->isUnchanged())
         return true;
     QString why;
     const int original = m_original->fd();
@@ -613,6 +617,8 @@ bool SaveJob::headersHold() const
 // it may only move as a whole), and the new file may not outgrow what its tags can take.
 bool SaveJob::prove()
 {
+    if (!m_layout)
+        return fail(ZORSafeSave::AudioDataNotFound, QStringLiteral("its audio data cannot be found (%1)").arg(m_layoutDamage));
     for (const Range& range : std::as_const(m_layout->audio)) {
         const std::optional<qint64> moved = m_stream->locate(range.start, range.end);
         if (!moved)
