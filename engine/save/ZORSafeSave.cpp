@@ -46,8 +46,6 @@ constexpr int BitrateToleranceKbps = 1;
 constexpr qsizetype FileNameMax = 255;
 constexpr qint64 BufferSize = 1 << 20;
 const QString WorkingMark = QStringLiteral(".orrelby-save-");
-// How long a save waits for another process's save of the same file.
-constexpr std::chrono::milliseconds LockWait = std::chrono::seconds(10);
 
 std::function<bool(ZORSafeSave::Stage, int)>& stageHook()
 {
@@ -513,20 +511,24 @@ bool SaveJob::open()
         return fail(EINVAL, QStringLiteral("it is not a regular file"));
     // The save holds the file's lock from the read it starts from to its last sync. A save
     // that held it may have replaced the file meanwhile: the lock is then taken on the new one.
-    for (struct stat named = m_status;;) {
+    const Clock::time_point deadline = Clock::now() + m_checks.timeLimit;
+    for (;;) {
         m_original.emplace(::open(path.constData(), O_RDWR | O_CLOEXEC));
         if (!m_original->isOpen())
             return failWithErrno(QStringLiteral("while opening it for writing"));
-        if (const int locked = ZORFileIO::lockForSave(m_original->fd(), LockWait)) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (const int locked = ZORFileIO::lockForSave(m_original->fd(), std::max(wait, std::chrono::milliseconds(0)))) {
             if (locked == EWOULDBLOCK)
-                return fail(ZORSafeSave::FileBusy, QStringLiteral("another save of it did not finish within %1 seconds")
-                                                       .arg(std::chrono::duration_cast<std::chrono::seconds>(LockWait).count()));
+                return fail(ZORSafeSave::FileBusy,
+                            QStringLiteral("another save of it, by this or another program, did not finish within %1 seconds")
+                                .arg(std::chrono::duration<double>(m_checks.timeLimit).count()));
             // Where the file system keeps no locks, the stamp still guards the file.
             if (locked != ENOLCK && locked != EOPNOTSUPP && locked != EINVAL) {
                 errno = locked;
                 return failWithErrno(QStringLiteral("while locking it"));
             }
         }
+        struct stat named {};
         if (::fstat(m_original->fd(), &m_status) != 0 || ::stat(path.constData(), &named) != 0)
             return failWithErrno(QStringLiteral("while looking it up"));
         if (named.st_dev == m_status.st_dev && named.st_ino == m_status.st_ino)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -679,6 +681,33 @@ TEST_P(SafeSaveGrowingFile, IsRefusedAndKeepsWhatWasAppended)
 INSTANTIATE_TEST_SUITE_P(Saves, SafeSaveGrowingFile,
                          ::testing::Values(Growth{"mp3-id3v24.mp3", ZORSafeSave::Stage::WorkingCopySynced},
                                            Growth{"wav-id3.wav", ZORSafeSave::Stage::JournalSynced}));
+
+TEST(SafeSaveAcrossProcesses, ASaveWaitsForTheOneHoldingTheFileThenRefuses)
+{
+    const Target target("flac.flac");
+    // Another process's save holds the lock; a description of its own excludes this one alike.
+    const int other = ::open(QFile::encodeName(target.path()).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0);
+
+    QElapsedTimer timer;
+    timer.start();
+    DQError error;
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Waited"), &error,
+                                   {ZORSafeSave::readSignature, {}, 0, std::chrono::milliseconds(300)}));
+    EXPECT_GE(timer.elapsed(), 250) << "refused without waiting";
+    EXPECT_EQ(error.code, ZORSafeSave::FileBusy);
+    EXPECT_TRUE(error.description.contains("another save of it")) << error.description.toStdString();
+    target.expectUntouched();
+
+    ::close(other);
+    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Waited"), &error))
+        << error.description.toStdString();
+    EXPECT_EQ(titleOf(target.path()), "Waited");
+}
 
 // An M4A atom claiming gigabytes the file does not have (a file that plays): TagLib would
 // allocate what it claims. Timed and measured in a process of its own.
