@@ -90,6 +90,7 @@ public:
     ~ScopedStateHome() { qputenv("XDG_STATE_HOME", m_saved); }
     ScopedStateHome(const ScopedStateHome&) = delete;
     ScopedStateHome& operator=(const ScopedStateHome&) = delete;
+    QString path() const { return m_dir.path(); }
 
 private:
     QTemporaryDir m_dir;
@@ -587,17 +588,30 @@ TEST(SafeSaveRecovery, AJournalLeftByAKilledSaveIsRolledBackAtTheNextStart)
 TEST(SafeSaveRecovery, WithoutItsJournalFolderASaveKeepsTheJournalBesideTheFile)
 {
     // The journals' folder cannot be made where a file stands.
-    const QTemporaryDir state;
+    const ScopedStateHome state;
     ASSERT_TRUE(writeBytes(state.path() + "/Orrelby", "a file"));
-    const QByteArray saved = qgetenv("XDG_STATE_HOME");
-    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
 
     Target target("wav-id3.wav");
     killHalfWay(target);
     EXPECT_EQ(leftovers(target.folder(), {target.name()}), QStringList{"." + target.name() + ".orrelby-journal"});
-    ZORSafeSave::recoverLeftovers();
-    qputenv("XDG_STATE_HOME", saved);
+    EXPECT_EQ(ZORSafeSave::recoverLeftovers(), QStringList());
     target.expectUntouched();
+}
+
+TEST(SafeSaveRecovery, AJournalBesideTheFileNeverTakesTheNameOfAUsersFile)
+{
+    const ScopedStateHome state;
+    ASSERT_TRUE(writeBytes(state.path() + "/Orrelby", "a file"));
+    Target target("wav-id3.wav");
+    const QString users = target.folder() + "/." + target.name() + ".orrelby-journal";
+    ASSERT_TRUE(writeBytes(users, "the user's own"));
+
+    DQError error;
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Blocked", 30000), &error, LargeTags));
+    EXPECT_EQ(error.code, EEXIST) << error.description.toStdString();
+    EXPECT_EQ(readBytes(users), "the user's own");
+    EXPECT_EQ(readBytes(target.path()), target.before);
+    EXPECT_EQ(leftovers(target.folder(), {target.name(), QFileInfo(users).fileName()}), QStringList());
 }
 
 // Another program edits the tag in place after the save was killed, before or after it
