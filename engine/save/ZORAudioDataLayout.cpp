@@ -465,7 +465,7 @@ Layout trueAudioLayout(const ByteSource& source, qint64 start, QString* why)
     return layout("TrueAudio", {{start, end}});
 }
 
-Layout containerLayout(const ByteSource& source, QString* why, const ZORAudioDataLayout* earlier)
+Layout containerLayout(const ByteSource& source, QString* why, const ZORAudioDataLayout* earlier, bool* unknown)
 {
     const qint64 size = source.size();
     if (source.has(0, "RIFF") && source.has(8, "WAVE"))
@@ -489,16 +489,21 @@ Layout containerLayout(const ByteSource& source, QString* why, const ZORAudioDat
         return toTrailingTags(source, "Musepack", start, why);
     if (source.has(start, "TTA1"))
         return trueAudioLayout(source, start, why);
-    return mpegLayout(source, start, why, earlier);
+    Layout found = mpegLayout(source, start, why, earlier);
+    *unknown = !found;
+    return found;
 }
 
 } // namespace
 
 std::optional<ZORAudioDataLayout> ZORAudioDataLayout::of(int fd, qint64 size, QString* why,
-                                                         const ZORAudioDataLayout* earlier)
+                                                         const ZORAudioDataLayout* earlier, bool* unknown)
 {
     const ByteSource source(fd, size);
-    Layout found = containerLayout(source, why, earlier);
+    bool foundNone = false;
+    Layout found = containerLayout(source, why, earlier, &foundNone);
+    if (unknown)
+        *unknown = foundNone;
     // However a damaged header sums up, each run of audio must lie in the file, or nothing
     // would be held against it.
     const bool inFile = !found || std::all_of(found->audio.begin(), found->audio.end(), [size](const Range& range) {

@@ -27,6 +27,8 @@ public:
     // its container is not known or its structure does not hold together (or cannot be read).
     // Given the layout the same file had before, an MPEG stream that still starts where it did
     // and still holds the frames met then is not walked again.
+    // Where nothing is found, unknown says whether the file bears no mark of any container
+    // (no MPEG frames either), rather than one whose structure is damaged.
     static std::optional<ZORAudioDataLayout> of(int fd, qint64 size, QString* why,
-                                                const ZORAudioDataLayout* earlier = nullptr);
+                                                const ZORAudioDataLayout* earlier = nullptr, bool* unknown = nullptr);
 };

@@ -46,8 +46,6 @@ constexpr int BitrateToleranceKbps = 1;
 constexpr qsizetype FileNameMax = 255;
 constexpr qint64 BufferSize = 1 << 20;
 const QString WorkingMark = QStringLiteral(".orrelby-save-");
-// How long a save waits for another process's save of the same file.
-constexpr std::chrono::milliseconds LockWait = std::chrono::seconds(10);
 
 std::function<bool(ZORSafeSave::Stage, int)>& stageHook()
 {
@@ -491,6 +489,7 @@ private:
     struct stat m_status {};
     std::optional<FileHandle> m_original;
     std::optional<ZORAudioDataLayout> m_layout;
+    QString m_layoutDamage; // why no layout was found
     std::unique_ptr<ZORRecordingStream> m_stream;
     QList<Range> m_movedAudio; // where each audio range is in the new file
     InPlaceRanges m_ranges;
@@ -512,20 +511,24 @@ bool SaveJob::open()
         return fail(EINVAL, QStringLiteral("it is not a regular file"));
     // The save holds the file's lock from the read it starts from to its last sync. A save
     // that held it may have replaced the file meanwhile: the lock is then taken on the new one.
-    for (struct stat named = m_status;;) {
+    const Clock::time_point deadline = Clock::now() + m_checks.timeLimit;
+    for (;;) {
         m_original.emplace(::open(path.constData(), O_RDWR | O_CLOEXEC));
         if (!m_original->isOpen())
             return failWithErrno(QStringLiteral("while opening it for writing"));
-        if (const int locked = ZORFileIO::lockForSave(m_original->fd(), LockWait)) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (const int locked = ZORFileIO::lockForSave(m_original->fd(), std::max(wait, std::chrono::milliseconds(0)))) {
             if (locked == EWOULDBLOCK)
-                return fail(ZORSafeSave::FileBusy, QStringLiteral("another save of it did not finish within %1 seconds")
-                                                       .arg(std::chrono::duration_cast<std::chrono::seconds>(LockWait).count()));
+                return fail(ZORSafeSave::FileBusy,
+                            QStringLiteral("another save of it, by this or another program, did not finish within %1 seconds")
+                                .arg(std::chrono::duration<double>(m_checks.timeLimit).count()));
             // Where the file system keeps no locks, the stamp still guards the file.
             if (locked != ENOLCK && locked != EOPNOTSUPP && locked != EINVAL) {
                 errno = locked;
                 return failWithErrno(QStringLiteral("while locking it"));
             }
         }
+        struct stat named {};
         if (::fstat(m_original->fd(), &m_status) != 0 || ::stat(path.constData(), &named) != 0)
             return failWithErrno(QStringLiteral("while looking it up"));
         if (named.st_dev == m_status.st_dev && named.st_ino == m_status.st_ino)
@@ -575,13 +578,16 @@ bool SaveJob::record(ZORRecordingStream& stream)
 
 // The container's structure must hold together before TagLib is let at it: TagLib trusts
 // the sizes it reads, and a tag atom claiming more than the file has makes it allocate that.
+// A file that bears no container's mark is the write step's to refuse first, as not what
+// its name says.
 bool SaveJob::findLayout()
 {
-    QString why;
     const std::optional<ZORAudioDataLayout> earlier = layoutMemory().recall(m_status);
-    m_layout = ZORAudioDataLayout::of(m_original->fd(), m_status.st_size, &why, earlier ? &*earlier : nullptr);
+    bool unknown = false;
+    m_layout = ZORAudioDataLayout::of(m_original->fd(), m_status.st_size, &m_layoutDamage, earlier ? &*earlier : nullptr,
+                                      &unknown);
     if (!m_layout)
-        return fail(ZORSafeSave::AudioDataNotFound, QStringLiteral("its audio data cannot be found (%1)").arg(why));
+        return unknown || fail(ZORSafeSave::AudioDataNotFound, QStringLiteral("its audio data cannot be found (%1)").arg(m_layoutDamage));
     layoutMemory().keep(m_status, *m_layout);
     return true;
 }
@@ -590,7 +596,7 @@ bool SaveJob::findLayout()
 // comment as it was: TagLib reads a damaged page as best it can and writes on what it read.
 bool SaveJob::headersHold() const
 {
-    if (m_layout->container != QLatin1String("Ogg") || m_stream->isUnchanged())
+    if (!m_layout || m_layout->container != QLatin1String("Ogg") || m_stream->isUnchanged())
         return true;
     QString why;
     const int original = m_original->fd();
@@ -613,6 +619,8 @@ bool SaveJob::headersHold() const
 // it may only move as a whole), and the new file may not outgrow what its tags can take.
 bool SaveJob::prove()
 {
+    if (!m_layout)
+        return fail(ZORSafeSave::AudioDataNotFound, QStringLiteral("its audio data cannot be found (%1)").arg(m_layoutDamage));
     for (const Range& range : std::as_const(m_layout->audio)) {
         const std::optional<qint64> moved = m_stream->locate(range.start, range.end);
         if (!moved)

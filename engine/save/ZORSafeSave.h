@@ -72,6 +72,7 @@ public:
         SignatureReader reader;
         ValueCheck values;
         qint64 tagBytes = 0; // the most the new values take; TagLib may write that much beyond the old size
+        // How long TagLib may take to write, and how long the save waits for another save of the file.
         std::chrono::milliseconds timeLimit = std::chrono::seconds(20);
     };
 

@@ -7,6 +7,7 @@
 #include "DQInterfaceConfig/DQInterfaceConfig.h"
 #include "DQUIKit/DQTrustedPathViewCtl.h"
 #include "engine/ZORMp3TagSettings.h"
+#include "engine/save/ZORSafeSave.h"
 #include "library/DQLibraryViewController.h"
 #include "platform/Analytics/Analytics.h"
 #include "platform/Bundle/Bundle.h"
@@ -22,11 +23,17 @@
 #include <QAction>
 #include <QDialog>
 #include <QToolBar>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QUuid>
 
 #include <thread>
+
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+#include <taglib/tiostream.h>
 
 namespace {
 
@@ -96,6 +103,43 @@ TEST_F(AppDelegateTest, StartsInItsDocumentedOrder)
     EXPECT_EQ(delegate.appHelper()->aboutMenuItem()->text(), QStringLiteral("About Orrelby"));
     EXPECT_EQ(delegate.appHelper()->hideMenuItem()->text(), QStringLiteral("Hide Orrelby"));
     EXPECT_EQ(delegate.appHelper()->helpMenuItem()->text(), QStringLiteral("Orrelby Help"));
+}
+
+TEST_F(AppDelegateTest, TellsAtStartOfAFileAStoppedSaveCouldNotBePutBack)
+{
+    const QTemporaryDir state;
+    const QByteArray savedState = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    const testsupport::FixtureCopy copy(QStringLiteral("wav-id3.wav"));
+    // The save stops right after its journal, as a killed one would; another program then
+    // edits the file.
+    ZORSafeSave::setStageHook([](ZORSafeSave::Stage stage, int) { return stage != ZORSafeSave::Stage::JournalSynced; });
+    const auto write = [](TagLib::IOStream* stream, DQError*) {
+        TagLib::FileRef file(stream);
+        file.tag()->setComment(TagLib::String(std::string(30000, 'c')));
+        return file.save();
+    };
+    DQError error;
+    EXPECT_FALSE(ZORSafeSave::save(copy.path(), std::nullopt, write, &error,
+                                   {ZORSafeSave::readSignature, {}, 40000, std::chrono::seconds(20)}));
+    ZORSafeSave::setStageHook({});
+    {
+        QFile file(copy.path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(file.size() - 100));
+        ASSERT_EQ(file.write("another program's edit"), 22);
+    }
+
+    testsupport::ScriptedPrompter prompter;
+    OrrelbyAppDelegate delegate;
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+    const bool told = testsupport::spinUntil([&] { return !prompter.asked.isEmpty(); });
+    qputenv("XDG_STATE_HOME", savedState);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(prompter.asked.first().style, DQPromptRequest::Warning);
+    EXPECT_TRUE(prompter.asked.first().informative.contains(copy.path())) << prompter.asked.first().informative.toStdString();
+    EXPECT_EQ(prompter.asked.size(), 1);
 }
 
 TEST_F(AppDelegateTest, LaunchCounterReadsNonNumbersAsZero)

@@ -107,6 +107,13 @@ const Damage Damages[] = {
      [](QByteArray& bytes) { addToLittleEndian32(bytes, 16, 4096); }, 20},
     {"WmaHeaderSizeTooSmall", "wma.wma", [] { return fixture("wma.wma"); },
      [](QByteArray& bytes) { addToLittleEndian32(bytes, 16, -200); }, 20},
+    // The second page holds the comment and setup packets: a lacing value or its checksum damaged.
+    {"OggHeaderPageLacingDamaged", "ogg-vorbis.ogg", [] { return fixture("ogg-vorbis.ogg"); },
+     [](QByteArray& bytes) { bytes[bytes.indexOf("OggS", 1) + 27] = char(100); }, 20},
+    {"OggHeaderPageChecksumDamaged", "ogg-vorbis.ogg", [] { return fixture("ogg-vorbis.ogg"); },
+     [](QByteArray& bytes) { bytes[bytes.indexOf("OggS", 1) + 22] ^= char(0x5A); }, 20},
+    {"OggHeaderPageSegmentCountDamaged", "ogg-vorbis.ogg", [] { return fixture("ogg-vorbis.ogg"); },
+     [](QByteArray& bytes) { bytes[bytes.indexOf("OggS", 1) + 26] = char(quint8(bytes[bytes.indexOf("OggS", 1) + 26]) - 1); }, 20},
     // The header's sample count, 14 bytes in, asks for a seek table far longer than the file.
     {"TtaSampleCountHuge", "tta.tta", [] { return fixture("tta.tta"); },
      [](QByteArray& bytes) { qToLittleEndian<quint32>(0xFFFFFFFFu, bytes.data() + 14); }, 20},

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -21,7 +22,10 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +80,33 @@ Signature signatureOf(const QString& path)
     const auto signature = ZORSafeSave::readSignature(path, &error);
     EXPECT_TRUE(signature) << error.description.toStdString();
     return signature.value_or(Signature{});
+}
+
+// Keeps XDG_STATE_HOME on a folder of the test's own while it lives, so that the journals'
+// slots and the journals set aside can be seen.
+class ScopedStateHome {
+public:
+    ScopedStateHome() : m_saved(qgetenv("XDG_STATE_HOME")) { qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir.path())); }
+    ~ScopedStateHome() { qputenv("XDG_STATE_HOME", m_saved); }
+    ScopedStateHome(const ScopedStateHome&) = delete;
+    ScopedStateHome& operator=(const ScopedStateHome&) = delete;
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_saved;
+};
+
+// The journals a recovery would still roll back.
+QStringList liveJournals()
+{
+    QStringList live;
+    const QDir journals(ZORSaveJournal::slotsFolder());
+    for (const QString& name : journals.entryList(QDir::Files)) {
+        if (readBytes(journals.filePath(name)).startsWith("ORRELBYJOURNAL"))
+            live << name;
+    }
+    return live;
 }
 
 // Keeps TMPDIR on a folder of the test's own while it lives, so the backups can be seen.
@@ -506,17 +537,19 @@ TEST(AudioSignatureMatch, AnUnknownBitrateIsNotCompared)
 
 // ---------------------------------------------------------------------------------------
 
-// Stops the save at a stage, as a killed process would, after fn has done its part.
+// Stops the save at a stage, as a killed process would, after fn has done its part; or lets
+// it go on from there.
 class StopAt {
 public:
-    StopAt(ZORSafeSave::Stage stage, std::function<void(int fd)> fn = {})
+    enum Then { Stop, GoOn };
+    StopAt(ZORSafeSave::Stage stage, std::function<void(int fd)> fn = {}, Then then = Stop)
     {
-        ZORSafeSave::setStageHook([stage, fn](ZORSafeSave::Stage reached, int fd) {
+        ZORSafeSave::setStageHook([stage, fn, then](ZORSafeSave::Stage reached, int fd) {
             if (reached != stage)
                 return true;
             if (fn)
                 fn(fd);
-            return false;
+            return then == GoOn;
         });
     }
     ~StopAt() { ZORSafeSave::setStageHook({}); }
@@ -555,18 +588,185 @@ TEST(SafeSaveRecovery, AJournalLeftByAKilledSaveIsRolledBackAtTheNextStart)
 TEST(SafeSaveRecovery, WithoutItsJournalFolderASaveKeepsTheJournalBesideTheFile)
 {
     // The journals' folder cannot be made where a file stands.
-    const QTemporaryDir state;
+    const ScopedStateHome state;
     ASSERT_TRUE(writeBytes(state.path() + "/Orrelby", "a file"));
-    const QByteArray saved = qgetenv("XDG_STATE_HOME");
-    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
 
     Target target("wav-id3.wav");
     killHalfWay(target);
     EXPECT_EQ(leftovers(target.folder(), {target.name()}), QStringList{"." + target.name() + ".orrelby-journal"});
-    ZORSafeSave::recoverLeftovers();
-    qputenv("XDG_STATE_HOME", saved);
+    EXPECT_EQ(ZORSafeSave::recoverLeftovers(), QStringList());
     target.expectUntouched();
 }
+
+TEST(SafeSaveRecovery, AJournalBesideTheFileNeverTakesTheNameOfAUsersFile)
+{
+    const ScopedStateHome state;
+    ASSERT_TRUE(writeBytes(state.path() + "/Orrelby", "a file"));
+    Target target("wav-id3.wav");
+    const QString users = target.folder() + "/." + target.name() + ".orrelby-journal";
+    ASSERT_TRUE(writeBytes(users, "the user's own"));
+
+    DQError error;
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Blocked", 30000), &error, LargeTags));
+    EXPECT_EQ(error.code, EEXIST) << error.description.toStdString();
+    EXPECT_EQ(readBytes(users), "the user's own");
+    EXPECT_EQ(readBytes(target.path()), target.before);
+    EXPECT_EQ(leftovers(target.folder(), {target.name(), QFileInfo(users).fileName()}), QStringList());
+}
+
+// Another program edits the tag in place after the save was killed, before or after it
+// wrote its first part.
+class SafeSaveRecoveryOverALaterEdit : public ::testing::TestWithParam<ZORSafeSave::Stage> {};
+
+TEST_P(SafeSaveRecoveryOverALaterEdit, LeavesTheOtherProgramsEditAndSaysSo)
+{
+    const ScopedStateHome state;
+    Target target("wav-id3.wav");
+    {
+        const StopAt kill(GetParam());
+        DQError error;
+        EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Killed", 30000), &error, LargeTags));
+    }
+    const ino_t inode = statusOf(target.path()).st_ino;
+    const qsizetype tag = readBytes(target.path()).indexOf("ID3");
+    ASSERT_GT(tag, 0);
+    {
+        QFile file(target.path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(tag + 20));
+        ASSERT_EQ(file.write("another program's edit"), 22);
+    }
+    const QByteArray edited = readBytes(target.path());
+
+    const QStringList told = ZORSafeSave::recoverLeftovers();
+    EXPECT_EQ(readBytes(target.path()), edited);
+    EXPECT_EQ(statusOf(target.path()).st_ino, inode);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().startsWith("“" + target.path() + "” was left as it is")) << told.first().toStdString();
+    const QStringList kept = QDir(ZORSaveJournal::keptFolder()).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(told.first().contains(kept.first())) << told.first().toStdString();
+    EXPECT_EQ(liveJournals(), QStringList());
+    EXPECT_EQ(ZORSafeSave::recoverLeftovers(), QStringList()) << "told once";
+    target.expectAlone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, SafeSaveRecoveryOverALaterEdit,
+                         ::testing::Values(ZORSafeSave::Stage::JournalSynced, ZORSafeSave::Stage::PartWritten),
+                         [](const auto& info) {
+                             return std::string(info.param == ZORSafeSave::Stage::JournalSynced ? "AfterTheJournal"
+                                                                                                : "AfterAPart");
+                         });
+
+// Something appends to the file while it is being saved, as a download still going on does.
+struct Growth {
+    const char* fixture;
+    ZORSafeSave::Stage stage; // the working copy of a save that moves the audio, or the journal of one in place
+};
+
+void PrintTo(const Growth& growth, std::ostream* os)
+{
+    *os << growth.fixture;
+}
+
+class SafeSaveGrowingFile : public ::testing::TestWithParam<Growth> {};
+
+TEST_P(SafeSaveGrowingFile, IsRefusedAndKeepsWhatWasAppended)
+{
+    Target target(GetParam().fixture);
+    const QByteArray appended(5000, 'a');
+    DQError error;
+    {
+        const StopAt grow(
+            GetParam().stage,
+            [&target, &appended](int) {
+                QFile file(target.path());
+                ASSERT_TRUE(file.open(QIODevice::Append));
+                ASSERT_EQ(file.write(appended), appended.size());
+            },
+            StopAt::GoOn);
+        EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Grown", 30000), &error, LargeTags));
+    }
+    EXPECT_EQ(error.code, ESTALE) << error.description.toStdString();
+    EXPECT_EQ(readBytes(target.path()), target.before + appended);
+    target.expectAlone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SafeSaveGrowingFile,
+                         ::testing::Values(Growth{"mp3-id3v24.mp3", ZORSafeSave::Stage::WorkingCopySynced},
+                                           Growth{"wav-id3.wav", ZORSafeSave::Stage::JournalSynced}));
+
+TEST(SafeSaveAcrossProcesses, ASaveWaitsForTheOneHoldingTheFileThenRefuses)
+{
+    const Target target("flac.flac");
+    // Another process's save holds the lock; a description of its own excludes this one alike.
+    const int other = ::open(QFile::encodeName(target.path()).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0);
+
+    QElapsedTimer timer;
+    timer.start();
+    DQError error;
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Waited"), &error,
+                                   {ZORSafeSave::readSignature, {}, 0, std::chrono::milliseconds(300)}));
+    EXPECT_GE(timer.elapsed(), 250) << "refused without waiting";
+    EXPECT_EQ(error.code, ZORSafeSave::FileBusy);
+    EXPECT_TRUE(error.description.contains("another save of it")) << error.description.toStdString();
+    target.expectUntouched();
+
+    ::close(other);
+    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Waited"), &error))
+        << error.description.toStdString();
+    EXPECT_EQ(titleOf(target.path()), "Waited");
+}
+
+// An M4A atom claiming gigabytes the file does not have (a file that plays): TagLib would
+// allocate what it claims. Timed and measured in a process of its own.
+struct Claim {
+    const char* name;
+    const char* atom;
+    quint32 size;
+};
+
+void PrintTo(const Claim& claim, std::ostream* os)
+{
+    *os << claim.name;
+}
+
+class SafeSaveHugeAtom : public ::testing::TestWithParam<Claim> {};
+
+TEST_P(SafeSaveHugeAtom, IsRefusedAtOnceWithoutALargeAllocation)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.path() + "/m4a-aac.m4a";
+    QByteArray bytes = readBytes(testsupport::fixturePath("m4a-aac.m4a"));
+    const qsizetype atom = bytes.indexOf(GetParam().atom) - 4;
+    ASSERT_GT(atom, 0);
+    for (int i = 0; i < 4; ++i)
+        bytes[atom + i] = char(GetParam().size >> (24 - 8 * i));
+    ASSERT_TRUE(writeBytes(path, bytes));
+
+    QProcess helper;
+    helper.start(ORRELBY_SAVE_HELPER, {"measure", path});
+    ASSERT_TRUE(helper.waitForFinished(60000));
+    const QByteArray output = helper.readAllStandardOutput();
+    const QList<QByteArray> figures = output.trimmed().split(' ');
+    ASSERT_EQ(figures.size(), 3) << output.toStdString();
+    EXPECT_TRUE(helper.readAllStandardError().contains("atom does not fit in its place"));
+    EXPECT_EQ(figures[0], "0") << "saved";
+    EXPECT_LT(figures[1].toLongLong(), 1000) << "milliseconds";
+    EXPECT_LT(figures[2].toLongLong(), 200 * 1024) << "KiB at the peak";
+    EXPECT_EQ(readBytes(path), bytes);
+    EXPECT_EQ(leftovers(folder.path(), {"m4a-aac.m4a"}), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Claims, SafeSaveHugeAtom,
+                         ::testing::Values(Claim{"Free4GiB", "free", 0xffffffffu}, Claim{"Free2GiB", "free", 0x80000000u},
+                                           Claim{"TitleItem4GiB", "\xa9nam", 0xffffffffu}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SafeSaveJournal, KeepsOnlyTheBlocksAWriteChanges)
 {
@@ -689,6 +889,37 @@ INSTANTIATE_TEST_SUITE_P(Containers, SafeSavePath,
                          ::testing::Values(PathChoice{"mp3-id3v24.mp3", 12, true}, PathChoice{"flac.flac", 12, true},
                                            PathChoice{"m4a-aac.m4a", 12, true}, PathChoice{"mp3-id3v24.mp3", 20000, false},
                                            PathChoice{"flac.flac", 20000, false}, PathChoice{"m4a-aac.m4a", 20000, false}));
+
+TEST(SafeSaveAcrossProcesses, EveryReportedSaveIsInTheFileOrWasSupersededAndNoJournalStays)
+{
+    const ScopedStateHome state; // the helpers inherit it
+    const QTemporaryDir folder;
+    const QString path = paddedCopy(folder.path(), "flac.flac");
+    ASSERT_FALSE(path.isEmpty());
+    const AudioIntegrity::Fingerprint audio = AudioIntegrity::of(path);
+
+    QList<std::shared_ptr<QProcess>> helpers;
+    for (const char* name : {"A", "B"}) {
+        helpers.append(std::make_shared<QProcess>());
+        helpers.last()->start(ORRELBY_SAVE_HELPER, {"race", path, name, "8"});
+    }
+    QList<QStringList> reported;
+    for (const auto& helper : std::as_const(helpers)) {
+        ASSERT_TRUE(helper->waitForFinished(120000));
+        EXPECT_EQ(helper->exitCode(), 0) << helper->readAllStandardError().toStdString();
+        reported.append(QString::fromUtf8(helper->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts));
+        ASSERT_FALSE(reported.last().isEmpty());
+    }
+    // Each save supersedes the ones before it: the file holds the last save of one of the two.
+    const QString title = titleOf(path).remove('x');
+    EXPECT_TRUE(title == reported[0].last() || title == reported[1].last())
+        << title.toStdString() << " after " << reported[0].join(' ').toStdString() << " / "
+        << reported[1].join(' ').toStdString();
+    EXPECT_EQ(AudioIntegrity::of(path), audio);
+    EXPECT_EQ(leftovers(folder.path(), {QFileInfo(path).fileName()}), QStringList());
+    EXPECT_EQ(liveJournals(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(ZORSaveJournal::keptFolder()));
+}
 
 // ---------------------------------------------------------------------------------------
 

@@ -1,0 +1,69 @@
+// A second process that saves through the application's save, for the tests that need one.
+//
+// save-helper race <path> <name> <count>: saves the titles <name>-0 .. <name>-<count - 1>
+//     one after another, every other one long enough to move the audio; prints the name of
+//     each save reported done, and exits 1 when any was refused.
+// save-helper measure <path>: saves a new title once; prints whether it was saved, the
+//     milliseconds it took and the peak memory of the process in KiB, and why it was not
+//     saved on the error output.
+
+#include "engine/ZORAudioFileMgr.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sys/resource.h>
+
+namespace {
+
+bool saveTitle(const QString& path, const QString& title, DQError* error)
+{
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true);
+    if (!file)
+        return false;
+    file->setter(QStringLiteral("title"), title);
+    return file->saveNew(path, error);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QCoreApplication app(argc, argv);
+    ZORAudioFile::setUpTagLib();
+    const QStringList arguments = app.arguments();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (arguments.size() == 5 && arguments[1] == QLatin1String("race")) {
+        bool allSaved = true;
+        for (int i = 0; i < arguments[4].toInt(); ++i) {
+            const QString name = QStringLiteral("%1-%2").arg(arguments[3]).arg(i);
+            DQError error;
+            if (saveTitle(arguments[2], name + QString(i % 2 ? 20000 : 0, QLatin1Char('x')), &error)) {
+                out << name << Qt::endl;
+            } else {
+                err << name << ": " << error.description << Qt::endl;
+                allSaved = false;
+            }
+        }
+        return allSaved ? 0 : 1;
+    }
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("measure")) {
+        QElapsedTimer timer;
+        timer.start();
+        DQError error;
+        const bool saved = saveTitle(arguments[2], QStringLiteral("Measured"), &error);
+        const qint64 elapsed = timer.elapsed();
+        struct rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        out << (saved ? 1 : 0) << ' ' << elapsed << ' ' << usage.ru_maxrss << Qt::endl;
+        err << error.description << Qt::endl;
+        return 0;
+    }
+    err << "usage: save-helper race <path> <name> <count> | measure <path>" << Qt::endl;
+    return 2;
+}
