@@ -227,9 +227,10 @@ TEST_P(SaveToLocalTest, CopiesTheFoundValuesAndCoverIntoTheFileWhichThenSaves)
     search(QStringLiteral("Fifth Song"), QStringLiteral("The Band"), QStringLiteral("Album"));
     ASSERT_TRUE(spinUntil([&] { return resultShown() && sheet.imgCoverAlbum()->isLoaded(); }));
     sheet.saveLocalClicked();
+    sheet.saveLocalClicked();
     platform::NotificationCenter::defaultCenter().removeObserver(token);
 
-    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(refreshes, 2);
     EXPECT_TRUE(owner.file->isDirty());
     EXPECT_EQ(owner.file->albumImgs().size(), picturesBefore + 1);
     EXPECT_EQ(owner.file->dicCustomTags().value(QStringLiteral("MusicBrainz Release Track Id")), QStringLiteral("rec-5"));
@@ -246,7 +247,12 @@ TEST_P(SaveToLocalTest, CopiesTheFoundValuesAndCoverIntoTheFileWhichThenSaves)
     ASSERT_EQ(track.size(), 2);
     EXPECT_EQ(track.at(0).toInt(), 5);
     EXPECT_EQ(track.at(1).toInt(), 12);
-    EXPECT_EQ(read.value("pictures").toInt(), picturesBefore + 1);
+    EXPECT_EQ(read.value("pictures").toInt(), picturesBefore + 1) << "taking the cover twice leaves one copy";
+    const ZORAudioFilePtr reread = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+    ASSERT_TRUE(reread);
+    owner.file = reread;
+    sheet.saveLocalClicked();
+    EXPECT_EQ(reread->albumImgs().size(), picturesBefore + 1) << "the saved cover is recognised by its bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SaveToLocalTest, ::testing::Values("mp3-id3v24.mp3", "m4a-aac.m4a"),
