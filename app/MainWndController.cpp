@@ -592,22 +592,39 @@ void MainWndController::clampDivider(QSplitter* splitView)
 
 // Tabs.
 
-bool MainWndController::tabViewShouldSelectTabViewItem(int index)
+bool MainWndController::tabAcceptsSelection(int index) const
 {
-    if (!m_libViewCtl || !m_libViewCtl->selectedItem())
-        return true;
-    if (m_panels.tabAcceptsFiles(index, selectedFiles()))
-        return true;
+    return !m_libViewCtl || !m_libViewCtl->selectedItem() || m_panels.tabAcceptsFiles(index, selectedFiles());
+}
+
+void MainWndController::alertTabRefusesSelection()
+{
     DQPromptRequest request;
     request.informative = QStringLiteral("The \"iTunes Specific\" Tags is only available for certain file types : \n"
                                          "\".m4a\", \".mp4\", \".m4p\", \".m4b\"");
     request.buttons = {QStringLiteral("OK")};
     DQPrompter::current().runAlert(request, m_window);
+}
+
+bool MainWndController::tabViewShouldSelectTabViewItem(int index)
+{
+    if (tabAcceptsSelection(index))
+        return true;
+    alertTabRefusesSelection();
     return false;
 }
 
-void MainWndController::tabViewDidSelectTabViewItem(int)
+void MainWndController::tabViewDidSelectTabViewItem(int index)
 {
+    // Keys and the wheel change the tab bar's index directly: go back before the alert, so the
+    // refused page is never left open behind it.
+    if (index >= 0 && index != m_shownTabIndex && !tabAcceptsSelection(index)) {
+        const QSignalBlocker blocker(ui().tabView);
+        ui().tabView->setCurrentIndex(m_shownTabIndex);
+        alertTabRefusesSelection();
+        return;
+    }
+    m_shownTabIndex = index;
     flushMainButtonState(selectedFile());
 }
 
