@@ -729,6 +729,7 @@ void MainWndController::registUserDefaults()
     const QString renameFolder = QStringLiteral("%1/Music/%2").arg(GlobalFun::RealHomeDirectory(), DQAppDisplayName);
     platform::UserDefaults::standard().registerDefaults({
         {DQTrimLRCTimeKey, false},
+        {DQLyricSearchSitesKey, DQDefaultLyricSearchSites()},
         {QStringLiteral("IdentifyAlbumCoverKey"), true},
         {QStringLiteral("IdentifyLyricKey"), true},
         {QStringLiteral("PopLRCWnd"), qint64(1)},

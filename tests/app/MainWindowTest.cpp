@@ -32,6 +32,7 @@
 #include "tests/common/FakePreviewPanel.h"
 #include "platform/Analytics/Analytics.h"
 #include "platform/core/NotificationCenter.h"
+#include "Editor/DQLyricsViewController.h"
 #include "platform/core/UserDefaults.h"
 #include "online/DQMusicAutoTagManager.h"
 #include "online/DQMusicBrainzSearchWndCtl.h"
@@ -52,6 +53,7 @@
 #include <QTemporaryDir>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QMimeData>
 #include <QItemSelectionModel>
@@ -184,6 +186,14 @@ TEST_F(MainWindowTest, TVTabRefusesFilesOutsideTheMP4Family)
     EXPECT_TRUE(DQTagPanelRegistry::allFilesIsM4a({file(1)}));
     EXPECT_FALSE(DQTagPanelRegistry::allFilesIsM4a({file(1), file(0)}));
     EXPECT_FALSE(DQTagPanelRegistry::allFilesIsM4a({}));
+}
+
+TEST_F(MainWindowTest, TheLyricSearchSitesAreRegisteredDefaults)
+{
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.removeObject(DQLyricSearchSitesKey);
+    EXPECT_EQ(defaults.objectForKey(DQLyricSearchSitesKey).toList(), DQDefaultLyricSearchSites());
+    EXPECT_EQ(main->lyricViewCtl()->pBtnSites()->count(), 7);
 }
 
 // A way the user moves from the custom-tags tab to the next one, the TV tab.
