@@ -985,16 +985,16 @@ void MainWndController::downloadDidEnd(const DQDownloadFailures& covers, const D
     m_libViewCtl->reloadData();
     for (const auto& [key, failures] : {std::pair{QStringLiteral("FailedAlbumImg"), &covers},
                                         std::pair{QStringLiteral("FailedGetLRC"), &lyrics}}) {
-        if (failures->names.isEmpty())
+        if (failures->names.isEmpty() && !failures->reason)
             continue;
         DQPromptRequest request;
         request.style = DQPromptRequest::Informational;
         // The names are the argument, never part of the format.
-        request.title = request.message = DQLocalizedFormat(key, {failures->names});
+        request.title = request.message = failures->reason.value_or(DQLocalizedFormat(key, {failures->names}));
         request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
         DQPrompter::current().runAlert(request, m_window);
     }
-    if (covers.names.isEmpty() && lyrics.names.isEmpty() && !*m_bDownloadCanceled)
+    if (covers.names.isEmpty() && lyrics.names.isEmpty() && !covers.reason && !lyrics.reason && !*m_bDownloadCanceled)
         postBottomNotification(DQLocalizedString(QStringLiteral("DownloadAllDone")));
 }
 
