@@ -211,6 +211,26 @@ TEST_F(DQMusicBrainzSearchWndCtlTest, WithoutATrackSaveAsksAndTheWebLinkDoesNoth
     EXPECT_TRUE(opened.isEmpty());
 }
 
+TEST_F(DQMusicBrainzSearchWndCtlTest, TheFoundTrackIsSelectedOnTheDiscThatHoldsIt)
+{
+    const QByteArray release =
+        testsupport::readBytes(testsupport::fixturePath(QStringLiteral("musicbrainz/release-three-media.xml")));
+    server.setHandler([=](const FakeWebServer::Request& request) {
+        if (request.path() == "/ws/2/recording")
+            return FakeWebServer::Answer(200, mbreplies::searchReply("rec", "rel"));
+        if (request.path() == "/ws/2/release/rel")
+            return FakeWebServer::Answer(200, release);
+        return FakeWebServer::Answer(404);
+    });
+    search(QStringLiteral("Mountain Jan"), QStringLiteral("nobody"), QStringLiteral("Urk"));
+    ASSERT_TRUE(spinUntil([&] { return resultShown() && !sheet.outlineView()->selectedItems().isEmpty(); }));
+    QTreeWidgetItem* chosen = sheet.outlineView()->selectedItems().first();
+    ASSERT_TRUE(chosen->parent());
+    EXPECT_EQ(sheet.outlineView()->indexOfTopLevelItem(chosen->parent()), 1);
+    EXPECT_EQ(chosen->parent()->indexOfChild(chosen), 2);
+    EXPECT_TRUE(chosen->parent()->isExpanded());
+}
+
 class SaveToLocalTest : public DQMusicBrainzSearchWndCtlTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(SaveToLocalTest, CopiesTheFoundValuesAndCoverIntoTheFileWhichThenSaves)
