@@ -1,6 +1,7 @@
 #include "Editor/DQInputCustomTagViewCtl.h"
 
 #include "DQUIKit/DQPrompter.h"
+#include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/DQLocalizedString.h"
@@ -35,6 +36,43 @@ qint64 tagFormatOf(qint32 fileType)
         return ZORTagTypeXiphComment;
     default:
         return ZORTagTypeID3v2;
+    }
+}
+
+bool allCharactersIn(const QString& name, char16_t first, char16_t last)
+{
+    return std::all_of(name.cbegin(), name.cend(), [&](QChar c) { return c.unicode() >= first && c.unicode() <= last; });
+}
+
+// Why a tag format cannot keep a custom field of that name, by the rules its writer applies (a
+// name they refuse is dropped or makes the save refuse); none when it can.
+std::optional<QString> unstorableNameReason(qint64 format, const QString& name)
+{
+    switch (format) {
+    case ZORTagTypeMP4:
+        if (ZORM4AAudioFile::customItemName(name))
+            return std::nullopt;
+        return QStringLiteral("MP4 files cannot keep a custom tag named \u201c%1\u201d: a name with a colon must have "
+                              "the form \u201c----:mean:name\u201d, with exactly two colons.")
+            .arg(name);
+    case ZORTagTypeAPE: {
+        const QStringList reserved{QStringLiteral("ID3"), QStringLiteral("TAG"), QStringLiteral("OggS"),
+                                   QStringLiteral("MP+")};
+        if (name.size() >= 2 && name.size() <= 255 && allCharactersIn(name, 0x20, 0x7E)
+            && !reserved.contains(name, Qt::CaseInsensitive))
+            return std::nullopt;
+        return QStringLiteral("APE tags need a name of 2 to 255 plain ASCII characters, other than \u201cID3\u201d, "
+                              "\u201cTAG\u201d, \u201cOggS\u201d and \u201cMP+\u201d.");
+    }
+    case ZORTagTypeXiphComment:
+        if (allCharactersIn(name, 0x20, 0x7D) && !name.contains(u'='))
+            return std::nullopt;
+        return QStringLiteral("Vorbis comments need a name of plain ASCII characters without \u201c=\u201d or "
+                              "\u201c~\u201d.");
+    default:
+        if (std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+            return std::nullopt;
+        return QStringLiteral("ID3v2 tags cannot keep a custom tag name with control characters.");
     }
 }
 
@@ -158,6 +196,13 @@ void DQInputCustomTagViewCtl::doneClicked()
     if (name.isEmpty()) {
         DQPrompter::current().runWarning(QStringLiteral("The \"Tag Key\" is required!"), QString(), {QStringLiteral("OK")});
         return;
+    }
+    const QMap<qint64, const ZORTagMap::TagMapDic*> formats = getTagMapDic();
+    for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
+        if (const std::optional<QString> reason = unstorableNameReason(it.key(), name)) {
+            DQPrompter::current().runWarning(*reason, QString(), {QStringLiteral("OK")});
+            return;
+        }
     }
     if (isStandardTagName(name)) {
         const QString message = QStringLiteral("The \"Tag Key\" you input \"%1\" is confict with standardized tags,"

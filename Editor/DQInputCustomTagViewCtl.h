@@ -33,7 +33,8 @@ public:
 };
 
 // The popover in which the user enters or changes one custom field: its name, value and kind.
-// It refuses an empty name and a name of a standard field of the files' tag formats, and offers
+// It refuses an empty name, a name one of the files' tag formats cannot keep and a name of a
+// standard field of those formats, and offers
 // the web-address kind only for files whose tags are ID3v2. Main thread only.
 class DQInputCustomTagViewCtl : public QObject {
     Q_OBJECT

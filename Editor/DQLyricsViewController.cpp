@@ -31,6 +31,24 @@
 const QString LyricAligenKey = QStringLiteral("LyricAligenKey");
 const QString DQLyricSearchSitesKey = QStringLiteral("DQLyricSearchSitesKey");
 
+QVariantList DQDefaultLyricSearchSites()
+{
+    static const std::pair<const char*, const char*> sites[] = {
+        {"Genius", "https://genius.com/search?q=%@+%@"},
+        {"AZLyrics", "https://search.azlyrics.com/search.php?q=%@+%@"},
+        {"Lyrics.com", "https://www.lyrics.com/serp.php?st=%@+%@"},
+        {"LyricsFreak", "https://www.lyricsfreak.com/search.php?q=%@+%@"},
+        {"SongLyrics", "https://www.songlyrics.com/index.php?section=search&searchW=%@+%@"},
+        {"Letras", "https://www.letras.mus.br/?q=%@+%@"},
+        {"DuckDuckGo", "https://duckduckgo.com/?q=%@+%@+lyrics"},
+    };
+    QVariantList list;
+    for (const auto& [title, format] : sites)
+        list << QVariantMap{{QStringLiteral("title"), QString::fromLatin1(title)},
+                            {QStringLiteral("format"), QString::fromLatin1(format)}};
+    return list;
+}
+
 namespace {
 
 const QString kLyricKey = QStringLiteral("lyric");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVariantList>
+
 #include "Editor/DQBaseTabItemViewCtl.h"
 #include "Editor/DQLyricTagsTransformer.h"
 
@@ -22,6 +24,9 @@ class QToolButton;
 // then "%@" for the title.
 extern const QString LyricAligenKey;
 extern const QString DQLyricSearchSitesKey;
+// The value the application registers for DQLyricSearchSitesKey: seven public lyric search
+// pages whose query holds the artist and the title.
+QVariantList DQDefaultLyricSearchSites();
 
 // The lyrics tab of the tag editor: the lyric of the selected files as editable text, with
 // restore, apply-to-all, alignment, web searches and the timed-lyrics editor of the first file.

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <tuple>
+
 using platform::Dispatch::mainAsync;
 
 namespace {
@@ -75,20 +77,30 @@ void DQMainWndDownloadCommands::run(const Job& job, const Hooks& hooks)
     Q_ASSERT(!platform::Dispatch::isMainThread());
     DQDownloadFailures covers;
     DQDownloadFailures lyrics;
+    qint64 type = job.type;
+    // A service that is not set up is asked nothing, and the end says why.
+    for (const auto& [bit, failures, reason] :
+         {std::tuple{DQDownloadTypeAlbumCovers, &covers, OnlineAlbumImgLRCFetcher::unavailableReason()},
+          std::tuple{DQDownloadTypeLyrics, &lyrics, DQLyricRequestModel::unavailableReason()}}) {
+        if ((type & bit) && reason) {
+            failures->reason = reason;
+            type &= ~qint64(bit);
+        }
+    }
     const std::atomic<bool>& canceled = *job.canceled;
     for (const Entry& entry : job.entries) {
         if (canceled)
             break;
         const QString detail = QStringLiteral("Downloading \"%1\"").arg(entry.name);
         mainAsync([hooks, fraction = entry.fraction, detail] { hooks.progress(fraction, detail); });
-        if ((job.type & DQDownloadTypeAlbumCovers) && !entry.artist.isEmpty() && !entry.album.isEmpty()) {
+        if ((type & DQDownloadTypeAlbumCovers) && !entry.artist.isEmpty() && !entry.album.isEmpty()) {
             const std::optional<QString> url = OnlineAlbumImgLRCFetcher::fetchAlbumImgWithArtist(entry.artist, entry.album);
             if (url && !url->isEmpty())
                 setAlbumWithImgUrl(*url, entry.file, &canceled, hooks);
             else
                 covers.add(entry.name);
         }
-        if ((job.type & DQDownloadTypeLyrics) && !entry.artist.isEmpty() && !entry.title.isEmpty() && !canceled) {
+        if ((type & DQDownloadTypeLyrics) && !entry.artist.isEmpty() && !entry.title.isEmpty() && !canceled) {
             if (const std::optional<QString> lyric = fetchLyric(entry, canceled)) {
                 mainAsync([hooks, file = entry.file, text = *lyric] {
                     file->setLyric(text);

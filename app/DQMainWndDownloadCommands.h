@@ -13,11 +13,14 @@
 // What a download job fetches, as bits.
 enum DQDownloadType : qint64 { DQDownloadTypeAlbumCovers = 1, DQDownloadTypeLyrics = 2 };
 
-// The files a job found nothing for: the first ten names, each on its own line, and the count.
+// The files a job found nothing for: the first ten names, each on its own line, and the count;
+// or why nothing was asked at all.
 struct DQDownloadFailures {
     static constexpr qint64 NamedLimit = 10;
     QString names;
     qint64 count = 0;
+    // The service is not set up; then no file was asked for.
+    std::optional<QString> reason;
     void add(const QString& name);
 };
 

@@ -171,7 +171,7 @@ void MacAppHelper::openSetting(const QString& key, const QString& what, const QS
     DQPromptRequest request;
     request.style = DQPromptRequest::Informational;
     request.message = QStringLiteral("No web address is set for %1.").arg(what);
-    request.informative = QStringLiteral("Set one under the key %1 in the settings to open it from here.").arg(key);
+    request.informative = QStringLiteral("This installation was set up without one, so there is nothing to open.");
     request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
     DQPrompter::current().runAlert(request, getMainWindow());
 }

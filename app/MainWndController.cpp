@@ -592,22 +592,39 @@ void MainWndController::clampDivider(QSplitter* splitView)
 
 // Tabs.
 
-bool MainWndController::tabViewShouldSelectTabViewItem(int index)
+bool MainWndController::tabAcceptsSelection(int index) const
 {
-    if (!m_libViewCtl || !m_libViewCtl->selectedItem())
-        return true;
-    if (m_panels.tabAcceptsFiles(index, selectedFiles()))
-        return true;
+    return !m_libViewCtl || !m_libViewCtl->selectedItem() || m_panels.tabAcceptsFiles(index, selectedFiles());
+}
+
+void MainWndController::alertTabRefusesSelection()
+{
     DQPromptRequest request;
     request.informative = QStringLiteral("The \"iTunes Specific\" Tags is only available for certain file types : \n"
                                          "\".m4a\", \".mp4\", \".m4p\", \".m4b\"");
     request.buttons = {QStringLiteral("OK")};
     DQPrompter::current().runAlert(request, m_window);
+}
+
+bool MainWndController::tabViewShouldSelectTabViewItem(int index)
+{
+    if (tabAcceptsSelection(index))
+        return true;
+    alertTabRefusesSelection();
     return false;
 }
 
-void MainWndController::tabViewDidSelectTabViewItem(int)
+void MainWndController::tabViewDidSelectTabViewItem(int index)
 {
+    // Keys and the wheel change the tab bar's index directly: go back before the alert, so the
+    // refused page is never left open behind it.
+    if (index >= 0 && index != m_shownTabIndex && !tabAcceptsSelection(index)) {
+        const QSignalBlocker blocker(ui().tabView);
+        ui().tabView->setCurrentIndex(m_shownTabIndex);
+        alertTabRefusesSelection();
+        return;
+    }
+    m_shownTabIndex = index;
     flushMainButtonState(selectedFile());
 }
 
@@ -712,6 +729,7 @@ void MainWndController::registUserDefaults()
     const QString renameFolder = QStringLiteral("%1/Music/%2").arg(GlobalFun::RealHomeDirectory(), DQAppDisplayName);
     platform::UserDefaults::standard().registerDefaults({
         {DQTrimLRCTimeKey, false},
+        {DQLyricSearchSitesKey, DQDefaultLyricSearchSites()},
         {QStringLiteral("IdentifyAlbumCoverKey"), true},
         {QStringLiteral("IdentifyLyricKey"), true},
         {QStringLiteral("PopLRCWnd"), qint64(1)},
@@ -967,16 +985,16 @@ void MainWndController::downloadDidEnd(const DQDownloadFailures& covers, const D
     m_libViewCtl->reloadData();
     for (const auto& [key, failures] : {std::pair{QStringLiteral("FailedAlbumImg"), &covers},
                                         std::pair{QStringLiteral("FailedGetLRC"), &lyrics}}) {
-        if (failures->names.isEmpty())
+        if (failures->names.isEmpty() && !failures->reason)
             continue;
         DQPromptRequest request;
         request.style = DQPromptRequest::Informational;
         // The names are the argument, never part of the format.
-        request.title = request.message = DQLocalizedFormat(key, {failures->names});
+        request.title = request.message = failures->reason.value_or(DQLocalizedFormat(key, {failures->names}));
         request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
         DQPrompter::current().runAlert(request, m_window);
     }
-    if (covers.names.isEmpty() && lyrics.names.isEmpty() && !*m_bDownloadCanceled)
+    if (covers.names.isEmpty() && lyrics.names.isEmpty() && !covers.reason && !lyrics.reason && !*m_bDownloadCanceled)
         postBottomNotification(DQLocalizedString(QStringLiteral("DownloadAllDone")));
 }
 

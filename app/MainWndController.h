@@ -140,7 +140,8 @@ public:
     double splitViewConstrainMinCoordinate(QSplitter* splitView) const;
     double splitViewConstrainMaxCoordinate(QSplitter* splitView) const;
 
-    // Tabs.
+    // Tabs. A tab that refuses the selected files is not shown, however the user picks it
+    // (click, keys, wheel, menu): the alert says why.
     bool tabViewShouldSelectTabViewItem(int index);
     void tabViewDidSelectTabViewItem(int index);
     int selectedTabItemIndex() const;
@@ -291,6 +292,8 @@ private:
     void placeTabPanels();
     void flushSummaryWindow(const ZORAudioFilePtr& file);
     int neighbourTab(int step) const;
+    bool tabAcceptsSelection(int index) const;
+    void alertTabRefusesSelection();
     void wireWindow();
     const MainWndWidgets& ui() const { return m_builder->widgets(); }
     void placeBottomPanels(QWidget* generalContainer, QWidget* rightContainer);
@@ -320,6 +323,8 @@ private:
     // Shared with the running job, which may end after the window.
     std::shared_ptr<std::atomic<bool>> m_bDownloadCanceled = std::make_shared<std::atomic<bool>>(false);
     bool m_downloading = false;
+    // The tab shown last, to go back to when a change of tab is refused.
+    int m_shownTabIndex = 0;
     void downloadForCurrent(qint64 downloadType);
     void downloadDidEnd(const DQDownloadFailures& covers, const DQDownloadFailures& lyrics);
 

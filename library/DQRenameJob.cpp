@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,9 +22,28 @@ namespace {
 
 constexpr qsizetype kMaxReportedNames = 5;
 
+// What stands for a name that would be only dots, which would hide the file.
+const QString kPlaceholder = QStringLiteral("_");
+
 bool isUsablePart(const QString& part)
 {
     return !part.isEmpty() && part != QLatin1String(".") && part != QLatin1String("..");
+}
+
+// A NUL would cut the path short at the system call, and the other control characters make
+// names nobody can type: each becomes the placeholder.
+QString withoutControlCharacters(QString part)
+{
+    for (QChar& c : part) {
+        if (c.category() == QChar::Other_Control)
+            c = kPlaceholder.front();
+    }
+    return part;
+}
+
+bool isOnlyDots(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u'.'; });
 }
 
 QByteArray digestOf(const QString& path, qint64* size)
@@ -55,12 +75,15 @@ QString DQRenameJob::noNameError()
 QString DQRenameJob::destinationPath(const QString& folder, const QString& builtName, const QString& extension,
                                      QString* error)
 {
-    QStringList parts = builtName.split(QLatin1Char('/'));
-    const QString name = parts.takeLast();
+    QStringList parts = withoutControlCharacters(builtName).split(QLatin1Char('/'));
+    QString name = parts.takeLast();
     if (!isUsablePart(name)) {
         *error = noNameError();
         return QString();
     }
+    const QString suffix = QLatin1Char('.') + extension;
+    if (!extension.isEmpty() && name.endsWith(suffix) && isOnlyDots(QStringView(name).chopped(suffix.size())))
+        name = kPlaceholder + suffix;
     QString deepest = folder;
     for (const QString& part : std::as_const(parts)) {
         if (!isUsablePart(part))

@@ -29,6 +29,7 @@ public:
 
     // The path a built name asks for under folder, creating the sub-folders that its "/" parts
     // name; parts that are empty, "." or ".." are never used, so the path stays inside folder.
+    // Control characters become "_", and so does a name that is only dots before its extension.
     // The source's extension is added when the name lacks it. Empty when the name gives no file
     // name or a sub-folder cannot be made (error says which).
     static QString destinationPath(const QString& folder, const QString& builtName, const QString& extension,

@@ -329,8 +329,8 @@ void DQAmazonSearchWndCtl::serializeWithMusicItem(const AmazonMusicItemPtr& item
     if (!item || !m_audioFile)
         return;
     if (m_imgViewDetail->isLoaded()) {
-        if (const ZORAudioAlbumImgItemPtr cover = DQCoverItemMaker::jpegFrontCoverWithImage(m_imgViewDetail->image()))
-            m_audioFile->appendAlbumImgs({cover});
+        DQCoverItemMaker::appendNewCover(DQCoverItemMaker::jpegFrontCoverWithImage(m_imgViewDetail->image()),
+                                         *m_audioFile);
     }
     for (const auto& [field, key] : kSavedFields)
         if (!((*item).*field).isEmpty())

@@ -41,6 +41,24 @@ ZORAudioAlbumImgItemPtr DQCoverItemMaker::downloadFrontCover(const QUrl& url, co
     return frontCoverWithData(reply.body);
 }
 
+void DQCoverItemMaker::appendNewCover(const ZORAudioAlbumImgItemPtr& cover, ZORAudioFile& file)
+{
+    if (!cover)
+        return;
+    const QByteArray bytes = cover->imageData();
+    for (const ZORAudioAlbumImgItemPtr& held : file.albumImgs()) {
+        if (!held || held->imageDataSize() != bytes.size())
+            continue;
+        const bool wasInMemory = held->isImageDataInMemory();
+        const bool same = held->imageData() == bytes;
+        if (!wasInMemory)
+            held->dropImageData();
+        if (same)
+            return;
+    }
+    file.appendAlbumImgs({cover});
+}
+
 void DQCoverItemMaker::saveAlbumImgItems(const ZORAudioFile::AlbumImgList& items, const ZORAudioFilePtr& file)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());

@@ -27,6 +27,9 @@ public:
     // The picture at the address as a front cover typed from its bytes, through the bounded
     // fetch (http and https only); null when nothing usable arrived. Worker thread only.
     static ZORAudioAlbumImgItemPtr downloadFrontCover(const QUrl& url, const std::atomic<bool>* cancel);
+    // Appends the cover unless the file already holds a picture of exactly its bytes, so that
+    // taking the same cover twice leaves one copy. Main thread only.
+    static void appendNewCover(const ZORAudioAlbumImgItemPtr& cover, ZORAudioFile& file);
     // Adds each item that holds a picture as the download setting says, refreshing the dirty
     // state after each. Main thread only.
     static void saveAlbumImgItems(const ZORAudioFile::AlbumImgList& items, const ZORAudioFilePtr& file);

@@ -36,6 +36,13 @@ QString lyricOfBody(const QByteArray& body)
 
 DQLyricRequestModel::DQLyricRequestModel(const QVariantMap& reqParams) : m_reqParams(reqParams) {}
 
+std::optional<QString> DQLyricRequestModel::unavailableReason()
+{
+    if (!platform::UserDefaults::standard().stringForKey(DQLyricServiceAddressKey).trimmed().isEmpty())
+        return std::nullopt;
+    return QStringLiteral("No lyric service is configured.");
+}
+
 QStringList DQLyricRequestModel::requestServers()
 {
     return platform::UserDefaults::standard().stringArrayForKey(DQLyricServiceSitesKey).mid(0, 4);
@@ -79,13 +86,13 @@ void DQLyricRequestModel::requestWithServer(const std::optional<QString>& server
         return;
     }
     const QString site = server.value_or(QString());
-    const QString address = platform::UserDefaults::standard().stringForKey(DQLyricServiceAddressKey).trimmed();
-    if (address.isEmpty()) {
+    if (const std::optional<QString> reason = unavailableReason()) {
         // No service is configured: nothing leaves the machine.
-        const DQError error{ServiceErrorDomain, kFailedCode, QStringLiteral("No lyric service address is set.")};
+        const DQError error{ServiceErrorDomain, kFailedCode, *reason};
         completion(&error, QString());
         return;
     }
+    const QString address = platform::UserDefaults::standard().stringForKey(DQLyricServiceAddressKey).trimmed();
     QUrl url(address);
     url.setPath(kPath);
     // Built by hand so that an empty value still goes out as "name=".

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The settings keys of the lyric service: its address (scheme, host and port; nothing is
 // asked while it is empty) and the names of the lyric sites it is asked to search.
@@ -37,6 +38,8 @@ public:
     const QVariantMap& reqParams() const { return m_reqParams; }
     const QList<int>& retryIndexes() const { return m_retryIndexes; }
 
+    // Why no lyric can be requested at all, in the user's words; none when a service is set.
+    static std::optional<QString> unavailableReason();
     // The four site names, from the settings; only the first three are ever asked.
     static QStringList requestServers();
     // Milliseconds, truncated to a multiple of 100.

@@ -370,8 +370,7 @@ void DQMusicBrainzSearchWndCtl::saveLocalClicked()
     }
     file->refreshIsDirty();
     if (m_imgCoverAlbum->isLoaded()) {
-        if (const ZORAudioAlbumImgItemPtr cover = DQCoverItemMaker::jpegFrontCoverWithImage(m_imgCoverAlbum->image()))
-            file->appendAlbumImgs({cover});
+        DQCoverItemMaker::appendNewCover(DQCoverItemMaker::jpegFrontCoverWithImage(m_imgCoverAlbum->image()), *file);
     }
     reloadDetailTable();
     platform::NotificationCenter::defaultCenter().post(DQTagsEditorViewCtlRefreshViewNotification);

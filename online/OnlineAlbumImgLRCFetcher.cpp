@@ -10,6 +10,13 @@
 const QString DQLastFmAddressKey = QStringLiteral("LastFmAddressKey");
 const QString DQLastFmAPIKey = QStringLiteral("LastFmAPIKey");
 
+std::optional<QString> OnlineAlbumImgLRCFetcher::unavailableReason()
+{
+    if (!platform::UserDefaults::standard().stringForKey(DQLastFmAPIKey).trimmed().isEmpty())
+        return std::nullopt;
+    return QStringLiteral("A Last.fm API key is needed to download covers.");
+}
+
 std::optional<QString> OnlineAlbumImgLRCFetcher::fetchAlbumImgWithArtist(const QString& artist, const QString& album)
 {
     const auto& defaults = platform::UserDefaults::standard();

@@ -17,4 +17,6 @@ public:
     // service has none, answers with an error or cannot be reached, or no API key is set.
     // Blocks the calling thread, which must not be the main thread.
     static std::optional<QString> fetchAlbumImgWithArtist(const QString& artist, const QString& album);
+    // Why no cover can be looked up at all, in the user's words; none when an API key is set.
+    static std::optional<QString> unavailableReason();
 };

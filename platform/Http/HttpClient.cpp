@@ -42,6 +42,12 @@ QSet<HttpClient::TransferId>& cancelledEarly()
     return ids;
 }
 
+// The answer's bytes are taken from the reply as they arrive, through a small read buffer, so
+// that the size cap holds while receiving and memory stays near the cap whether or not the
+// server sent a length.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+constexpr int kMaxRedirects = 5;
+
 // Ends one transfer once: the first of answer, failure, size cap, deadline or cancel wins.
 class Transfer : public QObject {
 public:
@@ -51,16 +57,24 @@ public:
     {
         runningTransfers().insert(id, this);
         reply->setParent(this);
+        reply->setReadBufferSize(kReadBufferBytes);
+        // Redirects are counted here: past the manager's own limit, Qt 6.4 ends the reply as if
+        // it were a complete answer.
         connect(reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
-            if (HttpClient::isWebAddress(target))
-                emit m_reply->redirectAllowed();
+            if (!HttpClient::isWebAddress(target))
+                fail(refusedRedirect(target));
+            else if (++m_redirects > kMaxRedirects)
+                fail(QStringLiteral("The server redirected more than %1 times; the address was not followed further.")
+                         .arg(kMaxRedirects));
             else
-                fail(QStringLiteral("The server redirected to an address that is not http or https."));
+                emit m_reply->redirectAllowed();
         });
-        connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-            if (received > m_maxBytes || total > m_maxBytes)
-                fail(QStringLiteral("The answer is larger than %1 bytes.").arg(m_maxBytes));
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+            const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > m_maxBytes)
+                failTooLarge();
         });
+        connect(reply, &QNetworkReply::readyRead, this, &Transfer::take);
         connect(reply, &QNetworkReply::finished, this, &Transfer::finish);
         QTimer::singleShot(options.timeoutMs, this, [this] { fail(QStringLiteral("The server did not answer in time.")); });
     }
@@ -79,10 +93,44 @@ public:
     }
 
 private:
+    static QString refusedRedirect(const QUrl& target)
+    {
+        return QStringLiteral("The server redirected to %1, an address that is not http or https; it was not followed.")
+            .arg(target.toString(QUrl::RemoveUserInfo));
+    }
+
+    void failTooLarge() { fail(QStringLiteral("The answer is larger than %1 bytes.").arg(m_maxBytes)); }
+
+    void take()
+    {
+        if (m_done)
+            return;
+        const qint64 room = m_maxBytes - m_body.size();
+        m_body += m_reply->read(room + 1);
+        if (m_body.size() > m_maxBytes)
+            failTooLarge();
+    }
+
+    // A redirect the manager refused before announcing it: one to a scheme it does not know.
+    std::optional<QString> unfollowedRedirect() const
+    {
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 300 || status > 399 || m_reply->error() == QNetworkReply::NoError)
+            return std::nullopt;
+        return refusedRedirect(m_reply->url().resolved(QUrl(QString::fromUtf8(m_reply->rawHeader("Location")))));
+    }
+
     void finish()
     {
         if (m_done)
             return;
+        take();
+        if (m_done)
+            return;
+        if (const std::optional<QString> redirect = unfollowedRedirect()) {
+            fail(*redirect);
+            return;
+        }
         m_done = true;
         HttpReply answer;
         answer.status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -90,7 +138,7 @@ private:
             const DQError error{HttpClient::ErrorDomain, m_reply->error(), m_reply->errorString()};
             m_completion(HttpReply{}, &error);
         } else {
-            answer.body = m_reply->readAll();
+            answer.body = std::move(m_body);
             m_completion(answer, nullptr);
         }
         deleteLater();
@@ -100,6 +148,8 @@ private:
     QNetworkReply* m_reply;
     qint64 m_maxBytes;
     HttpClient::Completion m_completion;
+    QByteArray m_body;
+    int m_redirects = 0;
     bool m_done = false;
 };
 
@@ -121,7 +171,7 @@ void startOnMainThread(HttpClient::TransferId id, const QUrl& url, const HttpCli
     }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
+    request.setMaximumRedirectsAllowed(kMaxRedirects + 1);
     for (const auto& [name, value] : options.headers)
         request.setRawHeader(name, value);
     new Transfer(id, mainThreadManager().get(request), options, std::move(completion));

@@ -32,6 +32,7 @@
 #include "tests/common/FakePreviewPanel.h"
 #include "platform/Analytics/Analytics.h"
 #include "platform/core/NotificationCenter.h"
+#include "Editor/DQLyricsViewController.h"
 #include "platform/core/UserDefaults.h"
 #include "online/DQMusicAutoTagManager.h"
 #include "online/DQMusicBrainzSearchWndCtl.h"
@@ -52,6 +53,7 @@
 #include <QTemporaryDir>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QMimeData>
 #include <QItemSelectionModel>
@@ -60,7 +62,10 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QWheelEvent>
 #include <QToolButton>
 
 #include <memory>
@@ -182,6 +187,57 @@ TEST_F(MainWindowTest, TVTabRefusesFilesOutsideTheMP4Family)
     EXPECT_FALSE(DQTagPanelRegistry::allFilesIsM4a({file(1), file(0)}));
     EXPECT_FALSE(DQTagPanelRegistry::allFilesIsM4a({}));
 }
+
+TEST_F(MainWindowTest, TheLyricSearchSitesAreRegisteredDefaults)
+{
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.removeObject(DQLyricSearchSitesKey);
+    EXPECT_EQ(defaults.objectForKey(DQLyricSearchSitesKey).toList(), DQDefaultLyricSearchSites());
+    EXPECT_EQ(main->lyricViewCtl()->pBtnSites()->count(), 7);
+}
+
+// A way the user moves from the custom-tags tab to the next one, the TV tab.
+struct TabMoveRow {
+    const char* name;
+    std::function<void(QTabBar*)> move;
+};
+
+class TVTabMoveTest : public MainWindowFixture, public ::testing::WithParamInterface<TabMoveRow> {};
+
+TEST_P(TVTabMoveTest, RefusesAnMP3FileWithTheAlert)
+{
+    load({QStringLiteral("mp3-id3v24.mp3")});
+    selectRows({0});
+    main->setSelectedTabItemIndex(3);
+    ASSERT_EQ(main->selectedTabItemIndex(), 3);
+    main->window()->show();
+    QTabBar* bar = main->tabView()->tabBar();
+    GetParam().move(bar);
+    EXPECT_EQ(main->selectedTabItemIndex(), 3);
+    EXPECT_FALSE(main->tabView()->widget(4)->isVisible()) << "the empty TV tab never opens";
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(prompter.asked.first().informative.startsWith(QStringLiteral("The \"iTunes Specific\" Tags")));
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, TVTabMoveTest,
+                         ::testing::Values(TabMoveRow{"RightKey",
+                                                      [](QTabBar* bar) {
+                                                          bar->setFocus();
+                                                          QTest::keyClick(bar, Qt::Key_Right);
+                                                      }},
+                                           TabMoveRow{"Wheel",
+                                                      [](QTabBar* bar) {
+                                                          const QPointF at = bar->tabRect(3).center();
+                                                          QWheelEvent wheel(at, bar->mapToGlobal(at), {}, {0, -120},
+                                                                            Qt::NoButton, {}, Qt::NoScrollPhase, false);
+                                                          QApplication::sendEvent(bar, &wheel);
+                                                      }},
+                                           TabMoveRow{"Click",
+                                                      [](QTabBar* bar) {
+                                                          QTest::mouseClick(bar, Qt::LeftButton, {},
+                                                                            bar->tabRect(4).center());
+                                                      }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, ArtworkAndCustomTagsReachEveryShownFileThroughApplyToAll)
 {

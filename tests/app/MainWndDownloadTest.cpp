@@ -169,6 +169,36 @@ TEST_F(MainWndDownloadTest, APngCoverIsTypedFromItsBytes)
     EXPECT_TRUE(file(0)->isDirty());
 }
 
+// A service that is not set up, and the reason the end of the download gives instead of a list.
+struct UnsetServiceRow {
+    const char* name;
+    const QString* key;
+    const char* action;
+    QString reason;
+};
+
+class UnsetServiceTest : public MainWndDownloadTest, public ::testing::WithParamInterface<UnsetServiceRow> {};
+
+TEST_P(UnsetServiceTest, SaysWhyAndAsksNothing)
+{
+    platform::UserDefaults::standard().removeObject(*GetParam().key);
+    loadSongs(2);
+    runToEnd(GetParam().action);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().message, GetParam().reason);
+    EXPECT_FALSE(prompter.asked.first().message.contains(*GetParam().key)) << "no settings key is named";
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(doneShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWndDownload, UnsetServiceTest,
+    ::testing::Values(UnsetServiceRow{"LastFmKey", &DQLastFmAPIKey, "downloadArtworksForAll:",
+                                      QStringLiteral("A Last.fm API key is needed to download covers.")},
+                      UnsetServiceRow{"LyricService", &DQLyricServiceAddressKey, "downloadLyricsForAll:",
+                                      QStringLiteral("No lyric service is configured.")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MainWndDownloadTest, TwelveFilesWithoutACoverNameTheFirstTenInOneAlert)
 {
     coverFound = false;

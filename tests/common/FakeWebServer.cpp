@@ -21,6 +21,13 @@ QString FakeWebServer::Request::queryValue(const QString& name) const
     return {};
 }
 
+FakeWebServer::Answer FakeWebServer::Answer::chunked(QByteArray chunk, qint64 repeats)
+{
+    Answer answer(200, std::move(chunk), Chunked);
+    answer.chunkRepeats = repeats;
+    return answer;
+}
+
 FakeWebServer::Answer FakeWebServer::Answer::redirect(const QByteArray& location)
 {
     Answer answer(307);
@@ -79,6 +86,26 @@ void FakeWebServer::answer(QTcpSocket* socket, const Request& request)
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(scripted.status) + " Scripted\r\n";
     for (const auto& [name, value] : scripted.headers)
         reply += name + ": " + value + "\r\n";
+    if (scripted.mode == Answer::Chunked) {
+        socket->write(reply + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+        const QByteArray piece = QByteArray::number(scripted.body.size(), 16) + "\r\n" + scripted.body + "\r\n";
+        auto left = std::make_shared<qint64>(scripted.chunkRepeats);
+        const auto pump = [socket, piece, left] {
+            // Only a few chunks wait in the socket, so the server holds little of the answer.
+            while (*left > 0 && socket->bytesToWrite() < 4 * piece.size()) {
+                socket->write(piece);
+                --*left;
+            }
+            if (*left == 0) {
+                socket->write("0\r\n\r\n");
+                *left = -1;
+                socket->disconnectFromHost();
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+        pump();
+        return;
+    }
     reply += "Content-Length: " + QByteArray::number(scripted.body.size()) + "\r\nConnection: close\r\n\r\n";
     QTimer::singleShot(scripted.delayMs, socket, [socket, reply = reply + scripted.body] {
         socket->write(reply);

@@ -23,7 +23,7 @@ public:
     };
 
     struct Answer {
-        enum Mode { Respond, NeverAnswer, CloseWithoutAnswer };
+        enum Mode { Respond, NeverAnswer, CloseWithoutAnswer, Chunked };
         Answer(int status = 200, QByteArray body = {}, Mode mode = Respond)
             : status(status), body(std::move(body)), mode(mode)
         {
@@ -33,8 +33,12 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         Mode mode;
         int delayMs = 0;
+        // Chunked: body is sent this many times, one chunk each, as fast as the client reads.
+        qint64 chunkRepeats = 0;
 
         static Answer redirect(const QByteArray& location);
+        // A chunked answer without a length, written as the socket drains.
+        static Answer chunked(QByteArray chunk, qint64 repeats);
         static Answer silent() { return Answer(0, {}, NeverAnswer); }
     };
     using Handler = std::function<Answer(const Request&)>;

@@ -256,4 +256,48 @@ INSTANTIATE_TEST_SUITE_P(Table, CustomTagsConflictTest,
                                            ConflictCase{"\u00a9nam", ZORFileTypeMP4, 0, true},
                                            ConflictCase{"MOOD2", ZORFileTypeOgg, 0, false}));
 
+// A name a file's tag format cannot keep, and a part of the reason shown; accepted when empty.
+struct UnstorableNameCase {
+    const char* name;
+    const char* tagName;
+    qint32 fileType;
+    const char* reason;
+};
+
+class CustomTagsUnstorableNameTest : public CustomTagsPanelTest,
+                                     public ::testing::WithParamInterface<UnstorableNameCase> {};
+
+TEST_P(CustomTagsUnstorableNameTest, IsRefusedAtEntryWithTheReason)
+{
+    const UnstorableNameCase& c = GetParam();
+    show({fileOfKind(c.fileType)});
+    const QString name = QString::fromUtf8(c.tagName);
+    add(name, QStringLiteral("v"));
+    if (*c.reason == '\0') {
+        EXPECT_TRUE(prompter.asked.isEmpty());
+        EXPECT_EQ(files.first()->dicCustomTags().value(name), QStringLiteral("v"));
+        return;
+    }
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(prompter.asked.first().message.contains(QString::fromUtf8(c.reason)))
+        << prompter.asked.first().message.toStdString();
+    EXPECT_TRUE(files.first()->dicCustomTags().isEmpty());
+    EXPECT_TRUE(panel.popOver()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CustomTagsUnstorableNameTest,
+    ::testing::Values(UnstorableNameCase{"Mp4TwoColons", "a:b:c", ZORFileTypeMP4, "----:mean:name"},
+                      UnstorableNameCase{"Mp4OneColon", "mean:name", ZORFileTypeMP4, "with exactly two colons"},
+                      UnstorableNameCase{"Mp4Freeform", "----:org.example:MOOD", ZORFileTypeMP4, ""},
+                      UnstorableNameCase{"Mp4Plain", "MOOD", ZORFileTypeMP4, ""},
+                      UnstorableNameCase{"ApeOneLetter", "X", ZORFileTypeAPE, "2 to 255 plain ASCII"},
+                      UnstorableNameCase{"ApeReserved", "tag", ZORFileTypeAPE, "other than"},
+                      UnstorableNameCase{"ApeAccent", "Humeur\u00e9", ZORFileTypeMPC, "plain ASCII"},
+                      UnstorableNameCase{"VorbisEquals", "A=B", ZORFileTypeOgg, "without \u201c=\u201d"},
+                      UnstorableNameCase{"VorbisTilde", "A~B", ZORFileTypeOgg, "without"},
+                      UnstorableNameCase{"Id3ControlCharacter", "A\tB", ZORFileTypeMPEG, "control characters"},
+                      UnstorableNameCase{"Id3Accent", "Humeur\u00e9", ZORFileTypeMPEG, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

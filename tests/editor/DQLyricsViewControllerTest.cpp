@@ -11,6 +11,8 @@
 #include "platform/core/UserDefaults.h"
 #include "tests/common/TestSupport.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -207,6 +209,35 @@ TEST_F(LyricsPanelTest, AnEmptyTitleSearchesTheFileName)
     show({});
     panel.searchLyricDown();
     EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(LyricsPanelTest, TheRegisteredSitesAreNamedAndSearchForTheArtistAndTitle)
+{
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.removeObject(DQLyricSearchSitesKey);
+    defaults.registerDefaults({{DQLyricSearchSitesKey, DQDefaultLyricSearchSites()}});
+    show({lyricFile("", {{"artist", "Zoë"}, {"title", "Blue Moon"}})});
+    QList<QUrl> opened;
+    platform::Workspace::setUrlHandler([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    ASSERT_EQ(panel.pBtnSites()->count(), 7);
+    QStringList titles;
+    for (int site = 0; site < panel.pBtnSites()->count(); ++site) {
+        titles << panel.pBtnSites()->itemText(site);
+        panel.pBtnSites()->setCurrentIndex(site);
+        panel.searchLyricDown();
+    }
+    EXPECT_FALSE(titles.contains(QString())) << titles.join(u',').toStdString();
+    EXPECT_EQ(QSet<QString>(titles.begin(), titles.end()).size(), 7);
+    ASSERT_EQ(opened.size(), 7);
+    for (const QUrl& url : opened) {
+        EXPECT_EQ(url.scheme(), QStringLiteral("https"));
+        EXPECT_FALSE(url.host().isEmpty());
+        EXPECT_TRUE(url.query(QUrl::FullyEncoded).contains(text("Zo%C3%AB+Blue%20Moon")))
+            << url.toString().toStdString();
+    }
 }
 
 TEST_F(LyricsPanelTest, TheEditorOpensAsASheetAndIsMadeAnewEachTime)

@@ -1,5 +1,8 @@
 #include "library/DQRenameJob.h"
 
+#include "library/DQRenameNameBuilder.h"
+#include "tests/library/LibraryTestFiles.h"
+
 #include "tests/common/TestSupport.h"
 
 #include <QDir>
@@ -18,6 +21,7 @@ struct DestinationCase {
     const char* builtName;
     const char* extension;
     const char* expected; // under the chosen folder; "" for no destination
+    qsizetype builtLength = -1; // for a name that holds a NUL
     friend void PrintTo(const DestinationCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -31,7 +35,8 @@ TEST_P(RenameDestinationTest, StaysInsideTheChosenFolder)
     ASSERT_TRUE(QDir().mkpath(root));
     QString error;
     const QString path =
-        DQRenameJob::destinationPath(root, QString::fromUtf8(c.builtName), QString::fromLatin1(c.extension), &error);
+        DQRenameJob::destinationPath(root, QString::fromUtf8(c.builtName, c.builtLength), QString::fromLatin1(c.extension),
+                                     &error);
     if (*c.expected == '\0') {
         EXPECT_TRUE(path.isEmpty()) << path.toStdString();
         EXPECT_FALSE(error.isEmpty());
@@ -54,7 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DestinationCase{"EmptyName", "", "mp3", ""},
                       DestinationCase{"EndsWithSlash", "Artist/", "mp3", ""},
                       DestinationCase{"DotDotName", "a/..", "mp3", ""},
-                      DestinationCase{"DotName", ".", "mp3", ""}),
+                      DestinationCase{"DotName", ".", "mp3", ""},
+                      DestinationCase{"NulInAName", "a\0b.mp3", "mp3", "a_b.mp3", 7},
+                      DestinationCase{"ControlCharacters", "a\tb/c\x7f\x1b.mp3", "mp3", "a_b/c__.mp3"},
+                      DestinationCase{"OnlyDotsBeforeTheExtension", "...mp3", "mp3", "_.mp3"},
+                      DestinationCase{"OnlyTheExtension", "x/.mp3", "mp3", "x/_.mp3"},
+                      DestinationCase{"DotsInsideANameStay", "a..b.mp3", "mp3", "a..b.mp3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 QString makeFile(const QString& path, const QByteArray& bytes)
@@ -62,6 +72,29 @@ QString makeFile(const QString& path, const QByteArray& bytes)
     EXPECT_TRUE(testsupport::writeBytes(path, bytes));
     return path;
 }
+
+class RenameHostileTitleTest : public ::testing::TestWithParam<std::pair<QString, QString>> {};
+
+TEST_P(RenameHostileTitleTest, KeepsTheExtensionAndAVisibleName)
+{
+    QTemporaryDir dir;
+    const QString path = makeFile(dir.filePath(QStringLiteral("old.mp3")), "audio");
+    const ZORAudioFilePtr file = librarytest::makeFile(path, {{QStringLiteral("title"), GetParam().first}});
+    const QString built = DQRenameNameBuilder::getDestNameWithTokenString(DQRenameNameBuilder::title(1), *file,
+                                                                         QStringLiteral("x"));
+    const DQRenameJob::Outcome outcome = DQRenameJob::renameOne({file, path, built}, QString());
+    ASSERT_EQ(outcome.kind, DQRenameJob::Outcome::Moved) << outcome.error.toStdString();
+    EXPECT_EQ(outcome.target, dir.filePath(GetParam().second));
+    EXPECT_TRUE(QFileInfo::exists(outcome.target)) << "the list takes this path";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{GetParam().second});
+}
+
+INSTANTIATE_TEST_SUITE_P(RenameJob, RenameHostileTitleTest,
+                         ::testing::Values(std::pair{QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"),
+                                                     QStringLiteral("a_b.mp3")},
+                                           std::pair{QStringLiteral(".."), QStringLiteral("_.mp3")},
+                                           std::pair{QStringLiteral("line\nbreak"), QStringLiteral("line_break.mp3")}),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST(RenameJob, ANameEqualToTheCurrentPathLeavesTheFileAlone)
 {

@@ -211,6 +211,26 @@ TEST_F(DQMusicBrainzSearchWndCtlTest, WithoutATrackSaveAsksAndTheWebLinkDoesNoth
     EXPECT_TRUE(opened.isEmpty());
 }
 
+TEST_F(DQMusicBrainzSearchWndCtlTest, TheFoundTrackIsSelectedOnTheDiscThatHoldsIt)
+{
+    const QByteArray release =
+        testsupport::readBytes(testsupport::fixturePath(QStringLiteral("musicbrainz/release-three-media.xml")));
+    server.setHandler([=](const FakeWebServer::Request& request) {
+        if (request.path() == "/ws/2/recording")
+            return FakeWebServer::Answer(200, mbreplies::searchReply("rec", "rel"));
+        if (request.path() == "/ws/2/release/rel")
+            return FakeWebServer::Answer(200, release);
+        return FakeWebServer::Answer(404);
+    });
+    search(QStringLiteral("Mountain Jan"), QStringLiteral("nobody"), QStringLiteral("Urk"));
+    ASSERT_TRUE(spinUntil([&] { return resultShown() && !sheet.outlineView()->selectedItems().isEmpty(); }));
+    QTreeWidgetItem* chosen = sheet.outlineView()->selectedItems().first();
+    ASSERT_TRUE(chosen->parent());
+    EXPECT_EQ(sheet.outlineView()->indexOfTopLevelItem(chosen->parent()), 1);
+    EXPECT_EQ(chosen->parent()->indexOfChild(chosen), 2);
+    EXPECT_TRUE(chosen->parent()->isExpanded());
+}
+
 class SaveToLocalTest : public DQMusicBrainzSearchWndCtlTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(SaveToLocalTest, CopiesTheFoundValuesAndCoverIntoTheFileWhichThenSaves)
@@ -227,9 +247,10 @@ TEST_P(SaveToLocalTest, CopiesTheFoundValuesAndCoverIntoTheFileWhichThenSaves)
     search(QStringLiteral("Fifth Song"), QStringLiteral("The Band"), QStringLiteral("Album"));
     ASSERT_TRUE(spinUntil([&] { return resultShown() && sheet.imgCoverAlbum()->isLoaded(); }));
     sheet.saveLocalClicked();
+    sheet.saveLocalClicked();
     platform::NotificationCenter::defaultCenter().removeObserver(token);
 
-    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(refreshes, 2);
     EXPECT_TRUE(owner.file->isDirty());
     EXPECT_EQ(owner.file->albumImgs().size(), picturesBefore + 1);
     EXPECT_EQ(owner.file->dicCustomTags().value(QStringLiteral("MusicBrainz Release Track Id")), QStringLiteral("rec-5"));
@@ -246,7 +267,12 @@ TEST_P(SaveToLocalTest, CopiesTheFoundValuesAndCoverIntoTheFileWhichThenSaves)
     ASSERT_EQ(track.size(), 2);
     EXPECT_EQ(track.at(0).toInt(), 5);
     EXPECT_EQ(track.at(1).toInt(), 12);
-    EXPECT_EQ(read.value("pictures").toInt(), picturesBefore + 1);
+    EXPECT_EQ(read.value("pictures").toInt(), picturesBefore + 1) << "taking the cover twice leaves one copy";
+    const ZORAudioFilePtr reread = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+    ASSERT_TRUE(reread);
+    owner.file = reread;
+    sheet.saveLocalClicked();
+    EXPECT_EQ(reread->albumImgs().size(), picturesBefore + 1) << "the saved cover is recognised by its bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SaveToLocalTest, ::testing::Values("mp3-id3v24.mp3", "m4a-aac.m4a"),
