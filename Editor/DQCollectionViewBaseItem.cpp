@@ -47,6 +47,9 @@ void DQCollectionViewBaseItem::loadView()
     m_btnRestore = new QToolButton;
     m_btnRestore->setText(QStringLiteral("\u21BA"));
     m_btnRestore->setAutoRaise(true);
+    // Tab walks from field to field; the box and the button beside a caption take the mouse.
+    m_chkApplyAll->setFocusPolicy(Qt::ClickFocus);
+    m_btnRestore->setFocusPolicy(Qt::ClickFocus);
     captionRow->addWidget(m_btnRestore);
     captionRow->addWidget(m_chkApplyAll);
     auto* editorRow = new QHBoxLayout;

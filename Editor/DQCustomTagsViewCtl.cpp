@@ -3,6 +3,7 @@
 #include "DQUIKit/DQPrompter.h"
 #include "Editor/DQCustomTagValueTextFieldCell.h"
 #include "Editor/DQEditorNotifications.h"
+#include "platform/WindowPlacement/WindowPlacement.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/NotificationCenter.h"
 
@@ -171,13 +172,29 @@ void DQCustomTagsViewCtl::reloadDataAndTable()
 void DQCustomTagsViewCtl::flushBtnStatus()
 {
     m_btnAddTag->setEnabled(m_mainCtl && m_mainCtl->libraryShownFileCount() > 0);
-    m_btnRemoveTag->setEnabled(!selectedRows().isEmpty());
+    refreshRemoveButton();
     closePopOver();
+}
+
+void DQCustomTagsViewCtl::refreshRemoveButton()
+{
+    m_btnRemoveTag->setEnabled(!rowsToRemove().isEmpty());
 }
 
 QList<qsizetype> DQCustomTagsViewCtl::selectedRows() const
 {
     return selectedRowsOf(m_tableView);
+}
+
+QList<qsizetype> DQCustomTagsViewCtl::rowsToRemove() const
+{
+    QList<qsizetype> ticked;
+    const QList<DQCustomTagItemPtr> items = m_transformer.tagItems();
+    for (qsizetype row = 0; row < items.size(); ++row) {
+        if (items.at(row)->allChecked())
+            ticked.append(row);
+    }
+    return ticked.isEmpty() ? selectedRows() : ticked;
 }
 
 QWidget* DQCustomTagsViewCtl::popOver() const
@@ -246,10 +263,10 @@ void DQCustomTagsViewCtl::addTagClicked(QWidget* sender)
     preOpenInputPopOver();
     m_inputCtl->setTagKey(QString(), QString());
     m_inputCtl->setTagKeyEditable(true);
-    QWidget* popover = popOver();
     if (sender)
-        popover->move(sender->mapToGlobal(QPoint(0, sender->height())));
-    popover->show();
+        platform::WindowPlacement::popUp(popOver(), sender, sender->rect(), platform::WindowPlacement::Side::Below);
+    else
+        popOver()->show();
 }
 
 void DQCustomTagsViewCtl::flushInputCtl(const DQCustomTagItem& row)
@@ -267,9 +284,7 @@ void DQCustomTagsViewCtl::tableDoubleClicked()
     flushInputCtl(*m_transformer.tagItems().at(current.row()));
     m_inputCtl->setTagKeyEditable(false);
     const QRect rect = m_tableView->visualRect(current.siblingAtColumn(int(ColumnIdentifiers.size()) - 1));
-    QWidget* popover = popOver();
-    popover->move(m_tableView->viewport()->mapToGlobal(QPoint(rect.right(), rect.top())));
-    popover->show();
+    platform::WindowPlacement::popUp(popOver(), m_tableView->viewport(), rect, platform::WindowPlacement::Side::Right);
 }
 
 void DQCustomTagsViewCtl::tableViewSelectionDidChange()
@@ -279,7 +294,7 @@ void DQCustomTagsViewCtl::tableViewSelectionDidChange()
 
 void DQCustomTagsViewCtl::removeTagClicked()
 {
-    const QList<qsizetype> rows = selectedRows();
+    const QList<qsizetype> rows = rowsToRemove();
     if (rows.isEmpty())
         return;
     const QList<DQCustomTagItemPtr> items = m_transformer.tagItems();
@@ -337,6 +352,7 @@ void DQCustomTagsViewCtl::tableViewSetObjectValueForTableColumnRow(const QVarian
     if (column == CheckColumn) {
         if (item.value()) {
             item.setAllChecked(value.toBool());
+            refreshRemoveButton();
             return;
         }
         if (value.toBool())

@@ -66,6 +66,7 @@ public:
 
     // Actions.
     void addTagClicked(QWidget* sender);
+    // Removes rowsToRemove().
     void removeTagClicked();
     void tableDoubleClicked();
     void tableViewSelectionDidChange();
@@ -101,6 +102,9 @@ private:
     void preOpenInputPopOver();
     void flushInputCtl(const DQCustomTagItem& row);
     QList<qsizetype> selectedRows() const;
+    // What "−" removes: the ticked rows when any row is ticked, else the selected ones.
+    QList<qsizetype> rowsToRemove() const;
+    void refreshRemoveButton();
     void closePopOver();
     QList<QVariantMap> recordsOfType(qint32 type) const;
 

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QUrl>
 #include <QUrlQuery>
@@ -122,6 +123,9 @@ QFrame* DQInputCustomTagViewCtl::view()
     connect(help, &QPushButton::clicked, this, &DQInputCustomTagViewCtl::helpClicked);
     connect(cancel, &QPushButton::clicked, this, &DQInputCustomTagViewCtl::cancelClicked);
     connect(done, &QPushButton::clicked, this, &DQInputCustomTagViewCtl::doneClicked);
+    // A default button acts only inside a dialog; the popover is a window of its own.
+    connect(m_lblTagKey, &QLineEdit::returnPressed, this, &DQInputCustomTagViewCtl::doneClicked);
+    m_view->installEventFilter(this);
     return m_view;
 }
 
@@ -187,6 +191,11 @@ void DQInputCustomTagViewCtl::setTagKeyEditable(bool editable)
 {
     view();
     m_lblTagKey->setReadOnly(!editable);
+    // Typing goes where the popover wants an entry once it is shown.
+    if (editable)
+        m_lblTagKey->setFocus();
+    else
+        m_txtViewValue->setFocus();
 }
 
 void DQInputCustomTagViewCtl::doneClicked()
@@ -218,6 +227,17 @@ void DQInputCustomTagViewCtl::doneClicked()
         return;
     }
     m_finishDelegate->inputCtlDidFinish(name, m_txtViewValue->toPlainText(), m_pbtnType->currentIndex());
+}
+
+bool DQInputCustomTagViewCtl::eventFilter(QObject* watched, QEvent* event)
+{
+    // Escape, which the fields leave to their window, cancels as in a dialog.
+    if (watched == m_view && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        cancelClicked();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void DQInputCustomTagViewCtl::cancelClicked()

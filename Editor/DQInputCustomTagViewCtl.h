@@ -72,6 +72,9 @@ public:
     void setFinishDelegate(DQInputCustomTagViewCtlDelegate* delegate) { m_finishDelegate = delegate; }
     void setDataSource(DQInputCustomTagViewCtlDataSource* dataSource) { m_dataSource = dataSource; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QList<ZORAudioFilePtr> getSourceFiles() const;
 

@@ -23,7 +23,7 @@ DQArtworkSettingViewCtl::~DQArtworkSettingViewCtl() = default;
 
 QIcon DQArtworkSettingViewCtl::toolbarItemImage() const
 {
-    return DQThemeIcon(QStringLiteral("network-workgroup"));
+    return DQThemeIcon(QStringLiteral("network-server"));
 }
 
 QString DQArtworkSettingViewCtl::toolbarItemLabel() const

@@ -17,6 +17,7 @@
 #include "DQUIKit/DQTrustedPathViewCtl.h"
 #include "engine/save/ZORSafeSave.h"
 #include "platform/Analytics/Analytics.h"
+#include "platform/WindowPlacement/WindowPlacement.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
@@ -75,6 +76,7 @@ int OrrelbyAppDelegate::applicationMain(QApplication& application, const QString
         qCDebug(DQLog).noquote() << "no single-instance channel: files from another start will open a second window";
     application.setApplicationName(QStringLiteral("Orrelby"));
     application.setQuitOnLastWindowClosed(true);
+    platform::WindowPlacement::install();
     OrrelbyAppDelegate delegate;
     delegate.applicationWillFinishLaunching();
     delegate.applicationDidFinishLaunching();

@@ -27,6 +27,9 @@ QDialog* PreferencesWindowController::window()
         return m_window;
     m_window = new QDialog;
     m_window->setWindowTitle(m_title);
+    // Room for the wide tables of some panes; the window resizes, the pane follows.
+    m_window->setSizeGripEnabled(true);
+    m_window->resize(720, 480);
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* toolbar = new QToolBar(m_window);

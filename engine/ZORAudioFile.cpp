@@ -414,6 +414,7 @@ void ZORAudioFile::dumpAudioPropeties(TagLib::File* file)
 
 bool ZORAudioFile::saveNew(const QString& path, DQError* error)
 {
+    m_savedWithoutWriting = false;
     if (!isDirty() && !m_encodingChanged)
         return false;
     m_restampAfterSave = path == m_filePath && m_pictureSource && m_pictureSource->isCurrent();
@@ -560,6 +561,7 @@ bool ZORAudioFile::completeWithoutWriting()
     if (calculateRealIsDirty())
         return false;
     saveComplete();
+    m_savedWithoutWriting = true;
     return true;
 }
 

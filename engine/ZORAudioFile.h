@@ -261,6 +261,9 @@ public:
     // are to be rewritten it first reads their bytes and keeps them, and answers false with
     // error when they cannot be read, so that no picture is ever written empty.
     virtual bool saveNew(const QString& path, DQError* error);
+    // After a save that answered true: whether it found every value as read and so left the
+    // file on disk as it was. Read on the thread that saved.
+    bool savedWithoutWriting() const { return m_savedWithoutWriting; }
 
     // Sets TagLib's process-wide defaults that the readers and writers rely on (the ID3v2 frame
     // factory writes text as UTF-8). Call once at start-up, before any file is read.
@@ -612,6 +615,7 @@ private:
     QList<QByteArray> m_pictureBytesRead;
     // Whether the file saved was as read, so that after the save its pictures are still found.
     bool m_restampAfterSave = false;
+    bool m_savedWithoutWriting = false;
     // Keys and as-read values of the text that came from 8-bit storage.
     TagDic m_legacyText;
 };

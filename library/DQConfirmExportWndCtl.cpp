@@ -401,6 +401,8 @@ void DQConfirmExportWndCtl::saveOneFile(Job& job, qsizetype index)
     case DQSaveFilePolicy::Outcome::Saved:
         ++job.saved;
         break;
+    case DQSaveFilePolicy::Outcome::Unchanged:
+        break;
     case DQSaveFilePolicy::Outcome::Failed:
         m_aryFailedFiles << (result.reason.isEmpty() ? result.name : QStringLiteral("%1: %2").arg(result.name, result.reason));
         break;

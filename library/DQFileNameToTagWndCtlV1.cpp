@@ -8,6 +8,7 @@
 #include "library/DQLibraryViewController.h"
 #include "library/DQTokenPattern.h"
 #include "library/DQTokenPatternBinding.h"
+#include "platform/WindowPlacement/WindowPlacement.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
@@ -232,8 +233,5 @@ void DQFileNameToTagWndCtlV1::nextClicked()
 void DQFileNameToTagWndCtlV1::helpClicked(QWidget* sender)
 {
     loadWindow();
-    const QPoint at = sender->parentWidget()->mapToGlobal(sender->geometry().topLeft() + QPoint(10, 0));
-    m_popover->adjustSize();
-    m_popover->move(at.x() - m_popover->width(), at.y() + sender->height());
-    m_popover->show();
+    platform::WindowPlacement::popUp(m_popover, sender, sender->rect(), platform::WindowPlacement::Side::Below);
 }

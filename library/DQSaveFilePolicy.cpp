@@ -51,7 +51,8 @@ DQSaveFilePolicy::Result DQSaveFilePolicy::saveFile(const ZORAudioFilePtr& file,
     const bool saved = saveOption == SaveIntoDestination ? file->saveNew(destination, &error)
                                                          : writeCopy(file, destination, saveOption, pending, &error);
     if (saved) {
-        result.outcome = Outcome::Saved;
+        const bool wroteNothing = saveOption == SaveIntoDestination && file->savedWithoutWriting();
+        result.outcome = wroteNothing ? Outcome::Unchanged : Outcome::Saved;
         file->setBTrackNumAuto(false);
     } else if (pending || !error.description.isEmpty()) {
         result.outcome = Outcome::Failed;

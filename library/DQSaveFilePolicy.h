@@ -28,6 +28,7 @@ public:
         Lost,     // the file is gone from disk
         Readonly, // the file cannot be written
         Saved,
+        Unchanged, // saved in place, but every value was as read, so nothing was written
         Failed,
         Stopped, // the user stopped the job at a name conflict
     };

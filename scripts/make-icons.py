@@ -89,6 +89,7 @@ ICONS = {
     "document-properties": [ring(12, 12, 8.5, 2.0), disc(12, 7.8, 1.4), seg(12, 11, 12, 17, 2.4)],
     "dialog-information": [ring(12, 12, 8.5, 2.0), disc(12, 7.8, 1.4), seg(12, 11, 12, 17, 2.4)],
     "system-file-manager": [seg(3, 7, 9, 7), seg(9, 7, 11, 9), seg(11, 9, 20, 9), seg(3, 7, 3, 19), seg(3, 19, 20, 19), seg(20, 9, 20, 19), disc(11.5, 14, 2.2)],
+    "view-list-details": [disc(5, 7, 1.4), disc(5, 12, 1.4), disc(5, 17, 1.4), seg(9, 7, 20, 7), seg(9, 12, 20, 12), seg(9, 17, 20, 17)],
     "x-office-spreadsheet": rect(4, 5, 20, 19) + [seg(4, 10, 20, 10, 1.6), seg(4, 14.5, 20, 14.5, 1.6), seg(10, 5, 10, 19, 1.6), seg(15, 5, 15, 19, 1.6)],
 }
 

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -29,6 +30,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QToolBar>
 
 namespace {
@@ -260,6 +262,27 @@ TEST_F(GeneralPaneTest, TheWindowCommitsOnSwitchAndReadsWhenShown)
     const QList<QAction*> items = window.window()->findChild<QToolBar*>()->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_TRUE(items.at(0)->isEnabled() && items.at(1)->isEnabled());
+}
+
+TEST(PreferencesWindowTest, EveryPaneHasAnIconAndTheTagsMapGrowsWithTheWindow)
+{
+    DQMP3SettingViewCtl general;
+    DQArtworkSettingViewCtl cloud;
+    DQCustomListViewCtl lists;
+    DQTagMapViewCtl map;
+    PreferencesWindowController window({preferencesPaneOf(&general), preferencesPaneOf(&cloud), preferencesPaneOf(&lists),
+                                        preferencesPaneOf(&map)},
+                                       QStringLiteral("Preferences"));
+    for (QAction* item : window.window()->findChild<QToolBar*>()->actions())
+        EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString();
+    window.selectPaneAtIndex(3);
+    window.showWindow();
+    EXPECT_TRUE(window.window()->isSizeGripEnabled());
+    const QSize before = map.view()->findChild<QTableView*>()->size();
+    window.window()->resize(window.window()->size() + QSize(200, 150));
+    QApplication::processEvents();
+    EXPECT_EQ(map.view()->findChild<QTableView*>()->size(), before + QSize(200, 150));
+    window.window()->close();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "tests/common/NativeTags.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QRect>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,7 +26,7 @@ namespace {
 // A virtual X display of its own, on the first free number from 90 up.
 class VirtualDisplay {
 public:
-    VirtualDisplay()
+    explicit VirtualDisplay(const QString& size = QStringLiteral("1400x900x24"))
     {
         for (int number = 90; number < 190; ++number) {
             if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
@@ -29,7 +34,7 @@ public:
                 continue;
             m_name = QStringLiteral(":%1").arg(number);
             m_server.start(QStringLiteral("Xvfb"), {m_name, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                   QStringLiteral("1400x900x24"), QStringLiteral("-nolisten"),
+                                                   size, QStringLiteral("-nolisten"),
                                                    QStringLiteral("tcp")});
             const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
             if (waitFor([&] { return QFileInfo::exists(socket); }, 10000))
@@ -41,11 +46,26 @@ public:
     }
     ~VirtualDisplay()
     {
+        m_windowManager.terminate();
+        m_windowManager.waitForFinished(5000);
         m_server.terminate();
         if (!m_server.waitForFinished(5000))
             m_server.kill();
     }
     const QString& name() const { return m_name; }
+
+    // A window manager, for what only one can do: maximise, minimise, frame.
+    bool startWindowManager()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_name);
+        m_windowManager.setProcessEnvironment(env);
+        m_windowManager.start(QStringLiteral("openbox"), {});
+        if (!m_windowManager.waitForStarted(10000))
+            return false;
+        QThread::msleep(800);
+        return m_windowManager.state() == QProcess::Running;
+    }
 
     static bool waitFor(const std::function<bool()>& done, int timeoutMs)
     {
@@ -60,7 +80,24 @@ public:
 private:
     QString m_name;
     QProcess m_server;
+    QProcess m_windowManager;
 };
+
+// The first value of the field named key (in any letter case) as mutagen reads it; "" for none.
+QString mutagenTag(const QString& path, const QString& key)
+{
+    const std::optional<QJsonObject> fields = testsupport::nativeTagFields(path);
+    if (!fields)
+        return {};
+    for (auto it = fields->constBegin(); it != fields->constEnd(); ++it) {
+        if (it.key().compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        const QJsonObject first = it.value().toArray().first().toObject();
+        return first.contains(QStringLiteral("text")) ? first.value(QStringLiteral("text")).toArray().first().toString()
+                                                      : first.value(QStringLiteral("value")).toString();
+    }
+    return {};
+}
 
 QString tagOf(const QString& path, TagLib::String (TagLib::Tag::*field)() const)
 {
@@ -72,7 +109,7 @@ class EndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "xdotool"})
+        for (const char* tool : {"Xvfb", "xdotool", "openbox"})
             ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 << tool << " is missing: install the packages of scripts/debian-packages.txt";
         ASSERT_FALSE(m_display.name().isEmpty()) << "no virtual display could be started";
@@ -111,6 +148,57 @@ protected:
         return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
     }
 
+    // Screen coordinates.
+    void clickAt(int x, int y, int count = 1) const
+    {
+        xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
+                 QStringLiteral("--repeat"), QString::number(count), QStringLiteral("--delay"), QStringLiteral("80"),
+                 QStringLiteral("1")});
+        QThread::msleep(600);
+    }
+    // The program's windows that are mapped, the main window included.
+    QStringList shownWindows() const
+    {
+        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                        QString::number(m_app.processId())})
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+    // x, y, width and height of a window's frame on the screen.
+    QRect geometryOf(const QString& window) const
+    {
+        const QString shown = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        QMap<QString, int> values;
+        for (const QString& line : shown.split(u'\n'))
+            values.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
+        return {values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")), values.value(QStringLiteral("WIDTH")),
+                values.value(QStringLiteral("HEIGHT"))};
+    }
+    // The one window that the action brings up.
+    QString windowOpenedBy(const std::function<void()>& action) const
+    {
+        const QStringList before = shownWindows();
+        action();
+        QStringList opened;
+        VirtualDisplay::waitFor(
+            [&] {
+                opened.clear();
+                for (const QString& window : shownWindows())
+                    if (!before.contains(window))
+                        opened << window;
+                return !opened.isEmpty();
+            },
+            5000);
+        return opened.size() == 1 ? opened.first() : QString();
+    }
+    // What the title bar's double click does under the window manager.
+    void maximise() const
+    {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QStringLiteral("400"),
+                 QStringLiteral("-10"), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                 QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+        QThread::msleep(1000);
+    }
+
     // Window coordinates of the default 1200 x 800 window, as the builder lays it out.
     void click(int x, int y) const
     {
@@ -127,6 +215,18 @@ protected:
     {
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
         QThread::msleep(300);
+    }
+
+    void setAlbumOfAllAndSaveAll(const QString& album) const
+    {
+        click(200, 500); // the empty part of the library, then all of its rows
+        key(QStringLiteral("ctrl+a"));
+        click(660, 324); // the album field
+        key(QStringLiteral("ctrl+a"));
+        type(album);
+        click(723, 303); // its apply-to-all box, which explains itself once
+        key(QStringLiteral("Return"));
+        click(150, 47); // Save All on the toolbar
     }
 
     void startProgram()
@@ -170,14 +270,7 @@ TEST_F(EndToEndTest, EditOneTitleThenOneAlbumForAllAndFindThemOnDisk)
         << tagOf(m_paths.at(0), &TagLib::Tag::title).toStdString();
     EXPECT_EQ(tagOf(m_paths.at(1), &TagLib::Tag::title), otherTitle) << "only the selected file was saved";
 
-    click(200, 500); // the empty part of the library, then all of its rows
-    key(QStringLiteral("ctrl+a"));
-    click(660, 324); // the album field
-    key(QStringLiteral("ctrl+a"));
-    type(QStringLiteral("E2E Album"));
-    click(723, 303); // its apply-to-all box, which explains itself once
-    key(QStringLiteral("Return"));
-    click(150, 47); // Save All on the toolbar
+    setAlbumOfAllAndSaveAll(QStringLiteral("E2E Album"));
     for (const QString& path : m_paths)
         EXPECT_TRUE(VirtualDisplay::waitFor([&] { return tagOf(path, &TagLib::Tag::album) == "E2E Album"; }, 20000))
             << path.toStdString() << ": " << tagOf(path, &TagLib::Tag::album).toStdString();
@@ -187,6 +280,77 @@ TEST_F(EndToEndTest, EditOneTitleThenOneAlbumForAllAndFindThemOnDisk)
     m_app.waitForFinished(5000);
     const QString console = QString::fromLocal8Bit(m_app.readAllStandardError() + m_app.readAllStandardOutput());
     EXPECT_FALSE(console.contains(QStringLiteral("getColumnsFromUserdefaults"))) << "debug lines without ORRELBY_DEBUG";
+}
+
+TEST_F(EndToEndTest, InAMaximisedWindowTheCustomFieldPopoversLieOnScreenAndTheirFieldReachesTheFile)
+{
+    ASSERT_TRUE(m_display.startWindowManager());
+    startProgram();
+    maximise();
+    const QRect screen(0, 0, 1400, 900);
+    ASSERT_EQ(geometryOf(m_window).width(), screen.width()) << "not maximised";
+
+    clickAt(102, 176); // the first library row
+    clickAt(805, 142); // the Custom tab
+    const QString add = windowOpenedBy([&] { clickAt(513, 849); }); // "+" at the foot of the screen
+    ASSERT_FALSE(add.isEmpty()) << "no popover";
+    EXPECT_TRUE(screen.contains(geometryOf(add))) << "the + popover leaves the screen";
+    type(QStringLiteral("E2EMOOD"));
+    key(QStringLiteral("Tab"));
+    type(QStringLiteral("calm"));
+    key(QStringLiteral("shift+Tab"));
+    key(QStringLiteral("Return")); // Enter in the name adds the field
+    EXPECT_FALSE(shownWindows().contains(add));
+    key(QStringLiteral("ctrl+s"));
+    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(m_paths.at(0), "TXXX:E2EMOOD") == "calm"; }, 20000))
+        << mutagenTag(m_paths.at(0), "TXXX:E2EMOOD").toStdString();
+
+    // The new row comes first; the edit popover opens beside the table's right edge.
+    const QString edit = windowOpenedBy([&] { clickAt(918, 187, 2); });
+    ASSERT_FALSE(edit.isEmpty()) << "no edit popover";
+    const QRect frame = geometryOf(edit);
+    EXPECT_TRUE(screen.contains(frame)) << "the edit popover leaves the screen";
+    key(QStringLiteral("ctrl+a"));
+    type(QStringLiteral("calmer"));
+    clickAt(frame.right() - 50, frame.bottom() - 22); // Done
+    key(QStringLiteral("ctrl+s"));
+    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(m_paths.at(0), "TXXX:E2EMOOD") == "calmer"; }, 20000))
+        << mutagenTag(m_paths.at(0), "TXXX:E2EMOOD").toStdString();
+}
+
+TEST_F(EndToEndTest, AFolderOfMusepackAiffAndWmaFilesLoadsEveryOne)
+{
+    const QString folder = QDir(m_files.path()).filePath(QStringLiteral("kinds"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList kinds;
+    for (const auto& [fixture, name] : {std::pair{"musepack.mpc", "a.mpc"}, std::pair{"aiff.aiff", "b.aif"},
+                                         std::pair{"wma.wma", "c.wma"}}) {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QString::fromLatin1(fixture)), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        kinds << path;
+    }
+    m_paths = {folder};
+    startProgram();
+    setAlbumOfAllAndSaveAll(QStringLiteral("E2E Kinds"));
+    for (const auto& [path, key] : {std::pair{kinds.at(0), "Album"}, std::pair{kinds.at(1), "TALB"},
+                                    std::pair{kinds.at(2), "WM/AlbumTitle"}})
+        EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(path, QString::fromLatin1(key)) == "E2E Kinds"; }, 20000))
+            << path.toStdString() << ": " << mutagenTag(path, QString::fromLatin1(key)).toStdString();
+}
+
+TEST_F(EndToEndTest, HideMinimisesAndTheWindowComesBackFromTheTaskbar)
+{
+    ASSERT_TRUE(m_display.startWindowManager());
+    startProgram();
+    click(30, 10); // the application menu
+    key(QStringLiteral("Up")); // Quit, the last item
+    key(QStringLiteral("Up")); // Hide Orrelby above it
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return !shownWindows().contains(m_window); }, 5000)) << "still shown";
+    EXPECT_EQ(m_app.state(), QProcess::Running);
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
+    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return shownWindows().contains(m_window); }, 5000)) << "not restored";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTableView>
 #include <QToolButton>
 
@@ -185,6 +186,59 @@ TEST_F(CustomTagsPanelTest, RemovingTwoRowsEmptiesThemInEveryFileThatHasThem)
     EXPECT_EQ(files.at(0)->dicCustomTags(), (TagDic{{"A", ""}, {"B", ""}, {"C", "3"}}));
     EXPECT_EQ(files.at(1)->dicCustomTags(), (TagDic{{"A", ""}}));
     EXPECT_EQ(panel.tableView()->model()->rowCount(), 1);
+}
+
+struct RemoveCase {
+    const char* what;
+    QList<int> ticked;
+    QList<int> selected;
+    TagDic left;
+};
+
+void PrintTo(const RemoveCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class CustomTagsRemoveRule : public CustomTagsPanelTest, public ::testing::WithParamInterface<RemoveCase> {};
+
+TEST_P(CustomTagsRemoveRule, MinusTakesTheTickedRowsElseTheSelectedOnes)
+{
+    show({fileOfKind(ZORFileTypeMPEG, {{"A", "1"}, {"B", "2"}, {"C", "3"}})});
+    for (int row : GetParam().ticked)
+        ASSERT_TRUE(panel.tableView()->model()->setData(cell(row, "tagcheck"), Qt::Checked, Qt::CheckStateRole));
+    if (!GetParam().selected.isEmpty())
+        selectRows(GetParam().selected);
+    EXPECT_EQ(panel.btnRemoveTag()->isEnabled(), !GetParam().ticked.isEmpty() || !GetParam().selected.isEmpty());
+    panel.removeTagClicked();
+    TagDic left = files.first()->dicCustomTags();
+    left.removeIf([](const auto& entry) { return entry.value().isEmpty(); });
+    EXPECT_EQ(left, GetParam().left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CustomTagsRemoveRule,
+    ::testing::Values(RemoveCase{"one selected", {}, {1}, {{"A", "1"}, {"C", "3"}}},
+                      RemoveCase{"two ticked, another selected", {0, 2}, {1}, {{"B", "2"}}},
+                      RemoveCase{"one ticked, nothing selected", {2}, {}, {{"A", "1"}, {"B", "2"}}},
+                      RemoveCase{"nothing ticked or selected", {}, {}, {{"A", "1"}, {"B", "2"}, {"C", "3"}}}));
+
+TEST_F(CustomTagsPanelTest, EnterInTheNameFieldAddsTheField)
+{
+    show({fileOfKind(ZORFileTypeMPEG)});
+    panel.addTagClicked(panel.btnAddTag());
+    DQInputCustomTagViewCtl* input = panel.inputCtl();
+    EXPECT_TRUE(input->view()->isVisible());
+    input->lblTagKey()->setText(QStringLiteral("MOOD"));
+    input->txtViewValue()->setPlainText(QStringLiteral("calm"));
+    QTest::keyClick(input->lblTagKey(), Qt::Key_Return);
+    EXPECT_EQ(files.first()->dicCustomTags().value("MOOD"), QStringLiteral("calm"));
+    EXPECT_FALSE(input->view()->isVisible());
+    panel.addTagClicked(panel.btnAddTag());
+    input->lblTagKey()->setText(QStringLiteral("OTHER"));
+    QTest::keyClick(input->lblTagKey(), Qt::Key_Escape);
+    EXPECT_FALSE(input->view()->isVisible());
+    EXPECT_FALSE(files.first()->dicCustomTags().contains("OTHER"));
 }
 
 TEST_F(CustomTagsPanelTest, TheWebKindIsOfferedOnlyForID3v2Files)

@@ -113,6 +113,7 @@ TEST_F(SaveWorkerTest, SaveAllMergesFirstAndWritesOnlyFilesWithSomethingToWrite)
     const QStringList paths{m_files.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("a.mp3")),
                             m_files.add(QStringLiteral("m4a-aac.m4a"), QStringLiteral("b.m4a")),
                             m_files.add(QStringLiteral("wma.wma"), QStringLiteral("c.wma"))};
+    const QByteArray markedBefore = testsupport::readBytes(paths.at(1));
     const QByteArray cleanBefore = testsupport::readBytes(paths.at(2));
     ASSERT_TRUE(m_main.load(paths));
     ASSERT_TRUE(loaded(0)->setter(QStringLiteral("album"), QStringLiteral("Edited")));
@@ -122,7 +123,8 @@ TEST_F(SaveWorkerTest, SaveAllMergesFirstAndWritesOnlyFilesWithSomethingToWrite)
     save(m_main.library->filteredItems(), true);
 
     EXPECT_EQ(m_main.merges, 1);
-    EXPECT_EQ(m_main.notes, QStringList{QStringLiteral("2 files saved.")});
+    EXPECT_EQ(m_main.notes, QStringList{QStringLiteral("1 file saved.")}) << "the count is of the files written";
+    EXPECT_EQ(testsupport::readBytes(paths.at(1)), markedBefore);
     EXPECT_EQ(reread(paths.at(0))->getter(QStringLiteral("album")), QStringLiteral("Edited"));
     EXPECT_FALSE(loaded(1)->encodingChanged());
     EXPECT_EQ(testsupport::readBytes(paths.at(2)), cleanBefore);
