@@ -1,7 +1,6 @@
 #include "engine/save/ZOROggHeaders.h"
 
 #include <array>
-#include <cstring>
 
 namespace {
 

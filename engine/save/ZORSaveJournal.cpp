@@ -152,8 +152,10 @@ Reading readJournal(int fd, Contents* contents)
         return Reading::NotOurs;
     const qint64 tablesEnd = head.size() + qint64(header.pathLength) + qint64(header.rangeCount) * RangeEntry
         + qint64(header.writtenCount) * WrittenEntry;
+    if (tablesEnd + 8 > size)
+        return Reading::NotOurs;
     QByteArray tables(tablesEnd - head.size() + 8, Qt::Uninitialized);
-    if (tablesEnd + 8 > size || readAt(fd, tables.data(), tables.size(), head.size()) != tables.size())
+    if (readAt(fd, tables.data(), tables.size(), head.size()) != tables.size())
         return Reading::NotOurs;
     const quint64 headHash = checksum(checksum(ChecksumSeed, head.constData(), head.size()), tables.constData(),
                                       tables.size() - 8);
