@@ -7,6 +7,7 @@
 #include "Editor/DQArtworkGridItemDelegate.h"
 #include "Editor/DQArtworkPictureFiles.h"
 #include "Editor/DQEditorNotifications.h"
+#include "app/controls/DQElidingLabel.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/NotificationCenter.h"
 
@@ -64,11 +65,12 @@ QWidget* DQArtworkViewController::loadView()
         m_segmentCtl->segmentButton(segment)->setCheckable(false);
         m_segmentCtl->segmentButton(segment)->setText(segment == 0 ? QStringLiteral("+") : QStringLiteral("\u2212"));
     }
-    m_lblTips = new QLabel;
+    m_lblTips = new DQElidingLabel;
     m_zoomSlider = new QSlider(Qt::Horizontal);
     m_zoomSlider->setRange(50, 300);
     m_zoomSlider->setValue(ZoomPercent);
-    m_zoomSlider->setMaximumWidth(100);
+    // Squeezed to its handle, the slider looks like a second check box before "Apply to all".
+    m_zoomSlider->setFixedWidth(80);
     m_chkApplyAll = new QCheckBox(DQLocalizedString(QStringLiteral("Apply to all")));
     m_btnRestore = new QToolButton;
     m_btnRestore->setText(DQLocalizedString(QStringLiteral("Restore")));

@@ -1,6 +1,7 @@
 #include "Editor/DQCollectionViewBaseItem.h"
 
 #include "Editor/DQEditorNotifications.h"
+#include "app/controls/DQElidingLabel.h"
 #include "app/controls/ZORExtension.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/NotificationCenter.h"
@@ -38,7 +39,8 @@ void DQCollectionViewBaseItem::loadView()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
     auto* captionRow = new QHBoxLayout;
-    m_lblTitle = new QLabel;
+    // Below about 1,100 pixels of window the longer captions do not fit beside their boxes.
+    m_lblTitle = new DQElidingLabel;
     captionRow->addWidget(m_lblTitle, 1);
     column->addLayout(captionRow);
     if (!hasFieldControls())

@@ -127,7 +127,8 @@ QWidget* DQCustomTagsViewCtl::loadView()
     m_tableView->verticalHeader()->hide();
     m_tableView->setColumnWidth(0, 30);
     m_tableView->setColumnWidth(1, 140);
-    m_tableView->setColumnWidth(3, 100);
+    m_tableView->horizontalHeader()->setSectionResizeMode(int(ColumnIdentifiers.indexOf(TypeColumn)),
+                                                          QHeaderView::ResizeToContents);
     m_tableView->horizontalHeader()->setSectionResizeMode(int(ColumnIdentifiers.indexOf(ValueColumn)), QHeaderView::Stretch);
     layout->addWidget(m_tableView, 1);
     auto* bar = new QHBoxLayout;

@@ -1,3 +1,4 @@
+#include "app/controls/DQElidingLabel.h"
 #include "app/controls/DQMouseTrackingView.h"
 #include "app/controls/DQMyStyledButton.h"
 #include "app/controls/DQPathControl.h"
@@ -7,9 +8,11 @@
 
 #include <QAction>
 #include <QEnterEvent>
+#include <QHelpEvent>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -136,6 +139,23 @@ TEST(DQMouseTrackingViewTest, ForwardsEnterAndLeave)
     QApplication::sendEvent(&view, &leave);
     EXPECT_EQ(delegate.entered, 1);
     EXPECT_EQ(delegate.exited, 1);
+}
+
+TEST(DQElidingLabelTest, ANarrowCaptionIsCutWithAnEllipsisAndTellsTheWholeTextAsItsTip)
+{
+    const QString caption = QStringLiteral("Beats Per Minute(BPM):");
+    DQElidingLabel label(caption);
+    label.resize(label.sizeHint());
+    EXPECT_FALSE(label.isElided());
+    EXPECT_LT(label.minimumSizeHint().width(), label.sizeHint().width()) << "a layout may narrow it";
+    label.resize(label.fontMetrics().horizontalAdvance(QStringLiteral("Beats Per")), label.height());
+    EXPECT_TRUE(label.isElided());
+    EXPECT_EQ(label.text(), caption);
+    label.show();
+    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), label.mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&label, &tip);
+    EXPECT_EQ(QToolTip::text(), caption);
+    QToolTip::hideText();
 }
 
 } // namespace
