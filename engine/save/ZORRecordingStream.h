@@ -59,9 +59,9 @@ public:
     // Where the original bytes [from, to) start in the new file, when all of them are still
     // there, in one run and in order.
     std::optional<qint64> locate(qint64 from, qint64 to) const;
-private:
     // Reads length bytes of the new file at offset into out (fewer at its end).
     qint64 read(qint64 offset, char* out, qint64 length) const;
+private:
     void replace(qint64 position, qint64 removed, const char* data, qint64 size);
     bool extendLastWrite(qint64 position, const char* data, qint64 size);
     void checkBounds(qint64 adding);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/save/ZORTagInventory.h"
 #include "platform/core/DQError.h"
 
 #include <QString>
@@ -46,6 +47,7 @@ public:
         WriteTooSlow = -2008,
         ValuesNotWritten = -2009,
         ChunkOffsetsWrong = -2010,
+        TagsWouldBeLost = -2011,
     };
 
     // Reads the file's audio properties, picking the reader by the path's extension or content.
@@ -69,6 +71,9 @@ public:
         ValueCheck values;
         qint64 tagBytes = 0; // the most the new values take; TagLib may write that much beyond the old size
         std::chrono::milliseconds timeLimit = std::chrono::seconds(20);
+        // With it, the items of the file's tags that it does not allow to change must come
+        // out of the write as they went in (ZORTagInventory), or nothing is written.
+        std::optional<ZORTagInventory::Allowance> tags;
     };
 
     // Runs write on a recording stream over targetPath (symbolic links resolved), and writes

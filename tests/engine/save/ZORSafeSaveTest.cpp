@@ -68,7 +68,7 @@ ZORSafeSave::WriteStep tagWriter(const QString& title, int commentSize = 100)
 }
 
 // Room for the largest comment the tests write.
-const ZORSafeSave::Checks LargeTags{ZORSafeSave::readSignature, {}, 400000, std::chrono::seconds(20)};
+const ZORSafeSave::Checks LargeTags{ZORSafeSave::readSignature, {}, 400000, std::chrono::seconds(20), std::nullopt};
 
 Signature signatureOf(const QString& path)
 {
