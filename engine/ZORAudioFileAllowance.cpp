@@ -2,6 +2,8 @@
 #include "engine/ZORMP4MovieInfo.h"
 #include "engine/ZORMp3TagSettings.h"
 
+#include <QHash>
+
 namespace {
 
 using Family = ZORTagInventory::Family;
@@ -32,6 +34,18 @@ QString id3v2Custom(const QString& name)
     return QStringLiteral("TXXX:") + name;
 }
 
+// TagLib keeps these fields in the content description object, under names of its own.
+QString asfItem(const QString& native)
+{
+    static const QHash<QString, QString> described{
+        {QStringLiteral("WM/Title"), QStringLiteral("Title")},
+        {QStringLiteral("WM/Copyright"), QStringLiteral("Copyright")},
+        {QStringLiteral("WM/Comment"), QStringLiteral("Description")},
+        {QStringLiteral("WM/Rating"), QStringLiteral("Rating")},
+    };
+    return described.value(native, native);
+}
+
 QString mp4Custom(const QString& name)
 {
     return name.startsWith(QLatin1String("----:")) ? name : QStringLiteral("----:com.apple.iTunes:") + name;
@@ -53,7 +67,7 @@ const FamilyItems Families[] = {
     {ZORTagTypeXiphComment, ZORTagInventory::Xiph, upper, upper,
      {QStringLiteral("METADATA_BLOCK_PICTURE"), QStringLiteral("COVERART"), QStringLiteral("COVERARTMIME")}},
     {ZORTagTypeRIFFInfo, ZORTagInventory::RIFFInfo, same, same, {}},
-    {ZORTagTypeASF, ZORTagInventory::ASF, same, same, {QStringLiteral("WM/Picture")}},
+    {ZORTagTypeASF, ZORTagInventory::ASF, asfItem, same, {QStringLiteral("WM/Picture")}},
 };
 
 // The fields of an ID3v1 tag, by key.

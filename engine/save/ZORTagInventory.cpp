@@ -122,7 +122,7 @@ QString decodeStrings(const QList<QByteArray>& parts, int encoding)
 {
     QStringList strings;
     for (const QByteArray& part : parts)
-        strings.append(decodeString(part, encoding));
+        strings.append(withoutTrailingNuls(decodeString(part, encoding)));
     while (!strings.isEmpty() && strings.last().isEmpty())
         strings.removeLast();
     return strings.join(QLatin1Char('\n'));
@@ -325,7 +325,7 @@ void Scanner::addID3v2Content(int major, const QByteArray& id, const QByteArray&
     const int encoding = data.isEmpty() ? 0 : quint8(data.at(0));
     if (id == "TXXX" || id == "WXXX") {
         const QList<QByteArray> parts = splitStrings(data.mid(1), encoding, id == "WXXX" ? 1 : -1);
-        const QString description = decodeString(parts.value(0), encoding);
+        const QString description = withoutTrailingNuls(decodeString(parts.value(0), encoding));
         const QString value = id == "WXXX" ? latin1(parts.value(1)) : decodeStrings(parts.mid(1), encoding);
         if (!value.isEmpty())
             add(ZORTagInventory::ID3v2, name + QLatin1Char(':') + description, textDigest(value));
