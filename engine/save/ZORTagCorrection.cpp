@@ -1,5 +1,7 @@
 #include "engine/save/ZORTagCorrection.h"
 
+#include "engine/save/ZORTagInventory.h"
+
 #include <taglib/tiostream.h>
 
 namespace {
@@ -10,30 +12,10 @@ constexpr char ExtendedHeaderFlag = 0x40;
 constexpr char FooterFlag = 0x10;
 constexpr char UnsynchronisationFlag = char(0x80);
 
-qint64 syncSafe(const QByteArray& data, qsizetype at)
-{
-    qint64 value = 0;
-    for (int i = 0; i < 4; ++i)
-        value = value << 7 | (quint8(data.at(at + i)) & 0x7f);
-    return value;
-}
-
 void setSyncSafe(QByteArray& data, qsizetype at, qint64 value)
 {
     for (int i = 0; i < 4; ++i)
         data[at + i] = char((value >> (21 - 7 * i)) & 0x7f);
-}
-
-QByteArray removeUnsynchronisation(const QByteArray& data)
-{
-    QByteArray out;
-    out.reserve(data.size());
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        out.append(data.at(i));
-        if (quint8(data.at(i)) == 0xff && i + 1 < data.size() && data.at(i + 1) == 0)
-            ++i;
-    }
-    return out;
 }
 
 QByteArray bytesAt(TagLib::IOStream* stream, qint64 length)
@@ -53,7 +35,7 @@ std::optional<ZORTagCorrection::Replacement> ZORTagCorrection::of(TagLib::IOStre
         return std::nullopt;
     const int major = header.at(3);
     const char flags = header.at(5);
-    const qint64 tagSize = syncSafe(header, 6);
+    const qint64 tagSize = ZORTagInventory::syncSafe(header, 6);
     const bool extended = major == 3 && (flags & ExtendedHeaderFlag);
     const bool footer = major == 4 && (flags & FooterFlag);
     if ((!extended && !footer) || tagSize > MaxTagSize)
@@ -71,7 +53,7 @@ std::optional<ZORTagCorrection::Replacement> ZORTagCorrection::of(TagLib::IOStre
     } else {
         body.truncate(tagSize);
         if (flags & UnsynchronisationFlag)
-            body = removeUnsynchronisation(body);
+            body = ZORTagInventory::removeUnsynchronisation(body);
         const qint64 extendedSize = body.size() >= 4 ? (qint64(quint8(body.at(0))) << 24 | quint8(body.at(1)) << 16
                                                         | quint8(body.at(2)) << 8 | quint8(body.at(3))) + 4
                                                      : 0;

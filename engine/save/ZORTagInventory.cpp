@@ -4,7 +4,8 @@
 #include <QHash>
 #include <QStringDecoder>
 
-#include <array>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -32,25 +33,8 @@ quint64 le(const QByteArray& data, qsizetype at, int width)
     return value;
 }
 
-quint32 syncSafe(const QByteArray& data, qsizetype at)
-{
-    quint32 value = 0;
-    for (int i = 0; i < 4; ++i)
-        value = value << 7 | (quint8(data.at(at + i)) & 0x7f);
-    return value;
-}
-
-QByteArray removeUnsynchronisation(const QByteArray& data)
-{
-    QByteArray out;
-    out.reserve(data.size());
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        out.append(data.at(i));
-        if (quint8(data.at(i)) == 0xff && i + 1 < data.size() && data.at(i + 1) == 0)
-            ++i;
-    }
-    return out;
-}
+constexpr auto syncSafe = &ZORTagInventory::syncSafe;
+constexpr auto removeUnsynchronisation = &ZORTagInventory::removeUnsynchronisation;
 
 QByteArray digest(char kind, const QByteArray& data)
 {
@@ -731,6 +715,26 @@ void Scanner::scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth)
 }
 
 } // namespace
+
+quint32 ZORTagInventory::syncSafe(const QByteArray& data, qsizetype at)
+{
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = value << 7 | (quint8(data.at(at + i)) & 0x7f);
+    return value;
+}
+
+QByteArray ZORTagInventory::removeUnsynchronisation(const QByteArray& data)
+{
+    QByteArray out;
+    out.reserve(data.size());
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        out.append(data.at(i));
+        if (quint8(data.at(i)) == 0xff && i + 1 < data.size() && data.at(i + 1) == 0)
+            ++i;
+    }
+    return out;
+}
 
 ZORTagInventory ZORTagInventory::of(const Reader& read, qint64 size)
 {

@@ -52,6 +52,10 @@ public:
     static std::optional<QString> lossOf(const Reader& before, qint64 beforeSize, const Reader& after, qint64 afterSize,
                                          const Allowance& allowance);
 
+    // ID3v2's own integer and byte forms, also used by ZORTagCorrection.
+    static quint32 syncSafe(const QByteArray& data, qsizetype at);
+    static QByteArray removeUnsynchronisation(const QByteArray& data);
+
     QList<Item> items;
     int id3v2Version = 0; // of the first ID3v2 tag, 0 without one
 };
