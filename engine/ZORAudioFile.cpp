@@ -5,7 +5,10 @@
 #include "engine/ZOREngineNotifications.h"
 #include "engine/ZORPictureSource.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORFileIO.h"
+#include "engine/save/ZORRecordingStream.h"
 #include "engine/save/ZORSafeSave.h"
+#include "engine/save/ZORTagCorrection.h"
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
@@ -19,6 +22,9 @@
 
 #include <algorithm>
 #include <map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 const QString ZORAudioFileErrorDomain = QStringLiteral("ZORAudioFile");
 
@@ -460,7 +466,12 @@ bool ZORAudioFile::saveChecked(const QString& path, const ZORSafeSave::WriteStep
                                const QStringList& unwritableCustomTags)
 {
     const auto readBack = std::make_shared<ZORAudioFilePtr>();
-    if (!ZORSafeSave::save(path, signatureOfUnchangedFile(path), write, error,
+    // TagLib writes from the tag as it reads it whole.
+    const auto corrected = [&write](TagLib::IOStream* stream, DQError* stepError) {
+        ZORTagCorrection::apply(stream);
+        return write(stream, stepError);
+    };
+    if (!ZORSafeSave::save(path, signatureOfUnchangedFile(path), corrected, error,
                            writtenValueChecks(unwritableCustomTags, readBack)))
         return false;
     if (path == m_filePath && *readBack) {
@@ -537,7 +548,7 @@ ZORSafeSave::Checks ZORAudioFile::writtenValueChecks(const QStringList& unwritab
             return QStringLiteral("%1 pictures instead of %2").arg(file->albumImgs().size()).arg(pictures);
         return std::nullopt;
     };
-    return ZORSafeSave::Checks{reader, values, tagBytes, std::chrono::seconds(20)};
+    return ZORSafeSave::Checks{reader, values, tagBytes, std::chrono::seconds(20), inventoryAllowance()};
 }
 
 void ZORAudioFile::dumpTagFamilies(TagLib::ID3v1::Tag* id3v1, TagLib::APE::Tag* ape, TagLib::ID3v2::Tag* id3v2)
@@ -576,10 +587,23 @@ void ZORAudioFile::dumpThroughStream(const std::function<void(TagLib::IOStream* 
 {
     {
         TagLib::FileStream stream(ZORTagLibBridge::fileName(m_filePath).constData(), true);
-        if (stream.isOpen())
+        if (stream.isOpen() && ZORTagCorrection::of(&stream))
+            readCorrected(read);
+        else if (stream.isOpen())
             read(&stream);
     }
     ZORAudioFile::dumpMediaAttribInfo(error);
+}
+
+void ZORAudioFile::readCorrected(const std::function<void(TagLib::IOStream* stream)>& read) const
+{
+    const ZORFileIO::FileHandle file(::open(ZORTagLibBridge::fileName(m_filePath).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (!file.isOpen() || ::fstat(file.fd(), &status) != 0)
+        return;
+    ZORRecordingStream stream(file.fd(), status.st_size, ZORTagLibBridge::fileName(m_filePath));
+    ZORTagCorrection::apply(&stream);
+    read(&stream);
 }
 
 void ZORAudioFile::insertAlbumImgs(const AlbumImgList& imgs, qint64 index)

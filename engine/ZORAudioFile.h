@@ -500,6 +500,10 @@ protected:
     // most room the values take.
     ZORSafeSave::Checks writtenValueChecks(const QStringList& unwritableCustomTags,
                                            const std::shared_ptr<ZORAudioFilePtr>& readBack) const;
+    // What a save of this file may change in its tags: the native items of the values, custom
+    // tags and artwork the user changed, and the families the settings have the writer strip
+    // or convert; every other item must come out of the save as it was.
+    ZORTagInventory::Allowance inventoryAllowance() const;
     // The audio of the last read, while path is the file read and it is unchanged since; a save
     // then need not read it again to know what it must leave.
     std::optional<ZORSafeSave::AudioSignature> signatureOfUnchangedFile(const QString& path) const;
@@ -509,6 +513,8 @@ protected:
     // Opens filePath() read-only, hands the stream to read (which makes the container's TagLib
     // file on it and reads its families) when it opened, then takes the snapshots.
     void dumpThroughStream(const std::function<void(TagLib::IOStream* stream)>& read, DQError* error);
+    // Hands read the file with its ID3v2 tag in the form TagLib reads whole (ZORTagCorrection).
+    void readCorrected(const std::function<void(TagLib::IOStream* stream)>& read) const;
 
     // The steps of the ID3v2 reader, each over the frames of one identifier.
     void dumpID3V2CoverImages(const TagLib::ID3v2::FrameList& frames);

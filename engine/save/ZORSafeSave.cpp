@@ -471,6 +471,7 @@ private:
     bool record(ZORRecordingStream& stream);
     bool headersHold() const;
     bool prove();
+    bool keepsUntouchedTags() const;
     bool check(const QString& path, int fd, bool wholeLayout) const;
     qint64 writeBudget() const;
     bool writeJournal(const QString& fallbackFolder);
@@ -638,6 +639,19 @@ bool SaveJob::prove()
                         .arg(m_stream->newLength())
                         .arg(limit));
     return true;
+}
+
+// No item of the file's tags that the save does not allow to change may be lost or changed.
+bool SaveJob::keepsUntouchedTags() const
+{
+    if (!m_checks.tags || m_stream->isUnchanged())
+        return true;
+    const int fd = m_original->fd();
+    const auto original = [fd](qint64 offset, char* out, qint64 length) { return readAt(fd, out, length, offset); };
+    const auto recorded = [this](qint64 offset, char* out, qint64 length) { return m_stream->read(offset, out, length); };
+    const std::optional<QString> loss = ZORTagInventory::lossOf(original, m_status.st_size, recorded,
+                                                                m_stream->newLength(), *m_checks.tags);
+    return !loss || fail(ZORSafeSave::TagsWouldBeLost, *loss);
 }
 
 // Reads the written file back: its audio properties, the values that were to be
@@ -810,7 +824,7 @@ bool SaveJob::run()
         return false;
     if (!m_expected && !(m_expected = ZORSafeSave::readSignature(m_target, m_error)))
         return false;
-    if (!prove())
+    if (!prove() || !keepsUntouchedTags())
         return false;
     const bool audioStays = std::equal(m_layout->audio.begin(), m_layout->audio.end(), m_movedAudio.begin(),
                                        [](const Range& before, const Range& after) { return before.start == after.start; });
@@ -861,7 +875,7 @@ std::optional<ZORSafeSave::AudioSignature> ZORSafeSave::signatureOf(const TagLib
 bool ZORSafeSave::save(const QString& targetPath, const std::optional<AudioSignature>& expected, const WriteStep& write,
                        DQError* error)
 {
-    return save(targetPath, expected, write, error, Checks{readSignature, {}, 0, std::chrono::seconds(20)});
+    return save(targetPath, expected, write, error, Checks{readSignature, {}, 0, std::chrono::seconds(20), std::nullopt});
 }
 
 bool ZORSafeSave::save(const QString& targetPath, const std::optional<AudioSignature>& expected, const WriteStep& write,

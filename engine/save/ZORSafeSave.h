@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/save/ZORTagInventory.h"
 #include "platform/core/DQError.h"
 
 #include <QString>
@@ -50,6 +51,7 @@ public:
         ChunkOffsetsWrong = -2010,
         FileBusy = -2011,        // another save of the file did not let it go in time
         HeadersDamaged = -2012,  // the stream's header packets would not read back whole
+        TagsWouldBeLost = -2013,
     };
 
     // Reads the file's audio properties, picking the reader by the path's extension or content.
@@ -74,6 +76,9 @@ public:
         qint64 tagBytes = 0; // the most the new values take; TagLib may write that much beyond the old size
         // How long TagLib may take to write, and how long the save waits for another save of the file.
         std::chrono::milliseconds timeLimit = std::chrono::seconds(20);
+        // With it, the items of the file's tags that it does not allow to change must come
+        // out of the write as they went in (ZORTagInventory), or nothing is written.
+        std::optional<ZORTagInventory::Allowance> tags;
     };
 
     // Runs write on a recording stream over targetPath (symbolic links resolved), and writes

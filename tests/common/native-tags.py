@@ -67,6 +67,12 @@ def fields_of(path):
             fields = {}
     elif isinstance(tags, id3.ID3):
         fields = id3_fields(tags)
+        try:
+            # An APEv2 tag beside the ID3 tags, also one before a Lyrics3v2 block.
+            for key, value in apev2.APEv2(path).items():
+                fields["APE:" + key.upper()] = [ape_value(value)]
+        except apev2.error:
+            pass
     elif isinstance(tags, mp4.MP4Tags):
         fields = {key: [mp4_value(v) for v in (values if isinstance(values, list) else [values])]
                   for key, values in tags.items()}

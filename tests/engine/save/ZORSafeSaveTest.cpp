@@ -72,7 +72,7 @@ ZORSafeSave::WriteStep tagWriter(const QString& title, int commentSize = 100)
 }
 
 // Room for the largest comment the tests write.
-const ZORSafeSave::Checks LargeTags{ZORSafeSave::readSignature, {}, 400000, std::chrono::seconds(20)};
+const ZORSafeSave::Checks LargeTags{ZORSafeSave::readSignature, {}, 400000, std::chrono::seconds(20), std::nullopt};
 
 Signature signatureOf(const QString& path)
 {
@@ -339,7 +339,7 @@ TEST(SafeSave, ACallerGivenReaderDecides)
     };
     DQError error;
     EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("T"), &error,
-                                   {rejecting, {}, 0, std::chrono::seconds(20)}));
+                                   {rejecting, {}, 0, std::chrono::seconds(20), std::nullopt}));
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(error.code, ZORSafeSave::UnreadableAudio);
     target.expectUntouched();
@@ -433,7 +433,7 @@ TEST_F(SafeSaveInPlace, RestoresTheBackupWhenTheCheckFails)
     DQError error;
     const auto rejecting = [](const QString&, DQError*) { return std::optional<Signature>(); };
     EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("In place", 50000), &error,
-                                   {rejecting, {}, 400000, std::chrono::seconds(20)}));
+                                   {rejecting, {}, 400000, std::chrono::seconds(20), std::nullopt}));
     EXPECT_EQ(error.code, ZORSafeSave::UnreadableAudio) << error.description.toStdString();
     target.expectUntouched();
     EXPECT_EQ(leftovers(backups.path(), {}), QStringList()) << "the backup copy stayed";
@@ -968,7 +968,7 @@ TEST_P(SafeSaveBounds, RefusesBeforeTheDiskIsTouched)
     const Target target("wav-id3.wav");
     DQError error;
     EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, GetParam().write, &error,
-                                   {ZORSafeSave::readSignature, {}, 1000, GetParam().timeLimit}));
+                                   {ZORSafeSave::readSignature, {}, 1000, GetParam().timeLimit, std::nullopt}));
     EXPECT_EQ(error.code, GetParam().code) << error.description.toStdString();
     target.expectUntouched();
 }

@@ -1,0 +1,794 @@
+#include "engine/save/ZORTagInventory.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+using Family = ZORTagInventory::Family;
+
+// No tag, packet or header object larger than this is read; its family is then left out.
+constexpr qint64 MaxBlockBytes = 64 << 20;
+constexpr qint64 MaxInflatedBytes = 16 << 20;
+constexpr int MaxChunks = 4096;
+constexpr int MaxDepth = 6;
+
+quint32 be(const QByteArray& data, qsizetype at, int width)
+{
+    quint32 value = 0;
+    for (int i = 0; i < width; ++i)
+        value = value << 8 | quint8(data.at(at + i));
+    return value;
+}
+
+quint64 le(const QByteArray& data, qsizetype at, int width)
+{
+    quint64 value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = value << 8 | quint8(data.at(at + i));
+    return value;
+}
+
+constexpr auto syncSafe = &ZORTagInventory::syncSafe;
+constexpr auto removeUnsynchronisation = &ZORTagInventory::removeUnsynchronisation;
+
+QByteArray digest(char kind, const QByteArray& data)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(QByteArrayView(&kind, 1));
+    hash.addData(data);
+    return hash.result();
+}
+
+QByteArray textDigest(const QString& text)
+{
+    return digest('t', text.toUtf8());
+}
+
+QString withoutTrailingNuls(QString text)
+{
+    while (text.endsWith(QChar(0)))
+        text.chop(1);
+    return text;
+}
+
+QString latin1(const QByteArray& data)
+{
+    return withoutTrailingNuls(QString::fromLatin1(data));
+}
+
+// ---- ID3v2
+
+// The strings of an ID3v2 text field, each ended by a zero of the encoding's width.
+QList<QByteArray> splitStrings(const QByteArray& data, int encoding, int limit = -1)
+{
+    const int width = encoding == 1 || encoding == 2 ? 2 : 1;
+    QList<QByteArray> parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i + width <= data.size(); i += width) {
+        if (limit >= 0 && parts.size() == limit)
+            break;
+        if (data.at(i) == 0 && (width == 1 || data.at(i + 1) == 0)) {
+            parts.append(data.mid(start, i - start));
+            start = i + width;
+        }
+    }
+    parts.append(data.mid(start));
+    return parts;
+}
+
+QString decodeString(const QByteArray& data, int encoding)
+{
+    switch (encoding) {
+    case 0:
+        return QString::fromLatin1(data);
+    case 3:
+        return QString::fromUtf8(data);
+    default: {
+        bool little = encoding == 1;
+        QByteArray text = data;
+        if (text.startsWith("\xff\xfe") || text.startsWith("\xfe\xff")) {
+            little = text.startsWith("\xff\xfe");
+            text = text.mid(2);
+        }
+        QStringDecoder decoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return decoder.decode(text);
+    }
+    }
+}
+
+// The strings joined by line breaks, without the empty ones that end the list.
+QString decodeStrings(const QList<QByteArray>& parts, int encoding)
+{
+    QStringList strings;
+    for (const QByteArray& part : parts)
+        strings.append(withoutTrailingNuls(decodeString(part, encoding)));
+    while (!strings.isEmpty() && strings.last().isEmpty())
+        strings.removeLast();
+    return strings.join(QLatin1Char('\n'));
+}
+
+// ID3v2.2 identifiers and those ID3v2.3 identifiers that ID3v2.4 replaced, by the
+// identifier they are known under now; the date parts all make one date.
+const QHash<QByteArray, QByteArray>& renamedFrames()
+{
+    static const QHash<QByteArray, QByteArray> names = [] {
+        static const char* const pairs[][2] = {
+            {"TT1", "TIT1"}, {"TT2", "TIT2"}, {"TT3", "TIT3"}, {"TP1", "TPE1"}, {"TP2", "TPE2"}, {"TP3", "TPE3"},
+            {"TP4", "TPE4"}, {"TCM", "TCOM"}, {"TXT", "TEXT"}, {"TLA", "TLAN"}, {"TCO", "TCON"}, {"TAL", "TALB"},
+            {"TPA", "TPOS"}, {"TRK", "TRCK"}, {"TRC", "TSRC"}, {"TYE", "TDRC"}, {"TDA", "TDRC"}, {"TIM", "TDRC"},
+            {"TRD", "TDRC"}, {"TMT", "TMED"}, {"TFT", "TFLT"}, {"TBP", "TBPM"}, {"TCR", "TCOP"}, {"TPB", "TPUB"},
+            {"TEN", "TENC"}, {"TSS", "TSSE"}, {"TOF", "TOFN"}, {"TLE", "TLEN"}, {"TSI", "TSIZ"}, {"TDY", "TDLY"},
+            {"TKE", "TKEY"}, {"TOT", "TOAL"}, {"TOA", "TOPE"}, {"TOL", "TOLY"}, {"TOR", "TDOR"}, {"TXX", "TXXX"},
+            {"WAF", "WOAF"}, {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WCM", "WCOM"}, {"WCP", "WCOP"}, {"WPB", "WPUB"},
+            {"WXX", "WXXX"}, {"IPL", "TIPL"}, {"UFI", "UFID"}, {"MCI", "MCDI"}, {"ETC", "ETCO"}, {"MLL", "MLLT"},
+            {"STC", "SYTC"}, {"ULT", "USLT"}, {"SLT", "SYLT"}, {"COM", "COMM"}, {"RVA", "RVAD"}, {"EQU", "EQUA"},
+            {"REV", "RVRB"}, {"PIC", "APIC"}, {"GEO", "GEOB"}, {"CNT", "PCNT"}, {"POP", "POPM"}, {"BUF", "RBUF"},
+            {"CRA", "AENC"}, {"LNK", "LINK"}, {"TCP", "TCMP"}, {"TST", "TSOT"}, {"TSP", "TSOP"}, {"TSA", "TSOA"},
+            {"TS2", "TSO2"}, {"TSC", "TSOC"}, {"TYER", "TDRC"}, {"TDAT", "TDRC"}, {"TIME", "TDRC"},
+            {"TRDA", "TDRC"}, {"TORY", "TDOR"}, {"IPLS", "TIPL"},
+        };
+        QHash<QByteArray, QByteArray> table;
+        for (const auto& pair : pairs)
+            table.insert(pair[0], pair[1]);
+        return table;
+    }();
+    return names;
+}
+
+// Frames whose form a change of ID3v2 version changes or drops.
+bool convertedByVersionChange(const QString& name)
+{
+    static const QSet<QString> names{
+        QStringLiteral("TDRC"), QStringLiteral("TDOR"), QStringLiteral("TIPL"), QStringLiteral("TMCL"),
+        QStringLiteral("TDRL"), QStringLiteral("TMOO"), QStringLiteral("TSST"), QStringLiteral("TPRO"),
+        QStringLiteral("TDEN"), QStringLiteral("TDTG"), QStringLiteral("TSOA"), QStringLiteral("TSOT"),
+        QStringLiteral("TSOP"), QStringLiteral("TSIZ"), QStringLiteral("EQUA"), QStringLiteral("EQU2"),
+        QStringLiteral("RVAD"), QStringLiteral("RVA2"), QStringLiteral("ASPI"), QStringLiteral("SEEK"),
+        QStringLiteral("SIGN"),
+    };
+    return names.contains(name);
+}
+
+class Scanner {
+public:
+    Scanner(const ZORTagInventory::Reader& read, qint64 size, ZORTagInventory& out) : m_read(read), m_size(size), m_out(out)
+    {
+    }
+
+    void scan();
+
+private:
+    // The bytes [offset, offset + length), or fewer at the end of the file; none past the bound.
+    QByteArray bytes(qint64 offset, qint64 length) const
+    {
+        if (offset < 0 || length <= 0 || offset >= m_size || length > MaxBlockBytes)
+            return {};
+        QByteArray data(std::min(length, m_size - offset), Qt::Uninitialized);
+        data.resize(std::max<qint64>(m_read(offset, data.data(), data.size()), 0));
+        return data;
+    }
+    void add(Family family, const QString& name, const QByteArray& content)
+    {
+        m_out.items.append({family, name, content});
+    }
+
+    qint64 scanID3v2(qint64 offset);
+    void addID3v2Frame(int major, QByteArray id, quint8 format, QByteArray data, bool tagUnsynchronised);
+    void addID3v2Content(int major, const QByteArray& id, const QByteArray& data);
+    void scanTrailingTags();
+    void scanAPE(qint64 end);
+    void scanFLAC(qint64 offset);
+    void addFLACBlock(int type, const QByteArray& data);
+    void addVorbisComment(const QByteArray& data);
+    void scanOgg();
+    void scanMP4Atoms(qint64 from, qint64 to, int depth);
+    void scanMP4Meta(qint64 from, qint64 to);
+    void scanASF();
+    void addASFValue(const QString& name, int type, const QByteArray& value);
+    void scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth);
+
+    const ZORTagInventory::Reader& m_read;
+    qint64 m_size;
+    ZORTagInventory& m_out;
+};
+
+void Scanner::scan()
+{
+    const QByteArray head = bytes(0, 16);
+    if (head.startsWith("ID3")) {
+        const qint64 end = scanID3v2(0);
+        if (bytes(end, 4) == "fLaC")
+            scanFLAC(end);
+        scanTrailingTags();
+    } else if (head.startsWith("fLaC")) {
+        scanFLAC(0);
+        scanTrailingTags();
+    } else if (head.startsWith("OggS")) {
+        scanOgg();
+    } else if (head.startsWith("RIFF") && head.mid(8, 4) == "WAVE") {
+        scanRIFF(false, 12, std::min<qint64>(m_size, 8 + le(head, 4, 4)), 0);
+    } else if (head.startsWith("FORM") && (head.mid(8, 4) == "AIFF" || head.mid(8, 4) == "AIFC")) {
+        scanRIFF(true, 12, std::min<qint64>(m_size, 8 + be(head, 4, 4)), 0);
+    } else if (head.startsWith("\x30\x26\xb2\x75\x8e\x66\xcf\x11")) {
+        scanASF();
+    } else if (head.mid(4, 4) == "ftyp") {
+        scanMP4Atoms(0, m_size, 0);
+    } else {
+        scanTrailingTags();
+    }
+}
+
+// Reads the ID3v2 tag at offset; answers where it ends (offset without one).
+qint64 Scanner::scanID3v2(qint64 offset)
+{
+    const QByteArray header = bytes(offset, 10);
+    if (header.size() < 10 || !header.startsWith("ID3"))
+        return offset;
+    const int major = quint8(header.at(3));
+    const quint8 flags = quint8(header.at(5));
+    const qint64 tagSize = syncSafe(header, 6);
+    const bool footer = major == 4 && (flags & 0x10);
+    const qint64 end = offset + 10 + tagSize + (footer ? 10 : 0);
+    // Version 2.2 used this flag for a compression that was never defined.
+    if (major < 2 || major > 4 || (major == 2 && (flags & 0x40)))
+        return end;
+    if (m_out.id3v2Version == 0)
+        m_out.id3v2Version = major;
+    QByteArray body = bytes(offset + 10, tagSize);
+    const bool unsynchronised = flags & 0x80;
+    if (unsynchronised && major < 4)
+        body = removeUnsynchronisation(body);
+    qsizetype at = 0;
+    if (major > 2 && (flags & 0x40) && body.size() >= 4)
+        at = major == 3 ? qsizetype(be(body, 0, 4)) + 4 : qsizetype(syncSafe(body, 0));
+    const int idLength = major == 2 ? 3 : 4;
+    const int headerLength = major == 2 ? 6 : 10;
+    while (at >= 0 && at + headerLength <= body.size()) {
+        const QByteArray id = body.mid(at, idLength);
+        if (!std::all_of(id.cbegin(), id.cend(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }))
+            break;
+        qint64 size = major == 2 ? be(body, at + 3, 3) : be(body, at + 4, 4);
+        // Some writers put plain sizes into ID3v2.4 frames; a size that is not synch-safe is one.
+        if (major == 4 && !(quint8(body.at(at + 4)) & 0x80) && !(quint8(body.at(at + 5)) & 0x80)
+            && !(quint8(body.at(at + 6)) & 0x80) && !(quint8(body.at(at + 7)) & 0x80))
+            size = syncSafe(body, at + 4);
+        const quint8 format = major == 2 ? 0 : quint8(body.at(at + 9));
+        if (size > body.size() - at - headerLength)
+            break;
+        addID3v2Frame(major, id, format, body.mid(at + headerLength, size), unsynchronised);
+        at += headerLength + size;
+    }
+    return end;
+}
+
+void Scanner::addID3v2Frame(int major, QByteArray id, quint8 format, QByteArray data, bool tagUnsynchronised)
+{
+    bool compressed = false, encrypted = false;
+    qint64 inflatedSize = -1;
+    if (major == 3) {
+        compressed = format & 0x80;
+        encrypted = format & 0x40;
+        const int extra = (compressed ? 4 : 0) + (encrypted ? 1 : 0) + (format & 0x20 ? 1 : 0);
+        if (compressed && data.size() >= 4)
+            inflatedSize = be(data, 0, 4);
+        data = data.mid(extra);
+    } else if (major == 4) {
+        compressed = format & 0x08;
+        encrypted = format & 0x04;
+        const int skipped = (format & 0x40 ? 1 : 0) + (encrypted ? 1 : 0);
+        if ((format & 0x01) && data.size() >= skipped + 4)
+            inflatedSize = syncSafe(data, skipped);
+        data = data.mid(skipped + (format & 0x01 ? 4 : 0));
+        if ((format & 0x02) || tagUnsynchronised)
+            data = removeUnsynchronisation(data);
+    }
+    id = renamedFrames().value(id, id);
+    if (encrypted) {
+        add(ZORTagInventory::ID3v2, QString::fromLatin1(id), digest('e', data));
+        return;
+    }
+    if (compressed) {
+        if (inflatedSize < 0 || inflatedSize > MaxInflatedBytes)
+            return;
+        QByteArray sized(4, Qt::Uninitialized);
+        for (int i = 0; i < 4; ++i)
+            sized[i] = char(inflatedSize >> (24 - 8 * i));
+        data = qUncompress(sized + data);
+    }
+    addID3v2Content(major, id, data);
+}
+
+void Scanner::addID3v2Content(int major, const QByteArray& id, const QByteArray& data)
+{
+    const QString name = QString::fromLatin1(id);
+    const int encoding = data.isEmpty() ? 0 : quint8(data.at(0));
+    if (id == "TXXX" || id == "WXXX") {
+        const QList<QByteArray> parts = splitStrings(data.mid(1), encoding, id == "WXXX" ? 1 : -1);
+        const QString description = withoutTrailingNuls(decodeString(parts.value(0), encoding));
+        const QString value = id == "WXXX" ? latin1(parts.value(1)) : decodeStrings(parts.mid(1), encoding);
+        if (!value.isEmpty())
+            add(ZORTagInventory::ID3v2, name + QLatin1Char(':') + description, textDigest(value));
+    } else if (id == "COMM" || id == "USLT") {
+        const QList<QByteArray> parts = splitStrings(data.mid(4), encoding, 1);
+        const QString text = decodeStrings(parts.mid(1), encoding);
+        if (!text.isEmpty())
+            add(ZORTagInventory::ID3v2, name + QLatin1Char(':') + decodeString(parts.value(0), encoding),
+                textDigest(QString::fromLatin1(data.mid(1, 3)) + QLatin1Char('\n') + text));
+    } else if (id == "APIC") {
+        // The picture's type, description and bytes; the format's spelling differs by version.
+        qsizetype at = 4;
+        if (major > 2)
+            at = data.indexOf('\0', 1) + 1;
+        if (at <= 0 || at >= data.size())
+            return;
+        const QList<QByteArray> parts = splitStrings(data.mid(at + 1), encoding, 1);
+        add(ZORTagInventory::ID3v2, name,
+            digest('p', data.mid(at, 1) + decodeString(parts.value(0), encoding).toUtf8() + '\0' + parts.value(1)));
+    } else if (id.startsWith('T')) {
+        const QString text = decodeStrings(splitStrings(data.mid(1), encoding), encoding);
+        if (!text.isEmpty())
+            add(ZORTagInventory::ID3v2, name, textDigest(text));
+    } else if (id.startsWith('W')) {
+        add(ZORTagInventory::ID3v2, name, textDigest(latin1(data)));
+    } else if (!data.isEmpty()) {
+        add(ZORTagInventory::ID3v2, name, digest('b', data));
+    }
+}
+
+// ---- Tags at the end: ID3v1, a Lyrics3v2 block, APEv2.
+
+void Scanner::scanTrailingTags()
+{
+    qint64 end = m_size;
+    const QByteArray v1 = bytes(m_size - 128, 128);
+    if (v1.size() == 128 && v1.startsWith("TAG")) {
+        end -= 128;
+        const bool hasTrack = v1.at(125) == 0 && v1.at(126) != 0;
+        const auto text = [&v1](int from, int length) { return latin1(v1.mid(from, length)).trimmed(); };
+        const std::pair<const char*, QString> fields[] = {
+            {"TITLE", text(3, 30)},   {"ARTIST", text(33, 30)},
+            {"ALBUM", text(63, 30)},  {"YEAR", text(93, 4)},
+            {"COMMENT", text(97, hasTrack ? 28 : 30)},
+            {"TRACK", hasTrack ? QString::number(quint8(v1.at(126))) : QString()},
+            {"GENRE", quint8(v1.at(127)) == 0xff ? QString() : QString::number(quint8(v1.at(127)))},
+        };
+        for (const auto& [field, value] : fields) {
+            if (!value.isEmpty())
+                add(ZORTagInventory::ID3v1, QString::fromLatin1(field), textDigest(value));
+        }
+    }
+    const QByteArray lyrics = bytes(end - 15, 15);
+    if (lyrics.size() == 15 && lyrics.endsWith("LYRICS200")) {
+        bool ok = false;
+        const qint64 length = lyrics.left(6).toLongLong(&ok);
+        if (ok && length >= 0 && length + 15 <= end && bytes(end - 15 - length, 11) == "LYRICSBEGIN") {
+            scanAPE(end - 15 - length);
+            if (bytes(end - 15 - length - 32, 8) == "APETAGEX")
+                return;
+        }
+    }
+    scanAPE(end);
+}
+
+void Scanner::scanAPE(qint64 end)
+{
+    const QByteArray footer = bytes(end - 32, 32);
+    if (footer.size() < 32 || !footer.startsWith("APETAGEX"))
+        return;
+    const qint64 size = qint64(le(footer, 12, 4));
+    const qint64 count = qint64(le(footer, 16, 4));
+    if (size < 32 || size > end)
+        return;
+    const QByteArray data = bytes(end - size, size - 32);
+    qsizetype at = 0;
+    for (qint64 i = 0; i < count && at + 9 <= data.size(); ++i) {
+        const qint64 length = qint64(le(data, at, 4));
+        const quint32 flags = quint32(le(data, at + 4, 4));
+        const qsizetype keyEnd = data.indexOf('\0', at + 8);
+        if (keyEnd < 0 || length > data.size() - keyEnd - 1)
+            break;
+        const QString name = QString::fromLatin1(data.mid(at + 8, keyEnd - at - 8)).toUpper();
+        const QByteArray value = data.mid(keyEnd + 1, length);
+        // Text items hold UTF-8 strings ended or parted by zeros.
+        add(ZORTagInventory::APE, name,
+            (flags & 6) == 0 ? textDigest(withoutTrailingNuls(QString::fromUtf8(value))) : digest('b', value));
+        at = keyEnd + 1 + length;
+    }
+}
+
+// ---- FLAC and Ogg
+
+void Scanner::scanFLAC(qint64 offset)
+{
+    qint64 at = offset + 4;
+    for (int i = 0; i < MaxChunks; ++i) {
+        const QByteArray header = bytes(at, 4);
+        if (header.size() < 4)
+            return;
+        const qint64 length = be(header, 1, 3);
+        addFLACBlock(quint8(header.at(0)) & 0x7f, bytes(at + 4, length));
+        at += 4 + length;
+        if (quint8(header.at(0)) & 0x80)
+            return;
+    }
+}
+
+void Scanner::addFLACBlock(int type, const QByteArray& data)
+{
+    static const char* const Names[] = {"STREAMINFO", nullptr, "APPLICATION", "SEEKTABLE", nullptr, "CUESHEET", "PICTURE"};
+    if (type == 4) {
+        addVorbisComment(data);
+    } else if (type < 7 && Names[type]) {
+        add(ZORTagInventory::FLACBlock, QString::fromLatin1(Names[type]), digest('b', data));
+    } else if (type != 1) {
+        add(ZORTagInventory::FLACBlock, QStringLiteral("BLOCK %1").arg(type), digest('b', data));
+    }
+}
+
+void Scanner::addVorbisComment(const QByteArray& data)
+{
+    if (data.size() < 8)
+        return;
+    qint64 at = 4 + qint64(le(data, 0, 4));
+    if (at + 4 > data.size())
+        return;
+    const qint64 count = qint64(le(data, at, 4));
+    at += 4;
+    for (qint64 i = 0; i < count && at + 4 <= data.size(); ++i) {
+        const qint64 length = qint64(le(data, at, 4));
+        if (length > data.size() - at - 4)
+            return;
+        const QByteArray field = data.mid(at + 4, length);
+        const qsizetype equals = field.indexOf('=');
+        if (equals > 0)
+            add(ZORTagInventory::Xiph, QString::fromLatin1(field.left(equals)).toUpper(),
+                textDigest(QString::fromUtf8(field.mid(equals + 1))));
+        at += 4 + length;
+    }
+}
+
+// The header packets of the first logical stream: Vorbis, Opus and Speex carry a comment
+// packet second, Ogg FLAC its metadata blocks after its first packet.
+void Scanner::scanOgg()
+{
+    QList<QByteArray> packets;
+    QByteArray packet;
+    qint64 at = 0, read = 0;
+    std::optional<quint32> serial;
+    for (int pages = 0; pages < MaxChunks && read < MaxBlockBytes; ++pages) {
+        const QByteArray header = bytes(at, 27);
+        if (header.size() < 27 || !header.startsWith("OggS"))
+            break;
+        const int segments = quint8(header.at(26));
+        const QByteArray lacing = bytes(at + 27, segments);
+        if (lacing.size() < segments)
+            break;
+        qint64 bodySize = 0;
+        for (char value : lacing)
+            bodySize += quint8(value);
+        const quint32 pageSerial = quint32(le(header, 14, 4));
+        const qint64 bodyAt = at + 27 + segments;
+        at = bodyAt + bodySize;
+        read += bodySize;
+        if (serial && *serial != pageSerial)
+            continue;
+        serial = pageSerial;
+        const QByteArray body = bytes(bodyAt, bodySize);
+        qsizetype offset = 0;
+        for (char value : lacing) {
+            packet.append(body.mid(offset, quint8(value)));
+            offset += quint8(value);
+            if (quint8(value) < 255)
+                packets.append(std::exchange(packet, QByteArray()));
+        }
+        const bool flac = !packets.isEmpty() && packets.first().startsWith("\x7f" "FLAC");
+        if (!flac && packets.size() >= 2)
+            break;
+        if (flac && packets.size() > 1 && !packets.last().isEmpty() && (quint8(packets.last().at(0)) & 0x80))
+            break;
+    }
+    if (packets.size() < 2)
+        return;
+    const QByteArray& first = packets.first();
+    if (first.startsWith("\x7f" "FLAC")) {
+        for (qsizetype i = 1; i < packets.size() && !packets[i].isEmpty(); ++i)
+            addFLACBlock(quint8(packets[i].at(0)) & 0x7f, packets[i].mid(4));
+    } else if (packets[1].startsWith("\x03vorbis")) {
+        addVorbisComment(packets[1].mid(7));
+    } else if (packets[1].startsWith("OpusTags")) {
+        addVorbisComment(packets[1].mid(8));
+    } else if (first.startsWith("Speex   ")) {
+        addVorbisComment(packets[1]);
+    }
+}
+
+// ---- MP4
+
+void Scanner::scanMP4Atoms(qint64 from, qint64 to, int depth)
+{
+    qint64 at = from;
+    for (int i = 0; i < MaxChunks && at + 8 <= to; ++i) {
+        const QByteArray header = bytes(at, 16);
+        if (header.size() < 8)
+            return;
+        qint64 size = be(header, 0, 4);
+        qint64 headerSize = 8;
+        if (size == 1 && header.size() == 16) {
+            size = qint64(quint64(be(header, 8, 4)) << 32 | be(header, 12, 4));
+            headerSize = 16;
+        } else if (size == 0) {
+            size = to - at;
+        }
+        if (size < headerSize || size > to - at)
+            return;
+        const QByteArray type = header.mid(4, 4);
+        if (depth < MaxDepth && (type == "moov" || type == "udta"))
+            scanMP4Atoms(at + headerSize, at + size, depth + 1);
+        else if (type == "meta")
+            scanMP4Meta(at + headerSize, at + size);
+        at += size;
+    }
+}
+
+void Scanner::scanMP4Meta(qint64 from, qint64 to)
+{
+    // The iTunes form is a full atom; the QuickTime form is not.
+    if (bytes(from + 4, 4) != "hdlr")
+        from += 4;
+    const QByteArray meta = bytes(from, to - from);
+    QByteArray handler, ilst;
+    QStringList keyNames;
+    qsizetype at = 0;
+    while (at + 8 <= meta.size()) {
+        const qint64 size = be(meta, at, 4);
+        if (size < 8 || size > meta.size() - at)
+            break;
+        const QByteArray type = meta.mid(at + 4, 4);
+        const QByteArray payload = meta.mid(at + 8, size - 8);
+        if (type == "hdlr") {
+            handler = payload.mid(8, 4);
+        } else if (type == "ilst") {
+            ilst = payload;
+        } else if (type == "keys" && payload.size() >= 8) {
+            qsizetype entry = 8;
+            for (quint32 i = 0; i < be(payload, 4, 4) && entry + 8 <= payload.size(); ++i) {
+                const qint64 length = be(payload, entry, 4);
+                if (length < 8 || length > payload.size() - entry)
+                    break;
+                keyNames.append(QString::fromUtf8(payload.mid(entry + 8, length - 8)));
+                entry += length;
+            }
+        }
+        at += size;
+    }
+    at = 0;
+    while (at + 8 <= ilst.size()) {
+        const qint64 size = be(ilst, at, 4);
+        if (size < 8 || size > ilst.size() - at)
+            break;
+        const QByteArray type = ilst.mid(at + 4, 4);
+        QString name = QString::fromLatin1(type);
+        if (handler == "mdta")
+            name = QStringLiteral("mdta:") + keyNames.value(qsizetype(be(ilst, at + 4, 4)) - 1, QStringLiteral("#%1").arg(be(ilst, at + 4, 4)));
+        QByteArray content;
+        QString mean, itemName;
+        for (qsizetype child = at + 8; child + 8 <= at + size;) {
+            const qint64 length = be(ilst, child, 4);
+            if (length < 8 || length > at + size - child)
+                break;
+            const QByteArray childType = ilst.mid(child + 4, 4);
+            if (childType == "mean" || childType == "name") {
+                (childType == "mean" ? mean : itemName) = QString::fromUtf8(ilst.mid(child + 12, length - 12));
+            } else if (childType == "data" && length >= 16) {
+                const quint32 dataType = be(ilst, child + 8, 4) & 0xffffff;
+                const QByteArray value = ilst.mid(child + 16, length - 16);
+                if (dataType == 1 || dataType == 2) {
+                    const QString text = dataType == 1 ? QString::fromUtf8(value)
+                                                       : QStringDecoder(QStringConverter::Utf16BE).decode(value);
+                    content += textDigest(withoutTrailingNuls(text));
+                } else {
+                    content += digest(char(dataType), value);
+                }
+            }
+            child += length;
+        }
+        if (type == "----")
+            name = QStringLiteral("----:%1:%2").arg(mean, itemName);
+        add(ZORTagInventory::MP4, name, digest('m', content));
+        at += size;
+    }
+}
+
+// ---- ASF
+
+const QByteArray ContentDescriptionGuid("\x33\x26\xb2\x75\x8e\x66\xcf\x11\xa6\xd9\x00\xaa\x00\x62\xce\x6c", 16);
+const QByteArray ExtendedContentGuid("\x40\xa4\xd0\xd2\x07\xe3\xd2\x11\x97\xf0\x00\xa0\xc9\x5e\xa8\x50", 16);
+const QByteArray HeaderExtensionGuid("\xb5\x03\xbf\x5f\x2e\xa9\xcf\x11\x8e\xe3\x00\xc0\x0c\x20\x53\x65", 16);
+const QByteArray MetadataGuid("\xea\xcb\xf8\xc5\xaf\x5b\x77\x48\x84\x67\xaa\x8c\x44\xfa\x4c\xca", 16);
+const QByteArray MetadataLibraryGuid("\x94\x1c\x23\x44\x98\x94\xd1\x49\xa1\x41\x1d\x13\x4e\x45\x70\x54", 16);
+
+QString utf16le(const QByteArray& data)
+{
+    return withoutTrailingNuls(QStringDecoder(QStringConverter::Utf16LE).decode(data));
+}
+
+void Scanner::addASFValue(const QString& name, int type, const QByteArray& value)
+{
+    // Numbers and flags are stored in several widths; their value is what counts.
+    if (type == 0)
+        add(ZORTagInventory::ASF, name, textDigest(utf16le(value)));
+    else if (type >= 2 && type <= 5 && value.size() <= 8)
+        add(ZORTagInventory::ASF, name, digest('n', QByteArray::number(le(value, 0, int(value.size())))));
+    else
+        add(ZORTagInventory::ASF, name, digest(char(type), value));
+}
+
+void Scanner::scanASF()
+{
+    const QByteArray head = bytes(0, 30);
+    if (head.size() < 30)
+        return;
+    const QByteArray header = bytes(0, qint64(le(head, 16, 8)));
+    QList<std::pair<qsizetype, qsizetype>> objects{{30, header.size()}};
+    for (int i = 0; i < objects.size() && i < MaxChunks; ++i) {
+        for (qsizetype at = objects[i].first; at + 24 <= objects[i].second;) {
+            const QByteArray guid = header.mid(at, 16);
+            const quint64 size = le(header, at + 16, 8);
+            if (size < 24 || size > quint64(objects[i].second - at))
+                break;
+            const qsizetype data = at + 24, end = at + qsizetype(size);
+            if (guid == ContentDescriptionGuid && end - data >= 10) {
+                static const char* const Names[] = {"Title", "Author", "Copyright", "Description", "Rating"};
+                qsizetype text = data + 10;
+                for (int field = 0; field < 5; ++field) {
+                    const qsizetype length = qsizetype(le(header, data + 2 * field, 2));
+                    if (length > end - text)
+                        break;
+                    const QString value = utf16le(header.mid(text, length));
+                    if (!value.isEmpty())
+                        add(ZORTagInventory::ASF, QString::fromLatin1(Names[field]), textDigest(value));
+                    text += length;
+                }
+            } else if (guid == ExtendedContentGuid && end - data >= 2) {
+                qsizetype entry = data + 2;
+                for (quint64 n = le(header, data, 2); n > 0 && entry + 2 <= end; --n) {
+                    const qsizetype nameLength = qsizetype(le(header, entry, 2));
+                    if (entry + 2 + nameLength + 4 > end)
+                        break;
+                    const QString name = utf16le(header.mid(entry + 2, nameLength));
+                    const int type = int(le(header, entry + 2 + nameLength, 2));
+                    const qsizetype valueLength = qsizetype(le(header, entry + 4 + nameLength, 2));
+                    if (entry + 6 + nameLength + valueLength > end)
+                        break;
+                    addASFValue(name, type, header.mid(entry + 6 + nameLength, valueLength));
+                    entry += 6 + nameLength + valueLength;
+                }
+            } else if (guid == HeaderExtensionGuid && end - data >= 22) {
+                objects.append({data + 22, end});
+            } else if ((guid == MetadataGuid || guid == MetadataLibraryGuid) && end - data >= 2) {
+                qsizetype entry = data + 2;
+                for (quint64 n = le(header, data, 2); n > 0 && entry + 12 <= end; --n) {
+                    const qsizetype nameLength = qsizetype(le(header, entry + 4, 2));
+                    const int type = int(le(header, entry + 6, 2));
+                    const qint64 valueLength = qint64(le(header, entry + 8, 4));
+                    if (entry + 12 + nameLength + valueLength > end)
+                        break;
+                    addASFValue(utf16le(header.mid(entry + 12, nameLength)), type,
+                                header.mid(entry + 12 + nameLength, valueLength));
+                    entry += 12 + nameLength + valueLength;
+                }
+            }
+            at = end;
+        }
+    }
+}
+
+// ---- RIFF (little-endian sizes) and AIFF (big-endian): INFO lists and ID3v2 chunks.
+
+void Scanner::scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth)
+{
+    qint64 at = from;
+    for (int i = 0; i < MaxChunks && at + 8 <= to; ++i) {
+        const QByteArray header = bytes(at, 12);
+        if (header.size() < 8)
+            return;
+        const qint64 size = bigEndian ? qint64(be(header, 4, 4)) : qint64(le(header, 4, 4));
+        const QByteArray id = header.left(4);
+        if (size > to - at - 8)
+            return;
+        if (id == "id3 " || id == "ID3 ") {
+            scanID3v2(at + 8);
+        } else if (!bigEndian && id == "LIST" && header.mid(8, 4) == "INFO" && depth == 0) {
+            scanRIFF(false, at + 12, at + 8 + size, depth + 1);
+        } else if (depth == 1) {
+            const QString text = latin1(bytes(at + 8, size));
+            if (!text.isEmpty())
+                add(ZORTagInventory::RIFFInfo, QString::fromLatin1(id), textDigest(text));
+        }
+        at += 8 + size + (size & 1);
+    }
+}
+
+} // namespace
+
+quint32 ZORTagInventory::syncSafe(const QByteArray& data, qsizetype at)
+{
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = value << 7 | (quint8(data.at(at + i)) & 0x7f);
+    return value;
+}
+
+QByteArray ZORTagInventory::removeUnsynchronisation(const QByteArray& data)
+{
+    QByteArray out;
+    out.reserve(data.size());
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        out.append(data.at(i));
+        if (quint8(data.at(i)) == 0xff && i + 1 < data.size() && data.at(i + 1) == 0)
+            ++i;
+    }
+    return out;
+}
+
+ZORTagInventory ZORTagInventory::of(const Reader& read, qint64 size)
+{
+    ZORTagInventory inventory;
+    Scanner(read, size, inventory).scan();
+    return inventory;
+}
+
+QString ZORTagInventory::key(Family family, const QString& name)
+{
+    return QString::number(int(family)) + QLatin1Char('/') + name;
+}
+
+QStringList ZORTagInventory::lost(const ZORTagInventory& before, const ZORTagInventory& after,
+                                  const Allowance& allowance, qsizetype* lostCount)
+{
+    QStringList prefixes;
+    for (const QString& touched : allowance.touched) {
+        if (touched.endsWith(QLatin1Char('*')))
+            prefixes.append(touched.chopped(1));
+    }
+    const bool versionChanges = before.id3v2Version != 0 && before.id3v2Version != allowance.id3v2Version;
+    QHash<QString, QList<QByteArray>> kept;
+    for (const Item& item : after.items)
+        kept[key(item.family, item.name)].append(item.content);
+    QStringList names;
+    qsizetype count = 0;
+    for (const Item& item : before.items) {
+        const QString itemKey = key(item.family, item.name);
+        if (allowance.replacedFamilies.contains(item.family) || allowance.touched.contains(itemKey)
+            || std::any_of(prefixes.cbegin(), prefixes.cend(), [&itemKey](const QString& p) { return itemKey.startsWith(p); })
+            || (versionChanges && item.family == ID3v2 && convertedByVersionChange(item.name)))
+            continue;
+        QList<QByteArray>& contents = kept[itemKey];
+        if (contents.removeOne(item.content))
+            continue;
+        ++count;
+        if (!names.contains(item.name))
+            names.append(item.name);
+    }
+    if (lostCount)
+        *lostCount = count;
+    return names;
+}
+
+std::optional<QString> ZORTagInventory::lossOf(const Reader& before, qint64 beforeSize, const Reader& after,
+                                               qint64 afterSize, const Allowance& allowance)
+{
+    qsizetype count = 0;
+    const QStringList names = lost(of(before, beforeSize), of(after, afterSize), allowance, &count);
+    if (count == 0)
+        return std::nullopt;
+    return QStringLiteral("it would lose %1 %2 that Orrelby could not read: %3")
+        .arg(count)
+        .arg(count == 1 ? QStringLiteral("field") : QStringLiteral("fields"))
+        .arg(names.join(QStringLiteral(", ")));
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// What a file's tags hold, read from its bytes without TagLib, so that a save can prove that
+// the items nobody changed come out of TagLib as they went in. Items are named as their
+// family names them (ID3v2 frames by their ID3v2.4 identifier, user frames and comments with
+// their description, MP4 items by atom, freeform or key name); their content is a digest of
+// the decoded text for text items and of the bytes for the others, so that text TagLib only
+// re-encodes still counts as the same. Damaged or oversized tags are read as far as they hold
+// together; nothing is ever allocated beyond a fixed bound.
+class ZORTagInventory {
+public:
+    enum Family { ID3v2, ID3v1, APE, MP4, Xiph, FLACBlock, ASF, RIFFInfo };
+
+    struct Item {
+        Family family;
+        QString name;
+        QByteArray content; // digest of the decoded content
+    };
+
+    // Reads length bytes at offset into out; answers how many it read (fewer at the end).
+    using Reader = std::function<qint64(qint64 offset, char* out, qint64 length)>;
+
+    // The items of the file of size bytes that read gives.
+    static ZORTagInventory of(const Reader& read, qint64 size);
+
+    // What a save may change: the items it writes, and the families it rewrites as a whole.
+    struct Allowance {
+        // Family and name, as key() makes them; a name ending in '*' stands for every name
+        // it begins.
+        QSet<QString> touched;
+        QSet<Family> replacedFamilies;
+        int id3v2Version = 4; // the version an ID3v2 tag is written in
+    };
+    static QString key(Family family, const QString& name);
+
+    // The names of the items of before that after lacks or holds with other content, each
+    // name once, in file order; the count of such items goes to lostCount.
+    static QStringList lost(const ZORTagInventory& before, const ZORTagInventory& after, const Allowance& allowance,
+                            qsizetype* lostCount);
+
+    // Why a save from the file before to the file after may not go ahead ("it would lose 2
+    // fields that Orrelby could not read: TALB, TPE1"); nothing when it may.
+    static std::optional<QString> lossOf(const Reader& before, qint64 beforeSize, const Reader& after, qint64 afterSize,
+                                         const Allowance& allowance);
+
+    // ID3v2's own integer and byte forms, also used by ZORTagCorrection.
+    static quint32 syncSafe(const QByteArray& data, qsizetype at);
+    static QByteArray removeUnsynchronisation(const QByteArray& data);
+
+    QList<Item> items;
+    int id3v2Version = 0; // of the first ID3v2 tag, 0 without one
+};

@@ -1,0 +1,275 @@
+#include "engine/save/ZORSafeSave.h"
+#include "engine/save/ZORTagCorrection.h"
+#include "engine/save/ZORTagInventory.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/tbytevectorstream.h>
+
+using testsupport::FixtureCopy;
+using testsupport::readBytes;
+
+namespace {
+
+ZORTagInventory inventoryOf(const QByteArray& bytes)
+{
+    const auto read = [&bytes](qint64 offset, char* out, qint64 length) {
+        const qint64 count = std::clamp<qint64>(bytes.size() - offset, 0, length);
+        std::memcpy(out, bytes.constData() + offset, size_t(count));
+        return count;
+    };
+    return ZORTagInventory::of(read, bytes.size());
+}
+
+QByteArray fixtureBytes(const char* name)
+{
+    return readBytes(QStringLiteral(ORRELBY_FIXTURES_DIR "/") + QString::fromUtf8(name));
+}
+
+QStringList namesOf(const ZORTagInventory& inventory, ZORTagInventory::Family family)
+{
+    QStringList names;
+    for (const ZORTagInventory::Item& item : inventory.items) {
+        if (item.family == family)
+            names.append(item.name);
+    }
+    return names;
+}
+
+struct InventoryCase {
+    const char* fixture;
+    ZORTagInventory::Family family;
+    QStringList names; // of that family, in file order
+};
+
+void PrintTo(const InventoryCase& c, std::ostream* os)
+{
+    *os << c.fixture;
+}
+
+class TagInventory : public ::testing::TestWithParam<InventoryCase> {};
+
+TEST_P(TagInventory, ListsTheItemsOfEachFamily)
+{
+    EXPECT_EQ(namesOf(inventoryOf(fixtureBytes(GetParam().fixture)), GetParam().family), GetParam().names);
+}
+
+const QStringList HandFrames{"TIT2", "TALB", "TPE1", "TCOM"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, TagInventory,
+    ::testing::Values(
+        InventoryCase{"id3-v23-extended-header.mp3", ZORTagInventory::ID3v2, HandFrames},
+        InventoryCase{"id3-v24-footer.mp3", ZORTagInventory::ID3v2, HandFrames},
+        InventoryCase{"id3-v23-frame-flags.mp3", ZORTagInventory::ID3v2, HandFrames},
+        InventoryCase{"id3-v23-unsynchronised.mp3", ZORTagInventory::ID3v2, HandFrames + QStringList{"PRIV"}},
+        InventoryCase{"id3-v22.mp3", ZORTagInventory::ID3v2, HandFrames},
+        InventoryCase{"ape-before-lyrics3.mp3", ZORTagInventory::APE, {"ALBUM", "ARTIST", "CATALOG"}},
+        InventoryCase{"ape-before-lyrics3.mp3", ZORTagInventory::ID3v1, {"TITLE"}},
+        InventoryCase{"mp4-mdta-keys.m4a", ZORTagInventory::MP4,
+                      {"mdta:title", "mdta:album", "mdta:com.example.mood", "mdta:encoder"}},
+        InventoryCase{"wav-info.wav", ZORTagInventory::RIFFInfo,
+                      {"IART", "ICMT", "ICRD", "IGNR", "INAM", "IPRD", "IPRT", "ISFT"}},
+        InventoryCase{"foreign.flac", ZORTagInventory::FLACBlock, {"STREAMINFO", "SEEKTABLE", "PICTURE", "PICTURE"}}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+// Families whose items another program wrote: every one is found.
+struct FamilyCase {
+    const char* fixture;
+    ZORTagInventory::Family family;
+    const char* name;
+};
+
+class FoundItem : public ::testing::TestWithParam<FamilyCase> {};
+
+TEST_P(FoundItem, IsListed)
+{
+    EXPECT_TRUE(namesOf(inventoryOf(fixtureBytes(GetParam().fixture)), GetParam().family)
+                    .contains(QString::fromUtf8(GetParam().name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FoundItem,
+                         ::testing::Values(FamilyCase{"foreign-id3.mp3", ZORTagInventory::ID3v2, "COMM:iTunNORM"},
+                                           FamilyCase{"foreign-id3.wav", ZORTagInventory::ID3v2, "TIT2"},
+                                           FamilyCase{"foreign-id3.aiff", ZORTagInventory::ID3v2, "TIT2"},
+                                           FamilyCase{"foreign.m4a", ZORTagInventory::MP4, "\xC2\xA9nam"},
+                                           FamilyCase{"foreign.flac", ZORTagInventory::Xiph, "TITLE"},
+                                           FamilyCase{"foreign.ogg", ZORTagInventory::Xiph, "TITLE"},
+                                           FamilyCase{"ogg-flac.oga", ZORTagInventory::Xiph, "TITLE"},
+                                           FamilyCase{"ogg-opus.ogg", ZORTagInventory::Xiph, "TITLE"},
+                                           FamilyCase{"foreign.ape", ZORTagInventory::APE, "TITLE"},
+                                           FamilyCase{"foreign.wma", ZORTagInventory::ASF, "Title"},
+                                           FamilyCase{"mp3-all-tags.mp3", ZORTagInventory::ID3v1, "TITLE"}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+// Damaged bytes are read as far as they hold together: never a crash, never more items than
+// the bytes could hold.
+TEST(TagInventoryDamage, DamagedTagsAreReadSafely)
+{
+    QRandomGenerator random(7);
+    for (const char* fixture : {"foreign-id3.mp3", "foreign.m4a", "foreign.flac", "foreign.ogg", "foreign.wma",
+                                "wav-info.wav", "foreign-id3.aiff", "ape-before-lyrics3.mp3", "id3-v22.mp3"}) {
+        const QByteArray original = fixtureBytes(fixture);
+        for (int run = 0; run < 200; ++run) {
+            QByteArray damaged = original;
+            for (int flip = 0; flip < 8; ++flip)
+                damaged[random.bounded(qsizetype(std::min<qsizetype>(damaged.size(), 4096)))] = char(random.bounded(256));
+            if (run % 4 == 0)
+                damaged.truncate(random.bounded(damaged.size()));
+            EXPECT_LE(inventoryOf(damaged).items.size(), damaged.size() / 8) << fixture;
+        }
+    }
+}
+
+TEST(TagInventoryDamage, HugeClaimedSizesReadNothing)
+{
+    QByteArray bytes = fixtureBytes("id3-v24-footer.mp3");
+    bytes.replace(6, 4, QByteArray("\x7f\x7f\x7f\x7f", 4));
+    EXPECT_TRUE(inventoryOf(bytes).items.isEmpty());
+}
+
+// An ID3v2.3 tag of frames written in the given encodings (0 Latin-1, 1 UTF-16).
+QByteArray id3v23Tag(const QList<std::pair<const char*, int>>& frames)
+{
+    QByteArray body;
+    for (const auto& [id, encoding] : frames) {
+        const QByteArray text = encoding == 0 ? QByteArray("Same Text")
+                                              : QByteArray("\xff\xfe", 2)
+                                                    + QByteArray(reinterpret_cast<const char*>(u"Same Text"), 18);
+        const QByteArray data = char(encoding) + text;
+        body += QByteArray(id) + QByteArray(1, 0) + QByteArray(1, 0) + QByteArray(1, 0) + char(data.size())
+            + QByteArray(2, 0) + data;
+    }
+    return QByteArray("ID3\x03\x00\x00\x00\x00\x00", 9) + char(body.size()) + body;
+}
+
+struct GuardCase {
+    const char* label;
+    QList<std::pair<const char*, int>> before;
+    QList<std::pair<const char*, int>> after;
+    QStringList touched;
+    QStringList lost;
+};
+
+void PrintTo(const GuardCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class InventoryGuard : public ::testing::TestWithParam<GuardCase> {};
+
+TEST_P(InventoryGuard, NamesWhatAWriteLoses)
+{
+    ZORTagInventory::Allowance allowance;
+    allowance.id3v2Version = 3;
+    for (const QString& name : GetParam().touched)
+        allowance.touched.insert(ZORTagInventory::key(ZORTagInventory::ID3v2, name));
+    qsizetype count = -1;
+    const QStringList lost = ZORTagInventory::lost(inventoryOf(id3v23Tag(GetParam().before)),
+                                                   inventoryOf(id3v23Tag(GetParam().after)), allowance, &count);
+    EXPECT_EQ(lost, GetParam().lost);
+    EXPECT_EQ(count, GetParam().lost.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InventoryGuard,
+    ::testing::Values(GuardCase{"reencoded", {{"TALB", 0}, {"TPE1", 0}}, {{"TALB", 1}, {"TPE1", 0}}, {}, {}},
+                      GuardCase{"dropped", {{"TALB", 0}, {"TPE1", 0}, {"TCOM", 0}}, {{"TPE1", 0}}, {}, {"TALB", "TCOM"}},
+                      GuardCase{"droppedButTouched", {{"TALB", 0}, {"TPE1", 0}}, {{"TPE1", 0}}, {"TALB"}, {}},
+                      GuardCase{"oneOfTwoDropped", {{"TXXX", 0}, {"TALB", 0}, {"TALB", 0}}, {{"TXXX", 0}, {"TALB", 0}}, {}, {"TALB"}},
+                      GuardCase{"added", {{"TALB", 0}}, {{"TALB", 0}, {"TPE1", 0}}, {}, {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A write step that changes the title of an MP3 and drops or re-encodes its album frame.
+ZORSafeSave::WriteStep albumWriter(bool dropAlbum)
+{
+    return [dropAlbum](TagLib::IOStream* stream, DQError*) {
+        TagLib::MPEG::File file(stream, TagLib::ID3v2::FrameFactory::instance());
+        TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+        tag->setTitle("Changed Title");
+        const TagLib::ID3v2::FrameList albums = tag->frameList("TALB");
+        for (TagLib::ID3v2::Frame* frame : albums) {
+            if (dropAlbum)
+                tag->removeFrame(frame);
+            else
+                static_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame)->setTextEncoding(TagLib::String::UTF16);
+        }
+        return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4);
+    };
+}
+
+ZORSafeSave::Checks titleOnly()
+{
+    ZORTagInventory::Allowance allowance;
+    allowance.touched.insert(ZORTagInventory::key(ZORTagInventory::ID3v2, QStringLiteral("TIT2")));
+    return ZORSafeSave::Checks{ZORSafeSave::readSignature, {}, 4096, std::chrono::seconds(20), allowance};
+}
+
+TEST(SafeSaveTagGuard, AWriteThatDropsAnUntouchedFrameIsRefused)
+{
+    const FixtureCopy copy("id3-v24-footer.mp3");
+    const QByteArray before = readBytes(copy.path());
+    DQError error;
+    EXPECT_FALSE(ZORSafeSave::save(copy.path(), std::nullopt, albumWriter(true), &error, titleOnly()));
+    EXPECT_EQ(error.code, ZORSafeSave::TagsWouldBeLost);
+    EXPECT_TRUE(error.description.contains(QStringLiteral("would lose 1 field that Orrelby could not read: TALB")))
+        << error.description.toStdString();
+    EXPECT_EQ(readBytes(copy.path()), before);
+}
+
+TEST(SafeSaveTagGuard, AWriteThatOnlyReencodesTextIsSaved)
+{
+    const FixtureCopy copy("mp3-id3v24.mp3");
+    DQError error;
+    EXPECT_TRUE(ZORSafeSave::save(copy.path(), std::nullopt, albumWriter(false), &error, titleOnly()))
+        << error.description.toStdString();
+    const ZORTagInventory saved = inventoryOf(readBytes(copy.path()));
+    EXPECT_TRUE(namesOf(saved, ZORTagInventory::ID3v2).contains(QStringLiteral("TALB")));
+}
+
+// The corrected tags keep their size and frames, and lose the parts TagLib misreads.
+struct CorrectionCase {
+    const char* fixture;
+    char flags; // of the corrected header
+};
+
+class TagCorrection : public ::testing::TestWithParam<CorrectionCase> {};
+
+TEST_P(TagCorrection, TagLibReadsEveryFrameOfTheCorrectedTag)
+{
+    const QByteArray bytes = fixtureBytes(GetParam().fixture);
+    TagLib::ByteVectorStream stream(TagLib::ByteVector(bytes.constData(), (unsigned int)bytes.size()));
+    ASSERT_TRUE(ZORTagCorrection::apply(&stream));
+    const TagLib::ByteVector corrected = *stream.data();
+    EXPECT_EQ(qsizetype(corrected.size()), bytes.size());
+    EXPECT_EQ(corrected[5], GetParam().flags);
+    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance());
+    QStringList read;
+    for (const TagLib::ID3v2::Frame* frame : file.ID3v2Tag()->frameList())
+        read.append(QString::fromLatin1(frame->frameID().data(), 4) + QLatin1Char('=')
+                    + QString::fromStdString(frame->toString().to8Bit(true)));
+    EXPECT_EQ(read, (QStringList{"TIT2=Hand Title", "TALB=Hand Album", "TPE1=Hand Artist", "TCOM=Hand Composer"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, TagCorrection,
+                         ::testing::Values(CorrectionCase{"id3-v23-extended-header.mp3", 0},
+                                           CorrectionCase{"id3-v24-footer.mp3", 0}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST(TagCorrection, OtherTagsNeedNone)
+{
+    for (const char* fixture : {"mp3-id3v24.mp3", "mp3-id3v23.mp3", "id3-v22.mp3", "flac.flac"}) {
+        const QByteArray bytes = fixtureBytes(fixture);
+        TagLib::ByteVectorStream stream(TagLib::ByteVector(bytes.constData(), (unsigned int)bytes.size()));
+        EXPECT_FALSE(ZORTagCorrection::of(&stream)) << fixture;
+    }
+}
+
+} // namespace
