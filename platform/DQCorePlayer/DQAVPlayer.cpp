@@ -13,8 +13,14 @@ const QString DQAVPlayerItemFailedToPlayNotification = QStringLiteral("DQAVPlaye
 const QString DQAVPlayerFailureReasonKey = QStringLiteral("reason");
 
 DQAVPlayer::DQAVPlayer(QObject* parent)
-    : QObject(parent), m_player(new QMediaPlayer(this)), m_output(new QAudioOutput(this))
+    : QObject(parent), m_output(new QAudioOutput(this))
 {
+    makeMediaPlayer();
+}
+
+void DQAVPlayer::makeMediaPlayer()
+{
+    m_player = new QMediaPlayer(this);
     m_player->setAudioOutput(m_output);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &DQAVPlayer::mediaStatusChanged);
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &DQAVPlayer::stateChanged);
@@ -32,6 +38,13 @@ void DQAVPlayer::replaceCurrentItemWithPlayerItem(const DQAVPlayerItemPtr& item)
     m_currentItem = item;
     m_finished = false;
     m_pendingSeekMs.reset();
+    // After a failed item the backend fails every later source too ("Internal data stream
+    // error"), so a failed player is replaced.
+    if (m_player->error() != QMediaPlayer::NoError) {
+        m_player->disconnect(this);
+        m_player->deleteLater();
+        makeMediaPlayer();
+    }
     m_player->setSource(item ? item->asset()->url() : QUrl());
 }
 

@@ -66,12 +66,13 @@ signals:
     void playbackStateChanged(qint64 state);
 
 private:
+    void makeMediaPlayer();
     void mediaStatusChanged();
     void stateChanged();
     void failed(const QString& reason);
     void applyPendingSeek();
 
-    QMediaPlayer* m_player;
+    QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_output;
     DQAVPlayerItemPtr m_currentItem;
     bool m_finished = false;

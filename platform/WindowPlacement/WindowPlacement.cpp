@@ -103,6 +103,11 @@ public:
         else if (!widget->testAttribute(Qt::WA_Moved))
             wanted.moveCenter(centreFor(widget, available));
         const QRect frame = windowFrame(wanted, available);
+        // A minimum size made for a larger screen (or a smaller scale factor) yields to this one.
+        const QSize room = available.size().shrunkBy(margins);
+        const QSize minimum = widget->minimumSize();
+        if (!room.isEmpty() && minimum.boundedTo(room) != minimum)
+            widget->setMinimumSize(minimum.boundedTo(room));
         if (frame.size() != wanted.size())
             widget->resize(frame.size().shrunkBy(margins));
         if (frame.topLeft() != widget->pos())

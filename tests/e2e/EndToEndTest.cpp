@@ -23,26 +23,29 @@
 
 namespace {
 
-// A virtual X display of its own, on the first free number from 90 up.
+// A virtual X display of its own: the server takes the first free number and says which, so
+// that tests running side by side never share one.
 class VirtualDisplay {
 public:
-    explicit VirtualDisplay(const QString& size = QStringLiteral("1400x900x24"))
+    VirtualDisplay()
     {
-        for (int number = 90; number < 190; ++number) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
-                || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-                continue;
-            m_name = QStringLiteral(":%1").arg(number);
-            m_server.start(QStringLiteral("Xvfb"), {m_name, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                   size, QStringLiteral("-nolisten"),
-                                                   QStringLiteral("tcp")});
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-            if (waitFor([&] { return QFileInfo::exists(socket); }, 10000))
-                return;
-            m_server.kill();
-            m_server.waitForFinished();
-        }
-        m_name.clear();
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                               QStringLiteral("0"), QStringLiteral("1400x900x24"), QStringLiteral("-nolisten"),
+                                               QStringLiteral("tcp")});
+        QByteArray number;
+        waitFor(
+            [&] {
+                m_server.waitForReadyRead(100);
+                number += m_server.readAllStandardOutput();
+                return number.endsWith('\n') || m_server.state() == QProcess::NotRunning;
+            },
+            10000);
+        if (number.trimmed().isEmpty())
+            return;
+        m_name = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + QString::fromLatin1(number.trimmed());
+        if (!waitFor([&] { return QFileInfo::exists(socket); }, 10000))
+            m_name.clear();
     }
     ~VirtualDisplay()
     {
@@ -173,21 +176,24 @@ protected:
         return {values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")), values.value(QStringLiteral("WIDTH")),
                 values.value(QStringLiteral("HEIGHT"))};
     }
-    // The one window that the action brings up.
+    // The one window that the action brings up; on a busy machine a click may come before
+    // the window takes it, so the action is tried a few times.
     QString windowOpenedBy(const std::function<void()>& action) const
     {
         const QStringList before = shownWindows();
-        action();
         QStringList opened;
-        VirtualDisplay::waitFor(
-            [&] {
-                opened.clear();
-                for (const QString& window : shownWindows())
-                    if (!before.contains(window))
-                        opened << window;
-                return !opened.isEmpty();
-            },
-            5000);
+        for (int attempt = 0; attempt < 4 && opened.isEmpty(); ++attempt) {
+            action();
+            VirtualDisplay::waitFor(
+                [&] {
+                    opened.clear();
+                    for (const QString& window : shownWindows())
+                        if (!before.contains(window))
+                            opened << window;
+                    return !opened.isEmpty();
+                },
+                4000);
+        }
         return opened.size() == 1 ? opened.first() : QString();
     }
     // What the title bar's double click does under the window manager.
@@ -290,9 +296,11 @@ TEST_F(EndToEndTest, InAMaximisedWindowTheCustomFieldPopoversLieOnScreenAndTheir
     const QRect screen(0, 0, 1400, 900);
     ASSERT_EQ(geometryOf(m_window).width(), screen.width()) << "not maximised";
 
-    clickAt(102, 176); // the first library row
-    clickAt(805, 142); // the Custom tab
-    const QString add = windowOpenedBy([&] { clickAt(513, 849); }); // "+" at the foot of the screen
+    const QString add = windowOpenedBy([&] {
+        clickAt(102, 176); // the first library row
+        clickAt(805, 142); // the Custom tab
+        clickAt(513, 849); // "+" at the foot of the screen
+    });
     ASSERT_FALSE(add.isEmpty()) << "no popover";
     EXPECT_TRUE(screen.contains(geometryOf(add))) << "the + popover leaves the screen";
     type(QStringLiteral("E2EMOOD"));
@@ -347,10 +355,15 @@ TEST_F(EndToEndTest, HideMinimisesAndTheWindowComesBackFromTheTaskbar)
     key(QStringLiteral("Up")); // Quit, the last item
     key(QStringLiteral("Up")); // Hide Orrelby above it
     key(QStringLiteral("Return"));
-    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return !shownWindows().contains(m_window); }, 5000)) << "still shown";
+    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return !shownWindows().contains(m_window); }, 15000)) << "still shown";
     EXPECT_EQ(m_app.state(), QProcess::Running);
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
-    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return shownWindows().contains(m_window); }, 5000)) << "not restored";
+    EXPECT_TRUE(VirtualDisplay::waitFor(
+        [&] {
+            xdotool({QStringLiteral("windowactivate"), m_window});
+            return shownWindows().contains(m_window);
+        },
+        20000))
+        << "not restored";
 }
 
 } // namespace

@@ -126,6 +126,11 @@ TEST_P(DQAVPlayerUnplayable, StopsAndSaysWhyInsteadOfPlayingSilence)
     EXPECT_FALSE(reasons.first().isEmpty());
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(player.playbackState(), 0);
+
+    player.replaceCurrentItemWithPlayerItem(itemFor(fixturePath(QStringLiteral("mp3-id3v23.mp3"))));
+    player.play();
+    EXPECT_TRUE(spinUntil([&] { return player.isPlayFinished(); }, 10000)) << "the next file plays to its end";
+    EXPECT_EQ(reasons.size(), 1) << reasons.join(u'|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DQAVPlayerUnplayable, ::testing::Values("noise.wma", "noise.mp3", "noise.mpc"));

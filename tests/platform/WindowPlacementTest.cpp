@@ -124,9 +124,10 @@ TEST_F(WindowPlacementOnScreen, APopoverAtTheBottomRightCornerOpensAboveAndLeftO
     EXPECT_LE(popover.geometry().bottom(), anchor.geometry().top());
 }
 
-TEST_F(WindowPlacementOnScreen, AWindowLargerThanTheScreenIsShownWithinIt)
+TEST_F(WindowPlacementOnScreen, AWindowLargerThanTheScreenEvenAtItsMinimumIsShownWithinIt)
 {
     QWidget window;
+    window.setMinimumSize(available().size() + QSize(200, 100));
     window.resize(available().size() + QSize(400, 300));
     window.show();
     EXPECT_TRUE(available().contains(window.frameGeometry()));
