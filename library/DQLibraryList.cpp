@@ -427,8 +427,11 @@ void DQLibraryList::releaseSlot(const ZORAudioFile& file)
     const auto found = m_slots.constFind(&file);
     if (found == m_slots.constEnd())
         return;
-    for (std::vector<CachedSortKey>& column : m_sortKeys)
-        column[size_t(*found)] = CachedSortKey{};
+    // A column sorted before the file came has no key for it yet.
+    for (std::vector<CachedSortKey>& column : m_sortKeys) {
+        if (size_t(*found) < column.size())
+            column[size_t(*found)] = CachedSortKey{};
+    }
     m_freeSlots.append(*found);
     m_slots.erase(found);
 }
