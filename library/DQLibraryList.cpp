@@ -75,11 +75,11 @@ public:
             m_kind = Named;
     }
 
-    // Reads the key again when the file's values changed since; answers whether it did.
+    // Reads the key again when the file's values changed since (stamp: their revision + 1);
+    // answers whether it did.
     template <class Cached>
-    bool refresh(Cached& cached, const ZORAudioFile& file) const
+    bool refresh(Cached& cached, const ZORAudioFile& file, quint64 stamp) const
     {
-        const quint64 stamp = file.valuesRevision() + 1;
         if (cached.stamp == stamp)
             return false;
         cached.stamp = stamp;
@@ -460,8 +460,9 @@ void DQLibraryList::sort(const QList<DQSortDescriptor>& descriptors)
         bool read = false;
         for (size_t row = begin; row < end; ++row) {
             const ZORAudioFile& file = *shown[qsizetype(row)];
+            const quint64 stamp = file.valuesRevision() + 1;
             for (size_t k = 0; k < keyCount; ++k)
-                read = readers[k].refresh((*columns[k])[size_t(rows[row].slot)], file) || read;
+                read = readers[k].refresh((*columns[k])[size_t(rows[row].slot)], file, stamp) || read;
             rows[row].first = (*columns[0])[size_t(rows[row].slot)].key;
         }
         if (read)
@@ -505,11 +506,13 @@ void DQLibraryList::sort(const QList<DQSortDescriptor>& descriptors)
                                rows.begin() + qsizetype(rowCount * (slice + 1) / slices), before);
         }
     }
+    // The files are moved, not copied: touching each one's count would cost more than the sort.
     FileList sorted;
     sorted.reserve(shown.size());
+    ZORAudioFilePtr* files = shown.data();
     m_sortedSlots.resize(rowCount);
     for (size_t row = 0; row < rowCount; ++row) {
-        sorted.append(shown[rows[row].index]);
+        sorted.append(std::move(files[rows[row].index]));
         m_sortedSlots[row] = rows[row].slot;
     }
     shown = std::move(sorted);
