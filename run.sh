@@ -3,9 +3,4 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh"
-app="$root/build/bin/Orrelby"
-if [[ ! -x $app ]]; then
-  echo "Built the libraries; the application itself is not part of the build yet."
-  exit 0
-fi
-exec "$app" "$@"
+exec "$root/build/bin/Orrelby" "$@"

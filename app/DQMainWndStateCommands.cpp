@@ -5,11 +5,6 @@
 
 #include <algorithm>
 
-qint64 DQMainWndStateCommands::dirtyCount(const Files& files)
-{
-    return std::count_if(files.cbegin(), files.cend(), [](const ZORAudioFilePtr& file) { return file->isDirty(); });
-}
-
 bool DQMainWndStateCommands::hasPendingWrite(const ZORAudioFilePtr& file)
 {
     return file->isDirty() || file->encodingChanged();
@@ -33,14 +28,11 @@ QString DQMainWndStateCommands::selectionText(qsizetype selectedCount)
                              {QString::number(selectedCount)});
 }
 
-QString DQMainWndStateCommands::statusLineText(const Files& shown)
+QString DQMainWndStateCommands::statusLineText(qsizetype shown, qint64 dirty, qint64 durationMs)
 {
-    if (shown.isEmpty())
+    if (shown == 0)
         return QString();
-    double total = 0;
-    for (const ZORAudioFilePtr& file : shown)
-        total += file->duration();
     return DQLocalizedFormat(QStringLiteral("StatusBarInfo"),
-                             {DQLocalizedPlural(QStringLiteral("FileCount"), shown.size()), QString::number(dirtyCount(shown)),
-                              GlobalFun::getTimeStringBySecond(total)});
+                             {DQLocalizedPlural(QStringLiteral("FileCount"), shown), QString::number(dirty),
+                              GlobalFun::getTimeStringBySecond(double(durationMs) / 1000)});
 }

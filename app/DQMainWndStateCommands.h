@@ -20,8 +20,6 @@ public:
 
     DQMainWndStateCommands() = delete;
 
-    // Files whose values differ from the disk; a pending encoding change alone does not count.
-    static qint64 dirtyCount(const Files& files);
     // Files that a save would write: changed values or a pending write.
     static bool hasPendingWrite(const ZORAudioFilePtr& file);
     // Files with a pending write in the library that the shown list leaves out.
@@ -29,5 +27,5 @@ public:
     static DQMainButtonState buttonStateFor(bool hasFile, qsizetype selectedCount, qint64 dirtyCount);
     static QString selectionText(qsizetype selectedCount);
     // The status line for the shown files: their number, how many are changed, their total time.
-    static QString statusLineText(const Files& shown);
+    static QString statusLineText(qsizetype shown, qint64 dirty, qint64 durationMs);
 };

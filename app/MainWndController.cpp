@@ -60,6 +60,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -756,6 +757,12 @@ void MainWndController::registUserDefaults()
 
 void MainWndController::registNotifications()
 {
+    m_statusRefreshTimer = new QTimer(this);
+    m_statusRefreshTimer->setObjectName(QStringLiteral("statusRefreshTimer"));
+    m_statusRefreshTimer->setSingleShot(true);
+    m_statusRefreshTimer->setInterval(0);
+    // The selected file, not the ones that changed, decides what the top bar shows.
+    connect(m_statusRefreshTimer, &QTimer::timeout, this, [this] { flushMainButtonState(selectedFile()); });
     const auto observe = [this](const QString& name, platform::NotificationCenter::Observer observer) {
         m_observers.emplace_back(name, nullptr, std::move(observer));
     };
@@ -769,8 +776,8 @@ void MainWndController::registNotifications()
 
 void MainWndController::audioStatusChanged(const platform::Notification&)
 {
-    // The selected file, not the one that changed, decides what the top bar shows.
-    flushMainButtonState(selectedFile());
+    if (!m_statusRefreshTimer->isActive())
+        m_statusRefreshTimer->start();
 }
 
 void MainWndController::loadingPrgCanceled()
@@ -850,7 +857,7 @@ void MainWndController::flushEditPanelWithEncodeChange()
 
 void MainWndController::flushMainButtonState(const ZORAudioFilePtr& file)
 {
-    const qsizetype selected = selectedFiles().size();
+    const qsizetype selected = m_libViewCtl ? m_libViewCtl->selectedCount() : 0;
     const DQMainButtonState state =
         DQMainWndStateCommands::buttonStateFor(file != nullptr, selected, file ? getLibraryDirtyCount() : 0);
     ui().removeFiles->setEnabled(state.hasFile);
@@ -895,10 +902,11 @@ void MainWndController::flushSummaryWindow(const ZORAudioFilePtr& file)
 
 void MainWndController::updateBottomTipsLbl()
 {
-    const QList<ZORAudioFilePtr> files = shownFiles();
-    if (files.isEmpty())
+    const qsizetype shown = m_libViewCtl ? m_libViewCtl->filteredItems().size() : 0;
+    if (shown == 0)
         ui().bottomTipsLbl->setLyricMode(false);
-    ui().bottomTipsLbl->setStringValue(DQMainWndStateCommands::statusLineText(files));
+    const DQLibraryList::ShownTotals totals = m_libViewCtl ? m_libViewCtl->shownTotals() : DQLibraryList::ShownTotals{};
+    ui().bottomTipsLbl->setStringValue(DQMainWndStateCommands::statusLineText(shown, totals.dirty, totals.durationMs));
 }
 
 void MainWndController::postBottomNotification(const QString& text)
@@ -908,7 +916,7 @@ void MainWndController::postBottomNotification(const QString& text)
 
 qint64 MainWndController::getLibraryDirtyCount() const
 {
-    return DQMainWndStateCommands::dirtyCount(shownFiles());
+    return m_libViewCtl ? m_libViewCtl->shownTotals().dirty : 0;
 }
 
 // Files.

@@ -48,6 +48,7 @@ class MyStyledView;
 class QAction;
 class QLabel;
 class QMenu;
+class QTimer;
 class QSplitter;
 class QStackedWidget;
 class QTabWidget;
@@ -319,6 +320,8 @@ private:
     DQLoadingWndCtl* m_loadWndCtl = nullptr;
     QMenu* m_encodingMenu = nullptr;
     std::vector<platform::ScopedObserver> m_observers;
+    // The status changes of a turn of the event loop give one refresh of the window's state.
+    QTimer* m_statusRefreshTimer = nullptr;
     bool m_terminationConfirmed = false;
     // Shared with the running job, which may end after the window.
     std::shared_ptr<std::atomic<bool>> m_bDownloadCanceled = std::make_shared<std::atomic<bool>>(false);

@@ -2,9 +2,11 @@
 
 set(ORRELBY_WARNINGS -Wall -Wextra -Wpedantic)
 
-# Applies the project's warning flags and include root to one of our targets.
+# Applies the project's warning flags and include root to one of our targets. The optimised
+# build that the README commands make keeps the assertions on, so the tests run it as it is
+# run; only Release drops them.
 function(orrelby_target target)
-  target_compile_options(${target} PRIVATE ${ORRELBY_WARNINGS})
+  target_compile_options(${target} PRIVATE ${ORRELBY_WARNINGS} "$<$<CONFIG:RelWithDebInfo>:-UNDEBUG;-UQT_NO_DEBUG>")
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 

@@ -21,7 +21,9 @@
 #include <taglib/tfilestream.h>
 
 #include <algorithm>
+#include <utility>
 #include <map>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -257,14 +259,79 @@ void ZORAudioFile::setRealIsDirty(bool dirty)
         postAudioStatusChangeNotification();
 }
 
+namespace {
+
+thread_local ZORAudioFile::StatusBatch* t_statusBatch = nullptr;
+
+// The files whose status changed and whose notifications have not been posted yet, in order.
+struct PendingStatus {
+    std::mutex mutex;
+    QList<ZORAudioFilePtr> files;
+};
+
+PendingStatus& pendingStatus()
+{
+    static PendingStatus pending;
+    return pending;
+}
+
+// Queues the notifications of the files; the first of a burst asks the main thread to post
+// them, so a burst reaches it in one turn of its event loop.
+void queueStatusNotifications(const QList<ZORAudioFilePtr>& files)
+{
+    PendingStatus& pending = pendingStatus();
+    bool first = false;
+    {
+        std::lock_guard lock(pending.mutex);
+        first = pending.files.isEmpty();
+        pending.files.append(files);
+    }
+    if (first)
+        platform::Dispatch::mainAsync([] { ZORAudioFile::postPendingStatusNotifications(); });
+}
+
+} // namespace
+
 void ZORAudioFile::postAudioStatusChangeNotification()
 {
     ZORAudioFilePtr self = weak_from_this().lock();
     if (!self)
         return;
-    platform::Dispatch::mainAsync([self] {
-        platform::NotificationCenter::defaultCenter().post(DQAudioItemStatusChangeNotification, self);
-    });
+    if (t_statusBatch) {
+        t_statusBatch->m_files.append(std::move(self));
+        return;
+    }
+    queueStatusNotifications({self});
+}
+
+void ZORAudioFile::postPendingStatusNotifications()
+{
+    Q_ASSERT(platform::Dispatch::isMainThread());
+    QList<ZORAudioFilePtr> files;
+    {
+        PendingStatus& pending = pendingStatus();
+        std::lock_guard lock(pending.mutex);
+        files.swap(pending.files);
+    }
+    for (const ZORAudioFilePtr& file : std::as_const(files))
+        platform::NotificationCenter::defaultCenter().post(DQAudioItemStatusChangeNotification, file);
+}
+
+ZORAudioFile::StatusBatch::StatusBatch()
+    : m_outer(std::exchange(t_statusBatch, this))
+{
+}
+
+ZORAudioFile::StatusBatch::~StatusBatch()
+{
+    flush();
+    t_statusBatch = m_outer;
+}
+
+void ZORAudioFile::StatusBatch::flush()
+{
+    if (!m_files.isEmpty())
+        queueStatusNotifications(std::exchange(m_files, {}));
 }
 
 void ZORAudioFile::markArtworkDirty()

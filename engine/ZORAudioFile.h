@@ -235,8 +235,28 @@ public:
     bool realIsDirty() const { return m_realIsDirty; }
     // Posts the status notification when the value flips; an equal value does nothing.
     void setRealIsDirty(bool dirty);
-    // Queues DQAudioItemStatusChangeNotification on the main thread, keeping the file alive.
+    // Queues DQAudioItemStatusChangeNotification for the main thread, keeping the file alive.
+    // The changes of a burst are posted together, in one turn of its event loop.
     void postAudioStatusChangeNotification();
+    // Posts the queued status notifications now, so that what counts the files' states sees
+    // every change made so far (those an open StatusBatch holds excepted). Main thread.
+    static void postPendingStatusNotifications();
+    // While one is open on a thread, the status notifications of files changed on that thread
+    // are held, and flush() (or its end) queues them together: the main thread then takes the
+    // whole batch in one turn of its event loop.
+    class StatusBatch {
+    public:
+        StatusBatch();
+        ~StatusBatch();
+        StatusBatch(const StatusBatch&) = delete;
+        StatusBatch& operator=(const StatusBatch&) = delete;
+        void flush();
+
+    private:
+        friend class ZORAudioFile;
+        QList<ZORAudioFilePtr> m_files;
+        StatusBatch* m_outer;
+    };
     // The artwork changed (dirtyReason 1); only resetDirtyStatus() undoes it.
     void markArtworkDirty();
     // Takes the snapshots of the working values, artwork, custom and URL tags.

@@ -22,6 +22,7 @@
 #include <QDebug>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -45,6 +46,12 @@ QString L(const char* key)
     return DQLocalizedString(QString::fromLatin1(key));
 }
 
+// The job tells the window of its progress, and of the files it saved, at most this often,
+// and at most this many times a batch, so that the window's work for it stays the same
+// whatever the batch holds.
+constexpr qint64 kReportIntervalMs = 100;
+constexpr qsizetype kReportsPerBatch = 50;
+
 } // namespace
 
 // One pass over a batch, as the job's thread sees it.
@@ -55,6 +62,8 @@ struct DQConfirmExportWndCtl::Job {
     std::optional<QString> outPath;
     bool saveAll = false;
     qint64 saved = 0;
+    // The files written since the last report.
+    QList<ZORAudioFilePtr> unreported;
 };
 
 DQConfirmExportWndCtl::DQConfirmExportWndCtl(QObject* parent)
@@ -342,8 +351,14 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
     m_iCanceledNum = 0;
     m_policy.startJob();
 
+    // The saved files' status changes reach the window in batches, with the progress.
+    ZORAudioFile::StatusBatch statuses;
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    qsizetype reported = 0;
     for (qsizetype i = 0; i < job.items.size(); ++i) {
         if (m_bSaveCanceled.load()) {
+            statuses.flush();
             QPointer<DQConfirmExportWndCtl> self(this);
             platform::Dispatch::mainAsync([self] {
                 if (!self)
@@ -357,7 +372,16 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
         saveOneFile(job, i);
         if (m_iCanceledNum != 0)
             break;
+        if (sinceReport.elapsed() >= kReportIntervalMs && (i + 1 - reported) * kReportsPerBatch >= job.items.size()) {
+            statuses.flush();
+            reported = i + 1;
+            reportProgress(job, reported);
+            sinceReport.restart();
+        }
     }
+    statuses.flush();
+    if (!job.unreported.isEmpty())
+        reportProgress(job, job.items.size());
     QPointer<DQConfirmExportWndCtl> self(this);
     const qint64 saved = job.saved;
     const ZORAudioFilePtr lastItem = job.lastItem;
@@ -407,7 +431,7 @@ void DQConfirmExportWndCtl::saveOneFile(Job& job, qsizetype index)
         m_aryFailedFiles << (result.reason.isEmpty() ? result.name : QStringLiteral("%1: %2").arg(result.name, result.reason));
         break;
     }
-    reportProgress(file, index, job.items.size());
+    job.unreported.append(file);
 }
 
 void DQConfirmExportWndCtl::renumberTrack(const ZORAudioFilePtr& file, const QList<ZORAudioFilePtr>& shown)
@@ -424,18 +448,19 @@ void DQConfirmExportWndCtl::renumberTrack(const ZORAudioFilePtr& file, const QLi
     file->refreshIsDirty();
 }
 
-void DQConfirmExportWndCtl::reportProgress(const ZORAudioFilePtr& file, qsizetype index, qsizetype count)
+void DQConfirmExportWndCtl::reportProgress(Job& job, qsizetype done)
 {
     QPointer<DQConfirmExportWndCtl> self(this);
-    const double fraction = count > 0 ? double(index) / double(count) : 0;
-    platform::Dispatch::mainAsync([self, file, fraction] {
+    const double fraction = double(done) / double(job.items.size());
+    const QString path = job.items.at(done - 1)->filePath();
+    platform::Dispatch::mainAsync([self, files = std::exchange(job.unreported, {}), fraction, path] {
         if (!self || !self->m_mainCtl)
             return;
         if (DQLoadingWndCtl* progress = self->m_mainCtl->loadWndCtl())
-            progress->updateProgress(fraction, file->filePath());
+            progress->updateProgress(fraction, path);
         DQSummaryWndCtl* summary = self->m_mainCtl->summaryWndCtl();
-        if (summary && summary->summaryViewCtl()->audioFile() == file)
-            summary->summaryViewCtl()->flushWithAudioFile(file);
+        if (summary && files.contains(summary->summaryViewCtl()->audioFile()))
+            summary->summaryViewCtl()->flushWithAudioFile(summary->summaryViewCtl()->audioFile());
     });
 }
 

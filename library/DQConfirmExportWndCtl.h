@@ -91,7 +91,9 @@ private:
     void saveID3AttribInfoThread();
     void saveOneFile(Job& job, qsizetype index);
     void renumberTrack(const ZORAudioFilePtr& file, const QList<ZORAudioFilePtr>& shown);
-    void reportProgress(const ZORAudioFilePtr& file, qsizetype index, qsizetype count);
+    // Tells the window how far the job is after done files of the batch (done > 0), and hands
+    // it the files written since the last report.
+    void reportProgress(Job& job, qsizetype done);
     void finishReport(qint64 savedCount, const ZORAudioFilePtr& lastItem, qsizetype batchCount);
     void endJob();
     static QString namesTip(const QString& head, const QStringList& names);

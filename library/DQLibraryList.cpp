@@ -3,6 +3,7 @@
 #include "library/DQLibraryUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <functional>
 #include <memory>
@@ -11,31 +12,24 @@
 
 namespace {
 
-// One sort value of one row, read once per sort and compared mostly without touching its text:
-// absent values sort first, then texts by UTF-16 units, then numbers.
+// One sort value of one file, compared mostly without touching its text: absent values sort
+// first, then texts by UTF-16 units, then numbers.
 struct SortKey {
     enum Kind : quint8 { Absent, Text, Number };
     // Order-preserving: a number's bits, or a text's first twelve UTF-16 units.
-    quint64 prefix;
-    quint64 prefix2;
-    quint64 prefix3;
-    // Where the whole text lies in its column's text store: an offset while the values are
-    // read, then the place itself.
-    union {
-        qsizetype offset;
-        const QChar* text;
-    };
-    qsizetype length;
-    Kind kind;
+    quint64 prefix = 0;
+    quint64 prefix2 = 0;
+    quint64 prefix3 = 0;
+    const QChar* text = nullptr;
+    qsizetype length = 0;
+    Kind kind = Absent;
 };
-
-// An absent value.
-constexpr SortKey AbsentKey{0, 0, 0, {0}, 0, SortKey::Absent};
 
 // A row as it is moved by the sort: the first key travels with it, the others are looked up.
 struct SortRow {
     SortKey first;
-    qsizetype index;
+    quint32 slot;
+    quint32 index; // in the shown list before the sort
 };
 
 constexpr qsizetype PrefixUnits = 12;
@@ -55,8 +49,19 @@ quint64 textPrefix(QStringView text, qsizetype from)
     return prefix;
 }
 
-// One column of a sort: how its value is read from a file, resolved once, and the texts read,
-// kept side by side so that comparing two of them stays within one block of memory.
+} // namespace
+
+// The sort key of one column for one file, with the text it points into, as of a revision of
+// the file's values.
+struct DQLibraryList::CachedSortKey {
+    quint64 stamp = 0; // the values' revision + 1; 0 before the first read
+    SortKey key;
+    QString text;
+};
+
+namespace {
+
+// How one column's value is read from a file, resolved once per sort.
 class SortColumn {
 public:
     explicit SortColumn(const QString& key)
@@ -70,37 +75,45 @@ public:
             m_kind = Named;
     }
 
-    SortKey read(const ZORAudioFile& file)
+    // Reads the key again when the file's values changed since (stamp: their revision + 1);
+    // answers whether it did.
+    template <class Cached>
+    bool refresh(Cached& cached, const ZORAudioFile& file, quint64 stamp) const
     {
-        if (m_kind == Duration)
-            return {numberPrefix(file.duration()), 0, 0, {0}, 0, SortKey::Number};
-        if (m_kind == FileName)
-            return textKey(file.fileName());
+        if (cached.stamp == stamp)
+            return false;
+        cached.stamp = stamp;
+        cached.text.clear();
+        cached.key = SortKey{};
+        if (m_kind == Duration) {
+            cached.key = {numberPrefix(file.duration()), 0, 0, nullptr, 0, SortKey::Number};
+            return true;
+        }
+        if (m_kind == FileName) {
+            setText(cached, file.fileName());
+            return true;
+        }
         // A named field's getter answers the working value under its own name; read in place.
         const ZORAudioFile::TagDic& values = file.dicReadInfo();
         const auto value = m_kind == Named ? values.constFind(m_key) : values.constEnd();
-        return value == values.constEnd() ? AbsentKey : textKey(value.value());
-    }
-
-    // Turns the key's offset into the place of its text, once the column has been read.
-    void place(SortKey& key) const
-    {
-        if (key.kind == SortKey::Text)
-            key.text = m_texts.data() + key.offset;
+        if (value != values.constEnd())
+            setText(cached, value.value());
+        return true;
     }
 
 private:
-    SortKey textKey(const QString& value)
+    template <class Cached>
+    static void setText(Cached& cached, const QString& value)
     {
-        const qsizetype offset = qsizetype(m_texts.size());
-        m_texts.insert(m_texts.end(), value.cbegin(), value.cend());
-        return {textPrefix(value, 0), textPrefix(value, 4), textPrefix(value, 8), {offset}, value.size(), SortKey::Text};
+        // Shares the file's text; the key points into the copy it keeps.
+        cached.text = value;
+        cached.key = {textPrefix(value, 0), textPrefix(value, 4), textPrefix(value, 8), cached.text.constData(),
+                      value.size(), SortKey::Text};
     }
 
     enum Kind { Unknown, Duration, FileName, Named };
     QString m_key;
     Kind m_kind = Unknown;
-    std::vector<QChar> m_texts;
 };
 
 // Long lists are read in slices on threads of their own; the files are only read meanwhile.
@@ -167,7 +180,15 @@ QString foldedText(const QString& text)
     return folded;
 }
 
+qint64 durationMs(const ZORAudioFile& file)
+{
+    return qRound64(file.duration() * 1000);
+}
+
 } // namespace
+
+DQLibraryList::DQLibraryList() = default;
+DQLibraryList::~DQLibraryList() = default;
 
 const QStringList& DQLibraryList::searchFields()
 {
@@ -220,8 +241,12 @@ DQLibraryList::Insertion DQLibraryList::insertFiles(const FileList& files, qint6
     const Insertion result = planInsertion(files, position);
     if (result.first == position)
         position += accepted.size();
-    for (const ZORAudioFilePtr& file : accepted)
+    for (const ZORAudioFilePtr& file : accepted) {
         m_paths.insert(file->filePath());
+        slotOf(*file);
+        if (!hasFilter())
+            showFile(*file);
+    }
     m_aryItems.insert(result.first, accepted.size(), nullptr);
     std::copy(accepted.cbegin(), accepted.cend(), m_aryItems.begin() + result.first);
     return result;
@@ -253,6 +278,7 @@ void DQLibraryList::filter(const QString& text, qint32 searchType)
     if (text.isEmpty()) {
         m_filteredIndexset.reset();
         m_filteredItems.clear();
+        recountShown();
         return;
     }
     QList<qsizetype> positions;
@@ -283,6 +309,45 @@ void DQLibraryList::filter(const QString& text, qint32 searchType)
     for (qsizetype position : std::as_const(positions))
         m_filteredItems.append(m_aryItems[position]);
     m_filteredIndexset = std::move(positions);
+    recountShown();
+}
+
+void DQLibraryList::fileStatusChanged(const ZORAudioFile& file)
+{
+    const auto entry = m_shownDirty.find(&file);
+    if (entry == m_shownDirty.end() || *entry == file.isDirty())
+        return;
+    *entry = !*entry;
+    m_totals.dirty += *entry ? 1 : -1;
+}
+
+void DQLibraryList::showFile(const ZORAudioFile& file)
+{
+    if (m_shownDirty.contains(&file))
+        return;
+    const bool dirty = file.isDirty();
+    m_shownDirty.insert(&file, dirty);
+    m_totals.dirty += dirty ? 1 : 0;
+    m_totals.durationMs += durationMs(file);
+}
+
+void DQLibraryList::hideFile(const ZORAudioFile& file)
+{
+    const auto entry = m_shownDirty.constFind(&file);
+    if (entry == m_shownDirty.constEnd())
+        return;
+    m_totals.dirty -= *entry ? 1 : 0;
+    m_totals.durationMs -= durationMs(file);
+    m_shownDirty.erase(entry);
+}
+
+void DQLibraryList::recountShown()
+{
+    m_shownDirty.clear();
+    m_shownDirty.reserve(filteredItems().size());
+    m_totals = {};
+    for (const ZORAudioFilePtr& file : filteredItems())
+        showFile(*file);
 }
 
 void DQLibraryList::removeRows(const QList<qsizetype>& rows)
@@ -309,6 +374,13 @@ void DQLibraryList::clear()
     m_aryItems.clear();
     m_paths.clear();
     m_searchTexts.clear();
+    m_shownDirty.clear();
+    m_totals = {};
+    m_slots.clear();
+    m_freeSlots.clear();
+    m_slotCount = 0;
+    m_sortKeys.clear();
+    m_sortedSlots.clear();
 }
 
 void DQLibraryList::setFilePath(const ZORAudioFilePtr& file, const QString& path)
@@ -324,8 +396,11 @@ void DQLibraryList::removePaths(const QSet<QString>& doomed)
         return;
     const auto gone = [&doomed](const ZORAudioFilePtr& file) { return doomed.contains(file->filePath()); };
     for (const ZORAudioFilePtr& file : std::as_const(m_aryItems)) {
-        if (gone(file))
+        if (gone(file)) {
             m_searchTexts.remove(file.get());
+            hideFile(*file);
+            releaseSlot(*file);
+        }
     }
     m_aryItems.removeIf(gone);
     m_filteredItems.removeIf(gone);
@@ -333,60 +408,115 @@ void DQLibraryList::removePaths(const QSet<QString>& doomed)
         m_paths.remove(path);
 }
 
+qsizetype DQLibraryList::slotOf(const ZORAudioFile& file)
+{
+    const auto found = m_slots.constFind(&file);
+    if (found != m_slots.constEnd())
+        return *found;
+    qsizetype slot = m_slotCount;
+    if (m_freeSlots.isEmpty())
+        ++m_slotCount;
+    else
+        slot = m_freeSlots.takeLast();
+    m_slots.insert(&file, slot);
+    return slot;
+}
+
+void DQLibraryList::releaseSlot(const ZORAudioFile& file)
+{
+    const auto found = m_slots.constFind(&file);
+    if (found == m_slots.constEnd())
+        return;
+    // A column sorted before the file came has no key for it yet.
+    for (std::vector<CachedSortKey>& column : m_sortKeys) {
+        if (size_t(*found) < column.size())
+            column[size_t(*found)] = CachedSortKey{};
+    }
+    m_freeSlots.append(*found);
+    m_slots.erase(found);
+}
+
 void DQLibraryList::sort(const QList<DQSortDescriptor>& descriptors)
 {
     FileList& shown = m_filteredIndexset ? m_filteredItems : m_aryItems;
     if (shown.isEmpty() || descriptors.isEmpty())
         return;
-    // Each value is read once into a key array; most comparisons then stop at a key's prefix.
     const auto keyCount = static_cast<size_t>(descriptors.size());
     const auto rowCount = static_cast<size_t>(shown.size());
-    const size_t slices = sliceCount(rowCount);
-    std::vector<std::vector<SortColumn>> columns(slices);
-    for (std::vector<SortColumn>& sliceColumns : columns) {
-        for (const DQSortDescriptor& descriptor : descriptors)
-            sliceColumns.emplace_back(descriptor.key);
-    }
-    std::vector<SortKey> keys(rowCount * keyCount);
     std::vector<SortRow> rows(rowCount);
-    runSlices(rowCount, slices, [&](size_t begin, size_t end, size_t slice) {
-        std::vector<SortColumn>& own = columns[slice];
+    for (size_t row = 0; row < rowCount; ++row)
+        rows[row] = {SortKey{}, quint32(slotOf(*shown[qsizetype(row)])), quint32(row)};
+    // Each column's keys live by slot and are read again only for files whose values changed.
+    std::vector<SortColumn> readers;
+    std::vector<std::vector<CachedSortKey>*> columns;
+    for (const DQSortDescriptor& descriptor : descriptors) {
+        readers.emplace_back(descriptor.key);
+        std::vector<CachedSortKey>& column = m_sortKeys[descriptor.key];
+        column.resize(size_t(m_slotCount));
+        columns.push_back(&column);
+    }
+    std::atomic<bool> changed{false};
+    runSlices(rowCount, sliceCount(rowCount), [&](size_t begin, size_t end, size_t) {
+        bool read = false;
         for (size_t row = begin; row < end; ++row) {
+            const ZORAudioFile& file = *shown[qsizetype(row)];
+            const quint64 stamp = file.valuesRevision() + 1;
             for (size_t k = 0; k < keyCount; ++k)
-                keys[row * keyCount + k] = own[k].read(*shown[qsizetype(row)]);
+                read = readers[k].refresh((*columns[k])[size_t(rows[row].slot)], file, stamp) || read;
+            rows[row].first = (*columns[0])[size_t(rows[row].slot)].key;
         }
-        for (size_t row = begin; row < end; ++row) {
-            for (size_t k = 0; k < keyCount; ++k)
-                own[k].place(keys[row * keyCount + k]);
-            rows[row] = {keys[row * keyCount], qsizetype(row)};
-        }
+        if (read)
+            changed = true;
     });
     const auto ordered = [&](int result, size_t k) { return descriptors[qsizetype(k)].ascending ? result < 0 : result > 0; };
     const auto before = [&](const SortRow& a, const SortRow& b) {
         if (const int result = compareKeys(a.first, b.first))
             return ordered(result, 0);
-        const size_t ia = size_t(a.index) * keyCount;
-        const size_t ib = size_t(b.index) * keyCount;
         for (size_t k = 1; k < keyCount; ++k) {
-            if (const int result = compareKeys(keys[ia + k], keys[ib + k]))
+            const std::vector<CachedSortKey>& column = *columns[k];
+            if (const int result = compareKeys(column[size_t(a.slot)].key, column[size_t(b.slot)].key))
                 return ordered(result, k);
         }
         return false;
     };
-    // Each slice is sorted on its own, then the slices are merged in order, which keeps ties
-    // in their order as one stable sort would.
-    runSlices(rowCount, slices, [&](size_t begin, size_t end, size_t) {
-        std::stable_sort(rows.begin() + qsizetype(begin), rows.begin() + qsizetype(end), before);
-    });
-    for (size_t slice = 1; slice < slices; ++slice) {
-        std::inplace_merge(rows.begin(), rows.begin() + qsizetype(rowCount * slice / slices),
-                           rows.begin() + qsizetype(rowCount * (slice + 1) / slices), before);
+    QList<DQSortDescriptor> flipped = m_sortedBy;
+    if (!flipped.isEmpty())
+        flipped.first().ascending = !flipped.first().ascending;
+    // The shown list still as the last sort left it, sorted again with only the first
+    // direction turned: reversing it, then each run of an equal first key, is that sort.
+    const bool unmoved = m_sortedSlots.size() == rowCount
+                         && std::equal(rows.cbegin(), rows.cend(), m_sortedSlots.cbegin(),
+                                       [](const SortRow& row, quint32 slot) { return row.slot == slot; });
+    if (!changed && unmoved && flipped == descriptors) {
+        std::reverse(rows.begin(), rows.end());
+        for (auto run = rows.begin(); run != rows.end();) {
+            const auto next = std::find_if(run, rows.end(), [&](const SortRow& row) { return compareKeys(row.first, run->first) != 0; });
+            std::reverse(run, next);
+            run = next;
+        }
+    } else {
+        // Each slice is sorted on its own, then the slices are merged in order, which keeps
+        // ties in their order as one stable sort would.
+        const size_t slices = sliceCount(rowCount);
+        runSlices(rowCount, slices, [&](size_t begin, size_t end, size_t) {
+            std::stable_sort(rows.begin() + qsizetype(begin), rows.begin() + qsizetype(end), before);
+        });
+        for (size_t slice = 1; slice < slices; ++slice) {
+            std::inplace_merge(rows.begin(), rows.begin() + qsizetype(rowCount * slice / slices),
+                               rows.begin() + qsizetype(rowCount * (slice + 1) / slices), before);
+        }
     }
+    // The files are moved, not copied: touching each one's count would cost more than the sort.
     FileList sorted;
     sorted.reserve(shown.size());
-    for (const SortRow& row : rows)
-        sorted.append(shown[row.index]);
+    ZORAudioFilePtr* files = shown.data();
+    m_sortedSlots.resize(rowCount);
+    for (size_t row = 0; row < rowCount; ++row) {
+        sorted.append(std::move(files[rows[row].index]));
+        m_sortedSlots[row] = rows[row].slot;
+    }
     shown = std::move(sorted);
+    m_sortedBy = descriptors;
 }
 
 QList<qsizetype> DQLibraryList::moveRows(const QList<qsizetype>& rows, qsizetype dropRow)

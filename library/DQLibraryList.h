@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 // One sort key of the table: a column identifier and its direction.
 struct DQSortDescriptor {
@@ -30,6 +31,16 @@ public:
         qsizetype duplicates = 0; // files refused because their path was listed
     };
 
+    // What the status line says of the shown list, kept up to date as files come, go, are
+    // filtered and change their dirty state, so that reading it costs nothing.
+    struct ShownTotals {
+        qsizetype dirty = 0;       // shown files with unsaved changes
+        qint64 durationMs = 0;     // their total playing time
+    };
+
+    DQLibraryList();
+    ~DQLibraryList();
+
     // The field matched by each search type, by type number.
     static const QStringList& searchFields();
 
@@ -39,6 +50,10 @@ public:
     bool hasFilter() const { return m_filteredIndexset.has_value(); }
     // Library positions of the matching files; none while no filter is set.
     const std::optional<QList<qsizetype>>& filteredIndexset() const { return m_filteredIndexset; }
+
+    const ShownTotals& shownTotals() const { return m_totals; }
+    // Takes the file's present dirty state into the totals; a file not shown changes nothing.
+    void fileStatusChanged(const ZORAudioFile& file);
 
     bool containsPath(const QString& path) const { return m_paths.contains(path); }
     const QSet<QString>& paths() const { return m_paths; }
@@ -81,6 +96,14 @@ private:
     // The files whose paths are neither listed nor repeated.
     FileList acceptedFiles(const FileList& files) const;
     void removePaths(const QSet<QString>& doomed);
+    // Counts the files as shown, or no longer shown.
+    void showFile(const ZORAudioFile& file);
+    void hideFile(const ZORAudioFile& file);
+    // Counts the shown list anew.
+    void recountShown();
+    // A library file's place in the sort key columns, given to it on its first use.
+    qsizetype slotOf(const ZORAudioFile& file);
+    void releaseSlot(const ZORAudioFile& file);
     struct SearchText {
         qint32 searchType = -1;
         quint64 revision = 0;
@@ -96,4 +119,16 @@ private:
     QSet<QString> m_paths;
     // By file, for the files of the library only (a removed file's entry goes with it).
     QHash<const ZORAudioFile*, SearchText> m_searchTexts;
+    // The shown files, each with whether the totals count it as dirty.
+    QHash<const ZORAudioFile*, bool> m_shownDirty;
+    ShownTotals m_totals;
+    // Sort keys by column and slot, each read again only once its file's values changed; the
+    // slots in the order the last sort left, and its keys.
+    struct CachedSortKey;
+    QHash<const ZORAudioFile*, qsizetype> m_slots;
+    QList<qsizetype> m_freeSlots;
+    qsizetype m_slotCount = 0;
+    QHash<QString, std::vector<CachedSortKey>> m_sortKeys;
+    std::vector<quint32> m_sortedSlots;
+    QList<DQSortDescriptor> m_sortedBy;
 };

@@ -101,7 +101,11 @@ DQLibraryViewController::DQLibraryViewController(QObject* parent)
     m_reloadTimer->setInterval(kStatusReloadDelayMs);
     connect(m_reloadTimer, &QTimer::timeout, this, &DQLibraryViewController::reloadData);
     m_statusObserver = platform::ScopedObserver(DQAudioItemStatusChangeNotification, nullptr,
-                                                [this](const platform::Notification&) { audioStatusChanged(); });
+                                                [this](const platform::Notification& note) {
+                                                    if (const ZORAudioFilePtr file = note.objectAs<ZORAudioFile>())
+                                                        m_model->list().fileStatusChanged(*file);
+                                                    audioStatusChanged();
+                                                });
     m_playObserver = platform::ScopedObserver(RVAudioPlayerPlayStartNotify, nullptr,
                                               [this](const platform::Notification&) { reloadData(); });
     m_findHitObserver = platform::ScopedObserver(DQFindReplaceSelectionChangeNotification, nullptr,
@@ -287,49 +291,109 @@ const DQLibraryList::FileList& DQLibraryViewController::filteredItems() const
     return m_model->list().filteredItems();
 }
 
+QList<DQLibraryViewController::RowRun> DQLibraryViewController::selectedRuns() const
+{
+    QList<RowRun> runs;
+    if (!m_tableView)
+        return runs;
+    for (const QItemSelectionRange& range : m_tableView->selectionModel()->selection()) {
+        if (range.isValid())
+            runs.append({range.top(), range.bottom()});
+    }
+    std::sort(runs.begin(), runs.end());
+    QList<RowRun> merged;
+    for (const RowRun& run : std::as_const(runs)) {
+        if (!merged.isEmpty() && run.first <= merged.last().second + 1)
+            merged.last().second = std::max(merged.last().second, run.second);
+        else
+            merged.append(run);
+    }
+    return merged;
+}
+
 QList<int> DQLibraryViewController::selectedRows() const
 {
     QList<int> rows;
-    if (!m_tableView)
-        return rows;
-    for (const QModelIndex& index : m_tableView->selectionModel()->selectedRows())
-        rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
+    for (const auto& [first, last] : selectedRuns()) {
+        for (int row = first; row <= last; ++row)
+            rows.append(row);
+    }
     return rows;
+}
+
+qsizetype DQLibraryViewController::selectedCount() const
+{
+    qsizetype count = 0;
+    for (const auto& [first, last] : selectedRuns())
+        count += last - first + 1;
+    return count;
+}
+
+DQLibraryList::ShownTotals DQLibraryViewController::shownTotals()
+{
+    ZORAudioFile::postPendingStatusNotifications();
+    return m_model->list().shownTotals();
 }
 
 ZORAudioFilePtr DQLibraryViewController::selectedItem()
 {
-    const QList<int> rows = selectedRows();
-    if (rows.isEmpty())
+    const QList<RowRun> runs = selectedRuns();
+    if (runs.isEmpty())
         return nullptr;
     // The row most recently added to the selection.
     const QModelIndex current = m_tableView->selectionModel()->currentIndex();
-    const int row = current.isValid() && rows.contains(current.row()) ? current.row() : rows.last();
-    return m_model->fileAtRow(row);
+    const bool inside = current.isValid() && std::any_of(runs.cbegin(), runs.cend(), [&current](const RowRun& run) {
+        return run.first <= current.row() && current.row() <= run.second;
+    });
+    return m_model->fileAtRow(inside ? current.row() : runs.last().second);
 }
 
 QList<ZORAudioFilePtr> DQLibraryViewController::selectedItems()
 {
     QList<ZORAudioFilePtr> files;
-    for (int row : selectedRows()) {
-        if (ZORAudioFilePtr file = m_model->fileAtRow(row))
-            files.append(file);
+    for (const auto& [first, last] : selectedRuns()) {
+        for (int row = first; row <= last; ++row) {
+            if (ZORAudioFilePtr file = m_model->fileAtRow(row))
+                files.append(file);
+        }
     }
     return files;
 }
 
 void DQLibraryViewController::selectRows(const QList<int>& rows)
 {
+    QList<int> sorted = rows;
+    std::sort(sorted.begin(), sorted.end());
+    QList<RowRun> runs;
+    for (int row : std::as_const(sorted)) {
+        if (!runs.isEmpty() && row <= runs.last().second + 1)
+            runs.last().second = std::max(runs.last().second, row);
+        else
+            runs.append({row, row});
+    }
+    selectRuns(runs, rows.isEmpty() ? -1 : rows.last());
+}
+
+void DQLibraryViewController::selectRuns(const QList<RowRun>& runs, int currentRow)
+{
+    // One range per run of rows, so that the selection stays small whatever its size.
     QItemSelection selection;
-    for (int row : rows) {
-        if (row >= 0 && row < m_model->rowCount())
-            selection.select(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
+    const int lastRow = m_model->rowCount() - 1;
+    for (const auto& [first, last] : runs) {
+        const int top = std::max(first, 0);
+        const int bottom = std::min(last, lastRow);
+        if (top <= bottom)
+            selection.select(m_model->index(top, 0), m_model->index(bottom, m_model->columnCount() - 1));
     }
     auto* selectionModel = m_tableView->selectionModel();
     selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
-    if (!selection.isEmpty())
-        selectionModel->setCurrentIndex(selection.last().topLeft(), QItemSelectionModel::NoUpdate);
+    if (selection.isEmpty())
+        return;
+    const QModelIndex current = m_model->index(currentRow, 0);
+    selectionModel->setCurrentIndex(current.isValid() && selectionModel->isRowSelected(currentRow)
+                                        ? current
+                                        : m_model->index(selection.last().bottom(), 0),
+                                    QItemSelectionModel::NoUpdate);
 }
 
 void DQLibraryViewController::setFilePath(const ZORAudioFilePtr& file, const QString& path)
@@ -340,10 +404,10 @@ void DQLibraryViewController::setFilePath(const ZORAudioFilePtr& file, const QSt
 void DQLibraryViewController::reloadData()
 {
     view();
-    const QList<int> rows = selectedRows();
+    const QList<RowRun> runs = selectedRuns();
     const bool wasQuiet = std::exchange(m_quiet, true);
     m_model->reload();
-    selectRows(rows);
+    selectRuns(runs, runs.isEmpty() ? -1 : runs.last().second);
     m_quiet = wasQuiet;
     m_tableView->reloadData();
 }
@@ -388,10 +452,10 @@ void DQLibraryViewController::runFilterPass(bool announce)
 {
     view();
     m_searchTimer->stop();
-    const QList<int> rows = selectedRows();
+    const QList<RowRun> runs = selectedRuns();
     const bool wasQuiet = std::exchange(m_quiet, true);
     m_model->reload([&] { m_model->list().filter(m_searchField->text(), m_eumSearchType); });
-    selectRows(rows);
+    selectRuns(runs, runs.isEmpty() ? -1 : runs.last().second);
     m_quiet = wasQuiet;
     m_tableView->reloadData();
     if (announce)
@@ -502,7 +566,7 @@ void DQLibraryViewController::stepSelection(int step)
 ZORAudioFilePtr DQLibraryViewController::nextItem(const ZORAudioFilePtr& file)
 {
     view();
-    if (!file || filteredItems().isEmpty() || selectedRows().isEmpty())
+    if (!file || filteredItems().isEmpty() || selectedRuns().isEmpty())
         return nullptr;
     return m_model->list().nextItem(*file);
 }
@@ -599,10 +663,10 @@ void DQLibraryViewController::setUpTableColumns()
             columns.append(identifier);
     }
     m_buildingColumns = true;
-    const QList<int> rows = selectedRows();
+    const QList<RowRun> runs = selectedRuns();
     const bool wasQuiet = std::exchange(m_quiet, true);
     m_model->setUserColumns(columns);
-    selectRows(rows);
+    selectRuns(runs, runs.isEmpty() ? -1 : runs.last().second);
     m_quiet = wasQuiet;
     QHeaderView* header = m_tableView->horizontalHeader();
     header->setMinimumSectionSize(DQLibraryColumns::kMinWidth);

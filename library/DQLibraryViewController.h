@@ -101,6 +101,9 @@ public:
     const DQLibraryList::FileList& filteredItems() const;
     ZORAudioFilePtr selectedItem();
     QList<ZORAudioFilePtr> selectedItems();
+    qsizetype selectedCount() const;
+    // What the status line counts of the shown list, after every status change made so far.
+    DQLibraryList::ShownTotals shownTotals();
     // Gives a file a new path after it was moved on disk; main thread.
     void setFilePath(const ZORAudioFilePtr& file, const QString& path);
     // Reloads the table keeping the selected rows, without announcing the selection.
@@ -201,7 +204,13 @@ private:
     void notifyContentChange();
     void updateSegmentStates();
     void removeIndexset(const QList<qsizetype>& rows);
+    // A run of neighbouring rows, first and last.
+    using RowRun = std::pair<int, int>;
     void selectRows(const QList<int>& rows);
+    // Selects the runs as they fit the table, the current row staying current when selected.
+    void selectRuns(const QList<RowRun>& runs, int currentRow);
+    // The selected rows as sorted runs apart from each other.
+    QList<RowRun> selectedRuns() const;
     QList<int> selectedRows() const;
     void selectAndReveal(int row);
     // Selects the file of a find hit (or the file itself) alone, when it is shown.

@@ -26,6 +26,6 @@ if ((${#missing[@]})); then
   fi
 fi
 
-build_type=${ORRELBY_BUILD_TYPE:-Debug}
+build_type=${ORRELBY_BUILD_TYPE:-RelWithDebInfo}
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
 cmake --build "$root/build" --parallel "$(nproc)"

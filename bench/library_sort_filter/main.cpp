@@ -3,7 +3,7 @@
 // library_sort_filter [N]: N files (default 100000), made in memory with varied values. Each
 // timed header click follows three clicks on other columns, so the table sorts by at least four
 // keys (the quickest of three rounds counts); each search starts from the unfiltered library
-// after a second's pause, as a user's before typing.
+// with no pause before it, as a user's first keystroke may come at once.
 
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableView.h"
@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+
+#include <tuple>
 
 namespace {
 
@@ -94,11 +96,6 @@ double search(DQLibraryViewController& library, int searchType, const QString& t
         library.searchField()->clear();
     }
     library.searchKeywordChanged();
-    // The user's pause before typing, in which the window prepares its search texts.
-    QElapsedTimer pause;
-    pause.start();
-    while (pause.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     {
         const QSignalBlocker quiet(library.searchField());
         library.searchField()->setText(text);
@@ -110,9 +107,9 @@ double search(DQLibraryViewController& library, int searchType, const QString& t
     return timer.nsecsElapsed() / 1e6;
 }
 
-QString figure(double ms)
+QString figure(double ms, double target)
 {
-    return QStringLiteral("%1 ms%2").arg(QString::number(ms, 'f', 1), ms < 100 ? QString() : QStringLiteral("  (over)"));
+    return QStringLiteral("%1 ms (target < %2)").arg(QString::number(ms, 'f', 1)).arg(target);
 }
 
 } // namespace
@@ -134,7 +131,8 @@ int main(int argc, char** argv)
 
     for (const char* earlier : {"track", "artist", "duration"})
         click(library, QString::fromLatin1(earlier));
-    QList<std::pair<QString, double>> figures;
+    // Each figure with its bound.
+    QList<std::tuple<QString, double, double>> figures;
     // Each timed click comes after three clicks on other columns, so that it sorts rows in another
     // column's order; of three such rounds the quickest counts, so that a busy machine's pauses
     // do not.
@@ -151,19 +149,19 @@ int main(int argc, char** argv)
                 click(library, earlier[(round + i) % earlier.size()]);
             best = std::min(best, click(library, column));
         }
-        figures.append({QStringLiteral("sort by %1").arg(QString::fromLatin1(title)), best});
+        figures.append({QStringLiteral("sort by %1").arg(QString::fromLatin1(title)), best, 50});
     }
     for (const auto& [type, field] : {std::pair{1, "Title"}, std::pair{2, "Artist"}}) {
-        figures.append({QStringLiteral("search %1 for \"a\"").arg(QString::fromLatin1(field)), search(library, type, QStringLiteral("a"))});
-        figures.append({QStringLiteral("search %1 for \"the\"").arg(QString::fromLatin1(field)), search(library, type, QStringLiteral("the"))});
+        for (const QString& text : {QStringLiteral("a"), QStringLiteral("the")})
+            figures.append({QStringLiteral("search %1 for \"%2\"").arg(QString::fromLatin1(field), text), search(library, type, text), 100});
     }
 
     QTextStream out(stdout);
-    out << "files: " << library.aryItems().size() << " in memory, table offscreen; target each < 100 ms\n";
+    out << "files: " << library.aryItems().size() << " in memory, table offscreen\n";
     bool met = true;
-    for (const auto& [name, ms] : figures) {
-        out << name << ": " << figure(ms) << "\n";
-        met = met && ms < 100;
+    for (const auto& [name, ms, target] : figures) {
+        out << name << ": " << figure(ms, target) << "\n";
+        met = met && ms < target;
     }
     return met ? 0 : 1;
 }

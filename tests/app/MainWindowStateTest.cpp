@@ -9,11 +9,16 @@
 #include "library/DQLibraryTableModel.h"
 #include "library/DQSummaryViewController.h"
 #include "library/DQSummaryWndCtl.h"
+#include "tests/common/NativeTags.h"
 
 #include <QAction>
+#include <QFile>
+#include <QJsonArray>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -83,6 +88,42 @@ TEST_F(MainWindowStateTest, SaveAllLeavesTheStatusLineAndRestoreButtonsCurrent)
     EXPECT_FALSE(file(1)->isDirty());
     testsupport::spinFor(50);
     EXPECT_TRUE(statusLine().contains(QStringLiteral("0 modified"))) << statusLine().toStdString();
+}
+
+// A refresh of the window's state looks at what is shown and selected, so one per changed file
+// would cost the square of the file count: the refreshes of a bulk edit and its Save All are
+// bounded by the save's batches, not by the files.
+TEST_F(MainWindowStateTest, ABulkEditAndItsSaveAllRefreshTheWindowABoundedNumberOfTimes)
+{
+    constexpr int kFiles = 2000;
+    const QTemporaryDir dir;
+    QStringList paths;
+    for (int i = 0; i < kFiles; ++i) {
+        paths << QStringLiteral("%1/%2.mp3").arg(dir.path()).arg(i);
+        ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("mp3-id3v24.mp3")), paths.last()));
+    }
+    main->loadMediasWithPaths(paths, -1);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return main->libViewCtl()->aryItems().size() == kFiles; }, 120000));
+    testsupport::spinFor(50);
+    main->libViewCtl()->tableView()->selectAll();
+    QSignalSpy refreshes(main->findChild<QTimer*>(QStringLiteral("statusRefreshTimer")), &QTimer::timeout);
+
+    main->editViewCtl()->transformer()->setter(QStringLiteral("album"), QStringLiteral("Bulk"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return main->getLibraryDirtyCount() == kFiles; }));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return statusLine().contains(QStringLiteral("2000 modified")); }))
+        << statusLine().toStdString();
+    EXPECT_LE(refreshes.count(), 2);
+    main->saveToFileDown(main->saveAllTbItem());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving(); }, 600000));
+    testsupport::spinFor(50);
+
+    EXPECT_EQ(main->getLibraryDirtyCount(), 0);
+    EXPECT_TRUE(statusLine().contains(QStringLiteral("0 modified"))) << statusLine().toStdString();
+    const std::optional<QJsonObject> fields = testsupport::nativeTagFields(paths.last());
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->value(QStringLiteral("TALB")).toArray().at(0).toObject().value(QStringLiteral("text")).toArray().at(0).toString(),
+              QStringLiteral("Bulk"));
+    EXPECT_LE(refreshes.count(), 60);
 }
 
 TEST_F(MainWindowStateTest, TheLibraryRowFollowsEveryEditNotOnlyTheFirst)

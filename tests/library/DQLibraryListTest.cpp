@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using librarytest::makeFile;
@@ -213,6 +215,91 @@ TEST(DQLibraryListSort, LaterKeysBreakTies)
     EXPECT_EQ(names(list.aryItems()), (QStringList{"c", "a", "b"}));
     list.sort({{QStringLiteral("fileName"), false}});
     EXPECT_EQ(names(list.aryItems()), (QStringList{"c", "b", "a"}));
+}
+
+TEST(DQLibraryListSort, AValueChangedSinceTheLastSortSortsByItsNewValue)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    const FileList files = tracks({"b", "c", "a"}, QStringLiteral("album"));
+    list.insertFiles(files, position);
+    list.sort({{QStringLiteral("album"), true}});
+    files[0]->setAlbum(QStringLiteral("z"));
+    list.sort({{QStringLiteral("album"), true}});
+    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("album")), (QStringList{"a", "c", "z"}));
+    // Only the direction turns, but a value changed: the order is not merely reversed.
+    files[2]->setAlbum(QStringLiteral("d"));
+    list.sort({{QStringLiteral("album"), false}});
+    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("album")), (QStringList{"z", "d", "c"}));
+}
+
+// Turning the first key's direction keeps the later keys' direction and the order of ties,
+// as a full stable sort would.
+struct FlipCase {
+    bool firstAscending;
+    bool secondAscending;
+    QStringList names;
+};
+
+class DQLibraryListFlip : public ::testing::TestWithParam<FlipCase> {};
+
+TEST_P(DQLibraryListFlip, TurningTheFirstDirectionIsAStableSort)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    FileList files;
+    for (const auto& [name, album, duration] : {std::tuple{"a", "X", 20}, std::tuple{"b", "X", 10}, std::tuple{"c", "W", 10},
+                                                 std::tuple{"d", "X", 20}, std::tuple{"e", "W", 30}})
+        files.append(makeFile(QStringLiteral("/m/") + QLatin1String(name), {{QStringLiteral("album"), QLatin1String(album)}}, duration));
+    list.insertFiles(files, position);
+    const bool second = GetParam().secondAscending;
+    list.sort({{QStringLiteral("album"), !GetParam().firstAscending}, {QStringLiteral("duration"), second}});
+    list.sort({{QStringLiteral("album"), GetParam().firstAscending}, {QStringLiteral("duration"), second}});
+    EXPECT_EQ(names(list.aryItems()), GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, DQLibraryListFlip, ::testing::Values(
+    FlipCase{true, true, {"c", "e", "b", "a", "d"}},
+    FlipCase{false, true, {"b", "a", "d", "c", "e"}},
+    FlipCase{true, false, {"e", "c", "a", "d", "b"}},
+    FlipCase{false, false, {"a", "d", "b", "e", "c"}}));
+
+TEST(DQLibraryListTotals, CountTheShownFilesAsTheyComeGoAreFilteredAndChange)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    FileList files;
+    for (const auto& [name, duration] : {std::pair{"one", 10.5}, std::pair{"two", 20.25}, std::pair{"three", 30.0}})
+        files.append(makeFile(QStringLiteral("/m/") + QLatin1String(name), {{QStringLiteral("title"), QLatin1String(name)}}, duration));
+    list.insertFiles(files, position);
+    EXPECT_EQ(list.shownTotals().durationMs, 60750);
+    EXPECT_EQ(list.shownTotals().dirty, 0);
+
+    files[0]->setTitle(QStringLiteral("changed"));
+    files[0]->refreshIsDirty();
+    files[2]->setTitle(QStringLiteral("changed"));
+    files[2]->refreshIsDirty();
+    list.fileStatusChanged(*files[0]);
+    list.fileStatusChanged(*files[0]);
+    EXPECT_EQ(list.shownTotals().dirty, 1) << "one file counts once, however often it is told of";
+    list.fileStatusChanged(*files[2]);
+    EXPECT_EQ(list.shownTotals().dirty, 2);
+
+    list.filter(QStringLiteral("e"), 1);
+    EXPECT_EQ(list.shownTotals().dirty, 2) << "both \"changed\" are shown, \"two\" is not";
+    EXPECT_EQ(list.shownTotals().durationMs, 40500);
+    files[1]->setTitle(QStringLiteral("twice"));
+    files[1]->refreshIsDirty();
+    list.fileStatusChanged(*files[1]);
+    EXPECT_EQ(list.shownTotals().dirty, 2) << "a hidden file changes nothing";
+
+    list.filter(QString(), 1);
+    EXPECT_EQ(list.shownTotals().dirty, 3);
+    list.removeRows({2});
+    EXPECT_EQ(list.shownTotals().dirty, 2);
+    EXPECT_EQ(list.shownTotals().durationMs, 30750);
+    list.clear();
+    EXPECT_EQ(list.shownTotals().durationMs, 0);
 }
 
 TEST(DQLibraryListSort, WithAFilterOnlyTheShownListIsReordered)
