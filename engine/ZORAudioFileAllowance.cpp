@@ -129,6 +129,9 @@ ZORTagInventory::Allowance ZORAudioFile::inventoryAllowance() const
             const auto native = table.constFind(key);
             if (native != table.cend())
                 touch(family.family, family.item(*native));
+            // A value read under another tagger's name is written back under it.
+            if (const auto peer = m_peerNames.constFind(key); peer != m_peerNames.cend())
+                touch(family.family, family.item(*peer));
         }
         for (const QString& name : std::as_const(customs))
             touch(family.family, family.custom(name));

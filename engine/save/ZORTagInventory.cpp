@@ -714,6 +714,26 @@ void Scanner::scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth)
     }
 }
 
+// A comment or lyrics field is written into the frame without a description, or where there is
+// none, into the one described frame of its kind unless another program keeps data in it
+// (iTunNORM and the like); that frame is then the one the field touches.
+QSet<QString> withLoneDescribedFrames(const ZORTagInventory& before, QSet<QString> touched)
+{
+    for (const QLatin1String kind : {QLatin1String("COMM:"), QLatin1String("USLT:")}) {
+        const QString undescribed = ZORTagInventory::key(ZORTagInventory::ID3v2, kind);
+        if (!touched.contains(undescribed))
+            continue;
+        QStringList frames;
+        for (const ZORTagInventory::Item& item : before.items) {
+            if (item.family == ZORTagInventory::ID3v2 && item.name.startsWith(kind))
+                frames.append(item.name);
+        }
+        if (frames.size() == 1 && frames.first() != kind && !frames.first().mid(kind.size()).startsWith(QLatin1String("iTun")))
+            touched.insert(ZORTagInventory::key(ZORTagInventory::ID3v2, frames.first()));
+    }
+    return touched;
+}
+
 } // namespace
 
 quint32 ZORTagInventory::syncSafe(const QByteArray& data, qsizetype at)
@@ -751,8 +771,9 @@ QString ZORTagInventory::key(Family family, const QString& name)
 QStringList ZORTagInventory::lost(const ZORTagInventory& before, const ZORTagInventory& after,
                                   const Allowance& allowance, qsizetype* lostCount)
 {
+    const QSet<QString> touchedItems = withLoneDescribedFrames(before, allowance.touched);
     QStringList prefixes;
-    for (const QString& touched : allowance.touched) {
+    for (const QString& touched : touchedItems) {
         if (touched.endsWith(QLatin1Char('*')))
             prefixes.append(touched.chopped(1));
     }
@@ -764,7 +785,7 @@ QStringList ZORTagInventory::lost(const ZORTagInventory& before, const ZORTagInv
     qsizetype count = 0;
     for (const Item& item : before.items) {
         const QString itemKey = key(item.family, item.name);
-        if (allowance.replacedFamilies.contains(item.family) || allowance.touched.contains(itemKey)
+        if (allowance.replacedFamilies.contains(item.family) || touchedItems.contains(itemKey)
             || std::any_of(prefixes.cbegin(), prefixes.cend(), [&itemKey](const QString& p) { return itemKey.startsWith(p); })
             || (versionChanges && item.family == ID3v2 && convertedByVersionChange(item.name)))
             continue;

@@ -121,7 +121,7 @@ TEST_F(AppDelegateTest, TellsAtStartOfAFileAStoppedSaveCouldNotBePutBack)
     };
     DQError error;
     EXPECT_FALSE(ZORSafeSave::save(copy.path(), std::nullopt, write, &error,
-                                   {ZORSafeSave::readSignature, {}, 40000, std::chrono::seconds(20)}));
+                                   {ZORSafeSave::readSignature, {}, 40000, std::chrono::seconds(20), std::nullopt}));
     ZORSafeSave::setStageHook({});
     {
         QFile file(copy.path());

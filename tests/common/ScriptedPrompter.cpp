@@ -15,27 +15,34 @@ void ScriptedPrompter::chooseFolders(QWidget*, std::function<void(const QStringL
     done(foldersToChoose);
 }
 
+namespace {
+
+// The next scripted answer; nothing chosen when none is left.
+std::optional<QString> takeFirst(std::deque<std::optional<QString>>& answers)
+{
+    if (answers.empty())
+        return std::nullopt;
+    const bool chosen = answers.front().has_value();
+    QString path = chosen ? *answers.front() : QString();
+    answers.pop_front();
+    return chosen ? std::optional<QString>(path) : std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> ScriptedPrompter::runSavePanel(const DQSavePanelRequest& request, QWidget*)
 {
     savePanelRequests << request;
     if (onSavePanelOpen)
         onSavePanelOpen(request);
-    if (savePanelAnswers.empty())
-        return std::nullopt;
-    auto chosen = savePanelAnswers.front();
-    savePanelAnswers.pop_front();
-    return chosen;
+    return takeFirst(savePanelAnswers);
 }
 
 std::optional<QString> ScriptedPrompter::chooseFolder(const QString& prompt, const QString& startFolder)
 {
     folderPanelPrompts << prompt;
     folderPanelStarts << startFolder;
-    if (folderAnswers.empty())
-        return std::nullopt;
-    auto chosen = folderAnswers.front();
-    folderAnswers.pop_front();
-    return chosen;
+    return takeFirst(folderAnswers);
 }
 
 void ScriptedPrompter::chooseFiles(QWidget*, const QString& message, const QStringList& extensions,

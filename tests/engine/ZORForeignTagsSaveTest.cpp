@@ -287,6 +287,10 @@ TEST_P(HandMadeTags, ATitleChangeKeepsEveryOtherFieldOrIsRefused)
     if (before->take(QStringLiteral("(version)")).isArray()) {
         EXPECT_EQ(after->take(QStringLiteral("(version)")), (QJsonArray{QJsonArray{2, GetParam().id3v2Version, 0}}));
     }
+    // A kept ID3v1 tag takes the new title too.
+    if (GetParam().keepsID3v1) {
+        EXPECT_NE(before->take(QStringLiteral("(ID3v1)")), after->take(QStringLiteral("(ID3v1)")));
+    }
     EXPECT_EQ(testsupport::nativeFieldDifferences(withoutEncodings(*before), withoutEncodings(*after)).toStdString(), "");
 }
 

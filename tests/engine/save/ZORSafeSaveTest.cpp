@@ -711,7 +711,7 @@ TEST(SafeSaveAcrossProcesses, ASaveWaitsForTheOneHoldingTheFileThenRefuses)
     timer.start();
     DQError error;
     EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Waited"), &error,
-                                   {ZORSafeSave::readSignature, {}, 0, std::chrono::milliseconds(300)}));
+                                   {ZORSafeSave::readSignature, {}, 0, std::chrono::milliseconds(300), std::nullopt}));
     EXPECT_GE(timer.elapsed(), 250) << "refused without waiting";
     EXPECT_EQ(error.code, ZORSafeSave::FileBusy);
     EXPECT_TRUE(error.description.contains("another save of it")) << error.description.toStdString();
