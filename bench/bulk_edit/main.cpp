@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <unistd.h>
+
 namespace {
 
 const QStringList Fixtures{QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("flac.flac"), QStringLiteral("m4a-aac.m4a")};
@@ -43,6 +45,8 @@ QStringList makeFiles(const QString& dir, int count)
             qFatal("cannot copy %s", qPrintable(fixture));
         paths.append(path);
     }
+    // The copies reach the disk now, so that the timed saves do not write them back too.
+    ::sync();
     return paths;
 }
 
