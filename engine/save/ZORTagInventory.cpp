@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include <taglib/id3v1genres.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -110,6 +112,37 @@ QString decodeStrings(const QList<QByteArray>& parts, int encoding)
     while (!strings.isEmpty() && strings.last().isEmpty())
         strings.removeLast();
     return strings.join(QLatin1Char('\n'));
+}
+
+// The genres a TCON frame names, by name: ID3v2.3 writes "(17)Rock" or "(17)" where ID3v2.4
+// writes "Rock" or "17", and TagLib turns one form into the other on every save.
+QString genreNames(const QList<QByteArray>& parts, int encoding)
+{
+    const auto named = [](const QString& code) {
+        bool number = false;
+        const int genre = code.toInt(&number);
+        if (number) {
+            const TagLib::String name = TagLib::ID3v1::genre(genre);
+            return name.isEmpty() ? code : QString::fromStdWString(name.toWString());
+        }
+        return code == QLatin1String("RX") ? QStringLiteral("Remix") : code == QLatin1String("CR") ? QStringLiteral("Cover") : code;
+    };
+    QStringList genres;
+    for (const QByteArray& part : parts) {
+        QString text = withoutTrailingNuls(decodeString(part, encoding));
+        qsizetype end = 0;
+        while (text.startsWith(u'(') && !text.startsWith(QLatin1String("((")) && (end = text.indexOf(u')')) > 0) {
+            genres.append(named(text.mid(1, end - 1)));
+            text = text.mid(end + 1);
+        }
+        if (text.startsWith(QLatin1String("((")))
+            text.remove(0, 1);
+        if (!text.isEmpty())
+            genres.append(named(text));
+    }
+    genres.removeDuplicates();
+    genres.sort();
+    return genres.join(QLatin1Char('\n'));
 }
 
 // ID3v2.2 identifiers and those ID3v2.3 identifiers that ID3v2.4 replaced, by the
@@ -330,7 +363,8 @@ void Scanner::addID3v2Content(int major, const QByteArray& id, const QByteArray&
         add(ZORTagInventory::ID3v2, name,
             digest('p', data.mid(at, 1) + decodeString(parts.value(0), encoding).toUtf8() + '\0' + parts.value(1)));
     } else if (id.startsWith('T')) {
-        const QString text = decodeStrings(splitStrings(data.mid(1), encoding), encoding);
+        const QList<QByteArray> parts = splitStrings(data.mid(1), encoding);
+        const QString text = id == "TCON" ? genreNames(parts, encoding) : decodeStrings(parts, encoding);
         if (!text.isEmpty())
             add(ZORTagInventory::ID3v2, name, textDigest(text));
     } else if (id.startsWith('W')) {

@@ -303,6 +303,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, HandMadeTags,
                                                         "would lose 1 field that Orrelby could not read: TPE2"},
                                            HandMadeCase{"id3-v23-unsynchronised.mp3", "TIT2", 3, false, nullptr},
                                            HandMadeCase{"id3-v22.mp3", "TIT2", 4, false, nullptr},
+                                           // Genre references, which TagLib rewrites in a form of its own.
+                                           HandMadeCase{"id3-genre-refs.mp3", "TIT2", 3, false, nullptr},
+                                           HandMadeCase{"id3-genre-refs.mp3", "TIT2", 4, false, nullptr},
                                            HandMadeCase{"ape-before-lyrics3.mp3", "TIT2", 4, true, nullptr},
                                            HandMadeCase{"mp4-mdta-keys.m4a", "", 4, false,
                                                         "would lose 4 fields that Orrelby could not read: mdta:title, "
