@@ -465,6 +465,16 @@ private:
         return fail(code, QStringLiteral("%1 (%2)").arg(systemError(code), step));
     }
 
+    // Reads of the file as it was, and as the recorded writes leave it.
+    ZORTagInventory::Reader originalReader() const
+    {
+        return [fd = m_original->fd()](qint64 offset, char* out, qint64 length) { return readAt(fd, out, length, offset); };
+    }
+    ZORTagInventory::Reader recordedReader() const
+    {
+        return [this](qint64 offset, char* out, qint64 length) { return m_stream->read(offset, out, length); };
+    }
+
     bool open();
     bool unchanged() const;
     bool findLayout();
@@ -600,14 +610,10 @@ bool SaveJob::headersHold() const
     if (!m_layout || m_layout->container != QLatin1String("Ogg") || m_stream->isUnchanged())
         return true;
     QString why;
-    const int original = m_original->fd();
-    const auto before = ZOROggHeaders::read([original](qint64 at, char* out, qint64 length) { return readAt(original, out, length, at); },
-                                            m_status.st_size, &why);
+    const auto before = ZOROggHeaders::read(originalReader(), m_status.st_size, &why);
     if (!before)
         return fail(ZORSafeSave::HeadersDamaged, QStringLiteral("its Ogg header packets are not whole (%1)").arg(why));
-    const ZORRecordingStream& stream = *m_stream;
-    const auto after = ZOROggHeaders::read([&stream](qint64 at, char* out, qint64 length) { return stream.read(at, out, length); },
-                                           stream.newLength(), &why);
+    const auto after = ZOROggHeaders::read(recordedReader(), m_stream->newLength(), &why);
     if (!after)
         return fail(ZORSafeSave::HeadersDamaged,
                     QStringLiteral("writing its tags would leave its Ogg header packets broken (%1)").arg(why));
@@ -646,10 +652,7 @@ bool SaveJob::keepsUntouchedTags() const
 {
     if (!m_checks.tags || m_stream->isUnchanged())
         return true;
-    const int fd = m_original->fd();
-    const auto original = [fd](qint64 offset, char* out, qint64 length) { return readAt(fd, out, length, offset); };
-    const auto recorded = [this](qint64 offset, char* out, qint64 length) { return m_stream->read(offset, out, length); };
-    const std::optional<QString> loss = ZORTagInventory::lossOf(original, m_status.st_size, recorded,
+    const std::optional<QString> loss = ZORTagInventory::lossOf(originalReader(), m_status.st_size, recordedReader(),
                                                                 m_stream->newLength(), *m_checks.tags);
     return !loss || fail(ZORSafeSave::TagsWouldBeLost, *loss);
 }
@@ -720,7 +723,6 @@ bool SaveJob::writeJournal(const QString& fallbackFolder)
     }
     return m_journal->write(m_realPath, m_status, m_original->fd(), m_ranges.saved, m_stream->newLength(), m_written);
 }
-
 
 // Lets the journal of a write that is done go: a slot's mark waits for the disk, and a
 // removed file is freed when its last descriptor closes, which a save thread sees to.
