@@ -77,6 +77,20 @@ QPixmap filterImage(const QColor& colour)
     return pixmap;
 }
 
+// The runs of rows sorted, those that touch or overlap joined into one.
+QList<std::pair<int, int>> joinedRuns(QList<std::pair<int, int>> runs)
+{
+    std::sort(runs.begin(), runs.end());
+    QList<std::pair<int, int>> joined;
+    for (const std::pair<int, int>& run : std::as_const(runs)) {
+        if (!joined.isEmpty() && run.first <= joined.last().second + 1)
+            joined.last().second = std::max(joined.last().second, run.second);
+        else
+            joined.append(run);
+    }
+    return joined;
+}
+
 } // namespace
 
 DQLibraryViewController::DQLibraryViewController(QObject* parent)
@@ -300,15 +314,7 @@ QList<DQLibraryViewController::RowRun> DQLibraryViewController::selectedRuns() c
         if (range.isValid())
             runs.append({range.top(), range.bottom()});
     }
-    std::sort(runs.begin(), runs.end());
-    QList<RowRun> merged;
-    for (const RowRun& run : std::as_const(runs)) {
-        if (!merged.isEmpty() && run.first <= merged.last().second + 1)
-            merged.last().second = std::max(merged.last().second, run.second);
-        else
-            merged.append(run);
-    }
-    return merged;
+    return joinedRuns(std::move(runs));
 }
 
 QList<int> DQLibraryViewController::selectedRows() const
@@ -362,16 +368,11 @@ QList<ZORAudioFilePtr> DQLibraryViewController::selectedItems()
 
 void DQLibraryViewController::selectRows(const QList<int>& rows)
 {
-    QList<int> sorted = rows;
-    std::sort(sorted.begin(), sorted.end());
     QList<RowRun> runs;
-    for (int row : std::as_const(sorted)) {
-        if (!runs.isEmpty() && row <= runs.last().second + 1)
-            runs.last().second = std::max(runs.last().second, row);
-        else
-            runs.append({row, row});
-    }
-    selectRuns(runs, rows.isEmpty() ? -1 : rows.last());
+    runs.reserve(rows.size());
+    for (int row : rows)
+        runs.append({row, row});
+    selectRuns(joinedRuns(std::move(runs)), rows.isEmpty() ? -1 : rows.last());
 }
 
 void DQLibraryViewController::selectRuns(const QList<RowRun>& runs, int currentRow)
