@@ -2,6 +2,7 @@
 
 #include "DQUIKit/DQPrompter.h"
 #include "engine/ZORM4AAudioFile.h"
+#include "engine/ZORXiphCommentFile.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/DQLocalizedString.h"
@@ -66,7 +67,7 @@ std::optional<QString> unstorableNameReason(qint64 format, const QString& name)
                               "\u201cTAG\u201d, \u201cOggS\u201d and \u201cMP+\u201d.");
     }
     case ZORTagTypeXiphComment:
-        if (allCharactersIn(name, 0x20, 0x7D) && !name.contains(u'='))
+        if (ZORXiphCommentFile::canHoldName(name))
             return std::nullopt;
         return QStringLiteral("Vorbis comments need a name of plain ASCII characters without \u201c=\u201d or "
                               "\u201c~\u201d.");

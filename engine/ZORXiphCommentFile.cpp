@@ -131,11 +131,16 @@ void ZORXiphCommentFile::savePicturesToXiphComments(TagLib::Ogg::XiphComment* co
     addPicturesOfItems([comment](TagLib::FLAC::Picture* picture) { comment->addPicture(picture); });
 }
 
+bool ZORXiphCommentFile::canHoldName(const QString& name)
+{
+    return TagLib::Ogg::XiphComment::checkKey(toTagLib(name));
+}
+
 QStringList ZORXiphCommentFile::unwritableCustomTagNames() const
 {
     QStringList names;
     for (auto it = dicCustomTags().constKeyValueBegin(); it != dicCustomTags().constKeyValueEnd(); ++it) {
-        if (!it->second.isEmpty() && !TagLib::Ogg::XiphComment::checkKey(toTagLib(it->first)))
+        if (!it->second.isEmpty() && !canHoldName(it->first))
             names.append(it->first);
     }
     return names;

@@ -37,8 +37,11 @@ public:
     // Replaces every picture of the comment by one per artwork item that has bytes.
     void savePicturesToXiphComments(TagLib::Ogg::XiphComment* comment) const;
 
-    // The custom tags with a value whose names a Xiph comment cannot hold (characters outside
-    // ASCII 0x20 to 0x7D, "=", or no name at all): TagLib would drop them without a word.
+    // Whether a Xiph comment can hold a field of that name: one or more ASCII characters from
+    // 0x20 to 0x7D, "=" excepted.
+    static bool canHoldName(const QString& name);
+    // The custom tags with a value whose names a Xiph comment cannot hold: TagLib would drop
+    // them without a word.
     QStringList unwritableCustomTagNames() const;
 
 protected:
