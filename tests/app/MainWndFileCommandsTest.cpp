@@ -234,6 +234,9 @@ TEST_F(MainWndFileCommandsTest, KeysTypedInAToolWindowStayInIt)
             const auto [window, pattern, actionButton] = tool();
             window->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << action;
+            // The caret reaches the pattern once the window system has made the window active.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == pattern->editor(); }))
+                << action << " opening " << opening;
             for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_Space, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up})
                 QTest::keyClick(QApplication::focusWidget(), key);
             ASSERT_TRUE(library()->selectedItem());
