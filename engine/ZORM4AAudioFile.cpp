@@ -78,15 +78,19 @@ void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
     TagLib::FileStream stream(ZORTagLibBridge::fileName(filePath()).constData(), true);
     TagLib::MP4::File file(&stream, true, TagLib::AudioProperties::Average);
     dumpAudioPropeties(&file);
-    if (!file.isValid() || !file.hasMP4Tag()) {
+    if (!file.isValid()) {
         DQSetError(error, DumpErrorDomain, DumpFailed,
                    QStringLiteral("%1 holds no MP4 metadata that can be read").arg(quoted(filePath())));
         return;
     }
-    TagLib::MP4::Tag* tag = file.tag();
-    if (!tag)
-        return;
     setTagType(ZORTagTypeMP4);
+    // A file without an item list is a file without tags; the first save adds one.
+    TagLib::MP4::Tag* tag = file.hasMP4Tag() ? file.tag() : nullptr;
+    if (!tag) {
+        dicCustomTags().clear();
+        ZORAudioFile::dumpMediaAttribInfo(error);
+        return;
+    }
 
     const TagLib::MP4::ItemMap& items = tag->itemMap();
     for (const ZORNativeNames::Name& entry : ZORNativeNames::names<ZORTagTypeMP4, toTagLib>()) {

@@ -109,9 +109,11 @@ TEST(M4AReadTest, A3GPPFileKeepsItsTagsOutsideTheItemList)
     ASSERT_FALSE(Mp4Atoms::dump(path));
     DQError error;
     const auto file = openM4A(path, &error);
-    EXPECT_EQ(error.code, ZORM4AAudioFile::DumpFailed);
+    EXPECT_EQ(error.code, 0) << error.description.toStdString();
     EXPECT_GT(file->sampleRate(), 0);
     EXPECT_TRUE(file->dicReadInfo().isEmpty());
+    file->refreshIsDirty();
+    EXPECT_FALSE(file->isDirty());
 }
 
 TEST(M4AReadTest, OnlyUnmappedTextItemsBecomeCustomTagsAndOtherKindsSurviveASave)
@@ -195,8 +197,9 @@ TEST(M4AReadTest, UnparsableCreditsSetNoCreditKey)
 }
 
 // A file whose metadata folder is renamed to a free atom: it holds no item list.
-TEST(M4AReadTest, AFileWithoutItemListKeepsItsValuesAndTakesNoSnapshots)
+TEST(M4AReadTest, AFileWithoutItemListReadsAsUntaggedAndClean)
 {
+    // A file that was never tagged is no error and nothing to save until the user edits it.
     FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));
     QByteArray bytes = readBytes(copy.path());
     ASSERT_EQ(bytes.count("udta"), 1);
@@ -204,25 +207,19 @@ TEST(M4AReadTest, AFileWithoutItemListKeepsItsValuesAndTakesNoSnapshots)
     ASSERT_TRUE(testsupport::writeBytes(copy.path(), bytes));
     ASSERT_FALSE(Mp4Atoms::dump(copy.path()));
 
-    for (const bool withErrorPlace : {true, false}) {
-        SCOPED_TRACE(withErrorPlace);
-        auto file = std::make_shared<ZORM4AAudioFile>();
-        file->setFilePath(copy.path());
-        file->setTagType(ZORTagTypeID3v2);
-        DQError error;
-        file->dumpMediaAttribInfo(withErrorPlace ? &error : nullptr);
-        if (withErrorPlace) {
-            EXPECT_EQ(error.domain, ZORM4AAudioFile::DumpErrorDomain);
-            EXPECT_EQ(error.code, ZORM4AAudioFile::DumpFailed);
-        }
-        EXPECT_GT(file->duration() + file->bitrate(), 0);
-        EXPECT_GT(file->sampleRate(), 0);
-        EXPECT_EQ(file->tagType(), ZORTagTypeID3v2);
-        EXPECT_TRUE(file->dicReadInfo().isEmpty());
-        EXPECT_FALSE(file->dicOriginalReadInfo());
-        file->refreshIsDirty();
-        EXPECT_TRUE(file->isDirty());
-    }
+    auto file = std::make_shared<ZORM4AAudioFile>();
+    file->setFilePath(copy.path());
+    file->setTagType(ZORTagTypeID3v2);
+    DQError error;
+    file->dumpMediaAttribInfo(&error);
+    EXPECT_EQ(error.code, 0) << error.description.toStdString();
+    EXPECT_GT(file->duration() + file->bitrate(), 0);
+    EXPECT_GT(file->sampleRate(), 0);
+    EXPECT_EQ(file->tagType(), ZORTagTypeMP4);
+    EXPECT_TRUE(file->dicReadInfo().isEmpty());
+    EXPECT_TRUE(file->dicCustomTags().isEmpty());
+    file->refreshIsDirty();
+    EXPECT_FALSE(file->isDirty());
 }
 
 TEST(M4AReadTest, AMissingOrForeignFileIsReportedNotCrashedOn)
