@@ -41,11 +41,8 @@ ZORAudioAlbumImgItemPtr DQCoverItemMaker::downloadFrontCover(const QUrl& url, co
     return frontCoverWithData(reply.body);
 }
 
-void DQCoverItemMaker::appendNewCover(const ZORAudioAlbumImgItemPtr& cover, ZORAudioFile& file)
+bool DQCoverItemMaker::holdsPictureBytes(const ZORAudioFile& file, const QByteArray& bytes)
 {
-    if (!cover)
-        return;
-    const QByteArray bytes = cover->imageData();
     for (const ZORAudioAlbumImgItemPtr& held : file.albumImgs()) {
         if (!held || held->imageDataSize() != bytes.size())
             continue;
@@ -54,9 +51,15 @@ void DQCoverItemMaker::appendNewCover(const ZORAudioAlbumImgItemPtr& cover, ZORA
         if (!wasInMemory)
             held->dropImageData();
         if (same)
-            return;
+            return true;
     }
-    file.appendAlbumImgs({cover});
+    return false;
+}
+
+void DQCoverItemMaker::appendNewCover(const ZORAudioAlbumImgItemPtr& cover, ZORAudioFile& file)
+{
+    if (cover && !holdsPictureBytes(file, cover->imageData()))
+        file.appendAlbumImgs({cover});
 }
 
 void DQCoverItemMaker::saveAlbumImgItems(const ZORAudioFile::AlbumImgList& items, const ZORAudioFilePtr& file)
@@ -75,10 +78,14 @@ void DQCoverItemMaker::saveAlbumImgItems(const ZORAudioFile::AlbumImgList& items
             file->appendAlbumImgs({item});
             break;
         case 1:
-            file->insertAlbumImgs({item}, 0);
-            break;
         case 2:
-            file->appendAlbumImgs({item});
+            // Adding beside what the file holds: the same picture twice would be a copy.
+            if (holdsPictureBytes(*file, item->imageData()))
+                continue;
+            if (option == 1)
+                file->insertAlbumImgs({item}, 0);
+            else
+                file->appendAlbumImgs({item});
             break;
         default:
             continue;

@@ -31,6 +31,11 @@ public:
     // taking the same cover twice leaves one copy. Main thread only.
     static void appendNewCover(const ZORAudioAlbumImgItemPtr& cover, ZORAudioFile& file);
     // Adds each item that holds a picture as the download setting says, refreshing the dirty
-    // state after each. Main thread only.
+    // state after each; an item the file already holds is not added beside it. Main thread only.
     static void saveAlbumImgItems(const ZORAudioFile::AlbumImgList& items, const ZORAudioFilePtr& file);
+
+private:
+    // Whether one of the file's pictures has exactly these bytes; pictures read for the
+    // comparison are dropped again.
+    static bool holdsPictureBytes(const ZORAudioFile& file, const QByteArray& bytes);
 };

@@ -251,18 +251,20 @@ TEST(CoverPlacementTest, TheDownloadOptionDecidesWhereTheCoverGoes)
     EXPECT_FALSE(DQCoverItemMaker::frontCoverWithData("no picture"));
     struct Case {
         qint64 option;
+        bool alreadyHeld; // the file holds a picture of the cover's bytes
         qsizetype count;
         qsizetype coverAt; // -1: not added
     };
-    for (const Case& c : {Case{0, 1, 0}, Case{1, 3, 0}, Case{2, 3, 2}, Case{5, 2, -1}}) {
+    for (const Case& c : {Case{0, false, 1, 0}, Case{1, false, 3, 0}, Case{2, false, 3, 2}, Case{5, false, 2, -1},
+                          Case{0, true, 1, 0}, Case{1, true, 2, -1}, Case{2, true, 2, -1}}) {
         testsupport::FixtureCopy copy(QStringLiteral("mp3-id3v24.mp3"));
         const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
         file->setAlbumImgs({DQCoverItemMaker::frontCoverWithData(pictureBytes("JPEG")),
-                            DQCoverItemMaker::frontCoverWithData(pictureBytes("JPEG"))});
+                            DQCoverItemMaker::frontCoverWithData(pictureBytes(c.alreadyHeld ? "PNG" : "JPEG"))});
         platform::UserDefaults::standard().setInteger(DQArtWorkDownloadOptionsKey, c.option);
         DQCoverItemMaker::saveAlbumImgItems({cover}, file);
-        EXPECT_EQ(file->albumImgs().size(), c.count) << c.option;
-        EXPECT_EQ(file->albumImgs().indexOf(cover), c.coverAt) << c.option;
+        EXPECT_EQ(file->albumImgs().size(), c.count) << c.option << " " << c.alreadyHeld;
+        EXPECT_EQ(file->albumImgs().indexOf(cover), c.coverAt) << c.option << " " << c.alreadyHeld;
     }
 }
 
