@@ -23,7 +23,8 @@ QDialog* DQLazySheetWindow::window()
     m_window->setWindowModality(Qt::WindowModal);
     QPushButton* defaultButton = m_load(m_window);
     // Only a button already inside the dialog becomes the one its Return falls back to; made
-    // default earlier, a button that takes the focus stays the default after it leaves.
+    // default in a part not yet placed in it, another button that takes the focus keeps Return
+    // after it leaves.
     Q_ASSERT(defaultButton && defaultButton->window() == m_window);
     defaultButton->setDefault(true);
     return m_window;

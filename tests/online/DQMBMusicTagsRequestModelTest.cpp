@@ -282,6 +282,11 @@ struct MediumRow {
     const char* discNumber;
 };
 
+void PrintTo(const MediumRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class MBMediumLookUpTest : public MBLookUpTest, public ::testing::WithParamInterface<MediumRow> {};
 
 TEST_P(MBMediumLookUpTest, FillsTheTrackFromTheMediumThatHoldsIt)
