@@ -10,8 +10,8 @@
 #include <memory>
 
 // One look-up: search the recordings matching a title, an artist and an album, look up the
-// release of the first one, and build the model of that release with the best-matching track. Make one with
-// std::make_shared per look-up; the running requests keep it alive.
+// release of the first one, and build the model of that release with its best-matching track.
+// Make one with std::make_shared per look-up; the running requests keep it alive.
 class DQMBMusicTagsRequestModel : public std::enable_shared_from_this<DQMBMusicTagsRequestModel> {
 public:
     static const QString ErrorDomain; // "com.kd.mbsearch", code -1002: nothing found

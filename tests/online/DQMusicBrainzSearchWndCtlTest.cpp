@@ -103,6 +103,18 @@ protected:
         });
     }
 
+    // A release without a cover, found by any search.
+    void serveRelease(const QByteArray& release)
+    {
+        server.setHandler([=](const FakeWebServer::Request& request) {
+            if (request.path() == "/ws/2/recording")
+                return FakeWebServer::Answer(200, mbreplies::searchReply("rec", "rel"));
+            if (request.path() == "/ws/2/release/rel")
+                return FakeWebServer::Answer(200, release);
+            return FakeWebServer::Answer(404);
+        });
+    }
+
     void search(const QString& title, const QString& artist, const QString& album)
     {
         sheet.lblTrackTitle()->setText(title);
@@ -213,15 +225,7 @@ TEST_F(DQMusicBrainzSearchWndCtlTest, WithoutATrackSaveAsksAndTheWebLinkDoesNoth
 
 TEST_F(DQMusicBrainzSearchWndCtlTest, TheFoundTrackIsSelectedOnTheDiscThatHoldsIt)
 {
-    const QByteArray release =
-        testsupport::readBytes(testsupport::fixturePath(QStringLiteral("musicbrainz/release-three-media.xml")));
-    server.setHandler([=](const FakeWebServer::Request& request) {
-        if (request.path() == "/ws/2/recording")
-            return FakeWebServer::Answer(200, mbreplies::searchReply("rec", "rel"));
-        if (request.path() == "/ws/2/release/rel")
-            return FakeWebServer::Answer(200, release);
-        return FakeWebServer::Answer(404);
-    });
+    serveRelease(testsupport::readBytes(testsupport::fixturePath(QStringLiteral("musicbrainz/release-three-media.xml"))));
     search(QStringLiteral("Mountain Jan"), QStringLiteral("nobody"), QStringLiteral("Urk"));
     ASSERT_TRUE(spinUntil([&] { return resultShown() && !sheet.outlineView()->selectedItems().isEmpty(); }));
     QTreeWidgetItem* chosen = sheet.outlineView()->selectedItems().first();
@@ -238,13 +242,7 @@ TEST_F(DQMusicBrainzSearchWndCtlTest, ARecordingOnTwoMediaTakesTheNumbersOfTheCh
     const QByteArray release = mbreplies::mediaReleaseReply(
         {{{QStringLiteral("One"), QStringLiteral("A")}, shared, {QStringLiteral("Three"), QStringLiteral("C")}},
          {shared, {QStringLiteral("Five"), QStringLiteral("E")}}});
-    server.setHandler([=](const FakeWebServer::Request& request) {
-        if (request.path() == "/ws/2/recording")
-            return FakeWebServer::Answer(200, mbreplies::searchReply("rec-shared", "rel-1"));
-        if (request.path() == "/ws/2/release/rel-1")
-            return FakeWebServer::Answer(200, release);
-        return FakeWebServer::Answer(404);
-    });
+    serveRelease(release);
     testsupport::FixtureCopy copy(QStringLiteral("mp3-id3v24.mp3"));
     owner.file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
     ASSERT_TRUE(owner.file);

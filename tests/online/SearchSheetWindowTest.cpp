@@ -69,24 +69,29 @@ TEST_P(SearchSheetWindowTest, ReturnInAFieldIsForDoneAfterAnotherButtonHadTheFoc
     EXPECT_EQ(owner.steps, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sheets, SearchSheetWindowTest,
-    ::testing::Values(SheetRow{"MusicBrainz",
-                               [](Owner& owner, std::unique_ptr<QObject>& holder) {
-                                   auto sheet = std::make_unique<DQMusicBrainzSearchWndCtl>(nullptr);
-                                   sheet->setDelegate(&owner);
-                                   QDialog* window = sheet->window();
-                                   holder = std::move(sheet);
-                                   return window;
-                               }},
-                      SheetRow{"Amazon",
-                               [](Owner& owner, std::unique_ptr<QObject>& holder) {
-                                   auto sheet = std::make_unique<DQAmazonSearchWndCtl>(nullptr);
-                                   sheet->setMainCtl(&owner);
-                                   QDialog* window = sheet->window();
-                                   holder = std::move(sheet);
-                                   return window;
-                               }}),
-    [](const auto& info) { return std::string(info.param.name); });
+void attach(DQMusicBrainzSearchWndCtl& sheet, Owner& owner)
+{
+    sheet.setDelegate(&owner);
+}
+
+void attach(DQAmazonSearchWndCtl& sheet, Owner& owner)
+{
+    sheet.setMainCtl(&owner);
+}
+
+template <class Sheet>
+QDialog* openSheet(Owner& owner, std::unique_ptr<QObject>& holder)
+{
+    auto sheet = std::make_unique<Sheet>(nullptr);
+    attach(*sheet, owner);
+    QDialog* window = sheet->window();
+    holder = std::move(sheet);
+    return window;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, SearchSheetWindowTest,
+                         ::testing::Values(SheetRow{"MusicBrainz", openSheet<DQMusicBrainzSearchWndCtl>},
+                                           SheetRow{"Amazon", openSheet<DQAmazonSearchWndCtl>}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
