@@ -103,6 +103,7 @@ void DQMBMusicTagsRequestModel::getReleaseWithRecording(const MBRecording& recor
         fail(nullptr);
         return;
     }
+    m_recordingId = recording.Id();
     const auto self = shared_from_this();
     const QString releaseId = release->Id();
     newConnection().enqueueRequest(
@@ -114,7 +115,7 @@ void DQMBMusicTagsRequestModel::getReleaseWithRecording(const MBRecording& recor
 void DQMBMusicTagsRequestModel::releaseDidLoad(const MBMetadataPtr& lookup, const QString& releaseId)
 {
     const DQMBReleaseModel release(lookup->Release());
-    m_response->setRelease(release, release.bestMatch(m_trackName, m_artist));
+    m_response->setRelease(release, release.bestMatch(m_trackName, m_artist, m_recordingId));
     if (m_requestImage)
         fetchAlbumCover(releaseId);
     else

@@ -50,6 +50,7 @@ private:
     QString m_trackName;
     QString m_artist;
     QString m_album;
+    QString m_recordingId; // the search's hit, whose track the release must hold
     bool m_requestImage = false;
     DQMusicBrainzCoverArtFetcherPtr m_coverArtFetcher;
     DQMBMusicTagsResponcePtr m_response;

@@ -101,10 +101,12 @@ const DQMBTrackModel* DQMBReleaseModel::trackAt(DQMBTrackPlace place) const
     return place.track >= 0 && place.track < tracks.size() ? &tracks.at(place.track) : nullptr;
 }
 
-std::optional<DQMBTrackPlace> DQMBReleaseModel::bestMatch(const QString& trackName, const QString& artist) const
+std::optional<DQMBTrackPlace> DQMBReleaseModel::bestMatch(const QString& trackName, const QString& artist,
+                                                          const QString& recordingId) const
 {
     std::optional<DQMBTrackPlace> titleMatch;
     std::optional<DQMBTrackPlace> artistMatch;
+    std::optional<DQMBTrackPlace> searched;
     for (qint64 m = 0; m < m_media.size(); ++m) {
         for (qint64 t = 0; t < m_media.at(m).tracks.size(); ++t) {
             const DQMBTrackModel& track = m_media.at(m).tracks.at(t);
@@ -113,6 +115,8 @@ std::optional<DQMBTrackPlace> DQMBReleaseModel::bestMatch(const QString& trackNa
                 titleMatch = place;
             if (inputContains(artist, track.artist()))
                 artistMatch = place;
+            if (!searched && !recordingId.isEmpty() && track.recordingId == recordingId)
+                searched = place;
             if (titleMatch == place && artistMatch == place)
                 return place;
         }
@@ -121,6 +125,5 @@ std::optional<DQMBTrackPlace> DQMBReleaseModel::bestMatch(const QString& trackNa
         return titleMatch;
     if (artistMatch)
         return artistMatch;
-    const DQMBTrackPlace first;
-    return trackAt(first) ? std::optional(first) : std::nullopt;
+    return searched;
 }

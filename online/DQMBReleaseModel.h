@@ -57,9 +57,10 @@ public:
     const DQMBTrackModel* trackAt(DQMBTrackPlace place) const;
 
     // The first track whose title and artist the inputs both contain (ignoring case); else the
-    // last whose title they contain, else the last whose artist; else the first track. None
-    // without tracks.
-    std::optional<DQMBTrackPlace> bestMatch(const QString& trackName, const QString& artist) const;
+    // last whose title they contain, else the last whose artist; else the track of the searched
+    // recording. None when no track is any of these, so nothing unrelated is written.
+    std::optional<DQMBTrackPlace> bestMatch(const QString& trackName, const QString& artist,
+                                            const QString& recordingId) const;
 
 private:
     QString m_id;

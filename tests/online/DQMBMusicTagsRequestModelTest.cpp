@@ -69,6 +69,7 @@ struct BestMatchRow {
     const char* title;
     const char* artist;
     std::optional<DQMBTrackPlace> expected;
+    const char* recordingId = "rec-5"; // the search's hit
 };
 
 void PrintTo(const BestMatchRow& row, std::ostream* os)
@@ -84,7 +85,8 @@ TEST_P(MBBestMatchTest, PicksTheTrackTheInputsName)
     QList<Track> tracks = twelveTracks();
     if (row.change)
         row.change(tracks);
-    EXPECT_EQ(releaseOf(mbreplies::releaseReply(tracks)).bestMatch(QString::fromUtf8(row.title), QString::fromUtf8(row.artist)),
+    EXPECT_EQ(releaseOf(mbreplies::releaseReply(tracks)).bestMatch(QString::fromUtf8(row.title), QString::fromUtf8(row.artist),
+                                                                 QString::fromUtf8(row.recordingId)),
               row.expected);
 }
 
@@ -99,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                      DQMBTrackPlace{0, 4}},
         BestMatchRow{"ElseTheLastArtist", [](QList<Track>& t) { t[3].artist = t[6].artist = "Crew"; }, "nothing", "Crew",
                      DQMBTrackPlace{0, 6}},
-        BestMatchRow{"ElseTheFirstTrack", nullptr, "x", "y", DQMBTrackPlace{0, 0}},
+        BestMatchRow{"ElseTheSearchedRecording", nullptr, "x", "y", DQMBTrackPlace{0, 4}},
+        BestMatchRow{"NothingWhenTheSearchedRecordingIsMissing", nullptr, "x", "y", std::nullopt, "rec-other"},
         BestMatchRow{"AnEmptyTitleIsNoMatch",
                      [](QList<Track>& t) {
                          t[5] = {QString(), "The Band"};
@@ -147,7 +150,7 @@ TEST(MBReleaseModelTest, ARecordingOnTwoMediaKeepsEachMediumsNumbers)
     EXPECT_EQ(first.value(16), QStringLiteral("01/02"));
     EXPECT_EQ(second.value(3), QStringLiteral("01/02"));
     EXPECT_EQ(second.value(16), QStringLiteral("02/02"));
-    EXPECT_EQ(releaseOf(xml).bestMatch(QStringLiteral("Shared"), QStringLiteral("The Band")), (DQMBTrackPlace{0, 1}));
+    EXPECT_EQ(releaseOf(xml).bestMatch(QStringLiteral("Shared"), QStringLiteral("The Band"), QString()), (DQMBTrackPlace{0, 1}));
 }
 
 TEST(MBValueRulesTest, CompilationFlagNeedsTheExactVariousArtistsCredit)
