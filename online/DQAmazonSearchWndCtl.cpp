@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -71,31 +72,23 @@ QString builtComments(const AmazonMusicItem& item)
 } // namespace
 
 DQAmazonSearchWndCtl::DQAmazonSearchWndCtl(QWidget* parentWindow, QObject* parent)
-    : QObject(parent), m_parentWindow(parentWindow)
+    : QObject(parent), m_window(parentWindow, QStringLiteral("DQAmazonSearchWndCtl"),
+                                [this](QDialog* window) { return loadWindow(window); })
 {
 }
 
-DQAmazonSearchWndCtl::~DQAmazonSearchWndCtl()
-{
-    delete m_window;
-}
+DQAmazonSearchWndCtl::~DQAmazonSearchWndCtl() = default;
 
 QDialog* DQAmazonSearchWndCtl::window()
 {
-    if (!m_window) {
-        m_window = new QDialog(m_parentWindow);
-        m_window->setObjectName(QStringLiteral("DQAmazonSearchWndCtl"));
-        m_window->setWindowModality(Qt::WindowModal);
-        awakeFromNib();
-    }
-    return m_window;
+    return m_window.window();
 }
 
-void DQAmazonSearchWndCtl::awakeFromNib()
+QPushButton* DQAmazonSearchWndCtl::loadWindow(QDialog* window)
 {
-    m_window->setWindowTitle(DQLocalizedString(QStringLiteral("Search from Amazon")));
-    m_window->resize(860, 520);
-    auto* layout = new QVBoxLayout(m_window);
+    window->setWindowTitle(DQLocalizedString(QStringLiteral("Search from Amazon")));
+    window->resize(860, 520);
+    auto* layout = new QVBoxLayout(window);
     m_lblCurFilename = new QLabel;
     layout->addWidget(m_lblCurFilename);
 
@@ -170,10 +163,11 @@ void DQAmazonSearchWndCtl::awakeFromNib()
     addButton("Previous", &DQAmazonSearchWndCtl::previousDown);
     addButton("Next", &DQAmazonSearchWndCtl::nextDown);
     m_btnSaveLocal = addButton("Save to Local", &DQAmazonSearchWndCtl::saveLocalDown);
-    addButton("Done", &DQAmazonSearchWndCtl::doneDown)->setDefault(true);
+    QPushButton* done = addButton("Done", &DQAmazonSearchWndCtl::doneDown);
     layout->addLayout(buttons);
     m_btnSaveLocal->setEnabled(false);
     m_btnBuy->setEnabled(false);
+    return done;
 }
 
 void DQAmazonSearchWndCtl::searchWithAudio(const ZORAudioFilePtr& file)

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "DQUIKit/DQLazySheetWindow.h"
 #include "engine/ZORAudioFile.h"
 #include "online/AmazonItem.h"
 #include "platform/core/DQError.h"
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 
 class DQRemoteImageView;
@@ -68,15 +68,13 @@ public:
     QLabel* lblStatus() const { return m_lblStatus; }
 
 private:
-    void awakeFromNib();
+    QPushButton* loadWindow(QDialog* window);
     void showLoading(bool spin, const QString& text, bool isError);
     void tableViewSelectionDidChange();
     void reloadResultTable();
     void reloadDetailTable();
     void detailValueEdited(int row, int column);
 
-    QWidget* m_parentWindow;
-    QPointer<QDialog> m_window;
     DQAmazonSearchWndCtlMainCtl* m_mainCtl = nullptr;
     QList<AmazonMusicItemPtr> m_aryItems;
     ZORAudioFilePtr m_audioFile;
@@ -95,4 +93,6 @@ private:
     QProgressBar* m_prgIndicator = nullptr;
     QLabel* m_lblStatus = nullptr;
     bool m_reloadingDetails = false;
+    // Declared last, so its dialog goes first, while the slots it may still call find all the rest.
+    DQLazySheetWindow m_window;
 };

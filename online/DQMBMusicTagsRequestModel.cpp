@@ -15,10 +15,6 @@ constexpr qint64 kSearchLimit = 10;
 // Artists, labels, recordings, release groups, media, ISRCs, artist credits, aliases, the
 // annotation and the artist, recording-level, work and work-level relations.
 constexpr qint64 kReleaseIncludes = 25210287;
-constexpr DQMBKeyType kComposer = 8;
-constexpr DQMBKeyType kSortComposer = 9;
-constexpr DQMBKeyType kLyricist = 10;
-constexpr DQMBKeyType kArranger = 11;
 
 DQError nothingFoundError()
 {
@@ -28,46 +24,9 @@ DQError nothingFoundError()
                        .arg(DQMBMusicTagsRequestModel::NothingFoundCode)};
 }
 
-bool inputContains(const QString& input, const QString& value)
-{
-    // An empty value never matches, whatever the input.
-    return !value.isEmpty() && input.contains(value, Qt::CaseInsensitive);
-}
-
-// Composer, sort composer, lyricist and arranger from the recording's work relations; a later
-// work's non-empty list replaces an earlier one.
-void fillWorkCredits(const MBRecording& recording, DQMBTrackValues& values)
-{
-    const MBList<MBRelation>& relations = recording.RelationList();
-    for (qint64 i = 0; i < relations.elementCount(); ++i) {
-        QString lists[4];
-        const MBList<MBRelation>& workRelations = relations.elementAtIndex(i)->Work().RelationList();
-        for (qint64 j = 0; j < workRelations.elementCount(); ++j) {
-            const MBRelation* relation = workRelations.elementAtIndex(j);
-            const QString& type = relation->Type();
-            const QString& name = relation->Artist().Name();
-            if (type.contains(QLatin1String("composer"))) {
-                lists[0] += name + QLatin1Char(',');
-                lists[1] += relation->Artist().SortName() + QLatin1Char(',');
-            } else if (type.contains(QLatin1String("lyricist"), Qt::CaseInsensitive)) {
-                lists[2] += name + QLatin1Char(',');
-            } else if (type.contains(QLatin1String("arranger"), Qt::CaseInsensitive)) {
-                lists[3] += name + QLatin1Char(',');
-            } else if (type.contains(QLatin1String("writer"), Qt::CaseInsensitive)) {
-                qCDebug(DQLog).noquote() << QStringLiteral("get writer : %1").arg(name);
-            }
-        }
-        constexpr DQMBKeyType kTypes[4] = {kComposer, kSortComposer, kLyricist, kArranger};
-        for (int k = 0; k < 4; ++k)
-            if (!lists[k].isEmpty())
-                values.insert(kTypes[k], lists[k].chopped(1));
-    }
-}
-
 } // namespace
 
-DQMBMusicTagsRequestModel::DQMBMusicTagsRequestModel()
-    : m_dicMetaData(std::make_shared<DQMBMetaDataDic>()), m_response(std::make_shared<DQMBMusicTagsResponce>())
+DQMBMusicTagsRequestModel::DQMBMusicTagsRequestModel() : m_response(std::make_shared<DQMBMusicTagsResponce>())
 {
 }
 
@@ -120,7 +79,6 @@ void DQMBMusicTagsRequestModel::requestWithParams(const QVariantMap& params, Com
     newConnection().enqueueRequest(
         search,
         [self](const MBMetadataPtr& result) {
-            self->m_metaData = result;
             const MBRecording* first = result->RecordingList().elementAtIndex(0);
             if (first)
                 self->getReleaseWithRecording(*first);
@@ -145,6 +103,7 @@ void DQMBMusicTagsRequestModel::getReleaseWithRecording(const MBRecording& recor
         fail(nullptr);
         return;
     }
+    m_recordingId = recording.Id();
     const auto self = shared_from_this();
     const QString releaseId = release->Id();
     newConnection().enqueueRequest(
@@ -155,96 +114,12 @@ void DQMBMusicTagsRequestModel::getReleaseWithRecording(const MBRecording& recor
 
 void DQMBMusicTagsRequestModel::releaseDidLoad(const MBMetadataPtr& lookup, const QString& releaseId)
 {
-    m_metaData = lookup;
-    m_response->setMbMetaData(lookup);
-    m_response->setDefaultIndex(flushDicMetaData(*lookup));
-    m_response->setDicMetaData(m_dicMetaData);
-    fillResponseWithTrack(getSelectedTrack(m_response->defaultIndex()));
+    const DQMBReleaseModel release(lookup->Release());
+    m_response->setRelease(release, release.bestMatch(m_trackName, m_artist, m_recordingId));
     if (m_requestImage)
         fetchAlbumCover(releaseId);
     else
         notifyCompletion(nullptr, m_response);
-}
-
-qint64 DQMBMusicTagsRequestModel::flushDicMetaData(const MBMetadata& lookup)
-{
-    m_dicMetaData->clear();
-    const MBRelease& release = lookup.Release();
-    qint64 row = 0;
-    qint64 best = -1;
-    qint64 titleMatch = -1;
-    qint64 artistMatch = -1;
-    for (qint64 m = 0; m < release.MediumList().elementCount(); ++m) {
-        const MBMedium& medium = *release.MediumList().elementAtIndex(m);
-        ++row;
-        for (qint64 t = 0; t < medium.TrackList().elementCount(); ++t) {
-            const MBTrack& track = *medium.TrackList().elementAtIndex(t);
-            DQMBTrackValues values;
-            for (DQMBKeyType type = 0; type < DQMBKeyTypeCount; ++type) {
-                if (type >= kComposer && type <= kArranger)
-                    continue;
-                const QString value = DQMBUtils::getTagValueOfTrack(track, medium, release, type).value_or(QString());
-                values.insert(type, value);
-                if (type == 0 && inputContains(m_trackName, value))
-                    titleMatch = row;
-                if (type == 1 && inputContains(m_artist, value))
-                    artistMatch = row;
-                if (best < 0 && artistMatch >= 0 && artistMatch == titleMatch)
-                    best = artistMatch;
-            }
-            fillWorkCredits(track.Recording(), values);
-            m_dicMetaData->insert(track.Recording().Id(), values);
-            ++row;
-        }
-    }
-    if (best >= 0)
-        return best;
-    if (titleMatch >= 0)
-        return titleMatch;
-    if (artistMatch >= 0)
-        return artistMatch;
-    return 1;
-}
-
-const MBTrack* DQMBMusicTagsRequestModel::getSelectedTrack(qint64 index) const
-{
-    if (!m_metaData)
-        return nullptr;
-    const MBRelease& release = m_metaData->Release();
-    const auto place = mediumAndTrackAtRow(release, index);
-    return place ? release.MediumList().elementAtIndex(place->first)->TrackList().elementAtIndex(place->second)
-                 : nullptr;
-}
-
-std::optional<std::pair<qint64, qint64>> DQMBMusicTagsRequestModel::mediumAndTrackAtRow(const MBRelease& release,
-                                                                                       qint64 index)
-{
-    qint64 firstTrackRow = 0;
-    for (qint64 m = 0; m < release.MediumList().elementCount(); ++m) {
-        ++firstTrackRow;
-        const qint64 tracks = release.MediumList().elementAtIndex(m)->TrackList().elementCount();
-        if (index >= firstTrackRow && index < firstTrackRow + tracks)
-            return std::pair{m, index - firstTrackRow};
-        firstTrackRow += tracks;
-    }
-    return std::nullopt;
-}
-
-void DQMBMusicTagsRequestModel::fillResponseWithTrack(const MBTrack* track)
-{
-    if (!track)
-        return;
-    const DQMBTrackValues values = m_dicMetaData->value(track->Recording().Id());
-    for (DQMBKeyType type = 0; type < DQMBKeyTypeCount; ++type) {
-        const QString key = DQMBUtils::getKeyWithType(type);
-        const QString value = values.value(type);
-        if (key.isEmpty() || value.isEmpty() || value == QLatin1String("0"))
-            continue;
-        if (DQMBUtils::isCustomTagType(type))
-            m_response->customTags().insert(key, value);
-        else
-            m_response->tags().insert(key, value);
-    }
 }
 
 void DQMBMusicTagsRequestModel::fetchAlbumCover(const QString& releaseId)

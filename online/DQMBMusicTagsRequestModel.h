@@ -7,13 +7,11 @@
 #include <QVariantMap>
 
 #include <functional>
-#include <optional>
-#include <utility>
 #include <memory>
 
 // One look-up: search the recordings matching a title, an artist and an album, look up the
-// release of the first one, and work out the values of every track of it. Make one with
-// std::make_shared per look-up; the running requests keep it alive.
+// release of the first one, and build the model of that release with its best-matching track.
+// Make one with std::make_shared per look-up; the running requests keep it alive.
 class DQMBMusicTagsRequestModel : public std::enable_shared_from_this<DQMBMusicTagsRequestModel> {
 public:
     static const QString ErrorDomain; // "com.kd.mbsearch", code -1002: nothing found
@@ -38,22 +36,12 @@ public:
     const QString& artist() const { return m_artist; }
     const QString& album() const { return m_album; }
     bool requestImage() const { return m_requestImage; }
-    const MBMetadataPtr& metaData() const { return m_metaData; }
-    const DQMBMetaDataDicPtr& dicMetaData() const { return m_dicMetaData; }
     const DQMBMusicTagsResponcePtr& response() const { return m_response; }
-
-    // Fills dicMetaData from the release of the look-up and answers the best-matching row.
-    qint64 flushDicMetaData(const MBMetadata& lookup);
-    // The track at row index, or null. Rows list each medium's heading and then its tracks.
-    const MBTrack* getSelectedTrack(qint64 index) const;
-    // Where row index lies as (medium, track) indexes; none for a heading or past the end.
-    static std::optional<std::pair<qint64, qint64>> mediumAndTrackAtRow(const MBRelease& release, qint64 index);
 
 private:
     static MBConnection newConnection();
     void getReleaseWithRecording(const MBRecording& recording);
     void releaseDidLoad(const MBMetadataPtr& lookup, const QString& releaseId);
-    void fillResponseWithTrack(const MBTrack* track);
     void fetchAlbumCover(const QString& releaseId);
     void downloadCover(const QString& address);
     void fail(const DQError* error);
@@ -62,9 +50,8 @@ private:
     QString m_trackName;
     QString m_artist;
     QString m_album;
+    QString m_recordingId; // the search's hit, whose track the release must hold
     bool m_requestImage = false;
-    MBMetadataPtr m_metaData;
-    DQMBMetaDataDicPtr m_dicMetaData;
     DQMusicBrainzCoverArtFetcherPtr m_coverArtFetcher;
     DQMBMusicTagsResponcePtr m_response;
     Completion m_completionBlock;

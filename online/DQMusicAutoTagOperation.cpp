@@ -157,7 +157,8 @@ void DQMusicAutoTagOperation::setAlbumWithImgUrl(const QString& address, const Z
 
 void DQMusicAutoTagOperation::saveTagsResponse(const DQMBMusicTagsResponcePtr& response, const ZORAudioFilePtr& file)
 {
-    if (!file || !response)
+    // Without a track of the release matched, the release may be another work: nothing is written.
+    if (!file || !response || !response->defaultTrack())
         return;
     DQCoverItemMaker::saveAlbumImgItems(response->albumImg(), file);
     const ZORAudioFile::TagDic& values = std::as_const(*file).dicReadInfo();

@@ -21,6 +21,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -67,7 +68,8 @@ QLineEdit* searchField(QFormLayout* form, const char* title)
 } // namespace
 
 DQMusicBrainzSearchWndCtl::DQMusicBrainzSearchWndCtl(QWidget* parentWindow, QObject* parent)
-    : QObject(parent), m_parentWindow(parentWindow)
+    : QObject(parent), m_window(parentWindow, QStringLiteral("DQMusicBrainzSearchWndCtl"),
+                                [this](QDialog* window) { return loadWindow(window); })
 {
 }
 
@@ -75,25 +77,18 @@ DQMusicBrainzSearchWndCtl::~DQMusicBrainzSearchWndCtl()
 {
     if (m_request)
         m_request->cancel();
-    delete m_window;
 }
 
 QDialog* DQMusicBrainzSearchWndCtl::window()
 {
-    if (!m_window) {
-        m_window = new QDialog(m_parentWindow);
-        m_window->setObjectName(QStringLiteral("DQMusicBrainzSearchWndCtl"));
-        m_window->setWindowModality(Qt::WindowModal);
-        windowDidLoad();
-    }
-    return m_window;
+    return m_window.window();
 }
 
-void DQMusicBrainzSearchWndCtl::windowDidLoad()
+QPushButton* DQMusicBrainzSearchWndCtl::loadWindow(QDialog* window)
 {
-    m_window->setWindowTitle(DQLocalizedString(QStringLiteral("Search from MusicBrainz")));
-    m_window->resize(900, 560);
-    auto* layout = new QVBoxLayout(m_window);
+    window->setWindowTitle(DQLocalizedString(QStringLiteral("Search from MusicBrainz")));
+    window->resize(900, 560);
+    auto* layout = new QVBoxLayout(window);
 
     m_lblCurFileName = new QLabel;
     layout->addWidget(m_lblCurFileName);
@@ -169,9 +164,10 @@ void DQMusicBrainzSearchWndCtl::windowDidLoad()
     m_prevButton = addButton("Previous", &DQMusicBrainzSearchWndCtl::previousClicked);
     m_nextButton = addButton("Next", &DQMusicBrainzSearchWndCtl::nextClicked);
     addButton("Save to Local", &DQMusicBrainzSearchWndCtl::saveLocalClicked);
-    addButton("Done", &DQMusicBrainzSearchWndCtl::doneClicked)->setDefault(true);
+    QPushButton* done = addButton("Done", &DQMusicBrainzSearchWndCtl::doneClicked);
     layout->addLayout(buttons);
     reloadDetailTable();
+    return done;
 }
 
 void DQMusicBrainzSearchWndCtl::flushPanelWithSelectinChanged()
@@ -194,7 +190,6 @@ void DQMusicBrainzSearchWndCtl::startNewSearch()
     if (m_request)
         m_request->cancel();
     m_request = nullptr;
-    m_metaData = nullptr;
     m_response = nullptr;
     reloadOutline();
     reloadDetailTable();
@@ -237,21 +232,17 @@ void DQMusicBrainzSearchWndCtl::processResponse(const DQMBMusicTagsResponcePtr& 
         m_lblStatus->setText(text);
     } else {
         m_lblStatus->setText(DQLocalizedString(QStringLiteral("Album loaded, choose the right track to \"Save to Local\"")));
-        m_metaData = response->mbMetaData();
         m_response = response;
         refreshImageSizeButton();
         reloadOutline();
         if (QTreeWidgetItem* first = m_outlineView->topLevelItem(0))
             first->setExpanded(true);
-        const auto place = m_metaData ? DQMBMusicTagsRequestModel::mediumAndTrackAtRow(m_metaData->Release(),
-                                                                                      m_response->defaultIndex())
-                                      : std::nullopt;
-        if (place) {
-            QTreeWidgetItem* medium = m_outlineView->topLevelItem(int(place->first));
+        if (const std::optional<DQMBTrackPlace>& place = m_response->defaultPlace()) {
+            QTreeWidgetItem* medium = m_outlineView->topLevelItem(int(place->medium));
             medium->setExpanded(true);
             m_chosenItem = nullptr;
             m_outlineView->clearSelection();
-            medium->child(int(place->second))->setSelected(true);
+            medium->child(int(place->track))->setSelected(true);
         }
     }
     m_nextButton->setEnabled(true);
@@ -274,43 +265,36 @@ void DQMusicBrainzSearchWndCtl::reloadOutline()
 {
     m_chosenItem = nullptr;
     m_outlineView->clear();
-    if (!m_metaData)
+    if (!m_response)
         return;
-    const MBRelease& release = m_metaData->Release();
+    const DQMBReleaseModel& release = m_response->release();
     const QIcon discIcon = QIcon::fromTheme(QStringLiteral("media-optical"));
     const QIcon trackIcon = QIcon::fromTheme(QStringLiteral("audio-x-generic"));
-    for (qint64 m = 0; m < release.MediumList().elementCount(); ++m) {
-        const MBMedium& medium = *release.MediumList().elementAtIndex(m);
-        QTreeWidgetItem* mediumItem =
-            outlineItem(twoDigits(medium.Position()), release.ArtistCredit().getArtistsNameStringValue(), release.Title(),
-                        medium.getTotalDuration() / 1000.0, discIcon);
+    for (const DQMBMediumModel& medium : release.media()) {
+        QTreeWidgetItem* mediumItem = outlineItem(twoDigits(medium.position), release.artist(), release.title(),
+                                                  medium.durationMs / 1000.0, discIcon);
         mediumItem->setFlags(mediumItem->flags() & ~Qt::ItemIsSelectable);
-        for (qint64 t = 0; t < medium.TrackList().elementCount(); ++t) {
-            const MBTrack& track = *medium.TrackList().elementAtIndex(t);
-            mediumItem->addChild(outlineItem(twoDigits(track.Position()),
-                                             track.Recording().ArtistCredit().getArtistsNameStringValue(),
-                                             track.Recording().Title(), double(track.Length() / 1000), trackIcon));
-        }
+        for (const DQMBTrackModel& track : medium.tracks)
+            mediumItem->addChild(outlineItem(twoDigits(track.position), track.artist(), track.title(),
+                                             double(track.lengthMs / 1000), trackIcon));
         m_outlineView->addTopLevelItem(mediumItem);
     }
 }
 
-const MBTrack* DQMusicBrainzSearchWndCtl::selectedTrack() const
+const DQMBTrackModel* DQMusicBrainzSearchWndCtl::selectedTrack() const
 {
     const QList<QTreeWidgetItem*> selected = m_outlineView ? m_outlineView->selectedItems() : QList<QTreeWidgetItem*>();
-    if (!m_metaData || selected.isEmpty() || !selected.first()->parent())
+    if (!m_response || selected.isEmpty() || !selected.first()->parent())
         return nullptr;
     QTreeWidgetItem* item = selected.first();
-    const MBMedium* medium = m_metaData->Release().MediumList().elementAtIndex(m_outlineView->indexOfTopLevelItem(item->parent()));
-    return medium ? medium->TrackList().elementAtIndex(item->parent()->indexOfChild(item)) : nullptr;
+    return m_response->release().trackAt(
+        {m_outlineView->indexOfTopLevelItem(item->parent()), item->parent()->indexOfChild(item)});
 }
 
 void DQMusicBrainzSearchWndCtl::reloadDetailTable()
 {
     const ZORAudioFilePtr file = m_dataSource ? m_dataSource->mbSearchWndCtlGetSelectedAudioFile(this) : nullptr;
-    const MBTrack* track = selectedTrack();
-    const DQMBMetaDataDicPtr found = dicMetaData();
-    const DQMBTrackValues values = track && found ? found->value(track->Recording().Id()) : DQMBTrackValues();
+    const DQMBTrackModel* track = selectedTrack();
     for (DQMBKeyType type = 0; type < DQMBKeyTypeCount; ++type) {
         const QString key = DQMBUtils::getKeyWithType(type);
         QString origin;
@@ -320,7 +304,8 @@ void DQMusicBrainzSearchWndCtl::reloadDetailTable()
                 DQMBUtils::isCustomTagType(type) ? audio.dicCustomTags() : audio.dicReadInfo();
             origin = ZORExtension::convertValueToGEncoding(*file, key, dic.value(key));
         }
-        const QString texts[DetailColumnCount] = {DQMBUtils::getKeyNameWithType(type), origin, values.value(type)};
+        const QString texts[DetailColumnCount] = {DQMBUtils::getKeyNameWithType(type), origin,
+                                                  track ? track->values.value(type) : QString()};
         for (int column = 0; column < DetailColumnCount; ++column)
             m_rightTableView->setItem(int(type), column, new QTableWidgetItem(texts[column]));
     }
@@ -352,7 +337,7 @@ void DQMusicBrainzSearchWndCtl::pbtnImgSizeClicked(int index)
 
 void DQMusicBrainzSearchWndCtl::saveLocalClicked()
 {
-    const MBTrack* track = selectedTrack();
+    const DQMBTrackModel* track = selectedTrack();
     const ZORAudioFilePtr file = m_dataSource ? m_dataSource->mbSearchWndCtlGetSelectedAudioFile(this) : nullptr;
     if (!track) {
         showAlert(DQLocalizedString(QStringLiteral("No Track is selected!")));
@@ -360,14 +345,10 @@ void DQMusicBrainzSearchWndCtl::saveLocalClicked()
     }
     if (!file)
         return;
-    const DQMBTrackValues values = dicMetaData()->value(track->Recording().Id());
-    for (DQMBKeyType type = 0; type < DQMBKeyTypeCount; ++type) {
-        const QString key = DQMBUtils::getKeyWithType(type);
-        const QString value = values.value(type);
-        if (key.isEmpty() || value.isEmpty() || value == QLatin1String("0"))
-            continue;
-        (DQMBUtils::isCustomTagType(type) ? file->dicCustomTags() : file->dicReadInfo()).insert(key, value);
-    }
+    for (auto it = track->tags.cbegin(); it != track->tags.cend(); ++it)
+        file->dicReadInfo().insert(it.key(), it.value());
+    for (auto it = track->customTags.cbegin(); it != track->customTags.cend(); ++it)
+        file->dicCustomTags().insert(it.key(), it.value());
     file->refreshIsDirty();
     if (m_imgCoverAlbum->isLoaded()) {
         DQCoverItemMaker::appendNewCover(DQCoverItemMaker::jpegFrontCoverWithImage(m_imgCoverAlbum->image()), *file);
@@ -378,11 +359,11 @@ void DQMusicBrainzSearchWndCtl::saveLocalClicked()
 
 void DQMusicBrainzSearchWndCtl::viewMBClicked()
 {
-    const MBTrack* track = selectedTrack();
+    const DQMBTrackModel* track = selectedTrack();
     if (!track)
         return;
     // The id comes from the answer; only an id of the service's own form goes into the address.
-    const QString id = track->Recording().Id();
+    const QString id = track->recordingId;
     if (QUuid::fromString(id).isNull())
         return;
     const QString stored = platform::UserDefaults::standard().stringForKey(WebSiteAddressKey);
@@ -419,5 +400,5 @@ void DQMusicBrainzSearchWndCtl::showAlert(const QString& message)
     request.style = DQPromptRequest::Warning;
     request.message = message;
     request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
-    DQPrompter::current().runAlert(request, m_window);
+    DQPrompter::current().runAlert(request, m_window.loadedWindow());
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "DQUIKit/DQLazySheetWindow.h"
 #include "online/DQMBMusicTagsRequestModel.h"
 
 #include <QObject>
-#include <QPointer>
 
 class DQMusicBrainzSearchWndCtlDataSource;
 class DQMusicBrainzSearchWndCtlDelegate;
@@ -51,9 +51,8 @@ public:
     void previousClicked();
     void doneClicked();
 
-    const MBMetadataPtr& metaData() const { return m_metaData; }
+    // The shown look-up's result; null before one arrived.
     const DQMBMusicTagsResponcePtr& response() const { return m_response; }
-    DQMBMetaDataDicPtr dicMetaData() const { return m_response ? m_response->dicMetaData() : nullptr; }
 
     QLineEdit* lblTrackTitle() const { return m_lblTrackTitle; }
     QLineEdit* lblArtist() const { return m_lblArtist; }
@@ -68,10 +67,10 @@ public:
     QPushButton* prevButton() const { return m_prevButton; }
 
     // The track of the selected outline row, or null when none or a medium is selected.
-    const MBTrack* selectedTrack() const;
+    const DQMBTrackModel* selectedTrack() const;
 
 private:
-    void windowDidLoad();
+    QPushButton* loadWindow(QDialog* window);
     void processResponse(const DQMBMusicTagsResponcePtr& response, const DQError* error);
     void reloadOutline();
     void outlineSelectionDidChange();
@@ -80,11 +79,8 @@ private:
     void setSearching(bool searching);
     void showAlert(const QString& message);
 
-    QWidget* m_parentWindow;
-    QPointer<QDialog> m_window;
     DQMusicBrainzSearchWndCtlDataSource* m_dataSource = nullptr;
     DQMusicBrainzSearchWndCtlDelegate* m_delegate = nullptr;
-    MBMetadataPtr m_metaData;
     DQMBMusicTagsResponcePtr m_response;
     DQMBMusicTagsRequestModelPtr m_request;
 
@@ -103,4 +99,6 @@ private:
     QPushButton* m_nextButton = nullptr;
     QPushButton* m_prevButton = nullptr;
     QSplitter* m_splitter = nullptr;
+    // Declared last, so its dialog goes first, while the slots it may still call find all the rest.
+    DQLazySheetWindow m_window;
 };

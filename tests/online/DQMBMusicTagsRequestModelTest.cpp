@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -37,23 +38,20 @@ TEST(MBQueryTest, BuildsEachPartOnlyFromAnInput)
                   QString::fromUtf8(c.query));
 }
 
-// Evaluates a release against the inputs without the network, as the look-up does.
-struct Evaluation {
-    qint64 defaultIndex = 0;
-    DQMBMetaDataDicPtr values;
-};
-
-Evaluation evaluate(const QByteArray& releaseXml, const QString& title, const QString& artist)
+DQMBReleaseModel releaseOf(const QByteArray& releaseXml)
 {
-    auto model = std::make_shared<DQMBMusicTagsRequestModel>();
-    // Only the inputs matter here; the request itself fails at once on a closed port.
-    platform::UserDefaults::standard().setString(MBServerAddressKey, QStringLiteral("http://127.0.0.1:1"));
-    model->requestWithParams({{"track", title}, {"artist", artist}}, nullptr);
-    model->cancel();
-    Evaluation result;
-    result.defaultIndex = model->flushDicMetaData(*MBMetadata::metadataWithXml(releaseXml, nullptr));
-    result.values = model->dicMetaData();
-    return result;
+    const MBMetadataPtr metadata = MBMetadata::metadataWithXml(releaseXml, nullptr);
+    EXPECT_TRUE(metadata);
+    return metadata ? DQMBReleaseModel(metadata->Release()) : DQMBReleaseModel();
+}
+
+// The values of the track at a place, or none there.
+DQMBTrackValues valuesAt(const QByteArray& releaseXml, DQMBTrackPlace place)
+{
+    const DQMBReleaseModel release = releaseOf(releaseXml);
+    const DQMBTrackModel* track = release.trackAt(place);
+    EXPECT_TRUE(track) << place.medium << "/" << place.track;
+    return track ? track->values : DQMBTrackValues();
 }
 
 QList<Track> twelveTracks()
@@ -64,57 +62,107 @@ QList<Track> twelveTracks()
     return tracks;
 }
 
-TEST(MBBestMatchTest, PicksTheRowWhereTitleAndArtistBothMatch)
+// Twelve tracks on one medium, changed by the case, and the track the inputs should pick.
+struct BestMatchRow {
+    const char* name;
+    std::function<void(QList<Track>&)> change;
+    const char* title;
+    const char* artist;
+    std::optional<DQMBTrackPlace> expected;
+    const char* recordingId = "rec-5"; // the search's hit
+};
+
+void PrintTo(const BestMatchRow& row, std::ostream* os)
 {
-    QList<Track> tracks = twelveTracks();
-    tracks[2] = {QStringLiteral("My Song"), QStringLiteral("The Band")};
-    const Evaluation e = evaluate(mbreplies::releaseReply(tracks), QStringLiteral("My Song (Live)"),
-                                  QStringLiteral("The Band & Friends"));
-    EXPECT_EQ(e.defaultIndex, 3);
-    const DQMBTrackValues third = e.values->value(QStringLiteral("rec-3"));
-    EXPECT_EQ(third.value(3), QStringLiteral("03/12"));
-    EXPECT_EQ(third.value(16), QStringLiteral("01/01"));
+    *os << row.name;
 }
 
-TEST(MBBestMatchTest, FallsBackToTheLastTitleThenTheLastArtistThenTheFirstTrack)
+class MBBestMatchTest : public ::testing::TestWithParam<BestMatchRow> {};
+
+TEST_P(MBBestMatchTest, PicksTheTrackTheInputsName)
 {
+    const BestMatchRow& row = GetParam();
     QList<Track> tracks = twelveTracks();
-    tracks[1].title = QStringLiteral("Match");
-    tracks[4].title = QStringLiteral("Match");
-    EXPECT_EQ(evaluate(mbreplies::releaseReply(tracks), QStringLiteral("Match"), QStringLiteral("nobody")).defaultIndex, 5);
-
-    tracks = twelveTracks();
-    tracks[3].artist = QStringLiteral("Crew");
-    tracks[6].artist = QStringLiteral("Crew");
-    EXPECT_EQ(evaluate(mbreplies::releaseReply(tracks), QStringLiteral("nothing"), QStringLiteral("Crew")).defaultIndex, 7);
-
-    EXPECT_EQ(evaluate(mbreplies::releaseReply(twelveTracks()), QStringLiteral("x"), QStringLiteral("y")).defaultIndex, 1);
+    if (row.change)
+        row.change(tracks);
+    EXPECT_EQ(releaseOf(mbreplies::releaseReply(tracks)).bestMatch(QString::fromUtf8(row.title), QString::fromUtf8(row.artist),
+                                                                 QString::fromUtf8(row.recordingId)),
+              row.expected);
 }
 
-TEST(MBBestMatchTest, AnEmptyTrackTitleIsNoMatch)
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, MBBestMatchTest,
+    ::testing::Values(
+        BestMatchRow{"TitleAndArtistBoth", [](QList<Track>& t) { t[2] = {"My Song", "The Band"}; }, "My Song (Live)",
+                     "The Band & Friends", DQMBTrackPlace{0, 2}},
+        BestMatchRow{"TheFirstOfTwoFullMatches",
+                     [](QList<Track>& t) { t[3] = t[7] = {"Tune", "Crew"}; }, "Tune", "Crew", DQMBTrackPlace{0, 3}},
+        BestMatchRow{"ElseTheLastTitle", [](QList<Track>& t) { t[1].title = t[4].title = "Match"; }, "Match", "nobody",
+                     DQMBTrackPlace{0, 4}},
+        BestMatchRow{"ElseTheLastArtist", [](QList<Track>& t) { t[3].artist = t[6].artist = "Crew"; }, "nothing", "Crew",
+                     DQMBTrackPlace{0, 6}},
+        BestMatchRow{"ElseTheSearchedRecording", nullptr, "x", "y", DQMBTrackPlace{0, 4}},
+        BestMatchRow{"NothingWhenTheSearchedRecordingIsMissing", nullptr, "x", "y", std::nullopt, "rec-other"},
+        BestMatchRow{"AnEmptyTitleIsNoMatch",
+                     [](QList<Track>& t) {
+                         t[5] = {QString(), "The Band"};
+                         t[8].title = "Tune";
+                     },
+                     "Tune", "The Band", DQMBTrackPlace{0, 8}},
+        BestMatchRow{"NoTracks", [](QList<Track>& t) { t.clear(); }, "x", "y", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MBReleaseModelTest, NumbersEachTrackOnItsMediumAndKeepsTheValuesAFileTakes)
 {
     QList<Track> tracks = twelveTracks();
-    tracks[5] = {QString(), QStringLiteral("The Band")};
-    tracks[8].title = QStringLiteral("Tune");
-    EXPECT_EQ(evaluate(mbreplies::releaseReply(tracks), QStringLiteral("Tune"), QStringLiteral("The Band")).defaultIndex, 9);
+    tracks[2] = {QStringLiteral("My Song"), QStringLiteral("The Band"), QStringLiteral("rec-mine")};
+    const DQMBReleaseModel release = releaseOf(mbreplies::releaseReply(tracks));
+    ASSERT_EQ(release.media().size(), 1);
+    ASSERT_EQ(release.media().first().tracks.size(), 12);
+    EXPECT_FALSE(release.trackAt({0, 12}));
+    EXPECT_FALSE(release.trackAt({1, 0}));
+    const DQMBTrackModel& third = *release.trackAt({0, 2});
+    EXPECT_EQ(third.position, 3);
+    EXPECT_EQ(third.recordingId, QStringLiteral("rec-mine"));
+    EXPECT_EQ(third.values.value(3), QStringLiteral("03/12"));
+    EXPECT_EQ(third.values.value(16), QStringLiteral("01/01"));
+    EXPECT_EQ(third.values.value(15), QStringLiteral("0"));
+    EXPECT_EQ(third.tags.value(QStringLiteral("title")), QStringLiteral("My Song"));
+    EXPECT_EQ(third.customTags.value(QStringLiteral("MusicBrainz Release Track Id")), QStringLiteral("rec-mine"));
+    // Neither an empty value nor "0" is among the values a file takes.
+    EXPECT_FALSE(third.tags.contains(QStringLiteral("partOfCompilation")));
+    EXPECT_FALSE(third.tags.contains(QStringLiteral("date")));
+    EXPECT_FALSE(third.customTags.contains(QStringLiteral("ASIN")));
+}
+
+// One recording on both media: each copy keeps its own medium's numbers.
+TEST(MBReleaseModelTest, ARecordingOnTwoMediaKeepsEachMediumsNumbers)
+{
+    const Track shared{QStringLiteral("Shared"), QStringLiteral("The Band"), QStringLiteral("rec-shared")};
+    const QByteArray xml = mbreplies::mediaReleaseReply(
+        {{{QStringLiteral("One"), QStringLiteral("A")}, shared, {QStringLiteral("Three"), QStringLiteral("C")}},
+         {shared, {QStringLiteral("Five"), QStringLiteral("E")}}});
+    const DQMBTrackValues first = valuesAt(xml, {0, 1});
+    const DQMBTrackValues second = valuesAt(xml, {1, 0});
+    EXPECT_EQ(first.value(23), QStringLiteral("rec-shared"));
+    EXPECT_EQ(second.value(23), QStringLiteral("rec-shared"));
+    EXPECT_EQ(first.value(3), QStringLiteral("02/03"));
+    EXPECT_EQ(first.value(16), QStringLiteral("01/02"));
+    EXPECT_EQ(second.value(3), QStringLiteral("01/02"));
+    EXPECT_EQ(second.value(16), QStringLiteral("02/02"));
+    EXPECT_EQ(releaseOf(xml).bestMatch(QStringLiteral("Shared"), QStringLiteral("The Band"), QString()), (DQMBTrackPlace{0, 1}));
 }
 
 TEST(MBValueRulesTest, CompilationFlagNeedsTheExactVariousArtistsCredit)
 {
     const QList<Track> one{{QStringLiteral("T"), QStringLiteral("A")}};
-    EXPECT_EQ(evaluate(mbreplies::releaseReply(one, QStringLiteral("Various Artists")), {}, {})
-                  .values->value(QStringLiteral("rec-1"))
-                  .value(15),
-              QStringLiteral("1"));
-    EXPECT_EQ(evaluate(mbreplies::releaseReply(one, QStringLiteral("Various artists")), {}, {})
-                  .values->value(QStringLiteral("rec-1"))
-                  .value(15),
-              QStringLiteral("0"));
+    EXPECT_EQ(valuesAt(mbreplies::releaseReply(one, QStringLiteral("Various Artists")), {0, 0}).value(15), QStringLiteral("1"));
+    EXPECT_EQ(valuesAt(mbreplies::releaseReply(one, QStringLiteral("Various artists")), {0, 0}).value(15), QStringLiteral("0"));
 }
 
 TEST(MBValueRulesTest, WorkRelationsGiveComposersLyricistsAndTheLaterWorkWins)
 {
-    const DQMBTrackValues first = evaluate(mbreplies::fullReleaseReply(), {}, {}).values->value(QStringLiteral("rec-a"));
+    const DQMBTrackValues first = valuesAt(mbreplies::fullReleaseReply(), {0, 0});
     EXPECT_EQ(first.value(8), QStringLiteral("E"));
     EXPECT_EQ(first.value(9), QStringLiteral("Ex"));
     EXPECT_EQ(first.value(10), QStringLiteral("C"));
@@ -132,7 +180,7 @@ TEST(MBValueRulesTest, OneWorkWithTwoComposersJoinsThem)
     const qsizetype from = xml.indexOf("<relation type=\"performance\"><target>w2");
     const qsizetype to = xml.indexOf("</relation-list>\n        </recording>");
     xml.remove(from, to - from);
-    const DQMBTrackValues first = evaluate(xml, {}, {}).values->value(QStringLiteral("rec-a"));
+    const DQMBTrackValues first = valuesAt(xml, {0, 0});
     EXPECT_EQ(first.value(8), QStringLiteral("A,B"));
     EXPECT_EQ(first.value(9), QStringLiteral("Ax,By"));
 }
@@ -203,7 +251,7 @@ TEST_F(MBLookUpTest, MapsTheReleaseToTheFileFields)
     ASSERT_EQ(result->calls, 1);
     ASSERT_FALSE(result->error);
     const DQMBMusicTagsResponce& r = *result->response;
-    EXPECT_EQ(r.defaultIndex(), 1);
+    EXPECT_EQ(r.defaultPlace(), (DQMBTrackPlace{0, 0}));
     const QMap<QString, QString> expected{
         {"title", "First Song"}, {"artist", "Alice"}, {"album", "Full Album"}, {"track", "01/03"},
         {"date", "2001-02-03"}, {"albumArtist", "Alice & Bobby"}, {"sortAlbumArtist", "Alice, A & Bob, B"},
@@ -217,7 +265,9 @@ TEST_F(MBLookUpTest, MapsTheReleaseToTheFileFields)
     EXPECT_EQ(r.customTags().value("MusicBrainz Album Type"), QStringLiteral("Album/Compilation"));
     EXPECT_FALSE(r.tags().contains("partOfCompilation")); // "0" is never stored
     EXPECT_TRUE(r.albumImg().isEmpty());
-    EXPECT_EQ(r.dicMetaData()->size(), 5);
+    ASSERT_EQ(r.release().media().size(), 2);
+    EXPECT_EQ(r.release().media().at(0).tracks.size(), 3);
+    EXPECT_EQ(r.release().media().at(1).tracks.size(), 2);
 
     ASSERT_EQ(server.requests().size(), 2);
     EXPECT_EQ(server.requests().at(0).queryValue("query"),
@@ -230,10 +280,15 @@ struct MediumRow {
     const char* name;
     const char* fixture;
     const char* title;
-    qint64 defaultIndex;
+    DQMBTrackPlace place;
     const char* track;
     const char* discNumber;
 };
+
+void PrintTo(const MediumRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class MBMediumLookUpTest : public MBLookUpTest, public ::testing::WithParamInterface<MediumRow> {};
 
@@ -247,22 +302,22 @@ TEST_P(MBMediumLookUpTest, FillsTheTrackFromTheMediumThatHoldsIt)
     ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
     ASSERT_FALSE(result->error) << result->error->description.toStdString();
     const DQMBMusicTagsResponce& r = *result->response;
-    EXPECT_EQ(r.defaultIndex(), row.defaultIndex);
+    EXPECT_EQ(r.defaultPlace(), row.place);
     EXPECT_EQ(r.tags().value("title"), QString::fromUtf8(row.title));
     EXPECT_EQ(r.tags().value("track"), QString::fromUtf8(row.track));
     EXPECT_EQ(r.tags().value("discNumber"), QString::fromUtf8(row.discNumber));
 }
 
-// Rows count each medium's heading, then its tracks: the pregap first and data tracks last.
+// Every medium is searched, the pregap first and data tracks last.
 INSTANTIATE_TEST_SUITE_P(
     MBLookUp, MBMediumLookUpTest,
-    ::testing::Values(MediumRow{"SecondDisc", "release-three-media.xml", "Mountain Jan", 18, "03/15", "02/03"},
-                      MediumRow{"LastTrackOfThirdDisc", "release-three-media.xml", "Telephone Songs", 50, "19/19",
-                                "03/03"},
-                      MediumRow{"FirstDisc", "release-three-media.xml", "Dapperstreet", 14, "14/14", "01/03"},
-                      MediumRow{"Pregap", "release-pregap.xml", "[untitled]", 1, "00/12", "01/01"},
-                      MediumRow{"AfterThePregap", "release-pregap.xml", "Old Mary", 12, "11/12", "01/01"},
-                      MediumRow{"DataTrack", "release-data-tracks.xml", "Kick Out the Jams", 1, "01/198", "01/01"}),
+    ::testing::Values(
+        MediumRow{"SecondDisc", "release-three-media.xml", "Mountain Jan", {1, 2}, "03/15", "02/03"},
+        MediumRow{"LastTrackOfThirdDisc", "release-three-media.xml", "Telephone Songs", {2, 18}, "19/19", "03/03"},
+        MediumRow{"FirstDisc", "release-three-media.xml", "Dapperstreet", {0, 13}, "14/14", "01/03"},
+        MediumRow{"Pregap", "release-pregap.xml", "[untitled]", {0, 0}, "00/12", "01/01"},
+        MediumRow{"AfterThePregap", "release-pregap.xml", "Old Mary", {0, 11}, "11/12", "01/01"},
+        MediumRow{"DataTrack", "release-data-tracks.xml", "Kick Out the Jams", {0, 0}, "01/198", "01/01"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MBLookUpTest, FetchesTheFullCoverThroughARedirectAsJpeg)

@@ -103,6 +103,18 @@ protected:
         });
     }
 
+    // A release without a cover, found by any search.
+    void serveRelease(const QByteArray& release)
+    {
+        server.setHandler([=](const FakeWebServer::Request& request) {
+            if (request.path() == "/ws/2/recording")
+                return FakeWebServer::Answer(200, mbreplies::searchReply("rec", "rel"));
+            if (request.path() == "/ws/2/release/rel")
+                return FakeWebServer::Answer(200, release);
+            return FakeWebServer::Answer(404);
+        });
+    }
+
     void search(const QString& title, const QString& artist, const QString& album)
     {
         sheet.lblTrackTitle()->setText(title);
@@ -139,7 +151,7 @@ TEST_F(DQMusicBrainzSearchWndCtlTest, OpensOnTheFileAndSearchesForIt)
 
     // The fifth track under the expanded first medium is chosen; the table compares it with the file.
     ASSERT_TRUE(sheet.selectedTrack());
-    EXPECT_EQ(sheet.selectedTrack()->Position(), 5);
+    EXPECT_EQ(sheet.selectedTrack()->position, 5);
     EXPECT_TRUE(sheet.outlineView()->topLevelItem(0)->isExpanded());
     EXPECT_EQ(sheet.rightTableView()->item(0, 1)->text(), QStringLiteral("Fifth Song"));
     EXPECT_EQ(sheet.rightTableView()->item(0, 2)->text(), QStringLiteral("Fifth Song"));
@@ -213,15 +225,7 @@ TEST_F(DQMusicBrainzSearchWndCtlTest, WithoutATrackSaveAsksAndTheWebLinkDoesNoth
 
 TEST_F(DQMusicBrainzSearchWndCtlTest, TheFoundTrackIsSelectedOnTheDiscThatHoldsIt)
 {
-    const QByteArray release =
-        testsupport::readBytes(testsupport::fixturePath(QStringLiteral("musicbrainz/release-three-media.xml")));
-    server.setHandler([=](const FakeWebServer::Request& request) {
-        if (request.path() == "/ws/2/recording")
-            return FakeWebServer::Answer(200, mbreplies::searchReply("rec", "rel"));
-        if (request.path() == "/ws/2/release/rel")
-            return FakeWebServer::Answer(200, release);
-        return FakeWebServer::Answer(404);
-    });
+    serveRelease(testsupport::readBytes(testsupport::fixturePath(QStringLiteral("musicbrainz/release-three-media.xml"))));
     search(QStringLiteral("Mountain Jan"), QStringLiteral("nobody"), QStringLiteral("Urk"));
     ASSERT_TRUE(spinUntil([&] { return resultShown() && !sheet.outlineView()->selectedItems().isEmpty(); }));
     QTreeWidgetItem* chosen = sheet.outlineView()->selectedItems().first();
@@ -229,6 +233,32 @@ TEST_F(DQMusicBrainzSearchWndCtlTest, TheFoundTrackIsSelectedOnTheDiscThatHoldsI
     EXPECT_EQ(sheet.outlineView()->indexOfTopLevelItem(chosen->parent()), 1);
     EXPECT_EQ(chosen->parent()->indexOfChild(chosen), 2);
     EXPECT_TRUE(chosen->parent()->isExpanded());
+}
+
+// One recording on both media: the copy chosen on the second medium shows and saves that medium's numbers.
+TEST_F(DQMusicBrainzSearchWndCtlTest, ARecordingOnTwoMediaTakesTheNumbersOfTheChosenMedium)
+{
+    const Track shared{QStringLiteral("Shared"), QStringLiteral("The Band"), QStringLiteral("rec-shared")};
+    const QByteArray release = mbreplies::mediaReleaseReply(
+        {{{QStringLiteral("One"), QStringLiteral("A")}, shared, {QStringLiteral("Three"), QStringLiteral("C")}},
+         {shared, {QStringLiteral("Five"), QStringLiteral("E")}}});
+    serveRelease(release);
+    testsupport::FixtureCopy copy(QStringLiteral("mp3-id3v24.mp3"));
+    owner.file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+    ASSERT_TRUE(owner.file);
+    search(QStringLiteral("Shared"), QStringLiteral("The Band"), {});
+    ASSERT_TRUE(spinUntil([&] { return resultShown(); }));
+    ASSERT_TRUE(sheet.selectedTrack());
+    EXPECT_EQ(sheet.rightTableView()->item(3, 2)->text(), QStringLiteral("02/03"));
+    EXPECT_EQ(sheet.rightTableView()->item(16, 2)->text(), QStringLiteral("01/02"));
+
+    sheet.outlineView()->setCurrentItem(sheet.outlineView()->topLevelItem(1)->child(0));
+    ASSERT_EQ(sheet.selectedTrack(), sheet.response()->release().trackAt({1, 0}));
+    EXPECT_EQ(sheet.rightTableView()->item(3, 2)->text(), QStringLiteral("01/02"));
+    EXPECT_EQ(sheet.rightTableView()->item(16, 2)->text(), QStringLiteral("02/02"));
+    sheet.saveLocalClicked();
+    EXPECT_EQ(owner.file->discNumber(), QStringLiteral("02/02"));
+    EXPECT_EQ(owner.file->track(), QStringLiteral("01/02"));
 }
 
 class SaveToLocalTest : public DQMusicBrainzSearchWndCtlTest, public ::testing::WithParamInterface<const char*> {};

@@ -36,20 +36,33 @@ QByteArray emptySearchReply()
 
 QByteArray releaseReply(const QList<Track>& tracks, const QString& releaseArtist)
 {
-    QByteArray trackXml;
-    for (qsizetype i = 0; i < tracks.size(); ++i) {
-        const Track& t = tracks.at(i);
-        trackXml += QStringLiteral("<track id=\"t%1\"><position>%1</position><length>200000</length>"
-                                   "<recording id=\"%2\"><title>%3</title>")
-                        .arg(i + 1)
-                        .arg(t.recordingId.isEmpty() ? QStringLiteral("rec-%1").arg(i + 1) : t.recordingId,
-                             t.title.toHtmlEscaped())
-                        .toUtf8()
-                    + credit(t.artist, QStringLiteral("artist-%1").arg(i + 1)) + "</recording></track>";
+    return mediaReleaseReply({tracks}, releaseArtist);
+}
+
+QByteArray mediaReleaseReply(const QList<QList<Track>>& media, const QString& releaseArtist)
+{
+    QByteArray mediaXml;
+    qsizetype number = 0;
+    for (qsizetype m = 0; m < media.size(); ++m) {
+        const QList<Track>& tracks = media.at(m);
+        QByteArray trackXml;
+        for (qsizetype i = 0; i < tracks.size(); ++i) {
+            const Track& t = tracks.at(i);
+            ++number;
+            trackXml += QStringLiteral("<track id=\"t%1\"><position>%2</position><length>200000</length>"
+                                       "<recording id=\"%3\"><title>%4</title>")
+                            .arg(number)
+                            .arg(i + 1)
+                            .arg(t.recordingId.isEmpty() ? QStringLiteral("rec-%1").arg(number) : t.recordingId,
+                                 t.title.toHtmlEscaped())
+                            .toUtf8()
+                        + credit(t.artist, QStringLiteral("artist-%1").arg(number)) + "</recording></track>";
+        }
+        mediaXml += "<medium><position>" + QByteArray::number(m + 1) + "</position><format>CD</format><track-list count=\""
+                    + QByteArray::number(tracks.size()) + "\">" + trackXml + "</track-list></medium>";
     }
     return kHead + "<release id=\"rel-1\"><title>Album</title>" + credit(releaseArtist, QStringLiteral("album-artist"))
-           + "<medium-list count=\"1\"><medium><position>1</position><format>CD</format><track-list count=\""
-           + QByteArray::number(tracks.size()) + "\">" + trackXml + "</track-list></medium></medium-list></release>"
+           + "<medium-list count=\"" + QByteArray::number(media.size()) + "\">" + mediaXml + "</medium-list></release>"
            + kTail;
 }
 

@@ -19,6 +19,8 @@ QByteArray emptySearchReply();
 
 // A release with one medium of the given tracks, by the given release artist.
 QByteArray releaseReply(const QList<Track>& tracks, const QString& releaseArtist = QStringLiteral("The Band"));
+// A release with one medium per list of tracks, numbered from 1.
+QByteArray mediaReleaseReply(const QList<QList<Track>>& media, const QString& releaseArtist = QStringLiteral("The Band"));
 
 // A release with everything the look-up reads: two media (3 and 2 tracks), two credited
 // artists joined by " & ", label info, a release group, ISRCs and work relations.

@@ -373,4 +373,27 @@ TEST_F(AutoTagTest, WithCoverAndLyricOffOnlyTheTagsAreAskedAndWithoutACover)
     EXPECT_EQ(files.first()->track(), QStringLiteral("01/01"));
 }
 
+TEST_F(AutoTagTest, AReleaseWithoutTheSearchedRecordingOrAMatchWritesNothing)
+{
+    platform::UserDefaults::standard().setBool(DQIdentifyAlbumCoverKey, false);
+    platform::UserDefaults::standard().setBool(DQIdentifyLyricKey, false);
+    const QByteArray other = mbreplies::releaseReply({{QStringLiteral("Other"), QStringLiteral("Someone"), QStringLiteral("rec-9")}},
+                                                     QStringLiteral("Someone"));
+    server.setHandler([other](const FakeWebServer::Request& request) {
+        if (request.path() == "/ws/2/recording")
+            return FakeWebServer::Answer(200, mbreplies::searchReply("rec-1", "rel-1"));
+        if (request.path() == "/ws/2/release/rel-1")
+            return FakeWebServer::Answer(200, other);
+        return FakeWebServer::Answer(404);
+    });
+    const auto track = files.first()->track();
+    const auto title = files.first()->title();
+    manager.addTaskWithAudios({files.first()});
+    ASSERT_TRUE(spinUntil([&] { return manager.operationCount() == 0; }, 20000));
+    EXPECT_EQ(requestsTo("/ws/2/release/rel-1"), 1);
+    EXPECT_EQ(files.first()->track(), track);
+    EXPECT_EQ(files.first()->title(), title);
+    EXPECT_FALSE(files.first()->isDirty());
+}
+
 } // namespace
