@@ -15,9 +15,9 @@
 #include "Editor/DQiTunesAccountTypeEditViewItem.h"
 #include "Editor/DQiTunesContentRatingEditViewItem.h"
 #include "Editor/DQiTunesCountryEditViewItem.h"
-#include "app/controls/DQAppNotifications.h"
+#include "app/core/DQAppNotifications.h"
 #include "app/controls/DQMyGridCollectionView.h"
-#include "app/controls/ZORExtension.h"
+#include "app/controls/DQSaveAllTip.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QAbstractButton>
@@ -27,10 +27,6 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-const QString DQApplyAllMapKey = QStringLiteral("MapKey");
-const QString DQApplyAllStringKey = QStringLiteral("String");
-const QString DQApplyAllUseFilenameKey = QStringLiteral("UseFilename");
 
 namespace {
 
@@ -148,7 +144,7 @@ std::optional<QList<QVariantMap>> DQBaseTabItemViewCtl::getApplyAllItems() const
 void DQBaseTabItemViewCtl::saveAllChkDown(QAbstractButton* sender)
 {
     if (sender && sender->isChecked())
-        ZORExtension::promptForSaveAllCheckboxClick();
+        DQSaveAllTip::promptForSaveAllCheckboxClick();
 }
 
 void DQBaseTabItemViewCtl::switchAllApplyToAllCheckboxState(qint64 state)

@@ -2,7 +2,7 @@
 
 #include "Editor/DQEditorNotifications.h"
 #include "Editor/DQTagEditorItem.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
 #include "platform/core/NotificationCenter.h"
 
 std::optional<QString> DQBaseTagsTransformer::shown(const QString& key, const std::optional<QString>& common) const

@@ -1,7 +1,7 @@
 #include "app/DQArtworkSettingViewCtl.h"
 
 #include "app/controls/DQThemeIcon.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
 #include "online/DQCoverItemMaker.h"
 #include "online/DQMusicAutoTagOperation.h"
 #include "platform/core/DQLocalizedString.h"

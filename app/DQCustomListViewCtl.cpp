@@ -1,8 +1,8 @@
 #include "app/DQCustomListViewCtl.h"
 
-#include "app/controls/DQAppNotifications.h"
-#include "app/controls/DQThemeIcon.h"
 #include "Editor/DQItemsListCustomMgr.h"
+#include "app/controls/DQThemeIcon.h"
+#include "app/core/DQAppNotifications.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/NotificationCenter.h"
 

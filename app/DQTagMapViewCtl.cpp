@@ -1,7 +1,7 @@
 #include "app/DQTagMapViewCtl.h"
 
 #include "app/controls/DQThemeIcon.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
 #include "engine/ZORTagMap.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"

@@ -1,6 +1,6 @@
 #include "library/DQFindAndReplaceViewCtl.h"
 
-#include "app/controls/DQAppNotifications.h"
+#include "app/core/DQAppNotifications.h"
 
 #include "DQBaseCore/Classes/DQReportCtlMgr.h"
 #include "DQUIKit/DQPrompter.h"

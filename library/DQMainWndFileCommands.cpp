@@ -1,7 +1,7 @@
 #include "library/DQMainWndFileCommands.h"
 
 #include "DQUIKit/DQPrompter.h"
-#include "Editor/DQBaseTabItemViewCtl.h"
+#include "app/core/DQApplyAllKeys.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "platform/core/DQLocalizedString.h"

@@ -10,10 +10,10 @@
 #include "Editor/Quenlit/HNMenuDisabledTextView.h"
 #include "Editor/Quenlit/HNNoResponseTextFiled.h"
 #include "Editor/Quenlit/HNPreviewViewController.h"
-#include "Editor/Quenlit/RVAudioPlayer.h"
 #include "engine/DQString.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/DQLog.h"
+#include "player/RVAudioPlayer.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "app/controls/DQFindHitHighlighter.h"
 
-#include "app/controls/DQAppNotifications.h"
+#include "app/core/DQAppNotifications.h"
 
 #include "platform/core/Dispatch.h"
 

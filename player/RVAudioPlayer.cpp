@@ -1,4 +1,4 @@
-#include "Editor/Quenlit/RVAudioPlayer.h"
+#include "player/RVAudioPlayer.h"
 
 #include "platform/core/NotificationCenter.h"
 

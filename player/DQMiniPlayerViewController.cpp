@@ -1,16 +1,16 @@
-#include "Editor/Quenlit/DQMiniPlayerViewController.h"
+#include "player/DQMiniPlayerViewController.h"
 
 #include "DQBaseCore/Classes/GlobalFun.h"
 #include "DQUIKit/BaseSliderView.h"
 #include "DQUIKit/DQTemplateImage.h"
 #include "DQUIKit/ProgressSliderView.h"
-#include "Editor/Quenlit/DQMiniPlayerMainCtl.h"
-#include "Editor/Quenlit/RVAudioPlayer.h"
 #include "app/controls/DQStatusTipsLabel.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
 #include "platform/core/DQLocalizedString.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/core/DQLog.h"
+#include "platform/core/UserDefaults.h"
+#include "player/DQMiniPlayerMainCtl.h"
+#include "player/RVAudioPlayer.h"
 
 #include <QApplication>
 #include <QDebug>
