@@ -18,6 +18,7 @@
 #include "app/core/DQAppNotifications.h"
 #include "app/controls/DQMyGridCollectionView.h"
 #include "app/controls/DQSaveAllTip.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QAbstractButton>
@@ -134,6 +135,7 @@ void DQBaseTabItemViewCtl::refreshViewCtl()
 
 void DQBaseTabItemViewCtl::serializeToAudioItem()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
 }
 
 std::optional<QList<QVariantMap>> DQBaseTabItemViewCtl::getApplyAllItems() const
@@ -161,6 +163,7 @@ void DQBaseTabItemViewCtl::switchAllApplyToAllCheckboxState(qint64 state)
 
 void DQBaseTabItemViewCtl::flushWithAudioItems(const QList<ZORAudioFilePtr>& files)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     m_audioFiles = files;
 }
 
