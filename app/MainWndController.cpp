@@ -261,7 +261,7 @@ void MainWndController::placeTabPanels()
                 ui().tabView->widget(index)->layout()->addWidget(entry.panel->view());
         }
         item->setSubViewCtls(panels);
-        // A tab whose panel is not built yet stays closed.
+        // A tab without a panel stays closed.
         ui().tabView->setTabEnabled(index, !panels.isEmpty());
     }
 }
