@@ -1,6 +1,6 @@
 #pragma once
 
-// Facts about the application; the frameworks ask it nothing yet.
+// Facts about the application; the frameworks ask it nothing.
 class DQInterfaceAppInfo {
 public:
     virtual ~DQInterfaceAppInfo() = default;

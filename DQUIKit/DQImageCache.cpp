@@ -1,5 +1,7 @@
 #include "DQUIKit/DQImageCache.h"
 
+#include "platform/core/Dispatch.h"
+
 namespace {
 // The cost of an entry is its size in kilobytes; this keeps about 64 MB.
 constexpr qsizetype kMaxCostKilobytes = 64 * 1024;
@@ -18,12 +20,14 @@ DQImageCache& DQImageCache::sharedCache()
 
 QImage DQImageCache::imageForAddress(const QString& address) const
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     const QImage* image = m_images.object(address);
     return image ? *image : QImage();
 }
 
 void DQImageCache::storeImage(const QString& address, const QImage& image)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (address.isEmpty() || image.isNull())
         return;
     m_images.insert(address, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
@@ -31,5 +35,6 @@ void DQImageCache::storeImage(const QString& address, const QImage& image)
 
 void DQImageCache::removeAllImages()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     m_images.clear();
 }

@@ -1,5 +1,7 @@
 #include "DQUIKit/DQPrompter.h"
 
+#include "platform/core/Dispatch.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -66,6 +68,7 @@ QString DQPrompter::windowTitle(const DQPromptRequest& request)
 
 DQPromptAnswer DQPrompter::runAlert(const DQPromptRequest& request, QWidget* parent)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     const QString title = windowTitle(request);
     QMessageBox box(iconOf(request.style), title, request.message, QMessageBox::NoButton, parent);
     box.setInformativeText(request.informative);
@@ -98,6 +101,7 @@ DQPromptAnswer DQPrompter::runAlert(const DQPromptRequest& request, QWidget* par
 
 int DQPrompter::runWarning(const QString& message, const QString& informative, const QStringList& buttons)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     DQPromptRequest request;
     request.message = message;
     request.informative = informative;
@@ -107,6 +111,7 @@ int DQPrompter::runWarning(const QString& message, const QString& informative, c
 
 void DQPrompter::chooseFolders(QWidget* parent, std::function<void(const QStringList&)> done)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     // The native and static dialogs pick one folder only; this one takes several.
     QFileDialog* dialog = pathsDialog(parent, QString(), std::move(done));
     dialog->setFileMode(QFileDialog::Directory);
@@ -119,6 +124,7 @@ void DQPrompter::chooseFolders(QWidget* parent, std::function<void(const QString
 
 std::optional<QString> DQPrompter::chooseFolder(const QString& prompt, const QString& startFolder)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     QFileDialog dialog(nullptr, prompt, startFolder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -131,6 +137,7 @@ std::optional<QString> DQPrompter::chooseFolder(const QString& prompt, const QSt
 void DQPrompter::chooseFiles(QWidget* parent, const QString& message, const QStringList& extensions,
                              std::function<void(const QStringList&)> done)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     QStringList patterns;
     for (const QString& extension : extensions)
         patterns << QStringLiteral("*.") + extension;
@@ -142,6 +149,7 @@ void DQPrompter::chooseFiles(QWidget* parent, const QString& message, const QStr
 
 std::optional<QString> DQPrompter::runSavePanel(const DQSavePanelRequest& request, QWidget* parent)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     QFileDialog dialog(parent, request.title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setLabelText(QFileDialog::Accept, request.prompt);

@@ -1,6 +1,7 @@
 #include "Editor/DQArtworkGridModel.h"
 
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
 
 #include <QMimeData>
 
@@ -13,6 +14,7 @@ DQArtworkGridModel::DQArtworkGridModel(QObject* parent)
 
 void DQArtworkGridModel::setObjects(const QList<DQArtworkObject>& objects, const QString& placeholderTitle)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     beginResetModel();
     m_objects = objects;
     m_placeholderTitle = placeholderTitle;

@@ -2,6 +2,7 @@
 
 #include "DQBaseCore/Classes/GlobalFun.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,7 @@ QString DQArtworkPictureFiles::proposedFileName(const ZORAudioFile& file, const 
 
 bool DQArtworkPictureFiles::writePicture(const ZORAudioAlbumImgItem& item, const QString& path)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     const QByteArray bytes = item.imageData();
     const std::optional<GlobalFun::TagPicture> picture = GlobalFun::tagPictureWithData(bytes);
     if (!picture)
@@ -68,6 +70,7 @@ bool DQArtworkPictureFiles::writePicture(const ZORAudioAlbumImgItem& item, const
 
 QStringList DQArtworkPictureFiles::writePicturesToFolder(const QList<ZORAudioFilePtr>& files, const QString& folder)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     QStringList failures;
     const QDir dir(folder);
     for (const ZORAudioFilePtr& file : files) {

@@ -9,6 +9,7 @@
 #include "Editor/DQEditorNotifications.h"
 #include "app/controls/DQElidingLabel.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QCheckBox>
@@ -107,6 +108,7 @@ QWidget* DQArtworkViewController::collectionImgItemGetWindow() const
 
 void DQArtworkViewController::flushWithAudioItems(const QList<ZORAudioFilePtr>& files)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     view();
     DQBaseTabItemViewCtl::flushWithAudioItems(files);
     m_chkApplyAll->setChecked(false);
@@ -117,6 +119,7 @@ void DQArtworkViewController::flushWithAudioItems(const QList<ZORAudioFilePtr>& 
 
 void DQArtworkViewController::reloadDataSource()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     m_dataSource = m_transFormer.getAlbumImages();
     const qint64 coverType = m_transFormer.isMultpleMode() ? m_transFormer.getCoverArtType() : -1;
     m_model->setObjects(m_dataSource, DQArtworkCollectionViewImagesItem::titleFor(coverType));

@@ -1,5 +1,7 @@
 #include "Editor/DQArtworksTransformer.h"
 
+#include "platform/core/Dispatch.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -81,6 +83,7 @@ QList<DQArtworkObject> DQArtworksTransformer::getAlbumImages()
 
 void DQArtworksTransformer::appendAlbumImgs(const ZORAudioFile::AlbumImgList& imgs)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     for (const ZORAudioFilePtr& file : audioFiles())
         file->appendAlbumImgs(imgs);
     notifyArtworkDirty();
@@ -88,6 +91,7 @@ void DQArtworksTransformer::appendAlbumImgs(const ZORAudioFile::AlbumImgList& im
 
 void DQArtworksTransformer::insertAlbumImgs(const ZORAudioFile::AlbumImgList& imgs, qint64 index)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     const QList<ZORAudioFilePtr> files = audioFiles();
     if (files.size() > 1) {
         appendAlbumImgs(imgs);
@@ -100,6 +104,7 @@ void DQArtworksTransformer::insertAlbumImgs(const ZORAudioFile::AlbumImgList& im
 
 void DQArtworksTransformer::removeObjectsAtIndexes(const QList<qsizetype>& indexes)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     const QList<ZORAudioFilePtr> files = audioFiles();
     const bool emptyAll = files.size() > 1 && m_isMultpleMode;
     for (const ZORAudioFilePtr& file : files) {
@@ -223,6 +228,7 @@ void DQArtworksTransformer::notifyArtworkDirty()
 
 void DQArtworksTransformer::restore(const QString&)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     for (const ZORAudioFilePtr& file : audioFiles()) {
         file->setAlbumImgs(file->originalAlbumImgs());
         file->setDirtyReason(0);

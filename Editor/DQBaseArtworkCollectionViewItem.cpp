@@ -1,6 +1,7 @@
 #include "Editor/DQBaseArtworkCollectionViewItem.h"
 
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -19,6 +20,7 @@ DQBaseArtworkCollectionViewItem::~DQBaseArtworkCollectionViewItem()
 
 QMenu* DQBaseArtworkCollectionViewItem::menuForRightClickEvent()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     delete m_menu;
     m_menu = new QMenu;
     QObject::connect(m_menu->addAction(saveTitle()), &QAction::triggered, this, [this] { saveImageToLocal(); });

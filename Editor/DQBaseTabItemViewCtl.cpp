@@ -15,9 +15,10 @@
 #include "Editor/DQiTunesAccountTypeEditViewItem.h"
 #include "Editor/DQiTunesContentRatingEditViewItem.h"
 #include "Editor/DQiTunesCountryEditViewItem.h"
-#include "app/controls/DQAppNotifications.h"
+#include "app/core/DQAppNotifications.h"
 #include "app/controls/DQMyGridCollectionView.h"
-#include "app/controls/ZORExtension.h"
+#include "app/controls/DQSaveAllTip.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QAbstractButton>
@@ -27,10 +28,6 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-const QString DQApplyAllMapKey = QStringLiteral("MapKey");
-const QString DQApplyAllStringKey = QStringLiteral("String");
-const QString DQApplyAllUseFilenameKey = QStringLiteral("UseFilename");
 
 namespace {
 
@@ -138,6 +135,7 @@ void DQBaseTabItemViewCtl::refreshViewCtl()
 
 void DQBaseTabItemViewCtl::serializeToAudioItem()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
 }
 
 std::optional<QList<QVariantMap>> DQBaseTabItemViewCtl::getApplyAllItems() const
@@ -148,7 +146,7 @@ std::optional<QList<QVariantMap>> DQBaseTabItemViewCtl::getApplyAllItems() const
 void DQBaseTabItemViewCtl::saveAllChkDown(QAbstractButton* sender)
 {
     if (sender && sender->isChecked())
-        ZORExtension::promptForSaveAllCheckboxClick();
+        DQSaveAllTip::promptForSaveAllCheckboxClick();
 }
 
 void DQBaseTabItemViewCtl::switchAllApplyToAllCheckboxState(qint64 state)
@@ -165,6 +163,7 @@ void DQBaseTabItemViewCtl::switchAllApplyToAllCheckboxState(qint64 state)
 
 void DQBaseTabItemViewCtl::flushWithAudioItems(const QList<ZORAudioFilePtr>& files)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     m_audioFiles = files;
 }
 

@@ -3,6 +3,7 @@
 #include "Editor/DQBaseTagsTransformer.h"
 #include "Editor/DQTagEditorItem.h"
 #include "app/controls/DQMyGridCollectionViewDataSource.h"
+#include "app/core/DQApplyAllKeys.h"
 
 #include <QList>
 #include <QObject>
@@ -17,12 +18,6 @@ class DQMyGridCollectionView;
 class QAbstractButton;
 class QAbstractItemView;
 class QScrollArea;
-
-// Keys of an apply-to-all record: the tag key, its value (absent: remove the field), and for
-// the title whether each file's own name is to be used instead.
-extern const QString DQApplyAllMapKey;
-extern const QString DQApplyAllStringKey;
-extern const QString DQApplyAllUseFilenameKey;
 
 // The skeleton of a tag panel: the files it shows, its field descriptors, the grid of edit
 // cells it feeds, its transformer, its apply-to-all records and its dirty state. Every panel

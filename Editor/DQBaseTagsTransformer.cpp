@@ -2,7 +2,8 @@
 
 #include "Editor/DQEditorNotifications.h"
 #include "Editor/DQTagEditorItem.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 
 std::optional<QString> DQBaseTagsTransformer::shown(const QString& key, const std::optional<QString>& common) const
@@ -36,6 +37,7 @@ std::optional<QString> DQBaseTagsTransformer::originalGetter(const QString& key)
 
 void DQBaseTagsTransformer::setter(const QString& key, const std::optional<QString>& value)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (key == DQTagEditorSectionKey)
         return;
     const QString text = value.value_or(QString());
@@ -48,6 +50,7 @@ void DQBaseTagsTransformer::setter(const QString& key, const std::optional<QStri
 
 void DQBaseTagsTransformer::restore(const QString& key)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (key == DQTagEditorSectionKey)
         return;
     for (const ZORAudioFilePtr& file : audioFiles())

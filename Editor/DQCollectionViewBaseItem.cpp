@@ -2,7 +2,7 @@
 
 #include "Editor/DQEditorNotifications.h"
 #include "app/controls/DQElidingLabel.h"
-#include "app/controls/ZORExtension.h"
+#include "app/controls/DQSaveAllTip.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/NotificationCenter.h"
 
@@ -135,7 +135,7 @@ void DQCollectionViewBaseItem::applyAllClicked()
         return;
     m_editorItem->setApplyAllChecked(m_chkApplyAll->isChecked());
     if (m_chkApplyAll->isChecked())
-        ZORExtension::promptForSaveAllCheckboxClick();
+        DQSaveAllTip::promptForSaveAllCheckboxClick();
 }
 
 void DQCollectionViewBaseItem::restoreClicked()

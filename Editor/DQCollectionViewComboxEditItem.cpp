@@ -1,10 +1,10 @@
 #include "Editor/DQCollectionViewComboxEditItem.h"
 
 #include "Editor/DQItemsListCustomMgr.h"
-#include "app/controls/DQAppNotifications.h"
 #include "app/controls/DQMyComboBox.h"
-#include "platform/core/NotificationCenter.h"
+#include "app/core/DQAppNotifications.h"
 #include "platform/core/DQLog.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

@@ -1,5 +1,7 @@
 #include "Editor/DQCustomTagsTransformer.h"
 
+#include "platform/core/Dispatch.h"
+
 namespace {
 
 using TagDic = ZORAudioFile::TagDic;
@@ -39,6 +41,7 @@ std::optional<QString> commonCustomValue(const QList<ZORAudioFilePtr>& files, co
 
 void DQCustomTagsTransformer::reloadData()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     m_tagItems.clear();
     reloadCustomTags(DQCustomTagItem::NormalText);
     reloadCustomTags(DQCustomTagItem::WebUrl);
@@ -76,6 +79,7 @@ void DQCustomTagsTransformer::forEachMap(qint32 type, Visit visit)
 
 void DQCustomTagsTransformer::setTagValue(const std::optional<QString>& value, const QString& key, qint32 type)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (key.isEmpty())
         return;
     forEachMap(type, [&](TagDic& map) {
@@ -87,6 +91,7 @@ void DQCustomTagsTransformer::setTagValue(const std::optional<QString>& value, c
 
 void DQCustomTagsTransformer::removeTagForKey(const QString& key, qint32 type)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (key.isEmpty())
         return;
     forEachMap(type, [&](TagDic& map) {

@@ -5,6 +5,7 @@
 #include "Editor/DQEditorNotifications.h"
 #include "platform/WindowPlacement/WindowPlacement.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QFrame>
@@ -157,6 +158,7 @@ void DQCustomTagsViewCtl::viewDidLoad()
 
 void DQCustomTagsViewCtl::flushWithAudioItems(const QList<ZORAudioFilePtr>& files)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     view();
     DQBaseTabItemViewCtl::flushWithAudioItems(files);
     reloadDataAndTable();
@@ -166,6 +168,7 @@ void DQCustomTagsViewCtl::flushWithAudioItems(const QList<ZORAudioFilePtr>& file
 
 void DQCustomTagsViewCtl::reloadDataAndTable()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     m_transformer.reloadData();
     m_model->reload();
 }

@@ -6,6 +6,7 @@
 #include "engine/ZORMp3TagSettings.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QComboBox>
@@ -97,6 +98,7 @@ DQInputCustomTagViewCtl::~DQInputCustomTagViewCtl()
 
 QFrame* DQInputCustomTagViewCtl::view()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (m_view)
         return m_view;
     m_view = new QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint);
@@ -171,6 +173,7 @@ bool DQInputCustomTagViewCtl::isStandardTagName(const QString& name) const
 
 void DQInputCustomTagViewCtl::setTagKey(const QString& tagKey, const std::optional<QString>& tagValue)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     view();
     m_lblTagKey->setText(tagKey);
     m_txtViewValue->setPlainText(tagValue.value_or(QString()));
@@ -183,6 +186,7 @@ void DQInputCustomTagViewCtl::setTagKey(const QString& tagKey, const std::option
 
 void DQInputCustomTagViewCtl::setTagType(qint32 tagType)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     view();
     if (tagType >= 0 && tagType < m_pbtnType->count())
         m_pbtnType->setCurrentIndex(tagType);

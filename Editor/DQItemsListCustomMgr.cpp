@@ -2,6 +2,7 @@
 
 #include "engine/ZORUtils.h"
 #include "platform/core/DQLog.h"
+#include "platform/core/Dispatch.h"
 
 #include <QDebug>
 
@@ -45,6 +46,7 @@ QStringList DQItemsListCustomMgr::storedListOr(const QString& key, const QString
 
 void DQItemsListCustomMgr::archiveToLocal()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     qCDebug(DQLog).noquote() << "archiveToLocal : genres :" << m_aryGenres.join(QStringLiteral(", "));
     if (!m_aryGenres.isEmpty())
         m_store.setObject(DQ_ITEMS_GENRE_KEY, m_aryGenres);

@@ -13,6 +13,7 @@
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/DQLog.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 
@@ -147,6 +148,7 @@ void DQLyricsViewController::aligenDown()
 
 void DQLyricsViewController::flushWithAudioItems(const QList<ZORAudioFilePtr>& files)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     DQBaseTabItemViewCtl::flushWithAudioItems(files);
     if (!isViewLoaded())
         return;
@@ -187,6 +189,7 @@ void DQLyricsViewController::showLyric(const std::optional<QString>& lyric)
 
 void DQLyricsViewController::serializeToAudioItem()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     DQBaseTabItemViewCtl::serializeToAudioItem();
     if (!isViewLoaded())
         return;

@@ -1,10 +1,8 @@
 #include "app/DQArtworkSettingViewCtl.h"
 
-#include "app/controls/DQThemeIcon.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
 #include "online/DQCoverItemMaker.h"
 #include "online/DQMusicAutoTagOperation.h"
-#include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QButtonGroup>
@@ -16,30 +14,18 @@
 
 DQArtworkSettingViewCtl::DQArtworkSettingViewCtl(QObject* parent)
     : QObject(parent)
+    , DQPreferencesPaneCtl(QStringLiteral("artworkSetting"), QStringLiteral("network-server"), QStringLiteral("Cloud Services"))
 {
 }
 
 DQArtworkSettingViewCtl::~DQArtworkSettingViewCtl() = default;
 
-QIcon DQArtworkSettingViewCtl::toolbarItemImage() const
+void DQArtworkSettingViewCtl::loadView(QWidget* root)
 {
-    return DQThemeIcon(QStringLiteral("network-server"));
-}
-
-QString DQArtworkSettingViewCtl::toolbarItemLabel() const
-{
-    return DQLocalizedString(QStringLiteral("Cloud Services"));
-}
-
-QWidget* DQArtworkSettingViewCtl::view()
-{
-    if (m_view)
-        return m_view;
-    m_view = new QWidget;
-    auto* layout = new QVBoxLayout(m_view);
-    auto* covers = new QGroupBox(QStringLiteral("A downloaded cover"), m_view);
+    auto* layout = new QVBoxLayout(root);
+    auto* covers = new QGroupBox(QStringLiteral("A downloaded cover"), root);
     auto* coverCells = new QVBoxLayout(covers);
-    m_mtrixArtworkOption = new QButtonGroup(m_view);
+    m_mtrixArtworkOption = new QButtonGroup(root);
     const std::pair<const char*, int> cells[] = {
         {"replaces all artwork of the file", 0}, {"goes before the existing artwork", 1}, {"goes after the existing artwork", 2}};
     for (const auto& [title, tag] : cells) {
@@ -48,19 +34,18 @@ QWidget* DQArtworkSettingViewCtl::view()
         coverCells->addWidget(cell);
     }
     layout->addWidget(covers);
-    m_chkTrim = new QCheckBox(QStringLiteral("Remove time and header tags from downloaded lyrics"), m_view);
-    m_chkIDAlbumCover = new QCheckBox(QStringLiteral("Identify Tags also downloads the album cover"), m_view);
-    m_chkIDLyric = new QCheckBox(QStringLiteral("Identify Tags also downloads the lyric"), m_view);
+    m_chkTrim = new QCheckBox(QStringLiteral("Remove time and header tags from downloaded lyrics"), root);
+    m_chkIDAlbumCover = new QCheckBox(QStringLiteral("Identify Tags also downloads the album cover"), root);
+    m_chkIDLyric = new QCheckBox(QStringLiteral("Identify Tags also downloads the lyric"), root);
     for (QCheckBox* box : {m_chkTrim, m_chkIDAlbumCover, m_chkIDLyric})
         layout->addWidget(box);
     layout->addStretch();
     awakeFromNib();
-    return m_view;
 }
 
 void DQArtworkSettingViewCtl::awakeFromNib()
 {
-    if (!m_view)
+    if (!isViewLoaded())
         return;
     const platform::UserDefaults& defaults = platform::UserDefaults::standard();
     const qint64 option = defaults.integerForKey(DQArtWorkDownloadOptionsKey);
@@ -73,7 +58,7 @@ void DQArtworkSettingViewCtl::awakeFromNib()
 
 bool DQArtworkSettingViewCtl::commitEditing()
 {
-    if (!m_view)
+    if (!isViewLoaded())
         return true;
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
     // A stored value no cell stands for stays until the user picks a cell.

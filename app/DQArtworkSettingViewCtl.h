@@ -1,27 +1,22 @@
 #pragma once
 
-#include <QIcon>
+#include "app/DQPreferencesPaneCtl.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 class QButtonGroup;
 class QCheckBox;
-class QWidget;
 
 // The "Cloud Services" preferences pane: where a downloaded cover goes, whether downloaded
 // lyrics lose their time tags, and what auto-tag fetches besides the tags. Its readers look
 // the settings up each time, so a commit takes effect at the next download.
-class DQArtworkSettingViewCtl : public QObject {
+class DQArtworkSettingViewCtl : public QObject, public DQPreferencesPaneCtl {
     Q_OBJECT
 public:
     explicit DQArtworkSettingViewCtl(QObject* parent = nullptr);
     ~DQArtworkSettingViewCtl() override;
 
-    QString identifier() const { return QStringLiteral("artworkSetting"); }
-    QIcon toolbarItemImage() const;
-    QString toolbarItemLabel() const;
-    QWidget* view();
     void awakeFromNib();
     bool commitEditing();
 
@@ -31,7 +26,8 @@ public:
     QCheckBox* chkIDLyric() const { return m_chkIDLyric; }
 
 private:
-    QPointer<QWidget> m_view;
+    void loadView(QWidget* root) override;
+
     QButtonGroup* m_mtrixArtworkOption = nullptr;
     QCheckBox* m_chkTrim = nullptr;
     QCheckBox* m_chkIDAlbumCover = nullptr;

@@ -1,8 +1,7 @@
 #include "app/DQCustomListViewCtl.h"
 
-#include "app/controls/DQAppNotifications.h"
-#include "app/controls/DQThemeIcon.h"
 #include "Editor/DQItemsListCustomMgr.h"
+#include "app/core/DQAppNotifications.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/NotificationCenter.h"
 
@@ -34,47 +33,34 @@ const ListOfKind* listOfKind(int kind)
 
 DQCustomListViewCtl::DQCustomListViewCtl(QObject* parent)
     : QObject(parent)
+    , DQPreferencesPaneCtl(QStringLiteral("CustomListSetting"), QStringLiteral("view-list-details"), QStringLiteral("Custom Lists"))
 {
 }
 
 DQCustomListViewCtl::~DQCustomListViewCtl() = default;
 
-QIcon DQCustomListViewCtl::toolbarItemImage() const
+void DQCustomListViewCtl::loadView(QWidget* root)
 {
-    return DQThemeIcon(QStringLiteral("view-list-details"));
-}
-
-QString DQCustomListViewCtl::toolbarItemLabel() const
-{
-    return DQLocalizedString(QStringLiteral("Custom Lists"));
-}
-
-QWidget* DQCustomListViewCtl::view()
-{
-    if (m_view)
-        return m_view;
-    m_view = new QWidget;
-    auto* layout = new QVBoxLayout(m_view);
-    m_pbtnType = new QComboBox(m_view);
+    auto* layout = new QVBoxLayout(root);
+    m_pbtnType = new QComboBox(root);
     m_pbtnType->addItems({DQLocalizedString(QStringLiteral("Genre")), DQLocalizedString(QStringLiteral("Mood")),
                           DQLocalizedString(QStringLiteral("Media Kind"))});
-    m_itemsTextView = new QPlainTextEdit(m_view);
+    m_itemsTextView = new QPlainTextEdit(root);
     layout->addWidget(m_pbtnType);
     layout->addWidget(m_itemsTextView, 1);
     connect(m_pbtnType, &QComboBox::activated, this, &DQCustomListViewCtl::pbtnClicked);
     awakeFromNib();
-    return m_view;
 }
 
 void DQCustomListViewCtl::awakeFromNib()
 {
-    if (m_view)
+    if (isViewLoaded())
         showList(m_pbtnType->currentIndex());
 }
 
 void DQCustomListViewCtl::pbtnClicked()
 {
-    if (!m_view)
+    if (!isViewLoaded())
         return;
     storeList(m_shownKind, splitItems(m_itemsTextView->toPlainText()));
     showList(m_pbtnType->currentIndex());
@@ -109,7 +95,7 @@ bool DQCustomListViewCtl::storeList(int kind, const QStringList& items)
 
 bool DQCustomListViewCtl::commitEditing()
 {
-    if (m_view)
+    if (isViewLoaded())
         storeList(m_shownKind, splitItems(m_itemsTextView->toPlainText()));
     DQItemsListCustomMgr::sharedMgr().archiveToLocal();
     return true;

@@ -1,19 +1,18 @@
 #pragma once
 
-#include <QIcon>
+#include "app/DQPreferencesPaneCtl.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 class QComboBox;
 class QPlainTextEdit;
-class QWidget;
 
 // The "Custom Lists" preferences pane: the genre, mood and media-kind suggestions of the tag
 // panels, edited one entry per line. The list shown is stored before the pop-up shows another
 // one, so switching lists never loses an edit.
-class DQCustomListViewCtl : public QObject {
+class DQCustomListViewCtl : public QObject, public DQPreferencesPaneCtl {
     Q_OBJECT
 public:
     // The pop-up's items, in order.
@@ -22,10 +21,6 @@ public:
     explicit DQCustomListViewCtl(QObject* parent = nullptr);
     ~DQCustomListViewCtl() override;
 
-    QString identifier() const { return QStringLiteral("CustomListSetting"); }
-    QIcon toolbarItemImage() const;
-    QString toolbarItemLabel() const;
-    QWidget* view();
     // Shows the list the pop-up names, as the manager holds it.
     void awakeFromNib();
     // The pop-up chose a list: the one shown is stored, then the chosen one is shown.
@@ -41,9 +36,9 @@ public:
     QPlainTextEdit* itemsTextView() const { return m_itemsTextView; }
 
 private:
+    void loadView(QWidget* root) override;
     void showList(int kind);
 
-    QPointer<QWidget> m_view;
     QComboBox* m_pbtnType = nullptr;
     QPlainTextEdit* m_itemsTextView = nullptr;
     int m_shownKind = -1;

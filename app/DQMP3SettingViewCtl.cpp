@@ -1,8 +1,6 @@
 #include "app/DQMP3SettingViewCtl.h"
 
-#include "app/controls/DQThemeIcon.h"
 #include "engine/ZORMp3TagSettings.h"
-#include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QButtonGroup>
@@ -22,60 +20,47 @@ constexpr int kID3v2 = 0;
 
 DQMP3SettingViewCtl::DQMP3SettingViewCtl(QObject* parent)
     : QObject(parent)
+    , DQPreferencesPaneCtl(QStringLiteral("MP3TagSetting"), QStringLiteral("preferences-system"), QStringLiteral("General"))
 {
 }
 
 DQMP3SettingViewCtl::~DQMP3SettingViewCtl() = default;
 
-QIcon DQMP3SettingViewCtl::toolbarItemImage() const
+void DQMP3SettingViewCtl::loadView(QWidget* root)
 {
-    return DQThemeIcon(QStringLiteral("preferences-system"));
-}
-
-QString DQMP3SettingViewCtl::toolbarItemLabel() const
-{
-    return DQLocalizedString(QStringLiteral("General"));
-}
-
-QWidget* DQMP3SettingViewCtl::view()
-{
-    if (m_view)
-        return m_view;
-    m_view = new QWidget;
-    auto* form = new QFormLayout(m_view);
-    m_pBtnID3v = new QComboBox(m_view);
+    auto* form = new QFormLayout(root);
+    m_pBtnID3v = new QComboBox(root);
     m_pBtnID3v->addItem(QStringLiteral("ID3v2.3"), 3);
     m_pBtnID3v->addItem(QStringLiteral("ID3v2.4"), 4);
     form->addRow(QStringLiteral("ID3v2 version of MP3 files:"), m_pBtnID3v);
-    m_btnStripAPE = new QCheckBox(QStringLiteral("Remove APE tags from MP3 files"), m_view);
-    m_btnStipID3V1 = new QCheckBox(QStringLiteral("Remove ID3v1 tags from MP3 files"), m_view);
-    m_btnStipID3V1InFlac = new QCheckBox(QStringLiteral("Remove ID3v1 tags from FLAC files"), m_view);
+    m_btnStripAPE = new QCheckBox(QStringLiteral("Remove APE tags from MP3 files"), root);
+    m_btnStipID3V1 = new QCheckBox(QStringLiteral("Remove ID3v1 tags from MP3 files"), root);
+    m_btnStipID3V1InFlac = new QCheckBox(QStringLiteral("Remove ID3v1 tags from FLAC files"), root);
     form->addRow(QString(), m_btnStripAPE);
     form->addRow(QString(), m_btnStipID3V1);
     form->addRow(QString(), m_btnStipID3V1InFlac);
-    m_pBtnFmt = new QComboBox(m_view);
+    m_pBtnFmt = new QComboBox(root);
     // The titles are the number-style codes themselves.
     m_pBtnFmt->addItems({QStringLiteral("x"), QStringLiteral("0x"), QStringLiteral("00x")});
     form->addRow(QStringLiteral("Track and disc numbers:"), m_pBtnFmt);
-    m_mtrxPreferedTagFmtFlac = new QButtonGroup(m_view);
+    m_mtrxPreferedTagFmtFlac = new QButtonGroup(root);
     auto* flacRow = new QHBoxLayout;
     for (const auto& [title, tag] : {std::pair{QStringLiteral("ID3v2"), kID3v2}, {QStringLiteral("Xiph Comment"), kXiphComment}}) {
-        auto* cell = new QRadioButton(title, m_view);
+        auto* cell = new QRadioButton(title, root);
         m_mtrxPreferedTagFmtFlac->addButton(cell, tag);
         flacRow->addWidget(cell);
     }
     flacRow->addStretch();
     form->addRow(QStringLiteral("Custom tags of FLAC files:"), flacRow);
-    m_pbtnFmt = new QComboBox(m_view);
+    m_pbtnFmt = new QComboBox(root);
     m_pbtnFmt->addItems({QStringLiteral("Keep the picture's format"), QStringLiteral("PNG"), QStringLiteral("JPEG")});
     form->addRow(QStringLiteral("Artwork format:"), m_pbtnFmt);
     awakeFromNib();
-    return m_view;
 }
 
 void DQMP3SettingViewCtl::awakeFromNib()
 {
-    if (!m_view)
+    if (!isViewLoaded())
         return;
     const ZORMp3TagSettings& settings = ZORMp3TagSettings::sharedSettings();
     m_btnStripAPE->setChecked(settings.stripAPETag());
@@ -90,7 +75,7 @@ void DQMP3SettingViewCtl::awakeFromNib()
 
 bool DQMP3SettingViewCtl::commitEditing()
 {
-    if (!m_view)
+    if (!isViewLoaded())
         return true;
     ZORMp3TagSettings& settings = ZORMp3TagSettings::sharedSettings();
     // A control left without a choice keeps the value it was filled with.

@@ -1,28 +1,23 @@
 #pragma once
 
-#include <QIcon>
+#include "app/DQPreferencesPaneCtl.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QWidget;
 
 // The "General" preferences pane: how tags are written (ID3v2 version, stripped families,
 // track-number digits, the FLAC custom-tag family, the artwork format). Commit hands the
 // choices to the live tag-writing settings, so the next save already follows them.
-class DQMP3SettingViewCtl : public QObject {
+class DQMP3SettingViewCtl : public QObject, public DQPreferencesPaneCtl {
     Q_OBJECT
 public:
     explicit DQMP3SettingViewCtl(QObject* parent = nullptr);
     ~DQMP3SettingViewCtl() override;
 
-    QString identifier() const { return QStringLiteral("MP3TagSetting"); }
-    QIcon toolbarItemImage() const;
-    QString toolbarItemLabel() const;
-    QWidget* view();
     // Fills the controls from the settings.
     void awakeFromNib();
     bool commitEditing();
@@ -36,7 +31,8 @@ public:
     QComboBox* pbtnFmt() const { return m_pbtnFmt; }
 
 private:
-    QPointer<QWidget> m_view;
+    void loadView(QWidget* root) override;
+
     QCheckBox* m_btnStripAPE = nullptr;
     QCheckBox* m_btnStipID3V1 = nullptr;
     QComboBox* m_pBtnFmt = nullptr;

@@ -1,6 +1,6 @@
 #include "app/DQMainWndDownloadCommands.h"
 
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
 #include "online/DQCoverItemMaker.h"
 #include "online/DQLyricRequestModel.h"
 #include "online/OnlineAlbumImgLRCFetcher.h"

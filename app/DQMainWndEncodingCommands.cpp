@@ -1,7 +1,7 @@
 #include "app/DQMainWndEncodingCommands.h"
 
-#include "app/controls/DQTextEncodings.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/DQTextEncodings.h"
+#include "app/core/ZORExtension.h"
 
 void DQMainWndEncodingCommands::confirmEncoding(const QString& name, const Files& shown)
 {

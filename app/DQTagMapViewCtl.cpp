@@ -1,7 +1,6 @@
 #include "app/DQTagMapViewCtl.h"
 
-#include "app/controls/DQThemeIcon.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
 #include "engine/ZORTagMap.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
@@ -45,21 +44,12 @@ const FamilyColumn* familyOf(const QString& identifier)
 
 DQTagMapViewCtl::DQTagMapViewCtl(QObject* parent)
     : QAbstractTableModel(parent)
+    , DQPreferencesPaneCtl(QStringLiteral("tagMap"), QStringLiteral("x-office-spreadsheet"), QStringLiteral("Tags Map"))
     , m_mapKeys(ZORTagMap::sharedMap().getOrderedTagKeys())
 {
 }
 
 DQTagMapViewCtl::~DQTagMapViewCtl() = default;
-
-QIcon DQTagMapViewCtl::toolbarItemImage() const
-{
-    return DQThemeIcon(QStringLiteral("x-office-spreadsheet"));
-}
-
-QString DQTagMapViewCtl::toolbarItemLabel() const
-{
-    return DQLocalizedString(QStringLiteral("Tags Map"));
-}
 
 const QStringList& DQTagMapViewCtl::columnIdentifiers()
 {
@@ -110,28 +100,24 @@ void DQTagMapViewCtl::reportError()
     ZORExtension::openURLWithUrlString(mailURL(QStringLiteral("I want report errors of tags:")).toString(QUrl::FullyEncoded));
 }
 
-QWidget* DQTagMapViewCtl::view()
+void DQTagMapViewCtl::loadView(QWidget* root)
 {
-    if (m_view)
-        return m_view;
-    m_view = new QWidget;
-    auto* layout = new QVBoxLayout(m_view);
-    m_tableView = new QTableView(m_view);
+    auto* layout = new QVBoxLayout(root);
+    m_tableView = new QTableView(root);
     m_tableView->setModel(this);
     m_tableView->verticalHeader()->hide();
     m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tableView->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_tableView, 1);
     auto* buttons = new QHBoxLayout;
-    auto* request = new QPushButton(QStringLiteral("Request More Tags..."), m_view);
-    auto* report = new QPushButton(QStringLiteral("Report an Error..."), m_view);
+    auto* request = new QPushButton(QStringLiteral("Request More Tags..."), root);
+    auto* report = new QPushButton(QStringLiteral("Report an Error..."), root);
     connect(request, &QPushButton::clicked, this, &DQTagMapViewCtl::requestMoreTags);
     connect(report, &QPushButton::clicked, this, &DQTagMapViewCtl::reportError);
     buttons->addStretch();
     buttons->addWidget(request);
     buttons->addWidget(report);
     layout->addLayout(buttons);
-    return m_view;
 }
 
 int DQTagMapViewCtl::rowCount(const QModelIndex& parent) const

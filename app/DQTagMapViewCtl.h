@@ -1,29 +1,24 @@
 #pragma once
 
+#include "app/DQPreferencesPaneCtl.h"
+
 #include <QAbstractTableModel>
-#include <QIcon>
-#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
 class QTableView;
-class QWidget;
 
 // The settings key of the address the two mail buttons write to.
 extern const QString DQSupportMailAddressKey;
 
 // The "Tags Map" preferences pane: a read-only table of how each tag field is named in each
 // tag family, headed by a row of the file extensions of each family. It is its table's model.
-class DQTagMapViewCtl : public QAbstractTableModel {
+class DQTagMapViewCtl : public QAbstractTableModel, public DQPreferencesPaneCtl {
     Q_OBJECT
 public:
     explicit DQTagMapViewCtl(QObject* parent = nullptr);
     ~DQTagMapViewCtl() override;
 
-    QString identifier() const { return QStringLiteral("tagMap"); }
-    QIcon toolbarItemImage() const;
-    QString toolbarItemLabel() const;
-    QWidget* view();
     QTableView* tableView() const { return m_tableView; }
     const QStringList& mapKeys() const { return m_mapKeys; }
 
@@ -43,7 +38,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    void loadView(QWidget* root) override;
+
     QStringList m_mapKeys;
-    QPointer<QWidget> m_view;
     QTableView* m_tableView = nullptr;
 };

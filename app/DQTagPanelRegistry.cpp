@@ -2,11 +2,13 @@
 
 #include "Editor/DQBaseTabItemViewCtl.h"
 #include "engine/ZORM4AAudioFile.h"
+#include "platform/core/Dispatch.h"
 
 #include <algorithm>
 
 void DQTagPanelRegistry::registerPanel(const DQTagPanelEntry& entry)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     Q_ASSERT(entry.panel);
     m_entries.append(entry);
 }
@@ -51,12 +53,14 @@ bool DQTagPanelRegistry::tabAcceptsFiles(int tab, const Files& selected) const
 
 void DQTagPanelRegistry::flushWithAudioItems(const Files& selected) const
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     for (const DQTagPanelEntry& entry : m_entries)
         entry.panel->flushWithAudioItems(acceptsFiles(entry, selected) ? selected : Files{});
 }
 
 void DQTagPanelRegistry::flushWithEncodeChange(const Files& selected) const
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     for (const DQTagPanelEntry& entry : m_entries) {
         if (entry.followsEncoding)
             entry.panel->flushWithAudioItems(selected);

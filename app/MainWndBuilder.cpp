@@ -2,7 +2,7 @@
 
 #include "app/controls/DQPathControl.h"
 #include "app/controls/DQStatusTipsLabel.h"
-#include "app/controls/DQTextEncodings.h"
+#include "app/core/DQTextEncodings.h"
 #include "app/controls/DQThemeIcon.h"
 
 #include "DQUIKit/DQSegmentedControl.h"

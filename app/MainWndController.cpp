@@ -4,12 +4,12 @@
 #include "app/DQMainWndLayoutCommands.h"
 #include "app/DQMainWndStateCommands.h"
 
-#include "app/controls/DQAppNotifications.h"
-#include "app/controls/DQFRResultItem.h"
+#include "app/core/DQAppNotifications.h"
+#include "app/core/DQFRResultItem.h"
 #include "app/controls/DQPathControl.h"
 #include "app/controls/DQStatusTipsLabel.h"
-#include "app/controls/DQTextEncodings.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/DQTextEncodings.h"
+#include "app/core/ZORExtension.h"
 
 #include "DQBaseCore/Classes/DQConfigManager.h"
 #include "DQBaseCore/Classes/DQReportCtlMgr.h"
@@ -29,7 +29,7 @@
 #include "Editor/DQTVShowSpecificTagsViewCtl.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZOREngineNotifications.h"
-#include "Editor/Quenlit/DQMiniPlayerViewController.h"
+#include "player/DQMiniPlayerViewController.h"
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQExportCSVHelper.h"
 #include "library/DQFindAndReplaceViewCtl.h"
@@ -261,7 +261,7 @@ void MainWndController::placeTabPanels()
                 ui().tabView->widget(index)->layout()->addWidget(entry.panel->view());
         }
         item->setSubViewCtls(panels);
-        // A tab whose panel is not built yet stays closed.
+        // A tab without a panel stays closed.
         ui().tabView->setTabEnabled(index, !panels.isEmpty());
     }
 }

@@ -7,8 +7,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-
-
 PreferencesWindowController::PreferencesWindowController(QList<PreferencesPane> panes, const QString& title)
     : m_panes(std::move(panes))
     , m_title(title)

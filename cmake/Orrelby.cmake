@@ -97,3 +97,15 @@ function(orrelby_check_below_shell target)
   _orrelby_refuse_links(${target} "sits below the shell" OrrelbyApp)
   _orrelby_refuse_includes(${target} "app/[^/\">]+[\">]" "below the shell but includes a shell header")
 endfunction()
+
+# A layer never includes a header of the folders that build on it: the controls kit knows no
+# tag panel, library or online look-up, and the tag panels know neither the library nor the
+# online look-ups.
+function(orrelby_check_below target)
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "orrelby_check_below: no target ${target}")
+  endif()
+  foreach(folder ${ARGN})
+    _orrelby_refuse_includes(${target} "${folder}/" "below ${folder}/ but includes a header of it")
+  endforeach()
+endfunction()

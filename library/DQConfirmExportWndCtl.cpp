@@ -4,7 +4,7 @@
 #include "DQUIKit/DQLoadingWndCtl.h"
 #include "DQUIKit/DQPrompter.h"
 #include "DQUIKit/DQTrustedPathViewCtl.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/save/ZORSafeSave.h"
 #include "library/DQConfirmExportMainCtl.h"

@@ -1,6 +1,7 @@
 #include "library/DQCsvCustomTagsViewCtl.h"
 
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -63,6 +64,7 @@ QTableWidget* DQCsvCustomTagsViewCtl::tableView()
 
 void DQCsvCustomTagsViewCtl::updateTagItems(const QList<ZORAudioFilePtr>& shownFiles)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     m_tagItems = DQExportCSVHelper::getAllCustomTagItems(shownFiles);
     reloadData();
 }
@@ -86,6 +88,7 @@ void DQCsvCustomTagsViewCtl::setAllChecked(bool checked)
 
 void DQCsvCustomTagsViewCtl::reloadData()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     QTableWidget* table = tableView();
     m_reloading = true;
     table->setRowCount(int(m_tagItems.size()));

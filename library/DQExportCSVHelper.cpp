@@ -8,6 +8,7 @@
 #include "DQUIKit/DQTrustedPathViewCtl.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -29,6 +30,7 @@ DQCsvCustomTagsViewCtl* DQExportCSVHelper::tagsViewCtl()
 
 void DQExportCSVHelper::exportCSV(DQLibraryViewController* library, QWidget* window)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (!library)
         return;
     DQCsvCustomTagsViewCtl* checklist = tagsViewCtl();

@@ -1,8 +1,8 @@
 #include "library/DQFileNameToTagWndCtlV1.h"
 
-#include "app/controls/DQAppNotifications.h"
 #include "app/controls/DQTokenField.h"
 #include "app/controls/QLStyledView.h"
+#include "app/core/DQAppNotifications.h"
 #include "library/DQFileNameTagParser.h"
 #include "library/DQLibraryToolMainCtl.h"
 #include "library/DQLibraryViewController.h"

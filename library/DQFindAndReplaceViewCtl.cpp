@@ -1,6 +1,6 @@
 #include "library/DQFindAndReplaceViewCtl.h"
 
-#include "app/controls/DQAppNotifications.h"
+#include "app/core/DQAppNotifications.h"
 
 #include "DQBaseCore/Classes/DQReportCtlMgr.h"
 #include "DQUIKit/DQPrompter.h"
@@ -237,6 +237,7 @@ bool DQFindAndReplaceViewCtl::resultsAreCurrent() const
 
 void DQFindAndReplaceViewCtl::notifyLibraryContentChange()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     view();
     if (!m_shownFiles().isEmpty())
         return;
@@ -255,6 +256,7 @@ void DQFindAndReplaceViewCtl::controlTextDidChange()
 
 void DQFindAndReplaceViewCtl::cancelSearch()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     m_pendingReplace = PendingReplace::None;
     m_pendingPlaces.clear();
     if (!isSearching())
@@ -268,6 +270,7 @@ void DQFindAndReplaceViewCtl::cancelSearch()
 
 void DQFindAndReplaceViewCtl::beginFindWithEndEditting()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     view();
     m_searchTimer->stop();
     if (m_cancelled)
@@ -471,6 +474,7 @@ void DQFindAndReplaceViewCtl::replaceAllClick()
 
 void DQFindAndReplaceViewCtl::replaceHits(const QList<DQFRResultItemPtr>& hits, const QString& event)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     const QString find = m_lblFindTxt->text();
     const QString replace = m_lblReplaceTxt->text();
     for (const DQFRResultItemPtr& hit : hits)

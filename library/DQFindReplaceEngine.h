@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controls/DQFRResultItem.h"
+#include "app/core/DQFRResultItem.h"
 #include "engine/ZORAudioFile.h"
 
 #include <QList>

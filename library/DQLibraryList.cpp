@@ -1,6 +1,7 @@
 #include "library/DQLibraryList.h"
 
 #include "library/DQLibraryUtils.h"
+#include "platform/core/Dispatch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -237,6 +238,7 @@ DQLibraryList::Insertion DQLibraryList::planInsertion(const FileList& files, qin
 
 DQLibraryList::Insertion DQLibraryList::insertFiles(const FileList& files, qint64& position)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     const FileList accepted = acceptedFiles(files);
     const Insertion result = planInsertion(files, position);
     if (result.first == position)
@@ -352,6 +354,7 @@ void DQLibraryList::recountShown()
 
 void DQLibraryList::removeRows(const QList<qsizetype>& rows)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     const FileList& shown = filteredItems();
     QSet<QString> doomed;
     for (qsizetype row : rows) {
@@ -363,6 +366,7 @@ void DQLibraryList::removeRows(const QList<qsizetype>& rows)
 
 void DQLibraryList::clear()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (m_filteredIndexset) {
         // The matching files themselves, so files loaded since the filter pass stay.
         QSet<QString> doomed;
@@ -392,6 +396,7 @@ void DQLibraryList::setFilePath(const ZORAudioFilePtr& file, const QString& path
 
 void DQLibraryList::removePaths(const QSet<QString>& doomed)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (doomed.isEmpty())
         return;
     const auto gone = [&doomed](const ZORAudioFilePtr& file) { return doomed.contains(file->filePath()); };
@@ -521,6 +526,7 @@ void DQLibraryList::sort(const QList<DQSortDescriptor>& descriptors)
 
 QList<qsizetype> DQLibraryList::moveRows(const QList<qsizetype>& rows, qsizetype dropRow)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     FileList& shown = m_filteredIndexset ? m_filteredItems : m_aryItems;
     QList<qsizetype> moving;
     for (qsizetype row : rows) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Editor/Quenlit/DQMiniPlayerMainCtl.h"
+#include "player/DQMiniPlayerMainCtl.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
 #include "library/DQLibraryTableModel.h"
 
-#include "Editor/Quenlit/RVAudioPlayer.h"
-#include "app/controls/DQAppNotifications.h"
+#include "player/RVAudioPlayer.h"
+#include "app/core/DQAppNotifications.h"
 #include "library/DQLibraryUtils.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/DQLog.h"

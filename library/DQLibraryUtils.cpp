@@ -1,7 +1,7 @@
 #include "library/DQLibraryUtils.h"
 
 #include "DQBaseCore/Classes/GlobalFun.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
 #include "platform/core/DQLocalizedString.h"
 
 #include <QHash>

@@ -7,20 +7,20 @@
 #include "DQUIKit/MyTableHeaderView.h"
 #include "DQUIKit/MyTableView.h"
 #include "Editor/DQEditorNotifications.h"
-#include "Editor/Quenlit/DQMiniPlayerViewController.h"
-#include "Editor/Quenlit/RVAudioPlayer.h"
+#include "app/core/DQAppNotifications.h"
+#include "app/core/DQFRResultItem.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/ZOREngineNotifications.h"
 #include "library/DQLibraryColumns.h"
 #include "library/DQLibraryTableModel.h"
 #include "library/DQLibraryUtils.h"
 #include "library/DQLibraryViewCtlDelegate.h"
-#include "app/controls/DQAppNotifications.h"
-#include "app/controls/DQFRResultItem.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/DQLog.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/core/DQLog.h"
+#include "player/DQMiniPlayerViewController.h"
+#include "player/RVAudioPlayer.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -368,6 +368,7 @@ QList<ZORAudioFilePtr> DQLibraryViewController::selectedItems()
 
 void DQLibraryViewController::selectRows(const QList<int>& rows)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     QList<RowRun> runs;
     runs.reserve(rows.size());
     for (int row : rows)
@@ -399,11 +400,13 @@ void DQLibraryViewController::selectRuns(const QList<RowRun>& runs, int currentR
 
 void DQLibraryViewController::setFilePath(const ZORAudioFilePtr& file, const QString& path)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     m_model->list().setFilePath(file, path);
 }
 
 void DQLibraryViewController::reloadData()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     view();
     const QList<RowRun> runs = selectedRuns();
     const bool wasQuiet = std::exchange(m_quiet, true);
@@ -415,6 +418,7 @@ void DQLibraryViewController::reloadData()
 
 void DQLibraryViewController::loadMediasWithPaths(const QStringList& paths, qint32 index)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     view();
     m_bLoadCanceled->store(false);
     auto position = std::make_shared<qint64>(index);
@@ -475,6 +479,7 @@ void DQLibraryViewController::updateFilterImgView()
 
 void DQLibraryViewController::removeIndexset(const QList<qsizetype>& rows)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     const bool wasQuiet = std::exchange(m_quiet, true);
     m_model->reload([&] {
         m_model->list().removeRows(rows);

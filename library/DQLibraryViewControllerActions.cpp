@@ -10,16 +10,16 @@
 #include "DQUIKit/DQYUpGeometry.h"
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableView.h"
-#include "Editor/Quenlit/DQMiniPlayerViewController.h"
-#include "Editor/Quenlit/RVAudioPlayer.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
 #include "library/DQImportPanel.h"
 #include "library/DQLibraryMainCtl.h"
 #include "library/DQLibraryUtils.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/DQLocalizedString.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/core/DQLog.h"
+#include "platform/core/UserDefaults.h"
+#include "player/DQMiniPlayerViewController.h"
+#include "player/RVAudioPlayer.h"
 
 #include <QDebug>
 #include <QEvent>

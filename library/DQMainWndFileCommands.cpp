@@ -1,10 +1,11 @@
 #include "library/DQMainWndFileCommands.h"
 
 #include "DQUIKit/DQPrompter.h"
-#include "Editor/DQBaseTabItemViewCtl.h"
+#include "app/core/DQApplyAllKeys.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QFileInfo>
@@ -97,6 +98,7 @@ void DQMainWndFileCommands::flushM4AApplyAllAttrib(const Records& records, const
 
 void DQMainWndFileCommands::modifyTags(const Files& files, qint64 type, qint64* changedFiles, qint64* changedTags)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     qint64 filesCount = 0;
     qint64 tagsCount = 0;
     for (const ZORAudioFilePtr& file : files) {
@@ -114,6 +116,7 @@ void DQMainWndFileCommands::modifyTags(const Files& files, qint64 type, qint64* 
 
 qint64 DQMainWndFileCommands::restoreFiles(const Files& files)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     qint64 restored = 0;
     for (const ZORAudioFilePtr& file : files) {
         if (!file->isDirty())
@@ -126,6 +129,7 @@ qint64 DQMainWndFileCommands::restoreFiles(const Files& files)
 
 void DQMainWndFileCommands::clearTags(const Files& files)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     for (const ZORAudioFilePtr& file : files)
         file->clearAllTags();
 }

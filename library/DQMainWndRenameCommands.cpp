@@ -5,6 +5,7 @@
 #include "library/DQLibraryToolMainCtl.h"
 #include "library/DQRenameWndCtl.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
 
 #include <QDialog>
 
@@ -16,6 +17,7 @@ DQMainWndRenameCommands::DQMainWndRenameCommands(DQLibraryToolMainCtl* mainCtl, 
 
 void DQMainWndRenameCommands::renameDown(const QAction* sender)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (!m_mainCtl->appShouldTerminate()) {
         DQPromptRequest request;
         request.title = DQLocalizedString(QStringLiteral("Alert"));
@@ -40,6 +42,7 @@ void DQMainWndRenameCommands::renameDown(const QAction* sender)
 
 void DQMainWndRenameCommands::filenameToTagDown()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (!m_filenameToTagWndCtl)
         m_filenameToTagWndCtl = new DQFileNameToTagWndCtlV1(m_mainCtl, this);
     if (const ZORAudioFilePtr selected = m_mainCtl->libViewCtl()->selectedItem()) {

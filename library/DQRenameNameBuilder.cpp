@@ -1,6 +1,6 @@
 #include "library/DQRenameNameBuilder.h"
 
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
 #include "engine/DQString.h"
 #include "library/DQTokenPattern.h"
 #include "platform/core/DQLocalizedString.h"

@@ -6,6 +6,7 @@
 #include "library/DQTokenPattern.h"
 #include "library/DQTokenPatternBinding.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QActionGroup>
@@ -76,6 +77,7 @@ void DQRenameViewCtl::awakeFromNib()
 
 void DQRenameViewCtl::flushWithAudioFile(const ZORAudioFilePtr& file)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     loadView();
     m_audioFile = file;
     m_lblPreview->setText(file ? file->fileName() : QString());
@@ -93,6 +95,7 @@ void DQRenameViewCtl::flushWithAudioFile(const ZORAudioFilePtr& file)
 
 void DQRenameViewCtl::flushPreview()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     loadView();
     if (!m_audioFile) {
         m_lblPreview->clear();

@@ -4,20 +4,20 @@
 #include "DQUIKit/DQLoadingWndCtl.h"
 #include "DQUIKit/DQPrompter.h"
 #include "DQUIKit/DQTrustedPathViewCtl.h"
-#include "app/controls/DQAppNotifications.h"
 #include "app/controls/DQTokenField.h"
 #include "app/controls/QLStyledView.h"
+#include "app/core/DQAppNotifications.h"
 #include "library/DQLibraryToolMainCtl.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQRenameNameBuilder.h"
 #include "library/DQRenameViewCtl.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/DQLog.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SerialQueue.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/core/DQLog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "library/DQSummaryViewController.h"
 
 #include "DQBaseCore/Classes/GlobalFun.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
 #include "engine/ZORTagMap.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/DQLocalizedString.h"

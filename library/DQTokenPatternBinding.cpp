@@ -3,6 +3,7 @@
 #include "app/controls/DQTokenField.h"
 #include "library/DQTokenPattern.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/DQLog.h"
 
@@ -32,6 +33,7 @@ void DQTokenPatternBinding::controlTextDidBeginEditing()
 
 void DQTokenPatternBinding::controlTextDidChange()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     qCDebug(DQLog).noquote() << QStringLiteral("token changed : %1").arg(m_pattern->stringValue());
     if (!m_config.hasFile())
         return;

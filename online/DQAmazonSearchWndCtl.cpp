@@ -3,7 +3,7 @@
 #include "DQBaseCore/Classes/DQReportCtlMgr.h"
 #include "DQUIKit/DQPrompter.h"
 #include "DQUIKit/DQRemoteImageView.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
 #include "online/AmazonUtils.h"
 #include "online/DQCoverItemMaker.h"
 #include "platform/Http/HttpClient.h"

@@ -1,7 +1,7 @@
 #include "online/DQMusicAutoTagOperation.h"
 
-#include "app/controls/DQAppNotifications.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/DQAppNotifications.h"
+#include "app/core/ZORExtension.h"
 #include "online/DQCoverItemMaker.h"
 #include "online/OnlineAlbumImgLRCFetcher.h"
 #include "platform/core/Dispatch.h"

@@ -10,10 +10,11 @@
 #include "Editor/Quenlit/HNMenuDisabledTextView.h"
 #include "Editor/Quenlit/HNNoResponseTextFiled.h"
 #include "Editor/Quenlit/HNPreviewViewController.h"
-#include "Editor/Quenlit/RVAudioPlayer.h"
 #include "engine/DQString.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/DQLog.h"
+#include "platform/core/Dispatch.h"
+#include "player/RVAudioPlayer.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -202,6 +203,7 @@ QString DQQuenlitViewCtl::getTimeStr(double seconds)
 
 void DQQuenlitViewCtl::flushWithAudioItem(const ZORAudioFilePtr& file)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     view();
     const QString lyric = file ? file->lyric().value_or(QString()) : QString();
     // The window hands a lyric this editor has just written back to it: nothing to reload.
@@ -231,6 +233,7 @@ void DQQuenlitViewCtl::flushWithAudioItem(const ZORAudioFilePtr& file)
 
 void DQQuenlitViewCtl::serializeToAudioItem()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (!m_audioFile || !m_textView)
         return;
     const QString text = m_textView->string();

@@ -5,6 +5,7 @@
 #include "Editor/Quenlit/HNMenuDisabledTextView.h"
 #include "Editor/Quenlit/HNPreviewBgView.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -102,6 +103,7 @@ void HNPreviewViewController::viewDidLoad()
 
 void HNPreviewViewController::flushWithAudio(const ZORAudioFilePtr& file, const QString& lrcText)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     view();
     m_lrcText = lrcText;
     m_song = HNPreviewSong();
@@ -116,6 +118,7 @@ void HNPreviewViewController::flushWithAudio(const ZORAudioFilePtr& file, const 
 
 void HNPreviewViewController::notifyLrcTextUpdated(const QString& lrcText)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     m_lrcText = lrcText;
     m_song.buildWithLrcText(lrcText);
     updateSongTextWithSwitchChanged();
@@ -150,6 +153,7 @@ HNTextRange HNPreviewViewController::selectedRange() const
 
 void HNPreviewViewController::notifyPlayProgress(double seconds)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (!m_textView)
         return;
     const QList<HNSongLinePtr> lines = m_song.aryLines();

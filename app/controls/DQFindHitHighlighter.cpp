@@ -1,6 +1,6 @@
 #include "app/controls/DQFindHitHighlighter.h"
 
-#include "app/controls/DQAppNotifications.h"
+#include "app/core/DQAppNotifications.h"
 
 #include "platform/core/Dispatch.h"
 
@@ -65,6 +65,7 @@ void DQFindHitHighlighter::tryToRemoveAnimationView()
 
 void DQFindHitHighlighter::frSelectionDidChange(const platform::Notification& note)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     tryToRemoveAnimationView();
     const DQFRResultItemPtr item = note.objectAs<DQFRResultItem>();
     if (!item)
@@ -81,6 +82,7 @@ void DQFindHitHighlighter::frSelectionDidChange(const platform::Notification& no
 
 void DQFindHitHighlighter::highlight(const DQFRResultItemPtr& item)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     const DQRange range = item->resultFoundRange();
     if (range.location == DQNotFound)
         return;

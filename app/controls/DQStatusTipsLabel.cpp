@@ -1,5 +1,7 @@
 #include "app/controls/DQStatusTipsLabel.h"
 
+#include "platform/core/Dispatch.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QParallelAnimationGroup>
@@ -47,12 +49,14 @@ void DQStatusTipsLabel::initControl()
 
 void DQStatusTipsLabel::setStringValue(const QString& value)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (!m_lyricMode)
         m_lblTips->setText(value);
 }
 
 void DQStatusTipsLabel::setLyricStringValue(const QString& value)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (m_lyricMode)
         m_lblTips->setText(value);
 }
@@ -92,6 +96,7 @@ void DQStatusTipsLabel::setLyricMode(bool lyricMode)
 
 void DQStatusTipsLabel::pushNotification(const QString& message)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (message.isEmpty())
         return;
     m_aryTips.append(message);

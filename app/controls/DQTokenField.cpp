@@ -1,6 +1,7 @@
 #include "app/controls/DQTokenField.h"
 
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/Dispatch.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -131,6 +132,7 @@ qsizetype DQTokenField::caretIndex() const
 
 void DQTokenField::setStringValue(const QString& pattern)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     m_tokens = pattern.isEmpty() ? QStringList() : pattern.split(kSeparator);
     m_caret = m_tokens.size();
     m_editor->clear();
@@ -162,6 +164,7 @@ void DQTokenField::setEditable(bool editable)
 
 void DQTokenField::insertTokens(const QStringList& tokens, qsizetype index)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (tokens.isEmpty())
         return;
     commitEditor();
@@ -178,6 +181,7 @@ void DQTokenField::insertTokens(const QStringList& tokens, qsizetype index)
 
 void DQTokenField::removeTokenAt(qsizetype index)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     commitEditor();
     if (index < 0 || index >= m_tokens.size())
         return;

@@ -1,5 +1,6 @@
 #include "platform/DQCorePlayer/DQAVPlayer.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QAudioOutput>
@@ -35,6 +36,7 @@ DQAVPlayer::~DQAVPlayer()
 
 void DQAVPlayer::replaceCurrentItemWithPlayerItem(const DQAVPlayerItemPtr& item)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     m_currentItem = item;
     m_finished = false;
     m_pendingSeekMs.reset();
@@ -50,17 +52,20 @@ void DQAVPlayer::replaceCurrentItemWithPlayerItem(const DQAVPlayerItemPtr& item)
 
 void DQAVPlayer::play()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     m_finished = false;
     m_player->play();
 }
 
 void DQAVPlayer::stop()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     m_player->stop();
 }
 
 void DQAVPlayer::pause()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     m_player->pause();
 }
 
@@ -87,6 +92,7 @@ qint64 DQAVPlayer::playbackState() const
 
 void DQAVPlayer::seekto(double seconds)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     m_finished = false;
     const qint64 ms = std::llround(std::max(0.0, seconds) * 1000.0);
     const auto status = m_player->mediaStatus();

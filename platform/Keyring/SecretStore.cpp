@@ -1,5 +1,6 @@
 #include "platform/Keyring/SecretStore.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QDir>
@@ -64,6 +65,7 @@ QString SecretStore::fallbackDirectory()
 
 QString SecretStore::readSecret(const QString& name)
 {
+    Q_ASSERT(Dispatch::isMainThread());
     QKeychain::ReadPasswordJob job(kService);
     job.setKey(name);
     runToEnd(job);
@@ -74,6 +76,7 @@ QString SecretStore::readSecret(const QString& name)
 
 bool SecretStore::writeSecret(const QString& name, const QString& value, DQError* error)
 {
+    Q_ASSERT(Dispatch::isMainThread());
     QKeychain::WritePasswordJob job(kService);
     job.setKey(name);
     job.setTextData(value);

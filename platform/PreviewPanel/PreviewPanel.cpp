@@ -1,6 +1,7 @@
 #include "platform/PreviewPanel/PreviewPanel.h"
 
 #include "platform/PreviewPanel/PreviewWindow.h"
+#include "platform/core/Dispatch.h"
 
 #include <QCoreApplication>
 
@@ -39,6 +40,7 @@ void PreviewPanel::setSharedPreviewPanel(std::unique_ptr<PreviewPanel> panel)
 
 void PreviewPanel::show(PreviewPanelController* controller)
 {
+    Q_ASSERT(Dispatch::isMainThread());
     if (controller != m_controller) {
         endControl();
         if (controller && controller->acceptsPreviewPanelControl(this)) {
@@ -52,12 +54,14 @@ void PreviewPanel::show(PreviewPanelController* controller)
 
 void PreviewPanel::close()
 {
+    Q_ASSERT(Dispatch::isMainThread());
     dismiss();
     endControl();
 }
 
 void PreviewPanel::reload()
 {
+    Q_ASSERT(Dispatch::isMainThread());
     m_currentItem.reset();
     if (m_dataSource && m_dataSource->numberOfPreviewItemsInPreviewPanel(this) > 0)
         m_currentItem = m_dataSource->previewPanelPreviewItemAtIndex(this, 0);

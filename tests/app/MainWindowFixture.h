@@ -2,7 +2,7 @@
 
 #include "app/DQAppInterfaceBridgeImp.h"
 #include "app/MainWndController.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
 
 #include "DQInterfaceConfig/DQInterfaceConfig.h"
 #include "DQUIKit/JKDropInTipsView.h"

@@ -1,7 +1,7 @@
 #include "tests/app/MainWindowFixture.h"
 
 #include "app/controls/DQStatusTipsLabel.h"
-#include "app/controls/DQTextEncodings.h"
+#include "app/core/DQTextEncodings.h"
 
 #include "Editor/DQBaseTagsTransformer.h"
 #include "Editor/DQEditorViewController.h"

@@ -1,8 +1,8 @@
-#include "app/controls/DQAppNotifications.h"
-#include "app/controls/DQFRResultItem.h"
+#include "app/core/DQAppNotifications.h"
 #include "app/controls/DQMyComboBox.h"
 #include "app/controls/DQMyTextField.h"
 #include "app/controls/DQMyTextView.h"
+#include "app/core/DQFRResultItem.h"
 
 #include "platform/core/NotificationCenter.h"
 #include "tests/common/TestSupport.h"

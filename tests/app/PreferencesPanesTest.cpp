@@ -3,7 +3,7 @@
 #include "app/DQMP3SettingViewCtl.h"
 #include "app/DQTagMapViewCtl.h"
 #include "app/PreferencesWindowController.h"
-#include "app/controls/DQAppNotifications.h"
+#include "app/core/DQAppNotifications.h"
 
 #include "Editor/DQItemsListCustomMgr.h"
 #include "engine/ZORAudioFileMgr.h"

@@ -1,5 +1,5 @@
-#include "app/controls/DQTextEncodings.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/DQTextEncodings.h"
+#include "app/core/ZORExtension.h"
 
 #include "tests/common/LogCapture.h"
 

@@ -10,9 +10,9 @@
 #include "Editor/DQCollectionViewTrackEditItem.h"
 #include "Editor/DQEditorViewController.h"
 #include "Editor/DQItemsListCustomMgr.h"
-#include "app/controls/DQAppNotifications.h"
 #include "app/controls/DQMyComboBox.h"
 #include "app/controls/DQMyTextField.h"
+#include "app/core/DQAppNotifications.h"
 #include "platform/core/DQLocalizedString.h"
 
 #include <gtest/gtest.h>

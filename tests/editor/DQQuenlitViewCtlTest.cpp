@@ -8,7 +8,7 @@
 #include "Editor/Quenlit/HNMenuDisabledTextView.h"
 #include "Editor/Quenlit/HNNoResponseTextFiled.h"
 #include "Editor/Quenlit/HNPreviewViewController.h"
-#include "Editor/Quenlit/RVAudioPlayer.h"
+#include "player/RVAudioPlayer.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "Editor/DQEditorGroupHelper.h"
 #include "Editor/DQEditorViewController.h"
 #include "Editor/DQTVShowSpecificTagsViewCtl.h"
-#include "app/controls/DQAppNotifications.h"
 #include "app/controls/DQMyTextField.h"
+#include "app/core/DQAppNotifications.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "Editor/DQStandardTagsTransformer.h"
 #include "Editor/DQTVShowSpecificTagsTransformer.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
 
 #include <gtest/gtest.h>
 

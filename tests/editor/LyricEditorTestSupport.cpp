@@ -1,6 +1,6 @@
 #include "LyricEditorTestSupport.h"
 
-#include "Editor/Quenlit/RVAudioPlayer.h"
+#include "player/RVAudioPlayer.h"
 
 namespace editortest {
 

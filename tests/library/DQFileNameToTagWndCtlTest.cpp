@@ -1,7 +1,7 @@
 #include "library/DQFileNameToTagWndCtlV1.h"
 
-#include "app/controls/DQAppNotifications.h"
 #include "app/controls/DQTokenField.h"
+#include "app/core/DQAppNotifications.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/NotificationCenter.h"
 #include "tests/common/ScriptedPrompter.h"

@@ -1,7 +1,7 @@
 #include "library/DQRenameNameBuilder.h"
 
 #include "DQBaseCore/Classes/GlobalFun.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
 #include "library/DQFileNameToTagWndCtlV1.h"
 #include "library/DQRenameViewCtl.h"
 #include "platform/core/UserDefaults.h"

@@ -1,7 +1,7 @@
 #include "online/DQMusicBrainzSearchWndCtl.h"
 
 #include "DQUIKit/DQRemoteImageView.h"
-#include "app/controls/DQAppNotifications.h"
+#include "app/core/DQAppNotifications.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "online/DQMusicBrainzCoverArtFetcher.h"
 #include "online/DQMusicBrainzSearchWndCtlDataSource.h"

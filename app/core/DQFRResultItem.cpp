@@ -1,4 +1,4 @@
-#include "app/controls/DQFRResultItem.h"
+#include "app/core/DQFRResultItem.h"
 
 DQRange DQFRResultItem::resultFoundRange() const
 {

@@ -1,5 +1,6 @@
-#include "Editor/Quenlit/RVAudioPlayer.h"
+#include "player/RVAudioPlayer.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QMutexLocker>
@@ -20,6 +21,7 @@ RVAudioPlayer::RVAudioPlayer() : m_player(new DQAVPlayer()) {}
 
 void RVAudioPlayer::setPlayingMusic(const ZORAudioFilePtr& file)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (!file) {
         m_player->stop();
         m_playingMusic.reset();
@@ -31,6 +33,7 @@ void RVAudioPlayer::setPlayingMusic(const ZORAudioFilePtr& file)
 
 void RVAudioPlayer::play()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     QMutexLocker locker(&m_lock);
     if (m_player->currentItem())
         m_player->stop();
@@ -51,6 +54,7 @@ void RVAudioPlayer::play()
 
 void RVAudioPlayer::lightPlay()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (isPlaying())
         return;
     QMutexLocker locker(&m_lock);
@@ -59,6 +63,7 @@ void RVAudioPlayer::lightPlay()
 
 void RVAudioPlayer::pause()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (!isPlaying())
         return;
     QMutexLocker locker(&m_lock);
@@ -67,12 +72,14 @@ void RVAudioPlayer::pause()
 
 void RVAudioPlayer::togglePlayPause()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     QMutexLocker locker(&m_lock);
     m_player->togglePlayPause();
 }
 
 void RVAudioPlayer::stop()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     QMutexLocker locker(&m_lock);
     m_player->stop();
     setPlayingMusic(nullptr);
@@ -85,5 +92,6 @@ bool RVAudioPlayer::isPlaying() const
 
 void RVAudioPlayer::seek(double seconds)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     m_player->seekto(seconds);
 }

@@ -26,9 +26,6 @@ public:
     // stores as 8-bit characters (ZORAudioFile::isLegacyText()); Unicode and typed text as it is.
     static QString convertValueToGEncoding(const ZORAudioFile& file, const QString& key,
                                            const std::optional<QString>& value);
-    // The one-time tip that apply-to-all values are written by Save; not shown again once the
-    // user ticked "Do not show next time" (the setting "bShowSaveAllTip" then holds NO).
-    static void promptForSaveAllCheckboxClick();
     // With the setting DQTrimLRCTimeKey on, every bracketed span (time and header tags) taken out
     // and the ends trimmed; otherwise the text as given.
     static std::optional<QString> trimUselessInfoInLRC(const std::optional<QString>& text);

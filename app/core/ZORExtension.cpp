@@ -1,14 +1,12 @@
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
 
 #include "engine/ZORAudioFile.h"
 
 #include "platform/Workspace/Workspace.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/core/DQLog.h"
+#include "platform/core/UserDefaults.h"
 
-#include <QCheckBox>
 #include <QDebug>
-#include <QMessageBox>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QUrl>
@@ -20,8 +18,6 @@
 namespace {
 
 std::atomic<std::shared_ptr<const QString>> currentEncoding{std::make_shared<const QString>(QStringLiteral("UTF-8"))};
-
-const QString bShowSaveAllTip = QStringLiteral("bShowSaveAllTip");
 
 } // namespace
 
@@ -62,25 +58,6 @@ QString ZORExtension::convertValueToGEncoding(const ZORAudioFile& file, const QS
 {
     const QString text = value.value_or(QString());
     return file.isLegacyText(key, text) ? convertStringToGEncoding(text) : text;
-}
-
-void ZORExtension::promptForSaveAllCheckboxClick()
-{
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    if (defaults.hasStoredValue(bShowSaveAllTip) && !defaults.boolForKey(bShowSaveAllTip))
-        return;
-    QMessageBox alert;
-    alert.setText(QStringLiteral("Important!"));
-    alert.setInformativeText(QStringLiteral(
-        "If you want to apply tag(s) to all files in the library.\n you should use the \"Save\" button on top bar "
-        "to perform save all operation After you check the \"Apply to all\" check box."));
-    alert.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    auto* dontShow = new QCheckBox(QStringLiteral("Do not show next time"));
-    dontShow->setFixedSize(200, 30);
-    alert.setCheckBox(dontShow);
-    alert.exec();
-    defaults.setBool(bShowSaveAllTip, !dontShow->isChecked());
-    defaults.synchronize();
 }
 
 std::optional<QString> ZORExtension::trimUselessInfoInLRC(const std::optional<QString>& text)

@@ -1,4 +1,4 @@
-#include "app/controls/DQTextEncodings.h"
+#include "app/core/DQTextEncodings.h"
 #include "platform/core/DQLog.h"
 
 #include <QDebug>

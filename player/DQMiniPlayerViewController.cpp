@@ -1,16 +1,17 @@
-#include "Editor/Quenlit/DQMiniPlayerViewController.h"
+#include "player/DQMiniPlayerViewController.h"
 
 #include "DQBaseCore/Classes/GlobalFun.h"
 #include "DQUIKit/BaseSliderView.h"
 #include "DQUIKit/DQTemplateImage.h"
 #include "DQUIKit/ProgressSliderView.h"
-#include "Editor/Quenlit/DQMiniPlayerMainCtl.h"
-#include "Editor/Quenlit/RVAudioPlayer.h"
 #include "app/controls/DQStatusTipsLabel.h"
-#include "app/controls/ZORExtension.h"
+#include "app/core/ZORExtension.h"
 #include "platform/core/DQLocalizedString.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/core/DQLog.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/UserDefaults.h"
+#include "player/DQMiniPlayerMainCtl.h"
+#include "player/RVAudioPlayer.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -182,6 +183,7 @@ void DQMiniPlayerViewController::viewDidLoad()
 
 void DQMiniPlayerViewController::setPlayMode(qint64 playMode)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     m_playMode = playMode;
     refreshPlayModeButton();
 }
@@ -246,6 +248,7 @@ void DQMiniPlayerViewController::flushTitle(const ZORAudioFile& file)
 
 void DQMiniPlayerViewController::flushPanelWithItem(const ZORAudioFilePtr& file)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     view();
     RVAudioPlayer& player = audioPlayer();
     if (file) {
@@ -271,6 +274,7 @@ void DQMiniPlayerViewController::flushPanelWithItem(const ZORAudioFilePtr& file)
 
 void DQMiniPlayerViewController::playFile(const ZORAudioFilePtr& file)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (!file)
         return;
     view();

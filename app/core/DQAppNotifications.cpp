@@ -1,4 +1,4 @@
-#include "app/controls/DQAppNotifications.h"
+#include "app/core/DQAppNotifications.h"
 
 const QString DQTagsEditorViewCtlRefreshViewNotification = QStringLiteral("DQTagsEditorViewCtlRefreshViewNotification");
 const QString DQCustomListItemsChangedNotification = QStringLiteral("DQCustomListItemsChangedNotification");

@@ -1,9 +1,11 @@
-#include "Editor/Quenlit/RVAudioPlayer.h"
+#include "player/RVAudioPlayer.h"
 #include "platform/core/NotificationCenter.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
 #include <type_traits>
 
 namespace {
@@ -144,5 +146,31 @@ TEST_F(RVAudioPlayerTest, StopUnloadsTheFileAndKeepsTheAsset)
     EXPECT_EQ(player().asset(), asset);
     EXPECT_EQ(player().player()->playbackState(), 0);
 }
+
+struct OffThreadCase {
+    const char* name;
+    std::function<void()> call;
+    friend void PrintTo(const OffThreadCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class RVAudioPlayerDeathTest : public ::testing::TestWithParam<OffThreadCase> {};
+
+// The players belong to the main thread; the builds that keep assertions stop a call from
+// another one at once instead of letting it race the media stack.
+TEST_P(RVAudioPlayerDeathTest, RefusesACallFromAnotherThread)
+{
+#ifdef QT_NO_DEBUG
+    GTEST_SKIP() << "a build without assertions";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::function<void()> call = GetParam().call;
+    EXPECT_DEATH(std::thread(call).join(), "isMainThread");
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, RVAudioPlayerDeathTest, ::testing::Values(
+    OffThreadCase{"pause", [] { RVAudioPlayer::shareAudioPlayer().pause(); }},
+    OffThreadCase{"setPlayingMusic", [] { RVAudioPlayer::shareAudioPlayer().setPlayingMusic(nullptr); }},
+    OffThreadCase{"seekOfTheMediaPlayer", [] { RVAudioPlayer::shareAudioPlayer().player()->seekto(1.0); }}),
+    [](const ::testing::TestParamInfo<OffThreadCase>& info) { return std::string(info.param.name); });
 
 } // namespace
