@@ -1,9 +1,8 @@
 #include "app/controls/DQSaveAllTip.h"
 
+#include "DQUIKit/DQPrompter.h"
 #include "platform/core/UserDefaults.h"
 
-#include <QCheckBox>
-#include <QMessageBox>
 #include <QString>
 
 namespace {
@@ -17,16 +16,14 @@ void DQSaveAllTip::promptForSaveAllCheckboxClick()
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
     if (defaults.hasStoredValue(bShowSaveAllTip) && !defaults.boolForKey(bShowSaveAllTip))
         return;
-    QMessageBox alert;
-    alert.setText(QStringLiteral("Important!"));
-    alert.setInformativeText(QStringLiteral(
+    DQPromptRequest request;
+    request.message = QStringLiteral("Important!");
+    request.informative = QStringLiteral(
         "If you want to apply tag(s) to all files in the library.\n you should use the \"Save\" button on top bar "
-        "to perform save all operation After you check the \"Apply to all\" check box."));
-    alert.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    auto* dontShow = new QCheckBox(QStringLiteral("Do not show next time"));
-    dontShow->setFixedSize(200, 30);
-    alert.setCheckBox(dontShow);
-    alert.exec();
-    defaults.setBool(bShowSaveAllTip, !dontShow->isChecked());
+        "to perform save all operation After you check the \"Apply to all\" check box.");
+    request.buttons = {QStringLiteral("OK")};
+    request.checkboxTitle = QStringLiteral("Do not show next time");
+    const DQPromptAnswer answer = DQPrompter::current().runAlert(request, nullptr);
+    defaults.setBool(bShowSaveAllTip, !answer.checkboxChecked);
     defaults.synchronize();
 }

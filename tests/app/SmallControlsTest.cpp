@@ -3,6 +3,9 @@
 #include "app/controls/DQMyStyledButton.h"
 #include "app/controls/DQPathControl.h"
 #include "app/controls/QLStyledView.h"
+#include "app/controls/DQSaveAllTip.h"
+#include "platform/core/UserDefaults.h"
+#include "tests/common/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +159,19 @@ TEST(DQElidingLabelTest, ANarrowCaptionIsCutWithAnEllipsisAndTellsTheWholeTextAs
     QApplication::sendEvent(&label, &tip);
     EXPECT_EQ(QToolTip::text(), caption);
     QToolTip::hideText();
+}
+
+TEST(DQSaveAllTipTest, ShowsUntilTheUserTicksDoNotShow)
+{
+    platform::UserDefaults::standard().removeObject(QStringLiteral("bShowSaveAllTip"));
+    testsupport::ScriptedPrompter prompter;
+    prompter.answers = {DQPromptAnswer{0, false}, DQPromptAnswer{0, true}};
+    for (int i = 0; i < 3; ++i)
+        DQSaveAllTip::promptForSaveAllCheckboxClick();
+    ASSERT_EQ(prompter.asked.size(), 2);
+    EXPECT_EQ(prompter.asked[0].message, QStringLiteral("Important!"));
+    EXPECT_EQ(prompter.asked[0].checkboxTitle, QStringLiteral("Do not show next time"));
+    EXPECT_EQ(prompter.asked[0].buttons, QStringList{QStringLiteral("OK")});
 }
 
 } // namespace
