@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DQUIKit/DQCommand.h"
 #include "engine/ZORAudioFile.h"
 
 #include <QList>
@@ -9,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class MainWndController;
 
 // What a download job fetches, as bits.
 enum DQDownloadType : qint64 { DQDownloadTypeAlbumCovers = 1, DQDownloadTypeLyrics = 2 };
@@ -71,6 +74,9 @@ public:
     // How long the job waits for one lyric: the lyric service asks up to three sites, each
     // bounded by the fetch's own deadline.
     static int lyricWaitLimitMs();
+
+    // The rows of the Online menu and its toolbar items: the look-ups and the downloads.
+    static DQCommandTable commands(MainWndController& window);
 
 private:
     // Worker thread: the lyric, trimmed, or none; the wait ends early on a cancel.

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "DQUIKit/DQCommand.h"
 #include "engine/ZORAudioFile.h"
 
 #include <QList>
 #include <QString>
+
+class MainWndController;
 
 // The text-encoding choice, apart from its button and menu.
 class DQMainWndEncodingCommands {
@@ -15,4 +18,6 @@ public:
     // Makes the named encoding the one tag text is re-read in (UTF-8 for a name the table does
     // not hold) and marks every shown file for writing.
     static void confirmEncoding(const QString& name, const Files& shown);
+    // The row of the encoding button, which shows the chosen name.
+    static DQCommandTable commands(MainWndController& window);
 };

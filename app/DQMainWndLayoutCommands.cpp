@@ -45,3 +45,28 @@ double DQMainWndLayoutCommands::maxCoordinate(bool bottomSplit, qint64 direction
         return content.width() - 450;
     return direction != 0 ? content.height() - 300 : content.width() - 450;
 }
+
+DQCommandTable DQMainWndLayoutCommands::commands(MainWndController& window)
+{
+    using Rule = DQCommandRule;
+    MainWndController* w = &window;
+    const auto preferences = [w] { emit w->preferencesClicked(); };
+    return {
+        {{"toolbar"}, "layoutSideBySide", "Side by Side", "view-split-left-right", "The library beside the tags", {},
+         [w] { w->layoutBtnClicked(0); }, Rule::Always},
+        {{"toolbar"}, "layoutStacked", "Stacked", "view-split-top-bottom", "The library above the tags", {},
+         [w] { w->layoutBtnClicked(1); }, Rule::Always},
+        {{"toolbar"}, "preferencesClicked:", "Preferences", "preferences-system", "Open the preferences", {}, preferences,
+         Rule::Always},
+
+        {{"Edit/lyrics"}, "quenlitClicked:", "Edit Timed Lyrics...", {}, {}, QKeySequence(Qt::CTRL | Qt::Key_L),
+         [w] { w->quenlitClicked(); }},
+        {{"Edit/preferences"}, "preferencesClicked:", "Preferences...", {}, {}, QKeySequence::Preferences, preferences,
+         Rule::Always},
+        {{"View/tabs"}, "selectPreviousTab:", "Previous Tab", {}, {}, QKeySequence::PreviousChild,
+         [w] { w->selectPreviousTab(); }, Rule::Always},
+        {{"View/tabs"}, "selectNextTab:", "Next Tab", {}, {}, QKeySequence::NextChild, [w] { w->selectNextTab(); },
+         Rule::Always},
+        {{"View/panels"}, "customTagsClicked:", "Custom Tags", {}, {}, {}, [w] { w->customTagsClicked(); }},
+    };
+}

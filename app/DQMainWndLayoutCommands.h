@@ -1,7 +1,11 @@
 #pragma once
 
+#include "DQUIKit/DQCommand.h"
+
 #include <QSize>
 #include <QtGlobal>
+
+class MainWndController;
 
 // The main window's layout rules apart from its widgets: where the dividers stand and how far
 // they may go, and what is remembered of them. A direction other than 0 counts as 1.
@@ -18,4 +22,7 @@ public:
     static void storeDirection(qint64 direction);
     static double minCoordinate(bool bottomSplit, qint64 direction);
     static double maxCoordinate(bool bottomSplit, qint64 direction, const QSize& content);
+
+    // The rows of the layout choice, the tabs and panels, and the preferences.
+    static DQCommandTable commands(MainWndController& window);
 };

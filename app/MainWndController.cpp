@@ -2,6 +2,7 @@
 
 #include "app/DQMainWndEncodingCommands.h"
 #include "app/DQMainWndLayoutCommands.h"
+#include "app/DQMainWndLibraryCommands.h"
 #include "app/DQMainWndStateCommands.h"
 
 #include "app/controls/DQAppNotifications.h"
@@ -82,12 +83,6 @@ std::function<void(int)>& exitHandler()
 }
 
 const QColor kTabTint = QColor::fromRgbF(0.118f, 0.663f, 0.337f, 1.0f);
-
-// The actions that stay enabled with an empty library.
-const QStringList kAlwaysEnabledActions{
-    QStringLiteral("setSearchCategoryFrom:"), QStringLiteral("rateDown:"), QStringLiteral("importFilesDown:"),
-    QStringLiteral("selectPreviousTab:"), QStringLiteral("selectNextTab:"), QStringLiteral("libAddFilesDown:"),
-    QStringLiteral("getHelpDown:"), QStringLiteral("preferencesClicked:")};
 
 // The main window: its close box asks the controller first.
 class MainWindow : public QMainWindow {
@@ -173,6 +168,7 @@ void MainWndController::windowDidLoad()
     m_builder = std::make_unique<MainWndBuilder>(m_window, this);
     m_builder->buildWindow();
     wireWindow();
+    m_renameCommands = new DQMainWndRenameCommands(this, this);
     installCommands();
     sharedController = this;
     prepareEncodingMenu();
@@ -189,7 +185,6 @@ void MainWndController::windowDidLoad()
     connect(m_libViewCtl, &DQLibraryViewController::bottomNotification, this, &MainWndController::postBottomNotification);
     m_confirmWndCtl = new DQConfirmExportWndCtl(this);
     m_confirmWndCtl->setMainCtl(this);
-    m_renameCommands = new DQMainWndRenameCommands(this, this);
 
     QColor edge = ui().topActionView->palette().color(QPalette::WindowText);
     edge.setAlphaF(0.1f);
@@ -269,7 +264,6 @@ void MainWndController::placeTabPanels()
 void MainWndController::wireWindow()
 {
     const MainWndWidgets& w = ui();
-    connect(w.btnEncoding, &QToolButton::clicked, this, &MainWndController::selectEncodingDown);
     connect(w.btnTabLibrary, &QToolButton::clicked, this, &MainWndController::tabLibraryClicked);
     connect(w.btnTabSearch, &QToolButton::clicked, this, &MainWndController::tabSearchClicked);
     w.tabView->tabBar()->installEventFilter(this);
@@ -280,215 +274,15 @@ void MainWndController::wireWindow()
 
 void MainWndController::installCommands()
 {
-    MainWndBuilder& b = *m_builder;
-    const MainWndWidgets& w = ui();
-    b.bindToolbarItem(w.addFiles, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add"), [this] { importDown(); }, {},
-                                   QStringLiteral("list-add"), QStringLiteral("Add files and folders to the library")});
-    b.bindToolbarItem(w.removeFiles, {QStringLiteral("segAddRemoveClicked:"), QStringLiteral("Remove"),
-                                      [this] { m_libViewCtl->removeDown(); }, {}, QStringLiteral("list-remove"),
-                                      QStringLiteral("Remove the selected files from the library")});
-    b.bindToolbarItem(w.saveAllTbItem, {QStringLiteral("saveAllTbItem"), QStringLiteral("Save All"),
-                                        [this] { saveToFileDown(ui().saveAllTbItem); }, {},
-                                        QStringLiteral("document-save-all"), QStringLiteral("Save every shown file")});
-    b.bindToolbarItem(w.restoreAllTbItem, {QStringLiteral("restoreAllDown:"), QStringLiteral("Restore All"),
-                                           [this] { restoreAllDown(); }, {}, QStringLiteral("document-revert"),
-                                           QStringLiteral("Restore every changed file to the tags on disk")});
-    b.bindToolbarItem(w.cloudTbItem, {QStringLiteral("cloudTbItem"), QStringLiteral("Online"),
-                                      [this] { searchFromMusicBrainz(); }, {}, QStringLiteral("network-server"),
-                                      QStringLiteral("Search the selected file on MusicBrainz")});
-    b.bindToolbarItem(w.actionsTbItem, {QStringLiteral("actionsTbItem"), QStringLiteral("Actions"),
-                                        [this] {
-                                            QWidget* button = ui().toolbar->widgetForAction(ui().actionsTbItem);
-                                            ui().actionsTbItem->menu()->popup(
-                                                button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
-                                        },
-                                        {}, QStringLiteral("system-run"), QStringLiteral("Download covers or lyrics of the shown files")});
-    b.bindToolbarItem(w.toolbarDownArtworkMenuItem, {QStringLiteral("downloadArtworksForAll:"), QStringLiteral("Download Covers"),
-                                                     [this] { downloadArtworksForAll(); }});
-    b.bindToolbarItem(w.toolbarDownLrcMenuItem, {QStringLiteral("downloadLyricsForAll:"), QStringLiteral("Download Lyrics"),
-                                                 [this] { downloadLyricsForAll(); }});
-    b.bindToolbarItem(w.layoutSegment.at(0), {QStringLiteral("layoutSideBySide"), QStringLiteral("Side by Side"),
-                                              [this] { layoutBtnClicked(0); }, {}, QStringLiteral("view-split-left-right"),
-                                              QStringLiteral("The library beside the tags")});
-    b.bindToolbarItem(w.layoutSegment.at(1), {QStringLiteral("layoutStacked"), QStringLiteral("Stacked"),
-                                              [this] { layoutBtnClicked(1); }, {}, QStringLiteral("view-split-top-bottom"),
-                                              QStringLiteral("The library above the tags")});
-    b.bindToolbarItem(w.preferencesTbItem, {QStringLiteral("preferencesClicked:"), QStringLiteral("Preferences"),
-                                            [this] { emit preferencesClicked(); }, {}, QStringLiteral("preferences-system"),
-                                            QStringLiteral("Open the preferences")});
-    w.btnEncoding->setToolTip(QStringLiteral("The text encoding tag text is read in"));
-    b.bindButton(w.btnPrevFile, {QStringLiteral("previousDown:"), QString(), [this] { previousDown(); }, {},
-                                 QStringLiteral("go-previous"), QStringLiteral("Previous file")});
-    b.bindButton(w.btnNextFile, {QStringLiteral("nextDown:"), QString(), [this] { nextDown(); }, {},
-                                 QStringLiteral("go-next"), QStringLiteral("Next file")});
-    b.bindButton(w.btnRestoreCurrent, {QStringLiteral("restoreDown:"), QStringLiteral("Restore"), [this] { restoreDown(); },
-                                       {}, QStringLiteral("document-revert"),
-                                       QStringLiteral("Restore the selected files to the tags on disk")});
-    b.bindButton(w.btnClearTagCurrent, {QStringLiteral("clearTagsDown:"), QStringLiteral("Clear"), [this] { clearTagsDown(); },
-                                        {}, QStringLiteral("edit-clear"), QStringLiteral("Clear every tag of the selected files")});
-    b.bindButton(w.btnSaveCurrent, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); },
-                                    {}, QStringLiteral("document-save"), QStringLiteral("Save the selected file")});
-    installMenus();
-    installRowMenu();
-    installLibraryCommands();
-}
-
-void MainWndController::installLibraryCommands()
-{
-    MainWndBuilder& b = *m_builder;
-    // The library is the bottom control's target; it reads the segment chosen.
-    const auto segmentAction = [this] { m_libViewCtl->bottomSegmentDown(); };
-    const struct {
-        const char* action;
-        const char* title;
-        const char* icon;
-    } segments[] = {
-        {"importDown:", "Import", "list-add"},
-        {"removeDown:", "Remove", "list-remove"},
-        {"clearLibraryDown:", "Clear Library", "edit-clear-all"},
-        {"revealFinderDown:", "Show in File Manager", "system-file-manager"},
-        {"quicklookDown:", "Quick Look", "document-print-preview"},
-        {"showInfoDown:", "File Info", "dialog-information"},
-    };
-    for (int segment = 0; segment < int(std::size(segments)); ++segment) {
-        const QString title = DQLocalizedString(QString::fromLatin1(segments[segment].title));
-        b.setBottomSegment(segment, {QString::fromLatin1(segments[segment].action), title, segmentAction, {},
-                                     QString::fromLatin1(segments[segment].icon), title});
-    }
-    const QString exportTitle = DQLocalizedString(QStringLiteral("Export CSV"));
-    b.setBottomSegment(6, {QStringLiteral("exportCSV:"), exportTitle, [this] { exportCSV(); }, {},
-                           QStringLiteral("x-office-spreadsheet"), exportTitle});
-
-    const QString library = QStringLiteral("Library");
-    const auto libraryAction = [this](void (DQLibraryViewController::*action)()) {
-        return [this, action] { (m_libViewCtl->*action)(); };
-    };
-    const QList<MainWndCommand> commands{
-        {QStringLiteral("tableViewDoubleClicked:"), DQLocalizedString(QStringLiteral("Play")), [this] { playCurrentFile(); }},
-        {QStringLiteral("quicklookDown:"), DQLocalizedString(QStringLiteral("Quick Look")),
-         libraryAction(&DQLibraryViewController::quicklookDown), QKeySequence(Qt::CTRL | Qt::Key_Y)},
-        {QStringLiteral("revealFinderDown:"), DQLocalizedString(QStringLiteral("Show in File Manager")),
-         libraryAction(&DQLibraryViewController::revealFinderDown), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
-        {QStringLiteral("showFileInfo:"), DQLocalizedString(QStringLiteral("File Info")), [this] { showFileInfo(); },
-         QKeySequence(Qt::CTRL | Qt::Key_I)},
-        {QStringLiteral("goUpDown:"), DQLocalizedString(QStringLiteral("Move Up")),
-         libraryAction(&DQLibraryViewController::goUpDown), QKeySequence(Qt::CTRL | Qt::Key_Up)},
-        {QStringLiteral("goDownDown:"), DQLocalizedString(QStringLiteral("Move Down")),
-         libraryAction(&DQLibraryViewController::goDownDown), QKeySequence(Qt::CTRL | Qt::Key_Down)},
-        {QStringLiteral("convertUseKTR:"), DQLocalizedString(QStringLiteral("Convert with Sorvane")),
-         [this] { convertUseKTR(); }},
-        {QStringLiteral("removeDown:"), DQLocalizedString(QStringLiteral("Remove from Library")),
-         libraryAction(&DQLibraryViewController::removeDown)},
-    };
-    for (const MainWndCommand& command : commands) {
-        b.addMenuItem(library, command);
-        MainWndCommand rowItem = command;
-        rowItem.shortcut = {};
-        b.addRowMenuItem(rowItem);
-    }
-    b.addRowMenuItem({QStringLiteral("searchMusicBrainZ:"), DQLocalizedString(QStringLiteral("Search from MusicBrainz...")),
-                      [this] { searchFromMusicBrainz(); }});
-    connect(b.menu(library), &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
-}
-
-void MainWndController::installMenus()
-{
-    MainWndBuilder& b = *m_builder;
-    const QString file = QStringLiteral("File");
-    b.addMenuItem(file, {QStringLiteral("importFilesDown:"), QStringLiteral("Import..."), [this] { importDown(); },
-                         QKeySequence::Open});
-    b.addMenuItem(file, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add Files..."), [this] { importDown(); }});
-    b.menu(file)->addSeparator();
-    b.addMenuItem(file, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); },
-                         QKeySequence::Save});
-    b.addMenuItem(file, {QStringLiteral("saveToFileDown:"), QStringLiteral("Save All"),
-                         [this] { saveToFileDown(ui().saveAllTbItem); }, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)});
-    b.addMenuItem(file, {QLatin1String(SaveAsAction), QStringLiteral("Save As..."),
-                         [this] { saveAsClicked(menuItem(QLatin1String(SaveAsAction))); }, QKeySequence::SaveAs});
-    b.menu(file)->addSeparator();
-    b.addMenuItem(file, {QStringLiteral("restoreDown:"), QStringLiteral("Restore"), [this] { restoreDown(); }});
-    b.addMenuItem(file, {QStringLiteral("restoreAllDown:"), QStringLiteral("Restore All..."), [this] { restoreAllDown(); }});
-    b.menu(file)->addSeparator();
-    b.addMenuItem(file, {QStringLiteral("exportCSV:"), QStringLiteral("Export to CSV..."), [this] { exportCSV(); }});
-
-    const QString edit = QStringLiteral("Edit");
-    b.addMenuItem(edit, {QStringLiteral("selectAllFiles:"), QStringLiteral("Select All Files"),
-                         [this] { m_libViewCtl->tableView()->selectAll(); }, QKeySequence::SelectAll});
-    b.addMenuItem(edit, {QStringLiteral("searchLibrary:"), QStringLiteral("Search the Library"),
-                         [this] { m_libViewCtl->searchField()->setFocus(Qt::ShortcutFocusReason); }});
-    b.addMenuItem(edit, {QStringLiteral("findAndReplaceClicked:"), QStringLiteral("Find and Replace..."),
-                         [this] { findAndReplaceClicked(); }, QKeySequence::Find});
-    b.addMenuItem(edit, {QStringLiteral("renameDown:"), QStringLiteral("Rename Files..."),
-                         [this] { renameDown(menuItem(QStringLiteral("renameDown:"))); }, QKeySequence(Qt::Key_F2)});
-    b.addMenuItem(edit, {QStringLiteral("filenameToTagDown:"), QStringLiteral("File Name to Tag..."),
-                         [this] { filenameToTagDown(); }});
-    b.addMenuItem(edit, {QStringLiteral("quenlitClicked:"), QStringLiteral("Edit Timed Lyrics..."),
-                         [this] { quenlitClicked(); }, QKeySequence(Qt::CTRL | Qt::Key_L)});
-    b.menu(edit)->addSeparator();
-    b.addMenuItem(edit, {QStringLiteral("clearTagsDown:"), QStringLiteral("Clear Tags"), [this] { clearTagsDown(); }});
-    b.addMenuItem(edit, {QStringLiteral("clearAllTagsClicked:"), QStringLiteral("Clear All Tags..."),
-                         [this] { clearAllTagsClicked(); }});
-    b.addMenuItem(edit, {QStringLiteral("removeFilesDown:"), QStringLiteral("Remove from Library"),
-                         [this] { m_libViewCtl->removeDown(); }, QKeySequence::Delete});
-    b.addMenuItem(edit, {QStringLiteral("clearLibraryDown:"), QStringLiteral("Clear Library"), [this] { clearLibraryDown(); }});
-    b.menu(edit)->addSeparator();
-    b.addMenuItem(edit, {QStringLiteral("checkallApplytoAll:"), QStringLiteral("Check All Apply to All"),
-                         [this] { checkallApplytoAll(); }});
-    b.addMenuItem(edit, {QStringLiteral("unCheckallApplytoAll:"), QStringLiteral("Uncheck All Apply to All"),
-                         [this] { unCheckallApplytoAll(); }});
-    QMenu* caseMenu = b.menu(edit)->addMenu(QStringLiteral("Convert Case"));
-    const std::pair<const char*, const char*> cases[] = {
-        {"removeExtraSpaces:", "Remove Extra Spaces"}, {"capitalizeEveryWords:", "Capitalize Every Word"},
-        {"sentenceCase:", "Sentence case"}, {"lowercaseClicked:", "lowercase"}, {"uppercaseClicked:", "UPPERCASE"}};
-    const qint64 types[] = {ZORCaseModifyTrim, ZORCaseModifyCapitalizeEveryWord, ZORCaseModifySentenceCase,
-                            ZORCaseModifyLowerCase, ZORCaseModifyUpperCase};
-    for (int index = 0; index < 5; ++index)
-        b.addMenuItem(caseMenu, {QLatin1String(cases[index].first), QLatin1String(cases[index].second),
-                                 [this, type = types[index]] { modifyShownTags(type); }});
-    b.menu(edit)->addSeparator();
-    b.addMenuItem(edit, {QStringLiteral("preferencesClicked:"), QStringLiteral("Preferences..."),
-                         [this] { emit preferencesClicked(); }, QKeySequence::Preferences});
-
-    const QString view = QStringLiteral("View");
-    b.addMenuItem(view, {QStringLiteral("selectPreviousTab:"), QStringLiteral("Previous Tab"), [this] { selectPreviousTab(); },
-                         QKeySequence::PreviousChild});
-    b.addMenuItem(view, {QStringLiteral("selectNextTab:"), QStringLiteral("Next Tab"), [this] { selectNextTab(); },
-                         QKeySequence::NextChild});
-    b.addMenuItem(view, {QStringLiteral("previousDown:"), QStringLiteral("Previous File"), [this] { previousDown(); },
-                         QKeySequence(Qt::ALT | Qt::Key_Up)});
-    b.addMenuItem(view, {QStringLiteral("nextDown:"), QStringLiteral("Next File"), [this] { nextDown(); },
-                         QKeySequence(Qt::ALT | Qt::Key_Down)});
-    b.addMenuItem(view, {QStringLiteral("customTagsClicked:"), QStringLiteral("Custom Tags"), [this] { customTagsClicked(); }});
-    const QString online = QStringLiteral("Online");
-    b.addMenuItem(online, {QStringLiteral("searchFromMusicBrainz:"), QStringLiteral("Search from MusicBrainz..."),
-                           [this] { searchFromMusicBrainz(); }});
-    b.addMenuItem(online, {QStringLiteral("amazonDown:"), QStringLiteral("Search from Amazon..."), [this] { amazonDown(); }});
-    b.addMenuItem(online, {QStringLiteral("identifyTagsForSelected:"), QStringLiteral("Identify Tags of Selected Files"),
-                           [this] { identifyTagsForSelected(); }});
-    b.addMenuItem(online, {QStringLiteral("identifyTagsForAllFiles:"), QStringLiteral("Identify Tags of All Files"),
-                           [this] { identifyTagsForAllFiles(); }});
-    b.menu(online)->addSeparator();
-    b.addMenuItem(online, {QStringLiteral("downloadArtworksForAll:"), QStringLiteral("Download Covers of Shown Files"),
-                           [this] { downloadArtworksForAll(); }});
-    b.addMenuItem(online, {QStringLiteral("downloadLyricsForAll:"), QStringLiteral("Download Lyrics of Shown Files"),
-                           [this] { downloadLyricsForAll(); }});
-    b.addMenuItem(online, {QStringLiteral("downloadArtworkForCurrent:"), QStringLiteral("Download Cover of Selected Files"),
-                           [this] { downloadArtworkForCurrent(); }});
-    b.addMenuItem(online, {QStringLiteral("downloadLyricForCurrent:"), QStringLiteral("Download Lyric of Selected Files"),
-                           [this] { downloadLyricForCurrent(); }});
-    for (const QString& title : {file, edit, view, online})
-        connect(b.menu(title), &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
-    connect(ui().rowMenu, &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
-}
-
-void MainWndController::installRowMenu()
-{
-    // The file commands of the selected rows; the library's own follow them.
-    MainWndBuilder& b = *m_builder;
-    b.addRowMenuItem({QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); }});
-    b.addRowMenuItem({QStringLiteral("restoreDown:"), QStringLiteral("Restore"), [this] { restoreDown(); }});
-    b.addRowMenuItem({QStringLiteral("clearTagsDown:"), QStringLiteral("Clear Tags"), [this] { clearTagsDown(); }});
-    ui().rowMenu->addSeparator();
+    DQCommandTable rows = DQMainWndFileCommands::commands(*this);
+    rows += DQMainWndLibraryCommands::commands(*this);
+    rows += m_renameCommands->commands();
+    rows += DQMainWndLayoutCommands::commands(*this);
+    rows += DQMainWndEncodingCommands::commands(*this);
+    rows += DQMainWndDownloadCommands::commands(*this);
+    m_builder->installCommands(rows);
+    for (QMenu* menu : m_builder->menus())
+        connect(menu, &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
 }
 
 // Layout.
@@ -699,17 +493,19 @@ void MainWndController::updateTabBtnsStatus()
     ui().btnTabSearch->setProperty("tinted", !library);
 }
 
+DQCommandState MainWndController::libraryState() const
+{
+    return {m_libViewCtl ? m_libViewCtl->aryItems().size() : 0};
+}
+
 bool MainWndController::validateUserInterfaceItem(const QAction* item) const
 {
-    if (kAlwaysEnabledActions.contains(item->objectName()))
-        return true;
-    return m_libViewCtl && !m_libViewCtl->aryItems().isEmpty();
+    return libraryState().allows(MainWndBuilder::ruleOf(item));
 }
 
 void MainWndController::validateMenuItems()
 {
-    for (QAction* item : m_builder->validatedItems())
-        item->setEnabled(validateUserInterfaceItem(item));
+    m_builder->enableMenuItems(libraryState());
 }
 
 bool MainWndController::eventFilter(QObject* watched, QEvent* event)
@@ -860,13 +656,10 @@ void MainWndController::flushMainButtonState(const ZORAudioFilePtr& file)
     const qsizetype selected = m_libViewCtl ? m_libViewCtl->selectedCount() : 0;
     const DQMainButtonState state =
         DQMainWndStateCommands::buttonStateFor(file != nullptr, selected, file ? getLibraryDirtyCount() : 0);
-    ui().removeFiles->setEnabled(state.hasFile);
-    for (QAction* item : {ui().cloudTbItem, ui().actionsTbItem, ui().saveAllTbItem})
-        item->setEnabled(state.hasFile);
-    ui().restoreAllTbItem->setEnabled(state.restoreEnabled);
-    ui().btnRestoreCurrent->setEnabled(state.restoreEnabled);
-    ui().btnClearTagCurrent->setEnabled(state.hasFile);
-    ui().btnSaveCurrent->setEnabled(state.hasFile);
+    DQCommandState bars = libraryState();
+    bars.hasFile = state.hasFile;
+    bars.hasChanges = state.restoreEnabled;
+    m_builder->enableBarItems(bars);
     ui().pathControl->setVisible(state.showPathControl);
     ui().topStatusLabel->setVisible(!state.showPathControl);
     if (!file) {
@@ -1200,9 +993,6 @@ void MainWndController::libraryContentDidChanged(DQLibraryViewController*)
         m_frViewCtl->notifyLibraryContentChange();
     flushEditPanelWithItem(selectedFile());
     updateBottomTipsLbl();
-    const bool several = m_libViewCtl->aryItems().size() > 1;
-    ui().btnPrevFile->setEnabled(several);
-    ui().btnNextFile->setEnabled(several);
     validateMenuItems();
 }
 

@@ -7,7 +7,9 @@
 #include "Editor/Quenlit/DQQuenlitMainCtl.h"
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQLibraryMainCtl.h"
+#include "library/DQFileCommandsMainCtl.h"
 #include "library/DQLibraryToolMainCtl.h"
+#include "library/DQMainWndFileCommands.h"
 #include "library/DQLibraryViewCtlDelegate.h"
 #include "online/DQAmazonSearchWndCtl.h"
 #include "online/DQMusicBrainzSearchWndCtlDataSource.h"
@@ -71,6 +73,7 @@ class MainWndController : public QObject,
                           public DQQuenlitMainCtl,
                           public DQLibraryMainCtl,
                           public DQLibraryToolMainCtl,
+                          public DQFileCommandsMainCtl,
                           public DQMusicBrainzSearchWndCtlDataSource,
                           public DQMusicBrainzSearchWndCtlDelegate,
                           public DQAmazonSearchWndCtlMainCtl {
@@ -124,12 +127,12 @@ public:
     QToolButton* btnClearTagCurrent() const { return ui().btnClearTagCurrent; }
     // The menu items the window validates, each named by its action.
     const QList<QAction*>& validatedItems() const { return m_builder->validatedItems(); }
-    QAction* menuItem(const QString& action) const { return m_builder->menuItem(action); }
+    QAction* menuItem(const QString& action) const override { return m_builder->menuItem(action); }
     // The builder of the window's widgets, menus and bars; the registry of its tag panels.
     MainWndBuilder& builder() const { return *m_builder; }
     const DQTagPanelRegistry& panelRegistry() const { return m_panels; }
     // The action of the Save As menu item.
-    static constexpr const char* SaveAsAction = "saveAsClicked:";
+    static constexpr const char* SaveAsAction = DQMainWndFileCommands::SaveAsAction;
 
     // Layout.
     qint64 layoutDirection() const { return m_layoutDirection; }
@@ -247,19 +250,19 @@ public:
     bool isAnyApplyallSelected() const override;
     void flushApplyAllAttrib() override;
     void flushM4AApplyAllAttrib();
-    void checkallApplytoAll();
-    void unCheckallApplytoAll();
+    void checkallApplytoAll() override;
+    void unCheckallApplytoAll() override;
     void doSomethingAfterSave(bool clearLibrary) override;
-    void saveCurrentFile();
+    void saveCurrentFile() override;
     // Save As only when the sender is the Save As item (its action is SaveAsAction); any other
     // sender saves all shown files in place.
     void saveToFileDown(const QAction* sender) override;
     void saveAsClicked(const QAction* sender) { saveToFileDown(sender); }
-    void restoreDown();
-    void restoreAllDown();
+    void restoreDown() override;
+    void restoreAllDown() override;
     void doRestoreAllFiles();
-    void clearTagsDown();
-    void clearAllTagsClicked();
+    void clearTagsDown() override;
+    void clearAllTagsClicked() override;
     void clearLibraryDown();
     void showFileInfo() override;
     // Case conversion over the shown files.
@@ -268,6 +271,7 @@ public:
     void sentenceCase();
     void lowercaseClicked();
     void uppercaseClicked();
+    void modifyShownTags(qint64 type) override;
     void postNotificationTagChangeCount(qint64 files, qint64 tags);
 
     // Rename from tags and tags from file names.
@@ -286,9 +290,8 @@ signals:
 private:
     void windowDidLoad();
     void installCommands();
-    void installMenus();
-    void installRowMenu();
-    void installLibraryCommands();
+    // The library's part of what the commands' rules are judged on.
+    DQCommandState libraryState() const;
     void registerPanels();
     void placeTabPanels();
     void flushSummaryWindow(const ZORAudioFilePtr& file);
@@ -331,7 +334,6 @@ private:
     void downloadForCurrent(qint64 downloadType);
     void downloadDidEnd(const DQDownloadFailures& covers, const DQDownloadFailures& lyrics);
 
-    void modifyShownTags(qint64 type);
     qint64 restoreFiles(const QList<ZORAudioFilePtr>& files);
     DQConfirmExportWndCtl* m_confirmWndCtl = nullptr;
     DQSummaryWndCtl* m_summaryWndCtl = nullptr;
