@@ -7,6 +7,7 @@
 #include <QString>
 
 class MainWndController;
+class QMenu;
 
 // The text-encoding choice, apart from its button and menu.
 class DQMainWndEncodingCommands {
@@ -20,4 +21,11 @@ public:
     static void confirmEncoding(const QString& name, const Files& shown);
     // The row of the encoding button, which shows the chosen name.
     static DQCommandTable commands(MainWndController& window);
+    // The button's menu, made on first use, with the chosen name marked.
+    static QMenu* prepareMenu(MainWndController& window);
+    static void popUpMenu(MainWndController& window);
+    // Shows the name on the button and re-reads the shown files in it.
+    static void choose(MainWndController& window, const QString& name);
+    static void reset(MainWndController& window);
+    static void confirm(MainWndController& window);
 };

@@ -63,6 +63,7 @@ struct MainWndWidgets {
     DQStatusTipsLabel* bottomTipsLbl = nullptr;
     QList<DQMyTabViewItem*> tabItems;
     QMenu* rowMenu = nullptr;
+    QMenu* encodingMenu = nullptr;
 };
 
 // Makes the main window's widgets, toolbar, menus and bottom bar, and turns the rows of the

@@ -1,6 +1,5 @@
 #include "app/MainWndController.h"
 
-#include "app/DQMainWndEncodingCommands.h"
 #include "app/DQMainWndLayoutCommands.h"
 #include "app/DQMainWndLibraryCommands.h"
 #include "app/DQMainWndStateCommands.h"
@@ -580,7 +579,7 @@ void MainWndController::loadingPrgCanceled()
 {
     if (m_libViewCtl)
         m_libViewCtl->setBLoadCanceled(true);
-    *m_bDownloadCanceled = true;
+    *m_download.canceled = true;
     if (m_confirmWndCtl)
         m_confirmWndCtl->setBSaveCanceled(true);
 }
@@ -603,45 +602,6 @@ void MainWndController::resetToolbarTips()
 }
 
 // Text encoding.
-
-QMenu* MainWndController::prepareEncodingMenu()
-{
-    if (!m_encodingMenu) {
-        m_encodingMenu = m_builder->buildEncodingMenu([this](const QString& name) { ecodingMenuItemDown(name); },
-                                                      [this] { ResetEncodingDown(); });
-        return m_encodingMenu;
-    }
-    MainWndBuilder::checkEncodingMenu(m_encodingMenu, ui().btnEncoding->text());
-    return m_encodingMenu;
-}
-
-void MainWndController::selectEncodingDown()
-{
-    prepareEncodingMenu()->popup(ui().btnEncoding->mapToGlobal(QPoint(0, ui().btnEncoding->height())));
-}
-
-void MainWndController::ecodingMenuItemDown(const QString& title)
-{
-    ui().btnEncoding->setText(title);
-    confirmEncoding();
-}
-
-void MainWndController::ResetEncodingDown()
-{
-    // The sender is the menu's Reset item, none before the menu was first shown.
-    const QAction* sender = m_encodingMenu ? m_encodingMenu->actions().constFirst() : nullptr;
-    qCDebug(DQLog).noquote() << "reset down:" << sender;
-    ui().btnEncoding->setText(gDefaultEncodingName());
-    confirmEncoding();
-}
-
-void MainWndController::confirmEncoding()
-{
-    DQMainWndEncodingCommands::confirmEncoding(ui().btnEncoding->text(), shownFiles());
-    flushEditPanelWithEncodeChange();
-    if (m_libViewCtl)
-        m_libViewCtl->reloadData();
-}
 
 void MainWndController::flushEditPanelWithEncodeChange()
 {
@@ -727,76 +687,6 @@ void MainWndController::previousDown()
 void MainWndController::nextDown()
 {
     m_libViewCtl->selectNextFile();
-}
-
-// Downloading covers and lyrics.
-
-void MainWndController::downloadForCurrent(qint64 downloadType)
-{
-    const ZORAudioFilePtr file = selectedFile();
-    if (!file)
-        return;
-    if (const std::optional<QString> alert = DQMainWndDownloadCommands::missingFieldsAlert(file, downloadType)) {
-        DQPromptRequest request;
-        request.message = *alert;
-        request.buttons = {QStringLiteral("OK")};
-        DQPrompter::current().runAlert(request, nullptr);
-        return;
-    }
-    startDownloadWithIsAll(false, downloadType);
-}
-
-void MainWndController::startDownloadWithIsAll(bool all, qint64 downloadType)
-{
-    const QList<ZORAudioFilePtr> shown = shownFiles();
-    // One job at a time: its sheet covers the window, but a key could still reach a command.
-    if (shown.isEmpty() || m_downloading)
-        return;
-    // A fresh flag: a job that ends late still sees its own cancel.
-    m_bDownloadCanceled = std::make_shared<std::atomic<bool>>(false);
-    m_downloading = true;
-    const DQMainWndDownloadCommands::Job job =
-        DQMainWndDownloadCommands::makeJob(all ? shown : selectedFiles(), shown, downloadType, m_bDownloadCanceled);
-    m_loadWndCtl->startLoading(DQMainWndDownloadCommands::sheetTitle(downloadType), m_window);
-    QPointer<MainWndController> self = this;
-    const DQMainWndDownloadCommands::Hooks hooks{
-        [self](double fraction, const QString& detail) {
-            if (self)
-                self->m_loadWndCtl->updateProgress(fraction, detail);
-        },
-        [self](const ZORAudioFilePtr& file) {
-            if (self && self->selectedFile() == file)
-                self->flushEditPanelWithItem(file);
-        },
-        [self](const ZORAudioFilePtr& file) {
-            if (self && self->selectedFile() == file)
-                self->currentLyricChanged();
-        },
-        [self](const DQDownloadFailures& covers, const DQDownloadFailures& lyrics) {
-            if (self)
-                self->downloadDidEnd(covers, lyrics);
-        }};
-    QThreadPool::globalInstance()->start([job, hooks] { DQMainWndDownloadCommands::run(job, hooks); });
-}
-
-void MainWndController::downloadDidEnd(const DQDownloadFailures& covers, const DQDownloadFailures& lyrics)
-{
-    m_downloading = false;
-    m_loadWndCtl->endLoading();
-    m_libViewCtl->reloadData();
-    for (const auto& [key, failures] : {std::pair{QStringLiteral("FailedAlbumImg"), &covers},
-                                        std::pair{QStringLiteral("FailedGetLRC"), &lyrics}}) {
-        if (failures->names.isEmpty() && !failures->reason)
-            continue;
-        DQPromptRequest request;
-        request.style = DQPromptRequest::Informational;
-        // The names are the argument, never part of the format.
-        request.title = request.message = failures->reason.value_or(DQLocalizedFormat(key, {failures->names}));
-        request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
-        DQPrompter::current().runAlert(request, m_window);
-    }
-    if (covers.names.isEmpty() && lyrics.names.isEmpty() && !covers.reason && !lyrics.reason && !*m_bDownloadCanceled)
-        postBottomNotification(DQLocalizedString(QStringLiteral("DownloadAllDone")));
 }
 
 // Lyrics.
@@ -926,19 +816,7 @@ void MainWndController::exportCSV()
 
 bool MainWndController::appShouldTerminate() const
 {
-    const QList<ZORAudioFilePtr> files = shownFiles();
-    QStringList paths;
-    for (const ZORAudioFilePtr& file : files)
-        paths << file->filePath();
-    qCDebug(DQLog).noquote() << "filter items :" << paths;
-    for (const ZORAudioFilePtr& file : files) {
-        qCDebug(DQLog).noquote() << "filter items : enter...";
-        if (DQMainWndStateCommands::hasPendingWrite(file)) {
-            qCDebug(DQLog).noquote() << "filter items : enter...111";
-            return false;
-        }
-    }
-    return true;
+    return DQMainWndStateCommands::nothingPending(shownFiles());
 }
 
 qint64 MainWndController::hiddenDirtyCount() const
@@ -948,17 +826,7 @@ qint64 MainWndController::hiddenDirtyCount() const
 
 bool MainWndController::confirmExit() const
 {
-    QString message = DQLocalizedString(QStringLiteral("Exit Confirm Tip"));
-    if (const qint64 hidden = hiddenDirtyCount(); hidden > 0)
-        message += QLatin1Char('\n')
-                   + DQLocalizedPlural(QStringLiteral("HiddenDirtyFilesTip"), hidden);
-    DQPromptRequest request;
-    request.title = request.message = DQLocalizedString(QStringLiteral("Warning"));
-    request.informative = message;
-    request.buttons = {DQLocalizedString(QStringLiteral("Exit")), DQLocalizedString(QStringLiteral("Cancel"))};
-    // Enter keeps the changes.
-    request.defaultButton = 1;
-    return DQPrompter::current().runAlert(request, m_window).button == 0;
+    return DQMainWndStateCommands::confirmExit(hiddenDirtyCount(), m_window);
 }
 
 bool MainWndController::windowShouldClose()
@@ -1052,12 +920,6 @@ void MainWndController::doSomethingAfterSave(bool clearLibrary)
     updateBottomTipsLbl();
 }
 
-void MainWndController::saveCurrentFile()
-{
-    if (const ZORAudioFilePtr file = selectedFile())
-        m_confirmWndCtl->startWithItems({file}, false, false);
-}
-
 void MainWndController::saveToFileDown(const QAction* sender)
 {
     const QList<ZORAudioFilePtr> shown = shownFiles();
@@ -1066,50 +928,6 @@ void MainWndController::saveToFileDown(const QAction* sender)
     // Told apart by the action the item stands for, never by its (translatable) title.
     const bool saveAs = sender && sender->objectName() == QLatin1String(SaveAsAction);
     m_confirmWndCtl->startWithItems(shown, true, saveAs);
-}
-
-qint64 MainWndController::restoreFiles(const QList<ZORAudioFilePtr>& files)
-{
-    const qint64 restored = DQMainWndFileCommands::restoreFiles(files);
-    flushEditPanelWithItem(selectedFile());
-    m_libViewCtl->reloadData();
-    if (restored > 0)
-        postBottomNotification(DQLocalizedPlural(QStringLiteral("FilesRestoredTip"), restored));
-    return restored;
-}
-
-void MainWndController::restoreDown()
-{
-    restoreFiles(selectedFiles());
-}
-
-void MainWndController::doRestoreAllFiles()
-{
-    restoreFiles(shownFiles());
-}
-
-void MainWndController::restoreAllDown()
-{
-    if (DQMainWndFileCommands::confirmRestoreAll(getLibraryDirtyCount(), m_window))
-        doRestoreAllFiles();
-}
-
-void MainWndController::clearTagsDown()
-{
-    const ZORAudioFilePtr file = selectedFile();
-    if (!file)
-        return;
-    DQMainWndFileCommands::clearTags(selectedFiles());
-    flushEditPanelWithItem(file);
-}
-
-void MainWndController::clearAllTagsClicked()
-{
-    const ZORAudioFilePtr file = selectedFile();
-    if (!file || !DQMainWndFileCommands::confirmClearAllTags(m_window))
-        return;
-    DQMainWndFileCommands::clearTags(shownFiles());
-    flushEditPanelWithItem(file);
 }
 
 void MainWndController::clearLibraryDown()
@@ -1159,39 +977,6 @@ void MainWndController::showFileInfo()
         m_summaryWndCtl->window()->show();
         m_summaryWndCtl->window()->raise();
     }
-}
-
-void MainWndController::modifyShownTags(qint64 type)
-{
-    qint64 files = 0;
-    qint64 tags = 0;
-    DQMainWndFileCommands::modifyTags(shownFiles(), type, &files, &tags);
-    postNotificationTagChangeCount(files, tags);
-}
-
-void MainWndController::removeExtraSpaces()
-{
-    modifyShownTags(ZORCaseModifyTrim);
-}
-
-void MainWndController::capitalizeEveryWords()
-{
-    modifyShownTags(ZORCaseModifyCapitalizeEveryWord);
-}
-
-void MainWndController::sentenceCase()
-{
-    modifyShownTags(ZORCaseModifySentenceCase);
-}
-
-void MainWndController::lowercaseClicked()
-{
-    modifyShownTags(ZORCaseModifyLowerCase);
-}
-
-void MainWndController::uppercaseClicked()
-{
-    modifyShownTags(ZORCaseModifyUpperCase);
 }
 
 void MainWndController::postNotificationTagChangeCount(qint64 files, qint64 tags)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DQMainWndDownloadCommands.h"
+#include "app/DQMainWndEncodingCommands.h"
 #include "app/DQTagPanelRegistry.h"
 #include "app/MainWndBuilder.h"
 #include "Editor/DQCustomTagsViewCtl.h"
@@ -171,22 +172,25 @@ public:
     void resetToolbarTips();
 
     // Text encoding.
-    QMenu* prepareEncodingMenu();
-    void selectEncodingDown();
-    void ecodingMenuItemDown(const QString& title);
-    void ResetEncodingDown();
-    void confirmEncoding();
+    QMenu* prepareEncodingMenu() { return DQMainWndEncodingCommands::prepareMenu(*this); }
+    void selectEncodingDown() { DQMainWndEncodingCommands::popUpMenu(*this); }
+    void ecodingMenuItemDown(const QString& title) { DQMainWndEncodingCommands::choose(*this, title); }
+    void ResetEncodingDown() { DQMainWndEncodingCommands::reset(*this); }
+    void confirmEncoding() { DQMainWndEncodingCommands::confirm(*this); }
     void flushEditPanelWithEncodeChange();
-    QMenu* encodingMenu() const { return m_encodingMenu; }
+    QMenu* encodingMenu() const { return ui().encodingMenu; }
 
     // State, status line and refresh.
     void flushMainButtonState(const ZORAudioFilePtr& file);
     void flushEditPanelWithItem(const ZORAudioFilePtr& file) override;
     void updateBottomTipsLbl();
-    void postBottomNotification(const QString& text);
+    void postBottomNotification(const QString& text) override;
+    QList<ZORAudioFilePtr> shownFiles() const override;
+    QList<ZORAudioFilePtr> selectedFiles() const override;
+    ZORAudioFilePtr selectedFile() const override;
     void customTagsClicked() { setSelectedTabItemIndex(3); }
-    qint64 getLibraryDirtyCount() const;
-    bool bDownloadCanceled() const { return *m_bDownloadCanceled; }
+    qint64 getLibraryDirtyCount() const override;
+    bool bDownloadCanceled() const { return *m_download.canceled; }
 
     // Files.
     void loadMediasWithPaths(const QStringList& paths, qint32 index);
@@ -203,10 +207,11 @@ public:
     // Downloading covers and lyrics for many files.
     void downloadArtworksForAll() { startDownloadWithIsAll(true, DQDownloadTypeAlbumCovers); }
     void downloadLyricsForAll() { startDownloadWithIsAll(true, DQDownloadTypeLyrics); }
-    void downloadArtworkForCurrent() { downloadForCurrent(DQDownloadTypeAlbumCovers); }
-    void downloadLyricForCurrent() { downloadForCurrent(DQDownloadTypeLyrics); }
-    void startDownloadWithIsAll(bool all, qint64 downloadType);
-    bool isDownloading() const { return m_downloading; }
+    void downloadArtworkForCurrent() { DQMainWndDownloadCommands::downloadForCurrent(*this, DQDownloadTypeAlbumCovers); }
+    void downloadLyricForCurrent() { DQMainWndDownloadCommands::downloadForCurrent(*this, DQDownloadTypeLyrics); }
+    void startDownloadWithIsAll(bool all, qint64 downloadType) { DQMainWndDownloadCommands::start(*this, all, downloadType); }
+    bool isDownloading() const { return m_download.downloading; }
+    DQDownloadRun& downloadRun() { return m_download; }
 
     // Lyrics: the editor sheet and a lyric the editor has written.
     void quenlitClicked();
@@ -244,7 +249,7 @@ public:
     qsizetype libraryShownFileCount() const override { return shownFiles().size(); }
 
     // Saving and the file commands.
-    DQConfirmExportWndCtl* confirmWndCtl() const { return m_confirmWndCtl; }
+    DQConfirmExportWndCtl* confirmWndCtl() const override { return m_confirmWndCtl; }
     DQSummaryWndCtl* summaryWndCtl() const override { return m_summaryWndCtl; }
     QWidget* sheetParentWindow() const override;
     bool isAnyApplyallSelected() const override;
@@ -253,26 +258,13 @@ public:
     void checkallApplytoAll() override;
     void unCheckallApplytoAll() override;
     void doSomethingAfterSave(bool clearLibrary) override;
-    void saveCurrentFile() override;
     // Save As only when the sender is the Save As item (its action is SaveAsAction); any other
     // sender saves all shown files in place.
     void saveToFileDown(const QAction* sender) override;
     void saveAsClicked(const QAction* sender) { saveToFileDown(sender); }
-    void restoreDown() override;
-    void restoreAllDown() override;
-    void doRestoreAllFiles();
-    void clearTagsDown() override;
-    void clearAllTagsClicked() override;
     void clearLibraryDown();
     void showFileInfo() override;
-    // Case conversion over the shown files.
-    void removeExtraSpaces();
-    void capitalizeEveryWords();
-    void sentenceCase();
-    void lowercaseClicked();
-    void uppercaseClicked();
-    void modifyShownTags(qint64 type) override;
-    void postNotificationTagChangeCount(qint64 files, qint64 tags);
+    void postNotificationTagChangeCount(qint64 files, qint64 tags) override;
 
     // Rename from tags and tags from file names.
     DQMainWndRenameCommands* renameCommands() const { return m_renameCommands; }
@@ -304,9 +296,6 @@ private:
     void clampDivider(QSplitter* splitView);
     void moveDivider(QSplitter* splitView, double position);
     bool eventFilter(QObject* watched, QEvent* event) override;
-    QList<ZORAudioFilePtr> shownFiles() const;
-    QList<ZORAudioFilePtr> selectedFiles() const;
-    ZORAudioFilePtr selectedFile() const;
 
     qint64 m_layoutDirection = -1;
     QPointer<QMainWindow> m_window;
@@ -321,20 +310,14 @@ private:
     DQCustomTagsViewCtl* m_customTagsCtl = nullptr;
     DQLyricsViewController* m_lyricViewCtl = nullptr;
     DQLoadingWndCtl* m_loadWndCtl = nullptr;
-    QMenu* m_encodingMenu = nullptr;
     std::vector<platform::ScopedObserver> m_observers;
     // The status changes of a turn of the event loop give one refresh of the window's state.
     QTimer* m_statusRefreshTimer = nullptr;
     bool m_terminationConfirmed = false;
-    // Shared with the running job, which may end after the window.
-    std::shared_ptr<std::atomic<bool>> m_bDownloadCanceled = std::make_shared<std::atomic<bool>>(false);
-    bool m_downloading = false;
+    DQDownloadRun m_download;
     // The tab shown last, to go back to when a change of tab is refused.
     int m_shownTabIndex = 0;
-    void downloadForCurrent(qint64 downloadType);
-    void downloadDidEnd(const DQDownloadFailures& covers, const DQDownloadFailures& lyrics);
 
-    qint64 restoreFiles(const QList<ZORAudioFilePtr>& files);
     DQConfirmExportWndCtl* m_confirmWndCtl = nullptr;
     DQSummaryWndCtl* m_summaryWndCtl = nullptr;
     DQMainWndRenameCommands* m_renameCommands = nullptr;
