@@ -4,6 +4,11 @@
 
 #include "platform/core/UserDefaults.h"
 
+#include <QSplitter>
+#include <QTabWidget>
+
+#include <algorithm>
+
 double DQMainWndLayoutCommands::estimatedDivider(qint64 direction, double contentWidth)
 {
     const platform::UserDefaults& defaults = platform::UserDefaults::standard();
@@ -44,6 +49,33 @@ double DQMainWndLayoutCommands::maxCoordinate(bool bottomSplit, qint64 direction
     if (bottomSplit)
         return content.width() - 450;
     return direction != 0 ? content.height() - 300 : content.width() - 450;
+}
+
+void DQMainWndLayoutCommands::moveDivider(QSplitter* splitView, double position)
+{
+    const int extent = splitView->orientation() == Qt::Horizontal ? splitView->width() : splitView->height();
+    const int first = int(position);
+    splitView->setSizes({first, std::max(0, extent - first - splitView->handleWidth())});
+}
+
+void DQMainWndLayoutCommands::clampDivider(QSplitter* splitView, double low, double high)
+{
+    const int position = splitView->sizes().value(0);
+    high = std::max(low, high);
+    if (position < low)
+        moveDivider(splitView, low);
+    else if (position > high)
+        moveDivider(splitView, high);
+}
+
+int DQMainWndLayoutCommands::neighbourTab(const QTabWidget* tabs, int step)
+{
+    // Closed tabs are stepped over.
+    for (int index = tabs->currentIndex() + step; index >= 0 && index < tabs->count(); index += step) {
+        if (tabs->isTabEnabled(index))
+            return index;
+    }
+    return tabs->currentIndex();
 }
 
 DQCommandTable DQMainWndLayoutCommands::commands(MainWndController& window)

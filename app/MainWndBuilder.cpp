@@ -6,6 +6,7 @@
 #include "app/controls/DQThemeIcon.h"
 
 #include "DQUIKit/DQSegmentedControl.h"
+#include "DQUIKit/DQTemplateImage.h"
 #include "DQUIKit/MyStyledView.h"
 #include "Editor/DQMyTabViewItem.h"
 
@@ -15,6 +16,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -81,6 +83,28 @@ const QList<MenuPlan> kMenus{
 };
 
 const char* const kRuleProperty = "commandRule";
+
+const QColor kTabTint = QColor::fromRgbF(0.118f, 0.663f, 0.337f, 1.0f);
+
+// A plain glyph stands in for each left tab's picture: a sheet for the library, a lens for search.
+QIcon tabImage(bool library)
+{
+    QPixmap pixmap(18, 18);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1.6));
+    if (library) {
+        painter.drawRect(QRectF(4, 2, 10, 14));
+        painter.drawLine(QLineF(6.5, 6, 11.5, 6));
+        painter.drawLine(QLineF(6.5, 9, 11.5, 9));
+        painter.drawLine(QLineF(6.5, 12, 11.5, 12));
+    } else {
+        painter.drawEllipse(QRectF(3, 3, 9, 9));
+        painter.drawLine(QLineF(10.5, 10.5, 15.5, 15.5));
+    }
+    return QIcon(pixmap);
+}
 
 } // namespace
 
@@ -232,6 +256,17 @@ void MainWndBuilder::buildBottomBar(QWidget* central)
     central->layout()->addWidget(bottomBar);
 }
 
+void MainWndBuilder::tintLeftTabs(bool libraryShown)
+{
+    const QIcon libraryImage = tabImage(true);
+    const QIcon searchImage = tabImage(false);
+    const QSize size(18, 18);
+    m_ui.btnTabLibrary->setIcon(libraryShown ? DQTemplateImage::tinted(libraryImage, kTabTint, size) : libraryImage);
+    m_ui.btnTabSearch->setIcon(libraryShown ? searchImage : DQTemplateImage::tinted(searchImage, kTabTint, size));
+    m_ui.btnTabLibrary->setProperty("tinted", libraryShown);
+    m_ui.btnTabSearch->setProperty("tinted", !libraryShown);
+}
+
 QMenu* MainWndBuilder::buildEncodingMenu(const std::function<void(const QString& name)>& choose,
                                          const std::function<void()>& reset)
 {
@@ -266,8 +301,24 @@ void MainWndBuilder::checkEncodingMenu(QMenu* menu, const QString& chosen)
     }
 }
 
+bool MainWndBuilder::knowsPlace(const QString& place)
+{
+    if (place == QLatin1String("toolbar") || place == QLatin1String("button") || place == QLatin1String("segment"))
+        return true;
+    return std::any_of(kMenus.cbegin(), kMenus.cend(), [&place](const MenuPlan& plan) {
+        return std::any_of(plan.sections.cbegin(), plan.sections.cend(), [&](const MenuSection& section) {
+            return place == plan.title + QLatin1Char('/') + section.name;
+        });
+    });
+}
+
 void MainWndBuilder::installCommands(const DQCommandTable& rows)
 {
+    // A misspelt place would leave its row out of the window.
+    for (const DQCommand& row : rows) {
+        for (const QString& place : row.places)
+            Q_ASSERT_X(knowsPlace(place), "installCommands", qPrintable(row.identifier + QLatin1Char(' ') + place));
+    }
     for (const MenuPlan& plan : kMenus) {
         QMenu* menu = plan.title == kRowMenu ? m_ui.rowMenu : m_window->menuBar()->addMenu(plan.title);
         bool placed = false;

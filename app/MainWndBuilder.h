@@ -86,11 +86,16 @@ public:
     // Enables the menu items (validated when a menu opens) or the bars' items by their rules.
     void enableMenuItems(const DQCommandState& state) const;
     void enableBarItems(const DQCommandState& state) const;
+    // Whether a row of that place reaches the window: a bar, or a section of a menu.
+    static bool knowsPlace(const QString& place);
     // The rule a placed item was given; a rule for the library's files for any other.
     static DQCommandRule ruleOf(const QObject* item);
 
     const QList<QAction*>& validatedItems() const { return m_validatedItems; }
     QAction* menuItem(const QString& action) const;
+
+    // The left side's tab buttons, the shown one tinted.
+    void tintLeftTabs(bool libraryShown);
 
     // The encoding menu: Reset, the default encoding, then one submenu per group of names.
     QMenu* buildEncodingMenu(const std::function<void(const QString& name)>& choose, const std::function<void()>& reset);

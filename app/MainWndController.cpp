@@ -16,10 +16,7 @@
 #include "DQBaseCore/Classes/GlobalFun.h"
 #include "DQUIKit/DQLoadingWndCtl.h"
 #include "DQUIKit/DQPrompter.h"
-#include "DQUIKit/DQTemplateImage.h"
 #include "DQUIKit/MyStyledView.h"
-#include "DQUIKit/JKDropInTipsView.h"
-#include "DQUIKit/MyTableView.h"
 #include "Editor/DQAdditinalTagsViewCtl.h"
 #include "Editor/DQAdvancedTagsViewCtl.h"
 #include "Editor/DQArtworkViewController.h"
@@ -27,7 +24,6 @@
 #include "Editor/DQLyricsViewController.h"
 #include "Editor/DQMyTabViewItem.h"
 #include "Editor/DQTVShowSpecificTagsViewCtl.h"
-#include "engine/ZORM4AAudioFile.h"
 #include "engine/ZOREngineNotifications.h"
 #include "Editor/Quenlit/DQMiniPlayerViewController.h"
 #include "library/DQConfirmExportWndCtl.h"
@@ -43,15 +39,10 @@
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/core/DQLog.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QCursor>
-#include <QDialog>
-#include <QPainter>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -59,9 +50,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QThreadPool>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -81,9 +70,6 @@ std::function<void(int)>& exitHandler()
     return handler;
 }
 
-const QColor kTabTint = QColor::fromRgbF(0.118f, 0.663f, 0.337f, 1.0f);
-
-// The main window: its close box asks the controller first.
 class MainWindow : public QMainWindow {
 public:
     explicit MainWindow(MainWndController* controller)
@@ -105,26 +91,6 @@ protected:
 private:
     MainWndController* m_controller;
 };
-
-QIcon tabImage(const QString& name)
-{
-    // A plain glyph stands in for each tab's picture: a sheet for the library, a lens for search.
-    QPixmap pixmap(18, 18);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1.6));
-    if (name == QStringLiteral("tab_wenjian1")) {
-        painter.drawRect(QRectF(4, 2, 10, 14));
-        painter.drawLine(QLineF(6.5, 6, 11.5, 6));
-        painter.drawLine(QLineF(6.5, 9, 11.5, 9));
-        painter.drawLine(QLineF(6.5, 12, 11.5, 12));
-    } else {
-        painter.drawEllipse(QRectF(3, 3, 9, 9));
-        painter.drawLine(QLineF(10.5, 10.5, 15.5, 15.5));
-    }
-    return QIcon(pixmap);
-}
 
 } // namespace
 
@@ -156,9 +122,9 @@ void MainWndController::showWindow()
         windowDidLoad();
     m_window->show();
     // The divider stands where the layout put it once the window has its size.
-    moveDivider(ui().splitView, getEstimateDividerPostion());
+    DQMainWndLayoutCommands::moveDivider(ui().splitView, getEstimateDividerPostion());
     if (m_layoutDirection != 0)
-        moveDivider(ui().bottomSplitView, ui().bottomSplitView->width() * 0.5);
+        DQMainWndLayoutCommands::moveDivider(ui().bottomSplitView, ui().bottomSplitView->width() * 0.5);
 }
 
 void MainWndController::windowDidLoad()
@@ -267,8 +233,12 @@ void MainWndController::wireWindow()
     connect(w.btnTabSearch, &QToolButton::clicked, this, &MainWndController::tabSearchClicked);
     w.tabView->tabBar()->installEventFilter(this);
     connect(w.tabView, &QTabWidget::currentChanged, this, &MainWndController::tabViewDidSelectTabViewItem);
-    connect(w.splitView, &QSplitter::splitterMoved, this, [this] { clampDivider(ui().splitView); });
-    connect(w.bottomSplitView, &QSplitter::splitterMoved, this, [this] { clampDivider(ui().bottomSplitView); });
+    for (QSplitter* splitView : {w.splitView, w.bottomSplitView}) {
+        connect(splitView, &QSplitter::splitterMoved, this, [this, splitView] {
+            DQMainWndLayoutCommands::clampDivider(splitView, splitViewConstrainMinCoordinate(splitView),
+                                                  splitViewConstrainMaxCoordinate(splitView));
+        });
+    }
 }
 
 void MainWndController::installCommands()
@@ -325,13 +295,13 @@ void MainWndController::layoutMainUserInterface()
         ui().splitView->setOrientation(Qt::Vertical);
         generalPage->setCurrentWidget(ui().bottomSplitView);
         placeBottomPanels(ui().splitBottomLeftView, ui().splitBottomRightView);
-        moveDivider(ui().splitView, getEstimateDividerPostion());
-        moveDivider(ui().bottomSplitView, ui().bottomSplitView->width() * 0.5);
+        DQMainWndLayoutCommands::moveDivider(ui().splitView, getEstimateDividerPostion());
+        DQMainWndLayoutCommands::moveDivider(ui().bottomSplitView, ui().bottomSplitView->width() * 0.5);
     } else {
         ui().splitView->setOrientation(Qt::Horizontal);
         generalPage->setCurrentWidget(ui().generalBgView);
         placeBottomPanels(ui().bottomLeftView, ui().bottomRightView);
-        moveDivider(ui().splitView, getEstimateDividerPostion());
+        DQMainWndLayoutCommands::moveDivider(ui().splitView, getEstimateDividerPostion());
     }
     ui().tabItems.first()->setSubViewCtls(m_panels.panelsOnTab(0));
     ui().tabItems.first()->setGroupType(0);
@@ -364,24 +334,6 @@ double MainWndController::splitViewConstrainMaxCoordinate(QSplitter* splitView) 
 {
     return DQMainWndLayoutCommands::maxCoordinate(splitView == ui().bottomSplitView, m_layoutDirection,
                                                   m_window->centralWidget()->size());
-}
-
-void MainWndController::moveDivider(QSplitter* splitView, double position)
-{
-    const int extent = splitView->orientation() == Qt::Horizontal ? splitView->width() : splitView->height();
-    const int first = int(position);
-    splitView->setSizes({first, std::max(0, extent - first - splitView->handleWidth())});
-}
-
-void MainWndController::clampDivider(QSplitter* splitView)
-{
-    const int position = splitView->sizes().value(0);
-    const double low = splitViewConstrainMinCoordinate(splitView);
-    const double high = std::max(low, splitViewConstrainMaxCoordinate(splitView));
-    if (position < low)
-        moveDivider(splitView, low);
-    else if (position > high)
-        moveDivider(splitView, high);
 }
 
 // Tabs.
@@ -437,22 +389,12 @@ void MainWndController::setSelectedTabItemIndex(int index)
 
 void MainWndController::selectPreviousTab()
 {
-    setSelectedTabItemIndex(neighbourTab(-1));
+    setSelectedTabItemIndex(DQMainWndLayoutCommands::neighbourTab(ui().tabView, -1));
 }
 
 void MainWndController::selectNextTab()
 {
-    setSelectedTabItemIndex(neighbourTab(1));
-}
-
-int MainWndController::neighbourTab(int step) const
-{
-    // Closed tabs are stepped over; at either end the selection stays.
-    for (int index = ui().tabView->currentIndex() + step; index >= 0 && index < ui().tabView->count(); index += step) {
-        if (ui().tabView->isTabEnabled(index))
-            return index;
-    }
-    return ui().tabView->currentIndex();
+    setSelectedTabItemIndex(DQMainWndLayoutCommands::neighbourTab(ui().tabView, 1));
 }
 
 DQBaseTabItemViewCtl* MainWndController::tabItemViewCtlWithId(const QString& identifier) const
@@ -482,14 +424,7 @@ void MainWndController::findAndReplaceClicked()
 
 void MainWndController::updateTabBtnsStatus()
 {
-    const bool library = ui().leftTabView->currentIndex() == 0;
-    const QIcon libraryImage = tabImage(QStringLiteral("tab_wenjian1"));
-    const QIcon searchImage = tabImage(QStringLiteral("tab_sousuo"));
-    const QSize size(18, 18);
-    ui().btnTabLibrary->setIcon(library ? DQTemplateImage::tinted(libraryImage, kTabTint, size) : libraryImage);
-    ui().btnTabSearch->setIcon(library ? searchImage : DQTemplateImage::tinted(searchImage, kTabTint, size));
-    ui().btnTabLibrary->setProperty("tinted", library);
-    ui().btnTabSearch->setProperty("tinted", !library);
+    m_builder->tintLeftTabs(ui().leftTabView->currentIndex() == 0);
 }
 
 DQCommandState MainWndController::libraryState() const

@@ -287,14 +287,11 @@ private:
     void registerPanels();
     void placeTabPanels();
     void flushSummaryWindow(const ZORAudioFilePtr& file);
-    int neighbourTab(int step) const;
     bool tabAcceptsSelection(int index) const;
     void alertTabRefusesSelection();
     void wireWindow();
     const MainWndWidgets& ui() const { return m_builder->widgets(); }
     void placeBottomPanels(QWidget* generalContainer, QWidget* rightContainer);
-    void clampDivider(QSplitter* splitView);
-    void moveDivider(QSplitter* splitView, double position);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     qint64 m_layoutDirection = -1;
