@@ -88,6 +88,8 @@ DQCommandTable DQMainWndLayoutCommands::commands(MainWndController& window)
          [w] { w->layoutBtnClicked(0); }, Rule::Always},
         {{"toolbar"}, "layoutStacked", "Stacked", "view-split-top-bottom", "The library above the tags", {},
          [w] { w->layoutBtnClicked(1); }, Rule::Always},
+        {{"button"}, "tabLibraryClicked:", "Library", {}, {}, {}, [w] { w->tabLibraryClicked(); }, Rule::Always},
+        {{"button"}, "tabSearchClicked:", "Find", {}, {}, {}, [w] { w->tabSearchClicked(); }, Rule::Always},
         {{"toolbar"}, "preferencesClicked:", "Preferences", "preferences-system", "Open the preferences", {}, preferences,
          Rule::Always},
 

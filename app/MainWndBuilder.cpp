@@ -171,8 +171,8 @@ void MainWndBuilder::buildLeftSide()
 {
     m_ui.leftView = container();
     auto* tabButtons = new QHBoxLayout;
-    m_ui.btnTabLibrary = toolButton(QStringLiteral("Library"), m_ui.leftView);
-    m_ui.btnTabSearch = toolButton(QStringLiteral("Find"), m_ui.leftView);
+    m_ui.btnTabLibrary = toolButton(QString(), m_ui.leftView, "tabLibraryClicked:");
+    m_ui.btnTabSearch = toolButton(QString(), m_ui.leftView, "tabSearchClicked:");
     tabButtons->addWidget(m_ui.btnTabLibrary);
     tabButtons->addWidget(m_ui.btnTabSearch);
     tabButtons->addStretch();
@@ -427,7 +427,7 @@ QAction* MainWndBuilder::toolbarSlot(const QString& identifier) const
 
 QToolButton* MainWndBuilder::buttonSlot(const QString& identifier) const
 {
-    for (QToolButton* button : {m_ui.btnPrevFile, m_ui.btnNextFile, m_ui.btnRestoreCurrent, m_ui.btnClearTagCurrent,
+    for (QToolButton* button : {m_ui.btnTabLibrary, m_ui.btnTabSearch, m_ui.btnPrevFile, m_ui.btnNextFile, m_ui.btnRestoreCurrent, m_ui.btnClearTagCurrent,
                                 m_ui.btnSaveCurrent, m_ui.btnEncoding}) {
         if (button->objectName() == identifier)
             return button;

@@ -229,8 +229,6 @@ void MainWndController::placeTabPanels()
 void MainWndController::wireWindow()
 {
     const MainWndWidgets& w = ui();
-    connect(w.btnTabLibrary, &QToolButton::clicked, this, &MainWndController::tabLibraryClicked);
-    connect(w.btnTabSearch, &QToolButton::clicked, this, &MainWndController::tabSearchClicked);
     w.tabView->tabBar()->installEventFilter(this);
     connect(w.tabView, &QTabWidget::currentChanged, this, &MainWndController::tabViewDidSelectTabViewItem);
     for (QSplitter* splitView : {w.splitView, w.bottomSplitView}) {
