@@ -34,8 +34,8 @@ struct DQDownloadRun {
     std::shared_ptr<std::atomic<bool>> canceled = std::make_shared<std::atomic<bool>>(false);
 };
 
-// The download-all job: covers and lyrics fetched file by file on a worker thread, every
-// change of a file made on the main thread. No widgets: the window shows the sheet and alerts.
+// The download commands: the job fetches covers and lyrics file by file on a worker thread and
+// makes every change of a file on the main thread; the window's side shows its sheet and alerts.
 class DQMainWndDownloadCommands {
 public:
     DQMainWndDownloadCommands() = delete;

@@ -9,7 +9,7 @@
 class MainWndController;
 class QMenu;
 
-// The text-encoding choice, apart from its button and menu.
+// The text-encoding choice and the window's side of it: the button and its menu.
 class DQMainWndEncodingCommands {
 public:
     using Files = QList<ZORAudioFilePtr>;

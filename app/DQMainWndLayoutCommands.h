@@ -9,8 +9,8 @@ class MainWndController;
 class QSplitter;
 class QTabWidget;
 
-// The main window's layout rules apart from its widgets: where the dividers stand and how far
-// they may go, and what is remembered of them. A direction other than 0 counts as 1.
+// The main window's layout commands: where the dividers stand and how far they may go, what is
+// remembered of them, and the steps between tabs. A direction other than 0 counts as 1.
 class DQMainWndLayoutCommands {
 public:
     DQMainWndLayoutCommands() = delete;

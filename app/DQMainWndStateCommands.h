@@ -14,8 +14,8 @@ struct DQMainButtonState {
     bool showPathControl = false;
 };
 
-// The rules behind the main window's state, apart from its widgets: what counts as changed,
-// the quit check, the button rules and the texts of the top bar and the status line.
+// The rules behind the main window's state: what counts as changed, the quit check and its
+// question, the button rules and the texts of the top bar and the status line.
 class DQMainWndStateCommands {
 public:
     using Files = QList<ZORAudioFilePtr>;

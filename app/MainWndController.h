@@ -7,11 +7,11 @@
 #include "Editor/DQCustomTagsViewCtl.h"
 #include "Editor/Quenlit/DQQuenlitMainCtl.h"
 #include "library/DQConfirmExportMainCtl.h"
-#include "library/DQLibraryMainCtl.h"
 #include "library/DQFileCommandsMainCtl.h"
+#include "library/DQLibraryMainCtl.h"
 #include "library/DQLibraryToolMainCtl.h"
-#include "library/DQMainWndFileCommands.h"
 #include "library/DQLibraryViewCtlDelegate.h"
+#include "library/DQMainWndFileCommands.h"
 #include "online/DQAmazonSearchWndCtl.h"
 #include "online/DQMusicBrainzSearchWndCtlDataSource.h"
 
@@ -248,7 +248,8 @@ public:
     void libraryContentDidChanged(DQLibraryViewController* library) override;
     qsizetype libraryShownFileCount() const override { return shownFiles().size(); }
 
-    // Saving and the file commands.
+    // Saving and the file commands (save, restore, clear and case conversion come with
+    // DQFileCommandsMainCtl).
     DQConfirmExportWndCtl* confirmWndCtl() const override { return m_confirmWndCtl; }
     DQSummaryWndCtl* summaryWndCtl() const override { return m_summaryWndCtl; }
     QWidget* sheetParentWindow() const override;
