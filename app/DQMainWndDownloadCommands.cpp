@@ -1,14 +1,25 @@
 #include "app/DQMainWndDownloadCommands.h"
 
+#include "app/MainWndController.h"
 #include "app/core/ZORExtension.h"
+
+#include "DQUIKit/DQLoadingWndCtl.h"
+#include "DQUIKit/DQPrompter.h"
+#include "library/DQLibraryViewController.h"
 #include "online/DQCoverItemMaker.h"
 #include "online/DQLyricRequestModel.h"
 #include "online/OnlineAlbumImgLRCFetcher.h"
 #include "platform/Http/HttpClient.h"
+#include "platform/core/DQLocalizedString.h"
 #include "platform/core/DQLog.h"
 #include "platform/core/Dispatch.h"
 
+#include <QCursor>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QPointer>
+#include <QThreadPool>
+#include <QToolBar>
 #include <QThread>
 #include <QUrl>
 
@@ -158,4 +169,110 @@ std::optional<QString> DQMainWndDownloadCommands::fetchLyric(const Entry& entry,
         return std::nullopt;
     }
     return answer->lyric;
+}
+
+DQCommandTable DQMainWndDownloadCommands::commands(MainWndController& window)
+{
+    using Rule = DQCommandRule;
+    MainWndController* w = &window;
+    const auto popupActions = [w] {
+        QAction* item = w->actionsTbItem();
+        QWidget* button = w->builder().widgets().toolbar->widgetForAction(item);
+        item->menu()->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+    };
+    const auto search = [w] { w->searchFromMusicBrainz(); };
+    const auto coversForAll = [w] { w->downloadArtworksForAll(); };
+    const auto lyricsForAll = [w] { w->downloadLyricsForAll(); };
+    return {
+        {{"toolbar"}, "cloudTbItem", "Online", "network-server", "Search the selected file on MusicBrainz", {}, search,
+         Rule::WithFile},
+        {{"toolbar"}, "actionsTbItem", "Actions", "system-run", "Download covers or lyrics of the shown files", {},
+         popupActions, Rule::WithFile},
+        {{"toolbar"}, "downloadArtworksForAll:", "Download Covers", {}, {}, {}, coversForAll, Rule::Always},
+        {{"toolbar"}, "downloadLyricsForAll:", "Download Lyrics", {}, {}, {}, lyricsForAll, Rule::Always},
+
+        {{"Online/lookup"}, "searchFromMusicBrainz:", "Search from MusicBrainz...", {}, {}, {}, search},
+        {{"Online/lookup"}, "amazonDown:", "Search from Amazon...", {}, {}, {}, [w] { w->amazonDown(); }},
+        {{"Online/lookup"}, "identifyTagsForSelected:", "Identify Tags of Selected Files", {}, {}, {},
+         [w] { w->identifyTagsForSelected(); }},
+        {{"Online/lookup"}, "identifyTagsForAllFiles:", "Identify Tags of All Files", {}, {}, {},
+         [w] { w->identifyTagsForAllFiles(); }},
+        {{"Online/download"}, "downloadArtworksForAll:", "Download Covers of Shown Files", {}, {}, {}, coversForAll},
+        {{"Online/download"}, "downloadLyricsForAll:", "Download Lyrics of Shown Files", {}, {}, {}, lyricsForAll},
+        {{"Online/download"}, "downloadArtworkForCurrent:", "Download Cover of Selected Files", {}, {}, {},
+         [w] { w->downloadArtworkForCurrent(); }},
+        {{"Online/download"}, "downloadLyricForCurrent:", "Download Lyric of Selected Files", {}, {}, {},
+         [w] { w->downloadLyricForCurrent(); }},
+        {{"rows/lookup"}, "searchMusicBrainZ:", DQLocalizedString(QStringLiteral("Search from MusicBrainz...")), {}, {}, {},
+         search},
+    };
+}
+
+void DQMainWndDownloadCommands::downloadForCurrent(MainWndController& window, qint64 downloadType)
+{
+    const ZORAudioFilePtr file = window.selectedFile();
+    if (!file)
+        return;
+    if (const std::optional<QString> alert = DQMainWndDownloadCommands::missingFieldsAlert(file, downloadType)) {
+        DQPromptRequest request;
+        request.message = *alert;
+        request.buttons = {QStringLiteral("OK")};
+        DQPrompter::current().runAlert(request, nullptr);
+        return;
+    }
+    start(window, false, downloadType);
+}
+
+void DQMainWndDownloadCommands::start(MainWndController& window, bool all, qint64 downloadType)
+{
+    const QList<ZORAudioFilePtr> shown = window.shownFiles();
+    DQDownloadRun& run = window.downloadRun();
+    // One job at a time: its sheet covers the window, but a key could still reach a command.
+    if (shown.isEmpty() || run.downloading)
+        return;
+    // A fresh flag: a job that ends late still sees its own cancel.
+    run.canceled = std::make_shared<std::atomic<bool>>(false);
+    run.downloading = true;
+    const Job job = makeJob(all ? shown : window.selectedFiles(), shown, downloadType, run.canceled);
+    window.loadWndCtl()->startLoading(sheetTitle(downloadType), window.window());
+    QPointer<MainWndController> self = &window;
+    const Hooks hooks{
+        [self](double fraction, const QString& detail) {
+            if (self)
+                self->loadWndCtl()->updateProgress(fraction, detail);
+        },
+        [self](const ZORAudioFilePtr& file) {
+            if (self && self->selectedFile() == file)
+                self->flushEditPanelWithItem(file);
+        },
+        [self](const ZORAudioFilePtr& file) {
+            if (self && self->selectedFile() == file)
+                self->currentLyricChanged();
+        },
+        [self](const DQDownloadFailures& covers, const DQDownloadFailures& lyrics) {
+            if (self)
+                ended(*self, covers, lyrics);
+        }};
+    QThreadPool::globalInstance()->start([job, hooks] { DQMainWndDownloadCommands::run(job, hooks); });
+}
+
+void DQMainWndDownloadCommands::ended(MainWndController& window, const DQDownloadFailures& covers,
+                                      const DQDownloadFailures& lyrics)
+{
+    window.downloadRun().downloading = false;
+    window.loadWndCtl()->endLoading();
+    window.libViewCtl()->reloadData();
+    for (const auto& [key, failures] : {std::pair{QStringLiteral("FailedAlbumImg"), &covers},
+                                        std::pair{QStringLiteral("FailedGetLRC"), &lyrics}}) {
+        if (failures->names.isEmpty() && !failures->reason)
+            continue;
+        DQPromptRequest request;
+        request.style = DQPromptRequest::Informational;
+        // The names are the argument, never part of the format.
+        request.title = request.message = failures->reason.value_or(DQLocalizedFormat(key, {failures->names}));
+        request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
+        DQPrompter::current().runAlert(request, window.window());
+    }
+    if (covers.names.isEmpty() && lyrics.names.isEmpty() && !covers.reason && !lyrics.reason && !*window.downloadRun().canceled)
+        window.postBottomNotification(DQLocalizedString(QStringLiteral("DownloadAllDone")));
 }

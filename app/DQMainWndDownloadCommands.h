@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DQUIKit/DQCommand.h"
 #include "engine/ZORAudioFile.h"
 
 #include <QList>
@@ -9,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class MainWndController;
 
 // What a download job fetches, as bits.
 enum DQDownloadType : qint64 { DQDownloadTypeAlbumCovers = 1, DQDownloadTypeLyrics = 2 };
@@ -24,8 +27,15 @@ struct DQDownloadFailures {
     void add(const QString& name);
 };
 
-// The download-all job: covers and lyrics fetched file by file on a worker thread, every
-// change of a file made on the main thread. No widgets: the window shows the sheet and alerts.
+// The window's download in flight, one at a time.
+struct DQDownloadRun {
+    bool downloading = false;
+    // Shared with the running job, which may end after the window.
+    std::shared_ptr<std::atomic<bool>> canceled = std::make_shared<std::atomic<bool>>(false);
+};
+
+// The download commands: the job fetches covers and lyrics file by file on a worker thread and
+// makes every change of a file on the main thread; the window's side shows its sheet and alerts.
 class DQMainWndDownloadCommands {
 public:
     DQMainWndDownloadCommands() = delete;
@@ -72,7 +82,15 @@ public:
     // bounded by the fetch's own deadline.
     static int lyricWaitLimitMs();
 
+    // The rows of the Online menu and its toolbar items: the look-ups and the downloads.
+    static DQCommandTable commands(MainWndController& window);
+    // The window's side of a job: its progress sheet, the refresh of the selected file, the
+    // alerts at its end. For the selected file, only when it has the fields the type needs.
+    static void downloadForCurrent(MainWndController& window, qint64 type);
+    static void start(MainWndController& window, bool all, qint64 type);
+
 private:
+    static void ended(MainWndController& window, const DQDownloadFailures& covers, const DQDownloadFailures& lyrics);
     // Worker thread: the lyric, trimmed, or none; the wait ends early on a cancel.
     static std::optional<QString> fetchLyric(const Entry& entry, const std::atomic<bool>& canceled);
 };

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "DQUIKit/DQCommand.h"
+
 #include <QSize>
 #include <QtGlobal>
 
-// The main window's layout rules apart from its widgets: where the dividers stand and how far
-// they may go, and what is remembered of them. A direction other than 0 counts as 1.
+class MainWndController;
+class QSplitter;
+class QTabWidget;
+
+// The main window's layout commands: where the dividers stand and how far they may go, what is
+// remembered of them, and the steps between tabs. A direction other than 0 counts as 1.
 class DQMainWndLayoutCommands {
 public:
     DQMainWndLayoutCommands() = delete;
@@ -18,4 +24,14 @@ public:
     static void storeDirection(qint64 direction);
     static double minCoordinate(bool bottomSplit, qint64 direction);
     static double maxCoordinate(bool bottomSplit, qint64 direction, const QSize& content);
+
+    // Puts the splitter's divider at the position, the rest to the second view.
+    static void moveDivider(QSplitter* splitView, double position);
+    // Brings a divider the user dragged back between low and high (low wins).
+    static void clampDivider(QSplitter* splitView, double low, double high);
+    // The next open tab that way; at either end the current one.
+    static int neighbourTab(const QTabWidget* tabs, int step);
+
+    // The rows of the layout choice, the tabs and panels, and the preferences.
+    static DQCommandTable commands(MainWndController& window);
 };

@@ -1,6 +1,8 @@
 #include "app/DQMainWndStateCommands.h"
 
 #include "DQBaseCore/Classes/GlobalFun.h"
+#include "DQUIKit/DQPrompter.h"
+#include "platform/core/DQLog.h"
 #include "platform/core/DQLocalizedString.h"
 
 #include <algorithm>
@@ -8,6 +10,36 @@
 bool DQMainWndStateCommands::hasPendingWrite(const ZORAudioFilePtr& file)
 {
     return file->isDirty() || file->encodingChanged();
+}
+
+bool DQMainWndStateCommands::nothingPending(const Files& shown)
+{
+    QStringList paths;
+    for (const ZORAudioFilePtr& file : shown)
+        paths << file->filePath();
+    qCDebug(DQLog).noquote() << "filter items :" << paths;
+    for (const ZORAudioFilePtr& file : shown) {
+        qCDebug(DQLog).noquote() << "filter items : enter...";
+        if (hasPendingWrite(file)) {
+            qCDebug(DQLog).noquote() << "filter items : enter...111";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DQMainWndStateCommands::confirmExit(qint64 hiddenPending, QWidget* parent)
+{
+    QString message = DQLocalizedString(QStringLiteral("Exit Confirm Tip"));
+    if (hiddenPending > 0)
+        message += QLatin1Char('\n') + DQLocalizedPlural(QStringLiteral("HiddenDirtyFilesTip"), hiddenPending);
+    DQPromptRequest request;
+    request.title = request.message = DQLocalizedString(QStringLiteral("Warning"));
+    request.informative = message;
+    request.buttons = {DQLocalizedString(QStringLiteral("Exit")), DQLocalizedString(QStringLiteral("Cancel"))};
+    // Enter keeps the changes.
+    request.defaultButton = 1;
+    return DQPrompter::current().runAlert(request, parent).button == 0;
 }
 
 qint64 DQMainWndStateCommands::hiddenPendingCount(const Files& library, const Files& shown)

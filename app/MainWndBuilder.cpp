@@ -6,6 +6,7 @@
 #include "app/controls/DQThemeIcon.h"
 
 #include "DQUIKit/DQSegmentedControl.h"
+#include "DQUIKit/DQTemplateImage.h"
 #include "DQUIKit/MyStyledView.h"
 #include "Editor/DQMyTabViewItem.h"
 
@@ -15,12 +16,15 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,12 +39,71 @@ QWidget* container(QWidget* parent = nullptr)
     return widget;
 }
 
-QToolButton* toolButton(const QString& title, QWidget* parent)
+QToolButton* toolButton(const QString& title, QWidget* parent, const char* name = "")
 {
     auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
     button->setText(title);
     button->setAutoRaise(true);
     return button;
+}
+
+QAction* slot(QWidget* bar, const char* name)
+{
+    QAction* item = bar->addAction(QString());
+    item->setObjectName(QLatin1String(name));
+    return item;
+}
+
+// The menus in menu-bar order, each in sections: a separator stands between two sections that
+// hold items, unless the second is joined to the one before it.
+struct MenuSection {
+    QString name;
+    bool joined = false;
+    // Its items go into a submenu of that title, at the section's place.
+    QString submenu = {};
+};
+struct MenuPlan {
+    QString title;
+    QList<MenuSection> sections;
+};
+const QString kRowMenu = QStringLiteral("rows");
+const QList<MenuPlan> kMenus{
+    {QStringLiteral("File"), {{QStringLiteral("open")}, {QStringLiteral("save")}, {QStringLiteral("restore")},
+                              {QStringLiteral("export")}}},
+    {QStringLiteral("Edit"), {{QStringLiteral("select")}, {QStringLiteral("tools"), true}, {QStringLiteral("lyrics"), true},
+                              {QStringLiteral("clear")}, {QStringLiteral("library"), true}, {QStringLiteral("applyall")},
+                              {QStringLiteral("case"), true, QStringLiteral("Convert Case")},
+                              {QStringLiteral("preferences")}}},
+    {QStringLiteral("View"), {{QStringLiteral("tabs")}, {QStringLiteral("files"), true}, {QStringLiteral("panels"), true}}},
+    {QStringLiteral("Online"), {{QStringLiteral("lookup")}, {QStringLiteral("download")}}},
+    {QStringLiteral("Library"), {{QStringLiteral("library")}}},
+    // The library rows' context menu; the library's own items follow.
+    {kRowMenu, {{QStringLiteral("file")}, {QStringLiteral("library")}, {QStringLiteral("lookup"), true}}},
+};
+
+const char* const kRuleProperty = "commandRule";
+
+const QColor kTabTint = QColor::fromRgbF(0.118f, 0.663f, 0.337f, 1.0f);
+
+// A plain glyph stands in for each left tab's picture: a sheet for the library, a lens for search.
+QIcon tabImage(bool library)
+{
+    QPixmap pixmap(18, 18);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1.6));
+    if (library) {
+        painter.drawRect(QRectF(4, 2, 10, 14));
+        painter.drawLine(QLineF(6.5, 6, 11.5, 6));
+        painter.drawLine(QLineF(6.5, 9, 11.5, 9));
+        painter.drawLine(QLineF(6.5, 12, 11.5, 12));
+    } else {
+        painter.drawEllipse(QRectF(3, 3, 9, 9));
+        painter.drawLine(QLineF(10.5, 10.5, 15.5, 15.5));
+    }
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -76,38 +139,40 @@ void MainWndBuilder::buildToolbar()
     QToolBar* toolbar = m_ui.toolbar;
     toolbar->setMovable(false);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_ui.addFiles = toolbar->addAction(QString());
-    m_ui.removeFiles = toolbar->addAction(QString());
+    // Each item is named by the command that fills it.
+    m_ui.addFiles = slot(toolbar, "libAddFilesDown:");
+    m_ui.removeFiles = slot(toolbar, "segAddRemoveClicked:");
     toolbar->addSeparator();
-    m_ui.saveAllTbItem = toolbar->addAction(QString());
-    m_ui.restoreAllTbItem = toolbar->addAction(QString());
-    m_ui.cloudTbItem = toolbar->addAction(QString());
-    m_ui.actionsTbItem = toolbar->addAction(QString());
+    m_ui.saveAllTbItem = slot(toolbar, "saveAllTbItem");
+    m_ui.restoreAllTbItem = slot(toolbar, "restoreAllDown:");
+    m_ui.cloudTbItem = slot(toolbar, "cloudTbItem");
+    m_ui.actionsTbItem = slot(toolbar, "actionsTbItem");
     auto* downloadMenu = new QMenu(m_window);
-    m_ui.toolbarDownArtworkMenuItem = downloadMenu->addAction(QString());
-    m_ui.toolbarDownLrcMenuItem = downloadMenu->addAction(QString());
+    m_ui.toolbarDownArtworkMenuItem = slot(downloadMenu, "downloadArtworksForAll:");
+    m_ui.toolbarDownLrcMenuItem = slot(downloadMenu, "downloadLyricsForAll:");
     m_ui.actionsTbItem->setMenu(downloadMenu);
     toolbar->addSeparator();
     auto* layoutGroup = new QActionGroup(m_window);
-    for (int segment = 0; segment < 2; ++segment) {
-        QAction* item = toolbar->addAction(QString());
+    for (const char* name : {"layoutSideBySide", "layoutStacked"}) {
+        QAction* item = slot(toolbar, name);
         item->setCheckable(true);
         layoutGroup->addAction(item);
         m_ui.layoutSegment.append(item);
     }
     toolbar->addSeparator();
     m_ui.btnEncoding = new QToolButton(toolbar);
+    m_ui.btnEncoding->setObjectName(QStringLiteral("selectEncodingDown:"));
     m_ui.btnEncoding->setToolButtonStyle(Qt::ToolButtonTextOnly);
     toolbar->addWidget(m_ui.btnEncoding);
-    m_ui.preferencesTbItem = toolbar->addAction(QString());
+    m_ui.preferencesTbItem = slot(toolbar, "preferencesClicked:");
 }
 
 void MainWndBuilder::buildLeftSide()
 {
     m_ui.leftView = container();
     auto* tabButtons = new QHBoxLayout;
-    m_ui.btnTabLibrary = toolButton(QStringLiteral("Library"), m_ui.leftView);
-    m_ui.btnTabSearch = toolButton(QStringLiteral("Find"), m_ui.leftView);
+    m_ui.btnTabLibrary = toolButton(QString(), m_ui.leftView, "tabLibraryClicked:");
+    m_ui.btnTabSearch = toolButton(QString(), m_ui.leftView, "tabSearchClicked:");
     tabButtons->addWidget(m_ui.btnTabLibrary);
     tabButtons->addWidget(m_ui.btnTabSearch);
     tabButtons->addStretch();
@@ -124,13 +189,13 @@ void MainWndBuilder::buildEditorSide()
     m_ui.topActionView->setFixedHeight(34);
     auto* topBar = new QHBoxLayout(m_ui.topActionView);
     topBar->setContentsMargins(8, 2, 8, 2);
-    m_ui.btnPrevFile = toolButton(QString(), m_ui.topActionView);
-    m_ui.btnNextFile = toolButton(QString(), m_ui.topActionView);
+    m_ui.btnPrevFile = toolButton(QString(), m_ui.topActionView, "previousDown:");
+    m_ui.btnNextFile = toolButton(QString(), m_ui.topActionView, "nextDown:");
     m_ui.pathControl = new DQPathControl(m_ui.topActionView);
     m_ui.topStatusLabel = new QLabel(m_ui.topActionView);
-    m_ui.btnRestoreCurrent = toolButton(QString(), m_ui.topActionView);
-    m_ui.btnClearTagCurrent = toolButton(QString(), m_ui.topActionView);
-    m_ui.btnSaveCurrent = toolButton(QString(), m_ui.topActionView);
+    m_ui.btnRestoreCurrent = toolButton(QString(), m_ui.topActionView, "restoreDown:");
+    m_ui.btnClearTagCurrent = toolButton(QString(), m_ui.topActionView, "clearTagsDown:");
+    m_ui.btnSaveCurrent = toolButton(QString(), m_ui.topActionView, "saveCurrentFile:");
     topBar->addWidget(m_ui.btnPrevFile);
     topBar->addWidget(m_ui.btnNextFile);
     topBar->addWidget(m_ui.pathControl, 1);
@@ -191,6 +256,17 @@ void MainWndBuilder::buildBottomBar(QWidget* central)
     central->layout()->addWidget(bottomBar);
 }
 
+void MainWndBuilder::tintLeftTabs(bool libraryShown)
+{
+    const QIcon libraryImage = tabImage(true);
+    const QIcon searchImage = tabImage(false);
+    const QSize size(18, 18);
+    m_ui.btnTabLibrary->setIcon(libraryShown ? DQTemplateImage::tinted(libraryImage, kTabTint, size) : libraryImage);
+    m_ui.btnTabSearch->setIcon(libraryShown ? searchImage : DQTemplateImage::tinted(searchImage, kTabTint, size));
+    m_ui.btnTabLibrary->setProperty("tinted", libraryShown);
+    m_ui.btnTabSearch->setProperty("tinted", !libraryShown);
+}
+
 QMenu* MainWndBuilder::buildEncodingMenu(const std::function<void(const QString& name)>& choose,
                                          const std::function<void()>& reset)
 {
@@ -225,71 +301,106 @@ void MainWndBuilder::checkEncodingMenu(QMenu* menu, const QString& chosen)
     }
 }
 
-QMenu* MainWndBuilder::menu(const QString& title)
+bool MainWndBuilder::knowsPlace(const QString& place)
 {
-    for (QAction* item : m_window->menuBar()->actions()) {
-        if (item->menu() && item->text() == title)
-            return item->menu();
-    }
-    return m_window->menuBar()->addMenu(title);
+    if (place == QLatin1String("toolbar") || place == QLatin1String("button") || place == QLatin1String("segment"))
+        return true;
+    return std::any_of(kMenus.cbegin(), kMenus.cend(), [&place](const MenuPlan& plan) {
+        return std::any_of(plan.sections.cbegin(), plan.sections.cend(), [&](const MenuSection& section) {
+            return place == plan.title + QLatin1Char('/') + section.name;
+        });
+    });
 }
 
-void MainWndBuilder::applyCommand(QAction* item, const MainWndCommand& command)
+void MainWndBuilder::installCommands(const DQCommandTable& rows)
 {
-    item->setObjectName(command.action);
+    // A misspelt place would leave its row out of the window.
+    for (const DQCommand& row : rows) {
+        for (const QString& place : row.places)
+            Q_ASSERT_X(knowsPlace(place), "installCommands", qPrintable(row.identifier + QLatin1Char(' ') + place));
+    }
+    for (const MenuPlan& plan : kMenus) {
+        QMenu* menu = plan.title == kRowMenu ? m_ui.rowMenu : m_window->menuBar()->addMenu(plan.title);
+        bool placed = false;
+        for (const MenuSection& section : plan.sections) {
+            const QString place = plan.title + QLatin1Char('/') + section.name;
+            const auto here = [&place](const DQCommand& row) { return row.places.contains(place); };
+            if (std::none_of(rows.cbegin(), rows.cend(), here))
+                continue;
+            if (placed && !section.joined)
+                menu->addSeparator();
+            placed = true;
+            QMenu* into = section.submenu.isEmpty() ? menu : menu->addMenu(section.submenu);
+            for (const DQCommand& row : rows) {
+                if (here(row))
+                    addMenuItem(into, row, menu == m_ui.rowMenu);
+            }
+        }
+        m_menus.append(menu);
+    }
+    int segment = 0;
+    for (const DQCommand& row : rows) {
+        if (row.places.contains(QStringLiteral("toolbar")))
+            bindBarItem(toolbarSlot(row.identifier), row);
+        if (row.places.contains(QStringLiteral("button")))
+            bindButton(buttonSlot(row.identifier), row);
+        if (row.places.contains(QStringLiteral("segment")))
+            setBottomSegment(segment++, row);
+    }
+}
+
+namespace {
+
+void applyCommand(QAction* item, const DQCommand& command, QObject* context)
+{
+    Q_ASSERT_X(item, "installCommands", qPrintable(command.identifier));
+    item->setObjectName(command.identifier);
     item->setText(command.title);
-    if (!command.shortcut.isEmpty())
-        item->setShortcut(command.shortcut);
     if (!command.icon.isEmpty())
         item->setIcon(DQThemeIcon(command.icon));
     item->setToolTip(command.tip.isEmpty() ? command.title : command.tip);
-    Q_ASSERT(command.handler);
-    QObject::connect(item, &QAction::triggered, m_context, command.handler);
+    item->setProperty(kRuleProperty, int(command.rule));
+    Q_ASSERT_X(command.handler, "installCommands", qPrintable(command.identifier));
+    QObject::connect(item, &QAction::triggered, context, command.handler);
 }
 
-QAction* MainWndBuilder::addMenuItem(const QString& menuTitle, const MainWndCommand& command)
-{
-    return addMenuItem(menu(menuTitle), command);
-}
+} // namespace
 
-QAction* MainWndBuilder::addMenuItem(QMenu* menu, const MainWndCommand& command)
+void MainWndBuilder::addMenuItem(QMenu* menu, const DQCommand& command, bool rowMenu)
 {
+    // Menu items follow the library alone; the selection is the bars' business.
+    Q_ASSERT_X(command.rule == DQCommandRule::WithLibrary || command.rule == DQCommandRule::Always, "installCommands",
+               qPrintable(command.identifier));
     QAction* item = menu->addAction(QString());
-    applyCommand(item, command);
-    // Menu shortcuts work while the window has focus anywhere inside it.
-    item->setShortcutContext(Qt::WindowShortcut);
+    applyCommand(item, command, m_context);
+    if (!rowMenu)
+        item->setShortcut(command.key);
+    // Menu shortcuts work while the window has focus anywhere inside it; the row menu shows none.
+    item->setShortcutContext(rowMenu ? Qt::WidgetShortcut : Qt::WindowShortcut);
     m_validatedItems.append(item);
-    return item;
 }
 
-QAction* MainWndBuilder::addRowMenuItem(const MainWndCommand& command)
+void MainWndBuilder::bindBarItem(QAction* item, const DQCommand& command)
 {
-    QAction* item = m_ui.rowMenu->addAction(QString());
-    applyCommand(item, command);
-    // The same key lives on the window's menu item; here it is only shown.
-    item->setShortcutContext(Qt::WidgetShortcut);
-    m_validatedItems.append(item);
-    return item;
+    applyCommand(item, command, m_context);
+    item->setShortcut(command.key);
+    m_barItems.append(item);
 }
 
-void MainWndBuilder::bindToolbarItem(QAction* item, const MainWndCommand& command)
+void MainWndBuilder::setBottomSegment(int segment, const DQCommand& command)
 {
-    applyCommand(item, command);
-}
-
-void MainWndBuilder::setBottomSegment(int segment, const MainWndCommand& command)
-{
+    Q_ASSERT(segment < BottomSegmentCount);
     QToolButton* button = m_ui.segmentCtl->segmentButton(segment);
-    button->setObjectName(command.action);
+    button->setObjectName(command.identifier);
     m_ui.segmentCtl->setImage(DQThemeIcon(command.icon), segment);
     button->setToolTip(command.tip.isEmpty() ? command.title : command.tip);
     Q_ASSERT(command.handler);
     m_segmentHandlers[segment] = command.handler;
 }
 
-void MainWndBuilder::bindButton(QToolButton* button, const MainWndCommand& command)
+void MainWndBuilder::bindButton(QToolButton* button, const DQCommand& command)
 {
-    button->setObjectName(command.action);
+    Q_ASSERT_X(button, "installCommands", qPrintable(command.identifier));
     if (!command.title.isEmpty())
         button->setText(command.title);
     if (!command.icon.isEmpty()) {
@@ -297,8 +408,51 @@ void MainWndBuilder::bindButton(QToolButton* button, const MainWndCommand& comma
         button->setToolButtonStyle(command.title.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     }
     button->setToolTip(command.tip.isEmpty() ? command.title : command.tip);
+    button->setProperty(kRuleProperty, int(command.rule));
     Q_ASSERT(command.handler);
     QObject::connect(button, &QToolButton::clicked, m_context, command.handler);
+    m_barButtons.append(button);
+}
+
+QAction* MainWndBuilder::toolbarSlot(const QString& identifier) const
+{
+    QList<QAction*> items = m_ui.toolbar->actions();
+    items += m_ui.actionsTbItem->menu()->actions();
+    for (QAction* item : items) {
+        if (item->objectName() == identifier)
+            return item;
+    }
+    return nullptr;
+}
+
+QToolButton* MainWndBuilder::buttonSlot(const QString& identifier) const
+{
+    for (QToolButton* button : {m_ui.btnTabLibrary, m_ui.btnTabSearch, m_ui.btnPrevFile, m_ui.btnNextFile, m_ui.btnRestoreCurrent, m_ui.btnClearTagCurrent,
+                                m_ui.btnSaveCurrent, m_ui.btnEncoding}) {
+        if (button->objectName() == identifier)
+            return button;
+    }
+    return nullptr;
+}
+
+DQCommandRule MainWndBuilder::ruleOf(const QObject* item)
+{
+    const QVariant rule = item->property(kRuleProperty);
+    return rule.isValid() ? DQCommandRule(rule.toInt()) : DQCommandRule::WithLibrary;
+}
+
+void MainWndBuilder::enableMenuItems(const DQCommandState& state) const
+{
+    for (QAction* item : m_validatedItems)
+        item->setEnabled(state.allows(ruleOf(item)));
+}
+
+void MainWndBuilder::enableBarItems(const DQCommandState& state) const
+{
+    for (QAction* item : m_barItems)
+        item->setEnabled(state.allows(ruleOf(item)));
+    for (QToolButton* button : m_barButtons)
+        button->setEnabled(state.allows(ruleOf(button)));
 }
 
 QAction* MainWndBuilder::menuItem(const QString& action) const

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QKeySequence>
+#include "DQUIKit/DQCommand.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -23,18 +24,6 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QWidget;
-
-// A command as the window offers it: a menu item, a toolbar item, a bottom segment or a button.
-struct MainWndCommand {
-    // The action name, also the item's object name (menu validation and tests find it by it).
-    QString action;
-    QString title;
-    std::function<void()> handler;
-    QKeySequence shortcut = {};
-    // A name of the desktop's icon theme; the bundled picture of that name stands in.
-    QString icon = {};
-    QString tip = {};
-};
 
 // The widgets of the main window, as the builder made them.
 struct MainWndWidgets {
@@ -74,11 +63,12 @@ struct MainWndWidgets {
     DQStatusTipsLabel* bottomTipsLbl = nullptr;
     QList<DQMyTabViewItem*> tabItems;
     QMenu* rowMenu = nullptr;
+    QMenu* encodingMenu = nullptr;
 };
 
-// Makes the main window's widgets, toolbar, menus and bottom bar, and offers each command a
-// place in them. It keeps no state of the window beyond the items it made; the controller
-// decides what the commands do and when they are enabled.
+// Makes the main window's widgets, toolbar, menus and bottom bar, and turns the rows of the
+// command tables into their items. It keeps no state of the window beyond the items it made;
+// the command tables say what the commands do and by which rule they are enabled.
 class MainWndBuilder {
 public:
     // context: the object whose lifetime bounds every connection the builder makes.
@@ -88,22 +78,24 @@ public:
     MainWndWidgets& widgets() { return m_ui; }
     const MainWndWidgets& widgets() const { return m_ui; }
 
-    // The top-level menu of that title, made at the end of the menu bar on first use.
-    QMenu* menu(const QString& title);
-    // A menu item validated by the window (enabled only with files, unless listed otherwise).
-    QAction* addMenuItem(const QString& menuTitle, const MainWndCommand& command);
-    QAction* addMenuItem(QMenu* menu, const MainWndCommand& command);
-    // An item of the library rows' context menu.
-    QAction* addRowMenuItem(const MainWndCommand& command);
-    // Gives a toolbar item, made by the builder, its command.
-    void bindToolbarItem(QAction* item, const MainWndCommand& command);
-    // Gives a bottom-bar segment its picture, tip and handler.
-    void setBottomSegment(int segment, const MainWndCommand& command);
-    // Gives a button of the window its command.
-    void bindButton(QToolButton* button, const MainWndCommand& command);
+    // Places the rows of the command tables: each menu item in its section, each bar item in
+    // the slot of its name, the segments in the order of their rows.
+    void installCommands(const DQCommandTable& rows);
+    // The window's menus, in menu-bar order, and the library rows' context menu.
+    const QList<QMenu*>& menus() const { return m_menus; }
+    // Enables the menu items (validated when a menu opens) or the bars' items by their rules.
+    void enableMenuItems(const DQCommandState& state) const;
+    void enableBarItems(const DQCommandState& state) const;
+    // Whether a row of that place reaches the window: a bar, or a section of a menu.
+    static bool knowsPlace(const QString& place);
+    // The rule a placed item was given; a rule for the library's files for any other.
+    static DQCommandRule ruleOf(const QObject* item);
 
     const QList<QAction*>& validatedItems() const { return m_validatedItems; }
     QAction* menuItem(const QString& action) const;
+
+    // The left side's tab buttons, the shown one tinted.
+    void tintLeftTabs(bool libraryShown);
 
     // The encoding menu: Reset, the default encoding, then one submenu per group of names.
     QMenu* buildEncodingMenu(const std::function<void(const QString& name)>& choose, const std::function<void()>& reset);
@@ -118,11 +110,20 @@ private:
     void buildLeftSide();
     void buildEditorSide();
     void buildBottomBar(QWidget* central);
-    void applyCommand(QAction* item, const MainWndCommand& command);
+    void installMenu(QMenu* menu, const QString& title, const DQCommandTable& rows);
+    void addMenuItem(QMenu* menu, const DQCommand& command, bool rowMenu);
+    void bindBarItem(QAction* item, const DQCommand& command);
+    void bindButton(QToolButton* button, const DQCommand& command);
+    void setBottomSegment(int segment, const DQCommand& command);
+    QAction* toolbarSlot(const QString& identifier) const;
+    QToolButton* buttonSlot(const QString& identifier) const;
 
     QMainWindow* m_window;
     QObject* m_context;
     MainWndWidgets m_ui;
     QList<QAction*> m_validatedItems;
+    QList<QAction*> m_barItems;
+    QList<QToolButton*> m_barButtons;
+    QList<QMenu*> m_menus;
     QList<std::function<void()>> m_segmentHandlers;
 };

@@ -1,7 +1,7 @@
 #include "app/MainWndController.h"
 
-#include "app/DQMainWndEncodingCommands.h"
 #include "app/DQMainWndLayoutCommands.h"
+#include "app/DQMainWndLibraryCommands.h"
 #include "app/DQMainWndStateCommands.h"
 
 #include "app/core/DQAppNotifications.h"
@@ -16,10 +16,7 @@
 #include "DQBaseCore/Classes/GlobalFun.h"
 #include "DQUIKit/DQLoadingWndCtl.h"
 #include "DQUIKit/DQPrompter.h"
-#include "DQUIKit/DQTemplateImage.h"
 #include "DQUIKit/MyStyledView.h"
-#include "DQUIKit/JKDropInTipsView.h"
-#include "DQUIKit/MyTableView.h"
 #include "Editor/DQAdditinalTagsViewCtl.h"
 #include "Editor/DQAdvancedTagsViewCtl.h"
 #include "Editor/DQArtworkViewController.h"
@@ -27,7 +24,6 @@
 #include "Editor/DQLyricsViewController.h"
 #include "Editor/DQMyTabViewItem.h"
 #include "Editor/DQTVShowSpecificTagsViewCtl.h"
-#include "engine/ZORM4AAudioFile.h"
 #include "engine/ZOREngineNotifications.h"
 #include "player/DQMiniPlayerViewController.h"
 #include "library/DQConfirmExportWndCtl.h"
@@ -43,15 +39,10 @@
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/core/DQLog.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QCursor>
-#include <QDialog>
-#include <QPainter>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -59,9 +50,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QThreadPool>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -81,15 +70,6 @@ std::function<void(int)>& exitHandler()
     return handler;
 }
 
-const QColor kTabTint = QColor::fromRgbF(0.118f, 0.663f, 0.337f, 1.0f);
-
-// The actions that stay enabled with an empty library.
-const QStringList kAlwaysEnabledActions{
-    QStringLiteral("setSearchCategoryFrom:"), QStringLiteral("rateDown:"), QStringLiteral("importFilesDown:"),
-    QStringLiteral("selectPreviousTab:"), QStringLiteral("selectNextTab:"), QStringLiteral("libAddFilesDown:"),
-    QStringLiteral("getHelpDown:"), QStringLiteral("preferencesClicked:")};
-
-// The main window: its close box asks the controller first.
 class MainWindow : public QMainWindow {
 public:
     explicit MainWindow(MainWndController* controller)
@@ -111,26 +91,6 @@ protected:
 private:
     MainWndController* m_controller;
 };
-
-QIcon tabImage(const QString& name)
-{
-    // A plain glyph stands in for each tab's picture: a sheet for the library, a lens for search.
-    QPixmap pixmap(18, 18);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1.6));
-    if (name == QStringLiteral("tab_wenjian1")) {
-        painter.drawRect(QRectF(4, 2, 10, 14));
-        painter.drawLine(QLineF(6.5, 6, 11.5, 6));
-        painter.drawLine(QLineF(6.5, 9, 11.5, 9));
-        painter.drawLine(QLineF(6.5, 12, 11.5, 12));
-    } else {
-        painter.drawEllipse(QRectF(3, 3, 9, 9));
-        painter.drawLine(QLineF(10.5, 10.5, 15.5, 15.5));
-    }
-    return QIcon(pixmap);
-}
 
 } // namespace
 
@@ -162,9 +122,9 @@ void MainWndController::showWindow()
         windowDidLoad();
     m_window->show();
     // The divider stands where the layout put it once the window has its size.
-    moveDivider(ui().splitView, getEstimateDividerPostion());
+    DQMainWndLayoutCommands::moveDivider(ui().splitView, getEstimateDividerPostion());
     if (m_layoutDirection != 0)
-        moveDivider(ui().bottomSplitView, ui().bottomSplitView->width() * 0.5);
+        DQMainWndLayoutCommands::moveDivider(ui().bottomSplitView, ui().bottomSplitView->width() * 0.5);
 }
 
 void MainWndController::windowDidLoad()
@@ -173,6 +133,7 @@ void MainWndController::windowDidLoad()
     m_builder = std::make_unique<MainWndBuilder>(m_window, this);
     m_builder->buildWindow();
     wireWindow();
+    m_renameCommands = new DQMainWndRenameCommands(this, this);
     installCommands();
     sharedController = this;
     prepareEncodingMenu();
@@ -189,7 +150,6 @@ void MainWndController::windowDidLoad()
     connect(m_libViewCtl, &DQLibraryViewController::bottomNotification, this, &MainWndController::postBottomNotification);
     m_confirmWndCtl = new DQConfirmExportWndCtl(this);
     m_confirmWndCtl->setMainCtl(this);
-    m_renameCommands = new DQMainWndRenameCommands(this, this);
 
     QColor edge = ui().topActionView->palette().color(QPalette::WindowText);
     edge.setAlphaF(0.1f);
@@ -269,226 +229,27 @@ void MainWndController::placeTabPanels()
 void MainWndController::wireWindow()
 {
     const MainWndWidgets& w = ui();
-    connect(w.btnEncoding, &QToolButton::clicked, this, &MainWndController::selectEncodingDown);
-    connect(w.btnTabLibrary, &QToolButton::clicked, this, &MainWndController::tabLibraryClicked);
-    connect(w.btnTabSearch, &QToolButton::clicked, this, &MainWndController::tabSearchClicked);
     w.tabView->tabBar()->installEventFilter(this);
     connect(w.tabView, &QTabWidget::currentChanged, this, &MainWndController::tabViewDidSelectTabViewItem);
-    connect(w.splitView, &QSplitter::splitterMoved, this, [this] { clampDivider(ui().splitView); });
-    connect(w.bottomSplitView, &QSplitter::splitterMoved, this, [this] { clampDivider(ui().bottomSplitView); });
+    for (QSplitter* splitView : {w.splitView, w.bottomSplitView}) {
+        connect(splitView, &QSplitter::splitterMoved, this, [this, splitView] {
+            DQMainWndLayoutCommands::clampDivider(splitView, splitViewConstrainMinCoordinate(splitView),
+                                                  splitViewConstrainMaxCoordinate(splitView));
+        });
+    }
 }
 
 void MainWndController::installCommands()
 {
-    MainWndBuilder& b = *m_builder;
-    const MainWndWidgets& w = ui();
-    b.bindToolbarItem(w.addFiles, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add"), [this] { importDown(); }, {},
-                                   QStringLiteral("list-add"), QStringLiteral("Add files and folders to the library")});
-    b.bindToolbarItem(w.removeFiles, {QStringLiteral("segAddRemoveClicked:"), QStringLiteral("Remove"),
-                                      [this] { m_libViewCtl->removeDown(); }, {}, QStringLiteral("list-remove"),
-                                      QStringLiteral("Remove the selected files from the library")});
-    b.bindToolbarItem(w.saveAllTbItem, {QStringLiteral("saveAllTbItem"), QStringLiteral("Save All"),
-                                        [this] { saveToFileDown(ui().saveAllTbItem); }, {},
-                                        QStringLiteral("document-save-all"), QStringLiteral("Save every shown file")});
-    b.bindToolbarItem(w.restoreAllTbItem, {QStringLiteral("restoreAllDown:"), QStringLiteral("Restore All"),
-                                           [this] { restoreAllDown(); }, {}, QStringLiteral("document-revert"),
-                                           QStringLiteral("Restore every changed file to the tags on disk")});
-    b.bindToolbarItem(w.cloudTbItem, {QStringLiteral("cloudTbItem"), QStringLiteral("Online"),
-                                      [this] { searchFromMusicBrainz(); }, {}, QStringLiteral("network-server"),
-                                      QStringLiteral("Search the selected file on MusicBrainz")});
-    b.bindToolbarItem(w.actionsTbItem, {QStringLiteral("actionsTbItem"), QStringLiteral("Actions"),
-                                        [this] {
-                                            QWidget* button = ui().toolbar->widgetForAction(ui().actionsTbItem);
-                                            ui().actionsTbItem->menu()->popup(
-                                                button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
-                                        },
-                                        {}, QStringLiteral("system-run"), QStringLiteral("Download covers or lyrics of the shown files")});
-    b.bindToolbarItem(w.toolbarDownArtworkMenuItem, {QStringLiteral("downloadArtworksForAll:"), QStringLiteral("Download Covers"),
-                                                     [this] { downloadArtworksForAll(); }});
-    b.bindToolbarItem(w.toolbarDownLrcMenuItem, {QStringLiteral("downloadLyricsForAll:"), QStringLiteral("Download Lyrics"),
-                                                 [this] { downloadLyricsForAll(); }});
-    b.bindToolbarItem(w.layoutSegment.at(0), {QStringLiteral("layoutSideBySide"), QStringLiteral("Side by Side"),
-                                              [this] { layoutBtnClicked(0); }, {}, QStringLiteral("view-split-left-right"),
-                                              QStringLiteral("The library beside the tags")});
-    b.bindToolbarItem(w.layoutSegment.at(1), {QStringLiteral("layoutStacked"), QStringLiteral("Stacked"),
-                                              [this] { layoutBtnClicked(1); }, {}, QStringLiteral("view-split-top-bottom"),
-                                              QStringLiteral("The library above the tags")});
-    b.bindToolbarItem(w.preferencesTbItem, {QStringLiteral("preferencesClicked:"), QStringLiteral("Preferences"),
-                                            [this] { emit preferencesClicked(); }, {}, QStringLiteral("preferences-system"),
-                                            QStringLiteral("Open the preferences")});
-    w.btnEncoding->setToolTip(QStringLiteral("The text encoding tag text is read in"));
-    b.bindButton(w.btnPrevFile, {QStringLiteral("previousDown:"), QString(), [this] { previousDown(); }, {},
-                                 QStringLiteral("go-previous"), QStringLiteral("Previous file")});
-    b.bindButton(w.btnNextFile, {QStringLiteral("nextDown:"), QString(), [this] { nextDown(); }, {},
-                                 QStringLiteral("go-next"), QStringLiteral("Next file")});
-    b.bindButton(w.btnRestoreCurrent, {QStringLiteral("restoreDown:"), QStringLiteral("Restore"), [this] { restoreDown(); },
-                                       {}, QStringLiteral("document-revert"),
-                                       QStringLiteral("Restore the selected files to the tags on disk")});
-    b.bindButton(w.btnClearTagCurrent, {QStringLiteral("clearTagsDown:"), QStringLiteral("Clear"), [this] { clearTagsDown(); },
-                                        {}, QStringLiteral("edit-clear"), QStringLiteral("Clear every tag of the selected files")});
-    b.bindButton(w.btnSaveCurrent, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); },
-                                    {}, QStringLiteral("document-save"), QStringLiteral("Save the selected file")});
-    installMenus();
-    installRowMenu();
-    installLibraryCommands();
-}
-
-void MainWndController::installLibraryCommands()
-{
-    MainWndBuilder& b = *m_builder;
-    // The library is the bottom control's target; it reads the segment chosen.
-    const auto segmentAction = [this] { m_libViewCtl->bottomSegmentDown(); };
-    const struct {
-        const char* action;
-        const char* title;
-        const char* icon;
-    } segments[] = {
-        {"importDown:", "Import", "list-add"},
-        {"removeDown:", "Remove", "list-remove"},
-        {"clearLibraryDown:", "Clear Library", "edit-clear-all"},
-        {"revealFinderDown:", "Show in File Manager", "system-file-manager"},
-        {"quicklookDown:", "Quick Look", "document-print-preview"},
-        {"showInfoDown:", "File Info", "dialog-information"},
-    };
-    for (int segment = 0; segment < int(std::size(segments)); ++segment) {
-        const QString title = DQLocalizedString(QString::fromLatin1(segments[segment].title));
-        b.setBottomSegment(segment, {QString::fromLatin1(segments[segment].action), title, segmentAction, {},
-                                     QString::fromLatin1(segments[segment].icon), title});
-    }
-    const QString exportTitle = DQLocalizedString(QStringLiteral("Export CSV"));
-    b.setBottomSegment(6, {QStringLiteral("exportCSV:"), exportTitle, [this] { exportCSV(); }, {},
-                           QStringLiteral("x-office-spreadsheet"), exportTitle});
-
-    const QString library = QStringLiteral("Library");
-    const auto libraryAction = [this](void (DQLibraryViewController::*action)()) {
-        return [this, action] { (m_libViewCtl->*action)(); };
-    };
-    const QList<MainWndCommand> commands{
-        {QStringLiteral("tableViewDoubleClicked:"), DQLocalizedString(QStringLiteral("Play")), [this] { playCurrentFile(); }},
-        {QStringLiteral("quicklookDown:"), DQLocalizedString(QStringLiteral("Quick Look")),
-         libraryAction(&DQLibraryViewController::quicklookDown), QKeySequence(Qt::CTRL | Qt::Key_Y)},
-        {QStringLiteral("revealFinderDown:"), DQLocalizedString(QStringLiteral("Show in File Manager")),
-         libraryAction(&DQLibraryViewController::revealFinderDown), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
-        {QStringLiteral("showFileInfo:"), DQLocalizedString(QStringLiteral("File Info")), [this] { showFileInfo(); },
-         QKeySequence(Qt::CTRL | Qt::Key_I)},
-        {QStringLiteral("goUpDown:"), DQLocalizedString(QStringLiteral("Move Up")),
-         libraryAction(&DQLibraryViewController::goUpDown), QKeySequence(Qt::CTRL | Qt::Key_Up)},
-        {QStringLiteral("goDownDown:"), DQLocalizedString(QStringLiteral("Move Down")),
-         libraryAction(&DQLibraryViewController::goDownDown), QKeySequence(Qt::CTRL | Qt::Key_Down)},
-        {QStringLiteral("convertUseKTR:"), DQLocalizedString(QStringLiteral("Convert with Sorvane")),
-         [this] { convertUseKTR(); }},
-        {QStringLiteral("removeDown:"), DQLocalizedString(QStringLiteral("Remove from Library")),
-         libraryAction(&DQLibraryViewController::removeDown)},
-    };
-    for (const MainWndCommand& command : commands) {
-        b.addMenuItem(library, command);
-        MainWndCommand rowItem = command;
-        rowItem.shortcut = {};
-        b.addRowMenuItem(rowItem);
-    }
-    b.addRowMenuItem({QStringLiteral("searchMusicBrainZ:"), DQLocalizedString(QStringLiteral("Search from MusicBrainz...")),
-                      [this] { searchFromMusicBrainz(); }});
-    connect(b.menu(library), &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
-}
-
-void MainWndController::installMenus()
-{
-    MainWndBuilder& b = *m_builder;
-    const QString file = QStringLiteral("File");
-    b.addMenuItem(file, {QStringLiteral("importFilesDown:"), QStringLiteral("Import..."), [this] { importDown(); },
-                         QKeySequence::Open});
-    b.addMenuItem(file, {QStringLiteral("libAddFilesDown:"), QStringLiteral("Add Files..."), [this] { importDown(); }});
-    b.menu(file)->addSeparator();
-    b.addMenuItem(file, {QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); },
-                         QKeySequence::Save});
-    b.addMenuItem(file, {QStringLiteral("saveToFileDown:"), QStringLiteral("Save All"),
-                         [this] { saveToFileDown(ui().saveAllTbItem); }, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)});
-    b.addMenuItem(file, {QLatin1String(SaveAsAction), QStringLiteral("Save As..."),
-                         [this] { saveAsClicked(menuItem(QLatin1String(SaveAsAction))); }, QKeySequence::SaveAs});
-    b.menu(file)->addSeparator();
-    b.addMenuItem(file, {QStringLiteral("restoreDown:"), QStringLiteral("Restore"), [this] { restoreDown(); }});
-    b.addMenuItem(file, {QStringLiteral("restoreAllDown:"), QStringLiteral("Restore All..."), [this] { restoreAllDown(); }});
-    b.menu(file)->addSeparator();
-    b.addMenuItem(file, {QStringLiteral("exportCSV:"), QStringLiteral("Export to CSV..."), [this] { exportCSV(); }});
-
-    const QString edit = QStringLiteral("Edit");
-    b.addMenuItem(edit, {QStringLiteral("selectAllFiles:"), QStringLiteral("Select All Files"),
-                         [this] { m_libViewCtl->tableView()->selectAll(); }, QKeySequence::SelectAll});
-    b.addMenuItem(edit, {QStringLiteral("searchLibrary:"), QStringLiteral("Search the Library"),
-                         [this] { m_libViewCtl->searchField()->setFocus(Qt::ShortcutFocusReason); }});
-    b.addMenuItem(edit, {QStringLiteral("findAndReplaceClicked:"), QStringLiteral("Find and Replace..."),
-                         [this] { findAndReplaceClicked(); }, QKeySequence::Find});
-    b.addMenuItem(edit, {QStringLiteral("renameDown:"), QStringLiteral("Rename Files..."),
-                         [this] { renameDown(menuItem(QStringLiteral("renameDown:"))); }, QKeySequence(Qt::Key_F2)});
-    b.addMenuItem(edit, {QStringLiteral("filenameToTagDown:"), QStringLiteral("File Name to Tag..."),
-                         [this] { filenameToTagDown(); }});
-    b.addMenuItem(edit, {QStringLiteral("quenlitClicked:"), QStringLiteral("Edit Timed Lyrics..."),
-                         [this] { quenlitClicked(); }, QKeySequence(Qt::CTRL | Qt::Key_L)});
-    b.menu(edit)->addSeparator();
-    b.addMenuItem(edit, {QStringLiteral("clearTagsDown:"), QStringLiteral("Clear Tags"), [this] { clearTagsDown(); }});
-    b.addMenuItem(edit, {QStringLiteral("clearAllTagsClicked:"), QStringLiteral("Clear All Tags..."),
-                         [this] { clearAllTagsClicked(); }});
-    b.addMenuItem(edit, {QStringLiteral("removeFilesDown:"), QStringLiteral("Remove from Library"),
-                         [this] { m_libViewCtl->removeDown(); }, QKeySequence::Delete});
-    b.addMenuItem(edit, {QStringLiteral("clearLibraryDown:"), QStringLiteral("Clear Library"), [this] { clearLibraryDown(); }});
-    b.menu(edit)->addSeparator();
-    b.addMenuItem(edit, {QStringLiteral("checkallApplytoAll:"), QStringLiteral("Check All Apply to All"),
-                         [this] { checkallApplytoAll(); }});
-    b.addMenuItem(edit, {QStringLiteral("unCheckallApplytoAll:"), QStringLiteral("Uncheck All Apply to All"),
-                         [this] { unCheckallApplytoAll(); }});
-    QMenu* caseMenu = b.menu(edit)->addMenu(QStringLiteral("Convert Case"));
-    const std::pair<const char*, const char*> cases[] = {
-        {"removeExtraSpaces:", "Remove Extra Spaces"}, {"capitalizeEveryWords:", "Capitalize Every Word"},
-        {"sentenceCase:", "Sentence case"}, {"lowercaseClicked:", "lowercase"}, {"uppercaseClicked:", "UPPERCASE"}};
-    const qint64 types[] = {ZORCaseModifyTrim, ZORCaseModifyCapitalizeEveryWord, ZORCaseModifySentenceCase,
-                            ZORCaseModifyLowerCase, ZORCaseModifyUpperCase};
-    for (int index = 0; index < 5; ++index)
-        b.addMenuItem(caseMenu, {QLatin1String(cases[index].first), QLatin1String(cases[index].second),
-                                 [this, type = types[index]] { modifyShownTags(type); }});
-    b.menu(edit)->addSeparator();
-    b.addMenuItem(edit, {QStringLiteral("preferencesClicked:"), QStringLiteral("Preferences..."),
-                         [this] { emit preferencesClicked(); }, QKeySequence::Preferences});
-
-    const QString view = QStringLiteral("View");
-    b.addMenuItem(view, {QStringLiteral("selectPreviousTab:"), QStringLiteral("Previous Tab"), [this] { selectPreviousTab(); },
-                         QKeySequence::PreviousChild});
-    b.addMenuItem(view, {QStringLiteral("selectNextTab:"), QStringLiteral("Next Tab"), [this] { selectNextTab(); },
-                         QKeySequence::NextChild});
-    b.addMenuItem(view, {QStringLiteral("previousDown:"), QStringLiteral("Previous File"), [this] { previousDown(); },
-                         QKeySequence(Qt::ALT | Qt::Key_Up)});
-    b.addMenuItem(view, {QStringLiteral("nextDown:"), QStringLiteral("Next File"), [this] { nextDown(); },
-                         QKeySequence(Qt::ALT | Qt::Key_Down)});
-    b.addMenuItem(view, {QStringLiteral("customTagsClicked:"), QStringLiteral("Custom Tags"), [this] { customTagsClicked(); }});
-    const QString online = QStringLiteral("Online");
-    b.addMenuItem(online, {QStringLiteral("searchFromMusicBrainz:"), QStringLiteral("Search from MusicBrainz..."),
-                           [this] { searchFromMusicBrainz(); }});
-    b.addMenuItem(online, {QStringLiteral("amazonDown:"), QStringLiteral("Search from Amazon..."), [this] { amazonDown(); }});
-    b.addMenuItem(online, {QStringLiteral("identifyTagsForSelected:"), QStringLiteral("Identify Tags of Selected Files"),
-                           [this] { identifyTagsForSelected(); }});
-    b.addMenuItem(online, {QStringLiteral("identifyTagsForAllFiles:"), QStringLiteral("Identify Tags of All Files"),
-                           [this] { identifyTagsForAllFiles(); }});
-    b.menu(online)->addSeparator();
-    b.addMenuItem(online, {QStringLiteral("downloadArtworksForAll:"), QStringLiteral("Download Covers of Shown Files"),
-                           [this] { downloadArtworksForAll(); }});
-    b.addMenuItem(online, {QStringLiteral("downloadLyricsForAll:"), QStringLiteral("Download Lyrics of Shown Files"),
-                           [this] { downloadLyricsForAll(); }});
-    b.addMenuItem(online, {QStringLiteral("downloadArtworkForCurrent:"), QStringLiteral("Download Cover of Selected Files"),
-                           [this] { downloadArtworkForCurrent(); }});
-    b.addMenuItem(online, {QStringLiteral("downloadLyricForCurrent:"), QStringLiteral("Download Lyric of Selected Files"),
-                           [this] { downloadLyricForCurrent(); }});
-    for (const QString& title : {file, edit, view, online})
-        connect(b.menu(title), &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
-    connect(ui().rowMenu, &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
-}
-
-void MainWndController::installRowMenu()
-{
-    // The file commands of the selected rows; the library's own follow them.
-    MainWndBuilder& b = *m_builder;
-    b.addRowMenuItem({QStringLiteral("saveCurrentFile:"), QStringLiteral("Save"), [this] { saveCurrentFile(); }});
-    b.addRowMenuItem({QStringLiteral("restoreDown:"), QStringLiteral("Restore"), [this] { restoreDown(); }});
-    b.addRowMenuItem({QStringLiteral("clearTagsDown:"), QStringLiteral("Clear Tags"), [this] { clearTagsDown(); }});
-    ui().rowMenu->addSeparator();
+    DQCommandTable rows = DQMainWndFileCommands::commands(*this);
+    rows += DQMainWndLibraryCommands::commands(*this);
+    rows += m_renameCommands->commands();
+    rows += DQMainWndLayoutCommands::commands(*this);
+    rows += DQMainWndEncodingCommands::commands(*this);
+    rows += DQMainWndDownloadCommands::commands(*this);
+    m_builder->installCommands(rows);
+    for (QMenu* menu : m_builder->menus())
+        connect(menu, &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
 }
 
 // Layout.
@@ -532,13 +293,13 @@ void MainWndController::layoutMainUserInterface()
         ui().splitView->setOrientation(Qt::Vertical);
         generalPage->setCurrentWidget(ui().bottomSplitView);
         placeBottomPanels(ui().splitBottomLeftView, ui().splitBottomRightView);
-        moveDivider(ui().splitView, getEstimateDividerPostion());
-        moveDivider(ui().bottomSplitView, ui().bottomSplitView->width() * 0.5);
+        DQMainWndLayoutCommands::moveDivider(ui().splitView, getEstimateDividerPostion());
+        DQMainWndLayoutCommands::moveDivider(ui().bottomSplitView, ui().bottomSplitView->width() * 0.5);
     } else {
         ui().splitView->setOrientation(Qt::Horizontal);
         generalPage->setCurrentWidget(ui().generalBgView);
         placeBottomPanels(ui().bottomLeftView, ui().bottomRightView);
-        moveDivider(ui().splitView, getEstimateDividerPostion());
+        DQMainWndLayoutCommands::moveDivider(ui().splitView, getEstimateDividerPostion());
     }
     ui().tabItems.first()->setSubViewCtls(m_panels.panelsOnTab(0));
     ui().tabItems.first()->setGroupType(0);
@@ -571,24 +332,6 @@ double MainWndController::splitViewConstrainMaxCoordinate(QSplitter* splitView) 
 {
     return DQMainWndLayoutCommands::maxCoordinate(splitView == ui().bottomSplitView, m_layoutDirection,
                                                   m_window->centralWidget()->size());
-}
-
-void MainWndController::moveDivider(QSplitter* splitView, double position)
-{
-    const int extent = splitView->orientation() == Qt::Horizontal ? splitView->width() : splitView->height();
-    const int first = int(position);
-    splitView->setSizes({first, std::max(0, extent - first - splitView->handleWidth())});
-}
-
-void MainWndController::clampDivider(QSplitter* splitView)
-{
-    const int position = splitView->sizes().value(0);
-    const double low = splitViewConstrainMinCoordinate(splitView);
-    const double high = std::max(low, splitViewConstrainMaxCoordinate(splitView));
-    if (position < low)
-        moveDivider(splitView, low);
-    else if (position > high)
-        moveDivider(splitView, high);
 }
 
 // Tabs.
@@ -644,22 +387,12 @@ void MainWndController::setSelectedTabItemIndex(int index)
 
 void MainWndController::selectPreviousTab()
 {
-    setSelectedTabItemIndex(neighbourTab(-1));
+    setSelectedTabItemIndex(DQMainWndLayoutCommands::neighbourTab(ui().tabView, -1));
 }
 
 void MainWndController::selectNextTab()
 {
-    setSelectedTabItemIndex(neighbourTab(1));
-}
-
-int MainWndController::neighbourTab(int step) const
-{
-    // Closed tabs are stepped over; at either end the selection stays.
-    for (int index = ui().tabView->currentIndex() + step; index >= 0 && index < ui().tabView->count(); index += step) {
-        if (ui().tabView->isTabEnabled(index))
-            return index;
-    }
-    return ui().tabView->currentIndex();
+    setSelectedTabItemIndex(DQMainWndLayoutCommands::neighbourTab(ui().tabView, 1));
 }
 
 DQBaseTabItemViewCtl* MainWndController::tabItemViewCtlWithId(const QString& identifier) const
@@ -689,27 +422,22 @@ void MainWndController::findAndReplaceClicked()
 
 void MainWndController::updateTabBtnsStatus()
 {
-    const bool library = ui().leftTabView->currentIndex() == 0;
-    const QIcon libraryImage = tabImage(QStringLiteral("tab_wenjian1"));
-    const QIcon searchImage = tabImage(QStringLiteral("tab_sousuo"));
-    const QSize size(18, 18);
-    ui().btnTabLibrary->setIcon(library ? DQTemplateImage::tinted(libraryImage, kTabTint, size) : libraryImage);
-    ui().btnTabSearch->setIcon(library ? searchImage : DQTemplateImage::tinted(searchImage, kTabTint, size));
-    ui().btnTabLibrary->setProperty("tinted", library);
-    ui().btnTabSearch->setProperty("tinted", !library);
+    m_builder->tintLeftTabs(ui().leftTabView->currentIndex() == 0);
+}
+
+DQCommandState MainWndController::libraryState() const
+{
+    return {m_libViewCtl ? m_libViewCtl->aryItems().size() : 0};
 }
 
 bool MainWndController::validateUserInterfaceItem(const QAction* item) const
 {
-    if (kAlwaysEnabledActions.contains(item->objectName()))
-        return true;
-    return m_libViewCtl && !m_libViewCtl->aryItems().isEmpty();
+    return libraryState().allows(MainWndBuilder::ruleOf(item));
 }
 
 void MainWndController::validateMenuItems()
 {
-    for (QAction* item : m_builder->validatedItems())
-        item->setEnabled(validateUserInterfaceItem(item));
+    m_builder->enableMenuItems(libraryState());
 }
 
 bool MainWndController::eventFilter(QObject* watched, QEvent* event)
@@ -784,7 +512,7 @@ void MainWndController::loadingPrgCanceled()
 {
     if (m_libViewCtl)
         m_libViewCtl->setBLoadCanceled(true);
-    *m_bDownloadCanceled = true;
+    *m_download.canceled = true;
     if (m_confirmWndCtl)
         m_confirmWndCtl->setBSaveCanceled(true);
 }
@@ -808,45 +536,6 @@ void MainWndController::resetToolbarTips()
 
 // Text encoding.
 
-QMenu* MainWndController::prepareEncodingMenu()
-{
-    if (!m_encodingMenu) {
-        m_encodingMenu = m_builder->buildEncodingMenu([this](const QString& name) { ecodingMenuItemDown(name); },
-                                                      [this] { ResetEncodingDown(); });
-        return m_encodingMenu;
-    }
-    MainWndBuilder::checkEncodingMenu(m_encodingMenu, ui().btnEncoding->text());
-    return m_encodingMenu;
-}
-
-void MainWndController::selectEncodingDown()
-{
-    prepareEncodingMenu()->popup(ui().btnEncoding->mapToGlobal(QPoint(0, ui().btnEncoding->height())));
-}
-
-void MainWndController::ecodingMenuItemDown(const QString& title)
-{
-    ui().btnEncoding->setText(title);
-    confirmEncoding();
-}
-
-void MainWndController::ResetEncodingDown()
-{
-    // The sender is the menu's Reset item, none before the menu was first shown.
-    const QAction* sender = m_encodingMenu ? m_encodingMenu->actions().constFirst() : nullptr;
-    qCDebug(DQLog).noquote() << "reset down:" << sender;
-    ui().btnEncoding->setText(gDefaultEncodingName());
-    confirmEncoding();
-}
-
-void MainWndController::confirmEncoding()
-{
-    DQMainWndEncodingCommands::confirmEncoding(ui().btnEncoding->text(), shownFiles());
-    flushEditPanelWithEncodeChange();
-    if (m_libViewCtl)
-        m_libViewCtl->reloadData();
-}
-
 void MainWndController::flushEditPanelWithEncodeChange()
 {
     m_panels.flushWithEncodeChange(selectedFiles());
@@ -860,13 +549,10 @@ void MainWndController::flushMainButtonState(const ZORAudioFilePtr& file)
     const qsizetype selected = m_libViewCtl ? m_libViewCtl->selectedCount() : 0;
     const DQMainButtonState state =
         DQMainWndStateCommands::buttonStateFor(file != nullptr, selected, file ? getLibraryDirtyCount() : 0);
-    ui().removeFiles->setEnabled(state.hasFile);
-    for (QAction* item : {ui().cloudTbItem, ui().actionsTbItem, ui().saveAllTbItem})
-        item->setEnabled(state.hasFile);
-    ui().restoreAllTbItem->setEnabled(state.restoreEnabled);
-    ui().btnRestoreCurrent->setEnabled(state.restoreEnabled);
-    ui().btnClearTagCurrent->setEnabled(state.hasFile);
-    ui().btnSaveCurrent->setEnabled(state.hasFile);
+    DQCommandState bars = libraryState();
+    bars.hasFile = state.hasFile;
+    bars.hasChanges = state.restoreEnabled;
+    m_builder->enableBarItems(bars);
     ui().pathControl->setVisible(state.showPathControl);
     ui().topStatusLabel->setVisible(!state.showPathControl);
     if (!file) {
@@ -934,76 +620,6 @@ void MainWndController::previousDown()
 void MainWndController::nextDown()
 {
     m_libViewCtl->selectNextFile();
-}
-
-// Downloading covers and lyrics.
-
-void MainWndController::downloadForCurrent(qint64 downloadType)
-{
-    const ZORAudioFilePtr file = selectedFile();
-    if (!file)
-        return;
-    if (const std::optional<QString> alert = DQMainWndDownloadCommands::missingFieldsAlert(file, downloadType)) {
-        DQPromptRequest request;
-        request.message = *alert;
-        request.buttons = {QStringLiteral("OK")};
-        DQPrompter::current().runAlert(request, nullptr);
-        return;
-    }
-    startDownloadWithIsAll(false, downloadType);
-}
-
-void MainWndController::startDownloadWithIsAll(bool all, qint64 downloadType)
-{
-    const QList<ZORAudioFilePtr> shown = shownFiles();
-    // One job at a time: its sheet covers the window, but a key could still reach a command.
-    if (shown.isEmpty() || m_downloading)
-        return;
-    // A fresh flag: a job that ends late still sees its own cancel.
-    m_bDownloadCanceled = std::make_shared<std::atomic<bool>>(false);
-    m_downloading = true;
-    const DQMainWndDownloadCommands::Job job =
-        DQMainWndDownloadCommands::makeJob(all ? shown : selectedFiles(), shown, downloadType, m_bDownloadCanceled);
-    m_loadWndCtl->startLoading(DQMainWndDownloadCommands::sheetTitle(downloadType), m_window);
-    QPointer<MainWndController> self = this;
-    const DQMainWndDownloadCommands::Hooks hooks{
-        [self](double fraction, const QString& detail) {
-            if (self)
-                self->m_loadWndCtl->updateProgress(fraction, detail);
-        },
-        [self](const ZORAudioFilePtr& file) {
-            if (self && self->selectedFile() == file)
-                self->flushEditPanelWithItem(file);
-        },
-        [self](const ZORAudioFilePtr& file) {
-            if (self && self->selectedFile() == file)
-                self->currentLyricChanged();
-        },
-        [self](const DQDownloadFailures& covers, const DQDownloadFailures& lyrics) {
-            if (self)
-                self->downloadDidEnd(covers, lyrics);
-        }};
-    QThreadPool::globalInstance()->start([job, hooks] { DQMainWndDownloadCommands::run(job, hooks); });
-}
-
-void MainWndController::downloadDidEnd(const DQDownloadFailures& covers, const DQDownloadFailures& lyrics)
-{
-    m_downloading = false;
-    m_loadWndCtl->endLoading();
-    m_libViewCtl->reloadData();
-    for (const auto& [key, failures] : {std::pair{QStringLiteral("FailedAlbumImg"), &covers},
-                                        std::pair{QStringLiteral("FailedGetLRC"), &lyrics}}) {
-        if (failures->names.isEmpty() && !failures->reason)
-            continue;
-        DQPromptRequest request;
-        request.style = DQPromptRequest::Informational;
-        // The names are the argument, never part of the format.
-        request.title = request.message = failures->reason.value_or(DQLocalizedFormat(key, {failures->names}));
-        request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
-        DQPrompter::current().runAlert(request, m_window);
-    }
-    if (covers.names.isEmpty() && lyrics.names.isEmpty() && !covers.reason && !lyrics.reason && !*m_bDownloadCanceled)
-        postBottomNotification(DQLocalizedString(QStringLiteral("DownloadAllDone")));
 }
 
 // Lyrics.
@@ -1133,19 +749,7 @@ void MainWndController::exportCSV()
 
 bool MainWndController::appShouldTerminate() const
 {
-    const QList<ZORAudioFilePtr> files = shownFiles();
-    QStringList paths;
-    for (const ZORAudioFilePtr& file : files)
-        paths << file->filePath();
-    qCDebug(DQLog).noquote() << "filter items :" << paths;
-    for (const ZORAudioFilePtr& file : files) {
-        qCDebug(DQLog).noquote() << "filter items : enter...";
-        if (DQMainWndStateCommands::hasPendingWrite(file)) {
-            qCDebug(DQLog).noquote() << "filter items : enter...111";
-            return false;
-        }
-    }
-    return true;
+    return DQMainWndStateCommands::nothingPending(shownFiles());
 }
 
 qint64 MainWndController::hiddenDirtyCount() const
@@ -1155,17 +759,7 @@ qint64 MainWndController::hiddenDirtyCount() const
 
 bool MainWndController::confirmExit() const
 {
-    QString message = DQLocalizedString(QStringLiteral("Exit Confirm Tip"));
-    if (const qint64 hidden = hiddenDirtyCount(); hidden > 0)
-        message += QLatin1Char('\n')
-                   + DQLocalizedPlural(QStringLiteral("HiddenDirtyFilesTip"), hidden);
-    DQPromptRequest request;
-    request.title = request.message = DQLocalizedString(QStringLiteral("Warning"));
-    request.informative = message;
-    request.buttons = {DQLocalizedString(QStringLiteral("Exit")), DQLocalizedString(QStringLiteral("Cancel"))};
-    // Enter keeps the changes.
-    request.defaultButton = 1;
-    return DQPrompter::current().runAlert(request, m_window).button == 0;
+    return DQMainWndStateCommands::confirmExit(hiddenDirtyCount(), m_window);
 }
 
 bool MainWndController::windowShouldClose()
@@ -1200,9 +794,6 @@ void MainWndController::libraryContentDidChanged(DQLibraryViewController*)
         m_frViewCtl->notifyLibraryContentChange();
     flushEditPanelWithItem(selectedFile());
     updateBottomTipsLbl();
-    const bool several = m_libViewCtl->aryItems().size() > 1;
-    ui().btnPrevFile->setEnabled(several);
-    ui().btnNextFile->setEnabled(several);
     validateMenuItems();
 }
 
@@ -1262,12 +853,6 @@ void MainWndController::doSomethingAfterSave(bool clearLibrary)
     updateBottomTipsLbl();
 }
 
-void MainWndController::saveCurrentFile()
-{
-    if (const ZORAudioFilePtr file = selectedFile())
-        m_confirmWndCtl->startWithItems({file}, false, false);
-}
-
 void MainWndController::saveToFileDown(const QAction* sender)
 {
     const QList<ZORAudioFilePtr> shown = shownFiles();
@@ -1276,50 +861,6 @@ void MainWndController::saveToFileDown(const QAction* sender)
     // Told apart by the action the item stands for, never by its (translatable) title.
     const bool saveAs = sender && sender->objectName() == QLatin1String(SaveAsAction);
     m_confirmWndCtl->startWithItems(shown, true, saveAs);
-}
-
-qint64 MainWndController::restoreFiles(const QList<ZORAudioFilePtr>& files)
-{
-    const qint64 restored = DQMainWndFileCommands::restoreFiles(files);
-    flushEditPanelWithItem(selectedFile());
-    m_libViewCtl->reloadData();
-    if (restored > 0)
-        postBottomNotification(DQLocalizedPlural(QStringLiteral("FilesRestoredTip"), restored));
-    return restored;
-}
-
-void MainWndController::restoreDown()
-{
-    restoreFiles(selectedFiles());
-}
-
-void MainWndController::doRestoreAllFiles()
-{
-    restoreFiles(shownFiles());
-}
-
-void MainWndController::restoreAllDown()
-{
-    if (DQMainWndFileCommands::confirmRestoreAll(getLibraryDirtyCount(), m_window))
-        doRestoreAllFiles();
-}
-
-void MainWndController::clearTagsDown()
-{
-    const ZORAudioFilePtr file = selectedFile();
-    if (!file)
-        return;
-    DQMainWndFileCommands::clearTags(selectedFiles());
-    flushEditPanelWithItem(file);
-}
-
-void MainWndController::clearAllTagsClicked()
-{
-    const ZORAudioFilePtr file = selectedFile();
-    if (!file || !DQMainWndFileCommands::confirmClearAllTags(m_window))
-        return;
-    DQMainWndFileCommands::clearTags(shownFiles());
-    flushEditPanelWithItem(file);
 }
 
 void MainWndController::clearLibraryDown()
@@ -1369,39 +910,6 @@ void MainWndController::showFileInfo()
         m_summaryWndCtl->window()->show();
         m_summaryWndCtl->window()->raise();
     }
-}
-
-void MainWndController::modifyShownTags(qint64 type)
-{
-    qint64 files = 0;
-    qint64 tags = 0;
-    DQMainWndFileCommands::modifyTags(shownFiles(), type, &files, &tags);
-    postNotificationTagChangeCount(files, tags);
-}
-
-void MainWndController::removeExtraSpaces()
-{
-    modifyShownTags(ZORCaseModifyTrim);
-}
-
-void MainWndController::capitalizeEveryWords()
-{
-    modifyShownTags(ZORCaseModifyCapitalizeEveryWord);
-}
-
-void MainWndController::sentenceCase()
-{
-    modifyShownTags(ZORCaseModifySentenceCase);
-}
-
-void MainWndController::lowercaseClicked()
-{
-    modifyShownTags(ZORCaseModifyLowerCase);
-}
-
-void MainWndController::uppercaseClicked()
-{
-    modifyShownTags(ZORCaseModifyUpperCase);
 }
 
 void MainWndController::postNotificationTagChangeCount(qint64 files, qint64 tags)

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "app/DQMainWndDownloadCommands.h"
+#include "app/DQMainWndEncodingCommands.h"
 #include "app/DQTagPanelRegistry.h"
 #include "app/MainWndBuilder.h"
 #include "Editor/DQCustomTagsViewCtl.h"
 #include "Editor/Quenlit/DQQuenlitMainCtl.h"
 #include "library/DQConfirmExportMainCtl.h"
+#include "library/DQFileCommandsMainCtl.h"
 #include "library/DQLibraryMainCtl.h"
 #include "library/DQLibraryToolMainCtl.h"
 #include "library/DQLibraryViewCtlDelegate.h"
+#include "library/DQMainWndFileCommands.h"
 #include "online/DQAmazonSearchWndCtl.h"
 #include "online/DQMusicBrainzSearchWndCtlDataSource.h"
 
@@ -71,6 +74,7 @@ class MainWndController : public QObject,
                           public DQQuenlitMainCtl,
                           public DQLibraryMainCtl,
                           public DQLibraryToolMainCtl,
+                          public DQFileCommandsMainCtl,
                           public DQMusicBrainzSearchWndCtlDataSource,
                           public DQMusicBrainzSearchWndCtlDelegate,
                           public DQAmazonSearchWndCtlMainCtl {
@@ -124,12 +128,12 @@ public:
     QToolButton* btnClearTagCurrent() const { return ui().btnClearTagCurrent; }
     // The menu items the window validates, each named by its action.
     const QList<QAction*>& validatedItems() const { return m_builder->validatedItems(); }
-    QAction* menuItem(const QString& action) const { return m_builder->menuItem(action); }
+    QAction* menuItem(const QString& action) const override { return m_builder->menuItem(action); }
     // The builder of the window's widgets, menus and bars; the registry of its tag panels.
     MainWndBuilder& builder() const { return *m_builder; }
     const DQTagPanelRegistry& panelRegistry() const { return m_panels; }
     // The action of the Save As menu item.
-    static constexpr const char* SaveAsAction = "saveAsClicked:";
+    static constexpr const char* SaveAsAction = DQMainWndFileCommands::SaveAsAction;
 
     // Layout.
     qint64 layoutDirection() const { return m_layoutDirection; }
@@ -168,22 +172,25 @@ public:
     void resetToolbarTips();
 
     // Text encoding.
-    QMenu* prepareEncodingMenu();
-    void selectEncodingDown();
-    void ecodingMenuItemDown(const QString& title);
-    void ResetEncodingDown();
-    void confirmEncoding();
+    QMenu* prepareEncodingMenu() { return DQMainWndEncodingCommands::prepareMenu(*this); }
+    void selectEncodingDown() { DQMainWndEncodingCommands::popUpMenu(*this); }
+    void ecodingMenuItemDown(const QString& title) { DQMainWndEncodingCommands::choose(*this, title); }
+    void ResetEncodingDown() { DQMainWndEncodingCommands::reset(*this); }
+    void confirmEncoding() { DQMainWndEncodingCommands::confirm(*this); }
     void flushEditPanelWithEncodeChange();
-    QMenu* encodingMenu() const { return m_encodingMenu; }
+    QMenu* encodingMenu() const { return ui().encodingMenu; }
 
     // State, status line and refresh.
     void flushMainButtonState(const ZORAudioFilePtr& file);
     void flushEditPanelWithItem(const ZORAudioFilePtr& file) override;
     void updateBottomTipsLbl();
-    void postBottomNotification(const QString& text);
+    void postBottomNotification(const QString& text) override;
+    QList<ZORAudioFilePtr> shownFiles() const override;
+    QList<ZORAudioFilePtr> selectedFiles() const override;
+    ZORAudioFilePtr selectedFile() const override;
     void customTagsClicked() { setSelectedTabItemIndex(3); }
-    qint64 getLibraryDirtyCount() const;
-    bool bDownloadCanceled() const { return *m_bDownloadCanceled; }
+    qint64 getLibraryDirtyCount() const override;
+    bool bDownloadCanceled() const { return *m_download.canceled; }
 
     // Files.
     void loadMediasWithPaths(const QStringList& paths, qint32 index);
@@ -200,10 +207,11 @@ public:
     // Downloading covers and lyrics for many files.
     void downloadArtworksForAll() { startDownloadWithIsAll(true, DQDownloadTypeAlbumCovers); }
     void downloadLyricsForAll() { startDownloadWithIsAll(true, DQDownloadTypeLyrics); }
-    void downloadArtworkForCurrent() { downloadForCurrent(DQDownloadTypeAlbumCovers); }
-    void downloadLyricForCurrent() { downloadForCurrent(DQDownloadTypeLyrics); }
-    void startDownloadWithIsAll(bool all, qint64 downloadType);
-    bool isDownloading() const { return m_downloading; }
+    void downloadArtworkForCurrent() { DQMainWndDownloadCommands::downloadForCurrent(*this, DQDownloadTypeAlbumCovers); }
+    void downloadLyricForCurrent() { DQMainWndDownloadCommands::downloadForCurrent(*this, DQDownloadTypeLyrics); }
+    void startDownloadWithIsAll(bool all, qint64 downloadType) { DQMainWndDownloadCommands::start(*this, all, downloadType); }
+    bool isDownloading() const { return m_download.downloading; }
+    DQDownloadRun& downloadRun() { return m_download; }
 
     // Lyrics: the editor sheet and a lyric the editor has written.
     void quenlitClicked();
@@ -240,35 +248,24 @@ public:
     void libraryContentDidChanged(DQLibraryViewController* library) override;
     qsizetype libraryShownFileCount() const override { return shownFiles().size(); }
 
-    // Saving and the file commands.
-    DQConfirmExportWndCtl* confirmWndCtl() const { return m_confirmWndCtl; }
+    // Saving and the file commands (save, restore, clear and case conversion come with
+    // DQFileCommandsMainCtl).
+    DQConfirmExportWndCtl* confirmWndCtl() const override { return m_confirmWndCtl; }
     DQSummaryWndCtl* summaryWndCtl() const override { return m_summaryWndCtl; }
     QWidget* sheetParentWindow() const override;
     bool isAnyApplyallSelected() const override;
     void flushApplyAllAttrib() override;
     void flushM4AApplyAllAttrib();
-    void checkallApplytoAll();
-    void unCheckallApplytoAll();
+    void checkallApplytoAll() override;
+    void unCheckallApplytoAll() override;
     void doSomethingAfterSave(bool clearLibrary) override;
-    void saveCurrentFile();
     // Save As only when the sender is the Save As item (its action is SaveAsAction); any other
     // sender saves all shown files in place.
     void saveToFileDown(const QAction* sender) override;
     void saveAsClicked(const QAction* sender) { saveToFileDown(sender); }
-    void restoreDown();
-    void restoreAllDown();
-    void doRestoreAllFiles();
-    void clearTagsDown();
-    void clearAllTagsClicked();
     void clearLibraryDown();
     void showFileInfo() override;
-    // Case conversion over the shown files.
-    void removeExtraSpaces();
-    void capitalizeEveryWords();
-    void sentenceCase();
-    void lowercaseClicked();
-    void uppercaseClicked();
-    void postNotificationTagChangeCount(qint64 files, qint64 tags);
+    void postNotificationTagChangeCount(qint64 files, qint64 tags) override;
 
     // Rename from tags and tags from file names.
     DQMainWndRenameCommands* renameCommands() const { return m_renameCommands; }
@@ -286,24 +283,17 @@ signals:
 private:
     void windowDidLoad();
     void installCommands();
-    void installMenus();
-    void installRowMenu();
-    void installLibraryCommands();
+    // The library's part of what the commands' rules are judged on.
+    DQCommandState libraryState() const;
     void registerPanels();
     void placeTabPanels();
     void flushSummaryWindow(const ZORAudioFilePtr& file);
-    int neighbourTab(int step) const;
     bool tabAcceptsSelection(int index) const;
     void alertTabRefusesSelection();
     void wireWindow();
     const MainWndWidgets& ui() const { return m_builder->widgets(); }
     void placeBottomPanels(QWidget* generalContainer, QWidget* rightContainer);
-    void clampDivider(QSplitter* splitView);
-    void moveDivider(QSplitter* splitView, double position);
     bool eventFilter(QObject* watched, QEvent* event) override;
-    QList<ZORAudioFilePtr> shownFiles() const;
-    QList<ZORAudioFilePtr> selectedFiles() const;
-    ZORAudioFilePtr selectedFile() const;
 
     qint64 m_layoutDirection = -1;
     QPointer<QMainWindow> m_window;
@@ -318,21 +308,14 @@ private:
     DQCustomTagsViewCtl* m_customTagsCtl = nullptr;
     DQLyricsViewController* m_lyricViewCtl = nullptr;
     DQLoadingWndCtl* m_loadWndCtl = nullptr;
-    QMenu* m_encodingMenu = nullptr;
     std::vector<platform::ScopedObserver> m_observers;
     // The status changes of a turn of the event loop give one refresh of the window's state.
     QTimer* m_statusRefreshTimer = nullptr;
     bool m_terminationConfirmed = false;
-    // Shared with the running job, which may end after the window.
-    std::shared_ptr<std::atomic<bool>> m_bDownloadCanceled = std::make_shared<std::atomic<bool>>(false);
-    bool m_downloading = false;
+    DQDownloadRun m_download;
     // The tab shown last, to go back to when a change of tab is refused.
     int m_shownTabIndex = 0;
-    void downloadForCurrent(qint64 downloadType);
-    void downloadDidEnd(const DQDownloadFailures& covers, const DQDownloadFailures& lyrics);
 
-    void modifyShownTags(qint64 type);
-    qint64 restoreFiles(const QList<ZORAudioFilePtr>& files);
     DQConfirmExportWndCtl* m_confirmWndCtl = nullptr;
     DQSummaryWndCtl* m_summaryWndCtl = nullptr;
     DQMainWndRenameCommands* m_renameCommands = nullptr;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "DQUIKit/DQCommand.h"
 #include "engine/ZORAudioFile.h"
 
 #include <QList>
 #include <QVariantMap>
 
+class DQFileCommandsMainCtl;
 class QWidget;
 
 // What the main window's file commands do to the files themselves, apart from the window:
@@ -41,4 +43,9 @@ public:
     // the question's box is remembered on confirmation.
     static bool confirmRestoreAll(qint64 dirtyCount, QWidget* parent);
     static bool confirmClearAllTags(QWidget* parent);
+
+    // The action of the Save As menu item.
+    static constexpr const char* SaveAsAction = "saveAsClicked:";
+    // The rows of the save, restore, clear, apply-to-all and case commands.
+    static DQCommandTable commands(DQFileCommandsMainCtl& window);
 };

@@ -15,6 +15,15 @@ DQMainWndRenameCommands::DQMainWndRenameCommands(DQLibraryToolMainCtl* mainCtl, 
 {
 }
 
+DQCommandTable DQMainWndRenameCommands::commands()
+{
+    // The rename item saves in place, as any sender but the Save As item does.
+    return {
+        {{"Edit/tools"}, "renameDown:", "Rename Files...", {}, {}, QKeySequence(Qt::Key_F2), [this] { renameDown(nullptr); }},
+        {{"Edit/tools"}, "filenameToTagDown:", "File Name to Tag...", {}, {}, {}, [this] { filenameToTagDown(); }},
+    };
+}
+
 void DQMainWndRenameCommands::renameDown(const QAction* sender)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());

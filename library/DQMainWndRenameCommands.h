@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DQUIKit/DQCommand.h"
+
 #include <QObject>
 
 class DQFileNameToTagWndCtlV1;
@@ -19,6 +21,8 @@ public:
     // discarded (a renamed file is read again from disk) or kept by cancelling.
     void renameDown(const QAction* sender);
     void filenameToTagDown();
+    // The rows of both commands.
+    DQCommandTable commands();
 
     // Null until first used.
     DQRenameWndCtl* renameWndCtl() const { return m_renameWndCtl; }

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <functional>
+
+// When a command can run.
+enum class DQCommandRule {
+    WithLibrary, // the library holds a file
+    Always,
+    WithFile,    // a file is selected
+    WithChanges, // a file is selected and a shown file has changes
+    WithSeveral, // the library holds more than one file
+};
+
+// What the rules are judged on.
+struct DQCommandState {
+    qsizetype libraryCount = 0;
+    bool hasFile = false;
+    bool hasChanges = false;
+
+    bool allows(DQCommandRule rule) const
+    {
+        switch (rule) {
+        case DQCommandRule::WithLibrary:
+            return libraryCount > 0;
+        case DQCommandRule::Always:
+            return true;
+        case DQCommandRule::WithFile:
+            return hasFile;
+        case DQCommandRule::WithChanges:
+            return hasChanges;
+        case DQCommandRule::WithSeveral:
+            return libraryCount > 1;
+        }
+        return false;
+    }
+};
+
+// One row of a command table: where the window offers the command and what it is. A place is a
+// section of a menu ("Edit/clear"; the window's builder knows the menus and their sections) or a
+// bar: "toolbar" and "button" fill the item or button of the identifier's name, "segment" the
+// next segment of the bottom bar.
+struct DQCommand {
+    QStringList places;
+    // Also the item's object name: validation and tests find it by it.
+    QString identifier;
+    QString title;
+    // A name of the desktop's icon theme; the bundled picture of that name stands in.
+    QString icon = {};
+    // The title when empty.
+    QString tip = {};
+    QKeySequence key = {};
+    std::function<void()> handler = {};
+    DQCommandRule rule = DQCommandRule::WithLibrary;
+};
+using DQCommandTable = QList<DQCommand>;

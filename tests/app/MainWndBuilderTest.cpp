@@ -1,0 +1,111 @@
+#include "app/MainWndBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+
+namespace {
+
+class MainWndBuilderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        builder = std::make_unique<MainWndBuilder>(&window, &context);
+        builder->buildWindow();
+    }
+
+    QMenu* menuBarMenu(const QString& title) const
+    {
+        for (QAction* item : window.menuBar()->actions()) {
+            if (item->text() == title)
+                return item->menu();
+        }
+        return nullptr;
+    }
+
+    // Each item by its object name, "-" for a separator, ">title" for a submenu.
+    static QStringList shape(const QMenu* menu)
+    {
+        QStringList names;
+        for (QAction* item : menu->actions())
+            names << (item->isSeparator() ? QStringLiteral("-")
+                      : item->menu()     ? QLatin1Char('>') + item->text()
+                                         : item->objectName());
+        return names;
+    }
+
+    QMainWindow window;
+    QObject context;
+    std::unique_ptr<MainWndBuilder> builder;
+    int runs = 0;
+};
+
+TEST_F(MainWndBuilderTest, SeparatorsStandOnlyBetweenSectionsThatHoldItems)
+{
+    const auto run = [this] { ++runs; };
+    builder->installCommands({
+        {{"File/save"}, "save:", "Save", {}, {}, {}, run},
+        {{"File/export"}, "export:", "Export", {}, {}, {}, run},
+        {{"Edit/clear"}, "clear:", "Clear", {}, {}, {}, run},
+        {{"Edit/library"}, "remove:", "Remove", {}, {}, {}, run},
+        {{"Edit/case"}, "upper:", "UPPER", {}, {}, {}, run},
+        {{"Edit/preferences"}, "prefs:", "Preferences", {}, {}, {}, run},
+    });
+
+    // File: the empty open and restore sections leave no separator behind.
+    EXPECT_EQ(shape(menuBarMenu(QStringLiteral("File"))), (QStringList{"save:", "-", "export:"}));
+    // Edit: joined sections follow on without one; the case section is a submenu.
+    QMenu* edit = menuBarMenu(QStringLiteral("Edit"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(shape(edit), (QStringList{"clear:", "remove:", ">Convert Case", "-", "prefs:"}));
+    EXPECT_EQ(shape(edit->actions().at(2)->menu()), QStringList{"upper:"});
+}
+
+TEST_F(MainWndBuilderTest, ARowInTwoMenusRunsFromBothAndTheRowMenuShowsNoKey)
+{
+    builder->installCommands({{{"File/save", "rows/file"}, "save:", "Save", {}, {}, QKeySequence::Save, [this] { ++runs; }}});
+
+    QAction* inMenu = builder->menuItem(QStringLiteral("save:"));
+    ASSERT_NE(inMenu, nullptr);
+    ASSERT_EQ(builder->widgets().rowMenu->actions().size(), 1);
+    QAction* inRows = builder->widgets().rowMenu->actions().constFirst();
+    EXPECT_NE(inRows, inMenu);
+    EXPECT_EQ(inMenu->shortcut(), QKeySequence(QKeySequence::Save));
+    EXPECT_EQ(inMenu->shortcutContext(), Qt::WindowShortcut);
+    EXPECT_TRUE(inRows->shortcut().isEmpty());
+    inMenu->trigger();
+    inRows->trigger();
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(MainWndBuilderTest, ItemsAreEnabledByTheirRowsRules)
+{
+    const auto none = [] {};
+    builder->installCommands({
+        {{"File/open"}, "import:", "Import", {}, {}, {}, none, DQCommandRule::Always},
+        {{"File/save"}, "save:", "Save", {}, {}, {}, none},
+        {{"toolbar"}, "restoreAllDown:", "Restore All", "document-revert", {}, {}, none, DQCommandRule::WithChanges},
+        {{"button"}, "nextDown:", {}, "go-next", "Next file", {}, none, DQCommandRule::WithSeveral},
+    });
+    QAction* restoreAll = builder->widgets().restoreAllTbItem;
+    QToolButton* next = builder->widgets().btnNextFile;
+
+    builder->enableMenuItems(DQCommandState{});
+    builder->enableBarItems(DQCommandState{.libraryCount = 1, .hasFile = true});
+    EXPECT_TRUE(builder->menuItem(QStringLiteral("import:"))->isEnabled());
+    EXPECT_FALSE(builder->menuItem(QStringLiteral("save:"))->isEnabled());
+    EXPECT_FALSE(restoreAll->isEnabled());
+    EXPECT_FALSE(next->isEnabled());
+
+    builder->enableMenuItems(DQCommandState{.libraryCount = 2});
+    builder->enableBarItems(DQCommandState{.libraryCount = 2, .hasFile = true, .hasChanges = true});
+    EXPECT_TRUE(builder->menuItem(QStringLiteral("save:"))->isEnabled());
+    EXPECT_TRUE(restoreAll->isEnabled());
+    EXPECT_TRUE(next->isEnabled());
+}
+
+} // namespace
