@@ -361,14 +361,16 @@ void DQMusicBrainzSearchWndCtl::saveLocalClicked()
     if (!file)
         return;
     const DQMBTrackValues values = dicMetaData()->value(track->Recording().Id());
+    ZORValueChanges changes;
     for (DQMBKeyType type = 0; type < DQMBKeyTypeCount; ++type) {
         const QString key = DQMBUtils::getKeyWithType(type);
         const QString value = values.value(type);
         if (key.isEmpty() || value.isEmpty() || value == QLatin1String("0"))
             continue;
-        (DQMBUtils::isCustomTagType(type) ? file->dicCustomTags() : file->dicReadInfo()).insert(key, value);
+        changes.set(key, value,
+                    DQMBUtils::isCustomTagType(type) ? ZORValueChanges::Map::CustomTags : ZORValueChanges::Map::ReadInfo);
     }
-    file->refreshIsDirty();
+    file->setValues(changes);
     if (m_imgCoverAlbum->isLoaded()) {
         DQCoverItemMaker::appendNewCover(DQCoverItemMaker::jpegFrontCoverWithImage(m_imgCoverAlbum->image()), *file);
     }

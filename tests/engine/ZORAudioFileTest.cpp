@@ -19,6 +19,8 @@
 namespace {
 
 using TagDic = ZORAudioFile::TagDic;
+constexpr ZORValueChanges::Map Custom = ZORValueChanges::Map::CustomTags;
+constexpr ZORValueChanges::Map URL = ZORValueChanges::Map::URLCustomTags;
 
 // What a fake container holds "on disk".
 struct FakeSource {
@@ -46,7 +48,7 @@ public:
     {
         setDuration(m_source->duration);
         for (auto it = m_source->tags.cbegin(); it != m_source->tags.cend(); ++it)
-            dicReadInfo().insert(it.key(), it.value());
+            mutableReadInfo().insert(it.key(), it.value());
         setDicCustomTags(m_source->customTags);
         setDicURLCustomTags(m_source->urlTags);
         setAlbumImgs(m_source->pictures);
@@ -294,7 +296,7 @@ TEST(ZORAudioFile, CloneKeepsValuesAndPathButNoCustomTagsOrSnapshots)
     EXPECT_EQ(copy->tagType(), 0);
     EXPECT_EQ(copy->ratingCounter(), 0u);
 
-    copy->dicReadInfo().insert(QStringLiteral("title"), QStringLiteral("Other"));
+    copy->setter(QStringLiteral("title"), QStringLiteral("Other"));
     EXPECT_EQ(file->getter(QStringLiteral("title")), QStringLiteral("Song"));
     recorder.drain();
     ASSERT_EQ(recorder.objects.size(), 1u);
@@ -310,6 +312,12 @@ struct DirtyCase {
 void PrintTo(const DirtyCase& c, std::ostream* os)
 {
     *os << c.name;
+}
+
+// An edit through the batch setter.
+std::function<void(ZORAudioFile&)> change(const ZORValueChanges& changes)
+{
+    return [changes](ZORAudioFile& file) { file.setValues(changes); };
 }
 
 class ZORAudioFileDirtyRule : public ::testing::TestWithParam<DirtyCase> {};
@@ -331,19 +339,13 @@ INSTANTIATE_TEST_SUITE_P(
         DirtyCase{"ChangedValue", [](ZORAudioFile& f) { f.setTitle(QStringLiteral("B")); }, true},
         DirtyCase{"NewFieldEmpty", [](ZORAudioFile& f) { f.setComposer(QString()); }, false},
         DirtyCase{"NewFieldWithText", [](ZORAudioFile& f) { f.setComposer(QStringLiteral("C")); }, true},
-        DirtyCase{"EntryRemoved", [](ZORAudioFile& f) { f.dicReadInfo().remove(QStringLiteral("title")); }, false},
-        DirtyCase{"ArtworkEntryIgnored",
-                  [](ZORAudioFile& f) { f.dicReadInfo().insert(QStringLiteral("AlbumImg"), QStringLiteral("x")); },
-                  false},
-        DirtyCase{"CustomAddedEmpty",
-                  [](ZORAudioFile& f) { f.dicCustomTags().insert(QStringLiteral("NEW"), QString()); }, true},
-        DirtyCase{"CustomRemoved", [](ZORAudioFile& f) { f.dicCustomTags().remove(QStringLiteral("MOOD")); }, true},
-        DirtyCase{"CustomChanged",
-                  [](ZORAudioFile& f) { f.dicCustomTags().insert(QStringLiteral("MOOD"), QStringLiteral("sad")); },
-                  true},
-        DirtyCase{"URLRemoved", [](ZORAudioFile& f) { f.dicURLCustomTags().clear(); }, true},
-        DirtyCase{"URLAdded",
-                  [](ZORAudioFile& f) { f.dicURLCustomTags().insert(QStringLiteral("x"), QStringLiteral("y")); }, true},
+        DirtyCase{"EntryRemoved", change(ZORValueChanges().remove(QStringLiteral("title"))), false},
+        DirtyCase{"ArtworkEntryIgnored", change(ZORValueChanges().set(QStringLiteral("AlbumImg"), QStringLiteral("x"))), false},
+        DirtyCase{"CustomAddedEmpty", change(ZORValueChanges().set(QStringLiteral("NEW"), QString(), Custom)), true},
+        DirtyCase{"CustomRemoved", change(ZORValueChanges().remove(QStringLiteral("MOOD"), Custom)), true},
+        DirtyCase{"CustomChanged", change(ZORValueChanges().set(QStringLiteral("MOOD"), QStringLiteral("sad"), Custom)), true},
+        DirtyCase{"URLRemoved", change(ZORValueChanges().remove(QStringLiteral("home"), URL)), true},
+        DirtyCase{"URLAdded", change(ZORValueChanges().set(QStringLiteral("x"), QStringLiteral("y"), URL)), true},
         DirtyCase{"ArtworkReason", [](ZORAudioFile& f) { f.setDirtyReason(1); }, true},
         DirtyCase{"ArtworkListChangedAlone", [](ZORAudioFile& f) { f.albumImgs().append(picture()); }, false},
         DirtyCase{"EncodingChangedAlone", [](ZORAudioFile& f) { f.setEncodingChanged(true); }, false},
@@ -463,7 +465,7 @@ TEST(ZORAudioFile, RestoreReadsTheFileAgainAndIsClean)
     file->source()->families = ZORTagTypeID3v2;
 
     file->setter(QStringLiteral("title"), QStringLiteral("B"));
-    file->dicURLCustomTags().insert(QStringLiteral("shop"), QStringLiteral("http://b"));
+    file->setValues(ZORValueChanges().set(QStringLiteral("shop"), QStringLiteral("http://b"), ZORValueChanges::Map::URLCustomTags));
     file->appendAlbumImgs({picture()});
     file->setEncodingChanged(true);
     ASSERT_TRUE(file->isDirty());
@@ -489,7 +491,7 @@ TEST(ZORAudioFile, BaseReadTakesTheSnapshots)
 {
     ZORAudioFile file;
     file.setTitle(QStringLiteral("A"));
-    file.dicCustomTags().insert(QStringLiteral("X"), QStringLiteral("1"));
+    file.setValues(ZORValueChanges().set(QStringLiteral("X"), QStringLiteral("1"), ZORValueChanges::Map::CustomTags), ZORAudioFile::Dirty::Keep);
     file.albumImgs().append(picture());
     file.dumpMediaAttribInfo();
     EXPECT_EQ(file.dicOriginalReadInfo(), std::optional<TagDic>(TagDic{{"title", "A"}}));
