@@ -230,6 +230,96 @@ TEST(ZORAudioFile, ArtworkKeyTakesOnlyAListAndCountsAsAnArtworkChange)
     EXPECT_TRUE(file->isDirty());
 }
 
+TEST(ZORAudioFile, ABatchMakesItsChangesInOrderAndMovesTheRevisionOnce)
+{
+    auto file = readFile({{"title", "A"}, {"album", "B"}}, {{"MOOD", "calm"}}, {{"home", "http://a"}});
+    const quint64 before = file->valuesRevision();
+    StatusRecorder recorder;
+    EXPECT_TRUE(file->setValues(ZORValueChanges()
+                                    .set(QStringLiteral("title"), QStringLiteral("A2"))
+                                    .remove(QStringLiteral("album"))
+                                    .set(QStringLiteral("MOOD"), std::nullopt, Custom)
+                                    .set(QStringLiteral("shop"), QStringLiteral("http://b"), URL)
+                                    .set(QStringLiteral("title"), QStringLiteral("A3"))));
+    EXPECT_EQ(file->title(), QStringLiteral("A3")) << "a later change of a key wins";
+    EXPECT_FALSE(file->dicReadInfo().contains(QStringLiteral("album")));
+    EXPECT_EQ(file->dicCustomTags(), (TagDic{{"MOOD", ""}}));
+    EXPECT_EQ(file->dicURLCustomTags(), (TagDic{{"home", "http://a"}, {"shop", "http://b"}}));
+    EXPECT_EQ(file->valuesRevision(), before + 1);
+    EXPECT_TRUE(file->isDirty());
+    recorder.drain();
+    ASSERT_EQ(recorder.objects.size(), 1u);
+    EXPECT_EQ(recorder.objects[0], file);
+}
+
+TEST(ZORAudioFile, ABatchRefreshesTheDirtyStateAtItsEndOnly)
+{
+    auto file = readFile({{"title", "A"}});
+    StatusRecorder recorder;
+    EXPECT_TRUE(file->setValues(
+        ZORValueChanges().set(QStringLiteral("title"), QStringLiteral("B")).set(QStringLiteral("title"), QStringLiteral("A"))));
+    EXPECT_FALSE(file->isDirty());
+    recorder.drain();
+    EXPECT_TRUE(recorder.objects.empty()) << "the state between two changes of a batch is never posted";
+}
+
+TEST(ZORAudioFile, ABatchThatChangesNothingTouchesNeitherTheRevisionNorTheDirtyState)
+{
+    auto file = readFile({{"title", "A"}}, {{"MOOD", "calm"}});
+    file->setTitle(QStringLiteral("B")); // the named setter leaves the state to be refreshed
+    const quint64 before = file->valuesRevision();
+    EXPECT_FALSE(file->setValues(ZORValueChanges()
+                                     .set(QStringLiteral("title"), QStringLiteral("B"))
+                                     .remove(QStringLiteral("album"))
+                                     .set(QStringLiteral("MOOD"), QStringLiteral("calm"), Custom)
+                                     .remove(QStringLiteral("home"), URL)
+                                     .set(QString(), QStringLiteral("x"))));
+    EXPECT_EQ(file->valuesRevision(), before);
+    EXPECT_FALSE(file->dicReadInfo().contains(QString()));
+    EXPECT_FALSE(file->isDirty());
+}
+
+TEST(ZORAudioFile, ABatchThatKeepsTheDirtyStateStillMovesTheRevision)
+{
+    auto file = readFile({{"title", "A"}});
+    const quint64 before = file->valuesRevision();
+    StatusRecorder recorder;
+    EXPECT_TRUE(file->setValues(ZORValueChanges().set(QStringLiteral("title"), QStringLiteral("B")),
+                                ZORAudioFile::Dirty::Keep));
+    EXPECT_EQ(file->title(), QStringLiteral("B"));
+    EXPECT_GT(file->valuesRevision(), before);
+    EXPECT_FALSE(file->isDirty());
+    EXPECT_TRUE(file->calculateRealIsDirty());
+    recorder.drain();
+    EXPECT_TRUE(recorder.objects.empty());
+}
+
+TEST(ZORAudioFile, BatchesOverManyFilesReachTheMainThreadAsOneBurst)
+{
+    constexpr int Count = 2000;
+    QList<std::shared_ptr<FakeSourceFile>> files;
+    for (int i = 0; i < Count; ++i)
+        files << readFile({{"title", "A"}});
+    StatusRecorder recorder;
+    for (const auto& file : files)
+        file->setValues(ZORValueChanges().set(QStringLiteral("title"), QStringLiteral("B")));
+    // Everything the loop changed is posted at once, before the main thread takes its turn.
+    ZORAudioFile::postPendingStatusNotifications();
+    EXPECT_EQ(recorder.objects.size(), size_t(Count));
+    recorder.drain();
+    EXPECT_EQ(recorder.objects.size(), size_t(Count));
+}
+
+TEST(ZORAudioFile, ReadingTheValueMapsIsNoChange)
+{
+    auto file = readFile({{"title", "A"}}, {{"MOOD", "calm"}}, {{"home", "http://a"}});
+    const quint64 before = file->valuesRevision();
+    EXPECT_EQ(file->dicReadInfo().value(QStringLiteral("title")), QStringLiteral("A"));
+    EXPECT_EQ(file->dicCustomTags().size(), 1);
+    EXPECT_EQ(file->dicURLCustomTags().size(), 1);
+    EXPECT_EQ(file->valuesRevision(), before);
+}
+
 TEST(ZORAudioFile, IdentityIsTheExactPath)
 {
     auto mpeg = std::make_shared<FakeSourceFile>();
