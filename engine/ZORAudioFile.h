@@ -169,9 +169,8 @@ struct ZORMovedValues {
 // - dumpMediaAttribInfo(error): open filePath() through TagLib, call dumpAudioPropeties()
 //   first, read each tag family the file holds into the working values (through the named
 //   setters or mutableReadInfo()), mutableCustomTags(), mutableURLCustomTags() and
-//   albumImgs(), add its bit to
-//   tagType(), and end with ZORAudioFile::dumpMediaAttribInfo(error), which takes the
-//   snapshots. Reading never recomputes the dirty state. Pictures are made with pictureItem(),
+//   albumImgs(), add its bit to tagType(), and end with ZORAudioFile::dumpMediaAttribInfo(error),
+//   which takes the snapshots. Reading never recomputes the dirty state. Pictures are made with pictureItem(),
 //   which keeps only their type, format and size; their bytes are read again on demand.
 // - saveNew(path, error): return false at once when ZORAudioFile::saveNew() does (a clean
 //   file is skipped, not failed); write the families into the file at path (not filePath(),

@@ -11,8 +11,6 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <utility>
-
 const QString DQIdentifyAlbumCoverKey = QStringLiteral("IdentifyAlbumCoverKey");
 const QString DQIdentifyLyricKey = QStringLiteral("IdentifyLyricKey");
 
