@@ -428,9 +428,9 @@ RefusalCase episodeName(const char* name, const char* episode)
 }
 
 // Through the whole map, as an empty name is no key the setters take.
-RefusalCase customName(const char* name, const char* customName)
+RefusalCase customName(const char* name, const char* tagName)
 {
-    const QString key = QString::fromUtf8(customName);
+    const QString key = QString::fromUtf8(tagName);
     return {name, "m4a-aac.m4a", {},
             [key](ZORM4AAudioFile& file) {
                 ZORAudioFile::TagDic custom = file.dicCustomTags();
