@@ -6,11 +6,14 @@ namespace {
 
 using TagDic = ZORAudioFile::TagDic;
 
-// The file's map of that kind, writable when the file is.
-template <class File>
-auto& mapOf(File& file, qint32 type)
+const TagDic& mapOf(const ZORAudioFile& file, qint32 type)
 {
     return type == DQCustomTagItem::WebUrl ? file.dicURLCustomTags() : file.dicCustomTags();
+}
+
+ZORValueChanges::Map valueMapOf(qint32 type)
+{
+    return type == DQCustomTagItem::WebUrl ? ZORValueChanges::Map::URLCustomTags : ZORValueChanges::Map::CustomTags;
 }
 
 bool isKnownType(qint32 type)
@@ -66,14 +69,14 @@ void DQCustomTagsTransformer::reloadCustomTags(qint32 type)
     }
 }
 
-template <class Visit>
-void DQCustomTagsTransformer::forEachMap(qint32 type, Visit visit)
+template <class Filter>
+void DQCustomTagsTransformer::storeInFiles(const QString& key, const QString& value, qint32 type, Filter filter)
 {
     if (!isKnownType(type))
         return;
     for (const ZORAudioFilePtr& file : audioFiles()) {
-        if (visit(mapOf(*file, type)))
-            file->refreshIsDirty();
+        if (filter(mapOf(*file, type)))
+            file->setValues(ZORValueChanges().set(key, value, valueMapOf(type)));
     }
 }
 
@@ -82,10 +85,7 @@ void DQCustomTagsTransformer::setTagValue(const std::optional<QString>& value, c
     Q_ASSERT(platform::Dispatch::isMainThread());
     if (key.isEmpty())
         return;
-    forEachMap(type, [&](TagDic& map) {
-        map.insert(key, value.value_or(QString()));
-        return true;
-    });
+    storeInFiles(key, value.value_or(QString()), type, [](const TagDic&) { return true; });
     notifyDirtyStatusChange();
 }
 
@@ -94,12 +94,7 @@ void DQCustomTagsTransformer::removeTagForKey(const QString& key, qint32 type)
     Q_ASSERT(platform::Dispatch::isMainThread());
     if (key.isEmpty())
         return;
-    forEachMap(type, [&](TagDic& map) {
-        if (!map.contains(key))
-            return false;
-        map.insert(key, QString());
-        return true;
-    });
+    storeInFiles(key, QString(), type, [&key](const TagDic& map) { return map.contains(key); });
     notifyDirtyStatusChange();
 }
 

@@ -35,10 +35,10 @@ public:
 private:
     // Appends the rows of that kind.
     void reloadCustomTags(qint32 type);
-    // Hands visit each selected file's map of that kind (nothing for another kind); a file
-    // whose map visit changed recomputes its dirty state.
-    template <class Visit>
-    void forEachMap(qint32 type, Visit visit);
+    // Stores value under key in each selected file whose map of that kind passes filter
+    // (nothing for another kind); a file that changed recomputes its dirty state.
+    template <class Filter>
+    void storeInFiles(const QString& key, const QString& value, qint32 type, Filter filter);
 
     QList<DQCustomTagItemPtr> m_tagItems;
     DQCustomTagsTransformerDelegate* m_delegate = nullptr;

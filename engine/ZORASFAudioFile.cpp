@@ -172,9 +172,9 @@ void ZORASFAudioFile::dumpASFTag(const TagLib::ASF::Tag* tag)
         if (text.isEmpty())
             continue;
         if (key.isEmpty())
-            dicCustomTags().insert(name, text);
+            mutableCustomTags().insert(name, text);
         else
-            dicReadInfo().insert(key, text);
+            mutableReadInfo().insert(key, text);
     }
 
     // The own year and track keep only the leading number of a text ("3/12" gives 3), so they
@@ -184,12 +184,12 @@ void ZORASFAudioFile::dumpASFTag(const TagLib::ASF::Tag* tag)
     for (const OwnField& field : ownFields) {
         const QString value = toQString((tag->*field.get)());
         if (!value.isEmpty())
-            dicReadInfo().insert(QLatin1String(field.key), value);
+            mutableReadInfo().insert(QLatin1String(field.key), value);
     }
     if (!textDate && tag->year() != 0)
-        dicReadInfo().insert(QStringLiteral("date"), QString::number(tag->year()));
+        mutableReadInfo().insert(QStringLiteral("date"), QString::number(tag->year()));
     if (!textTrack && tag->track() != 0)
-        dicReadInfo().insert(QStringLiteral("track"), QString::number(tag->track()));
+        mutableReadInfo().insert(QStringLiteral("track"), QString::number(tag->track()));
 }
 
 std::optional<QString> ZORASFAudioFile::unwritableAttribute() const

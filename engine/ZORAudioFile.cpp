@@ -114,6 +114,18 @@ bool loadItems(const ZORAudioFile::AlbumImgList& imgs, bool keep, DQError* error
 }
 
 
+// Stores value under key, or takes the entry out for none; whether the map changed.
+bool store(ZORAudioFile::TagDic& map, const QString& key, const std::optional<QString>& value)
+{
+    if (!value)
+        return map.remove(key) > 0;
+    const auto it = map.constFind(key);
+    if (it != map.constEnd() && it.value() == *value)
+        return false;
+    map.insert(key, *value);
+    return true;
+}
+
 // An absent entry counts as "" on both sides: a writer has nothing to do for it.
 bool differsAt(const std::optional<ZORAudioFile::TagDic>& snapshot, const ZORAudioFile::TagDic& working,
                const QString& key)
@@ -173,16 +185,37 @@ QString ZORAudioFile::originalGetter(const QString& key) const
 
 bool ZORAudioFile::setter(const QString& key, const std::optional<QString>& value)
 {
-    if (key.isEmpty() || key == ZORAlbumImgKey)
+    if (key == ZORAlbumImgKey)
         return false;
-    const QString text = value.value_or(QString());
-    const auto it = m_dicReadInfo.constFind(key);
-    if (it != m_dicReadInfo.constEnd() && it.value() == text)
+    return setValues(ZORValueChanges().set(key, value));
+}
+
+bool ZORAudioFile::setValues(const ZORValueChanges& changes, Dirty dirty)
+{
+    bool changed = false;
+    for (const ZORValueChanges::Change& change : changes.changes()) {
+        if (!change.key.isEmpty())
+            changed |= store(valueMap(change.map), change.key, change.value);
+    }
+    if (!changed)
         return false;
     ++m_valuesRevision;
-    m_dicReadInfo.insert(key, text);
-    refreshIsDirty();
+    if (dirty == Dirty::Refresh)
+        refreshIsDirty();
     return true;
+}
+
+ZORAudioFile::TagDic& ZORAudioFile::valueMap(ZORValueChanges::Map map)
+{
+    switch (map) {
+    case ZORValueChanges::Map::CustomTags:
+        return m_dicCustomTags;
+    case ZORValueChanges::Map::URLCustomTags:
+        return m_dicURLCustomTags;
+    case ZORValueChanges::Map::ReadInfo:
+        break;
+    }
+    return m_dicReadInfo;
 }
 
 bool ZORAudioFile::setter(const QString& key, const AlbumImgList& imgs)

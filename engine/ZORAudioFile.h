@@ -3,6 +3,7 @@
 #include "engine/ZORAudioAlbumImgItem.h"
 #include "engine/ZORPictureSource.h"
 #include "engine/ZORTagMap.h"
+#include "engine/ZORValueChanges.h"
 #include "engine/save/ZORSafeSave.h"
 
 #include "platform/core/DQError.h"
@@ -149,7 +150,8 @@ struct ZORMovedValues {
 
 // Declares one accessor pair over the dicReadInfo entry named like the getter: the getter
 // answers none when the entry is absent; the setter stores none as "" and does not recompute
-// the dirty state (the readers fill files through these; other callers refreshIsDirty()).
+// the dirty state (the readers fill files through these; other callers refreshIsDirty(), or
+// use setter() or setValues(), which do).
 #define ZOR_DECLARE_TAG_ACCESSOR(name, setterName)                                   \
     std::optional<QString> name() const { return namedValue(QStringLiteral(#name)); } \
     void setterName(const std::optional<QString>& value) { setNamedValue(QStringLiteral(#name), value); }
@@ -165,10 +167,10 @@ struct ZORMovedValues {
 // Container subclasses override three things:
 // - clone(): return cloneInto(std::make_shared<Subclass>()).
 // - dumpMediaAttribInfo(error): open filePath() through TagLib, call dumpAudioPropeties()
-//   first, read each tag family the file holds into dicReadInfo() (through the named setters
-//   or the maps), dicCustomTags(), dicURLCustomTags() and albumImgs(), add its bit to
-//   tagType(), and end with ZORAudioFile::dumpMediaAttribInfo(error), which takes the
-//   snapshots. Reading never recomputes the dirty state. Pictures are made with pictureItem(),
+//   first, read each tag family the file holds into the working values (through the named
+//   setters or mutableReadInfo()), mutableCustomTags(), mutableURLCustomTags() and
+//   albumImgs(), add its bit to tagType(), and end with ZORAudioFile::dumpMediaAttribInfo(error),
+//   which takes the snapshots. Reading never recomputes the dirty state. Pictures are made with pictureItem(),
 //   which keeps only their type, format and size; their bytes are read again on demand.
 // - saveNew(path, error): return false at once when ZORAudioFile::saveNew() does (a clean
 //   file is skipped, not failed); write the families into the file at path (not filePath(),
@@ -215,6 +217,16 @@ public:
     // The artwork key: the list becomes the working artwork and counts as an artwork change.
     // Any other key: false, nothing changes.
     bool setter(const QString& key, const AlbumImgList& imgs);
+    // Whether setValues() recomputes the dirty state.
+    enum class Dirty { Refresh, Keep };
+    // The one door of importers and tools into the working values, custom and URL tags: makes
+    // the changes in order (an entry that already holds that very text, or the removal of an
+    // absent one, changes nothing; an empty key is passed over), then, when something changed,
+    // moves valuesRevision() on and recomputes the dirty state, once for the whole batch.
+    // Dirty::Keep leaves the dirty state as it is, for the apply-to-all merge before a save,
+    // which marks the files for writing instead. The artwork key is a plain entry here; the
+    // artwork list changes through setter(key, list). Answers whether something changed.
+    bool setValues(const ZORValueChanges& changes, Dirty dirty = Dirty::Refresh);
 
     ZOR_AUDIO_FILE_TAG_FIELDS(ZOR_DECLARE_TAG_ACCESSOR)
 
@@ -399,7 +411,7 @@ public:
     bool writesField(const QString& key, bool wholeFamily) const { return wholeFamily || fieldChanged(key); }
     static QString convertString(const QString& value, const QString& encodingName);
 
-    // Plain fields. The maps and lists are handed out by reference for the readers and writers.
+    // Plain fields. The artwork list is handed out by reference for the readers and writers.
     bool encodingChanged() const { return m_encodingChanged; }
     void setEncodingChanged(bool value) { m_encodingChanged = value; }
     bool bTrackNumAuto() const { return m_bTrackNumAuto; }
@@ -419,12 +431,8 @@ public:
     void setSampleRate(qint32 value) { m_sampleRate = value; }
 
     // Working values by tag field key (the ID3v2 reader also keeps unnamed text frames here).
-    // Handing them out for change counts as a change of the values.
-    TagDic& dicReadInfo()
-    {
-        ++m_valuesRevision;
-        return m_dicReadInfo;
-    }
+    // Only the engine changes the maps in place (see mutableReadInfo()); everyone else goes
+    // through setter() or setValues(), so a read never counts as a change.
     const TagDic& dicReadInfo() const { return m_dicReadInfo; }
     void setDicReadInfo(const TagDic& dic)
     {
@@ -435,11 +443,9 @@ public:
     // what is made from them can be kept until then.
     quint64 valuesRevision() const { return m_valuesRevision; }
     // User-defined text tags by name.
-    TagDic& dicCustomTags() { return m_dicCustomTags; }
     const TagDic& dicCustomTags() const { return m_dicCustomTags; }
     void setDicCustomTags(const TagDic& dic) { m_dicCustomTags = dic; }
     // User-defined URL tags by description.
-    TagDic& dicURLCustomTags() { return m_dicURLCustomTags; }
     const TagDic& dicURLCustomTags() const { return m_dicURLCustomTags; }
     void setDicURLCustomTags(const TagDic& dic) { m_dicURLCustomTags = dic; }
     // Snapshots as last read or saved; none until the first resetOriginalInfos().
@@ -589,6 +595,16 @@ protected:
     // The engine of the named accessors, for subclasses that add their own.
     std::optional<QString> namedValue(const QString& key) const;
     void setNamedValue(const QString& key, const std::optional<QString>& value);
+    // The value maps for the container readers and writers to change in place; handing out
+    // the working values counts as a change of them. Code outside the engine cannot reach
+    // these: it changes values through setter() and setValues().
+    TagDic& mutableReadInfo()
+    {
+        ++m_valuesRevision;
+        return m_dicReadInfo;
+    }
+    TagDic& mutableCustomTags() { return m_dicCustomTags; }
+    TagDic& mutableURLCustomTags() { return m_dicURLCustomTags; }
 
 private:
     friend class ZORPictureSource;
@@ -598,6 +614,7 @@ private:
     void forgetReadValues();
     // Reads and keeps the bytes of every working picture (before they are written).
     bool keepAlbumImgData(DQError* error);
+    TagDic& valueMap(ZORValueChanges::Map map);
 
     std::atomic<bool> m_realIsDirty{false};
     bool m_encodingChanged = false;

@@ -102,7 +102,7 @@ void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
     }
 
     // Other text items become custom tags; other kinds stay in the file as they are.
-    dicCustomTags().clear();
+    mutableCustomTags().clear();
     for (auto it = items.begin(); it != items.end(); ++it) {
         const QString name = toQString(it->first);
         const ZORMP4ItemKind::Kind kind = ZORMP4ItemKind::kindOfName(name);
@@ -111,7 +111,7 @@ void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
             continue;
         const QString text = joinedText(it->second.toStringList());
         if (!text.isEmpty())
-            dicCustomTags().insert(name, text);
+            mutableCustomTags().insert(name, text);
     }
     ZORAudioFile::dumpMediaAttribInfo(error);
 }
@@ -125,19 +125,19 @@ void ZORM4AAudioFile::readItem(const TagLib::MP4::Item& item, const QString& key
         return;
     case ZORMP4ItemKind::IntPair: {
         const TagLib::MP4::Item::IntPair pair = item.toIntPair();
-        dicReadInfo().insert(key, QStringLiteral("%1/%2").arg(pair.first).arg(pair.second));
+        mutableReadInfo().insert(key, QStringLiteral("%1/%2").arg(pair.first).arg(pair.second));
         return;
     }
     case ZORMP4ItemKind::Int16:
         // A tempo of 0 means none.
         if (const qint64 number = *ZORMP4ItemKind::numberOf(item, kind); number >= 1)
-            dicReadInfo().insert(key, QString::number(number));
+            mutableReadInfo().insert(key, QString::number(number));
         return;
     case ZORMP4ItemKind::Flag:
     case ZORMP4ItemKind::Byte:
     case ZORMP4ItemKind::UInt32:
     case ZORMP4ItemKind::Int64:
-        dicReadInfo().insert(key, QString::number(*ZORMP4ItemKind::numberOf(item, kind)));
+        mutableReadInfo().insert(key, QString::number(*ZORMP4ItemKind::numberOf(item, kind)));
         return;
     case ZORMP4ItemKind::Text:
     case ZORMP4ItemKind::TextOrInteger:
@@ -176,13 +176,13 @@ void ZORM4AAudioFile::readDefaultValuesFromItem(const TagLib::MP4::Item& item, c
     if (!text.isEmpty()) {
         if (key == MovieInfoKey && readMovieInfoFromXML(text))
             return;
-        dicReadInfo().insert(key, text);
+        mutableReadInfo().insert(key, text);
         return;
     }
     // Only an item that may hold a number is asked for one.
     const auto number = ZORMP4ItemKind::numberOf(item, ZORMP4ItemKind::kindOfName(mp4Table().value(key)));
     if (number && *number >= 1)
-        dicReadInfo().insert(key, QString::number(*number));
+        mutableReadInfo().insert(key, QString::number(*number));
 }
 
 bool ZORM4AAudioFile::readMovieInfoFromXML(const QString& xml)

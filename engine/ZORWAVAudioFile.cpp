@@ -45,10 +45,10 @@ void ZORWAVAudioFile::dumpRiffInfoTag(const TagLib::RIFF::Info::Tag* tag)
         const QString value = ZORTagLibBridge::toQString(it->second);
         const auto key = keyOfID.constFind(name);
         if (key == keyOfID.constEnd())
-            dicCustomTags().insert(name, value);
+            mutableCustomTags().insert(name, value);
         else if (key.value() != ZORAlbumImgKey) {
             // INFO chunks hold 8-bit text in no stated encoding.
-            dicReadInfo().insert(key.value(), value);
+            mutableReadInfo().insert(key.value(), value);
             setLegacyText(key.value(), true);
         }
     }

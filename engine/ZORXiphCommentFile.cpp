@@ -64,7 +64,7 @@ void ZORXiphCommentFile::dumpXiphComments(TagLib::Ogg::XiphComment* comment)
         const QString value = joinedText(found->second);
         if (value.isEmpty())
             continue;
-        dicReadInfo().insert(field.key, value);
+        mutableReadInfo().insert(field.key, value);
         setLegacyText(field.key, false);
     }
     readPeerNames(ZORTagTypeXiphComment, [&fields](const QString& name) {
@@ -79,7 +79,7 @@ void ZORXiphCommentFile::dumpXiphComments(TagLib::Ogg::XiphComment* comment)
             continue;
         const QString value = joinedText(it->second);
         if (!value.isEmpty())
-            dicCustomTags().insert(name, value);
+            mutableCustomTags().insert(name, value);
     }
 }
 

@@ -88,14 +88,11 @@ QList<DQFileNameTagObj> DQFileNameTagParser::getTagsObjWithFileName(const QStrin
 
 bool DQFileNameTagParser::updateAudioFile(ZORAudioFile& file, const QString& pattern)
 {
-    bool stored = false;
+    ZORValueChanges changes;
     for (const DQFileNameTagObj& pair : getTagsObjWithFileName(file.fileName(), pattern)) {
-        if (pair.tagName.isEmpty() || pair.tagValue.isEmpty())
-            continue;
-        file.dicReadInfo()[pair.tagName] = pair.tagValue;
-        stored = true;
+        if (!pair.tagName.isEmpty() && !pair.tagValue.isEmpty())
+            changes.set(pair.tagName, pair.tagValue);
     }
-    if (stored)
-        file.refreshIsDirty();
-    return stored;
+    file.setValues(changes);
+    return !changes.isEmpty();
 }

@@ -76,20 +76,17 @@ QStringList readInfoOrder(const ZORAudioFile::TagDic& dic)
     return keys;
 }
 
-// One body for both constnesses: the mutable accessors count as a change to the file's values,
-// so a read must reach the const ones.
-template <typename Audio>
-auto& dictionaryOf(Audio& audio, DQFRSource source)
+ZORValueChanges::Map valueMapOf(DQFRSource source)
 {
     switch (source) {
     case DQFRSource::CustomTags:
-        return audio.dicCustomTags();
+        return ZORValueChanges::Map::CustomTags;
     case DQFRSource::URLCustomTags:
-        return audio.dicURLCustomTags();
+        return ZORValueChanges::Map::URLCustomTags;
     case DQFRSource::ReadInfo:
         break;
     }
-    return audio.dicReadInfo();
+    return ZORValueChanges::Map::ReadInfo;
 }
 
 DQFindSubject subjectOf(const ZORAudioFilePtr& audio)
@@ -232,8 +229,15 @@ bool DQFindReplaceEngine::replaceHit(DQFRResultItem& hit, const QString& find, c
         return false;
     hit.setReplaced(true);
     hit.setReplaceValue(replace);
-    if (applyFindReplaceToDic(dictionaryOf(*audio, hit.source()), hit.key(), options, find, replace))
-        audio->refreshIsDirty();
+    const DQFindSubject values = subjectOf(audio);
+    ZORAudioFile::TagDic dic = dictionaryOf(values, hit.source());
+    if (applyFindReplaceToDic(dic, hit.key(), options, find, replace)) {
+        // The file takes the entries the replace changed; the others are as it holds them.
+        ZORValueChanges changes;
+        for (auto it = dic.cbegin(); it != dic.cend(); ++it)
+            changes.set(it.key(), it.value(), valueMapOf(hit.source()));
+        audio->setValues(changes);
+    }
     return true;
 }
 

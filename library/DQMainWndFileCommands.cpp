@@ -52,17 +52,19 @@ void DQMainWndFileCommands::flushApplyAllAttrib(const Records& records, bool tra
         const bool hasValue = record.contains(DQApplyAllStringKey);
         const QVariant value = record.value(DQApplyAllStringKey);
         for (const ZORAudioFilePtr& file : shown) {
+            ZORValueChanges change;
             if (!hasValue)
-                file->dicReadInfo().remove(key);
+                change.remove(key);
             else if (key == TrackKey)
-                file->dicReadInfo().insert(key, mergedTrack(file->track(), value.toString()));
+                change.set(key, mergedTrack(file->track(), value.toString()));
             else if (key == TitleKey && record.value(DQApplyAllUseFilenameKey).toBool())
-                file->dicReadInfo().insert(key, QFileInfo(file->fileName()).completeBaseName());
+                change.set(key, QFileInfo(file->fileName()).completeBaseName());
             else if (key == AlbumImgKey) {
                 file->setAlbumImgs(ownCopies(value.value<ZORAudioFile::AlbumImgList>()));
                 file->setDirtyReason(1);
             } else
-                file->dicReadInfo().insert(key, value.toString());
+                change.set(key, value.toString());
+            file->setValues(change, ZORAudioFile::Dirty::Keep);
             file->setEncodingChanged(true);
         }
     }
@@ -70,11 +72,12 @@ void DQMainWndFileCommands::flushApplyAllAttrib(const Records& records, bool tra
 
 void DQMainWndFileCommands::flushCustomApplyAllAttrib(const Records& records, bool urlTags, const Files& shown)
 {
+    const ZORValueChanges::Map map = urlTags ? ZORValueChanges::Map::URLCustomTags : ZORValueChanges::Map::CustomTags;
     for (const QVariantMap& record : records) {
         const QString key = record.value(DQApplyAllMapKey).toString();
         const QString value = record.value(DQApplyAllStringKey).toString();
         for (const ZORAudioFilePtr& file : shown) {
-            (urlTags ? file->dicURLCustomTags() : file->dicCustomTags()).insert(key, value);
+            file->setValues(ZORValueChanges().set(key, value, map), ZORAudioFile::Dirty::Keep);
             file->setEncodingChanged(true);
         }
     }
@@ -87,10 +90,12 @@ void DQMainWndFileCommands::flushM4AApplyAllAttrib(const Records& records, const
         for (const ZORAudioFilePtr& file : shown) {
             if (!std::dynamic_pointer_cast<ZORM4AAudioFile>(file))
                 continue;
+            ZORValueChanges change;
             if (record.contains(DQApplyAllStringKey))
-                file->dicReadInfo().insert(key, record.value(DQApplyAllStringKey).toString());
+                change.set(key, record.value(DQApplyAllStringKey).toString());
             else
-                file->dicReadInfo().remove(key);
+                change.remove(key);
+            file->setValues(change, ZORAudioFile::Dirty::Keep);
             file->setEncodingChanged(true);
         }
     }

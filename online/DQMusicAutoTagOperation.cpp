@@ -11,8 +11,6 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <utility>
-
 const QString DQIdentifyAlbumCoverKey = QStringLiteral("IdentifyAlbumCoverKey");
 const QString DQIdentifyLyricKey = QStringLiteral("IdentifyLyricKey");
 
@@ -161,14 +159,10 @@ void DQMusicAutoTagOperation::saveTagsResponse(const DQMBMusicTagsResponcePtr& r
     if (!file || !response || !response->defaultTrack())
         return;
     DQCoverItemMaker::saveAlbumImgItems(response->albumImg(), file);
-    const ZORAudioFile::TagDic& values = std::as_const(*file).dicReadInfo();
-    for (auto it = response->tags().cbegin(); it != response->tags().cend(); ++it) {
-        const auto current = values.constFind(it.key());
-        if (current != values.cend() && *current == it.value())
-            continue;
-        file->dicReadInfo().insert(it.key(), it.value());
-        file->refreshIsDirty();
-    }
+    ZORValueChanges changes;
+    for (auto it = response->tags().cbegin(); it != response->tags().cend(); ++it)
+        changes.set(it.key(), it.value());
+    file->setValues(changes);
 }
 
 void DQMusicAutoTagOperation::notifyTaskStart(DQAutoTagSubTask step)

@@ -345,11 +345,12 @@ void DQMusicBrainzSearchWndCtl::saveLocalClicked()
     }
     if (!file)
         return;
+    ZORValueChanges changes;
     for (auto it = track->tags.cbegin(); it != track->tags.cend(); ++it)
-        file->dicReadInfo().insert(it.key(), it.value());
+        changes.set(it.key(), it.value());
     for (auto it = track->customTags.cbegin(); it != track->customTags.cend(); ++it)
-        file->dicCustomTags().insert(it.key(), it.value());
-    file->refreshIsDirty();
+        changes.set(it.key(), it.value(), ZORValueChanges::Map::CustomTags);
+    file->setValues(changes);
     if (m_imgCoverAlbum->isLoaded()) {
         DQCoverItemMaker::appendNewCover(DQCoverItemMaker::jpegFrontCoverWithImage(m_imgCoverAlbum->image()), *file);
     }

@@ -79,8 +79,7 @@ TEST_P(APEFamily, ACustomTagBecomesAnAPEItemAndComesBackInUpperCase)
 {
     const FixtureCopy copy(fixtureOf(GetParam()));
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    file->dicCustomTags().insert("myTag", "mine");
-    file->refreshIsDirty();
+    file->setValues(ZORValueChanges().set("myTag", QStringLiteral("mine"), ZORValueChanges::Map::CustomTags));
     saveInPlace(file);
     withTags(GetParam(), copy.path(), false, [](TagLib::ID3v1::Tag*, TagLib::APE::Tag* ape) {
         EXPECT_NE(ape->itemListMap().find("MYTAG"), ape->itemListMap().end());

@@ -308,11 +308,11 @@ TEST(ZORASFAudioFileWrite, CustomTagsAreWrittenAsTextAndEmptyOnesRemoved)
         tag.setAttribute("Kept", Attribute(TagLib::String("As is")));
     }));
     const auto file = openASF(copy.path());
-    file->dicCustomTags()["Foo"] = QStringLiteral("Baz");
-    file->dicCustomTags()["Ünïcode name"] = QStringLiteral("Wert");
-    file->dicCustomTags()["title"] = QString();
-    file->dicCustomTags().remove("Kept");
-    file->refreshIsDirty();
+    file->setValues(ZORValueChanges()
+                        .set("Foo", QStringLiteral("Baz"), ZORValueChanges::Map::CustomTags)
+                        .set("Ünïcode name", QStringLiteral("Wert"), ZORValueChanges::Map::CustomTags)
+                        .set("title", QString(), ZORValueChanges::Map::CustomTags)
+                        .remove("Kept", ZORValueChanges::Map::CustomTags));
     const auto reread = saveAndReread(*file);
     EXPECT_EQ(rawTexts(copy.path(), "Foo"), QStringList{"Baz"});
     EXPECT_EQ(reread->dicCustomTags().value("Ünïcode name"), "Wert");

@@ -234,7 +234,7 @@ TEST_F(APETag, FieldsAndCustomTagsAsText)
     tag.addValue("GONE", "g");
     file->setRating(QString("3"));
     file->setComposer(QString(""));
-    file->dicReadInfo().insert("tvShow", "Show");
+    file->setValues(ZORValueChanges().set("tvShow", QStringLiteral("Show")), ZORAudioFile::Dirty::Keep);
     file->setComment(QString("field"));
     file->setDicCustomTags({{"Mine", "m"}, {"GONE", ""}, {"ID3", "forbidden"}, {"comment", "custom"}});
     file->saveAPETagInfo(&tag);

@@ -94,7 +94,10 @@ protected:
 
     void read() { file->dumpID3V2Info(&tag); }
     void write(qint64 version = 4) { file->saveID3V2Info(&tag, version); }
-    void set(const char* key, const char* value) { file->dicReadInfo().insert(key, QString::fromUtf8(value)); }
+    void set(const char* key, const char* value)
+    {
+        file->setValues(ZORValueChanges().set(key, QString::fromUtf8(value)), ZORAudioFile::Dirty::Keep);
+    }
 
     const TagLib::ID3v2::FrameList& frames(const char* id) { return tag.frameList(id); }
     QStringList texts(const char* id)

@@ -19,6 +19,8 @@
 namespace {
 
 using TagDic = ZORAudioFile::TagDic;
+constexpr ZORValueChanges::Map Custom = ZORValueChanges::Map::CustomTags;
+constexpr ZORValueChanges::Map URL = ZORValueChanges::Map::URLCustomTags;
 
 // What a fake container holds "on disk".
 struct FakeSource {
@@ -46,7 +48,7 @@ public:
     {
         setDuration(m_source->duration);
         for (auto it = m_source->tags.cbegin(); it != m_source->tags.cend(); ++it)
-            dicReadInfo().insert(it.key(), it.value());
+            mutableReadInfo().insert(it.key(), it.value());
         setDicCustomTags(m_source->customTags);
         setDicURLCustomTags(m_source->urlTags);
         setAlbumImgs(m_source->pictures);
@@ -228,6 +230,96 @@ TEST(ZORAudioFile, ArtworkKeyTakesOnlyAListAndCountsAsAnArtworkChange)
     EXPECT_TRUE(file->isDirty());
 }
 
+TEST(ZORAudioFile, ABatchMakesItsChangesInOrderAndMovesTheRevisionOnce)
+{
+    auto file = readFile({{"title", "A"}, {"album", "B"}}, {{"MOOD", "calm"}}, {{"home", "http://a"}});
+    const quint64 before = file->valuesRevision();
+    StatusRecorder recorder;
+    EXPECT_TRUE(file->setValues(ZORValueChanges()
+                                    .set(QStringLiteral("title"), QStringLiteral("A2"))
+                                    .remove(QStringLiteral("album"))
+                                    .set(QStringLiteral("MOOD"), std::nullopt, Custom)
+                                    .set(QStringLiteral("shop"), QStringLiteral("http://b"), URL)
+                                    .set(QStringLiteral("title"), QStringLiteral("A3"))));
+    EXPECT_EQ(file->title(), QStringLiteral("A3")) << "a later change of a key wins";
+    EXPECT_FALSE(file->dicReadInfo().contains(QStringLiteral("album")));
+    EXPECT_EQ(file->dicCustomTags(), (TagDic{{"MOOD", ""}}));
+    EXPECT_EQ(file->dicURLCustomTags(), (TagDic{{"home", "http://a"}, {"shop", "http://b"}}));
+    EXPECT_EQ(file->valuesRevision(), before + 1);
+    EXPECT_TRUE(file->isDirty());
+    recorder.drain();
+    ASSERT_EQ(recorder.objects.size(), 1u);
+    EXPECT_EQ(recorder.objects[0], file);
+}
+
+TEST(ZORAudioFile, ABatchRefreshesTheDirtyStateAtItsEndOnly)
+{
+    auto file = readFile({{"title", "A"}});
+    StatusRecorder recorder;
+    EXPECT_TRUE(file->setValues(
+        ZORValueChanges().set(QStringLiteral("title"), QStringLiteral("B")).set(QStringLiteral("title"), QStringLiteral("A"))));
+    EXPECT_FALSE(file->isDirty());
+    recorder.drain();
+    EXPECT_TRUE(recorder.objects.empty()) << "the state between two changes of a batch is never posted";
+}
+
+TEST(ZORAudioFile, ABatchThatChangesNothingTouchesNeitherTheRevisionNorTheDirtyState)
+{
+    auto file = readFile({{"title", "A"}}, {{"MOOD", "calm"}});
+    file->setTitle(QStringLiteral("B")); // the named setter leaves the state to be refreshed
+    const quint64 before = file->valuesRevision();
+    EXPECT_FALSE(file->setValues(ZORValueChanges()
+                                     .set(QStringLiteral("title"), QStringLiteral("B"))
+                                     .remove(QStringLiteral("album"))
+                                     .set(QStringLiteral("MOOD"), QStringLiteral("calm"), Custom)
+                                     .remove(QStringLiteral("home"), URL)
+                                     .set(QString(), QStringLiteral("x"))));
+    EXPECT_EQ(file->valuesRevision(), before);
+    EXPECT_FALSE(file->dicReadInfo().contains(QString()));
+    EXPECT_FALSE(file->isDirty());
+}
+
+TEST(ZORAudioFile, ABatchThatKeepsTheDirtyStateStillMovesTheRevision)
+{
+    auto file = readFile({{"title", "A"}});
+    const quint64 before = file->valuesRevision();
+    StatusRecorder recorder;
+    EXPECT_TRUE(file->setValues(ZORValueChanges().set(QStringLiteral("title"), QStringLiteral("B")),
+                                ZORAudioFile::Dirty::Keep));
+    EXPECT_EQ(file->title(), QStringLiteral("B"));
+    EXPECT_GT(file->valuesRevision(), before);
+    EXPECT_FALSE(file->isDirty());
+    EXPECT_TRUE(file->calculateRealIsDirty());
+    recorder.drain();
+    EXPECT_TRUE(recorder.objects.empty());
+}
+
+TEST(ZORAudioFile, BatchesOverManyFilesReachTheMainThreadAsOneBurst)
+{
+    constexpr int Count = 2000;
+    QList<std::shared_ptr<FakeSourceFile>> files;
+    for (int i = 0; i < Count; ++i)
+        files << readFile({{"title", "A"}});
+    StatusRecorder recorder;
+    for (const auto& file : files)
+        file->setValues(ZORValueChanges().set(QStringLiteral("title"), QStringLiteral("B")));
+    // Everything the loop changed is posted at once, before the main thread takes its turn.
+    ZORAudioFile::postPendingStatusNotifications();
+    EXPECT_EQ(recorder.objects.size(), size_t(Count));
+    recorder.drain();
+    EXPECT_EQ(recorder.objects.size(), size_t(Count));
+}
+
+TEST(ZORAudioFile, ReadingTheValueMapsIsNoChange)
+{
+    auto file = readFile({{"title", "A"}}, {{"MOOD", "calm"}}, {{"home", "http://a"}});
+    const quint64 before = file->valuesRevision();
+    EXPECT_EQ(file->dicReadInfo().value(QStringLiteral("title")), QStringLiteral("A"));
+    EXPECT_EQ(file->dicCustomTags().size(), 1);
+    EXPECT_EQ(file->dicURLCustomTags().size(), 1);
+    EXPECT_EQ(file->valuesRevision(), before);
+}
+
 TEST(ZORAudioFile, IdentityIsTheExactPath)
 {
     auto mpeg = std::make_shared<FakeSourceFile>();
@@ -294,7 +386,7 @@ TEST(ZORAudioFile, CloneKeepsValuesAndPathButNoCustomTagsOrSnapshots)
     EXPECT_EQ(copy->tagType(), 0);
     EXPECT_EQ(copy->ratingCounter(), 0u);
 
-    copy->dicReadInfo().insert(QStringLiteral("title"), QStringLiteral("Other"));
+    copy->setter(QStringLiteral("title"), QStringLiteral("Other"));
     EXPECT_EQ(file->getter(QStringLiteral("title")), QStringLiteral("Song"));
     recorder.drain();
     ASSERT_EQ(recorder.objects.size(), 1u);
@@ -310,6 +402,12 @@ struct DirtyCase {
 void PrintTo(const DirtyCase& c, std::ostream* os)
 {
     *os << c.name;
+}
+
+// An edit through the batch setter.
+std::function<void(ZORAudioFile&)> change(const ZORValueChanges& changes)
+{
+    return [changes](ZORAudioFile& file) { file.setValues(changes); };
 }
 
 class ZORAudioFileDirtyRule : public ::testing::TestWithParam<DirtyCase> {};
@@ -331,19 +429,13 @@ INSTANTIATE_TEST_SUITE_P(
         DirtyCase{"ChangedValue", [](ZORAudioFile& f) { f.setTitle(QStringLiteral("B")); }, true},
         DirtyCase{"NewFieldEmpty", [](ZORAudioFile& f) { f.setComposer(QString()); }, false},
         DirtyCase{"NewFieldWithText", [](ZORAudioFile& f) { f.setComposer(QStringLiteral("C")); }, true},
-        DirtyCase{"EntryRemoved", [](ZORAudioFile& f) { f.dicReadInfo().remove(QStringLiteral("title")); }, false},
-        DirtyCase{"ArtworkEntryIgnored",
-                  [](ZORAudioFile& f) { f.dicReadInfo().insert(QStringLiteral("AlbumImg"), QStringLiteral("x")); },
-                  false},
-        DirtyCase{"CustomAddedEmpty",
-                  [](ZORAudioFile& f) { f.dicCustomTags().insert(QStringLiteral("NEW"), QString()); }, true},
-        DirtyCase{"CustomRemoved", [](ZORAudioFile& f) { f.dicCustomTags().remove(QStringLiteral("MOOD")); }, true},
-        DirtyCase{"CustomChanged",
-                  [](ZORAudioFile& f) { f.dicCustomTags().insert(QStringLiteral("MOOD"), QStringLiteral("sad")); },
-                  true},
-        DirtyCase{"URLRemoved", [](ZORAudioFile& f) { f.dicURLCustomTags().clear(); }, true},
-        DirtyCase{"URLAdded",
-                  [](ZORAudioFile& f) { f.dicURLCustomTags().insert(QStringLiteral("x"), QStringLiteral("y")); }, true},
+        DirtyCase{"EntryRemoved", change(ZORValueChanges().remove(QStringLiteral("title"))), false},
+        DirtyCase{"ArtworkEntryIgnored", change(ZORValueChanges().set(QStringLiteral("AlbumImg"), QStringLiteral("x"))), false},
+        DirtyCase{"CustomAddedEmpty", change(ZORValueChanges().set(QStringLiteral("NEW"), QString(), Custom)), true},
+        DirtyCase{"CustomRemoved", change(ZORValueChanges().remove(QStringLiteral("MOOD"), Custom)), true},
+        DirtyCase{"CustomChanged", change(ZORValueChanges().set(QStringLiteral("MOOD"), QStringLiteral("sad"), Custom)), true},
+        DirtyCase{"URLRemoved", change(ZORValueChanges().remove(QStringLiteral("home"), URL)), true},
+        DirtyCase{"URLAdded", change(ZORValueChanges().set(QStringLiteral("x"), QStringLiteral("y"), URL)), true},
         DirtyCase{"ArtworkReason", [](ZORAudioFile& f) { f.setDirtyReason(1); }, true},
         DirtyCase{"ArtworkListChangedAlone", [](ZORAudioFile& f) { f.albumImgs().append(picture()); }, false},
         DirtyCase{"EncodingChangedAlone", [](ZORAudioFile& f) { f.setEncodingChanged(true); }, false},
@@ -463,7 +555,7 @@ TEST(ZORAudioFile, RestoreReadsTheFileAgainAndIsClean)
     file->source()->families = ZORTagTypeID3v2;
 
     file->setter(QStringLiteral("title"), QStringLiteral("B"));
-    file->dicURLCustomTags().insert(QStringLiteral("shop"), QStringLiteral("http://b"));
+    file->setValues(ZORValueChanges().set(QStringLiteral("shop"), QStringLiteral("http://b"), ZORValueChanges::Map::URLCustomTags));
     file->appendAlbumImgs({picture()});
     file->setEncodingChanged(true);
     ASSERT_TRUE(file->isDirty());
@@ -489,7 +581,7 @@ TEST(ZORAudioFile, BaseReadTakesTheSnapshots)
 {
     ZORAudioFile file;
     file.setTitle(QStringLiteral("A"));
-    file.dicCustomTags().insert(QStringLiteral("X"), QStringLiteral("1"));
+    file.setValues(ZORValueChanges().set(QStringLiteral("X"), QStringLiteral("1"), ZORValueChanges::Map::CustomTags), ZORAudioFile::Dirty::Keep);
     file.albumImgs().append(picture());
     file.dumpMediaAttribInfo();
     EXPECT_EQ(file.dicOriginalReadInfo(), std::optional<TagDic>(TagDic{{"title", "A"}}));

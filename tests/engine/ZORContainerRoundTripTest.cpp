@@ -43,10 +43,11 @@ TEST_P(ContainerRoundTrip, EveryKeyCustomTagAndPictureComesBack)
         written.insert(it.key(), mp3test::sampleValue(it.key()));
         file->setter(it.key(), written.value(it.key()));
     }
-    file->dicCustomTags().insert("MY TAG", "mine");
-    file->dicCustomTags().insert("OTHER", "välue");
+    ZORValueChanges custom;
+    custom.set("MY TAG", QStringLiteral("mine"), ZORValueChanges::Map::CustomTags).set("OTHER", QStringLiteral("välue"), ZORValueChanges::Map::CustomTags);
     if (c.family == ZORTagTypeID3v2)
-        file->dicURLCustomTags() = {{"shop", "http://shop.example.com"}};
+        custom.set("shop", QStringLiteral("http://shop.example.com"), ZORValueChanges::Map::URLCustomTags);
+    file->setValues(custom);
     const QByteArray jpeg = readBytes(testsupport::fixturePath("cover.jpg"));
     const QByteArray png = readBytes(testsupport::fixturePath("cover.png"));
     file->appendAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData(jpeg, 3, QString("image/jpeg")),

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -217,24 +219,6 @@ TEST(M4AWriteTest, ASaveChangesOnlyTheItemsThatChanged)
     EXPECT_EQ(after, before);
 }
 
-TEST(M4AWriteTest, AnEpisodeNameThatIsNoNumberIsRefusedAndTheFileLeftAlone)
-{
-    for (const char* name : {"Pilot", "12 Pilot", "-3", "4294967296"}) {
-        SCOPED_TRACE(name);
-        FixtureCopy copy(QStringLiteral("mp4-video.m4v"));
-        const QByteArray bytes = readBytes(copy.path());
-        const auto file = openM4A(copy.path());
-        file->setter(QStringLiteral("tvEpisodeName"), QString::fromLatin1(name));
-        DQError error;
-        EXPECT_FALSE(file->saveNew(copy.path(), &error));
-        EXPECT_EQ(error.domain, ZORM4AAudioFile::SaveErrorDomain);
-        EXPECT_EQ(error.code, ZORM4AAudioFile::EpisodeNameNotNumber);
-        EXPECT_TRUE(error.description.contains(QString::fromLatin1(name)));
-        EXPECT_TRUE(file->isDirty());
-        EXPECT_EQ(readBytes(copy.path()), bytes);
-    }
-}
-
 TEST(M4AWriteTest, CoversAreWrittenInTheirFormats)
 {
     ArtworkPreference keep(0);
@@ -350,8 +334,7 @@ TEST_P(M4ACustomTagTest, IsWrittenToAnItemThatHoldsIt)
     const QString itemName = QString::fromUtf8(c.itemName);
     FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));
     const auto file = openM4A(copy.path());
-    file->dicCustomTags().insert(QString::fromUtf8(c.tagName), QStringLiteral("Wert"));
-    file->refreshIsDirty();
+    file->setValues(ZORValueChanges().set(QString::fromUtf8(c.tagName), QStringLiteral("Wert"), ZORValueChanges::Map::CustomTags));
     saveChecked(*file);
     EXPECT_EQ(dumped(copy.path()).value(itemName), DataList{Mp4Atoms::text(QStringLiteral("Wert"))});
     const ZORAudioFile::TagDic expected{{itemName, QStringLiteral("Wert")}};
@@ -377,30 +360,11 @@ TEST(M4AWriteTest, AnEmptyCustomTagRemovesItsItemAndADeletedOneStays)
     Mp4Atoms::write(copy.path(), {{mood, DataList{Mp4Atoms::text(QStringLiteral("Calm"))}},
                                   {note, DataList{Mp4Atoms::text(QStringLiteral("Kept"))}}});
     const auto file = openM4A(copy.path());
-    file->dicCustomTags()[mood] = QString();
-    file->dicCustomTags().remove(note);
-    file->refreshIsDirty();
+    file->setValues(ZORValueChanges().set(mood, QString(), ZORValueChanges::Map::CustomTags).remove(note, ZORValueChanges::Map::CustomTags));
     saveChecked(*file);
     const Mp4Atoms::Items items = dumped(copy.path());
     EXPECT_FALSE(items.contains(mood));
     EXPECT_EQ(items.value(note), DataList{Mp4Atoms::text(QStringLiteral("Kept"))});
-}
-
-TEST(M4AWriteTest, ACustomNameNoItemCanHoldIsRefused)
-{
-    for (const char* name : {"A:B", "----:com.apple.iTunes:A:B", "----:x", "covr", ""}) {
-        SCOPED_TRACE(name);
-        FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));
-        const QByteArray bytes = readBytes(copy.path());
-        const auto file = openM4A(copy.path());
-        file->dicCustomTags().insert(QString::fromUtf8(name), QStringLiteral("Wert"));
-        file->refreshIsDirty();
-        DQError error;
-        EXPECT_FALSE(file->saveNew(copy.path(), &error));
-        EXPECT_EQ(error.code, ZORM4AAudioFile::CustomNameNotStorable);
-        EXPECT_TRUE(file->isDirty());
-        EXPECT_EQ(readBytes(copy.path()), bytes);
-    }
 }
 
 TEST(M4AWriteTest, AFreeformItemReadFromTheFileIsWrittenBack)
@@ -415,27 +379,9 @@ TEST(M4AWriteTest, AFreeformItemReadFromTheFileIsWrittenBack)
     EXPECT_EQ(dumped(copy.path()).value(unnamedMean), DataList{Mp4Atoms::text(QStringLiteral("first"))});
     const auto reread = openM4A(copy.path());
     EXPECT_EQ(reread->title(), QStringLiteral("Saved"));
-    reread->dicCustomTags()[unnamedMean] = QStringLiteral("edited");
-    reread->refreshIsDirty();
+    reread->setValues(ZORValueChanges().set(unnamedMean, QStringLiteral("edited"), ZORValueChanges::Map::CustomTags));
     saveChecked(*reread);
     EXPECT_EQ(dumped(copy.path()).value(unnamedMean), DataList{Mp4Atoms::text(QStringLiteral("edited"))});
-}
-
-// TagLib drops such an item on every save: the file is not saved rather than lose it.
-TEST(M4AWriteTest, AFreeformItemTagLibCannotWriteBackRefusesTheSave)
-{
-    FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));
-    const QString colonName = QStringLiteral("----:org.example:A:B");
-    Mp4Atoms::write(copy.path(), {{colonName, DataList{Mp4Atoms::text(QStringLiteral("second"))}}});
-    const QByteArray bytes = readBytes(copy.path());
-    const auto file = openM4A(copy.path());
-    ASSERT_TRUE(file->dicCustomTags().contains(colonName));
-    file->setter(QStringLiteral("title"), QStringLiteral("Saved"));
-    DQError error;
-    EXPECT_FALSE(file->saveNew(copy.path(), &error));
-    EXPECT_NE(error.description.indexOf(colonName), -1) << error.description.toStdString();
-    EXPECT_TRUE(file->isDirty());
-    EXPECT_EQ(readBytes(copy.path()), bytes);
 }
 
 TEST(M4AWriteTest, A3GPPFileGetsAnItemListAndKeepsItsAudio)
@@ -453,19 +399,96 @@ TEST(M4AWriteTest, A3GPPFileGetsAnItemListAndKeepsItsAudio)
     }
 }
 
-TEST(M4AWriteTest, AFileThatIsNoMP4FileIsRefused)
+// A change whose save the file refuses: the save answers NO with the error, the file stays
+// dirty and the bytes on disk stay as they were.
+struct RefusalCase {
+    const char* name;
+    const char* fixture;
+    // Written into the copy before it is read.
+    QMap<QString, std::optional<DataList>> items;
+    std::function<void(ZORM4AAudioFile&)> change;
+    qint64 code;
+    // What the error names; empty where it names nothing.
+    QString named;
+    // The save goes into an MP3 file that is named like an MP4 file.
+    bool intoForeignFile = false;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os)
 {
-    FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));
-    FixtureCopy mp3(QStringLiteral("mp3-id3v23.mp3"), QStringLiteral("disguised.m4a"));
-    const QByteArray bytes = readBytes(mp3.path());
-    const auto file = openM4A(copy.path());
-    file->setter(QStringLiteral("title"), QStringLiteral("Changed"));
-    DQError error;
-    EXPECT_FALSE(file->saveNew(mp3.path(), &error));
-    EXPECT_EQ(error.domain, ZORM4AAudioFile::SaveErrorDomain);
-    EXPECT_EQ(error.code, ZORM4AAudioFile::NoTag);
-    EXPECT_TRUE(file->isDirty());
-    EXPECT_EQ(readBytes(mp3.path()), bytes);
+    *os << c.name;
 }
+
+RefusalCase episodeName(const char* name, const char* episode)
+{
+    const QString value = QString::fromLatin1(episode);
+    return {name, "mp4-video.m4v", {},
+            [value](ZORM4AAudioFile& file) { file.setter(QStringLiteral("tvEpisodeName"), value); },
+            ZORM4AAudioFile::EpisodeNameNotNumber, value};
+}
+
+// Through the whole map, as an empty name is no key the setters take.
+RefusalCase customName(const char* name, const char* tagName)
+{
+    const QString key = QString::fromUtf8(tagName);
+    return {name, "m4a-aac.m4a", {},
+            [key](ZORM4AAudioFile& file) {
+                ZORAudioFile::TagDic custom = file.dicCustomTags();
+                custom.insert(key, QStringLiteral("Wert"));
+                file.setDicCustomTags(custom);
+                file.refreshIsDirty();
+            },
+            ZORM4AAudioFile::CustomNameNotStorable, key};
+}
+
+const QString ColonName = QStringLiteral("----:org.example:A:B");
+
+void changeTitle(ZORM4AAudioFile& file)
+{
+    file.setter(QStringLiteral("title"), QStringLiteral("Changed"));
+}
+
+class M4ARefusedSaveTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(M4ARefusedSaveTest, AnswersNoAndLeavesTheFileAlone)
+{
+    const RefusalCase& c = GetParam();
+    FixtureCopy copy(QString::fromLatin1(c.fixture));
+    if (!c.items.isEmpty())
+        Mp4Atoms::write(copy.path(), c.items);
+    std::optional<FixtureCopy> foreign;
+    if (c.intoForeignFile)
+        foreign.emplace(QStringLiteral("mp3-id3v23.mp3"), QStringLiteral("disguised.m4a"));
+    const QString target = foreign ? foreign->path() : copy.path();
+    const QByteArray bytes = readBytes(target);
+    const auto file = openM4A(copy.path());
+    c.change(*file);
+    DQError error;
+    EXPECT_FALSE(file->saveNew(target, &error));
+    EXPECT_EQ(error.domain, ZORM4AAudioFile::SaveErrorDomain);
+    EXPECT_EQ(error.code, c.code);
+    EXPECT_TRUE(error.description.contains(c.named)) << error.description.toStdString();
+    EXPECT_TRUE(file->isDirty());
+    EXPECT_EQ(readBytes(target), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, M4ARefusedSaveTest,
+    ::testing::Values(
+        episodeName("EpisodeNameOfLetters", "Pilot"), episodeName("EpisodeNumberWithText", "12 Pilot"),
+        episodeName("NegativeEpisodeNumber", "-3"), episodeName("EpisodeNumberOverThirtyTwoBits", "4294967296"),
+        customName("CustomNameWithAColon", "A:B"), customName("FreeformNameOfFourParts", "----:com.apple.iTunes:A:B"),
+        customName("FreeformNameOfTwoParts", "----:x"), customName("CustomNameOfTheCoverItem", "covr"),
+        customName("EmptyCustomName", ""),
+        // TagLib drops such an item on every save: the file is not saved rather than lose it.
+        RefusalCase{"FreeformItemTagLibCannotWriteBack", "m4a-aac.m4a",
+                    {{ColonName, DataList{Mp4Atoms::text(QStringLiteral("second"))}}},
+                    [](ZORM4AAudioFile& file) {
+                        ASSERT_TRUE(file.dicCustomTags().contains(ColonName));
+                        changeTitle(file);
+                    },
+                    ZORM4AAudioFile::CustomNameNotStorable, ColonName},
+        RefusalCase{"ContentOfAnotherContainer", "m4a-aac.m4a", {}, changeTitle, ZORM4AAudioFile::NoTag, {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -53,8 +53,10 @@ std::shared_ptr<ZORAudioFile> readFile()
     file->setTitle(QStringLiteral("song title"));
     file->setURL(QStringLiteral("http://example.org/Path"));
     file->setAlbum(QString());
-    file->dicCustomTags().insert(QStringLiteral("mood tag"), QStringLiteral("t"));
-    file->dicURLCustomTags().insert(QStringLiteral("home"), QStringLiteral("http://a"));
+    file->setValues(ZORValueChanges()
+                        .set(QStringLiteral("mood tag"), QStringLiteral("t"), ZORValueChanges::Map::CustomTags)
+                        .set(QStringLiteral("home"), QStringLiteral("http://a"), ZORValueChanges::Map::URLCustomTags),
+                    ZORAudioFile::Dirty::Keep);
     file->dumpMediaAttribInfo();
     return file;
 }
@@ -155,9 +157,11 @@ TEST(ZORTextTransformEncoding, ConvertsUneditedEightBitMainValuesOnly)
     // From 8-bit storage, then edited: the user typed it.
     file->setGenre(QString::fromLatin1("\xD6\xD0"));
     file->setLegacyText(QStringLiteral("genre"), true);
-    file->dicReadInfo().insert(QStringLiteral("AlbumImg"), QString::fromLatin1("\xD6\xD0"));
-    file->dicCustomTags().insert(QStringLiteral("X"), QString::fromLatin1("\xD6\xD0\xCE\xC4"));
-    file->dicURLCustomTags().insert(QStringLiteral("U"), QString::fromLatin1("\xD6\xD0"));
+    file->setValues(ZORValueChanges()
+                        .set(QStringLiteral("AlbumImg"), QString::fromLatin1("\xD6\xD0"))
+                        .set(QStringLiteral("X"), QString::fromLatin1("\xD6\xD0\xCE\xC4"), ZORValueChanges::Map::CustomTags)
+                        .set(QStringLiteral("U"), QString::fromLatin1("\xD6\xD0"), ZORValueChanges::Map::URLCustomTags),
+                    ZORAudioFile::Dirty::Keep);
     file->dumpMediaAttribInfo();
     file->setGenre(QString::fromLatin1("\xCE\xC4"));
     StatusRecorder recorder;

@@ -1,0 +1,13 @@
+#include "engine/ZORValueChanges.h"
+
+ZORValueChanges& ZORValueChanges::set(const QString& key, const std::optional<QString>& value, Map map)
+{
+    m_changes.append({map, key, value.value_or(QString())});
+    return *this;
+}
+
+ZORValueChanges& ZORValueChanges::remove(const QString& key, Map map)
+{
+    m_changes.append({map, key, std::nullopt});
+    return *this;
+}
