@@ -87,7 +87,7 @@ void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
     // A file without an item list is a file without tags; the first save adds one.
     TagLib::MP4::Tag* tag = file.hasMP4Tag() ? file.tag() : nullptr;
     if (!tag) {
-        dicCustomTags().clear();
+        mutableCustomTags().clear();
         ZORAudioFile::dumpMediaAttribInfo(error);
         return;
     }
