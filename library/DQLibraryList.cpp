@@ -733,60 +733,73 @@ void DQLibraryList::sort(const QList<DQSortDescriptor>& descriptors)
             run = next;
         }
     } else {
-        // The keys' ranks, turned for a descending key, packed into as few 64-bit words as
-        // they fit, the first key highest; the row's place breaks ties, as a stable sort keeps them.
+        // A counting sort by the first key's rank, which keeps ties in their order; then each run
+        // of an equal first key sorted by the later keys' ranks, turned for a descending key and
+        // packed into as few 64-bit words as they fit, the row's place breaking ties.
+        const auto turned = [&](size_t k, quint32 rank) {
+            return descriptors[qsizetype(k)].ascending ? rank : columns[k]->maxRank - rank;
+        };
+        std::vector<quint32> starts(size_t(columns[0]->maxRank) + 2, 0);
+        for (size_t row = 0; row < rowCount; ++row)
+            ++starts[turned(0, columns[0]->ranks[slotIds[row]]) + 1];
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+        std::vector<quint32> next(starts.begin(), starts.end() - 1);
+        for (size_t row = 0; row < rowCount; ++row)
+            order[next[turned(0, columns[0]->ranks[slotIds[row]])]++] = quint32(row);
         std::vector<std::vector<quint64>> words;
         int used = 64;
-        for (size_t k = 0; k < keyCount; ++k) {
-            const SortColumnKeys& column = *columns[k];
-            const int bits = std::bit_width(column.maxRank);
+        for (size_t k = 1; k < keyCount; ++k) {
+            const int bits = std::bit_width(columns[k]->maxRank);
             if (used + bits > 64) {
                 words.emplace_back(rowCount, 0);
                 used = 0;
             }
             used += bits;
             const int shift = 64 - used;
-            const bool ascending = descriptors[qsizetype(k)].ascending;
             std::vector<quint64>& word = words.back();
-            for (size_t row = 0; row < rowCount; ++row) {
-                const quint32 rank = column.ranks[slotIds[row]];
-                word[row] |= quint64(ascending ? rank : column.maxRank - rank) << shift;
+            for (size_t row = 0; row < rowCount; ++row)
+                word[row] |= quint64(turned(k, columns[k]->ranks[slotIds[row]])) << shift;
+        }
+        const auto before = [&words](quint32 a, quint32 b) {
+            for (const std::vector<quint64>& word : words) {
+                if (word[a] != word[b])
+                    return word[a] < word[b];
+            }
+            return a < b;
+        };
+        if (!words.empty()) {
+            for (size_t run = 0; run + 1 < starts.size(); ++run) {
+                if (starts[run + 1] - starts[run] > 1)
+                    std::sort(order.begin() + starts[run], order.begin() + starts[run + 1], before);
             }
         }
-        struct Row {
-            quint64 word;
-            quint32 index;
-        };
-        std::vector<Row> rows(rowCount);
-        for (size_t row = 0; row < rowCount; ++row)
-            rows[row] = {words[0][row], quint32(row)};
-        sortInSlices(rows, [&words](const Row& a, const Row& b) {
-            if (a.word != b.word)
-                return a.word < b.word;
-            for (size_t w = 1; w < words.size(); ++w) {
-                if (words[w][a.index] != words[w][b.index])
-                    return words[w][a.index] < words[w][b.index];
-            }
-            return a.index < b.index;
-        });
-        for (size_t row = 0; row < rowCount; ++row)
-            order[row] = rows[row].index;
     }
-    // The files are moved, not copied: touching each one's count would cost more than the sort.
-    FileList sorted;
-    sorted.reserve(shown.size());
+    // The files are moved in place along the cycles of the new order: touching each one's count
+    // would cost more than the sort.
     ZORAudioFilePtr* files = shown.data();
-    ListSlots now;
-    now.files.resize(rowCount);
-    now.slotIds.resize(rowCount);
-    for (size_t row = 0; row < rowCount; ++row) {
-        now.files[row] = files[order[row]].get();
-        now.slotIds[row] = slotIds[order[row]];
-        sorted.append(std::move(files[order[row]]));
+    std::vector<char> placed(rowCount, 0);
+    for (size_t start = 0; start < rowCount; ++start) {
+        if (placed[start])
+            continue;
+        ZORAudioFilePtr first = std::move(files[start]);
+        size_t at = start;
+        while (true) {
+            placed[at] = 1;
+            const size_t from = order[at];
+            if (from == start)
+                break;
+            files[at] = std::move(files[from]);
+            at = from;
+        }
+        files[at] = std::move(first);
     }
-    shown = std::move(sorted);
-    m_sortedSlots = now.slotIds;
-    shownSlots = std::move(now);
+    shownSlots.files.resize(rowCount);
+    shownSlots.slotIds.resize(rowCount);
+    for (size_t row = 0; row < rowCount; ++row) {
+        shownSlots.files[row] = files[row].get();
+        shownSlots.slotIds[row] = slotIds[order[row]];
+    }
+    m_sortedSlots = shownSlots.slotIds;
     m_sortedBy = descriptors;
 }
 
