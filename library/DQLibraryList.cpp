@@ -168,8 +168,8 @@ private:
 };
 
 // Long lists are worked on in slices on threads of their own; the files are only read meanwhile.
-constexpr size_t RowsPerSlice = 20000;
-constexpr size_t MaxSlices = 4;
+constexpr size_t RowsPerSlice = 10000;
+constexpr size_t MaxSlices = 8;
 
 size_t sliceCount(size_t rows)
 {
@@ -267,19 +267,25 @@ namespace {
 // Case folding of each character on its own, as the case-insensitive search compares them.
 void appendFolded(QStringView text, std::vector<char16_t>& out)
 {
+    const size_t at = out.size();
+    out.resize(at + size_t(text.size()));
+    char16_t* folded = out.data() + at;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar unit = text.at(i);
-        if (unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            const char32_t original = QChar::surrogateToUcs4(unit, text.at(i + 1));
+        const char16_t unit = text.at(i).unicode();
+        if (unit < 0x80) {
+            folded[i] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + 0x20) : unit;
+            continue;
+        }
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            const char32_t original = QChar::surrogateToUcs4(unit, text.at(i + 1).unicode());
             const char32_t foldedPoint = QChar::toCaseFolded(original);
             // Folding keeps a character in its plane; the length must not change.
             const char32_t point = QChar::requiresSurrogates(foldedPoint) ? foldedPoint : original;
-            out.push_back(QChar::highSurrogate(point));
-            out.push_back(QChar::lowSurrogate(point));
-            ++i;
+            folded[i] = QChar::highSurrogate(point);
+            folded[++i] = QChar::lowSurrogate(point);
             continue;
         }
-        out.push_back(char16_t(QChar::toCaseFolded(char32_t(unit.unicode()))));
+        folded[i] = char16_t(QChar::toCaseFolded(char32_t(unit)));
     }
 }
 
@@ -413,7 +419,8 @@ void DQLibraryList::refreshSearchTexts(qint32 searchType, const std::vector<quin
     texts.entries.resize(m_slotFiles.size());
     const QString& field = searchFields()[searchType];
     const bool byFileName = field == QLatin1String("fileName");
-    const DQLibraryUtils::NamedGetter getter = DQLibraryUtils::namedGetter(field);
+    // A named field's getter answers the working value under its own name; read in place.
+    const bool named = DQLibraryUtils::namedGetter(field) != nullptr;
     // Each slice folds the changed texts into a pool of its own; the pools are then appended.
     struct Made {
         quint32 slot;
@@ -435,13 +442,19 @@ void DQLibraryList::refreshSearchTexts(qint32 searchType, const std::vector<quin
             const size_t offset = pool.size();
             if (file && byFileName) {
                 appendFolded(file->fileName(), pool);
-            } else if (file && getter) {
-                if (const std::optional<QString> value = (file->*getter)())
-                    appendFolded(*value, pool);
+            } else if (file && named) {
+                const ZORAudioFile::TagDic& values = file->dicReadInfo();
+                const auto value = values.constFind(field);
+                if (value != values.constEnd())
+                    appendFolded(value.value(), pool);
             }
             made[slice].push_back({slot, stamp, offset, quint32(pool.size() - offset)});
         }
     });
+    size_t added = 0;
+    for (const std::vector<char16_t>& pool : pools)
+        added += pool.size();
+    texts.pool.reserve(texts.pool.size() + added);
     for (size_t slice = 0; slice < slices; ++slice) {
         const size_t base = texts.pool.size();
         texts.pool.insert(texts.pool.end(), pools[slice].cbegin(), pools[slice].cend());
@@ -498,13 +511,17 @@ void DQLibraryList::filter(const QString& text, qint32 searchType)
             }
         }
     }
+    // Copying a file's pointer touches its count, so the copies are made in slices.
     m_filteredItems.clear();
-    m_filteredItems.reserve(positions.size());
-    m_shownSlots.files.clear();
-    for (qsizetype position : std::as_const(positions)) {
-        m_filteredItems.append(m_aryItems[position]);
-        m_shownSlots.files.push_back(m_aryItems[position].get());
-    }
+    m_filteredItems.resize(positions.size());
+    m_shownSlots.files.resize(size_t(positions.size()));
+    ZORAudioFilePtr* shown = m_filteredItems.data();
+    runSlices(size_t(positions.size()), sliceCount(size_t(positions.size())), [&](size_t begin, size_t end, size_t) {
+        for (size_t row = begin; row < end; ++row) {
+            shown[row] = m_aryItems[positions[qsizetype(row)]];
+            m_shownSlots.files[row] = shown[row].get();
+        }
+    });
     m_shownSlots.slotIds = std::move(shownSlots);
     m_filteredIndexset = std::move(positions);
     recountShown();
@@ -553,17 +570,25 @@ void DQLibraryList::recountShown()
     m_shownFlags.assign(m_slotFiles.size(), 0);
     for (quint32 slot : slotsOf(shown, hasFilter() ? m_shownSlots : m_librarySlots))
         m_shownFlags[slot] = Shown;
-    // In slot order, which is mostly the order the files lie in memory.
-    m_totals = {};
-    for (size_t slot = 0; slot < m_shownFlags.size(); ++slot) {
-        if (!m_shownFlags[slot])
-            continue;
-        const ZORAudioFile& file = *m_slotFiles[slot];
-        if (file.isDirty()) {
-            m_shownFlags[slot] |= CountedDirty;
-            ++m_totals.dirty;
+    // In slices of slots, which is mostly the order the files lie in memory.
+    const size_t slices = sliceCount(m_shownFlags.size());
+    std::vector<ShownTotals> totals(slices);
+    runSlices(m_shownFlags.size(), slices, [&](size_t begin, size_t end, size_t slice) {
+        for (size_t slot = begin; slot < end; ++slot) {
+            if (!m_shownFlags[slot])
+                continue;
+            const ZORAudioFile& file = *m_slotFiles[slot];
+            if (file.isDirty()) {
+                m_shownFlags[slot] |= CountedDirty;
+                ++totals[slice].dirty;
+            }
+            totals[slice].durationMs += durationMs(file);
         }
-        m_totals.durationMs += durationMs(file);
+    });
+    m_totals = {};
+    for (const ShownTotals& part : totals) {
+        m_totals.dirty += part.dirty;
+        m_totals.durationMs += part.durationMs;
     }
 }
 
