@@ -3,7 +3,6 @@
 #include "library/DQLibraryUtils.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <functional>
 #include <memory>
@@ -55,14 +54,14 @@ struct DQLibraryList::SortColumnKeys {
     // By slot: the values' revision + 1 the key was read at (0: never), and the key.
     std::vector<quint64> stamps;
     std::vector<Cached> keys;
-    // The ranked slotIds in key order, and each slot's rank: equal keys share one, 0 is unranked.
+    // The ranked slots in key order, and each slot's rank: equal keys share one, 0 is unranked.
     std::vector<quint32> order;
     std::vector<quint32> ranks;
     quint32 maxRank = 0;
     // Slots read again or released since the ranks were made.
     std::vector<quint32> stale;
 
-    // Brings the ranks up to date with the keys: the stale slotIds leave the order, and those
+    // Brings the ranks up to date with the keys: the stale slots leave the order, and those
     // still keyed come back at their new place.
     void rerank();
 };
@@ -384,7 +383,7 @@ const std::vector<quint32>& DQLibraryList::slotsOf(const FileList& list, ListSlo
         same = cache.files[i] == list[qsizetype(i)].get();
     if (same)
         return cache.slotIds;
-    // Made aside: a slot given out meanwhile forgets every list's slotIds.
+    // Made aside: a slot given out meanwhile forgets every list's slots.
     ListSlots made;
     made.files.resize(count);
     made.slotIds.resize(count);
@@ -451,10 +450,11 @@ void DQLibraryList::refreshSearchTexts(qint32 searchType, const std::vector<quin
             made[slice].push_back({slot, stamp, offset, quint32(pool.size() - offset)});
         }
     });
-    size_t added = 0;
+    size_t needed = texts.pool.size();
     for (const std::vector<char16_t>& pool : pools)
-        added += pool.size();
-    texts.pool.reserve(texts.pool.size() + added);
+        needed += pool.size();
+    if (needed > texts.pool.capacity())
+        texts.pool.reserve(std::max(needed, texts.pool.capacity() * 2));
     for (size_t slice = 0; slice < slices; ++slice) {
         const size_t base = texts.pool.size();
         texts.pool.insert(texts.pool.end(), pools[slice].cbegin(), pools[slice].cend());
@@ -516,9 +516,11 @@ void DQLibraryList::filter(const QString& text, qint32 searchType)
     m_filteredItems.resize(positions.size());
     m_shownSlots.files.resize(size_t(positions.size()));
     ZORAudioFilePtr* shown = m_filteredItems.data();
+    const ZORAudioFilePtr* library = m_aryItems.constData();
+    const qsizetype* matching = positions.constData();
     runSlices(size_t(positions.size()), sliceCount(size_t(positions.size())), [&](size_t begin, size_t end, size_t) {
         for (size_t row = begin; row < end; ++row) {
-            shown[row] = m_aryItems[positions[qsizetype(row)]];
+            shown[row] = library[matching[row]];
             m_shownSlots.files[row] = shown[row].get();
         }
     });

@@ -120,10 +120,12 @@ private:
     FileList m_filteredItems;
     std::optional<QList<qsizetype>> m_filteredIndexset;
     QSet<QString> m_paths;
+    // Each library file's slot, and the slots of removed files, given out again first.
     QHash<const ZORAudioFile*, quint32> m_slots;
     QList<quint32> m_freeSlots;
     // The file of each slot, none for a free one.
     std::vector<const ZORAudioFile*> m_slotFiles;
+    // The slots of the library and of the filtered list, row by row.
     ListSlots m_librarySlots;
     ListSlots m_shownSlots;
     // The case-folded texts of one search type's field, by slot, read again only once the
