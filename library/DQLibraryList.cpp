@@ -4,10 +4,10 @@
 #include "platform/core/Dispatch.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -24,13 +24,6 @@ struct SortKey {
     const QChar* text = nullptr;
     qsizetype length = 0;
     Kind kind = Absent;
-};
-
-// A row as it is moved by the sort: the first key travels with it, the others are looked up.
-struct SortRow {
-    SortKey first;
-    quint32 slot;
-    quint32 index; // in the shown list before the sort
 };
 
 constexpr qsizetype PrefixUnits = 12;
@@ -52,12 +45,68 @@ quint64 textPrefix(QStringView text, qsizetype from)
 
 } // namespace
 
-// The sort key of one column for one file, with the text it points into, as of a revision of
-// the file's values.
-struct DQLibraryList::CachedSortKey {
-    quint64 stamp = 0; // the values' revision + 1; 0 before the first read
-    SortKey key;
-    QString text;
+// One column's sort keys by slot, each with the text it points into, as of a revision of the
+// file's values; and their ranks, so that a sort compares numbers only.
+struct DQLibraryList::SortColumnKeys {
+    struct Cached {
+        SortKey key;
+        QString text;
+    };
+    // By slot: the values' revision + 1 the key was read at (0: never), and the key.
+    std::vector<quint64> stamps;
+    std::vector<Cached> keys;
+    // The ranked slots in key order, and each slot's rank: equal keys share one, 0 is unranked.
+    std::vector<quint32> order;
+    std::vector<quint32> ranks;
+    quint32 maxRank = 0;
+    // Slots read again or released since the ranks were made.
+    std::vector<quint32> stale;
+
+    // Brings the ranks up to date with the keys: the stale slots leave the order, and those
+    // still keyed come back at their new place.
+    void rerank();
+};
+
+// The folded texts of one search type's field by slot, in one pool of UTF-16 units that grows as
+// values change and is packed once most of it is stale.
+struct DQLibraryList::SearchTexts {
+    struct Entry {
+        quint64 stamp = 0; // the values' revision + 1; 0 before the first read
+        size_t offset = 0;
+        quint32 length = 0;
+    };
+    qint32 searchType = -1;
+    std::vector<Entry> entries;
+    std::vector<char16_t> pool;
+    size_t unused = 0; // units of the pool no entry points to
+
+    QStringView text(quint32 slot) const
+    {
+        const Entry& entry = entries[slot];
+        return {pool.data() + entry.offset, qsizetype(entry.length)};
+    }
+    void forget(quint32 slot)
+    {
+        if (slot >= entries.size())
+            return;
+        unused += entries[slot].length;
+        entries[slot] = Entry{};
+    }
+    void pack()
+    {
+        if (unused <= pool.size() / 2)
+            return;
+        std::vector<char16_t> packed;
+        packed.reserve(pool.size() - unused);
+        for (Entry& entry : entries) {
+            const size_t offset = packed.size();
+            packed.insert(packed.end(), pool.begin() + qsizetype(entry.offset),
+                          pool.begin() + qsizetype(entry.offset + entry.length));
+            entry.offset = offset;
+        }
+        pool = std::move(packed);
+        unused = 0;
+    }
 };
 
 namespace {
@@ -76,14 +125,15 @@ public:
             m_kind = Named;
     }
 
-    // Reads the key again when the file's values changed since (stamp: their revision + 1);
+    // Reads the slot's key again when the file's values changed since (stamp: their revision + 1);
     // answers whether it did.
-    template <class Cached>
-    bool refresh(Cached& cached, const ZORAudioFile& file, quint64 stamp) const
+    template <class Column>
+    bool refresh(Column& column, quint32 slot, const ZORAudioFile& file, quint64 stamp) const
     {
-        if (cached.stamp == stamp)
+        if (column.stamps[slot] == stamp)
             return false;
-        cached.stamp = stamp;
+        column.stamps[slot] = stamp;
+        auto& cached = column.keys[slot];
         cached.text.clear();
         cached.key = SortKey{};
         if (m_kind == Duration) {
@@ -117,9 +167,9 @@ private:
     Kind m_kind = Unknown;
 };
 
-// Long lists are read in slices on threads of their own; the files are only read meanwhile.
-constexpr size_t RowsPerSlice = 20000;
-constexpr size_t MaxSlices = 4;
+// Long lists are worked on in slices on threads of their own; the files are only read meanwhile.
+constexpr size_t RowsPerSlice = 10000;
+constexpr size_t MaxSlices = 8;
 
 size_t sliceCount(size_t rows)
 {
@@ -136,6 +186,21 @@ void runSlices(size_t rows, size_t slices, const std::function<void(size_t, size
     work(0, rows / slices, 0);
     for (std::thread& thread : threads)
         thread.join();
+}
+
+// Sorts each slice on its own, then merges the slices in order.
+template <class T, class Less>
+void sortInSlices(std::vector<T>& items, const Less& less)
+{
+    const size_t count = items.size();
+    const size_t slices = sliceCount(count);
+    runSlices(count, slices, [&](size_t begin, size_t end, size_t) {
+        std::sort(items.begin() + qsizetype(begin), items.begin() + qsizetype(end), less);
+    });
+    for (size_t slice = 1; slice < slices; ++slice) {
+        std::inplace_merge(items.begin(), items.begin() + qsizetype(count * slice / slices),
+                           items.begin() + qsizetype(count * (slice + 1) / slices), less);
+    }
 }
 
 int sign(auto a, auto b)
@@ -155,36 +220,90 @@ int compareKeys(const SortKey& a, const SortKey& b)
         return sign(a.prefix2, b.prefix2);
     if (a.prefix3 != b.prefix3)
         return sign(a.prefix3, b.prefix3);
-    if (a.length <= PrefixUnits && b.length <= PrefixUnits)
+    // With equal prefixes a text of at most twelve units begins the other one.
+    if (a.length <= PrefixUnits || b.length <= PrefixUnits)
         return sign(a.length, b.length);
-    return sign(QStringView(a.text, a.length).compare(QStringView(b.text, b.length), Qt::CaseSensitive), 0);
+    const QStringView restA(a.text + PrefixUnits, a.length - PrefixUnits);
+    const QStringView restB(b.text + PrefixUnits, b.length - PrefixUnits);
+    return sign(restA.compare(restB, Qt::CaseSensitive), 0);
 }
 
-// Case folding of each character on its own, as the case-insensitive search compares them.
-QString foldedText(const QString& text)
+} // namespace
+
+void DQLibraryList::SortColumnKeys::rerank()
 {
-    QString folded(text.size(), Qt::Uninitialized);
-    QChar* out = folded.data();
+    if (stale.empty())
+        return;
+    std::sort(stale.begin(), stale.end());
+    stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
+    std::vector<char> leaving(keys.size(), 0);
+    for (quint32 slot : stale)
+        leaving[slot] = 1;
+    std::erase_if(order, [&leaving](quint32 slot) { return leaving[slot] != 0; });
+    std::vector<quint32> fresh;
+    fresh.reserve(stale.size());
+    for (quint32 slot : stale) {
+        if (stamps[slot] != 0)
+            fresh.push_back(slot);
+    }
+    stale.clear();
+    const auto less = [this](quint32 a, quint32 b) { return compareKeys(keys[a].key, keys[b].key) < 0; };
+    sortInSlices(fresh, less);
+    std::vector<quint32> merged(order.size() + fresh.size());
+    std::merge(order.cbegin(), order.cend(), fresh.cbegin(), fresh.cend(), merged.begin(), less);
+    order = std::move(merged);
+    ranks.assign(keys.size(), 0);
+    quint32 rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || compareKeys(keys[order[i - 1]].key, keys[order[i]].key) != 0)
+            ++rank;
+        ranks[order[i]] = rank;
+    }
+    maxRank = rank;
+}
+
+namespace {
+
+// Case folding of each character on its own, as the case-insensitive search compares them.
+void appendFolded(QStringView text, std::vector<char16_t>& out)
+{
+    const size_t at = out.size();
+    out.resize(at + size_t(text.size()));
+    char16_t* folded = out.data() + at;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar unit = text.at(i);
-        if (unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            const char32_t original = QChar::surrogateToUcs4(unit, text.at(i + 1));
+        const char16_t unit = text.at(i).unicode();
+        if (unit < 0x80) {
+            folded[i] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + 0x20) : unit;
+            continue;
+        }
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            const char32_t original = QChar::surrogateToUcs4(unit, text.at(i + 1).unicode());
             const char32_t foldedPoint = QChar::toCaseFolded(original);
             // Folding keeps a character in its plane; the length must not change.
             const char32_t point = QChar::requiresSurrogates(foldedPoint) ? foldedPoint : original;
-            out[i] = QChar(QChar::highSurrogate(point));
-            out[++i] = QChar(QChar::lowSurrogate(point));
+            folded[i] = QChar::highSurrogate(point);
+            folded[++i] = QChar::lowSurrogate(point);
             continue;
         }
-        out[i] = QChar(char16_t(QChar::toCaseFolded(char32_t(unit.unicode()))));
+        folded[i] = char16_t(QChar::toCaseFolded(char32_t(unit)));
     }
-    return folded;
+}
+
+QString foldedText(const QString& text)
+{
+    std::vector<char16_t> folded;
+    folded.reserve(size_t(text.size()));
+    appendFolded(text, folded);
+    return QString(reinterpret_cast<const QChar*>(folded.data()), qsizetype(folded.size()));
 }
 
 qint64 durationMs(const ZORAudioFile& file)
 {
     return qRound64(file.duration() * 1000);
 }
+
+// Whether the totals count a slot's file as shown, and as dirty.
+enum ShownFlag : quint8 { Shown = 1, CountedDirty = 2 };
 
 } // namespace
 
@@ -205,6 +324,10 @@ const QStringList& DQLibraryList::searchFields()
 qsizetype DQLibraryList::indexOfShown(const ZORAudioFile& file) const
 {
     const FileList& shown = filteredItems();
+    // The object itself mostly is listed; comparing paths is the slow way.
+    const auto same = std::find_if(shown.cbegin(), shown.cend(), [&file](const ZORAudioFilePtr& item) { return item.get() == &file; });
+    if (same != shown.cend())
+        return same - shown.cbegin();
     for (qsizetype i = 0; i < shown.size(); ++i) {
         if (shown[i]->isEqual(&file))
             return i;
@@ -254,24 +377,107 @@ DQLibraryList::Insertion DQLibraryList::insertFiles(const FileList& files, qint6
     return result;
 }
 
-const QString& DQLibraryList::refreshedSearchText(SearchText& entry, const ZORAudioFile& file, qint32 searchType)
+const std::vector<quint32>& DQLibraryList::slotsOf(const FileList& list, ListSlots& cache)
 {
-    if (entry.searchType != searchType || entry.revision != file.valuesRevision()) {
-        const QString& field = searchFields()[searchType];
-        const std::optional<QString> value =
-            field == QLatin1String("fileName") ? file.fileName() : DQLibraryUtils::namedValue(file, field);
-        entry = {searchType, file.valuesRevision(), value ? foldedText(*value) : QString()};
+    const auto count = size_t(list.size());
+    bool same = cache.files.size() == count;
+    for (size_t i = 0; same && i < count; ++i)
+        same = cache.files[i] == list[qsizetype(i)].get();
+    if (same)
+        return cache.slotIds;
+    // Made aside: a slot given out meanwhile forgets every list's slots.
+    ListSlots made;
+    made.files.resize(count);
+    made.slotIds.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        made.files[i] = list[qsizetype(i)].get();
+        made.slotIds[i] = slotOf(*made.files[i]);
     }
-    return entry.folded;
+    cache = std::move(made);
+    return cache.slotIds;
+}
+
+std::vector<quint64> DQLibraryList::slotStamps() const
+{
+    std::vector<quint64> stamps(m_slotFiles.size(), 0);
+    runSlices(stamps.size(), sliceCount(stamps.size()), [&](size_t begin, size_t end, size_t) {
+        for (size_t slot = begin; slot < end; ++slot) {
+            if (const ZORAudioFile* file = m_slotFiles[slot])
+                stamps[slot] = file->valuesRevision() + 1;
+        }
+    });
+    return stamps;
+}
+
+void DQLibraryList::refreshSearchTexts(qint32 searchType, const std::vector<quint32>& slotIds)
+{
+    if (!m_searchTexts || m_searchTexts->searchType != searchType) {
+        // Only one field's texts are kept.
+        m_searchTexts = std::make_unique<SearchTexts>();
+        m_searchTexts->searchType = searchType;
+    }
+    SearchTexts& texts = *m_searchTexts;
+    texts.entries.resize(m_slotFiles.size());
+    const QString& field = searchFields()[searchType];
+    const bool byFileName = field == QLatin1String("fileName");
+    // A named field's getter answers the working value under its own name; read in place.
+    const bool named = DQLibraryUtils::namedGetter(field) != nullptr;
+    // Each slice folds the changed texts into a pool of its own; the pools are then appended.
+    struct Made {
+        quint32 slot;
+        quint64 stamp;
+        size_t offset;
+        quint32 length;
+    };
+    const size_t slices = sliceCount(slotIds.size());
+    std::vector<std::vector<char16_t>> pools(slices);
+    std::vector<std::vector<Made>> made(slices);
+    runSlices(slotIds.size(), slices, [&](size_t begin, size_t end, size_t slice) {
+        for (size_t i = begin; i < end; ++i) {
+            const quint32 slot = slotIds[i];
+            const ZORAudioFile* file = m_slotFiles[slot];
+            const quint64 stamp = file ? file->valuesRevision() + 1 : 0;
+            if (texts.entries[slot].stamp == stamp)
+                continue;
+            std::vector<char16_t>& pool = pools[slice];
+            const size_t offset = pool.size();
+            if (file && byFileName) {
+                appendFolded(file->fileName(), pool);
+            } else if (file && named) {
+                const ZORAudioFile::TagDic& values = file->dicReadInfo();
+                const auto value = values.constFind(field);
+                if (value != values.constEnd())
+                    appendFolded(value.value(), pool);
+            }
+            made[slice].push_back({slot, stamp, offset, quint32(pool.size() - offset)});
+        }
+    });
+    size_t needed = texts.pool.size();
+    for (const std::vector<char16_t>& pool : pools)
+        needed += pool.size();
+    if (needed > texts.pool.capacity())
+        texts.pool.reserve(std::max(needed, texts.pool.capacity() * 2));
+    for (size_t slice = 0; slice < slices; ++slice) {
+        const size_t base = texts.pool.size();
+        texts.pool.insert(texts.pool.end(), pools[slice].cbegin(), pools[slice].cend());
+        for (const Made& entry : made[slice]) {
+            texts.forget(entry.slot);
+            texts.entries[entry.slot] = {entry.stamp, base + entry.offset, entry.length};
+        }
+    }
+    texts.pack();
 }
 
 qsizetype DQLibraryList::prepareSearchTexts(qint32 searchType, qsizetype from, qsizetype count)
 {
     if (searchType < 0 || searchType >= searchFields().size())
         return m_aryItems.size();
+    const qsizetype begin = std::max<qsizetype>(0, from);
     const qsizetype end = std::min(m_aryItems.size(), from + count);
-    for (qsizetype i = std::max<qsizetype>(0, from); i < end; ++i)
-        refreshedSearchText(m_searchTexts[m_aryItems[i].get()], *m_aryItems[i], searchType);
+    if (begin < end) {
+        const std::vector<quint32>& slotIds = slotsOf(m_aryItems, m_librarySlots);
+        refreshSearchTexts(searchType, std::vector<quint32>(slotIds.begin() + begin, slotIds.begin() + end));
+    }
     return end;
 }
 
@@ -284,72 +490,110 @@ void DQLibraryList::filter(const QString& text, qint32 searchType)
         return;
     }
     QList<qsizetype> positions;
+    std::vector<quint32> shownSlots;
     if (searchType >= 0 && searchType < searchFields().size()) {
-        // The entries are all made first (a later insertion may move them); the slices then only
-        // refresh and test them.
-        const auto count = static_cast<size_t>(m_aryItems.size());
-        for (const ZORAudioFilePtr& file : std::as_const(m_aryItems))
-            m_searchTexts[file.get()];
-        std::vector<SearchText*> entries(count);
-        for (size_t i = 0; i < count; ++i)
-            entries[i] = &*m_searchTexts.find(m_aryItems[qsizetype(i)].get());
+        // Slot by slot, as the texts lie in the pool, then in library order.
+        std::vector<quint32> everySlot(m_slotFiles.size());
+        std::iota(everySlot.begin(), everySlot.end(), 0);
+        refreshSearchTexts(searchType, everySlot);
+        const SearchTexts& texts = *m_searchTexts;
         const QString needle = foldedText(text);
-        std::vector<char> matches(count, 0);
-        runSlices(count, sliceCount(count), [&](size_t begin, size_t end, size_t) {
-            for (size_t i = begin; i < end; ++i) {
-                const QString& value = refreshedSearchText(*entries[i], *m_aryItems[qsizetype(i)], searchType);
-                matches[i] = !value.isEmpty() && value.contains(needle, Qt::CaseSensitive);
+        std::vector<char> matches(everySlot.size(), 0);
+        runSlices(matches.size(), sliceCount(matches.size()), [&](size_t begin, size_t end, size_t) {
+            for (size_t slot = begin; slot < end; ++slot) {
+                const QStringView value = texts.text(quint32(slot));
+                matches[slot] = !value.isEmpty() && value.contains(needle, Qt::CaseSensitive);
             }
         });
-        for (size_t i = 0; i < count; ++i) {
-            if (matches[i])
+        const std::vector<quint32>& slotIds = slotsOf(m_aryItems, m_librarySlots);
+        for (size_t i = 0; i < slotIds.size(); ++i) {
+            if (matches[slotIds[i]]) {
                 positions.append(qsizetype(i));
+                shownSlots.push_back(slotIds[i]);
+            }
         }
     }
+    // Copying a file's pointer touches its count, so the copies are made in slices.
     m_filteredItems.clear();
-    m_filteredItems.reserve(positions.size());
-    for (qsizetype position : std::as_const(positions))
-        m_filteredItems.append(m_aryItems[position]);
+    m_filteredItems.resize(positions.size());
+    m_shownSlots.files.resize(size_t(positions.size()));
+    ZORAudioFilePtr* shown = m_filteredItems.data();
+    const ZORAudioFilePtr* library = m_aryItems.constData();
+    const qsizetype* matching = positions.constData();
+    runSlices(size_t(positions.size()), sliceCount(size_t(positions.size())), [&](size_t begin, size_t end, size_t) {
+        for (size_t row = begin; row < end; ++row) {
+            shown[row] = library[matching[row]];
+            m_shownSlots.files[row] = shown[row].get();
+        }
+    });
+    m_shownSlots.slotIds = std::move(shownSlots);
     m_filteredIndexset = std::move(positions);
     recountShown();
 }
 
 void DQLibraryList::fileStatusChanged(const ZORAudioFile& file)
 {
-    const auto entry = m_shownDirty.find(&file);
-    if (entry == m_shownDirty.end() || *entry == file.isDirty())
+    const auto found = m_slots.constFind(&file);
+    if (found == m_slots.constEnd() || *found >= m_shownFlags.size())
         return;
-    *entry = !*entry;
-    m_totals.dirty += *entry ? 1 : -1;
+    quint8& flags = m_shownFlags[*found];
+    const bool counted = (flags & CountedDirty) != 0;
+    if (!(flags & Shown) || counted == file.isDirty())
+        return;
+    flags ^= CountedDirty;
+    m_totals.dirty += counted ? -1 : 1;
 }
 
 void DQLibraryList::showFile(const ZORAudioFile& file)
 {
-    if (m_shownDirty.contains(&file))
+    const quint32 slot = slotOf(file);
+    if (slot >= m_shownFlags.size())
+        m_shownFlags.resize(m_slotFiles.size(), 0);
+    quint8& flags = m_shownFlags[slot];
+    if (flags & Shown)
         return;
     const bool dirty = file.isDirty();
-    m_shownDirty.insert(&file, dirty);
+    flags = Shown | (dirty ? CountedDirty : 0);
     m_totals.dirty += dirty ? 1 : 0;
     m_totals.durationMs += durationMs(file);
 }
 
 void DQLibraryList::hideFile(const ZORAudioFile& file)
 {
-    const auto entry = m_shownDirty.constFind(&file);
-    if (entry == m_shownDirty.constEnd())
+    const auto found = m_slots.constFind(&file);
+    if (found == m_slots.constEnd() || *found >= m_shownFlags.size() || !(m_shownFlags[*found] & Shown))
         return;
-    m_totals.dirty -= *entry ? 1 : 0;
+    m_totals.dirty -= (m_shownFlags[*found] & CountedDirty) ? 1 : 0;
     m_totals.durationMs -= durationMs(file);
-    m_shownDirty.erase(entry);
+    m_shownFlags[*found] = 0;
 }
 
 void DQLibraryList::recountShown()
 {
-    m_shownDirty.clear();
-    m_shownDirty.reserve(filteredItems().size());
+    const FileList& shown = filteredItems();
+    m_shownFlags.assign(m_slotFiles.size(), 0);
+    for (quint32 slot : slotsOf(shown, hasFilter() ? m_shownSlots : m_librarySlots))
+        m_shownFlags[slot] = Shown;
+    // In slices of slots, which is mostly the order the files lie in memory.
+    const size_t slices = sliceCount(m_shownFlags.size());
+    std::vector<ShownTotals> totals(slices);
+    runSlices(m_shownFlags.size(), slices, [&](size_t begin, size_t end, size_t slice) {
+        for (size_t slot = begin; slot < end; ++slot) {
+            if (!m_shownFlags[slot])
+                continue;
+            const ZORAudioFile& file = *m_slotFiles[slot];
+            if (file.isDirty()) {
+                m_shownFlags[slot] |= CountedDirty;
+                ++totals[slice].dirty;
+            }
+            totals[slice].durationMs += durationMs(file);
+        }
+    });
     m_totals = {};
-    for (const ZORAudioFilePtr& file : filteredItems())
-        showFile(*file);
+    for (const ShownTotals& part : totals) {
+        m_totals.dirty += part.dirty;
+        m_totals.durationMs += part.durationMs;
+    }
 }
 
 void DQLibraryList::removeRows(const QList<qsizetype>& rows)
@@ -377,12 +621,14 @@ void DQLibraryList::clear()
     }
     m_aryItems.clear();
     m_paths.clear();
-    m_searchTexts.clear();
-    m_shownDirty.clear();
+    m_searchTexts.reset();
+    m_shownFlags.clear();
     m_totals = {};
     m_slots.clear();
     m_freeSlots.clear();
-    m_slotCount = 0;
+    m_slotFiles.clear();
+    m_librarySlots = {};
+    m_shownSlots = {};
     m_sortKeys.clear();
     m_sortedSlots.clear();
 }
@@ -402,7 +648,6 @@ void DQLibraryList::removePaths(const QSet<QString>& doomed)
     const auto gone = [&doomed](const ZORAudioFilePtr& file) { return doomed.contains(file->filePath()); };
     for (const ZORAudioFilePtr& file : std::as_const(m_aryItems)) {
         if (gone(file)) {
-            m_searchTexts.remove(file.get());
             hideFile(*file);
             releaseSlot(*file);
         }
@@ -413,17 +658,21 @@ void DQLibraryList::removePaths(const QSet<QString>& doomed)
         m_paths.remove(path);
 }
 
-qsizetype DQLibraryList::slotOf(const ZORAudioFile& file)
+quint32 DQLibraryList::slotOf(const ZORAudioFile& file)
 {
     const auto found = m_slots.constFind(&file);
     if (found != m_slots.constEnd())
         return *found;
-    qsizetype slot = m_slotCount;
+    quint32 slot = quint32(m_slotFiles.size());
     if (m_freeSlots.isEmpty())
-        ++m_slotCount;
+        m_slotFiles.push_back(&file);
     else
         slot = m_freeSlots.takeLast();
+    m_slotFiles[slot] = &file;
     m_slots.insert(&file, slot);
+    // A list that held a file freed at the same address must be looked up again.
+    m_librarySlots = {};
+    m_shownSlots = {};
     return slot;
 }
 
@@ -432,13 +681,25 @@ void DQLibraryList::releaseSlot(const ZORAudioFile& file)
     const auto found = m_slots.constFind(&file);
     if (found == m_slots.constEnd())
         return;
+    const quint32 slot = *found;
     // A column sorted before the file came has no key for it yet.
-    for (std::vector<CachedSortKey>& column : m_sortKeys) {
-        if (size_t(*found) < column.size())
-            column[size_t(*found)] = CachedSortKey{};
+    for (const std::shared_ptr<SortColumnKeys>& column : std::as_const(m_sortKeys)) {
+        if (slot < column->keys.size()) {
+            column->stamps[slot] = 0;
+            column->keys[slot] = {};
+        }
+        if (slot < column->ranks.size() && column->ranks[slot] != 0)
+            column->stale.push_back(slot);
     }
-    m_freeSlots.append(*found);
+    if (m_searchTexts)
+        m_searchTexts->forget(slot);
+    if (slot < m_shownFlags.size())
+        m_shownFlags[slot] = 0;
+    m_slotFiles[slot] = nullptr;
+    m_freeSlots.append(slot);
     m_slots.erase(found);
+    m_librarySlots = {};
+    m_shownSlots = {};
 }
 
 void DQLibraryList::sort(const QList<DQSortDescriptor>& descriptors)
@@ -446,81 +707,131 @@ void DQLibraryList::sort(const QList<DQSortDescriptor>& descriptors)
     FileList& shown = m_filteredIndexset ? m_filteredItems : m_aryItems;
     if (shown.isEmpty() || descriptors.isEmpty())
         return;
+    ListSlots& shownSlots = m_filteredIndexset ? m_shownSlots : m_librarySlots;
+    const std::vector<quint32> slotIds = slotsOf(shown, shownSlots);
     const auto keyCount = static_cast<size_t>(descriptors.size());
     const auto rowCount = static_cast<size_t>(shown.size());
-    std::vector<SortRow> rows(rowCount);
-    for (size_t row = 0; row < rowCount; ++row)
-        rows[row] = {SortKey{}, quint32(slotOf(*shown[qsizetype(row)])), quint32(row)};
-    // Each column's keys live by slot and are read again only for files whose values changed.
+    // Each column's keys live by slot and are read again only for files whose values changed;
+    // its ranks are made again only around those.
     std::vector<SortColumn> readers;
-    std::vector<std::vector<CachedSortKey>*> columns;
+    std::vector<SortColumnKeys*> columns;
     for (const DQSortDescriptor& descriptor : descriptors) {
         readers.emplace_back(descriptor.key);
-        std::vector<CachedSortKey>& column = m_sortKeys[descriptor.key];
-        column.resize(size_t(m_slotCount));
-        columns.push_back(&column);
+        std::shared_ptr<SortColumnKeys>& column = m_sortKeys[descriptor.key];
+        if (!column)
+            column = std::make_shared<SortColumnKeys>();
+        column->stamps.resize(m_slotFiles.size(), 0);
+        column->keys.resize(m_slotFiles.size());
+        columns.push_back(column.get());
     }
-    std::atomic<bool> changed{false};
-    runSlices(rowCount, sliceCount(rowCount), [&](size_t begin, size_t end, size_t) {
-        bool read = false;
-        for (size_t row = begin; row < end; ++row) {
-            const ZORAudioFile& file = *shown[qsizetype(row)];
-            const quint64 stamp = file.valuesRevision() + 1;
-            for (size_t k = 0; k < keyCount; ++k)
-                read = readers[k].refresh((*columns[k])[size_t(rows[row].slot)], file, stamp) || read;
-            rows[row].first = (*columns[0])[size_t(rows[row].slot)].key;
+    // Slot by slot, which is mostly the order the files lie in memory; the files not shown are
+    // read too, as the ranks cover the library.
+    const std::vector<quint64> stamps = slotStamps();
+    const size_t slices = sliceCount(stamps.size());
+    std::vector<std::vector<std::vector<quint32>>> read(slices, std::vector<std::vector<quint32>>(keyCount));
+    runSlices(stamps.size(), slices, [&](size_t begin, size_t end, size_t slice) {
+        for (size_t slot = begin; slot < end; ++slot) {
+            if (stamps[slot] == 0)
+                continue;
+            for (size_t k = 0; k < keyCount; ++k) {
+                if (readers[k].refresh(*columns[k], quint32(slot), *m_slotFiles[slot], stamps[slot]))
+                    read[slice][k].push_back(quint32(slot));
+            }
         }
-        if (read)
-            changed = true;
     });
-    const auto ordered = [&](int result, size_t k) { return descriptors[qsizetype(k)].ascending ? result < 0 : result > 0; };
-    const auto before = [&](const SortRow& a, const SortRow& b) {
-        if (const int result = compareKeys(a.first, b.first))
-            return ordered(result, 0);
-        for (size_t k = 1; k < keyCount; ++k) {
-            const std::vector<CachedSortKey>& column = *columns[k];
-            if (const int result = compareKeys(column[size_t(a.slot)].key, column[size_t(b.slot)].key))
-                return ordered(result, k);
+    bool changed = false;
+    for (size_t k = 0; k < keyCount; ++k) {
+        for (const std::vector<std::vector<quint32>>& slotsRead : read) {
+            changed = changed || !slotsRead[k].empty();
+            columns[k]->stale.insert(columns[k]->stale.end(), slotsRead[k].cbegin(), slotsRead[k].cend());
         }
-        return false;
-    };
+        columns[k]->rerank();
+    }
+    // Rows of the shown list in their new order.
+    std::vector<quint32> order(rowCount);
     QList<DQSortDescriptor> flipped = m_sortedBy;
     if (!flipped.isEmpty())
         flipped.first().ascending = !flipped.first().ascending;
-    // The shown list still as the last sort left it, sorted again with only the first
-    // direction turned: reversing it, then each run of an equal first key, is that sort.
-    const bool unmoved = m_sortedSlots.size() == rowCount
-                         && std::equal(rows.cbegin(), rows.cend(), m_sortedSlots.cbegin(),
-                                       [](const SortRow& row, quint32 slot) { return row.slot == slot; });
-    if (!changed && unmoved && flipped == descriptors) {
-        std::reverse(rows.begin(), rows.end());
-        for (auto run = rows.begin(); run != rows.end();) {
-            const auto next = std::find_if(run, rows.end(), [&](const SortRow& row) { return compareKeys(row.first, run->first) != 0; });
+    if (!changed && m_sortedSlots == slotIds && flipped == descriptors) {
+        // The shown list still as the last sort left it, sorted again with only the first
+        // direction turned: reversing it, then each run of an equal first key, is that sort.
+        const std::vector<quint32>& ranks = columns[0]->ranks;
+        for (size_t row = 0; row < rowCount; ++row)
+            order[row] = quint32(rowCount - 1 - row);
+        for (auto run = order.begin(); run != order.end();) {
+            const quint32 rank = ranks[slotIds[*run]];
+            const auto next = std::find_if(run, order.end(), [&](quint32 row) { return ranks[slotIds[row]] != rank; });
             std::reverse(run, next);
             run = next;
         }
     } else {
-        // Each slice is sorted on its own, then the slices are merged in order, which keeps
-        // ties in their order as one stable sort would.
-        const size_t slices = sliceCount(rowCount);
-        runSlices(rowCount, slices, [&](size_t begin, size_t end, size_t) {
-            std::stable_sort(rows.begin() + qsizetype(begin), rows.begin() + qsizetype(end), before);
-        });
-        for (size_t slice = 1; slice < slices; ++slice) {
-            std::inplace_merge(rows.begin(), rows.begin() + qsizetype(rowCount * slice / slices),
-                               rows.begin() + qsizetype(rowCount * (slice + 1) / slices), before);
+        // A counting sort by the first key's rank, which keeps ties in their order; then each run
+        // of an equal first key sorted by the later keys' ranks, turned for a descending key and
+        // packed into as few 64-bit words as they fit, the row's place breaking ties.
+        const auto turned = [&](size_t k, quint32 rank) {
+            return descriptors[qsizetype(k)].ascending ? rank : columns[k]->maxRank - rank;
+        };
+        std::vector<quint32> starts(size_t(columns[0]->maxRank) + 2, 0);
+        for (size_t row = 0; row < rowCount; ++row)
+            ++starts[turned(0, columns[0]->ranks[slotIds[row]]) + 1];
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+        std::vector<quint32> next(starts.begin(), starts.end() - 1);
+        for (size_t row = 0; row < rowCount; ++row)
+            order[next[turned(0, columns[0]->ranks[slotIds[row]])]++] = quint32(row);
+        std::vector<std::vector<quint64>> words;
+        int used = 64;
+        for (size_t k = 1; k < keyCount; ++k) {
+            const int bits = std::bit_width(columns[k]->maxRank);
+            if (used + bits > 64) {
+                words.emplace_back(rowCount, 0);
+                used = 0;
+            }
+            used += bits;
+            const int shift = 64 - used;
+            std::vector<quint64>& word = words.back();
+            for (size_t row = 0; row < rowCount; ++row)
+                word[row] |= quint64(turned(k, columns[k]->ranks[slotIds[row]])) << shift;
+        }
+        const auto before = [&words](quint32 a, quint32 b) {
+            for (const std::vector<quint64>& word : words) {
+                if (word[a] != word[b])
+                    return word[a] < word[b];
+            }
+            return a < b;
+        };
+        if (!words.empty()) {
+            for (size_t run = 0; run + 1 < starts.size(); ++run) {
+                if (starts[run + 1] - starts[run] > 1)
+                    std::sort(order.begin() + starts[run], order.begin() + starts[run + 1], before);
+            }
         }
     }
-    // The files are moved, not copied: touching each one's count would cost more than the sort.
-    FileList sorted;
-    sorted.reserve(shown.size());
+    // The files are moved in place along the cycles of the new order: touching each one's count
+    // would cost more than the sort.
     ZORAudioFilePtr* files = shown.data();
-    m_sortedSlots.resize(rowCount);
-    for (size_t row = 0; row < rowCount; ++row) {
-        sorted.append(std::move(files[rows[row].index]));
-        m_sortedSlots[row] = rows[row].slot;
+    std::vector<char> placed(rowCount, 0);
+    for (size_t start = 0; start < rowCount; ++start) {
+        if (placed[start])
+            continue;
+        ZORAudioFilePtr first = std::move(files[start]);
+        size_t at = start;
+        while (true) {
+            placed[at] = 1;
+            const size_t from = order[at];
+            if (from == start)
+                break;
+            files[at] = std::move(files[from]);
+            at = from;
+        }
+        files[at] = std::move(first);
     }
-    shown = std::move(sorted);
+    shownSlots.files.resize(rowCount);
+    shownSlots.slotIds.resize(rowCount);
+    for (size_t row = 0; row < rowCount; ++row) {
+        shownSlots.files[row] = files[row].get();
+        shownSlots.slotIds[row] = slotIds[order[row]];
+    }
+    m_sortedSlots = shownSlots.slotIds;
     m_sortedBy = descriptors;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -101,34 +102,43 @@ private:
     void hideFile(const ZORAudioFile& file);
     // Counts the shown list anew.
     void recountShown();
-    // A library file's place in the sort key columns, given to it on its first use.
-    qsizetype slotOf(const ZORAudioFile& file);
+    // A library file's place in the per-file tables below, given to it on its first use.
+    quint32 slotOf(const ZORAudioFile& file);
     void releaseSlot(const ZORAudioFile& file);
-    struct SearchText {
-        qint32 searchType = -1;
-        quint64 revision = 0;
-        QString folded;
+    // The slot of each file of a list, looked up again only when the list's files changed.
+    struct ListSlots {
+        std::vector<const ZORAudioFile*> files;
+        std::vector<quint32> slotIds;
     };
-    // The case-folded text of the file's searched field ("" when it has none), made anew only
-    // when the field or the file's values changed. Safe on several threads for distinct entries.
-    static const QString& refreshedSearchText(SearchText& entry, const ZORAudioFile& file, qint32 searchType);
+    const std::vector<quint32>& slotsOf(const FileList& list, ListSlots& cache);
+    // The values' revision + 1 of each slot's file, 0 for a free slot.
+    std::vector<quint64> slotStamps() const;
+    // Brings the searched field's folded text of the files in these slots up to date.
+    void refreshSearchTexts(qint32 searchType, const std::vector<quint32>& slotIds);
 
     FileList m_aryItems;
     FileList m_filteredItems;
     std::optional<QList<qsizetype>> m_filteredIndexset;
     QSet<QString> m_paths;
-    // By file, for the files of the library only (a removed file's entry goes with it).
-    QHash<const ZORAudioFile*, SearchText> m_searchTexts;
-    // The shown files, each with whether the totals count it as dirty.
-    QHash<const ZORAudioFile*, bool> m_shownDirty;
+    // Each library file's slot, and the slots of removed files, given out again first.
+    QHash<const ZORAudioFile*, quint32> m_slots;
+    QList<quint32> m_freeSlots;
+    // The file of each slot, none for a free one.
+    std::vector<const ZORAudioFile*> m_slotFiles;
+    // The slots of the library and of the filtered list, row by row.
+    ListSlots m_librarySlots;
+    ListSlots m_shownSlots;
+    // The case-folded texts of one search type's field, by slot, read again only once the
+    // file's values changed.
+    struct SearchTexts;
+    std::unique_ptr<SearchTexts> m_searchTexts;
+    // By slot: whether the totals count the file as shown, and as dirty.
+    std::vector<quint8> m_shownFlags;
     ShownTotals m_totals;
-    // Sort keys by column and slot, each read again only once its file's values changed; the
-    // slots in the order the last sort left, and its keys.
-    struct CachedSortKey;
-    QHash<const ZORAudioFile*, qsizetype> m_slots;
-    QList<qsizetype> m_freeSlots;
-    qsizetype m_slotCount = 0;
-    QHash<QString, std::vector<CachedSortKey>> m_sortKeys;
+    // Sort keys and their ranks by column and slot, each read again only once its file's values
+    // changed; the slots in the order the last sort left, and its keys.
+    struct SortColumnKeys;
+    QHash<QString, std::shared_ptr<SortColumnKeys>> m_sortKeys;
     std::vector<quint32> m_sortedSlots;
     QList<DQSortDescriptor> m_sortedBy;
 };

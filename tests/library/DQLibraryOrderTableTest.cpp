@@ -172,3 +172,122 @@ TEST(DQLibraryOrderTableSortUnits, ComparesUTF16UnitsAndWholeTexts)
 }
 
 } // namespace
+
+namespace {
+
+// The order one stable sort of the values themselves gives: absent first, then texts by UTF-16
+// units, numbers by value.
+FileList sortedByValues(FileList files, const QList<DQSortDescriptor>& descriptors)
+{
+    const auto compare = [](const ZORAudioFilePtr& a, const ZORAudioFilePtr& b, const QString& key) {
+        if (key == QLatin1String("duration"))
+            return a->duration() < b->duration() ? -1 : (b->duration() < a->duration() ? 1 : 0);
+        const auto value = [&key](const ZORAudioFile& file) -> std::optional<QString> {
+            if (key == QLatin1String("fileName"))
+                return file.fileName();
+            const auto found = file.dicReadInfo().constFind(key);
+            return found == file.dicReadInfo().constEnd() ? std::nullopt : std::optional<QString>(*found);
+        };
+        const std::optional<QString> x = value(*a);
+        const std::optional<QString> y = value(*b);
+        if (x.has_value() != y.has_value())
+            return x.has_value() ? 1 : -1;
+        return x ? QString::compare(*x, *y, Qt::CaseSensitive) : 0;
+    };
+    std::stable_sort(files.begin(), files.end(), [&](const ZORAudioFilePtr& a, const ZORAudioFilePtr& b) {
+        for (const DQSortDescriptor& descriptor : descriptors) {
+            if (const int result = compare(a, b, descriptor.key))
+                return descriptor.ascending ? result < 0 : result > 0;
+        }
+        return false;
+    });
+    return files;
+}
+
+// Values that share long beginnings, differ in case and accents, or are empty or absent.
+QMap<QString, QString> awkwardTags(quint32 seed)
+{
+    static const QStringList texts{QStringLiteral("The Long Prefix Shared By Many"), QStringLiteral("The Long Prefix Shared By Many 2"),
+                                   QStringLiteral("the long prefix shared by many"), QStringLiteral("Ärger"), QStringLiteral("Arger"),
+                                   QStringLiteral("Straße"), QStringLiteral(""), QStringLiteral("a"), QStringLiteral("B"),
+                                   QStringLiteral("10"), QStringLiteral("9"), QString::fromUcs4(U"\U0001F600 smile")};
+    QMap<QString, QString> tags;
+    if (seed % 7 != 0)
+        tags.insert(QStringLiteral("title"), texts[seed % texts.size()]);
+    if (seed % 5 != 0)
+        tags.insert(QStringLiteral("album"), texts[(seed / 3) % texts.size()]);
+    return tags;
+}
+
+FileList awkwardFiles(int count, int first)
+{
+    FileList files;
+    for (int i = first; i < first + count; ++i) {
+        const auto seed = quint32(i) * 2654435761u;
+        files.append(makeFile(QStringLiteral("/m/%1.mp3").arg(i), awkwardTags(seed >> 8), double((seed >> 4) % 50)));
+    }
+    return files;
+}
+
+// Enough files for the sort and the search to work in several slices.
+constexpr int SlicedCount = 25000;
+
+TEST(DQLibraryOrderTableSortChanges, AChangedLibrarySortsAsOneStableSortOfItsValues)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    const FileList files = awkwardFiles(SlicedCount, 0);
+    list.insertFiles(files, position);
+    const QList<DQSortDescriptor> first{up("album"), down("title")};
+    FileList expected = sortedByValues(list.aryItems(), first);
+    list.sort(first);
+    ASSERT_EQ(list.aryItems(), expected);
+
+    // Values edited, rows removed, files added in the middle.
+    for (int i = 0; i < 60; ++i)
+        files[i * 97]->setTitle(i % 2 ? QStringLiteral("The Long Prefix Shared By Many 1") : QStringLiteral("ärger"));
+    list.removeRows({0, 5, 17, 400, 9000});
+    position = 300;
+    list.insertFiles(awkwardFiles(500, SlicedCount), position);
+    const QList<DQSortDescriptor> second{up("title"), down("album"), up("duration")};
+    expected = sortedByValues(list.aryItems(), second);
+    list.sort(second);
+    ASSERT_EQ(list.aryItems(), expected);
+
+    // Only the first direction turned.
+    const QList<DQSortDescriptor> flipped{down("title"), down("album"), up("duration")};
+    expected = sortedByValues(list.aryItems(), flipped);
+    list.sort(flipped);
+    ASSERT_EQ(list.aryItems(), expected);
+
+    // With a filter, only the shown files, some of them changed since.
+    list.filter(QStringLiteral("prefix"), 1);
+    ASSERT_FALSE(list.filteredItems().isEmpty());
+    list.filteredItems()[3]->setAlbum(QStringLiteral("Arger"));
+    const QList<DQSortDescriptor> third{up("fileName"), up("album")};
+    expected = sortedByValues(list.filteredItems(), third);
+    list.sort(third);
+    EXPECT_EQ(list.filteredItems(), expected);
+}
+
+TEST(DQLibraryOrderTableSortChanges, ASlicedSearchFindsWhatTheValuesHold)
+{
+    DQLibraryList list;
+    qint64 position = -1;
+    const FileList files = awkwardFiles(SlicedCount, 0);
+    list.insertFiles(files, position);
+    files[SlicedCount - 1]->setTitle(QStringLiteral("Unique ÄRGER"));
+    for (const QString& text : {QStringLiteral("PREFIX"), QStringLiteral("ärg"), QStringLiteral("unique ä")}) {
+        list.filter(text, 1);
+        FileList expected;
+        for (const ZORAudioFilePtr& file : list.aryItems()) {
+            const QString title = file->dicReadInfo().value(QStringLiteral("title"));
+            if (title.contains(text, Qt::CaseInsensitive))
+                expected.append(file);
+        }
+        EXPECT_EQ(list.filteredItems(), expected) << text.toStdString();
+    }
+    EXPECT_EQ(list.filteredItems(), FileList{files[SlicedCount - 1]});
+}
+
+} // namespace
