@@ -154,11 +154,12 @@ void DQBaseTabItemViewCtl::saveAllChkDown(QAbstractButton* sender)
 void DQBaseTabItemViewCtl::switchAllApplyToAllCheckboxState(qint64 state)
 {
     DQBaseTagsTransformer* tags = transformer();
+    const auto shared = [&](const DQTagEditorItem& item) {
+        return !m_audioFiles.isEmpty() && tags && tags->getter(item.tagKey()).has_value();
+    };
     bool changed = false;
     for (const DQTagEditorItemPtr& item : m_editorItems) {
-        const bool checked = state == 1 ? item->applyAllChecked()
-                                              || (!m_audioFiles.isEmpty() && tags && tags->getter(item->tagKey()).has_value())
-                                        : false;
+        const bool checked = state == 1 && (item->applyAllChecked() || shared(*item));
         changed = changed || checked != item->applyAllChecked();
         item->setApplyAllChecked(checked);
     }
