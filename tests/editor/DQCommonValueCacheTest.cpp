@@ -64,8 +64,9 @@ TEST_F(CommonValueCacheTest, APanelWriteKeepsTheOtherFieldsAndReadsItsPartsAgain
     EXPECT_EQ(transformer.trackNum(), QString("3"));
     EXPECT_EQ(transformer.totoalTrack(), QString("12"));
     transformer.setTrackNum(QString("5"));
-    EXPECT_EQ(transformer.getter("track"), QString("5/12"));
-    EXPECT_EQ(transformer.trackNum(), QString("5"));
+    const QString five = QString::asprintf(qPrintable(DQStandardTagsTransformer::getNumberFmt()), 5);
+    EXPECT_EQ(transformer.getter("track"), five + "/12");
+    EXPECT_EQ(transformer.trackNum(), five);
 }
 
 TEST_F(CommonValueCacheTest, SavedFilesReadTheirAsReadValuesFromTheWorkingOnes)
