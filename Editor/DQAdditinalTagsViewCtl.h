@@ -14,7 +14,7 @@ public:
     void flushWithAudioItems(const QList<ZORAudioFilePtr>& files) override;
     void flushWithAudioItem(const ZORAudioFilePtr& file);
     std::optional<QList<QVariantMap>> getApplyAllItems() const override { return applyAllRecords(); }
-    void clearEdittingFields() { switchAllApplyToAllCheckboxState(0); }
+    void clearEdittingFields() { unCheckAllButtons(); }
     quint32 tagGroupType() const override { return 1; }
 
 private:

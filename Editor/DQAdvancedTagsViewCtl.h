@@ -15,7 +15,7 @@ public:
     // Does nothing without a file.
     void flushWithAudioItem(const ZORAudioFilePtr& file);
     std::optional<QList<QVariantMap>> getApplyAllItems() const override { return applyAllRecords(); }
-    void clearEdittingFields() { switchAllApplyToAllCheckboxState(0); }
+    void clearEdittingFields() { unCheckAllButtons(); }
     quint32 tagGroupType() const override { return 2; }
 
 private:

@@ -152,12 +152,24 @@ void DQBaseTabItemViewCtl::saveAllChkDown(QAbstractButton* sender)
 void DQBaseTabItemViewCtl::switchAllApplyToAllCheckboxState(qint64 state)
 {
     DQBaseTagsTransformer* tags = transformer();
+    const auto shared = [&](const DQTagEditorItem& item) {
+        return !m_audioFiles.isEmpty() && tags && tags->getter(item.tagKey()).has_value();
+    };
+    bool changed = false;
     for (const DQTagEditorItemPtr& item : m_editorItems) {
-        if (state != 1)
-            item->setApplyAllChecked(false);
-        else if (!m_audioFiles.isEmpty() && tags && tags->getter(item->tagKey()).has_value())
-            item->setApplyAllChecked(true);
+        const bool checked = state == 1 && (item->applyAllChecked() || shared(*item));
+        changed = changed || checked != item->applyAllChecked();
+        item->setApplyAllChecked(checked);
     }
+    // Every cell reads its field over all selected files: no reload where nothing changed.
+    if (changed)
+        reloadGrid();
+}
+
+void DQBaseTabItemViewCtl::unCheckAllButtons()
+{
+    for (const DQTagEditorItemPtr& item : m_editorItems)
+        item->setApplyAllChecked(false);
     reloadGrid();
 }
 

@@ -40,8 +40,10 @@ public:
     virtual std::optional<QList<QVariantMap>> getApplyAllItems() const;
     void saveAllChkDown(QAbstractButton* sender);
     // 1 ticks every field the files share (none without files); anything else clears all.
+    // The grid is laid again only when a box changes.
     virtual void switchAllApplyToAllCheckboxState(qint64 state);
-    void unCheckAllButtons() { switchAllApplyToAllCheckboxState(0); }
+    // Clears every box and lays the grid again, for files just given.
+    void unCheckAllButtons();
     virtual void flushWithAudioItems(const QList<ZORAudioFilePtr>& files);
     bool containTagKey(const QString& key) const;
     QStringList contentTagKeys() const;

@@ -21,30 +21,41 @@ QList<ZORAudioFilePtr> DQBaseTagsTransformer::audioFiles() const
     return m_dataSource->getTransformSourceSelectedFiles();
 }
 
+std::optional<QString> DQBaseTagsTransformer::commonValue(DQCommonValueCache::Side side, const QString& name,
+                                                          const DQCommonValueCache::Part& part) const
+{
+    return DQCommonValueCache::shared().value(audioFiles(), side, name, part);
+}
+
 std::optional<QString> DQBaseTagsTransformer::getter(const QString& key) const
 {
     if (key == DQTagEditorSectionKey)
         return QString();
-    return shown(key, commonValue([&key](const ZORAudioFile& file) { return file.getter(key); }));
+    return shown(key, commonValue(DQCommonValueCache::Side::Working, key,
+                                  [&key](const ZORAudioFile& file) { return file.getter(key); }));
 }
 
 std::optional<QString> DQBaseTagsTransformer::originalGetter(const QString& key) const
 {
     if (key == DQTagEditorSectionKey)
         return QString();
-    return shown(key, commonValue([&key](const ZORAudioFile& file) { return file.originalGetter(key); }));
+    return shown(key, commonValue(DQCommonValueCache::Side::AsRead, key,
+                                  [&key](const ZORAudioFile& file) { return file.originalGetter(key); }));
 }
 
 void DQBaseTagsTransformer::setter(const QString& key, const std::optional<QString>& value)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
-    if (key == DQTagEditorSectionKey)
+    if (key == DQTagEditorSectionKey || key == ZORAlbumImgKey)
         return;
     const QString text = value.value_or(QString());
     if (refusalForValue(key, text))
         return;
-    for (const ZORAudioFilePtr& file : audioFiles())
-        file->setter(key, text);
+    const QList<ZORAudioFilePtr> files = audioFiles();
+    DQCommonValueCache::shared().write(files, key, text, [&] {
+        for (const ZORAudioFilePtr& file : files)
+            file->setter(key, text);
+    });
     valueChanged(key);
 }
 

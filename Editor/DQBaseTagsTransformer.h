@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Editor/DQCommonValueCache.h"
 #include "Editor/DQTagsTransformerDataSource.h"
 
 #include <QList>
@@ -9,7 +10,8 @@
 
 // The bridge between one tag panel and the files selected in the library: reads answer the
 // value the files share (none when they differ), writes go into every file at once.
-// The files are asked of the data source on every call and never kept. Main thread only.
+// The files are asked of the data source on every call and never kept; the shared values are
+// kept in DQCommonValueCache while the files' values stay. Main thread only.
 class DQBaseTagsTransformer {
 public:
     virtual ~DQBaseTagsTransformer() = default;
@@ -39,22 +41,9 @@ public:
 protected:
     // Tells the rest of the window that the files took a new value under the key.
     void valueChanged(const QString& key) const;
-    // The shared value of part(file) over the files: none at the first difference, "" when
-    // there is no file; both empty count as equal.
-    template <class Part>
-    std::optional<QString> commonValue(Part part) const
-    {
-        const QList<ZORAudioFilePtr> files = audioFiles();
-        if (files.isEmpty())
-            return QString();
-        const QString first = part(*files.first());
-        for (qsizetype i = 1; i < files.size(); ++i) {
-            const QString other = part(*files.at(i));
-            if (!(first.isEmpty() && other.isEmpty()) && first != other)
-                return std::nullopt;
-        }
-        return first;
-    }
+    // The shared value of part(file) over the files, as DQCommonValueCache keeps it under name.
+    std::optional<QString> commonValue(DQCommonValueCache::Side side, const QString& name,
+                                       const DQCommonValueCache::Part& part) const;
 
 private:
     // A value the files share, as shown: re-decoded where the files store it as 8-bit text.

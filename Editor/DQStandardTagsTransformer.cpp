@@ -40,22 +40,26 @@ QString DQStandardTagsTransformer::formattedNumber(const QString& value)
 
 std::optional<QString> DQStandardTagsTransformer::trackNum() const
 {
-    return commonValue([](const ZORAudioFile& file) { return getTrackNum(file.getter(trackKey)); });
+    return commonValue(DQCommonValueCache::Side::Working, trackKey + QStringLiteral("#num"),
+                       [](const ZORAudioFile& file) { return getTrackNum(file.getter(trackKey)); });
 }
 
 std::optional<QString> DQStandardTagsTransformer::totoalTrack() const
 {
-    return commonValue([](const ZORAudioFile& file) { return getTotoalTrack(file.getter(trackKey)); });
+    return commonValue(DQCommonValueCache::Side::Working, trackKey + QStringLiteral("#total"),
+                       [](const ZORAudioFile& file) { return getTotoalTrack(file.getter(trackKey)); });
 }
 
 std::optional<QString> DQStandardTagsTransformer::discNum() const
 {
-    return commonValue([](const ZORAudioFile& file) { return getTrackNum(file.getter(discKey)); });
+    return commonValue(DQCommonValueCache::Side::Working, discKey + QStringLiteral("#num"),
+                       [](const ZORAudioFile& file) { return getTrackNum(file.getter(discKey)); });
 }
 
 std::optional<QString> DQStandardTagsTransformer::discTotal() const
 {
-    return commonValue([](const ZORAudioFile& file) { return getTotoalTrack(file.getter(discKey)); });
+    return commonValue(DQCommonValueCache::Side::Working, discKey + QStringLiteral("#total"),
+                       [](const ZORAudioFile& file) { return getTotoalTrack(file.getter(discKey)); });
 }
 
 template <class Build>

@@ -375,6 +375,8 @@ void ZORAudioFile::markArtworkDirty()
 
 void ZORAudioFile::resetOriginalInfos()
 {
+    ++m_originalsRevision;
+    m_originalsTakenAt = m_valuesRevision;
     m_dicOriginalReadInfo = m_dicReadInfo;
     m_originalAlbumImgs = m_albumImgs;
     m_dicOriginalCustomTags = m_dicCustomTags;
@@ -473,6 +475,8 @@ void ZORAudioFile::forgetReadValues()
     m_dicReadInfo.clear();
     m_dicCustomTags.clear();
     m_dicURLCustomTags.clear();
+    ++m_valuesRevision;
+    forgetOriginalReadInfo();
     m_dicOriginalReadInfo.reset();
     m_dicOriginalCustomTags.reset();
     m_dicOriginalURLCustomTags.reset();
@@ -809,10 +813,15 @@ QString ZORAudioFile::sentenceCapitalizedString(const QString& value)
 
 void ZORAudioFile::convertToEncoding(const QString& encodingName)
 {
-    ++m_valuesRevision;
+    // Only a real change moves the revision: every save converts, mostly to no effect.
     for (auto it = m_dicReadInfo.begin(); it != m_dicReadInfo.end(); ++it) {
-        if (!it.value().isEmpty() && isLegacyText(it.key(), it.value()))
-            it.value() = convertString(it.value(), encodingName);
+        if (it.value().isEmpty() || !isLegacyText(it.key(), it.value()))
+            continue;
+        QString converted = convertString(it.value(), encodingName);
+        if (converted == it.value())
+            continue;
+        ++m_valuesRevision;
+        it.value() = std::move(converted);
     }
 }
 

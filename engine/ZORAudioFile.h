@@ -39,6 +39,25 @@ class Tag;
 } // namespace TagLib
 
 class ZORAudioFile;
+
+// A file's revision counter; every step also moves one counter shared by all files, so that
+// what was made from many files tells in one look whether any of them may have changed.
+class ZORValuesRevision {
+public:
+    ZORValuesRevision& operator++()
+    {
+        ++m_value;
+        s_anyFile.fetch_add(1, std::memory_order_relaxed);
+        return *this;
+    }
+    operator quint64() const { return m_value; }
+    static quint64 anyFile() { return s_anyFile.load(std::memory_order_relaxed); }
+
+private:
+    quint64 m_value = 0;
+    static inline std::atomic<quint64> s_anyFile{0};
+};
+
 using ZORAudioFilePtr = std::shared_ptr<ZORAudioFile>;
 
 // The file kind, set once by the factory from the extension.
@@ -450,7 +469,15 @@ public:
     void setDicURLCustomTags(const TagDic& dic) { m_dicURLCustomTags = dic; }
     // Snapshots as last read or saved; none until the first resetOriginalInfos().
     const std::optional<TagDic>& dicOriginalReadInfo() const { return m_dicOriginalReadInfo; }
-    void setDicOriginalReadInfo(const std::optional<TagDic>& dic) { m_dicOriginalReadInfo = dic; }
+    void setDicOriginalReadInfo(const std::optional<TagDic>& dic)
+    {
+        forgetOriginalReadInfo();
+        m_dicOriginalReadInfo = dic;
+    }
+    // Moves on whenever the as-read values may have changed.
+    quint64 originalsRevision() const { return m_originalsRevision; }
+    // Whether the as-read values are the working values: taken from them, neither changed since.
+    bool originalsAreWorking() const { return m_originalsTakenAt == m_valuesRevision; }
     const std::optional<TagDic>& dicOriginalCustomTags() const { return m_dicOriginalCustomTags; }
     void setDicOriginalCustomTags(const std::optional<TagDic>& dic) { m_dicOriginalCustomTags = dic; }
     const std::optional<TagDic>& dicOriginalURLCustomTags() const { return m_dicOriginalURLCustomTags; }
@@ -612,6 +639,11 @@ private:
     // no values afterwards.
     QList<QByteArray> readPictureBytes();
     void forgetReadValues();
+    void forgetOriginalReadInfo()
+    {
+        ++m_originalsRevision;
+        m_originalsTakenAt = ~quint64(0);
+    }
     // Reads and keeps the bytes of every working picture (before they are written).
     bool keepAlbumImgData(DQError* error);
     TagDic& valueMap(ZORValueChanges::Map map);
@@ -638,7 +670,9 @@ private:
     qint64 m_tagType = 0;
     QString m_filePath;
     QString m_fileName;
-    quint64 m_valuesRevision = 0;
+    ZORValuesRevision m_valuesRevision;
+    ZORValuesRevision m_originalsRevision;
+    quint64 m_originalsTakenAt = ~quint64(0); // m_valuesRevision when the as-read values were taken
     QString m_renameTokenStr;
     QString m_dateFmt;
     QString m_fileKind;

@@ -4,6 +4,7 @@
 #include "app/core/DQTextEncodings.h"
 
 #include "Editor/DQBaseTagsTransformer.h"
+#include "Editor/DQCommonValueCache.h"
 #include "Editor/DQEditorViewController.h"
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQLibraryTableModel.h"
@@ -92,7 +93,8 @@ TEST_F(MainWindowStateTest, SaveAllLeavesTheStatusLineAndRestoreButtonsCurrent)
 
 // A refresh of the window's state looks at what is shown and selected, so one per changed file
 // would cost the square of the file count: the refreshes of a bulk edit and its Save All are
-// bounded by the save's batches, not by the files.
+// bounded by the save's batches, not by the files, and the panels walk the files for none of
+// the fields after the save.
 TEST_F(MainWindowStateTest, ABulkEditAndItsSaveAllRefreshTheWindowABoundedNumberOfTimes)
 {
     constexpr int kFiles = 2000;
@@ -113,9 +115,13 @@ TEST_F(MainWindowStateTest, ABulkEditAndItsSaveAllRefreshTheWindowABoundedNumber
     EXPECT_TRUE(testsupport::spinUntil([&] { return statusLine().contains(QStringLiteral("2000 modified")); }))
         << statusLine().toStdString();
     EXPECT_LE(refreshes.count(), 2);
+    const qint64 walksBeforeSave = DQCommonValueCache::shared().walks();
     main->saveToFileDown(main->saveAllTbItem());
     ASSERT_TRUE(testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving(); }, 600000));
     testsupport::spinFor(50);
+    // The saved files' values are the ones the panels showed: each field's shared value over
+    // every file is not read again, let alone once per panel refresh.
+    EXPECT_LE(DQCommonValueCache::shared().walks() - walksBeforeSave, 4);
 
     EXPECT_EQ(main->getLibraryDirtyCount(), 0);
     EXPECT_TRUE(statusLine().contains(QStringLiteral("0 modified"))) << statusLine().toStdString();

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/ZORAudioFile.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The values that the selected files share, kept for the panels between reads: every panel
+// cell asks for its field's shared value several times a refresh, and each answer walks every
+// selected file. An answer is kept while the files' working values (or, for the as-read side,
+// their as-read values) stay at the revisions it was made from; while no file's revision moved
+// at all, that takes one look. A panel's own write tells the cache what it wrote (write()), so
+// that the answers for the fields it left alone stay. Main thread only.
+class DQCommonValueCache {
+public:
+    using Files = QList<ZORAudioFilePtr>;
+    using Part = std::function<QString(const ZORAudioFile&)>;
+    enum class Side { Working, AsRead };
+
+    static DQCommonValueCache& shared();
+
+    // The value that part gives for every file (none at the first difference, "" without
+    // files; both empty count as equal), kept under name. part reads only the side asked for,
+    // and from the as-read values answers what it answers from the working values on the
+    // working side under the same name.
+    std::optional<QString> value(const Files& files, Side side, const QString& name, const Part& part);
+    // Runs write, which gives every file value under key (read as the working side's name key)
+    // and changes nothing else; the other kept answers stay, but those named key + '#' (parts
+    // read from key) are made again.
+    void write(const Files& files, const QString& key, const QString& value, const std::function<void()>& write);
+
+    // How many times an answer walked the files, for tests.
+    qint64 walks() const { return m_walks; }
+
+private:
+    struct Slot {
+        Files files;
+        quint64 seen = 0; // ZORValuesRevision::anyFile() when the revisions were recorded
+        QList<quint64> working;
+        QList<quint64> asRead;
+        bool asReadIsWorking = false;
+        QHash<QString, std::optional<QString>> workingValues;
+        QHash<QString, std::optional<QString>> asReadValues;
+    };
+
+    Slot& slotFor(const Files& files);
+    static void check(Slot& slot);
+    static void record(Slot& slot);
+    std::optional<QString> walk(const Files& files, const Part& part);
+
+    QList<Slot> m_slots;
+    qint64 m_walks = 0;
+};
