@@ -180,31 +180,20 @@ DQCommandTable DQMainWndDownloadCommands::commands(MainWndController& window)
         QWidget* button = w->builder().widgets().toolbar->widgetForAction(item);
         item->menu()->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
     };
-    const auto search = [w] { w->searchFromMusicBrainz(); };
     const auto coversForAll = [w] { w->downloadArtworksForAll(); };
     const auto lyricsForAll = [w] { w->downloadLyricsForAll(); };
     return {
-        {{"toolbar"}, "cloudTbItem", "Online", "network-server", "Search the selected file on MusicBrainz", {}, search,
-         Rule::WithFile},
         {{"toolbar"}, "actionsTbItem", "Actions", "system-run", "Download covers or lyrics of the shown files", {},
          popupActions, Rule::WithFile},
         {{"toolbar"}, "downloadArtworksForAll:", "Download Covers", {}, {}, {}, coversForAll, Rule::Always},
         {{"toolbar"}, "downloadLyricsForAll:", "Download Lyrics", {}, {}, {}, lyricsForAll, Rule::Always},
 
-        {{"Online/lookup"}, "searchFromMusicBrainz:", "Search from MusicBrainz...", {}, {}, {}, search},
-        {{"Online/lookup"}, "amazonDown:", "Search from Amazon...", {}, {}, {}, [w] { w->amazonDown(); }},
-        {{"Online/lookup"}, "identifyTagsForSelected:", "Identify Tags of Selected Files", {}, {}, {},
-         [w] { w->identifyTagsForSelected(); }},
-        {{"Online/lookup"}, "identifyTagsForAllFiles:", "Identify Tags of All Files", {}, {}, {},
-         [w] { w->identifyTagsForAllFiles(); }},
         {{"Online/download"}, "downloadArtworksForAll:", "Download Covers of Shown Files", {}, {}, {}, coversForAll},
         {{"Online/download"}, "downloadLyricsForAll:", "Download Lyrics of Shown Files", {}, {}, {}, lyricsForAll},
         {{"Online/download"}, "downloadArtworkForCurrent:", "Download Cover of Selected Files", {}, {}, {},
          [w] { w->downloadArtworkForCurrent(); }},
         {{"Online/download"}, "downloadLyricForCurrent:", "Download Lyric of Selected Files", {}, {}, {},
          [w] { w->downloadLyricForCurrent(); }},
-        {{"rows/lookup"}, "searchMusicBrainZ:", DQLocalizedString(QStringLiteral("Search from MusicBrainz...")), {}, {}, {},
-         search},
     };
 }
 

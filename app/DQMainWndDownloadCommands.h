@@ -82,7 +82,7 @@ public:
     // bounded by the fetch's own deadline.
     static int lyricWaitLimitMs();
 
-    // The rows of the Online menu and its toolbar items: the look-ups and the downloads.
+    // The rows of the Online menu's downloads and their toolbar items.
     static DQCommandTable commands(MainWndController& window);
     // The window's side of a job: its progress sheet, the refresh of the selected file, the
     // alerts at its end. For the selected file, only when it has the fields the type needs.

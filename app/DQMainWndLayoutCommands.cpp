@@ -2,9 +2,17 @@
 
 #include "app/MainWndController.h"
 
+#include "DQUIKit/DQPrompter.h"
+#include "Editor/DQMyTabViewItem.h"
+#include "library/DQFindAndReplaceViewCtl.h"
+#include "library/DQLibraryViewController.h"
 #include "platform/core/UserDefaults.h"
 
+#include <QBoxLayout>
+#include <QMouseEvent>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -76,6 +84,127 @@ int DQMainWndLayoutCommands::neighbourTab(const QTabWidget* tabs, int step)
             return index;
     }
     return tabs->currentIndex();
+}
+
+void DQMainWndLayoutCommands::applyDirection(MainWndController& window, qint64 previous)
+{
+    const qint64 direction = window.layoutDirection();
+    if (direction == -1)
+        return;
+    if (window.frViewCtl())
+        window.frViewCtl()->setLayoutDir(direction);
+    if (previous != direction)
+        layoutMainUserInterface(window);
+    const QList<QAction*>& segments = window.builder().widgets().layoutSegment;
+    const int segment = direction == 0 ? 0 : 1;
+    if (segment < segments.size())
+        segments.at(segment)->setChecked(true);
+}
+
+void DQMainWndLayoutCommands::placeBottomPanels(const DQTagPanelRegistry& panels, QWidget* generalContainer,
+                                                QWidget* rightContainer)
+{
+    bool rightHasPanels = false;
+    for (const DQTagPanelEntry& entry : panels.entries()) {
+        if (entry.place == DQTagPanelPlace::GeneralLeft) {
+            generalContainer->layout()->addWidget(entry.panel->view());
+        } else if (entry.place == DQTagPanelPlace::GeneralRight) {
+            static_cast<QBoxLayout*>(rightContainer->layout())->addWidget(entry.panel->view(), entry.stretch);
+            rightHasPanels = true;
+        }
+    }
+    // An empty right side would take half the width from the general panel.
+    rightContainer->setVisible(rightHasPanels);
+}
+
+void DQMainWndLayoutCommands::layoutMainUserInterface(MainWndController& window)
+{
+    const MainWndWidgets& ui = window.builder().widgets();
+    auto* generalPage = static_cast<QStackedWidget*>(ui.tabView->widget(0));
+    if (window.layoutDirection() != 0) {
+        ui.splitView->setOrientation(Qt::Vertical);
+        generalPage->setCurrentWidget(ui.bottomSplitView);
+        placeBottomPanels(window.panelRegistry(), ui.splitBottomLeftView, ui.splitBottomRightView);
+        moveDivider(ui.splitView, window.getEstimateDividerPostion());
+        moveDivider(ui.bottomSplitView, ui.bottomSplitView->width() * 0.5);
+    } else {
+        ui.splitView->setOrientation(Qt::Horizontal);
+        generalPage->setCurrentWidget(ui.generalBgView);
+        placeBottomPanels(window.panelRegistry(), ui.bottomLeftView, ui.bottomRightView);
+        moveDivider(ui.splitView, window.getEstimateDividerPostion());
+    }
+    ui.tabItems.first()->setSubViewCtls(window.panelRegistry().panelsOnTab(0));
+    ui.tabItems.first()->setGroupType(0);
+}
+
+void DQMainWndLayoutCommands::layoutBtnClicked(MainWndController& window, int segment)
+{
+    window.saveLastDividerPosition();
+    const qint64 direction = segment == 1 ? 1 : 0;
+    window.setLayoutDirection(direction);
+    storeDirection(direction);
+}
+
+bool DQMainWndLayoutCommands::tabAcceptsSelection(const MainWndController& window, int index)
+{
+    return !window.libViewCtl() || !window.libViewCtl()->selectedItem()
+        || window.panelRegistry().tabAcceptsFiles(index, window.selectedFiles());
+}
+
+void DQMainWndLayoutCommands::alertTabRefusesSelection(QWidget* parent)
+{
+    DQPromptRequest request;
+    request.informative = QStringLiteral("The \"iTunes Specific\" Tags is only available for certain file types : \n"
+                                         "\".m4a\", \".mp4\", \".m4p\", \".m4b\"");
+    request.buttons = {QStringLiteral("OK")};
+    DQPrompter::current().runAlert(request, parent);
+}
+
+bool DQMainWndLayoutCommands::shouldSelectTab(MainWndController& window, int index)
+{
+    if (tabAcceptsSelection(window, index))
+        return true;
+    alertTabRefusesSelection(window.window());
+    return false;
+}
+
+void DQMainWndLayoutCommands::didSelectTab(MainWndController& window, int& shown, int index)
+{
+    // Keys and the wheel change the tab bar's index directly: go back before the alert, so the
+    // refused page is never left open behind it.
+    if (index >= 0 && index != shown && !tabAcceptsSelection(window, index)) {
+        QTabWidget* tabs = window.tabView();
+        const QSignalBlocker blocker(tabs);
+        tabs->setCurrentIndex(shown);
+        alertTabRefusesSelection(window.window());
+        return;
+    }
+    shown = index;
+    window.flushMainButtonState(window.selectedFile());
+}
+
+void DQMainWndLayoutCommands::selectTab(MainWndController& window, int index)
+{
+    QTabWidget* tabs = window.tabView();
+    if (index < 0 || index >= tabs->count() || index == tabs->currentIndex())
+        return;
+    if (tabs->isTabEnabled(index) && shouldSelectTab(window, index))
+        tabs->setCurrentIndex(index);
+}
+
+bool DQMainWndLayoutCommands::refusesTabPress(MainWndController& window, const QObject* watched, QEvent* event)
+{
+    QTabWidget* tabs = window.tabView();
+    if (watched != tabs->tabBar() || event->type() != QEvent::MouseButtonPress)
+        return false;
+    const int index = tabs->tabBar()->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    return index >= 0 && index != tabs->currentIndex() && tabs->isTabEnabled(index) && !shouldSelectTab(window, index);
+}
+
+void DQMainWndLayoutCommands::showLeftPage(MainWndController& window, int page)
+{
+    window.leftTabView()->setCurrentIndex(page);
+    window.updateTabBtnsStatus();
 }
 
 DQCommandTable DQMainWndLayoutCommands::commands(MainWndController& window)

@@ -5,12 +5,17 @@
 #include <QSize>
 #include <QtGlobal>
 
+class DQTagPanelRegistry;
 class MainWndController;
+class QEvent;
+class QObject;
 class QSplitter;
 class QTabWidget;
+class QWidget;
 
-// The main window's layout commands: where the dividers stand and how far they may go, what is
-// remembered of them, and the steps between tabs. A direction other than 0 counts as 1.
+// The main window's layout commands: the direction, where the dividers stand and how far they may
+// go, what is remembered of them, the tabs of the panels and the pages of the left side. A
+// direction other than 0 counts as 1; -1 is none yet and lays nothing out.
 class DQMainWndLayoutCommands {
 public:
     DQMainWndLayoutCommands() = delete;
@@ -32,6 +37,29 @@ public:
     // The next open tab that way; at either end the current one.
     static int neighbourTab(const QTabWidget* tabs, int step);
 
+    // Lays the window out for its direction when it differs from the previous one.
+    static void applyDirection(MainWndController& window, qint64 previous);
+    static void layoutMainUserInterface(MainWndController& window);
+    // The layout choice: remembers the divider of the direction left, then stores the new one.
+    static void layoutBtnClicked(MainWndController& window, int segment);
+
+    // A tab that refuses the selected files is not shown, however the user picks it; the alert
+    // says why.
+    static bool shouldSelectTab(MainWndController& window, int index);
+    // After the tab bar changed its index; shown is the tab shown last, to go back to.
+    static void didSelectTab(MainWndController& window, int& shown, int index);
+    // Shows an open tab other than the current one when it accepts the selection.
+    static void selectTab(MainWndController& window, int index);
+    // True when the event is a press on a tab that refuses the selection, which then stays away.
+    static bool refusesTabPress(MainWndController& window, const QObject* watched, QEvent* event);
+    // The library (0) or find and replace (1) on the left.
+    static void showLeftPage(MainWndController& window, int page);
+
     // The rows of the layout choice, the tabs and panels, and the preferences.
     static DQCommandTable commands(MainWndController& window);
+
+private:
+    static void placeBottomPanels(const DQTagPanelRegistry& panels, QWidget* generalContainer, QWidget* rightContainer);
+    static bool tabAcceptsSelection(const MainWndController& window, int index);
+    static void alertTabRefusesSelection(QWidget* parent);
 };

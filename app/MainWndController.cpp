@@ -1,7 +1,9 @@
 #include "app/MainWndController.h"
 
+#include "app/DQMainWndDefaults.h"
 #include "app/DQMainWndLayoutCommands.h"
 #include "app/DQMainWndLibraryCommands.h"
+#include "app/DQMainWndOnlineCommands.h"
 #include "app/DQMainWndStateCommands.h"
 
 #include "app/core/DQAppNotifications.h"
@@ -9,13 +11,10 @@
 #include "app/controls/DQPathControl.h"
 #include "app/controls/DQStatusTipsLabel.h"
 #include "app/core/DQTextEncodings.h"
-#include "app/core/ZORExtension.h"
 
 #include "DQBaseCore/Classes/DQConfigManager.h"
 #include "DQBaseCore/Classes/DQReportCtlMgr.h"
-#include "DQBaseCore/Classes/GlobalFun.h"
 #include "DQUIKit/DQLoadingWndCtl.h"
-#include "DQUIKit/DQPrompter.h"
 #include "DQUIKit/MyStyledView.h"
 #include "Editor/DQAdditinalTagsViewCtl.h"
 #include "Editor/DQAdvancedTagsViewCtl.h"
@@ -34,18 +33,15 @@
 #include "library/DQMainWndRenameCommands.h"
 #include "library/DQSummaryViewController.h"
 #include "library/DQSummaryWndCtl.h"
-#include "online/DQMusicAutoTagManager.h"
-#include "online/DQMusicBrainzSearchWndCtl.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
 
-#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -138,7 +134,7 @@ void MainWndController::windowDidLoad()
     sharedController = this;
     prepareEncodingMenu();
     ui().btnEncoding->setText(gDefaultEncodingName());
-    registUserDefaults();
+    DQMainWndDefaults::registerDefaults();
     tabViewDidSelectTabViewItem(ui().tabView->currentIndex());
 
     m_libViewCtl = new DQLibraryViewController(this);
@@ -246,153 +242,18 @@ void MainWndController::installCommands()
     rows += m_renameCommands->commands();
     rows += DQMainWndLayoutCommands::commands(*this);
     rows += DQMainWndEncodingCommands::commands(*this);
+    rows += DQMainWndOnlineCommands::commands(*this);
     rows += DQMainWndDownloadCommands::commands(*this);
     m_builder->installCommands(rows);
     for (QMenu* menu : m_builder->menus())
         connect(menu, &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
 }
 
-// Layout.
-
-void MainWndController::setLayoutDirection(qint64 direction)
-{
-    if (direction == -1) {
-        m_layoutDirection = -1;
-        return;
-    }
-    const qint64 old = m_layoutDirection;
-    m_layoutDirection = direction;
-    if (m_frViewCtl)
-        m_frViewCtl->setLayoutDir(direction);
-    if (old != direction)
-        layoutMainUserInterface();
-    const int segment = direction == 0 ? 0 : 1;
-    if (segment < ui().layoutSegment.size())
-        ui().layoutSegment.at(segment)->setChecked(true);
-}
-
-void MainWndController::placeBottomPanels(QWidget* generalContainer, QWidget* rightContainer)
-{
-    bool rightHasPanels = false;
-    for (const DQTagPanelEntry& entry : m_panels.entries()) {
-        if (entry.place == DQTagPanelPlace::GeneralLeft) {
-            generalContainer->layout()->addWidget(entry.panel->view());
-        } else if (entry.place == DQTagPanelPlace::GeneralRight) {
-            static_cast<QBoxLayout*>(rightContainer->layout())->addWidget(entry.panel->view(), entry.stretch);
-            rightHasPanels = true;
-        }
-    }
-    // An empty right side would take half the width from the general panel.
-    rightContainer->setVisible(rightHasPanels);
-}
-
-void MainWndController::layoutMainUserInterface()
-{
-    auto* generalPage = static_cast<QStackedWidget*>(ui().tabView->widget(0));
-    if (m_layoutDirection != 0) {
-        ui().splitView->setOrientation(Qt::Vertical);
-        generalPage->setCurrentWidget(ui().bottomSplitView);
-        placeBottomPanels(ui().splitBottomLeftView, ui().splitBottomRightView);
-        DQMainWndLayoutCommands::moveDivider(ui().splitView, getEstimateDividerPostion());
-        DQMainWndLayoutCommands::moveDivider(ui().bottomSplitView, ui().bottomSplitView->width() * 0.5);
-    } else {
-        ui().splitView->setOrientation(Qt::Horizontal);
-        generalPage->setCurrentWidget(ui().generalBgView);
-        placeBottomPanels(ui().bottomLeftView, ui().bottomRightView);
-        DQMainWndLayoutCommands::moveDivider(ui().splitView, getEstimateDividerPostion());
-    }
-    ui().tabItems.first()->setSubViewCtls(m_panels.panelsOnTab(0));
-    ui().tabItems.first()->setGroupType(0);
-}
-
-void MainWndController::layoutBtnClicked(int segment)
-{
-    saveLastDividerPosition();
-    const qint64 direction = segment == 1 ? 1 : 0;
-    setLayoutDirection(direction);
-    DQMainWndLayoutCommands::storeDirection(direction);
-}
-
-void MainWndController::saveLastDividerPosition()
-{
-    DQMainWndLayoutCommands::rememberDivider(m_layoutDirection, ui().leftView->size());
-}
-
-double MainWndController::getEstimateDividerPostion() const
-{
-    return DQMainWndLayoutCommands::estimatedDivider(m_layoutDirection, m_window->centralWidget()->width());
-}
-
-double MainWndController::splitViewConstrainMinCoordinate(QSplitter* splitView) const
-{
-    return DQMainWndLayoutCommands::minCoordinate(splitView == ui().bottomSplitView, m_layoutDirection);
-}
-
-double MainWndController::splitViewConstrainMaxCoordinate(QSplitter* splitView) const
-{
-    return DQMainWndLayoutCommands::maxCoordinate(splitView == ui().bottomSplitView, m_layoutDirection,
-                                                  m_window->centralWidget()->size());
-}
-
 // Tabs.
-
-bool MainWndController::tabAcceptsSelection(int index) const
-{
-    return !m_libViewCtl || !m_libViewCtl->selectedItem() || m_panels.tabAcceptsFiles(index, selectedFiles());
-}
-
-void MainWndController::alertTabRefusesSelection()
-{
-    DQPromptRequest request;
-    request.informative = QStringLiteral("The \"iTunes Specific\" Tags is only available for certain file types : \n"
-                                         "\".m4a\", \".mp4\", \".m4p\", \".m4b\"");
-    request.buttons = {QStringLiteral("OK")};
-    DQPrompter::current().runAlert(request, m_window);
-}
-
-bool MainWndController::tabViewShouldSelectTabViewItem(int index)
-{
-    if (tabAcceptsSelection(index))
-        return true;
-    alertTabRefusesSelection();
-    return false;
-}
-
-void MainWndController::tabViewDidSelectTabViewItem(int index)
-{
-    // Keys and the wheel change the tab bar's index directly: go back before the alert, so the
-    // refused page is never left open behind it.
-    if (index >= 0 && index != m_shownTabIndex && !tabAcceptsSelection(index)) {
-        const QSignalBlocker blocker(ui().tabView);
-        ui().tabView->setCurrentIndex(m_shownTabIndex);
-        alertTabRefusesSelection();
-        return;
-    }
-    m_shownTabIndex = index;
-    flushMainButtonState(selectedFile());
-}
 
 int MainWndController::selectedTabItemIndex() const
 {
     return ui().tabView->currentIndex();
-}
-
-void MainWndController::setSelectedTabItemIndex(int index)
-{
-    if (index < 0 || index >= ui().tabView->count() || index == ui().tabView->currentIndex())
-        return;
-    if (ui().tabView->isTabEnabled(index) && tabViewShouldSelectTabViewItem(index))
-        ui().tabView->setCurrentIndex(index);
-}
-
-void MainWndController::selectPreviousTab()
-{
-    setSelectedTabItemIndex(DQMainWndLayoutCommands::neighbourTab(ui().tabView, -1));
-}
-
-void MainWndController::selectNextTab()
-{
-    setSelectedTabItemIndex(DQMainWndLayoutCommands::neighbourTab(ui().tabView, 1));
 }
 
 DQBaseTabItemViewCtl* MainWndController::tabItemViewCtlWithId(const QString& identifier) const
@@ -400,18 +261,6 @@ DQBaseTabItemViewCtl* MainWndController::tabItemViewCtlWithId(const QString& ide
     static const QStringList named{QStringLiteral("general"), QStringLiteral("additional"),
                                    QStringLiteral("moreadditional"), QStringLiteral("custom")};
     return named.contains(identifier) ? m_panels.panelWithId(identifier) : nullptr;
-}
-
-void MainWndController::tabLibraryClicked()
-{
-    ui().leftTabView->setCurrentIndex(0);
-    updateTabBtnsStatus();
-}
-
-void MainWndController::tabSearchClicked()
-{
-    ui().leftTabView->setCurrentIndex(1);
-    updateTabBtnsStatus();
 }
 
 void MainWndController::findAndReplaceClicked()
@@ -442,46 +291,10 @@ void MainWndController::validateMenuItems()
 
 bool MainWndController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui().tabView->tabBar() && event->type() == QEvent::MouseButtonPress) {
-        const int index = ui().tabView->tabBar()->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        if (index >= 0 && index != ui().tabView->currentIndex() && ui().tabView->isTabEnabled(index)
-            && !tabViewShouldSelectTabViewItem(index))
-            return true;
-    }
-    return QObject::eventFilter(watched, event);
+    return DQMainWndLayoutCommands::refusesTabPress(*this, watched, event) || QObject::eventFilter(watched, event);
 }
 
 // Settings and notifications.
-
-void MainWndController::registUserDefaults()
-{
-    const QString renameFolder = QStringLiteral("%1/Music/%2").arg(GlobalFun::RealHomeDirectory(), DQAppDisplayName);
-    platform::UserDefaults::standard().registerDefaults({
-        {DQTrimLRCTimeKey, false},
-        {DQLyricSearchSitesKey, DQDefaultLyricSearchSites()},
-        {QStringLiteral("IdentifyAlbumCoverKey"), true},
-        {QStringLiteral("IdentifyLyricKey"), true},
-        {QStringLiteral("PopLRCWnd"), qint64(1)},
-        {QStringLiteral("ServerType1"), qint64(2)},
-        {QStringLiteral("bStripAPEINMP3"), qint64(0)},
-        {QStringLiteral("bStripID3V1INMP3"), qint64(1)},
-        {QStringLiteral("SearchType"), qint64(1)},
-        {QStringLiteral("defaultOutPathKey"), qint64(0)},
-        {QStringLiteral("DefaultRenamePathOptionKey"), qint64(1)},
-        {QStringLiteral("DefaultRenameOutputPathKey"), renameFolder},
-        {QStringLiteral("ArtWorkDownloadOptionsKey"), qint64(0)},
-        {QStringLiteral("ArtWorkFmtOptionsKey"), qint64(0)},
-        {QStringLiteral("DQ_LAST_RENAME_DATE_STYLE"), QStringLiteral("yyyy-MM-dd")},
-        {QStringLiteral("CustomColumnsDefKey1"),
-         QStringList{QStringLiteral("fileName"), QStringLiteral("duration"), QStringLiteral("artist"),
-                     QStringLiteral("track"), QStringLiteral("date")}},
-        {QStringLiteral("TrackDiscNumFormatTypeKey"), QStringLiteral("0x")},
-        {QStringLiteral("ID3V2SaveTagMajorVersionKey"), qint64(4)},
-        {QStringLiteral("bStripID3V1InFlacFileKey"), true},
-        {QStringLiteral("PreferedTagFmtInFlacFileKey"), qint64(0)},
-        {MAIN_WINDOW_LAYOUT_DIRECTION_KEY, qint64(0)},
-    });
-}
 
 void MainWndController::registNotifications()
 {
@@ -640,76 +453,6 @@ void MainWndController::currentLyricChanged()
     miniPlayerViewCtl()->notifyLyricChanged();
 }
 
-// Online look-ups.
-
-void MainWndController::searchFromMusicBrainz()
-{
-    if (!m_mbWndCtl) {
-        m_mbWndCtl = new DQMusicBrainzSearchWndCtl(window(), this);
-        m_mbWndCtl->setDataSource(this);
-        m_mbWndCtl->setDelegate(this);
-    }
-    m_mbWndCtl->flushPanelWithSelectinChanged();
-    m_mbWndCtl->window()->open();
-    m_mbWndCtl->startNewSearch();
-}
-
-void MainWndController::amazonDown()
-{
-    if (!m_amazonWndCtl) {
-        m_amazonWndCtl = new DQAmazonSearchWndCtl(window(), this);
-        m_amazonWndCtl->setMainCtl(this);
-    }
-    m_amazonWndCtl->window()->open();
-    m_amazonWndCtl->searchWithAudio(m_libViewCtl->selectedItem());
-}
-
-void MainWndController::amazonPrevDown()
-{
-    previousDown();
-    if (m_amazonWndCtl)
-        m_amazonWndCtl->searchWithAudio(m_libViewCtl->selectedItem());
-}
-
-void MainWndController::amazonNextDown()
-{
-    nextDown();
-    if (m_amazonWndCtl)
-        m_amazonWndCtl->searchWithAudio(m_libViewCtl->selectedItem());
-}
-
-void MainWndController::identifyTagsForSelected()
-{
-    DQMusicAutoTagManager::sharedInstance().setMainWindow(window());
-    DQMusicAutoTagManager::sharedInstance().addTaskWithAudios(m_libViewCtl->selectedItems());
-}
-
-void MainWndController::identifyTagsForAllFiles()
-{
-    DQMusicAutoTagManager::sharedInstance().setMainWindow(window());
-    DQMusicAutoTagManager::sharedInstance().addTaskWithAudios(m_libViewCtl->aryItems());
-}
-
-ZORAudioFilePtr MainWndController::mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl*)
-{
-    return m_libViewCtl->selectedItem();
-}
-
-void MainWndController::mbSearchWndCtlDidClickNext(DQMusicBrainzSearchWndCtl* sheet)
-{
-    nextDown();
-    sheet->flushPanelWithSelectinChanged();
-    sheet->startNewSearch();
-}
-
-void MainWndController::mbSearchWndCtlDidClickPrev(DQMusicBrainzSearchWndCtl* sheet)
-{
-    previousDown();
-    sheet->flushPanelWithSelectinChanged();
-    sheet->startNewSearch();
-}
-
-
 QList<ZORAudioFilePtr> MainWndController::shownFiles() const
 {
     return m_libViewCtl ? m_libViewCtl->filteredItems() : QList<ZORAudioFilePtr>{};
@@ -798,7 +541,6 @@ void MainWndController::libraryContentDidChanged(DQLibraryViewController*)
 }
 
 // Saving and the file commands.
-
 
 QWidget* MainWndController::sheetParentWindow() const
 {

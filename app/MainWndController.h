@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/DQMainWndDefaults.h"
 #include "app/DQMainWndDownloadCommands.h"
 #include "app/DQMainWndEncodingCommands.h"
+#include "app/DQMainWndLayoutCommands.h"
+#include "app/DQMainWndOnlineCommands.h"
 #include "app/DQTagPanelRegistry.h"
 #include "app/MainWndBuilder.h"
 #include "Editor/DQCustomTagsViewCtl.h"
@@ -28,6 +31,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class DQAdditinalTagsViewCtl;
@@ -137,25 +141,38 @@ public:
 
     // Layout.
     qint64 layoutDirection() const { return m_layoutDirection; }
-    void setLayoutDirection(qint64 direction);
-    void layoutMainUserInterface();
-    void layoutBtnClicked(int segment);
-    void saveLastDividerPosition();
-    double getEstimateDividerPostion() const;
-    double splitViewConstrainMinCoordinate(QSplitter* splitView) const;
-    double splitViewConstrainMaxCoordinate(QSplitter* splitView) const;
+    void setLayoutDirection(qint64 direction)
+    {
+        DQMainWndLayoutCommands::applyDirection(*this, std::exchange(m_layoutDirection, direction));
+    }
+    void layoutMainUserInterface() { DQMainWndLayoutCommands::layoutMainUserInterface(*this); }
+    void layoutBtnClicked(int segment) { DQMainWndLayoutCommands::layoutBtnClicked(*this, segment); }
+    void saveLastDividerPosition() { DQMainWndLayoutCommands::rememberDivider(m_layoutDirection, ui().leftView->size()); }
+    double getEstimateDividerPostion() const
+    {
+        return DQMainWndLayoutCommands::estimatedDivider(m_layoutDirection, m_window->centralWidget()->width());
+    }
+    double splitViewConstrainMinCoordinate(QSplitter* splitView) const
+    {
+        return DQMainWndLayoutCommands::minCoordinate(splitView == ui().bottomSplitView, m_layoutDirection);
+    }
+    double splitViewConstrainMaxCoordinate(QSplitter* splitView) const
+    {
+        return DQMainWndLayoutCommands::maxCoordinate(splitView == ui().bottomSplitView, m_layoutDirection,
+                                                      m_window->centralWidget()->size());
+    }
 
     // Tabs. A tab that refuses the selected files is not shown, however the user picks it
     // (click, keys, wheel, menu): the alert says why.
-    bool tabViewShouldSelectTabViewItem(int index);
-    void tabViewDidSelectTabViewItem(int index);
+    bool tabViewShouldSelectTabViewItem(int index) { return DQMainWndLayoutCommands::shouldSelectTab(*this, index); }
+    void tabViewDidSelectTabViewItem(int index) { DQMainWndLayoutCommands::didSelectTab(*this, m_shownTabIndex, index); }
     int selectedTabItemIndex() const;
-    void setSelectedTabItemIndex(int index);
-    void selectPreviousTab();
-    void selectNextTab();
+    void setSelectedTabItemIndex(int index) { DQMainWndLayoutCommands::selectTab(*this, index); }
+    void selectPreviousTab() { setSelectedTabItemIndex(DQMainWndLayoutCommands::neighbourTab(ui().tabView, -1)); }
+    void selectNextTab() { setSelectedTabItemIndex(DQMainWndLayoutCommands::neighbourTab(ui().tabView, 1)); }
     DQBaseTabItemViewCtl* tabItemViewCtlWithId(const QString& identifier) const;
-    void tabLibraryClicked();
-    void tabSearchClicked();
+    void tabLibraryClicked() { DQMainWndLayoutCommands::showLeftPage(*this, 0); }
+    void tabSearchClicked() { DQMainWndLayoutCommands::showLeftPage(*this, 1); }
     // Shows the find-and-replace page with its Find field focused.
     void findAndReplaceClicked();
     void updateTabBtnsStatus();
@@ -163,7 +180,7 @@ public:
     void validateMenuItems();
 
     // Settings and notifications.
-    void registUserDefaults();
+    void registUserDefaults() { DQMainWndDefaults::registerDefaults(); }
     void registNotifications();
     void audioStatusChanged(const platform::Notification& note);
     void loadingPrgCanceled();
@@ -218,16 +235,22 @@ public:
     void currentLyricChanged() override;
 
     // Online look-ups.
-    void searchFromMusicBrainz();
-    void amazonDown();
-    void amazonPrevDown() override;
-    void amazonNextDown() override;
+    void searchFromMusicBrainz() { DQMainWndOnlineCommands::searchFromMusicBrainz(*this, m_mbWndCtl); }
+    void amazonDown() { DQMainWndOnlineCommands::searchFromAmazon(*this, m_amazonWndCtl); }
+    void amazonPrevDown() override { DQMainWndOnlineCommands::stepAmazon(*this, -1); }
+    void amazonNextDown() override { DQMainWndOnlineCommands::stepAmazon(*this, 1); }
     DQAmazonSearchWndCtl* amazonWndCtl() const { return m_amazonWndCtl; }
-    void identifyTagsForSelected();
-    void identifyTagsForAllFiles();
-    ZORAudioFilePtr mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl* sheet) override;
-    void mbSearchWndCtlDidClickNext(DQMusicBrainzSearchWndCtl* sheet) override;
-    void mbSearchWndCtlDidClickPrev(DQMusicBrainzSearchWndCtl* sheet) override;
+    void identifyTagsForSelected() { DQMainWndOnlineCommands::identifyTags(*this, false); }
+    void identifyTagsForAllFiles() { DQMainWndOnlineCommands::identifyTags(*this, true); }
+    ZORAudioFilePtr mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl*) override { return selectedFile(); }
+    void mbSearchWndCtlDidClickNext(DQMusicBrainzSearchWndCtl* sheet) override
+    {
+        DQMainWndOnlineCommands::stepMusicBrainz(*this, sheet, 1);
+    }
+    void mbSearchWndCtlDidClickPrev(DQMusicBrainzSearchWndCtl* sheet) override
+    {
+        DQMainWndOnlineCommands::stepMusicBrainz(*this, sheet, -1);
+    }
     DQMusicBrainzSearchWndCtl* mbWndCtl() const { return m_mbWndCtl; }
 
     // Quit.
@@ -288,11 +311,8 @@ private:
     void registerPanels();
     void placeTabPanels();
     void flushSummaryWindow(const ZORAudioFilePtr& file);
-    bool tabAcceptsSelection(int index) const;
-    void alertTabRefusesSelection();
     void wireWindow();
     const MainWndWidgets& ui() const { return m_builder->widgets(); }
-    void placeBottomPanels(QWidget* generalContainer, QWidget* rightContainer);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     qint64 m_layoutDirection = -1;

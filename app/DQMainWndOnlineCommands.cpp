@@ -1,0 +1,85 @@
+#include "app/DQMainWndOnlineCommands.h"
+
+#include "app/MainWndController.h"
+
+#include "library/DQLibraryViewController.h"
+#include "online/DQAmazonSearchWndCtl.h"
+#include "online/DQMusicAutoTagManager.h"
+#include "online/DQMusicBrainzSearchWndCtl.h"
+#include "platform/core/DQLocalizedString.h"
+
+#include <QDialog>
+
+namespace {
+
+void stepSelection(MainWndController& window, int step)
+{
+    if (step < 0)
+        window.previousDown();
+    else
+        window.nextDown();
+}
+
+} // namespace
+
+DQCommandTable DQMainWndOnlineCommands::commands(MainWndController& window)
+{
+    using Rule = DQCommandRule;
+    MainWndController* w = &window;
+    const auto search = [w] { w->searchFromMusicBrainz(); };
+    return {
+        {{"toolbar"}, "cloudTbItem", "Online", "network-server", "Search the selected file on MusicBrainz", {}, search,
+         Rule::WithFile},
+        {{"Online/lookup"}, "searchFromMusicBrainz:", "Search from MusicBrainz...", {}, {}, {}, search},
+        {{"Online/lookup"}, "amazonDown:", "Search from Amazon...", {}, {}, {}, [w] { w->amazonDown(); }},
+        {{"Online/lookup"}, "identifyTagsForSelected:", "Identify Tags of Selected Files", {}, {}, {},
+         [w] { w->identifyTagsForSelected(); }},
+        {{"Online/lookup"}, "identifyTagsForAllFiles:", "Identify Tags of All Files", {}, {}, {},
+         [w] { w->identifyTagsForAllFiles(); }},
+        {{"rows/lookup"}, "searchMusicBrainZ:", DQLocalizedString(QStringLiteral("Search from MusicBrainz...")), {}, {}, {},
+         search},
+    };
+}
+
+void DQMainWndOnlineCommands::searchFromMusicBrainz(MainWndController& window, DQMusicBrainzSearchWndCtl*& sheet)
+{
+    if (!sheet) {
+        sheet = new DQMusicBrainzSearchWndCtl(window.window(), &window);
+        sheet->setDataSource(&window);
+        sheet->setDelegate(&window);
+    }
+    sheet->flushPanelWithSelectinChanged();
+    sheet->window()->open();
+    sheet->startNewSearch();
+}
+
+void DQMainWndOnlineCommands::searchFromAmazon(MainWndController& window, DQAmazonSearchWndCtl*& sheet)
+{
+    if (!sheet) {
+        sheet = new DQAmazonSearchWndCtl(window.window(), &window);
+        sheet->setMainCtl(&window);
+    }
+    sheet->window()->open();
+    sheet->searchWithAudio(window.libViewCtl()->selectedItem());
+}
+
+void DQMainWndOnlineCommands::stepMusicBrainz(MainWndController& window, DQMusicBrainzSearchWndCtl* sheet, int step)
+{
+    stepSelection(window, step);
+    sheet->flushPanelWithSelectinChanged();
+    sheet->startNewSearch();
+}
+
+void DQMainWndOnlineCommands::stepAmazon(MainWndController& window, int step)
+{
+    stepSelection(window, step);
+    if (DQAmazonSearchWndCtl* sheet = window.amazonWndCtl())
+        sheet->searchWithAudio(window.libViewCtl()->selectedItem());
+}
+
+void DQMainWndOnlineCommands::identifyTags(MainWndController& window, bool all)
+{
+    DQMusicAutoTagManager& manager = DQMusicAutoTagManager::sharedInstance();
+    manager.setMainWindow(window.window());
+    manager.addTaskWithAudios(all ? window.libViewCtl()->aryItems() : window.libViewCtl()->selectedItems());
+}
