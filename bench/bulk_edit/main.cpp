@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <unistd.h>
 
@@ -182,9 +183,11 @@ int main(int argc, char** argv)
             << ms(f.saveMs) << " (longest stall " << ms(f.saveStallMs) << ")\n";
         out.flush();
     }
-    const auto perFile = [&runs](int count, double Figures::*field) {
+    const auto perFile = [&runs](int count, double Figures::*field) -> std::optional<double> {
         const auto found = std::find_if(runs.cbegin(), runs.cend(), [count](const Figures& f) { return f.count == count; });
-        return found == runs.cend() ? -1.0 : (*found).*field / count;
+        if (found == runs.cend())
+            return std::nullopt;
+        return (*found).*field / count;
     };
     const double engine = runEngine(1000) / 1000;
     out << "1000 files by the engine alone: " << ms(engine * 1000) << "\n";
@@ -192,13 +195,19 @@ int main(int argc, char** argv)
     double longest = 0;
     for (const Figures& f : std::as_const(runs))
         longest = std::max(longest, f.saveStallMs);
-    const double editRatio = perFile(10000, &Figures::editMs) / perFile(1000, &Figures::editMs);
-    const double saveRatio = perFile(10000, &Figures::saveMs) / perFile(1000, &Figures::saveMs);
-    const double windowRatio = perFile(1000, &Figures::saveMs) / engine;
-    out << "ratio bulk edit 10k/1k per file: " << QString::number(editRatio, 'f', 2) << " (target <= 1.3)\n";
-    out << "ratio bulk save 10k/1k per file: " << QString::number(saveRatio, 'f', 2) << " (target <= 1.3)\n";
-    out << "ratio save all 1k (window / engine alone): " << QString::number(windowRatio, 'f', 2) << " (target <= 1.5)\n";
+    // A ratio is printed, and judged, only when the run had both of its library sizes.
+    bool met = longest < 100;
+    const auto ratio = [&](const char* name, std::optional<double> over, std::optional<double> under, double target) {
+        if (!over || !under)
+            return;
+        const double value = *over / *under;
+        met = met && value <= target;
+        out << "ratio " << name << ": " << QString::number(value, 'f', 2) << " (target <= " << target << ")\n";
+    };
+    ratio("bulk edit 10k/1k per file", perFile(10000, &Figures::editMs), perFile(1000, &Figures::editMs), 1.3);
+    ratio("bulk save 10k/1k per file", perFile(10000, &Figures::saveMs), perFile(1000, &Figures::saveMs), 1.3);
+    ratio("save all 1k (window / engine alone)", perFile(1000, &Figures::saveMs), engine, 1.5);
     out << "longest stall: " << QString::number(longest, 'f', 1) << " ms (target < 100)\n";
     DQInterfaceConfig::setBridge(nullptr);
-    return editRatio <= 1.3 && saveRatio <= 1.3 && windowRatio <= 1.5 && longest < 100 ? 0 : 1;
+    return met ? 0 : 1;
 }
