@@ -85,14 +85,9 @@ void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
     }
     setTagType(ZORTagTypeMP4);
     // A file without an item list is a file without tags; the first save adds one.
+    static const TagLib::MP4::ItemMap noItems;
     TagLib::MP4::Tag* tag = file.hasMP4Tag() ? file.tag() : nullptr;
-    if (!tag) {
-        mutableCustomTags().clear();
-        ZORAudioFile::dumpMediaAttribInfo(error);
-        return;
-    }
-
-    const TagLib::MP4::ItemMap& items = tag->itemMap();
+    const TagLib::MP4::ItemMap& items = tag ? tag->itemMap() : noItems;
     for (const ZORNativeNames::Name& entry : ZORNativeNames::names<ZORTagTypeMP4, toTagLib>()) {
         if (entry.native.isEmpty())
             continue;
