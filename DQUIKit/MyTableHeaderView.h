@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPointer>
 
 class MyTableHeaderViewDelegate;
 
@@ -14,9 +16,13 @@ public:
     // Not owned; the delegate must outlive the header or be reset first.
     void setActionDelegate(MyTableHeaderViewDelegate* delegate) { m_actionDelegate = delegate; }
 
+    // Keeps a selection of its own instead of the table's (see the source).
+    void setSelectionModel(QItemSelectionModel* selectionModel) override;
+
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     MyTableHeaderViewDelegate* m_actionDelegate = nullptr;
+    QPointer<QItemSelectionModel> m_ownSelection;
 };

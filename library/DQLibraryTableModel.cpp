@@ -48,6 +48,9 @@ void DQLibraryTableModel::setUserColumns(const QStringList& identifiers)
 {
     beginResetModel();
     m_columns = QStringList{DQLibraryStatusColumn, DQLibraryNumberColumn} + identifiers;
+    m_editableColumns.clear();
+    for (const QString& identifier : std::as_const(m_columns))
+        m_editableColumns.append(DQLibraryUtils::isEditableColumn(identifier));
     endResetModel();
 }
 
@@ -149,7 +152,7 @@ Qt::ItemFlags DQLibraryTableModel::flags(const QModelIndex& index) const
     Qt::ItemFlags flags = QAbstractTableModel::flags(index) | Qt::ItemIsDropEnabled;
     if (index.isValid())
         flags |= Qt::ItemIsDragEnabled;
-    if (index.isValid() && DQLibraryUtils::isEditableColumn(m_columns.value(index.column())))
+    if (index.isValid() && m_editableColumns.value(index.column()))
         flags |= Qt::ItemIsEditable;
     return flags;
 }

@@ -80,5 +80,7 @@ private:
 
     DQLibraryList m_list;
     QStringList m_columns;
+    // Asked for every cell a selection walks, so it is looked up once per column.
+    QList<bool> m_editableColumns;
     DQLibraryTableDragDelegate* m_dragDelegate = nullptr;
 };

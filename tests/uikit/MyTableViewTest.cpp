@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTableModel>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QItemSelectionModel>
@@ -258,6 +259,46 @@ TEST_F(MyTableViewTest, TheHeaderAsksItsDelegateForTheColumnsMenu)
     QCoreApplication::sendEvent(header->viewport(), &pastEnd);
     EXPECT_EQ(headerDelegate.columns, (QList<int>{1, -1}));
     EXPECT_TRUE(onColumn.isAccepted()) << "a null menu from the delegate shows no menu";
+}
+
+// A large table that counts how often its cells are asked for their flags.
+class FlagCountingModel : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 20000; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 8; }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        ++flagCalls;
+        return QAbstractTableModel::flags(index);
+    }
+    mutable qint64 flagCalls = 0;
+};
+
+TEST(MyTableHeaderViewTest, PaintingTheHeaderDoesNotVisitTheSelectedRows)
+{
+    MyTableView table;
+    FlagCountingModel counting;
+    auto* header = new MyTableHeaderView;
+    table.setHorizontalHeader(header);
+    table.setModel(&counting);
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.resize(600, 300);
+    table.show();
+    table.selectAll();
+    ASSERT_EQ(table.selectionModel()->selectedRows().size(), 20000);
+
+    counting.flagCalls = 0;
+    header->grab();
+    EXPECT_LT(counting.flagCalls, 1000) << "each painted section walked the selected rows";
+
+    table.setModel(nullptr);
+    table.setModel(&counting);
+    table.selectAll();
+    counting.flagCalls = 0;
+    header->grab();
+    EXPECT_LT(counting.flagCalls, 1000) << "a new model's selection reached the header";
+    EXPECT_TRUE(table.selectionModel()->hasSelection()) << "the table still selects through its own";
 }
 
 class UrlRecorder : public QObject {
