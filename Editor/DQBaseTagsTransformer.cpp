@@ -31,16 +31,14 @@ std::optional<QString> DQBaseTagsTransformer::getter(const QString& key) const
 {
     if (key == DQTagEditorSectionKey)
         return QString();
-    return shown(key, commonValue(DQCommonValueCache::Side::Working, key,
-                                  [&key](const ZORAudioFile& file) { return file.getter(key); }));
+    return shown(key, DQCommonValueCache::shared().fieldValue(audioFiles(), DQCommonValueCache::Side::Working, key));
 }
 
 std::optional<QString> DQBaseTagsTransformer::originalGetter(const QString& key) const
 {
     if (key == DQTagEditorSectionKey)
         return QString();
-    return shown(key, commonValue(DQCommonValueCache::Side::AsRead, key,
-                                  [&key](const ZORAudioFile& file) { return file.originalGetter(key); }));
+    return shown(key, DQCommonValueCache::shared().fieldValue(audioFiles(), DQCommonValueCache::Side::AsRead, key));
 }
 
 void DQBaseTagsTransformer::setter(const QString& key, const std::optional<QString>& value)

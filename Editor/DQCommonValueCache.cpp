@@ -1,10 +1,20 @@
 #include "Editor/DQCommonValueCache.h"
 
+#include "platform/core/Slices.h"
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
 namespace {
 
 // A few selections at once: the panels that take all selected files share one, the MP4-only
 // panel its own.
 constexpr qsizetype kSlots = 4;
+
+// Most fields differ within the first files, so a walk takes other threads only past these.
+constexpr qsizetype kFilesWalkedAlone = 1024;
+constexpr size_t kFilesPerSlice = 1024;
 
 } // namespace
 
@@ -20,14 +30,33 @@ std::optional<QString> DQCommonValueCache::value(const Files& files, Side side, 
         return QString();
     Slot& slot = slotFor(files);
     check(slot);
-    QHash<QString, std::optional<QString>>& values =
-        side == Side::Working || slot.asReadIsWorking ? slot.workingValues : slot.asReadValues;
+    QHash<QString, std::optional<QString>>& values = slot.side(side).values;
     const auto found = values.constFind(name);
     if (found != values.constEnd())
         return found.value();
     const std::optional<QString> common = walk(files, part);
     values.insert(name, common);
     return common;
+}
+
+std::optional<QString> DQCommonValueCache::fieldValue(const Files& files, Side side, const QString& key)
+{
+    if (files.isEmpty())
+        return QString();
+    Slot& slot = slotFor(files);
+    check(slot);
+    const bool asRead = side == Side::AsRead && !slot.asReadIsWorking;
+    Kept& kept = slot.side(side);
+    const auto found = kept.values.constFind(key);
+    if (found != kept.values.constEnd())
+        return found.value();
+    if (!kept.filledKeys)
+        kept.filledKeys = filledKeys(files, asRead);
+    if (!kept.filledKeys->contains(key))
+        return QString();
+    if (asRead)
+        return value(files, side, key, [&key](const ZORAudioFile& file) { return file.originalGetter(key); });
+    return value(files, side, key, [&key](const ZORAudioFile& file) { return file.getter(key); });
 }
 
 void DQCommonValueCache::write(const Files& files, const QString& key, const QString& value,
@@ -42,8 +71,33 @@ void DQCommonValueCache::write(const Files& files, const QString& key, const QSt
     write();
     record(slot);
     const QString derived = key + u'#';
-    slot.workingValues.removeIf([&derived](const auto& entry) { return entry.key().startsWith(derived); });
-    slot.workingValues.insert(key, value);
+    slot.working.values.removeIf([&derived](const auto& entry) { return entry.key().startsWith(derived); });
+    slot.working.values.insert(key, value);
+    if (slot.working.filledKeys && !value.isEmpty())
+        slot.working.filledKeys->insert(key);
+}
+
+QSet<QString> DQCommonValueCache::filledKeys(const Files& files, bool asRead)
+{
+    const size_t slices = platform::Slices::count(size_t(files.size()), kFilesPerSlice);
+    std::vector<QSet<QString>> found(slices);
+    platform::Slices::run(size_t(files.size()), slices, [&](size_t begin, size_t end, size_t slice) {
+        for (size_t i = begin; i < end; ++i) {
+            const ZORAudioFile& file = *files.at(qsizetype(i));
+            const ZORAudioFile::TagDic* map = &file.dicReadInfo();
+            if (asRead)
+                map = file.dicOriginalReadInfo() ? &*file.dicOriginalReadInfo() : nullptr;
+            if (!map)
+                continue;
+            for (auto it = map->cbegin(); it != map->cend(); ++it) {
+                if (!it.value().isEmpty())
+                    found[slice].insert(it.key());
+            }
+        }
+    });
+    for (size_t slice = 1; slice < slices; ++slice)
+        found.front().unite(found[slice]);
+    return found.front();
 }
 
 DQCommonValueCache::Slot& DQCommonValueCache::slotFor(const Files& files)
@@ -70,45 +124,48 @@ DQCommonValueCache::Slot& DQCommonValueCache::slotFor(const Files& files)
 
 void DQCommonValueCache::check(Slot& slot)
 {
-    if (slot.seen == ZORValuesRevision::anyFile())
+    const bool workingHolds = slot.workingAt.holds();
+    const bool asReadHolds = slot.asReadAt.holds();
+    if (workingHolds && asReadHolds)
         return;
-    bool workingMoved = false;
-    bool asReadMoved = false;
-    for (qsizetype i = 0; i < slot.files.size() && !(workingMoved && asReadMoved); ++i) {
-        const ZORAudioFile& file = *slot.files.at(i);
-        workingMoved = workingMoved || file.valuesRevision() != slot.working.at(i);
-        asReadMoved = asReadMoved || file.originalsRevision() != slot.asRead.at(i);
-    }
-    if (workingMoved)
-        slot.workingValues.clear();
-    if (asReadMoved)
-        slot.asReadValues.clear();
+    if (!workingHolds)
+        slot.working = {};
+    if (!asReadHolds)
+        slot.asRead = {};
     record(slot);
 }
 
 void DQCommonValueCache::record(Slot& slot)
 {
-    // Read first: a change made while the revisions are being recorded is looked at again.
-    slot.seen = ZORValuesRevision::anyFile();
-    slot.working.resize(slot.files.size());
-    slot.asRead.resize(slot.files.size());
-    slot.asReadIsWorking = true;
-    for (qsizetype i = 0; i < slot.files.size(); ++i) {
-        const ZORAudioFile& file = *slot.files.at(i);
-        slot.working[i] = file.valuesRevision();
-        slot.asRead[i] = file.originalsRevision();
-        slot.asReadIsWorking = slot.asReadIsWorking && file.originalsAreWorking();
-    }
+    slot.workingAt.record(slot.files);
+    slot.asReadAt.record(slot.files);
+    slot.asReadIsWorking = std::all_of(slot.files.cbegin(), slot.files.cend(),
+                                       [](const ZORAudioFilePtr& file) { return file->originalsAreWorking(); });
 }
 
 std::optional<QString> DQCommonValueCache::walk(const Files& files, const Part& part)
 {
     ++m_walks;
     const QString first = part(*files.first());
-    for (qsizetype i = 1; i < files.size(); ++i) {
-        const QString other = part(*files.at(i));
-        if (!(first.isEmpty() && other.isEmpty()) && first != other)
+    const auto sharesFirst = [&first, &part](const ZORAudioFile& file) {
+        const QString other = part(file);
+        return (first.isEmpty() && other.isEmpty()) || first == other;
+    };
+    const qsizetype alone = std::min(files.size(), kFilesWalkedAlone);
+    for (qsizetype i = 1; i < alone; ++i) {
+        if (!sharesFirst(*files.at(i)))
             return std::nullopt;
     }
+    // The rest in slices on threads of their own: a part only reads its file.
+    const size_t rest = size_t(files.size() - alone);
+    std::atomic<bool> differs{false};
+    platform::Slices::run(rest, platform::Slices::count(rest, kFilesPerSlice), [&](size_t begin, size_t end, size_t) {
+        for (size_t i = begin; i < end && !differs.load(std::memory_order_relaxed); ++i) {
+            if (!sharesFirst(*files.at(alone + qsizetype(i))))
+                differs.store(true, std::memory_order_relaxed);
+        }
+    });
+    if (differs.load())
+        return std::nullopt;
     return first;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Editor/DQRevisionStamp.h"
 #include "engine/ZORAudioFile.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -26,8 +28,12 @@ public:
     // The value that part gives for every file (none at the first difference, "" without
     // files; both empty count as equal), kept under name. part reads only the side asked for,
     // and from the as-read values answers what it answers from the working values on the
-    // working side under the same name.
+    // working side under the same name. Over many files part runs on several threads at once,
+    // so it must only read the file it is given.
     std::optional<QString> value(const Files& files, Side side, const QString& name, const Part& part);
+    // value() for the files' own values under key (getter() or originalGetter()). A key that
+    // no file fills is answered "" at once: most of the panels' fields are empty in every file.
+    std::optional<QString> fieldValue(const Files& files, Side side, const QString& key);
     // Runs write, which gives every file value under key (read as the working side's name key)
     // and changes nothing else; the other kept answers stay, but those named key + '#' (parts
     // read from key) are made again.
@@ -37,20 +43,30 @@ public:
     qint64 walks() const { return m_walks; }
 
 private:
+    // The answers of one side.
+    struct Kept {
+        QHash<QString, std::optional<QString>> values;
+        // The keys some file holds a value under, once a fieldValue() asked; more keys than
+        // that (left by a write of "") only cost a walk.
+        std::optional<QSet<QString>> filledKeys;
+    };
     struct Slot {
         Files files;
-        quint64 seen = 0; // ZORValuesRevision::anyFile() when the revisions were recorded
-        QList<quint64> working;
-        QList<quint64> asRead;
+        DQRevisionStamp workingAt;
+        DQRevisionStamp asReadAt{&ZORAudioFile::originalsRevision};
         bool asReadIsWorking = false;
-        QHash<QString, std::optional<QString>> workingValues;
-        QHash<QString, std::optional<QString>> asReadValues;
+        Kept working;
+        Kept asRead;
+
+        Kept& side(Side side) { return side == Side::Working || asReadIsWorking ? working : asRead; }
     };
 
     Slot& slotFor(const Files& files);
     static void check(Slot& slot);
     static void record(Slot& slot);
     std::optional<QString> walk(const Files& files, const Part& part);
+    // The keys that some file holds a value under, on the as-read side or the working one.
+    static QSet<QString> filledKeys(const Files& files, bool asRead);
 
     QList<Slot> m_slots;
     qint64 m_walks = 0;

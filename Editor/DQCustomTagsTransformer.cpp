@@ -2,6 +2,8 @@
 
 #include "platform/core/Dispatch.h"
 
+#include <QSet>
+
 namespace {
 
 using TagDic = ZORAudioFile::TagDic;
@@ -26,15 +28,18 @@ bool isKnownType(qint32 type)
 std::optional<QString> commonCustomValue(const QList<ZORAudioFilePtr>& files, const QString& name, qint32 type)
 {
     const TagDic& first = mapOf(*files.first(), type);
+    const auto found = first.constFind(name);
     std::optional<QString> value;
-    if (first.contains(name))
-        value = first.value(name);
+    if (found != first.constEnd())
+        value = found.value();
+    const QString mine = value.value_or(QString());
     for (qsizetype i = 1; i < files.size(); ++i) {
-        const QString mine = first.value(name);
-        const QString other = mapOf(*files.at(i), type).value(name);
-        if (mine.isEmpty() && other.isEmpty())
+        const TagDic& map = mapOf(*files.at(i), type);
+        const auto other = map.constFind(name);
+        const bool otherIsEmpty = other == map.constEnd() || other.value().isEmpty();
+        if (mine.isEmpty() && otherIsEmpty)
             value = QString();
-        else if (mine != other)
+        else if (otherIsEmpty || mine != other.value())
             return std::nullopt;
     }
     return value;
@@ -45,27 +50,39 @@ std::optional<QString> commonCustomValue(const QList<ZORAudioFilePtr>& files, co
 void DQCustomTagsTransformer::reloadData()
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
+    // Every refresh of the window asks again; the rows are made anew only when a selected
+    // file's values moved, since making them walks every selected file.
+    const QList<ZORAudioFilePtr> files = audioFiles();
+    if (!m_keptFrom.holds(files)) {
+        m_keptFrom.record(files);
+        m_keptRows.clear();
+        appendCustomRows(files, DQCustomTagItem::NormalText);
+        appendCustomRows(files, DQCustomTagItem::WebUrl);
+    }
     m_tagItems.clear();
-    reloadCustomTags(DQCustomTagItem::NormalText);
-    reloadCustomTags(DQCustomTagItem::WebUrl);
+    for (const DQCustomTagItem& row : std::as_const(m_keptRows))
+        m_tagItems.append(DQCustomTagItem::item(row.key(), row.value(), row.type()));
 }
 
-void DQCustomTagsTransformer::reloadCustomTags(qint32 type)
+void DQCustomTagsTransformer::appendCustomRows(const QList<ZORAudioFilePtr>& files, qint32 type)
 {
-    const QList<ZORAudioFilePtr> files = audioFiles();
     if (files.isEmpty())
         return;
     QStringList names;
+    QSet<QString> seen;
     for (const ZORAudioFilePtr& file : files) {
-        for (const QString& name : mapOf(*file, type).keys()) {
-            if (!names.contains(name))
-                names.append(name);
+        const TagDic& map = mapOf(*file, type);
+        for (auto name = map.keyBegin(); name != map.keyEnd(); ++name) {
+            if (!seen.contains(*name)) {
+                seen.insert(*name);
+                names.append(*name);
+            }
         }
     }
-    for (const QString& name : names) {
+    for (const QString& name : std::as_const(names)) {
         const std::optional<QString> value = commonCustomValue(files, name, type);
         if (!value || !value->isEmpty())
-            m_tagItems.append(DQCustomTagItem::item(name, value, type));
+            m_keptRows.append(*DQCustomTagItem::item(name, value, type));
     }
 }
 

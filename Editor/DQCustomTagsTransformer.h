@@ -2,6 +2,7 @@
 
 #include "Editor/DQBaseTagsTransformer.h"
 #include "Editor/DQCustomTagItem.h"
+#include "Editor/DQRevisionStamp.h"
 
 #include <QList>
 
@@ -33,13 +34,16 @@ public:
     void setDelegate(DQCustomTagsTransformerDelegate* delegate) { m_delegate = delegate; }
 
 private:
-    // Appends the rows of that kind.
-    void reloadCustomTags(qint32 type);
+    // Appends the rows of that kind to the kept rows.
+    void appendCustomRows(const QList<ZORAudioFilePtr>& files, qint32 type);
     // Stores value under key in each selected file whose map of that kind passes filter
     // (nothing for another kind); a file that changed recomputes its dirty state.
     template <class Filter>
     void storeInFiles(const QString& key, const QString& value, qint32 type, Filter filter);
 
     QList<DQCustomTagItemPtr> m_tagItems;
+    // The rows as last made, and the files' values they were made from.
+    QList<DQCustomTagItem> m_keptRows;
+    DQRevisionStamp m_keptFrom;
     DQCustomTagsTransformerDelegate* m_delegate = nullptr;
 };

@@ -458,15 +458,27 @@ public:
         ++m_valuesRevision;
         m_dicReadInfo = dic;
     }
-    // Moves on whenever the working values, the path or the duration may have changed, so that
-    // what is made from them can be kept until then.
+    // Moves on whenever the working values (custom tags included), the path or the duration may
+    // have changed, so that what is made from them can be kept until then.
     quint64 valuesRevision() const { return m_valuesRevision; }
     // User-defined text tags by name.
     const TagDic& dicCustomTags() const { return m_dicCustomTags; }
-    void setDicCustomTags(const TagDic& dic) { m_dicCustomTags = dic; }
+    void setDicCustomTags(const TagDic& dic)
+    {
+        if (m_dicCustomTags == dic)
+            return;
+        ++m_valuesRevision;
+        m_dicCustomTags = dic;
+    }
     // User-defined URL tags by description.
     const TagDic& dicURLCustomTags() const { return m_dicURLCustomTags; }
-    void setDicURLCustomTags(const TagDic& dic) { m_dicURLCustomTags = dic; }
+    void setDicURLCustomTags(const TagDic& dic)
+    {
+        if (m_dicURLCustomTags == dic)
+            return;
+        ++m_valuesRevision;
+        m_dicURLCustomTags = dic;
+    }
     // Snapshots as last read or saved; none until the first resetOriginalInfos().
     const std::optional<TagDic>& dicOriginalReadInfo() const { return m_dicOriginalReadInfo; }
     void setDicOriginalReadInfo(const std::optional<TagDic>& dic)
@@ -630,8 +642,16 @@ protected:
         ++m_valuesRevision;
         return m_dicReadInfo;
     }
-    TagDic& mutableCustomTags() { return m_dicCustomTags; }
-    TagDic& mutableURLCustomTags() { return m_dicURLCustomTags; }
+    TagDic& mutableCustomTags()
+    {
+        ++m_valuesRevision;
+        return m_dicCustomTags;
+    }
+    TagDic& mutableURLCustomTags()
+    {
+        ++m_valuesRevision;
+        return m_dicURLCustomTags;
+    }
 
 private:
     friend class ZORPictureSource;

@@ -2,13 +2,13 @@
 
 #include "library/DQLibraryUtils.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/Slices.h"
 
 #include <algorithm>
 #include <bit>
 #include <functional>
 #include <memory>
 #include <numeric>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -167,34 +167,13 @@ private:
     Kind m_kind = Unknown;
 };
 
-// Long lists are worked on in slices on threads of their own; the files are only read meanwhile.
-constexpr size_t RowsPerSlice = 10000;
-constexpr size_t MaxSlices = 8;
-
-size_t sliceCount(size_t rows)
-{
-    const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
-    return std::clamp<size_t>(rows / RowsPerSlice, 1, std::min(cores, MaxSlices));
-}
-
-// work(begin, end, slice) over [0, rows) in that many slices, the first on this thread.
-void runSlices(size_t rows, size_t slices, const std::function<void(size_t, size_t, size_t)>& work)
-{
-    std::vector<std::thread> threads;
-    for (size_t slice = 1; slice < slices; ++slice)
-        threads.emplace_back(work, rows * slice / slices, rows * (slice + 1) / slices, slice);
-    work(0, rows / slices, 0);
-    for (std::thread& thread : threads)
-        thread.join();
-}
-
 // Sorts each slice on its own, then merges the slices in order.
 template <class T, class Less>
 void sortInSlices(std::vector<T>& items, const Less& less)
 {
     const size_t count = items.size();
-    const size_t slices = sliceCount(count);
-    runSlices(count, slices, [&](size_t begin, size_t end, size_t) {
+    const size_t slices = platform::Slices::count(count);
+    platform::Slices::run(count, slices, [&](size_t begin, size_t end, size_t) {
         std::sort(items.begin() + qsizetype(begin), items.begin() + qsizetype(end), less);
     });
     for (size_t slice = 1; slice < slices; ++slice) {
@@ -400,7 +379,7 @@ const std::vector<quint32>& DQLibraryList::slotsOf(const FileList& list, ListSlo
 std::vector<quint64> DQLibraryList::slotStamps() const
 {
     std::vector<quint64> stamps(m_slotFiles.size(), 0);
-    runSlices(stamps.size(), sliceCount(stamps.size()), [&](size_t begin, size_t end, size_t) {
+    platform::Slices::run(stamps.size(), platform::Slices::count(stamps.size()), [&](size_t begin, size_t end, size_t) {
         for (size_t slot = begin; slot < end; ++slot) {
             if (const ZORAudioFile* file = m_slotFiles[slot])
                 stamps[slot] = file->valuesRevision() + 1;
@@ -429,10 +408,10 @@ void DQLibraryList::refreshSearchTexts(qint32 searchType, const std::vector<quin
         size_t offset;
         quint32 length;
     };
-    const size_t slices = sliceCount(slotIds.size());
+    const size_t slices = platform::Slices::count(slotIds.size());
     std::vector<std::vector<char16_t>> pools(slices);
     std::vector<std::vector<Made>> made(slices);
-    runSlices(slotIds.size(), slices, [&](size_t begin, size_t end, size_t slice) {
+    platform::Slices::run(slotIds.size(), slices, [&](size_t begin, size_t end, size_t slice) {
         for (size_t i = begin; i < end; ++i) {
             const quint32 slot = slotIds[i];
             const ZORAudioFile* file = m_slotFiles[slot];
@@ -499,7 +478,7 @@ void DQLibraryList::filter(const QString& text, qint32 searchType)
         const SearchTexts& texts = *m_searchTexts;
         const QString needle = foldedText(text);
         std::vector<char> matches(everySlot.size(), 0);
-        runSlices(matches.size(), sliceCount(matches.size()), [&](size_t begin, size_t end, size_t) {
+        platform::Slices::run(matches.size(), platform::Slices::count(matches.size()), [&](size_t begin, size_t end, size_t) {
             for (size_t slot = begin; slot < end; ++slot) {
                 const QStringView value = texts.text(quint32(slot));
                 matches[slot] = !value.isEmpty() && value.contains(needle, Qt::CaseSensitive);
@@ -520,7 +499,7 @@ void DQLibraryList::filter(const QString& text, qint32 searchType)
     ZORAudioFilePtr* shown = m_filteredItems.data();
     const ZORAudioFilePtr* library = m_aryItems.constData();
     const qsizetype* matching = positions.constData();
-    runSlices(size_t(positions.size()), sliceCount(size_t(positions.size())), [&](size_t begin, size_t end, size_t) {
+    platform::Slices::run(size_t(positions.size()), platform::Slices::count(size_t(positions.size())), [&](size_t begin, size_t end, size_t) {
         for (size_t row = begin; row < end; ++row) {
             shown[row] = library[matching[row]];
             m_shownSlots.files[row] = shown[row].get();
@@ -575,9 +554,9 @@ void DQLibraryList::recountShown()
     for (quint32 slot : slotsOf(shown, hasFilter() ? m_shownSlots : m_librarySlots))
         m_shownFlags[slot] = Shown;
     // In slices of slots, which is mostly the order the files lie in memory.
-    const size_t slices = sliceCount(m_shownFlags.size());
+    const size_t slices = platform::Slices::count(m_shownFlags.size());
     std::vector<ShownTotals> totals(slices);
-    runSlices(m_shownFlags.size(), slices, [&](size_t begin, size_t end, size_t slice) {
+    platform::Slices::run(m_shownFlags.size(), slices, [&](size_t begin, size_t end, size_t slice) {
         for (size_t slot = begin; slot < end; ++slot) {
             if (!m_shownFlags[slot])
                 continue;
@@ -727,9 +706,9 @@ void DQLibraryList::sort(const QList<DQSortDescriptor>& descriptors)
     // Slot by slot, which is mostly the order the files lie in memory; the files not shown are
     // read too, as the ranks cover the library.
     const std::vector<quint64> stamps = slotStamps();
-    const size_t slices = sliceCount(stamps.size());
+    const size_t slices = platform::Slices::count(stamps.size());
     std::vector<std::vector<std::vector<quint32>>> read(slices, std::vector<std::vector<quint32>>(keyCount));
-    runSlices(stamps.size(), slices, [&](size_t begin, size_t end, size_t slice) {
+    platform::Slices::run(stamps.size(), slices, [&](size_t begin, size_t end, size_t slice) {
         for (size_t slot = begin; slot < end; ++slot) {
             if (stamps[slot] == 0)
                 continue;

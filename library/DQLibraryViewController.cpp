@@ -356,12 +356,18 @@ ZORAudioFilePtr DQLibraryViewController::selectedItem()
 
 QList<ZORAudioFilePtr> DQLibraryViewController::selectedItems()
 {
+    const QList<RowRun> runs = selectedRuns();
+    const DQLibraryList::FileList& shown = m_model->list().filteredItems();
+    // Every row selected: the shown list itself, shared rather than copied file by file.
+    if (runs.size() == 1 && runs.first().first <= 0 && runs.first().second >= shown.size() - 1)
+        return shown;
     QList<ZORAudioFilePtr> files;
-    for (const auto& [first, last] : selectedRuns()) {
-        for (int row = first; row <= last; ++row) {
-            if (ZORAudioFilePtr file = m_model->fileAtRow(row))
-                files.append(file);
-        }
+    files.reserve(selectedCount());
+    for (const auto& [first, last] : runs) {
+        const qsizetype top = std::max<qsizetype>(first, 0);
+        const qsizetype bottom = std::min<qsizetype>(last, shown.size() - 1);
+        if (top <= bottom)
+            files.append(shown.sliced(top, bottom - top + 1));
     }
     return files;
 }

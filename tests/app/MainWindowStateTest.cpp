@@ -100,10 +100,14 @@ TEST_F(MainWindowStateTest, ABulkEditAndItsSaveAllRefreshTheWindowABoundedNumber
     constexpr int kFiles = 2000;
     const QTemporaryDir dir;
     QStringList paths;
+    // Each kind of file finishes its save its own way (an MP4 save renames its custom fields).
+    const QStringList fixtures{QStringLiteral("flac.flac"), QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("m4a-aac.m4a")};
     for (int i = 0; i < kFiles; ++i) {
-        paths << QStringLiteral("%1/%2.mp3").arg(dir.path()).arg(i);
-        ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("mp3-id3v24.mp3")), paths.last()));
+        const QString& fixture = fixtures[i % fixtures.size()];
+        paths << QStringLiteral("%1/%2-%3").arg(dir.path()).arg(i).arg(fixture);
+        ASSERT_TRUE(QFile::copy(testsupport::fixturePath(fixture), paths.last()));
     }
+    ASSERT_TRUE(paths.last().endsWith(QStringLiteral(".mp3")));
     main->loadMediasWithPaths(paths, -1);
     ASSERT_TRUE(testsupport::spinUntil([&] { return main->libViewCtl()->aryItems().size() == kFiles; }, 120000));
     testsupport::spinFor(50);

@@ -104,6 +104,27 @@ TEST_F(CommonValueCacheTest, EachSelectionHasItsOwnAnswers)
     EXPECT_EQ(transformer.getter("album"), QString("Z"));
 }
 
+TEST_F(CommonValueCacheTest, AFieldNoFileFillsIsEmptyWithoutAWalkUntilAFileFillsIt)
+{
+    files[0]->setter("comment", "");
+    const qint64 before = walks();
+    EXPECT_EQ(transformer.getter("composer"), QString());
+    EXPECT_EQ(transformer.getter("comment"), QString()) << "an empty value fills nothing";
+    EXPECT_EQ(transformer.originalGetter("composer"), QString());
+    EXPECT_EQ(walks(), before);
+    EXPECT_EQ(transformer.getter("album"), QString("X")) << "a filled key still walks";
+
+    transformer.setter("composer", "C");
+    EXPECT_EQ(transformer.getter("composer"), QString("C")) << "the panel's own write";
+    EXPECT_TRUE(transformer.isDirtyWithKey("composer"));
+    EXPECT_EQ(transformer.originalGetter("composer"), QString()) << "as read, still none";
+
+    ASSERT_TRUE(files[2]->setter("lyricist", "L"));
+    EXPECT_FALSE(transformer.getter("lyricist").has_value()) << "one file filled behind the panel";
+    files[2]->saveComplete();
+    EXPECT_FALSE(transformer.originalGetter("lyricist").has_value()) << "and its save is what was read now";
+}
+
 TEST_F(CommonValueCacheTest, AConversionThatChangesNothingKeepsTheRevision)
 {
     const quint64 revision = files[0]->valuesRevision();

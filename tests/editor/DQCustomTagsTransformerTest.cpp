@@ -140,6 +140,34 @@ TEST_F(CustomTagsTransformerTest, AnEmptyNameIsRefusedSilentlyAnUnknownKindWrite
     EXPECT_TRUE(files.first()->dicURLCustomTags().isEmpty());
 }
 
+TEST_F(CustomTagsTransformerTest, RowsFollowEveryChangeMadeBehindThePanel)
+{
+    select({fileWithCustom({{"MOOD2", "calm"}}), fileWithCustom({{"MOOD2", "calm"}})});
+    transformer.tagItems().first()->setAllChecked(true);
+    transformer.reloadData();
+    ASSERT_EQ(transformer.tagItems().size(), 1);
+    EXPECT_EQ(transformer.tagItems().first()->value(), QStringLiteral("calm"));
+    EXPECT_FALSE(transformer.tagItems().first()->allChecked()) << "a reload gives new rows";
+
+    files.last()->setValues(ZORValueChanges().set("MOOD2", "wild", ZORValueChanges::Map::CustomTags));
+    transformer.reloadData();
+    ASSERT_EQ(transformer.tagItems().size(), 1);
+    EXPECT_EQ(transformer.tagItems().first()->value(), std::nullopt) << "a write by another part of the window";
+
+    // A save that renames the fields replaces the whole map.
+    for (const ZORAudioFilePtr& file : files)
+        file->setDicCustomTags({{"MOOD3", "calm"}});
+    transformer.reloadData();
+    ASSERT_EQ(transformer.tagItems().size(), 1);
+    EXPECT_EQ(transformer.tagItems().first()->key(), QStringLiteral("MOOD3"));
+
+    const ZORAudioFilePtr other = fileWithCustom({}, {{"SITE", "http://example.invalid/"}});
+    source.setFiles({other});
+    transformer.reloadData();
+    ASSERT_EQ(transformer.tagItems().size(), 1) << "another selection";
+    EXPECT_EQ(transformer.tagItems().first()->type(), DQCustomTagItem::WebUrl);
+}
+
 TEST(CustomTagItemTest, EqualByKeyValueAndKindButNeverWithoutAValue)
 {
     const DQCustomTagItemPtr a = DQCustomTagItem::item("MOOD2", QStringLiteral("calm"), 0);

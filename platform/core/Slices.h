@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+// Long lists worked on in slices on threads of their own while the caller waits; the work
+// must only read what other slices read.
+namespace platform::Slices {
+
+// How many slices rows are cut into: one per rowsPerSlice, at least one, at most one per core
+// and never more than eight.
+size_t count(size_t rows, size_t rowsPerSlice = 10000);
+
+// work(begin, end, slice) over [0, rows) in that many slices, the first on this thread.
+void run(size_t rows, size_t slices, const std::function<void(size_t, size_t, size_t)>& work);
+
+} // namespace platform::Slices
