@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -18,6 +19,7 @@
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -367,3 +369,34 @@ TEST_F(EndToEndTest, HideMinimisesAndTheWindowComesBackFromTheTaskbar)
 }
 
 } // namespace
+
+// The main bulk job by hand, twice in one window: it once took minutes for a thousand files,
+// and longer the second time.
+TEST_F(EndToEndTest, AnAlbumForAThousandFilesIsSavedInSecondsAndAgain)
+{
+    const QStringList fixtures = m_paths;
+    for (int i = 0; i < 999; ++i) {
+        const QString& from = fixtures.at(i % fixtures.size());
+        const QString path = QDir(m_files.path()).filePath(QStringLiteral("%1-%2").arg(i).arg(QFileInfo(from).fileName()));
+        ASSERT_TRUE(QFile::copy(from, path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        m_paths << path;
+    }
+    startProgram();
+    QThread::msleep(3000);
+    for (const QString& album : {QStringLiteral("Thousand One"), QStringLiteral("Thousand Two")}) {
+        QElapsedTimer timer;
+        timer.start();
+        setAlbumOfAllAndSaveAll(album);
+        qsizetype saved = 0;
+        VirtualDisplay::waitFor(
+            [&] {
+                saved = std::count_if(m_paths.cbegin(), m_paths.cend(),
+                                      [&album](const QString& path) { return tagOf(path, &TagLib::Tag::album) == album; });
+                return saved == m_paths.size();
+            },
+            120000);
+        EXPECT_EQ(saved, m_paths.size()) << album.toStdString();
+        EXPECT_LT(timer.elapsed(), 60000) << album.toStdString();
+    }
+}
