@@ -17,10 +17,6 @@ void MyTableHeaderView::setSelectionModel(QItemSelectionModel* selectionModel)
     // answers that by visiting every row: with thousands of rows selected each repaint of the
     // header took tens of milliseconds. The header highlights no section, so it is given a
     // selection that stays empty; the table keeps selecting through its own.
-    if (!selectionModel) {
-        QHeaderView::setSelectionModel(selectionModel);
-        return;
-    }
     if (!m_ownSelection || m_ownSelection->model() != selectionModel->model()) {
         delete m_ownSelection;
         m_ownSelection = new QItemSelectionModel(selectionModel->model(), this);

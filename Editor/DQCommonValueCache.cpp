@@ -30,13 +30,7 @@ std::optional<QString> DQCommonValueCache::value(const Files& files, Side side, 
         return QString();
     Slot& slot = slotFor(files);
     check(slot);
-    QHash<QString, std::optional<QString>>& values = slot.side(side).values;
-    const auto found = values.constFind(name);
-    if (found != values.constEnd())
-        return found.value();
-    const std::optional<QString> common = walk(files, part);
-    values.insert(name, common);
-    return common;
+    return keptOrWalked(slot.side(side), files, name, part);
 }
 
 std::optional<QString> DQCommonValueCache::fieldValue(const Files& files, Side side, const QString& key)
@@ -45,18 +39,28 @@ std::optional<QString> DQCommonValueCache::fieldValue(const Files& files, Side s
         return QString();
     Slot& slot = slotFor(files);
     check(slot);
-    const bool asRead = side == Side::AsRead && !slot.asReadIsWorking;
     Kept& kept = slot.side(side);
-    const auto found = kept.values.constFind(key);
+    const bool asRead = &kept == &slot.asRead;
+    if (!kept.values.contains(key)) {
+        if (!kept.filledKeys)
+            kept.filledKeys = filledKeys(files, asRead);
+        if (!kept.filledKeys->contains(key))
+            return QString();
+    }
+    if (asRead)
+        return keptOrWalked(kept, files, key, [&key](const ZORAudioFile& file) { return file.originalGetter(key); });
+    return keptOrWalked(kept, files, key, [&key](const ZORAudioFile& file) { return file.getter(key); });
+}
+
+std::optional<QString> DQCommonValueCache::keptOrWalked(Kept& kept, const Files& files, const QString& name,
+                                                        const Part& part)
+{
+    const auto found = kept.values.constFind(name);
     if (found != kept.values.constEnd())
         return found.value();
-    if (!kept.filledKeys)
-        kept.filledKeys = filledKeys(files, asRead);
-    if (!kept.filledKeys->contains(key))
-        return QString();
-    if (asRead)
-        return value(files, side, key, [&key](const ZORAudioFile& file) { return file.originalGetter(key); });
-    return value(files, side, key, [&key](const ZORAudioFile& file) { return file.getter(key); });
+    const std::optional<QString> common = walk(files, part);
+    kept.values.insert(name, common);
+    return common;
 }
 
 void DQCommonValueCache::write(const Files& files, const QString& key, const QString& value,

@@ -64,6 +64,8 @@ private:
     Slot& slotFor(const Files& files);
     static void check(Slot& slot);
     static void record(Slot& slot);
+    // The kept answer under name, or the walk's, then kept.
+    std::optional<QString> keptOrWalked(Kept& kept, const Files& files, const QString& name, const Part& part);
     std::optional<QString> walk(const Files& files, const Part& part);
     // The keys that some file holds a value under, on the as-read side or the working one.
     static QSet<QString> filledKeys(const Files& files, bool asRead);

@@ -362,7 +362,6 @@ QList<ZORAudioFilePtr> DQLibraryViewController::selectedItems()
     if (runs.size() == 1 && runs.first().first <= 0 && runs.first().second >= shown.size() - 1)
         return shown;
     QList<ZORAudioFilePtr> files;
-    files.reserve(selectedCount());
     for (const auto& [first, last] : runs) {
         const qsizetype top = std::max<qsizetype>(first, 0);
         const qsizetype bottom = std::min<qsizetype>(last, shown.size() - 1);

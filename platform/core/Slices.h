@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <functional>
 
-// Long lists worked on in slices on threads of their own while the caller waits; the work
-// must only read what other slices read.
+// Long lists worked on in slices on threads of their own while the caller waits; the slices
+// run at once, so the work must not write what another slice reads.
 namespace platform::Slices {
 
 // How many slices rows are cut into: one per rowsPerSlice, at least one, at most one per core
