@@ -486,6 +486,34 @@ TEST_F(MainWindowTest, AReplaceAcrossTwoFilesIsSavedAndReadBack)
     EXPECT_EQ(titlesAndArtists({copies.at(0)->path(), copies.at(1)->path()}), expected);
 }
 
+// A Save All pressed while a Replace All still waits for its search saves what the replace
+// changes, and tells of the file it could not write.
+TEST_F(MainWindowTest, ASaveAllPressedWhileAReplaceAllWaitsReportsTheFileItCouldNotWrite)
+{
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("flac.flac")});
+    DQFindAndReplaceViewCtl* pane = main->frViewCtl();
+    main->findAndReplaceClicked();
+    pane->lblReplaceTxt()->setText(QStringLiteral("Name"));
+    pane->lblFindTxt()->setText(QStringLiteral("Titl"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return pane->dataSource().size() == 2; }));
+    pane->lblFindTxt()->setText(QStringLiteral("Title"));
+    pane->btnReplaceAll()->click();
+    ASSERT_TRUE(pane->hasPendingReplace());
+    EXPECT_TRUE(main->hasPendingEdits()) << "a save would not wait for the replace";
+    testsupport::setImmutable(copies.at(1)->path(), true);
+    main->saveToFileDown(main->saveAllTbItem());
+    const bool ended = testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving(); }, 20000);
+    testsupport::setImmutable(copies.at(1)->path(), false);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(main->hasPendingEdits());
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(prompter.asked.first().message.contains(QStringLiteral("is not writable:\nflac.flac")))
+        << prompter.asked.first().message.toStdString();
+    EXPECT_FALSE(file(0)->isDirty());
+    EXPECT_TRUE(file(1)->isDirty());
+    EXPECT_EQ(titlesAndArtists({copies.at(0)->path()}), QStringList{QStringLiteral("Fixture Name|Fixture Artist")});
+}
+
 TEST_F(MainWindowTest, TheMenuAndTheBottomBarExportTheLibraryAsCSV)
 {
     load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("flac.flac")});
