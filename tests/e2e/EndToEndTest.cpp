@@ -97,7 +97,10 @@ QString mutagenTag(const QString& path, const QString& key)
     for (auto it = fields->constBegin(); it != fields->constEnd(); ++it) {
         if (it.key().compare(key, Qt::CaseInsensitive) != 0)
             continue;
-        const QJsonObject first = it.value().toArray().first().toObject();
+        const QJsonValue value = it.value().toArray().first();
+        if (value.isString()) // Vorbis fields and MP4 text items
+            return value.toString();
+        const QJsonObject first = value.toObject();
         return first.contains(QStringLiteral("text")) ? first.value(QStringLiteral("text")).toArray().first().toString()
                                                       : first.value(QStringLiteral("value")).toString();
     }
@@ -198,6 +201,9 @@ protected:
         }
         return opened.size() == 1 ? opened.first() : QString();
     }
+    // Several keys in one go: faster than a person, as a script is.
+    void keysAtOnce(const QStringList& keys) const { xdotool(QStringList{QStringLiteral("key")} + keys); }
+
     // What the title bar's double click does under the window manager.
     void maximise() const
     {
@@ -347,6 +353,61 @@ TEST_F(EndToEndTest, AFolderOfMusepackAiffAndWmaFilesLoadsEveryOne)
                                     std::pair{kinds.at(2), "WM/AlbumTitle"}})
         EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(path, QString::fromLatin1(key)) == "E2E Kinds"; }, 20000))
             << path.toStdString() << ": " << mutagenTag(path, QString::fromLatin1(key)).toStdString();
+}
+
+// Replace All across the files and Save All pressed at once after it, as fast as a script:
+// the file that cannot be written is reported in an alert, the others hold the new title.
+TEST_F(EndToEndTest, ReplaceAllThenSaveAllAtOnceNamesTheFileThatCouldNotBeWritten)
+{
+    testsupport::setImmutable(m_paths.at(2), true);
+    startProgram();
+    key(QStringLiteral("ctrl+f")); // the Find field takes the focus
+    key(QStringLiteral("Tab"));
+    type(QStringLiteral("Name"));
+    key(QStringLiteral("shift+Tab"));
+    type(QStringLiteral("Fixture Titl"));
+    QThread::msleep(1500); // the hits of "Fixture Titl" are listed
+    const QString alert = windowOpenedBy([&] {
+        // The last letter, then Replace All (the fourth stop; Replace waits for a selection)
+        // and Save All, before the search of the whole text has run.
+        keysAtOnce({QStringLiteral("e"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                    QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("ctrl+alt+s")});
+    });
+    testsupport::setImmutable(m_paths.at(2), false);
+    EXPECT_FALSE(alert.isEmpty()) << "the file that could not be written was not reported";
+    for (const auto& [path, field] : {std::pair{m_paths.at(0), QStringLiteral("TIT2")},
+                                      std::pair{m_paths.at(1), QStringLiteral("©nam")}})
+        EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(path, field) == "Name"; }, 20000))
+            << path.toStdString() << ": " << mutagenTag(path, field).toStdString();
+    EXPECT_EQ(mutagenTag(m_paths.at(2), "title"), QStringLiteral("Fixture Title"));
+}
+
+// An Ogg Opus file given at start is reported in an alert and left out; a Save All of an album
+// for every listed file then reports nothing and leaves the Opus file as it was.
+TEST_F(EndToEndTest, AnOpusFileAtImportIsNamedAndNotListed)
+{
+    const QString opus = QDir(m_files.path()).filePath(QStringLiteral("voice.opus"));
+    ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("ogg-opus.ogg")), opus));
+    QFile::setPermissions(opus, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray opusBefore = testsupport::readBytes(opus);
+    m_paths << opus;
+    startProgram();
+    QString alert;
+    for (const QString& window : shownWindows())
+        if (window != m_window)
+            alert = window;
+    ASSERT_FALSE(alert.isEmpty()) << "the Opus file was not reported";
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), alert});
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return !shownWindows().contains(alert); }, 5000));
+
+    const QStringList before = shownWindows();
+    setAlbumOfAllAndSaveAll(QStringLiteral("E2E Opus"));
+    for (const QString& path : m_paths.mid(0, 3))
+        EXPECT_TRUE(VirtualDisplay::waitFor([&] { return tagOf(path, &TagLib::Tag::album) == "E2E Opus"; }, 20000))
+            << path.toStdString();
+    EXPECT_EQ(shownWindows(), before) << "the save reported a failure: the Opus file was listed";
+    EXPECT_EQ(testsupport::readBytes(opus), opusBefore);
 }
 
 TEST_F(EndToEndTest, HideMinimisesAndTheWindowComesBackFromTheTaskbar)
