@@ -176,6 +176,7 @@ TEST_F(MainWindowTest, TVTabRefusesFilesOutsideTheMP4Family)
               QStringLiteral("The \"iTunes Specific\" Tags is only available for certain file types : "
                              "\n\".m4a\", \".mp4\", \".m4p\", \".m4b\""));
     EXPECT_EQ(prompter.asked.first().buttons, QStringList{"OK"});
+    EXPECT_EQ(prompter.asked.first().style, DQPromptRequest::Informational);
 
     selectRows({1});
     main->setSelectedTabItemIndex(4);
