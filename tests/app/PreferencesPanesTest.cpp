@@ -177,7 +177,7 @@ TEST_F(CustomListsPaneTest, AnUnchangedListIsArchivedWithoutATelling)
     EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_GENRE_KEY), (QStringList{"Rock", "Pop"}));
 }
 
-// As the pane is specified: the pop-up replaces the list shown without storing its edits.
+// The pop-up replaces the list shown without storing its edits; only the commit stores one.
 TEST_F(CustomListsPaneTest, SwitchingListsDropsTheEditOfTheListShown)
 {
     pane.view();
