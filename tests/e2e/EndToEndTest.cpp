@@ -367,18 +367,26 @@ TEST_F(EndToEndTest, ReplaceAllThenSaveAllAtOnceNamesTheFileThatCouldNotBeWritte
     key(QStringLiteral("shift+Tab"));
     type(QStringLiteral("Fixture Titl"));
     QThread::msleep(1500); // the hits of "Fixture Titl" are listed
-    const QString alert = windowOpenedBy([&] {
-        // The last letter, then Replace All (the fourth stop; Replace waits for a selection)
-        // and Save All, before the search of the whole text has run.
-        keysAtOnce({QStringLiteral("e"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
-                    QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("ctrl+alt+s")});
-    });
-    testsupport::setImmutable(m_paths.at(2), false);
-    EXPECT_FALSE(alert.isEmpty()) << "the file that could not be written was not reported";
+    const QStringList before = shownWindows();
+    // The last letter, then Replace All (the fourth stop; Replace waits for a selection) and
+    // Save All, before the search of the whole text has run.
+    keysAtOnce({QStringLiteral("e"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("ctrl+alt+s")});
     for (const auto& [path, field] : {std::pair{m_paths.at(0), QStringLiteral("TIT2")},
                                       std::pair{m_paths.at(1), QStringLiteral("©nam")}})
         EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(path, field) == "Name"; }, 20000))
             << path.toStdString() << ": " << mutagenTag(path, field).toStdString();
+    // The report comes once the job has ended (the progress sheet before it goes), and stays.
+    const auto opened = [&] {
+        QStringList windows = shownWindows();
+        windows.removeIf([&](const QString& window) { return before.contains(window); });
+        return windows;
+    };
+    VirtualDisplay::waitFor([&] { return !opened().isEmpty(); }, 20000);
+    QThread::msleep(1500);
+    const QStringList report = opened();
+    testsupport::setImmutable(m_paths.at(2), false);
+    EXPECT_EQ(report.size(), 1) << "the file that could not be written was not reported";
     EXPECT_EQ(mutagenTag(m_paths.at(2), "title"), QStringLiteral("Fixture Title"));
 }
 
