@@ -23,6 +23,7 @@
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQFindAndReplaceViewCtl.h"
 #include "library/DQImportPanel.h"
+#include "library/DQLibraryTableModel.h"
 #include "library/DQLibraryUtils.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQSummaryWndCtl.h"
@@ -513,6 +514,26 @@ TEST_F(MainWindowTest, ASaveAllPressedWhileAReplaceAllWaitsReportsTheFileItCould
     EXPECT_FALSE(file(0)->isDirty());
     EXPECT_TRUE(file(1)->isDirty());
     EXPECT_EQ(titlesAndArtists({copies.at(0)->path()}), QStringList{QStringLiteral("Fixture Name|Fixture Artist")});
+}
+
+// Save All pressed with a library cell still being edited saves what the cell holds.
+TEST_F(MainWindowTest, ASaveAllWhileALibraryCellIsEditedSavesTheCellsText)
+{
+    load({QStringLiteral("mp3-id3v24.mp3")});
+    main->window()->activateWindow();
+    MyTableView* table = main->libViewCtl()->tableView();
+    auto* model = static_cast<DQLibraryTableModel*>(table->model());
+    const QModelIndex cell = model->index(0, model->columnOf(QStringLiteral("artist")));
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Typed Artist"));
+    main->saveToFileDown(main->saveAllTbItem());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving(); }, 20000));
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(titlesAndArtists({copies.at(0)->path()}), QStringList{QStringLiteral("Fixture Title|Typed Artist")});
+    EXPECT_FALSE(file(0)->isDirty());
 }
 
 TEST_F(MainWindowTest, TheMenuAndTheBottomBarExportTheLibraryAsCSV)
