@@ -23,8 +23,9 @@ class QWidget;
 // after each change of the Find or Replace text, on a worker that Escape, a new search and
 // hiding the pane cancel; lists the hits by file as they arrive and replaces them in memory.
 // A replace asked for while the list is not yet that of the current Find text waits for that
-// search, also when the text changes again meanwhile; one that cannot run is announced. Selecting a hit is announced so that the library, the tabs and the text controls
-// follow it. Main thread only.
+// search, also when the text changes again meanwhile; one that cannot run is announced.
+// Selecting a hit is announced so that the library, the tabs and the text controls follow it.
+// Main thread only.
 class DQFindAndReplaceViewCtl : public QObject {
     Q_OBJECT
 public:
