@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStringEncoder>
+#include <QStringList>
 
 namespace {
 
@@ -51,9 +52,16 @@ QString toQString(const TagLib::String& text)
     return out;
 }
 
+// Joined as Qt strings: TagLib's own join copies the text once more, four bytes a character.
 QString joinedText(const TagLib::StringList& values)
 {
-    return toQString(values.toString(" "));
+    if (values.size() <= 1)
+        return toQString(values.isEmpty() ? TagLib::String() : values.front());
+    QStringList parts;
+    parts.reserve(qsizetype(values.size()));
+    for (const TagLib::String& value : values)
+        parts.append(toQString(value));
+    return parts.join(QLatin1Char(' '));
 }
 
 TagLib::String toTagLib(const QString& text)
