@@ -822,7 +822,8 @@ bool SaveJob::undoInPlace(const ZORSaveWatch& watch, qsizetype partsWritten, boo
 {
     ZORSaveWatch::Change change = watch.look();
     QString why;
-    ZORSaveJournal::Undo undone = ZORSaveJournal::Undo::LeftAlone;
+    // A file the save has not touched yet holds nothing of it to put back.
+    ZORSaveJournal::Undo undone = ZORSaveJournal::Undo::PutBack;
     if (watch.touched()) {
         undone = m_journal->undo(m_original->fd(), watch.length(), partsWritten, &why);
     } else {
