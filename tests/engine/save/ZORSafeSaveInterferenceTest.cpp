@@ -3,6 +3,7 @@
 
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/save/ZORSafeSave.h"
+#include "engine/save/ZORSaveJournal.h"
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/save/SafeSaveTestSupport.h"
@@ -20,6 +21,9 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using testsupport::AudioIntegrity;
 using testsupport::readBytes;
@@ -308,6 +312,131 @@ TEST(SafeSaveUnderInterference, TheUsersEditStaysToBeSavedAgain)
     EXPECT_FALSE(audio->isDirty());
     EXPECT_EQ(albumAndTitleByMutagen(file.path), QStringList({"Their album", "The user's title"}));
     EXPECT_EQ(AudioIntegrity::of(file.path), file.audio);
+}
+
+// ---------------------------------------------------------------------------------------
+
+// The journal of a save that wrote two parts into a file of three blocks, and what something
+// else did to the file after them.
+struct AfterTheParts {
+    const char* name;
+    std::function<void(QByteArray& bytes)> change; // on the file as the save left it
+    ZORSaveJournal::Undo undone;
+    bool putBack; // else the file stays as the change left it
+};
+
+void PrintTo(const AfterTheParts& after, std::ostream* os)
+{
+    *os << after.name;
+}
+
+const AfterTheParts AfterParts[] = {
+    {"NothingElseWrote", [](QByteArray&) {}, ZORSaveJournal::Undo::PutBack, true},
+    {"SomethingAppended", [](QByteArray& bytes) { bytes += Appended; }, ZORSaveJournal::Undo::PutBack, true},
+    {"AnotherWroteElsewhere", [](QByteArray& bytes) { bytes[10000] = 'e'; }, ZORSaveJournal::Undo::PutBack, true},
+    {"AnotherWroteIntoAPart", [](QByteArray& bytes) { bytes[120] = 'e'; }, ZORSaveJournal::Undo::LeftAlone, false},
+    {"AnotherWroteBesideAPart", [](QByteArray& bytes) { bytes[4000] = 'e'; }, ZORSaveJournal::Undo::LeftAlone, false},
+    {"AnotherCutIt", [](QByteArray& bytes) { bytes.truncate(5005); }, ZORSaveJournal::Undo::LeftAlone, false},
+};
+
+class SaveJournalUndo : public ::testing::TestWithParam<AfterTheParts> {};
+
+TEST_P(SaveJournalUndo, PutsBackOnlyWhatTheSaveWroteAndOnlyWhereNothingElseDid)
+{
+    const ScopedStateHome state;
+    const QTemporaryDir folder;
+    const QString path = folder.path() + "/file";
+    QByteArray original(3 * 4096, Qt::Uninitialized);
+    for (qsizetype i = 0; i < original.size(); ++i)
+        original[i] = char('a' + i % 23);
+    ASSERT_TRUE(testsupport::writeBytes(path, original));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const struct stat status = statusOf(path);
+
+    const QByteArray first(50, 'N'), second(10, 'M');
+    const QList<ZORSaveJournal::Written> parts{
+        {100, first.size(), ZORSaveJournal::checksum(first.constData(), first.size())},
+        {5000, second.size(), ZORSaveJournal::checksum(second.constData(), second.size())}};
+    ZORSaveJournal journal;
+    ASSERT_TRUE(journal.takeSlot());
+    ASSERT_TRUE(journal.write(path, status, fd, {{0, 4096}, {4096, 4096}}, original.size(), parts));
+    QByteArray written = original;
+    written.replace(100, first.size(), first);
+    written.replace(5000, second.size(), second);
+    QByteArray changed = written;
+    GetParam().change(changed);
+    ASSERT_TRUE(testsupport::writeBytes(path, changed));
+
+    QString why;
+    EXPECT_EQ(journal.undo(fd, written.size(), parts.size(), &why), GetParam().undone) << why.toStdString();
+    ::close(fd);
+    QByteArray expected = changed;
+    if (GetParam().putBack) {
+        expected.replace(100, first.size(), original.mid(100, first.size()));
+        expected.replace(5000, second.size(), original.mid(5000, second.size()));
+    }
+    EXPECT_EQ(readBytes(path), expected);
+    EXPECT_EQ(liveJournals(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SaveJournalUndo, ::testing::ValuesIn(AfterParts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+
+// Files named like working copies beside a file; recovery removes only those provably ours.
+struct Planted {
+    const char* name; // "%1" stands for the file's inode number
+    QByteArray content;
+    bool removed;
+};
+
+void PrintTo(const Planted& planted, std::ostream* os)
+{
+    *os << planted.name << " of " << planted.content.size() << " bytes";
+}
+
+class SafeSaveRecoveryOfCopies : public ::testing::TestWithParam<Planted> {};
+
+TEST_P(SafeSaveRecoveryOfCopies, RemovesOnlyTheSavesOwn)
+{
+    const QTemporaryDir folder;
+    const QString made = folder.path() + "/made";
+    ASSERT_TRUE(testsupport::writeBytes(made, GetParam().content));
+    const QString name = QString::fromLatin1(GetParam().name).arg(quint64(statusOf(made).st_ino), 0, 16);
+    ASSERT_TRUE(QFile::rename(made, folder.path() + "/" + name));
+
+    EXPECT_EQ(ZORSafeSave::recoverFolder(folder.path()), QStringList());
+    EXPECT_EQ(leftovers(folder.path(), {}), GetParam().removed ? QStringList() : QStringList{name});
+}
+
+// A copy is named after its inode once made; where the file system makes no nameless file,
+// a save killed before that leaves it empty under the name it was made with.
+INSTANTIATE_TEST_SUITE_P(Names, SafeSaveRecoveryOfCopies,
+                         ::testing::Values(Planted{".song.orrelby-save-%1.mp3", "half a copy", true},
+                                           Planted{".song.orrelby-save-%1.mp3", "", true},
+                                           Planted{".song.orrelby-save-%1", "no suffix", true},
+                                           Planted{".song.orrelby-save-Ab3xYz.mp3", "", true},
+                                           Planted{".song.orrelby-save-Ab3xYz.mp3", "the user's own", false},
+                                           Planted{".song.orrelby-save-Ab3x.mp3", "", false},
+                                           Planted{"song.orrelby-save-Ab3xYz.mp3", "", false},
+                                           Planted{".song.orrelby-save-1a2b3c.mp3", "the user's own", false}));
+
+TEST(SafeSaveRecoveryOfCopies, AKilledRewriteLeavesOnlyACopyNamedAfterItsInode)
+{
+    const ScopedStateHome state;
+    const Prepared file(Rewrite);
+    {
+        const StopAt kill(Stage::WorkingCopySynced);
+        DQError error;
+        EXPECT_FALSE(runSave(Rewrite, file.path, &error));
+    }
+    const QStringList stale = leftovers(file.folder(), {QFileInfo(file.path).fileName()});
+    ASSERT_EQ(stale.size(), 1);
+    const QString expected = QStringLiteral(".mp3-id3v24.orrelby-save-%1.mp3")
+                                 .arg(quint64(statusOf(file.folder() + "/" + stale.first()).st_ino), 0, 16);
+    EXPECT_EQ(stale.first(), expected);
 }
 
 } // namespace
