@@ -897,9 +897,10 @@ bool SaveJob::rewrite()
             return writeInPlace(QDir::tempPath());
         return failWithErrno(QStringLiteral("while making a working copy"));
     }
-    const NewBytes bytes(*m_stream, m_original->fd(), nullptr);
-    if (!bytes.writeRange(0, m_stream->newLength(), working.fd()))
+    if (!NewBytes(*m_stream, m_original->fd(), nullptr).writeRange(0, m_stream->newLength(), working.fd()))
         return failWithErrno(QStringLiteral("while writing its tags"));
+    // What TagLib wrote is in the copy now; the check reads it through a reader of its own.
+    m_stream.reset();
     if (!takeOwnershipAndMode(working.fd(), m_status))
         return failWithErrno(QStringLiteral("while keeping its permissions"));
     if (!check(working.path(), working.fd(), true))
