@@ -279,19 +279,22 @@ bool holdsOnlyTheSave(int journal, const Contents& contents, int file, qint64 le
     return holdsOnlyWhatTheSaveWrote(journal, contents.ranges, contents.written, oldLength, file, length, false, why);
 }
 
+// Says why putting back failed, by errno.
+bool putBackFailed(QString* why)
+{
+    *why = QStringLiteral("putting its old bytes back failed (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+}
+
 // Puts the original bytes of every range back into the file and cuts it to its old length.
 bool putBack(int journal, const QList<Range>& ranges, int file, qint64 oldLength, QString* why)
 {
     for (const Range& range : ranges) {
-        if (!copyBytes(journal, range.stored, file, range.offset, range.length, nullptr)) {
-            *why = QStringLiteral("putting its old bytes back failed (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
-        }
+        if (!copyBytes(journal, range.stored, file, range.offset, range.length, nullptr))
+            return putBackFailed(why);
     }
-    if (::ftruncate(file, oldLength) != 0 || ::fsync(file) != 0) {
-        *why = QStringLiteral("putting its old bytes back failed (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
+    if (::ftruncate(file, oldLength) != 0 || ::fsync(file) != 0)
+        return putBackFailed(why);
     return true;
 }
 
@@ -550,16 +553,10 @@ bool ZORSaveJournal::putBackParts(int file, qsizetype partsWritten, QString* why
             continue;
         before.resize(length);
         if (!readOriginal(m_fd, m_ranges, part.offset, before.data(), length)
-            || !writeAt(file, before.constData(), length, part.offset)) {
-            *why = QStringLiteral("putting its old bytes back failed (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
-        }
+            || !writeAt(file, before.constData(), length, part.offset))
+            return putBackFailed(why);
     }
-    if (::fsync(file) != 0) {
-        *why = QStringLiteral("putting its old bytes back failed (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    return true;
+    return ::fsync(file) == 0 || putBackFailed(why);
 }
 
 QStringList ZORSaveJournal::recoverSlots()

@@ -63,7 +63,9 @@ std::optional<QStringList> albumAndTitleByMutagen(const QString& path)
                       << python.readAllStandardError().toStdString();
         return std::nullopt;
     }
-    return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split('\n');
+    lines.removeLast();
+    return lines;
 }
 
 // A FLAC file whose comment and title stand more than a block apart, with room to spare: a
