@@ -516,7 +516,7 @@ private:
     qint64 writeBudget() const;
     bool writeJournal(const QString& fallbackFolder);
     void dropJournal();
-    bool mayWrite(const ZORSaveWatch& watch, const ZORSaveJournal::Written& part) const;
+    bool mayWrite(const ZORSaveWatch& watch, qsizetype index) const;
     enum class PartsOutcome { Written, Failed, Interfered, Stopped };
     PartsOutcome writeParts(ZORSaveWatch& watch, qsizetype* partsWritten);
     bool undoInPlace(const ZORSaveWatch& watch, qsizetype partsWritten, bool interfered);
@@ -759,11 +759,21 @@ void SaveJob::dropJournal()
     });
 }
 
-// A part may be written while the file is as the save's own writes left it and the bytes it
-// goes over are still the ones the journal keeps.
-bool SaveJob::mayWrite(const ZORSaveWatch& watch, const ZORSaveJournal::Written& part) const
+// Whether the file holds the new bytes of a part.
+bool holdsPart(int fd, const ZORSaveJournal::Written& part)
 {
-    return watch.look() == ZORSaveWatch::Change::None
+    QByteArray bytes(part.length, Qt::Uninitialized);
+    return readAt(fd, bytes.data(), part.length, part.offset) == part.length
+        && ZORSaveJournal::checksum(bytes.constData(), part.length) == part.checksum;
+}
+
+// A part may be written while the file is as the save's own writes left it: the part before
+// still holds what the save wrote, and the bytes this one goes over are still the ones the
+// journal keeps.
+bool SaveJob::mayWrite(const ZORSaveWatch& watch, qsizetype index) const
+{
+    const ZORSaveJournal::Written& part = m_written[index];
+    return watch.look() == ZORSaveWatch::Change::None && (index == 0 || holdsPart(m_original->fd(), m_written[index - 1]))
         && (part.offset >= m_status.st_size
             || m_journal->holdsOriginal(m_original->fd(), part.offset, part.offset + part.length));
 }
@@ -773,8 +783,9 @@ SaveJob::PartsOutcome SaveJob::writeParts(ZORSaveWatch& watch, qsizetype* partsW
 {
     const int file = m_original->fd();
     const NewBytes bytes(*m_stream, file, m_journal.get());
-    for (const ZORSaveJournal::Written& part : std::as_const(m_written)) {
-        if (!mayWrite(watch, part))
+    for (qsizetype index = 0; index < m_written.size(); ++index) {
+        const ZORSaveJournal::Written& part = m_written[index];
+        if (!mayWrite(watch, index))
             return PartsOutcome::Interfered;
         const bool written = bytes.writeRange(part.offset, part.offset + part.length, file);
         const int code = errno;

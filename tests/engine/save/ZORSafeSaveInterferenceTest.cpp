@@ -265,6 +265,39 @@ INSTANTIATE_TEST_SUITE_P(Stages, SafeSaveUnderInterference,
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
 
+// Written over right after the save wrote it (where the clock has not ticked since, the file
+// even keeps its stamp), the file is not written on: the save stops before its next part and
+// leaves the other's byte.
+TEST(SafeSaveUnderInterference, AWriteIntoWhatTheSaveJustWroteStopsItAtOnce)
+{
+    const ScopedStateHome state;
+    const Prepared file(InPlace);
+    DQError error;
+    bool saved = true;
+    {
+        bool done = false;
+        const StopAt hook(
+            Stage::PartWritten,
+            [&](int) {
+                if (std::exchange(done, true))
+                    return;
+                const qsizetype at = readBytes(file.path).indexOf("other comment");
+                ASSERT_GT(at, 0);
+                QFile other(file.path);
+                ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(other.seek(at));
+                ASSERT_EQ(other.write("X"), 1);
+            },
+            StopAt::GoOn);
+        saved = runSave(InPlace, file.path, &error);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(error.description.endsWith(LeftTheirChanges)) << error.description.toStdString();
+    EXPECT_TRUE(readBytes(file.path).contains("Xther comment"));
+    EXPECT_EQ(albumAndTitleByMutagen(file.path).value_or(QStringList()).value(1), "first title") << "written on";
+    EXPECT_EQ(liveJournals(), QStringList());
+}
+
 // Killed at each stage, the save leaves what the next start puts back whole.
 class SafeSaveKilled : public ::testing::TestWithParam<Moment> {};
 
