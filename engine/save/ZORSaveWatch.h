@@ -9,7 +9,8 @@
 // changed, moved or replaced it meanwhile. The file's stamp moves with every write, the
 // save's own included, so the save notes the stamp each of its writes leaves; a write by
 // another program in the same tick of the clock leaves the stamp alone, so a save also
-// reads back the bytes it is about to write over (ZORSaveJournal::holdsOriginal).
+// reads back the bytes it is about to write over (ZORSaveJournal::holdsOriginal) and those
+// it wrote last.
 class ZORSaveWatch {
 public:
     enum class Change {
