@@ -38,9 +38,19 @@ DQLyricRequestModel::DQLyricRequestModel(const QVariantMap& reqParams) : m_reqPa
 
 std::optional<QString> DQLyricRequestModel::unavailableReason()
 {
-    if (!platform::UserDefaults::standard().stringForKey(DQLyricServiceAddressKey).trimmed().isEmpty())
-        return std::nullopt;
-    return QStringLiteral("No lyric service is configured.");
+    const QString address = platform::UserDefaults::standard().stringForKey(DQLyricServiceAddressKey).trimmed();
+    if (address.isEmpty())
+        return QStringLiteral("No lyric service is configured. Enter its address in Preferences, Cloud Services.");
+    if (!isValidServiceAddress(address))
+        return QStringLiteral("The lyric service's address must begin with http:// or https://.");
+    return std::nullopt;
+}
+
+bool DQLyricRequestModel::isValidServiceAddress(const QString& address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
 QStringList DQLyricRequestModel::requestServers()

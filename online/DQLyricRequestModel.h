@@ -40,6 +40,8 @@ public:
 
     // Why no lyric can be requested at all, in the user's words; none when a service is set.
     static std::optional<QString> unavailableReason();
+    // A service address is an http or https address with a host.
+    static bool isValidServiceAddress(const QString& address);
     // The four site names, from the settings; only the first three are ever asked.
     static QStringList requestServers();
     // Milliseconds, truncated to a multiple of 100.
