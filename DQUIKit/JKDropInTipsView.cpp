@@ -2,6 +2,8 @@
 
 #include "DQUIKit/DQYUpGeometry.h"
 
+#include <algorithm>
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +18,8 @@ constexpr double kDashLineWidth = 4;
 constexpr double kShaftWidth = 18;
 constexpr double kTextGap = 20;
 constexpr double kTextPointSize = 18;
+constexpr double kButtonGap = 12;
+constexpr double kTextMargin = 8;
 } // namespace
 
 JKDropInTipsView::JKDropInTipsView(QWidget* parent)
@@ -48,6 +52,32 @@ QColor JKDropInTipsView::clrHlArrowFill() const
     return m_clrHlArrowFill.value_or(palette().color(QPalette::HighlightedText));
 }
 
+void JKDropInTipsView::setStrPromot(const QString& text)
+{
+    m_strPromot = text;
+    setAccessibleName(text);
+    layoutCenterBtn();
+}
+
+QFont JKDropInTipsView::promptFont() const
+{
+    QFont font = this->font();
+    font.setPointSizeF(kTextPointSize);
+    return font;
+}
+
+QString JKDropInTipsView::shownPrompt() const
+{
+    const int room = std::max(0, int(width() - 2 * kTextMargin));
+    return QFontMetricsF(promptFont()).elidedText(m_strPromot, Qt::ElideRight, room);
+}
+
+QSizeF JKDropInTipsView::promptSize() const
+{
+    const QString shown = shownPrompt();
+    return shown.isEmpty() ? QSizeF() : QFontMetricsF(promptFont()).size(Qt::TextSingleLine, shown);
+}
+
 QRectF JKDropInTipsView::squareRect() const
 {
     const double side = m_fArrowRectWidth;
@@ -77,8 +107,11 @@ QRectF JKDropInTipsView::promptRect(const QSizeF& textSize) const
 
 void JKDropInTipsView::layoutCenterBtn()
 {
-    const QRectF yUp((width() - m_btnFunction->width()) * 0.5, height() * 0.5 - kButtonDrop, m_btnFunction->width(),
-                     m_btnFunction->height());
+    double bottom = height() * 0.5 - kButtonDrop;
+    const QSizeF text = promptSize();
+    if (!text.isEmpty())
+        bottom = std::min(bottom, promptRect(text).y() - kButtonGap - m_btnFunction->height());
+    const QRectF yUp((width() - m_btnFunction->width()) * 0.5, bottom, m_btnFunction->width(), m_btnFunction->height());
     m_btnFunction->move(DQYUpGeometry::toQt(yUp, height()).topLeft().toPoint());
 }
 
@@ -114,14 +147,12 @@ void JKDropInTipsView::paintEvent(QPaintEvent*)
     painter.fillPath(outline, arrow);
     painter.restore();
 
-    if (!m_strPromot.isEmpty()) {
+    const QSizeF textSize = promptSize();
+    if (!textSize.isEmpty()) {
         painter.save();
-        QFont font = this->font();
-        font.setPointSizeF(kTextPointSize);
-        painter.setFont(font);
+        painter.setFont(promptFont());
         painter.setPen(arrow);
-        const QSizeF textSize = QFontMetricsF(font).size(Qt::TextSingleLine, m_strPromot);
-        painter.drawText(DQYUpGeometry::toQt(promptRect(textSize), h), Qt::AlignLeft | Qt::AlignTop, m_strPromot);
+        painter.drawText(DQYUpGeometry::toQt(promptRect(textSize), h), Qt::AlignLeft | Qt::AlignTop, shownPrompt());
         painter.restore();
     }
 }

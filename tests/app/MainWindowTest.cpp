@@ -100,6 +100,16 @@ TEST_F(MainWindowTest, LoadsAsTheSingletonWithItsChildren)
     EXPECT_FALSE(main->btnTabSearch()->property("tinted").toBool());
 }
 
+TEST_F(MainWindowTest, TheEmptyLibraryAsksForFilesInWords)
+{
+    main->window()->show();
+    const JKDropInTipsView* tip = main->libViewCtl()->tableView()->dropTipView();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->strPromot(), QStringLiteral("Drop audio files or folders here"));
+    EXPECT_EQ(tip->shownPrompt(), tip->strPromot()) << "the whole text fits the library pane";
+}
+
 TEST_F(MainWindowTest, ReportsTheStoredDirection)
 {
     const QList<platform::Analytics::Event> events = platform::Analytics::sharedInstance().recordedEvents();
