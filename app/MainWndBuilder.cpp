@@ -233,6 +233,9 @@ void MainWndBuilder::buildEditorSide()
         m_ui.tabItems.append(new DQMyTabViewItem(m_ui.tabView, m_ui.tabView->widget(index), m_context));
     editorSide->layout()->addWidget(m_ui.tabView);
     m_ui.splitView->addWidget(editorSide);
+    // Both sides grow and shrink with the window, each keeping its share of the width (or the
+    // height), so a wider window also widens the library and a dragged divider keeps its place.
+    m_ui.splitView->setStretchFactor(0, 1);
     m_ui.splitView->setStretchFactor(1, 1);
 }
 

@@ -145,7 +145,8 @@ TEST_F(MainWindowTest, BothDirectionsKeepTheirDividers)
     EXPECT_EQ(main->splitViewConstrainMaxCoordinate(main->splitView()), 750);
     EXPECT_EQ(main->splitViewConstrainMinCoordinate(main->bottomSplitView()), 350);
 
-    main->splitView()->setSizes({420, 780});
+    // As a drag leaves it: the two sides fill the splitter beside its handle.
+    main->splitView()->setSizes({420, main->splitView()->width() - 420 - main->splitView()->handleWidth()});
     main->layoutBtnClicked(1);
     EXPECT_EQ(main->splitView()->orientation(), Qt::Vertical);
     EXPECT_EQ(divider(), 360);
@@ -159,6 +160,30 @@ TEST_F(MainWindowTest, BothDirectionsKeepTheirDividers)
     EXPECT_EQ(divider(), 420);
     EXPECT_EQ(platform::UserDefaults::standard().integerForKey(MAIN_WINDOW_LAYOUT_DIRECTION_KEY), 0);
     EXPECT_EQ(main->editViewCtl()->view()->parentWidget()->parentWidget(), main->generalBgView());
+}
+
+// Window widths, each reached from the default 1200, and the library's width there.
+TEST_F(MainWindowTest, TheLibraryTakesItsShareOfAWiderWindowAndKeepsADraggedDivider)
+{
+    main->window()->show();
+    ASSERT_EQ(divider(), 490);
+    const auto widthAt = [this](int windowWidth) {
+        main->window()->resize(windowWidth, 800);
+        QApplication::processEvents();
+        return divider();
+    };
+    const double share = 490.0 / (1200 - main->splitView()->handleWidth());
+    for (const int width : {1920, 1366, 1000}) {
+        const int content = main->window()->centralWidget()->width();
+        const int library = widthAt(width);
+        EXPECT_NEAR(library, share * (main->window()->centralWidget()->width() - main->splitView()->handleWidth()), 2)
+            << width << " (from a content width of " << content << ")";
+    }
+    widthAt(1920);
+    main->splitView()->setSizes({700, main->splitView()->width() - 700 - main->splitView()->handleWidth()});
+    emit main->splitView()->splitterMoved(700, 1);
+    EXPECT_LT(widthAt(1366), 700) << "a narrower window narrows the library too";
+    EXPECT_NEAR(widthAt(1920), 700, 2) << "the dragged place comes back";
 }
 
 TEST_F(MainWindowTest, DividerIsHeldWithinItsLimits)
