@@ -3,6 +3,7 @@
 #include "DQUIKit/DQYUpGeometry.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -20,6 +21,8 @@ constexpr double kTextGap = 20;
 constexpr double kTextPointSize = 18;
 constexpr double kButtonGap = 12;
 constexpr double kTextMargin = 8;
+// A text wider than the view goes on as many centred lines as it needs.
+constexpr int kPromptFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 } // namespace
 
 JKDropInTipsView::JKDropInTipsView(QWidget* parent)
@@ -66,16 +69,17 @@ QFont JKDropInTipsView::promptFont() const
     return font;
 }
 
-QString JKDropInTipsView::shownPrompt() const
+double JKDropInTipsView::promptRoom() const
 {
-    const int room = std::max(0, int(width() - 2 * kTextMargin));
-    return QFontMetricsF(promptFont()).elidedText(m_strPromot, Qt::ElideRight, room);
+    return std::max(0.0, width() - 2 * kTextMargin);
 }
 
 QSizeF JKDropInTipsView::promptSize() const
 {
-    const QString shown = shownPrompt();
-    return shown.isEmpty() ? QSizeF() : QFontMetricsF(promptFont()).size(Qt::TextSingleLine, shown);
+    if (m_strPromot.isEmpty())
+        return {};
+    const QRectF room(0, 0, promptRoom(), std::numeric_limits<int>::max());
+    return QFontMetricsF(promptFont()).boundingRect(room, kPromptFlags, m_strPromot).size();
 }
 
 QRectF JKDropInTipsView::squareRect() const
@@ -152,7 +156,8 @@ void JKDropInTipsView::paintEvent(QPaintEvent*)
         painter.save();
         painter.setFont(promptFont());
         painter.setPen(arrow);
-        painter.drawText(DQYUpGeometry::toQt(promptRect(textSize), h), Qt::AlignLeft | Qt::AlignTop, shownPrompt());
+        const QRectF box(promptRect(textSize).topLeft(), textSize);
+        painter.drawText(DQYUpGeometry::toQt(box, h), kPromptFlags, m_strPromot);
         painter.restore();
     }
 }

@@ -44,9 +44,8 @@ public:
     QPolygonF arrowOutline() const;
     // The text's box for a text of the given size.
     QRectF promptRect(const QSizeF& textSize) const;
-    // The prompt as painted: its font, its text cut to the view's width, and its size.
+    // The prompt as painted: its font, and its size on as many lines as the view's width needs.
     QFont promptFont() const;
-    QString shownPrompt() const;
     QSizeF promptSize() const;
     // Centred, its bottom 128 below the middle, or lower when the text would reach it.
     void layoutCenterBtn();
@@ -56,6 +55,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    double promptRoom() const;
+
     QString m_strPromot;
     std::optional<QColor> m_clrNorBg;
     std::optional<QColor> m_clrHlBg;

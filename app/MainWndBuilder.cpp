@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -118,7 +119,8 @@ void MainWndBuilder::buildWindow()
 {
     m_window->setObjectName(QStringLiteral("MainWindow"));
     m_window->resize(1200, 800);
-    m_window->setMinimumSize(1000, 600);
+    // A window that can be maximised: at a high scale a small screen holds less than the usual minimum.
+    m_window->setMinimumSize(QSize(1000, 600).boundedTo(m_window->screen()->availableGeometry().size()));
     buildToolbar();
 
     auto* central = container();

@@ -48,6 +48,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -107,7 +108,7 @@ TEST_F(MainWindowTest, TheEmptyLibraryAsksForFilesInWords)
     ASSERT_NE(tip, nullptr);
     EXPECT_TRUE(tip->isVisible());
     EXPECT_EQ(tip->strPromot(), QStringLiteral("Drop audio files or folders here"));
-    EXPECT_EQ(tip->shownPrompt(), tip->strPromot()) << "the whole text fits the library pane";
+    EXPECT_EQ(tip->promptSize().height(), QFontMetricsF(tip->promptFont()).height()) << "one line in the library pane";
 }
 
 TEST_F(MainWindowTest, ReportsTheStoredDirection)

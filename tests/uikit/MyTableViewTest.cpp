@@ -354,6 +354,10 @@ TEST_P(JKDropInTipsSizeTest, TheTextLiesClearOfTheButtonAndWithinTheView)
     EXPECT_LT(shown.bottom(), button.top()) << "the text reaches the button";
     EXPECT_GE(shown.left(), 0);
     EXPECT_LE(shown.right(), tip.width());
+    // Wrapped, never cut: the lines hold every character of the text.
+    const QFontMetricsF metrics(tip.promptFont());
+    const int lines = qRound(text.height() / metrics.height());
+    EXPECT_GE(lines * text.width(), metrics.horizontalAdvance(tip.strPromot()) * 0.9);
     EXPECT_NEAR(button.x() + button.width() / 2.0, tip.width() / 2.0, 1);
     // Lowered only as far as the text needs.
     EXPECT_NEAR(button.top(), std::max(tip.height() / 2.0 + 128 - 38, shown.bottom() + 12), 1);
