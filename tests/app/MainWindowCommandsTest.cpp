@@ -8,6 +8,7 @@
 #include "Editor/DQEditorViewController.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "library/DQConfirmExportWndCtl.h"
+#include "library/DQSummaryViewController.h"
 #include "library/DQSummaryWndCtl.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/UserDefaults.h"
@@ -15,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QHash>
+#include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
@@ -167,6 +170,25 @@ TEST_F(MainWindowCommandsTest, FileInfoOpensFromTheViewMenuTheRowMenuAndTheBotto
     EXPECT_TRUE(bar->segmentButton(5)->isEnabled());
     bar->segmentButton(5)->click();
     EXPECT_TRUE(main->summaryWndCtl()->window()->isVisible());
+}
+
+TEST_F(MainWindowCommandsTest, FileInfoClosesWithEscapeAndGrowsWithALongPath)
+{
+    load({QStringLiteral("mp3-id3v24.mp3")});
+    selectRows({0});
+    main->showFileInfo();
+    QWidget* info = main->summaryWndCtl()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(info));
+    const int shortPathHeight = info->height();
+    // A path of many folders wraps onto more lines: the window takes them all.
+    main->summaryWndCtl()->summaryViewCtl()->lblFilePath()->setText(QString(QStringLiteral("/a long folder name")).repeated(30));
+    QApplication::processEvents();
+    EXPECT_GE(info->height(), info->layout()->minimumSize().height()) << "the foot of the window is cut off";
+    EXPECT_GT(info->height(), shortPathHeight);
+
+    info->activateWindow();
+    QTest::keyClick(info, Qt::Key_Escape);
+    EXPECT_FALSE(info->isVisible());
 }
 
 TEST_F(MainWindowCommandsTest, CheckAllAndUncheckAllReachEveryPanel)
