@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -190,6 +191,48 @@ TEST_F(MainWindowCommandsTest, FileInfoClosesWithEscapeAndGrowsWithALongPath)
     QTest::keyClick(info, Qt::Key_Escape);
     EXPECT_FALSE(info->isVisible());
 }
+
+// Select All from the menu item and from the keys in the list: every row, the list where it was.
+class SelectAllFilesTest : public MainWindowCommandsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SelectAllFilesTest, SelectsEveryRowWithoutScrolling)
+{
+    QStringList names;
+    for (int i = 0; i < 80; ++i) {
+        copies.push_back(std::make_unique<testsupport::FixtureCopy>(QStringLiteral("mp3-id3v24.mp3"),
+                                                                     QStringLiteral("song%1.mp3").arg(i, 2, 10, QChar(u'0'))));
+        names << copies.back()->path();
+    }
+    main->loadMediasWithPaths(names, -1);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return main->libViewCtl()->aryItems().size() == 80; }));
+    main->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main->window()));
+    QAbstractItemView* table = main->libViewCtl()->tableView();
+    table->scrollToTop();
+    // As a user starts: a click on a row near the top.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(2, 1)).center());
+    testsupport::spinFor(50);
+    ASSERT_EQ(main->selectedFiles().size(), 1);
+    ASSERT_GT(table->verticalScrollBar()->maximum(), 0) << "the list must be taller than its view";
+
+    if (GetParam())
+        QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+    else
+        trigger("selectAllFiles:");
+    testsupport::spinFor(50);
+    EXPECT_EQ(table->selectionModel()->selectedRows().size(), 80);
+    EXPECT_EQ(table->verticalScrollBar()->value(), 0) << "the list scrolled away";
+    EXPECT_EQ(main->selectedFiles().size(), 80);
+
+    // A value typed for all of them redraws the list: it stays where it was too.
+    main->libViewCtl()->reloadData();
+    testsupport::spinFor(50);
+    EXPECT_EQ(table->selectionModel()->selectedRows().size(), 80);
+    EXPECT_EQ(table->verticalScrollBar()->value(), 0) << "the redrawn list scrolled away";
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindowCommands, SelectAllFilesTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Keys" : "MenuItem"); });
 
 TEST_F(MainWindowCommandsTest, CheckAllAndUncheckAllReachEveryPanel)
 {
