@@ -72,7 +72,7 @@ const QString kRowMenu = QStringLiteral("rows");
 const QList<MenuPlan> kMenus{
     {QStringLiteral("File"), {{QStringLiteral("open")}, {QStringLiteral("save")}, {QStringLiteral("restore")},
                               {QStringLiteral("export")}}},
-    {QStringLiteral("Edit"), {{QStringLiteral("select")}, {QStringLiteral("tools"), true}, {QStringLiteral("lyrics"), true},
+    {QStringLiteral("Edit"), {{QStringLiteral("text")}, {QStringLiteral("select")}, {QStringLiteral("tools"), true}, {QStringLiteral("lyrics"), true},
                               {QStringLiteral("clear")}, {QStringLiteral("library"), true}, {QStringLiteral("applyall")},
                               {QStringLiteral("case"), true, QStringLiteral("Convert Case")},
                               {QStringLiteral("preferences")}}},
@@ -373,9 +373,10 @@ void applyCommand(QAction* item, const DQCommand& command, QObject* context)
 
 void MainWndBuilder::addMenuItem(QMenu* menu, const DQCommand& command, bool rowMenu)
 {
-    // Menu items follow the library alone; the selection is the bars' business.
-    Q_ASSERT_X(command.rule == DQCommandRule::WithLibrary || command.rule == DQCommandRule::Always, "installCommands",
-               qPrintable(command.identifier));
+    // Menu items follow the library or the focused text field; the selection is the bars' business.
+    Q_ASSERT_X(command.rule == DQCommandRule::WithLibrary || command.rule == DQCommandRule::Always
+                   || DQCommandState::isTextRule(command.rule),
+               "installCommands", qPrintable(command.identifier));
     QAction* item = menu->addAction(QString());
     applyCommand(item, command, m_context);
     if (!rowMenu)

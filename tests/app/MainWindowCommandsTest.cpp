@@ -59,7 +59,7 @@ protected:
 
 struct StandardKey {
     const char* action;
-    QKeySequence::StandardKey key;
+    QKeySequence key;
 };
 
 class StandardKeyTest : public MainWindowCommandsTest, public ::testing::WithParamInterface<StandardKey> {};
@@ -68,7 +68,7 @@ TEST_P(StandardKeyTest, MenuItemCarriesTheDesktopsKey)
 {
     QAction* found = item(GetParam().action);
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->shortcut(), QKeySequence(GetParam().key));
+    EXPECT_EQ(found->shortcut(), GetParam().key);
     EXPECT_FALSE(found->menu()) << "a command, not a submenu";
 }
 
@@ -77,9 +77,15 @@ INSTANTIATE_TEST_SUITE_P(Menus, StandardKeyTest,
                                            StandardKey{MainWndController::SaveAsAction, QKeySequence::SaveAs},
                                            StandardKey{"importFilesDown:", QKeySequence::Open},
                                            StandardKey{"findAndReplaceClicked:", QKeySequence::Find},
-                                           StandardKey{"removeFilesDown:", QKeySequence::Delete},
                                            StandardKey{"preferencesClicked:", QKeySequence::Preferences},
-                                           StandardKey{"selectAllFiles:", QKeySequence::SelectAll}));
+                                           StandardKey{"undo:", QKeySequence::Undo},
+                                           // Ctrl+Y, the other Redo of some desktops, is Quick Look's.
+                                           StandardKey{"redo:", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+                                           StandardKey{"cut:", QKeySequence::Cut},
+                                           StandardKey{"copy:", QKeySequence::Copy},
+                                           StandardKey{"paste:", QKeySequence::Paste},
+                                           StandardKey{"delete:", QKeySequence::Delete},
+                                           StandardKey{"selectAll:", QKeySequence::SelectAll}));
 
 TEST_F(MainWindowCommandsTest, NoTwoWindowCommandsShareAKey)
 {
