@@ -78,13 +78,9 @@ QWidget* DQArtworkSettingViewCtl::makeServicesBox(QWidget* root)
 
 std::optional<QString> DQArtworkSettingViewCtl::serviceProblem() const
 {
-    const QString key = m_txtLastFmKey->text().trimmed();
-    if (!key.isEmpty() && !OnlineAlbumImgLRCFetcher::isValidApiKey(key))
-        return QStringLiteral("A Last.fm API key is 32 hexadecimal digits.");
-    const QString address = m_txtLyricAddress->text().trimmed();
-    if (!address.isEmpty() && !DQLyricRequestModel::isValidServiceAddress(address))
-        return QStringLiteral("The lyric service's address must begin with http:// or https://.");
-    return std::nullopt;
+    if (const std::optional<QString> problem = OnlineAlbumImgLRCFetcher::apiKeyProblem(m_txtLastFmKey->text()))
+        return problem;
+    return DQLyricRequestModel::serviceAddressProblem(m_txtLyricAddress->text());
 }
 
 void DQArtworkSettingViewCtl::showServiceProblem()
@@ -96,30 +92,13 @@ void DQArtworkSettingViewCtl::showServiceProblem()
 
 bool DQArtworkSettingViewCtl::commitServices()
 {
-    showServiceProblem();
-    bool kept = true;
-    const QString key = m_txtLastFmKey->text().trimmed();
-    if (OnlineAlbumImgLRCFetcher::isValidApiKey(key) || key.isEmpty()) {
-        DQError error;
-        if (!OnlineAlbumImgLRCFetcher::setApiKey(key, &error)) {
-            m_lblServiceProblem->setText(error.description);
-            m_lblServiceProblem->show();
-            kept = false;
-        }
-    } else {
-        kept = false;
-    }
-    const QString address = m_txtLyricAddress->text().trimmed();
-    if (address.isEmpty() || DQLyricRequestModel::isValidServiceAddress(address)) {
-        platform::UserDefaults& defaults = platform::UserDefaults::standard();
-        if (defaults.stringForKey(DQLyricServiceAddressKey) != address) {
-            defaults.setString(DQLyricServiceAddressKey, address);
-            defaults.synchronize();
-        }
-    } else {
-        kept = false;
-    }
-    return kept;
+    // Each field is kept on its own: a key that is not valid does not hold back a good address.
+    DQError error;
+    const bool keyKept = OnlineAlbumImgLRCFetcher::setApiKey(m_txtLastFmKey->text(), &error);
+    const bool addressKept = DQLyricRequestModel::setServiceAddress(m_txtLyricAddress->text(), keyKept ? &error : nullptr);
+    m_lblServiceProblem->setText(error.description);
+    m_lblServiceProblem->setVisible(!keyKept || !addressKept);
+    return keyKept && addressKept;
 }
 
 void DQArtworkSettingViewCtl::awakeFromNib()

@@ -41,16 +41,32 @@ std::optional<QString> DQLyricRequestModel::unavailableReason()
     const QString address = platform::UserDefaults::standard().stringForKey(DQLyricServiceAddressKey).trimmed();
     if (address.isEmpty())
         return QStringLiteral("No lyric service is configured. Enter its address in Preferences, Cloud Services.");
-    if (!isValidServiceAddress(address))
-        return QStringLiteral("The lyric service's address must begin with http:// or https://.");
-    return std::nullopt;
+    return serviceAddressProblem(address);
 }
 
-bool DQLyricRequestModel::isValidServiceAddress(const QString& address)
+std::optional<QString> DQLyricRequestModel::serviceAddressProblem(const QString& address)
 {
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString trimmed = address.trimmed();
+    const QUrl url(trimmed, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+    if (trimmed.isEmpty()
+        || (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty()))
+        return std::nullopt;
+    return QStringLiteral("The lyric service's address must begin with http:// or https://.");
+}
+
+bool DQLyricRequestModel::setServiceAddress(const QString& address, DQError* error)
+{
+    if (const std::optional<QString> problem = serviceAddressProblem(address)) {
+        DQSetError(error, ServiceErrorDomain, kFailedCode, *problem);
+        return false;
+    }
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    if (defaults.stringForKey(DQLyricServiceAddressKey) != address.trimmed()) {
+        defaults.setString(DQLyricServiceAddressKey, address.trimmed());
+        defaults.synchronize();
+    }
+    return true;
 }
 
 QStringList DQLyricRequestModel::requestServers()

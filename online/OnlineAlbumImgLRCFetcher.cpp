@@ -45,10 +45,13 @@ QString readStoredKey()
 
 } // namespace
 
-bool OnlineAlbumImgLRCFetcher::isValidApiKey(const QString& key)
+std::optional<QString> OnlineAlbumImgLRCFetcher::apiKeyProblem(const QString& key)
 {
     static const QRegularExpression hexDigits(QStringLiteral("^[0-9A-Fa-f]{32}$"));
-    return hexDigits.match(key).hasMatch();
+    const QString trimmed = key.trimmed();
+    if (trimmed.isEmpty() || hexDigits.match(trimmed).hasMatch())
+        return std::nullopt;
+    return QStringLiteral("A Last.fm API key is 32 hexadecimal digits.");
 }
 
 QString OnlineAlbumImgLRCFetcher::apiKey()
@@ -73,12 +76,11 @@ QString OnlineAlbumImgLRCFetcher::apiKey()
 bool OnlineAlbumImgLRCFetcher::setApiKey(const QString& key, DQError* error)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
-    const QString trimmed = key.trimmed();
-    if (!trimmed.isEmpty() && !isValidApiKey(trimmed)) {
-        DQSetError(error, QStringLiteral("org.orrelby.lastfm"), 1,
-                   QStringLiteral("A Last.fm API key is 32 hexadecimal digits."));
+    if (const std::optional<QString> problem = apiKeyProblem(key)) {
+        DQSetError(error, QStringLiteral("org.orrelby.lastfm"), 1, *problem);
         return false;
     }
+    const QString trimmed = key.trimmed();
     if (trimmed == apiKey())
         return true;
     if (!platform::SecretStore::writeSecret(DQLastFmAPIKey, trimmed, error))

@@ -27,9 +27,10 @@ public:
     // The API key in use; "" when none is set. Read from the secret store once, then kept, so
     // that worker threads may ask too.
     static QString apiKey();
-    // Keeps the key in the secret store, and uses it from the next look-up on. "" removes it.
-    // A key that is not valid is refused. Main thread only.
+    // Keeps the key (trimmed) in the secret store, and uses it from the next look-up on. ""
+    // removes it. A key that is not valid is refused. Main thread only.
     static bool setApiKey(const QString& key, DQError* error);
-    // An API key is 32 hexadecimal digits.
-    static bool isValidApiKey(const QString& key);
+    // What is wrong with a key, in the user's words; none for a valid one (32 hexadecimal
+    // digits) or none at all.
+    static std::optional<QString> apiKeyProblem(const QString& key);
 };
