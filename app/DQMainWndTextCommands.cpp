@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <type_traits>
+
 namespace {
 
 // The line edit that takes a widget's keys: itself, or an editable combo box's.
@@ -25,7 +27,7 @@ bool clipboardHasText()
     return data && data->hasText();
 }
 
-unsigned lineEditAbilities(const QLineEdit& field)
+unsigned abilitiesOfField(const QLineEdit& field)
 {
     const bool writable = !field.isReadOnly();
     // A masked field gives nothing away.
@@ -48,7 +50,7 @@ unsigned lineEditAbilities(const QLineEdit& field)
 
 // QTextEdit and QPlainTextEdit share these calls without a common base that has them.
 template <class View>
-unsigned textViewAbilities(const View& view)
+unsigned abilitiesOfField(const View& view)
 {
     const bool writable = !view.isReadOnly();
     const bool selected = view.textCursor().hasSelection();
@@ -66,21 +68,20 @@ unsigned textViewAbilities(const View& view)
     return abilities;
 }
 
-template <class View>
-void editTextView(View& view, DQTextAbility ability)
+void deleteSelection(QLineEdit& field)
 {
-    switch (ability) {
-    case DQTextCanUndo: view.undo(); break;
-    case DQTextCanRedo: view.redo(); break;
-    case DQTextCanCut: view.cut(); break;
-    case DQTextCanCopy: view.copy(); break;
-    case DQTextCanPaste: view.paste(); break;
-    case DQTextCanDelete: view.textCursor().removeSelectedText(); break;
-    case DQTextCanSelectAll: view.selectAll(); break;
-    }
+    field.del();
 }
 
-void editLine(QLineEdit& field, DQTextAbility ability)
+template <class View>
+void deleteSelection(View& view)
+{
+    view.textCursor().removeSelectedText();
+}
+
+// Line edits and both text views name these edits alike.
+template <class Field>
+void runEdit(Field& field, DQTextAbility ability)
 {
     switch (ability) {
     case DQTextCanUndo: field.undo(); break;
@@ -88,9 +89,21 @@ void editLine(QLineEdit& field, DQTextAbility ability)
     case DQTextCanCut: field.cut(); break;
     case DQTextCanCopy: field.copy(); break;
     case DQTextCanPaste: field.paste(); break;
-    case DQTextCanDelete: field.del(); break;
+    case DQTextCanDelete: deleteSelection(field); break;
     case DQTextCanSelectAll: field.selectAll(); break;
     }
+}
+
+// Calls visit with the widget as the kind of text field it is; nothing for any other widget.
+template <class Visit>
+void withTextField(QWidget* widget, Visit visit)
+{
+    if (QLineEdit* field = lineEditOf(widget))
+        visit(*field);
+    else if (auto* view = qobject_cast<QTextEdit*>(widget))
+        visit(*view);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
+        visit(*plain);
 }
 
 } // namespace
@@ -110,13 +123,9 @@ DQMainWndTextCommands::DQMainWndTextCommands(QObject* parent)
 
 unsigned DQMainWndTextCommands::abilitiesOf(QWidget* widget)
 {
-    if (QLineEdit* field = lineEditOf(widget))
-        return lineEditAbilities(*field);
-    if (const auto* view = qobject_cast<QTextEdit*>(widget))
-        return textViewAbilities(*view);
-    if (const auto* view = qobject_cast<QPlainTextEdit*>(widget))
-        return textViewAbilities(*view);
-    return 0;
+    unsigned abilities = 0;
+    withTextField(widget, [&abilities](const auto& field) { abilities = abilitiesOfField(field); });
+    return abilities;
 }
 
 void DQMainWndTextCommands::follow(QWidget* focused)
@@ -128,29 +137,18 @@ void DQMainWndTextCommands::follow(QWidget* focused)
     const auto watch = [this](auto* sender, auto signal) {
         m_watching.append(connect(sender, signal, this, &DQMainWndTextCommands::abilitiesChanged));
     };
-    if (QLineEdit* field = lineEditOf(focused)) {
-        watch(field, &QLineEdit::textChanged);
-        watch(field, &QLineEdit::selectionChanged);
-    } else if (auto* view = qobject_cast<QTextEdit*>(focused)) {
-        watch(view, &QTextEdit::textChanged);
-        watch(view, &QTextEdit::selectionChanged);
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focused)) {
-        watch(plain, &QPlainTextEdit::textChanged);
-        watch(plain, &QPlainTextEdit::selectionChanged);
-    }
+    withTextField(focused, [&watch](auto& field) {
+        using Field = std::remove_reference_t<decltype(field)>;
+        watch(&field, &Field::textChanged);
+        watch(&field, &Field::selectionChanged);
+    });
     emit abilitiesChanged();
 }
 
 void DQMainWndTextCommands::edit(DQTextAbility ability)
 {
-    if (!(abilities() & ability))
-        return;
-    if (QLineEdit* field = lineEditOf(m_field))
-        editLine(*field, ability);
-    else if (auto* view = qobject_cast<QTextEdit*>(m_field))
-        editTextView(*view, ability);
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(m_field))
-        editTextView(*plain, ability);
+    if (abilities() & ability)
+        withTextField(m_field, [ability](auto& field) { runEdit(field, ability); });
 }
 
 DQCommandTable DQMainWndTextCommands::commands()
