@@ -119,8 +119,9 @@ void MainWndBuilder::buildWindow()
 {
     m_window->setObjectName(QStringLiteral("MainWindow"));
     m_window->resize(1200, 800);
-    // A window that can be maximised: at a high scale a small screen holds less than the usual minimum.
-    m_window->setMinimumSize(QSize(1000, 600).boundedTo(m_window->screen()->availableGeometry().size()));
+    // A window that fits the screen in its frame: at a high scale a small screen holds less than
+    // the usual minimum. The frame's size is the window manager's, unknown here: a tenth is left.
+    m_window->setMinimumSize(QSize(1000, 600).boundedTo(m_window->screen()->availableGeometry().size() * 0.9));
     buildToolbar();
 
     auto* central = container();
