@@ -221,6 +221,19 @@ protected:
             15000);
         return found;
     }
+    // Whether a shown label (an alert's message among them) holds every one of the parts.
+    bool labelShownWith(const QStringList& parts) const
+    {
+        return VirtualDisplay::waitFor(
+            [&] {
+                for (const AccessibleObject& object : accessibleObjects())
+                    if (object.showing && object.role == QLatin1String("label")
+                        && std::all_of(parts.cbegin(), parts.cend(), [&](const QString& part) { return object.name.contains(part); }))
+                        return true;
+                return false;
+            },
+            15000);
+    }
     // The shown text field right under a caption of the tag panels.
     std::optional<AccessibleObject> fieldUnder(const QString& caption) const
     {
@@ -481,10 +494,11 @@ TEST_F(EndToEndTest, AFolderOfMusepackAiffAndWmaFilesLoadsEveryOne)
 }
 
 // Replace All across the files and Save All pressed at once after it, as fast as a script:
-// the file that cannot be written is reported in an alert, the others hold the new title.
+// the file that cannot be written is named in an alert, the others hold the new title.
 TEST_F(EndToEndTest, ReplaceAllThenSaveAllAtOnceNamesTheFileThatCouldNotBeWritten)
 {
     testsupport::setImmutable(m_paths.at(2), true);
+    startAccessibility();
     startProgram();
     key(QStringLiteral("ctrl+f")); // the Find field takes the focus
     key(QStringLiteral("Tab"));
@@ -512,11 +526,13 @@ TEST_F(EndToEndTest, ReplaceAllThenSaveAllAtOnceNamesTheFileThatCouldNotBeWritte
     const QStringList report = opened();
     testsupport::setImmutable(m_paths.at(2), false);
     EXPECT_EQ(report.size(), 1) << "the file that could not be written was not reported";
+    EXPECT_TRUE(labelShownWith({QStringLiteral("2 files saved."), QStringLiteral("1 file is not writable:"),
+                                QStringLiteral("flac.flac")}));
     EXPECT_EQ(mutagenTag(m_paths.at(2), "title"), QStringLiteral("Fixture Title"));
 }
 
-// An Ogg Opus file given at start is reported in an alert and left out; a Save All of an album
-// for every listed file then reports nothing and leaves the Opus file as it was.
+// An Ogg Opus file given at start is named in an alert with its kind and left out; a Save All
+// of an album for every listed file then reports nothing and leaves the Opus file as it was.
 TEST_F(EndToEndTest, AnOpusFileAtImportIsNamedAndNotListed)
 {
     const QString opus = QDir(m_files.path()).filePath(QStringLiteral("voice.opus"));
@@ -524,12 +540,14 @@ TEST_F(EndToEndTest, AnOpusFileAtImportIsNamedAndNotListed)
     QFile::setPermissions(opus, QFile::ReadOwner | QFile::WriteOwner);
     const QByteArray opusBefore = testsupport::readBytes(opus);
     m_paths << opus;
+    startAccessibility();
     startProgram();
     QString alert;
     for (const QString& window : shownWindows())
         if (window != m_window)
             alert = window;
     ASSERT_FALSE(alert.isEmpty()) << "the Opus file was not reported";
+    EXPECT_TRUE(labelShownWith({QStringLiteral("“voice.opus” is an Ogg Opus file, which Orrelby cannot edit.")}));
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), alert});
     key(QStringLiteral("Return"));
     EXPECT_TRUE(VirtualDisplay::waitFor([&] { return !shownWindows().contains(alert); }, 5000));
