@@ -34,6 +34,7 @@
 #include "library/DQMainWndRenameCommands.h"
 #include "library/DQSummaryViewController.h"
 #include "library/DQSummaryWndCtl.h"
+#include "online/DQMusicAutoTagManager.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
@@ -574,6 +575,12 @@ void MainWndController::flushApplyAllAttrib()
     flushM4AApplyAllAttrib();
 }
 
+bool MainWndController::hasPendingEdits() const
+{
+    return (m_frViewCtl && m_frViewCtl->hasPendingReplace()) || isDownloading()
+        || DQMusicAutoTagManager::sharedInstance().operationCount() > 0;
+}
+
 void MainWndController::flushM4AApplyAllAttrib()
 {
     DQMainWndFileCommands::flushM4AApplyAllAttrib(m_panels.applyAllRecords(DQApplyAllTarget::Mp4Tags, selectedFiles()),
@@ -666,7 +673,6 @@ void MainWndController::postNotificationTagChangeCount(qint64 files, qint64 tags
 {
     if (files <= 0 || tags <= 0)
         return;
-    postBottomNotification(DQLocalizedPlural(QStringLiteral("FilesModifiedCount"), files) + QStringLiteral(", ")
-                           + DQLocalizedPlural(QStringLiteral("TagsChangedCount"), tags));
+    postBottomNotification(DQMainWndFileCommands::tagChangeStatusText(files, tags));
     platform::NotificationCenter::defaultCenter().post(DQTagsEditorViewCtlRefreshViewNotification, nullptr, {});
 }

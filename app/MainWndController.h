@@ -277,6 +277,7 @@ public:
     DQConfirmExportWndCtl* confirmWndCtl() const override { return m_confirmWndCtl; }
     DQSummaryWndCtl* summaryWndCtl() const override { return m_summaryWndCtl; }
     QWidget* sheetParentWindow() const override;
+    bool hasPendingEdits() const override;
     bool isAnyApplyallSelected() const override;
     void flushApplyAllAttrib() override;
     void flushM4AApplyAllAttrib();

@@ -23,6 +23,7 @@
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQFindAndReplaceViewCtl.h"
 #include "library/DQImportPanel.h"
+#include "library/DQLibraryTableModel.h"
 #include "library/DQLibraryUtils.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQSummaryWndCtl.h"
@@ -212,6 +213,7 @@ TEST_F(MainWindowTest, TVTabRefusesFilesOutsideTheMP4Family)
               QStringLiteral("The \"iTunes Specific\" Tags is only available for certain file types : "
                              "\n\".m4a\", \".mp4\", \".m4p\", \".m4b\""));
     EXPECT_EQ(prompter.asked.first().buttons, QStringList{"OK"});
+    EXPECT_EQ(prompter.asked.first().style, DQPromptRequest::Informational);
 
     selectRows({1});
     main->setSelectedTabItemIndex(4);
@@ -520,6 +522,54 @@ TEST_F(MainWindowTest, AReplaceAcrossTwoFilesIsSavedAndReadBack)
     ASSERT_TRUE(testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving() && !file(0)->isDirty() && !file(1)->isDirty(); }, 20000));
     const QStringList expected{QStringLiteral("Fixture Name|Fixture Artist"), QStringLiteral("Fixture Name|Fixture Artist")};
     EXPECT_EQ(titlesAndArtists({copies.at(0)->path(), copies.at(1)->path()}), expected);
+}
+
+// A Save All pressed while a Replace All still waits for its search saves what the replace
+// changes, and tells of the file it could not write.
+TEST_F(MainWindowTest, ASaveAllPressedWhileAReplaceAllWaitsReportsTheFileItCouldNotWrite)
+{
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("flac.flac")});
+    DQFindAndReplaceViewCtl* pane = main->frViewCtl();
+    main->findAndReplaceClicked();
+    pane->lblReplaceTxt()->setText(QStringLiteral("Name"));
+    pane->lblFindTxt()->setText(QStringLiteral("Titl"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return pane->dataSource().size() == 2; }));
+    pane->lblFindTxt()->setText(QStringLiteral("Title"));
+    pane->btnReplaceAll()->click();
+    ASSERT_TRUE(pane->hasPendingReplace());
+    EXPECT_TRUE(main->hasPendingEdits()) << "a save would not wait for the replace";
+    testsupport::setImmutable(copies.at(1)->path(), true);
+    main->saveToFileDown(main->saveAllTbItem());
+    const bool ended = testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving(); }, 20000);
+    testsupport::setImmutable(copies.at(1)->path(), false);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(main->hasPendingEdits());
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(prompter.asked.first().message.contains(QStringLiteral("is not writable:\nflac.flac")))
+        << prompter.asked.first().message.toStdString();
+    EXPECT_FALSE(file(0)->isDirty());
+    EXPECT_TRUE(file(1)->isDirty());
+    EXPECT_EQ(titlesAndArtists({copies.at(0)->path()}), QStringList{QStringLiteral("Fixture Name|Fixture Artist")});
+}
+
+// Save All pressed with a library cell still being edited saves what the cell holds.
+TEST_F(MainWindowTest, ASaveAllWhileALibraryCellIsEditedSavesTheCellsText)
+{
+    load({QStringLiteral("mp3-id3v24.mp3")});
+    main->window()->activateWindow();
+    MyTableView* table = main->libViewCtl()->tableView();
+    auto* model = static_cast<DQLibraryTableModel*>(table->model());
+    const QModelIndex cell = model->index(0, model->columnOf(QStringLiteral("artist")));
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Typed Artist"));
+    main->saveToFileDown(main->saveAllTbItem());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving(); }, 20000));
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(titlesAndArtists({copies.at(0)->path()}), QStringList{QStringLiteral("Fixture Title|Typed Artist")});
+    EXPECT_FALSE(file(0)->isDirty());
 }
 
 TEST_F(MainWindowTest, TheMenuAndTheBottomBarExportTheLibraryAsCSV)

@@ -265,20 +265,34 @@ TEST_F(CustomListsPaneTest, AnUnchangedListIsArchivedWithoutATelling)
     EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_GENRE_KEY), (QStringList{"Rock", "Pop"}));
 }
 
-TEST_F(CustomListsPaneTest, SwitchingListsKeepsTheEditOfTheListShown)
+// The pop-up replaces the list shown without storing its edits; only the commit stores one.
+TEST_F(CustomListsPaneTest, SwitchingListsDropsTheEditOfTheListShown)
 {
     pane.view();
     pane.itemsTextView()->setPlainText(QStringLiteral("Rock\nPop\nSka\n"));
     pane.pbtnType()->setCurrentIndex(DQCustomListViewCtl::Moods);
     pane.pbtnClicked();
-    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryGenres(), (QStringList{"Rock", "Pop", "Ska", ""}));
-    EXPECT_EQ(posted, QStringList{QStringLiteral("genre")});
+    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryGenres(), (QStringList{"Rock", "Pop"}));
+    EXPECT_TRUE(posted.isEmpty());
     EXPECT_EQ(pane.itemsTextView()->toPlainText(), QStringLiteral("Calm"));
 
+    ASSERT_TRUE(pane.commitEditing());
+    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryGenres(), (QStringList{"Rock", "Pop"}));
+    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryMood(), QStringList{"Calm"});
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_MOOD_KEY), QStringList{"Calm"});
+    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_GENRE_KEY), (QStringList{"Rock", "Pop"}));
+}
+
+TEST_F(CustomListsPaneTest, TheListOfThePopUpIsStoredAtCommit)
+{
+    pane.view();
+    pane.pbtnType()->setCurrentIndex(DQCustomListViewCtl::Moods);
+    pane.pbtnClicked();
     pane.itemsTextView()->setPlainText(QStringLiteral("Calm\nHappy"));
     ASSERT_TRUE(pane.commitEditing());
     EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryMood(), (QStringList{"Calm", "Happy"}));
-    EXPECT_EQ(posted, (QStringList{QStringLiteral("genre"), QStringLiteral("mood")}));
+    EXPECT_EQ(posted, QStringList{QStringLiteral("mood")});
     EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_MOOD_KEY), (QStringList{"Calm", "Happy"}));
 }
 

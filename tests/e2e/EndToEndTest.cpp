@@ -108,7 +108,10 @@ QString mutagenTag(const QString& path, const QString& key)
     for (auto it = fields->constBegin(); it != fields->constEnd(); ++it) {
         if (it.key().compare(key, Qt::CaseInsensitive) != 0)
             continue;
-        const QJsonObject first = it.value().toArray().first().toObject();
+        const QJsonValue value = it.value().toArray().first();
+        if (value.isString()) // Vorbis fields and MP4 text items
+            return value.toString();
+        const QJsonObject first = value.toObject();
         return first.contains(QStringLiteral("text")) ? first.value(QStringLiteral("text")).toArray().first().toString()
                                                       : first.value(QStringLiteral("value")).toString();
     }
@@ -218,6 +221,19 @@ protected:
             15000);
         return found;
     }
+    // Whether a shown label (an alert's message among them) holds every one of the parts.
+    bool labelShownWith(const QStringList& parts) const
+    {
+        return VirtualDisplay::waitFor(
+            [&] {
+                for (const AccessibleObject& object : accessibleObjects())
+                    if (object.showing && object.role == QLatin1String("label")
+                        && std::all_of(parts.cbegin(), parts.cend(), [&](const QString& part) { return object.name.contains(part); }))
+                        return true;
+                return false;
+            },
+            15000);
+    }
     // The shown text field right under a caption of the tag panels.
     std::optional<AccessibleObject> fieldUnder(const QString& caption) const
     {
@@ -319,6 +335,9 @@ protected:
         }
         return opened.size() == 1 ? opened.first() : QString();
     }
+    // Several keys in one go: faster than a person, as a script is.
+    void keysAtOnce(const QStringList& keys) const { xdotool(QStringList{QStringLiteral("key")} + keys); }
+
     // What the title bar's double click does under the window manager.
     void maximise() const
     {
@@ -472,6 +491,74 @@ TEST_F(EndToEndTest, AFolderOfMusepackAiffAndWmaFilesLoadsEveryOne)
                                     std::pair{kinds.at(2), "WM/AlbumTitle"}})
         EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(path, QString::fromLatin1(key)) == "E2E Kinds"; }, 20000))
             << path.toStdString() << ": " << mutagenTag(path, QString::fromLatin1(key)).toStdString();
+}
+
+// Replace All across the files and Save All pressed at once after it, as fast as a script:
+// the file that cannot be written is named in an alert, the others hold the new title.
+TEST_F(EndToEndTest, ReplaceAllThenSaveAllAtOnceNamesTheFileThatCouldNotBeWritten)
+{
+    testsupport::setImmutable(m_paths.at(2), true);
+    startAccessibility();
+    startProgram();
+    key(QStringLiteral("ctrl+f")); // the Find field takes the focus
+    key(QStringLiteral("Tab"));
+    type(QStringLiteral("Name"));
+    key(QStringLiteral("shift+Tab"));
+    type(QStringLiteral("Fixture Titl"));
+    QThread::msleep(1500); // the hits of "Fixture Titl" are listed
+    const QStringList before = shownWindows();
+    // The last letter, then Replace All (the fourth stop; Replace waits for a selection) and
+    // Save All, before the search of the whole text has run.
+    keysAtOnce({QStringLiteral("e"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("ctrl+alt+s")});
+    for (const auto& [path, field] : {std::pair{m_paths.at(0), QStringLiteral("TIT2")},
+                                      std::pair{m_paths.at(1), QStringLiteral("©nam")}})
+        EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(path, field) == "Name"; }, 20000))
+            << path.toStdString() << ": " << mutagenTag(path, field).toStdString();
+    // The report comes once the job has ended (the progress sheet before it goes), and stays.
+    const auto opened = [&] {
+        QStringList windows = shownWindows();
+        windows.removeIf([&](const QString& window) { return before.contains(window); });
+        return windows;
+    };
+    VirtualDisplay::waitFor([&] { return !opened().isEmpty(); }, 20000);
+    QThread::msleep(1500);
+    const QStringList report = opened();
+    testsupport::setImmutable(m_paths.at(2), false);
+    EXPECT_EQ(report.size(), 1) << "the file that could not be written was not reported";
+    EXPECT_TRUE(labelShownWith({QStringLiteral("2 files saved."), QStringLiteral("1 file is not writable:"),
+                                QStringLiteral("flac.flac")}));
+    EXPECT_EQ(mutagenTag(m_paths.at(2), "title"), QStringLiteral("Fixture Title"));
+}
+
+// An Ogg Opus file given at start is named in an alert with its kind and left out; a Save All
+// of an album for every listed file then reports nothing and leaves the Opus file as it was.
+TEST_F(EndToEndTest, AnOpusFileAtImportIsNamedAndNotListed)
+{
+    const QString opus = QDir(m_files.path()).filePath(QStringLiteral("voice.opus"));
+    ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("ogg-opus.ogg")), opus));
+    QFile::setPermissions(opus, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray opusBefore = testsupport::readBytes(opus);
+    m_paths << opus;
+    startAccessibility();
+    startProgram();
+    QString alert;
+    for (const QString& window : shownWindows())
+        if (window != m_window)
+            alert = window;
+    ASSERT_FALSE(alert.isEmpty()) << "the Opus file was not reported";
+    EXPECT_TRUE(labelShownWith({QStringLiteral("“voice.opus” is an Ogg Opus file, which Orrelby cannot edit.")}));
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), alert});
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return !shownWindows().contains(alert); }, 5000));
+
+    const QStringList before = shownWindows();
+    setAlbumOfAllAndSaveAll(QStringLiteral("E2E Opus"));
+    for (const QString& path : m_paths.mid(0, 3))
+        EXPECT_TRUE(VirtualDisplay::waitFor([&] { return tagOf(path, &TagLib::Tag::album) == "E2E Opus"; }, 20000))
+            << path.toStdString();
+    EXPECT_EQ(shownWindows(), before) << "the save reported a failure: the Opus file was listed";
+    EXPECT_EQ(testsupport::readBytes(opus), opusBefore);
 }
 
 // The first value of a field of each frame whose name starts so, as mutagen reads them.

@@ -275,12 +275,12 @@ INSTANTIATE_TEST_SUITE_P(Values, RatingDisplayTest,
                          ::testing::Values(RatingCase{"3", 3}, RatingCase{"5", 5}, RatingCase{"9", 0},
                                            RatingCase{"abc", 0}, RatingCase{"", 0}));
 
-TEST_F(AdditionalCellsTest, DifferingRatingsShowBlankWithoutTheBoxAndAPickWritesBoth)
+TEST_F(AdditionalCellsTest, DifferingRatingsShowBlankWithTheBoxAndAPickWritesBoth)
 {
     show({makeFile({{"rating", "2"}}), makeFile({{"rating", "4"}})});
     auto* rating = cellAt<DQCollectionViewPopBtnEditItem>(panel, 19);
     EXPECT_EQ(rating->pbtnEditor()->currentText(), QString());
-    EXPECT_FALSE(rating->chkApplyAll()->isEnabled());
+    EXPECT_TRUE(rating->chkApplyAll()->isEnabled());
     emit rating->pbtnEditor()->activated(2);
     EXPECT_EQ(valuesOf(files, "rating"), QStringList({"2", "2"}));
 }
