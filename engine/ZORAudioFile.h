@@ -359,7 +359,8 @@ public:
     // Year and track are the leading integers of date and track (0 when none).
     // Only changed fields are written, every field when allValues or the file had no ID3v1 tag.
     void saveID3V1Info(TagLib::ID3v1::Tag* tag, bool allValues = false);
-    // The keys of the fields the tag holds a value for.
+    // The keys of the fields the tag holds a value for: what a save that strips the tag moves
+    // into the file's own tag, each where that tag holds none yet, so that no value is lost.
     static QSet<QString> heldID3V1Fields(TagLib::ID3v1::Tag* tag);
     // TagLib's duplication of the basic fields (those of ID3v1) between two tags a save writes:
     // each empty field of target takes the other tag's value. Unlike TagLib's own, it never
@@ -374,8 +375,10 @@ public:
     // then the fields ("" removes the item), then the custom tags ("" removes; a name taken out
     // of dicCustomTags stays in the file).
     // Only changed fields and custom tags are written, all when allValues or the file had no
-    // APE tag. A tag beside the file's main one (an MP3's) takes covers only where it holds some.
-    void saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues = false, bool mainTag = true);
+    // APE tag, and the movedFields the tag holds no item for (those of a stripped tag).
+    // A tag beside the file's main one (an MP3's) takes covers only where it holds some.
+    void saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues = false, bool mainTag = true,
+                        const QSet<QString>& movedFields = {});
     // Whether the tag holds an item for the field's key.
     static bool APETagHolds(const TagLib::APE::Tag* tag, const QString& key);
     // The item key of the cover of a picture type; "COVER ART (OTHER)" outside 0 to 20.

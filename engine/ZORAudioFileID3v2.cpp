@@ -140,6 +140,19 @@ void completeDateFromTDA(TagLib::ID3v2::Tag* tag)
     dates->front()->setText(toTagLib(QStringLiteral("%1-%2-%3").arg(year, dayMonth.mid(2), dayMonth.left(2))));
 }
 
+// Whether the tag holds a value of the field: a comment or lyrics only in the frame the field
+// is read from (a described one of another program holds none), a user text only in the
+// frame of its description.
+bool holdsField(TagLib::ID3v2::Tag* tag, const QString& frameName, const TagLib::ByteVector& id)
+{
+    const FrameList& frames = tag->frameList(id);
+    if (frameName == QLatin1String("COMM") || frameName == QLatin1String("USLT"))
+        return shownDescribedText(frames) != nullptr;
+    if (frameName.startsWith(TXXXPrefix))
+        return TagLib::ID3v2::UserTextIdentificationFrame::find(tag, toTagLib(frameName.mid(TXXXPrefix.size())));
+    return !frames.isEmpty();
+}
+
 void replaceFrames(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id, Frame* frame)
 {
     tag->removeFrames(id);
@@ -445,7 +458,7 @@ void ZORAudioFile::saveFormedTags(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagM
         // changes the ID3v2 version, the stand-ins move to the form of the new one.
         const StandIn* standIn = standInForFrame(frameName);
         const bool moves = !movedFields || movedFields->contains(it.key());
-        const bool unheld = moves && tag->frameList(id).isEmpty()
+        const bool unheld = moves && !holdsField(tag, frameName, id)
             && (!standIn || !TagLib::ID3v2::UserTextIdentificationFrame::find(tag, standIn->description));
         const bool versionMoves = standIn && majorVersion != m_id3v2MajorVersion;
         if (!writesField(it.key(), unheld || versionMoves))

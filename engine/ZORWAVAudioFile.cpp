@@ -1,6 +1,7 @@
 #include "engine/ZORWAVAudioFile.h"
 
 #include "engine/ZORMp3TagSettings.h"
+#include "engine/ZORTagChunkFile.h"
 #include "engine/ZORTagLibBridge.h"
 
 #include <QHash>
@@ -60,17 +61,25 @@ bool ZORWAVAudioFile::saveNew(const QString& path, DQError* error)
         return false;
     const qint64 version = ZORMp3TagSettings::sharedSettings().ID3VersionNum();
     const auto write = [this, version, &path](TagLib::IOStream* stream, DQError* writeError) {
-        TagLib::RIFF::WAV::File file(stream, false);
+        using WAVFile = TagLib::RIFF::WAV::File;
+        ZORTagChunkFile<WAVFile> file(stream, false);
         TagLib::ID3v2::Tag* tag = file.isValid() ? file.ID3v2Tag() : nullptr;
         if (!tag)
             return reportNoID3v2Tag(writeError);
         if (losesFramesInVersion(tag, version, path, writeError))
             return false;
         saveID3V2Info(tag, version == 3 ? 3 : 4);
-        if (version == 3 || version == 4)
-            return file.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripOthers,
-                             version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4);
-        return file.save();
+        // A chosen version writes the ID3v2 chunk alone; otherwise the INFO chunk stays.
+        const bool id3v2Only = version == 3 || version == 4;
+        const TagLib::ID3v2::Version id3v2Version = version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
+        if (tag->isEmpty() || !file.lowerCaseTagChunk())
+            return id3v2Only ? file.save(WAVFile::ID3v2, TagLib::File::StripOthers, id3v2Version) : file.save();
+        if (id3v2Only)
+            file.strip(WAVFile::Info);
+        else if (!file.save(WAVFile::Info, TagLib::File::StripNone))
+            return false;
+        file.renderTagInto(*file.lowerCaseTagChunk(), tag, id3v2Version);
+        return true;
     };
     return saveThroughWorkingCopy(path, &TagLib::RIFF::WAV::File::isSupported, write, error);
 }
