@@ -2,6 +2,8 @@
 
 #include "engine/save/ZORTagInventory.h"
 
+#include <QSet>
+
 #include <taglib/tiostream.h>
 
 namespace {
@@ -24,9 +26,104 @@ QByteArray bytesAt(TagLib::IOStream* stream, qint64 length)
     return QByteArray(data.data(), qsizetype(data.size()));
 }
 
-} // namespace
+quint32 littleEndian(const QByteArray& data, qsizetype at)
+{
+    return quint32(quint8(data.at(at))) | quint32(quint8(data.at(at + 1))) << 8 | quint32(quint8(data.at(at + 2))) << 16
+        | quint32(quint8(data.at(at + 3))) << 24;
+}
 
-std::optional<ZORTagCorrection::Replacement> ZORTagCorrection::of(TagLib::IOStream* stream)
+QByteArray littleEndianBytes(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char((value >> (8 * i)) & 0xff);
+    return bytes;
+}
+
+constexpr qint64 ChunkHeaderSize = 8;
+
+qint64 padded(qint64 size)
+{
+    return size + (size & 1);
+}
+
+// The INFO lists of a WAV file: where each chunk starts and its whole bytes.
+QList<std::pair<qint64, QByteArray>> infoLists(TagLib::IOStream* stream)
+{
+    QList<std::pair<qint64, QByteArray>> lists;
+    stream->seek(0);
+    const QByteArray riff = bytesAt(stream, 12);
+    if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE")
+        return lists;
+    // A damaged file of tiny chunks is not walked to its end.
+    constexpr int MaxChunks = 1024;
+    const qint64 end = stream->length();
+    int chunks = 0;
+    for (qint64 at = 12; at + ChunkHeaderSize <= end && chunks++ < MaxChunks;) {
+        stream->seek(at);
+        const QByteArray header = bytesAt(stream, ChunkHeaderSize);
+        const qint64 size = littleEndian(header, 4);
+        if (header.startsWith("LIST") && size >= 4 && size <= MaxTagSize && at + ChunkHeaderSize + size <= end) {
+            QByteArray chunk = header + bytesAt(stream, size);
+            if (chunk.mid(ChunkHeaderSize, 4) == "INFO")
+                lists.append({at, std::move(chunk)});
+        }
+        at += ChunkHeaderSize + padded(size);
+    }
+    return lists;
+}
+
+// The fields of an INFO list by identifier, each with its bytes (padding included).
+QList<std::pair<QByteArray, QByteArray>> infoFields(const QByteArray& list)
+{
+    QList<std::pair<QByteArray, QByteArray>> fields;
+    for (qint64 at = ChunkHeaderSize + 4; at + ChunkHeaderSize <= list.size();) {
+        const qint64 size = littleEndian(list, at + 4);
+        if (at + ChunkHeaderSize + size > list.size())
+            break;
+        fields.append({list.mid(at, 4), list.mid(at, ChunkHeaderSize + padded(size))});
+        at += ChunkHeaderSize + padded(size);
+    }
+    return fields;
+}
+
+// The first INFO list joined by the fields of the later ones that it lacks, and the RIFF size
+// grown by as much.
+std::optional<ZORTagCorrection::Replacements> mergedInfoLists(TagLib::IOStream* stream)
+{
+    const QList<std::pair<qint64, QByteArray>> lists = infoLists(stream);
+    stream->seek(0);
+    if (lists.size() < 2)
+        return std::nullopt;
+    const QByteArray& first = lists.front().second;
+    QSet<QByteArray> held;
+    for (const auto& field : infoFields(first))
+        held.insert(field.first);
+    QByteArray joined;
+    for (qsizetype i = 1; i < lists.size(); ++i) {
+        for (const auto& [id, bytes] : infoFields(lists.at(i).second)) {
+            if (!held.contains(id)) {
+                held.insert(id);
+                joined += bytes;
+            }
+        }
+    }
+    if (joined.isEmpty())
+        return std::nullopt;
+    const qint64 firstSize = first.size() - ChunkHeaderSize;
+    // The first list's own bytes, padded to a whole field, then the joined fields.
+    QByteArray body = first.mid(ChunkHeaderSize) + QByteArray(firstSize & 1, '\0') + joined;
+    const QByteArray list = QByteArray("LIST") + littleEndianBytes(quint32(body.size())) + body;
+    const qint64 oldLength = ChunkHeaderSize + padded(firstSize);
+    stream->seek(4);
+    const QByteArray riffSize = bytesAt(stream, 4);
+    stream->seek(0);
+    const quint32 grown = littleEndian(riffSize, 0) + quint32(list.size() - oldLength);
+    return ZORTagCorrection::Replacements{{4, 4, littleEndianBytes(grown)}, {lists.front().first, oldLength, list}};
+}
+
+// The ID3v2 tag at the file's start as TagLib reads it whole.
+std::optional<ZORTagCorrection::Replacement> correctedID3v2Tag(TagLib::IOStream* stream)
 {
     stream->seek(0);
     QByteArray header = bytesAt(stream, HeaderSize);
@@ -64,16 +161,27 @@ std::optional<ZORTagCorrection::Replacement> ZORTagCorrection::of(TagLib::IOStre
         header[5] = char(flags & ~(ExtendedHeaderFlag | UnsynchronisationFlag));
     }
     setSyncSafe(header, 6, body.size());
-    return Replacement{length, header + body};
+    return ZORTagCorrection::Replacement{0, length, header + body};
+}
+
+} // namespace
+
+std::optional<ZORTagCorrection::Replacements> ZORTagCorrection::of(TagLib::IOStream* stream)
+{
+    if (const std::optional<Replacement> tag = correctedID3v2Tag(stream))
+        return Replacements{*tag};
+    return mergedInfoLists(stream);
 }
 
 bool ZORTagCorrection::apply(TagLib::IOStream* stream)
 {
-    const std::optional<Replacement> corrected = of(stream);
+    const std::optional<Replacements> corrected = of(stream);
     if (!corrected)
         return false;
-    stream->insert(TagLib::ByteVector(corrected->bytes.constData(), (unsigned int)corrected->bytes.size()), 0,
-                   (unsigned long)corrected->length);
+    // From the end, so that each offset still stands where it was read.
+    for (auto it = corrected->crbegin(); it != corrected->crend(); ++it)
+        stream->insert(TagLib::ByteVector(it->bytes.constData(), (unsigned int)it->bytes.size()),
+                       (unsigned long)it->offset, (unsigned long)it->length);
     stream->seek(0);
     return true;
 }
