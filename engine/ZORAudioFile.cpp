@@ -536,6 +536,8 @@ bool ZORAudioFile::checkContentSupported(TagLib::IOStream* stream, const QString
 {
     if (isSupported(stream))
         return true;
+    if (ZORAudioFileMgr::reportUnsupportedKind(stream, path, error))
+        return false;
     const QString kind = m_fileKind.isEmpty() ? QStringLiteral("audio file") : m_fileKind;
     DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorUnsupportedContent,
                QStringLiteral("“%1” does not hold the data of a %2 as its name says, so its tags were not written.")
