@@ -1,11 +1,13 @@
 #include "engine/ZORAudioFileMgr.h"
 
+#include "tests/common/AudioIntegrity.h"
 #include "tests/common/NativeTags.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp3TestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -65,10 +67,12 @@ class ForeignTags : public ::testing::TestWithParam<ForeignCase> {};
 
 TEST_P(ForeignTags, AnEditLeavesEveryOtherNativeFieldAsItWas)
 {
-    const mp3test::TagSettings settings(false, !GetParam().keepsID3v1, GetParam().id3v2Version);
+    const bool stripsID3v1 = !GetParam().keepsID3v1;
+    const mp3test::TagSettings settings(false, stripsID3v1, GetParam().id3v2Version, stripsID3v1);
     const FixtureCopy copy(GetParam().fixture);
     std::optional<QJsonObject> before = testsupport::nativeTagFields(copy.path());
     ASSERT_TRUE(before);
+    const testsupport::AudioIntegrity::Fingerprint audio = testsupport::AudioIntegrity::of(copy.path());
 
     const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
     const QString key = QString::fromUtf8(GetParam().key);
@@ -95,6 +99,7 @@ TEST_P(ForeignTags, AnEditLeavesEveryOtherNativeFieldAsItWas)
         EXPECT_TRUE(json.contains(change.holds)) << json.constData();
     }
     EXPECT_EQ(testsupport::nativeFieldDifferences(*before, *after).toStdString(), "");
+    EXPECT_EQ(testsupport::AudioIntegrity::of(copy.path()), audio);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,6 +144,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ForeignCase{"id3-ape-id3v1.mp3", "AlbumImg", "cover.png",
                                   {ID3v1Stripped, {"APIC:", "\"image/png\""}, {"(APE) COVER ART (FRONT)", "cover.png"},
                                    {"TALB", "\"V1 Album\""}, {"TDRC", "\"2020\""}, {"TRCK", "\"3\""}}}),
+    caseName);
+
+// Files of other taggers (eyeD3, id3v2, mutagen, ffmpeg): a stripped ID3v1 tag leaves the
+// values it alone held to the file's own tag (a comment beside another program's described
+// one included), an APE tag before a Lyrics3v2 block keeps the ID3v1 tag by which other
+// readers find it, and a tag kept in a chunk named "id3 " stays in it.
+INSTANTIATE_TEST_SUITE_P(
+    OtherWriters, ForeignTags,
+    ::testing::Values(titleChange("other-v1-comment.mp3", "TIT2", {ID3v1Stripped, {"COMM::eng", "\"Only in ID3v1\""}}),
+                      titleChange("other-v1-comment.flac", "TITLE", {ID3v1Stripped, {"COMMENT", "[\"Only in ID3v1\"]"}}),
+                      titleChange("ape-before-lyrics3.mp3", "TIT2", {{"(ID3v1)", "bytes:128:"}})),
     caseName);
 
 // Other taggers' names of the track and disc totals and of the album artist: a changed value
@@ -307,9 +323,123 @@ INSTANTIATE_TEST_SUITE_P(Forms, HandMadeTags,
                                            HandMadeCase{"id3-genre-refs.mp3", "TIT2", 3, false, nullptr},
                                            HandMadeCase{"id3-genre-refs.mp3", "TIT2", 4, false, nullptr},
                                            HandMadeCase{"ape-before-lyrics3.mp3", "TIT2", 4, true, nullptr},
+                                           // A tag in a chunk named "id3 ", as mutagen names it.
+                                           HandMadeCase{"wav-id3.wav", "TIT2", 3, false, nullptr},
                                            HandMadeCase{"mp4-mdta-keys.m4a", "", 4, false,
                                                         "would lose 4 fields that Orrelby could not read: mdta:title, "
                                                         "mdta:album, mdta:com.example.mood, mdta:encoder"}),
                          [](const auto& info) { return std::to_string(info.index); });
+
+// The IDs of a RIFF file's top-level chunks, in order (AIFF's big-endian sizes too).
+QStringList chunkIDs(const QByteArray& bytes)
+{
+    QStringList ids;
+    const bool bigEndian = bytes.startsWith("FORM");
+    for (qsizetype at = 12; at + 8 <= bytes.size();) {
+        const auto byte = [&](qsizetype i) { return quint32(quint8(bytes.at(at + 4 + i))); };
+        const quint32 size = bigEndian ? byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3)
+                                       : byte(3) << 24 | byte(2) << 16 | byte(1) << 8 | byte(0);
+        ids.append(QString::fromLatin1(bytes.mid(at, 4)));
+        at += 8 + size + (size & 1);
+    }
+    return ids;
+}
+
+// What exiftool reads of the file's title, in its own words.
+QString exiftoolTitle(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("exiftool"), {QStringLiteral("-s3"), QStringLiteral("-Title"), path});
+    EXPECT_TRUE(process.waitForFinished(30000)) << "exiftool " << path.toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+struct ChunkCase {
+    const char* fixture;
+    const char* tagChunk; // the ID of the chunk that holds the tag, before and after
+};
+
+class TagChunks : public ::testing::TestWithParam<ChunkCase> {};
+
+TEST_P(TagChunks, ASaveKeepsTheTagInTheChunkOfItsOwnName)
+{
+    const mp3test::TagSettings settings(false, true, 4);
+    const FixtureCopy copy(GetParam().fixture);
+    const QString own = QString::fromLatin1(GetParam().tagChunk);
+    const QString other = own == QLatin1String("ID3 ") ? QStringLiteral("id3 ") : QStringLiteral("ID3 ");
+    const QStringList before = chunkIDs(testsupport::readBytes(copy.path()));
+    ASSERT_TRUE(before.contains(own));
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+    ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("Changed Title")));
+    DQError error;
+    ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
+    const QStringList after = chunkIDs(testsupport::readBytes(copy.path()));
+    EXPECT_EQ(after.count(own), before.count(own));
+    EXPECT_FALSE(after.contains(other));
+    EXPECT_EQ(exiftoolTitle(copy.path()), QStringLiteral("Changed Title"));
+}
+
+INSTANTIATE_TEST_SUITE_P(RIFF, TagChunks,
+                         ::testing::Values(ChunkCase{"foreign-id3.wav", "id3 "}, ChunkCase{"wav-id3.wav", "id3 "},
+                                           ChunkCase{"foreign-id3.aiff", "ID3 "}, ChunkCase{"id3-rva2.wav", "id3 "}),
+                         [](const auto& info) { return testName(info.param.fixture, "chunk"); });
+
+// ffmpeg's INFO list and a second one holding the comment: every field of both reaches the
+// ID3v2 tag the save writes, the audio stays.
+TEST(OtherWriters, TheFieldsOfASecondINFOListAreReadAndKept)
+{
+    const mp3test::TagSettings settings(false, true, 4);
+    const FixtureCopy copy("other-two-info.wav");
+    const testsupport::AudioIntegrity::Fingerprint audio = testsupport::AudioIntegrity::of(copy.path());
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+    EXPECT_EQ(file->getter(QStringLiteral("comment")), QStringLiteral("Second list comment"));
+    ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("Changed Title")));
+    DQError error;
+    ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
+    const std::optional<QJsonObject> after = testsupport::nativeTagFields(copy.path());
+    ASSERT_TRUE(after);
+    const QByteArray json = QJsonDocument(*after).toJson(QJsonDocument::Compact);
+    for (const char* field : {"\"COMM::eng\":[{\"desc\":\"\",\"encoding\":3,\"lang\":\"eng\",\"text\":[\"Second list comment\"]}]",
+                              "\"TPE1\":[{\"encoding\":3,\"text\":[\"Info Artist\"]}]",
+                              "\"TIT2\":[{\"encoding\":3,\"text\":[\"Changed Title\"]}]"})
+        EXPECT_TRUE(json.contains(field)) << field << " not in " << json.constData();
+    EXPECT_EQ(testsupport::AudioIntegrity::of(copy.path()), audio);
+}
+
+struct KindCase {
+    const char* fixture;
+    const char* kind; // none for a kind the engine saves
+};
+
+class FileKinds : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(FileKinds, AFileOfAKindNoClassSavesIsNamedAndLeftAsItWas)
+{
+    const FixtureCopy copy(GetParam().fixture);
+    const std::optional<QString> kind = ZORAudioFileMgr::unsupportedKindOfFile(copy.path());
+    if (!GetParam().kind) {
+        EXPECT_EQ(kind, std::nullopt);
+        return;
+    }
+    EXPECT_EQ(kind, QString::fromUtf8(GetParam().kind));
+    const QByteArray bytes = testsupport::readBytes(copy.path());
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+    ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("Changed Title")));
+    DQError error;
+    EXPECT_FALSE(file->saveNew(copy.path(), &error));
+    EXPECT_EQ(error.code, ZORAudioFileErrorUnsupportedContent);
+    EXPECT_TRUE(error.description.contains(QStringLiteral(" is %1, which Orrelby cannot save").arg(GetParam().kind)))
+        << error.description.toStdString();
+    EXPECT_EQ(testsupport::readBytes(copy.path()), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, FileKinds,
+    ::testing::Values(KindCase{"ogg-opus.ogg", "an Ogg Opus file"}, KindCase{"kind.wv", "a WavPack file"},
+                      KindCase{"kind.spx", "an Ogg Speex file"}, KindCase{"kind.mov", "a QuickTime movie"},
+                      KindCase{"kind.3gp", "a 3GP file"}, KindCase{"ogg-speex.ogg", nullptr},
+                      KindCase{"m4a-aac.m4a", nullptr}, KindCase{"3g2-aac.3g2", nullptr},
+                      KindCase{"mp3-id3v24.mp3", nullptr}, KindCase{"flac.flac", nullptr}),
+    [](const auto& info) { return testName(info.param.fixture, "kind"); });
 
 } // namespace
