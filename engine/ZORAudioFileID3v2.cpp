@@ -153,6 +153,25 @@ bool holdsField(TagLib::ID3v2::Tag* tag, const QString& frameName, const TagLib:
     return !frames.isEmpty();
 }
 
+// A comment or lyrics frame with a description and no text: TagLib writes nothing after the
+// description's delimiter, which other readers (mutagen) take for a broken frame and drop. An
+// empty text of one NUL character is written as its terminator, and reads back as no text.
+void terminateEmptyDescribedTexts(TagLib::ID3v2::Tag* tag)
+{
+    static const TagLib::String Terminator(std::wstring(1, L'\0'));
+    for (const char* id : {"COMM", "USLT"}) {
+        for (Frame* frame : tag->frameList(id)) {
+            const std::optional<TagLib::String> description = describedTextDescription(frame);
+            if (!description || description->isEmpty() || !frame->toString().isEmpty())
+                continue;
+            if (auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(frame))
+                comment->setText(Terminator);
+            else
+                static_cast<TagLib::ID3v2::UnsynchronizedLyricsFrame*>(frame)->setText(Terminator);
+        }
+    }
+}
+
 void replaceFrames(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id, Frame* frame)
 {
     tag->removeFrames(id);
@@ -414,6 +433,7 @@ void ZORAudioFile::saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion, c
     saveFormedTags(tag, mapDic, majorVersion, created ? nullptr : &moved.fields);
     saveCustomTags(tag, created);
     saveURLCustomTags(tag, created);
+    terminateEmptyDescribedTexts(tag);
 }
 
 bool ZORAudioFile::saveID3V2AlbumImages(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagMapDic& mapDic, bool allValues)

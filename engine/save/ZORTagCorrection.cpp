@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <taglib/tiostream.h>
 
 namespace {
@@ -164,13 +166,140 @@ std::optional<ZORTagCorrection::Replacement> correctedID3v2Tag(TagLib::IOStream*
     return ZORTagCorrection::Replacement{0, length, header + body};
 }
 
+// One frame header of an ID3v2.3 or 2.4 tag.
+struct FrameHeader {
+    QByteArray id;
+    qint64 size;
+    bool plain; // neither compressed, encrypted, unsynchronised nor grouped
+};
+
+FrameHeader frameHeaderOf(const QByteArray& header, int major)
+{
+    const qint64 size = major == 4 ? ZORTagInventory::syncSafe(header, 4)
+                                   : qint64(quint8(header.at(4))) << 24 | quint8(header.at(5)) << 16
+                                         | quint8(header.at(6)) << 8 | quint8(header.at(7));
+    const quint8 format = quint8(header.at(9));
+    return {header.left(4), size, (format & (major == 4 ? 0x0f : 0xe0)) == 0};
+}
+
+// A comment or lyrics frame's body with a description and nothing after it, which TagLib
+// 1.13 reads as neither (its split finds no text): with a second text delimiter it reads the
+// description and an empty text.
+std::optional<QByteArray> delimitedEmptyText(const QByteArray& body)
+{
+    if (body.size() < 5)
+        return std::nullopt;
+    const char encoding = body.at(0);
+    const qsizetype width = encoding == 0 || encoding == 3 ? 1 : 2;
+    const QByteArray delimiter(width, '\0');
+    qsizetype end = 4;
+    while (end + width <= body.size() && body.mid(end, width) != delimiter)
+        end += width;
+    const QByteArray description = body.mid(4, end - 4);
+    const bool onlyMark = width == 2 && (description == "\xff\xfe" || description == "\xfe\xff");
+    if (description.isEmpty() || onlyMark || end + width != body.size())
+        return std::nullopt;
+    return body + delimiter;
+}
+
+bool isDescribedText(const FrameHeader& frame)
+{
+    return frame.plain && (frame.id == "COMM" || frame.id == "USLT");
+}
+
+// Where the frames of an ID3v2.3 or 2.4 tag start; none for a tag whose frames are not read
+// here (other versions, a tag unsynchronised as a whole, an ID3v2.3 extended header, which
+// correctedID3v2Tag() takes out first). start: the tag's first bytes, the header and, where
+// there is one, the ID3v2.4 extended header's size.
+std::optional<qint64> firstFrameOf(const QByteArray& start)
+{
+    const int major = start.at(3);
+    const char flags = start.at(5);
+    if ((major != 3 && major != 4) || (flags & UnsynchronisationFlag) || (major == 3 && (flags & ExtendedHeaderFlag)))
+        return std::nullopt;
+    if (!(flags & ExtendedHeaderFlag))
+        return HeaderSize;
+    return start.size() >= HeaderSize + 4 ? std::optional<qint64>(HeaderSize + ZORTagInventory::syncSafe(start, HeaderSize))
+                                          : std::nullopt;
+}
+
+// Whether a frame of the tag at the file's start needs delimitedEmptyText(); only the frame
+// headers and the bodies of comment and lyrics frames are read.
+bool hasUndelimitedEmptyText(TagLib::IOStream* stream)
+{
+    stream->seek(0);
+    const QByteArray header = bytesAt(stream, HeaderSize + 4);
+    if (header.size() < HeaderSize || !header.startsWith("ID3"))
+        return false;
+    const std::optional<qint64> first = firstFrameOf(header);
+    const qint64 end = HeaderSize + ZORTagInventory::syncSafe(header, 6);
+    for (qint64 at = first.value_or(end); at + HeaderSize <= end;) {
+        stream->seek(at);
+        const QByteArray bytes = bytesAt(stream, HeaderSize);
+        if (bytes.size() < HeaderSize || bytes.at(0) == '\0')
+            break;
+        const FrameHeader frame = frameHeaderOf(bytes, header.at(3));
+        if (frame.size > end - at - HeaderSize)
+            break;
+        if (isDescribedText(frame) && delimitedEmptyText(bytesAt(stream, frame.size)))
+            return true;
+        at += HeaderSize + frame.size;
+    }
+    return false;
+}
+
+// The whole tag with delimitedEmptyText() applied to each frame that needs it; the padding
+// gives up the bytes that adds, as far as it has them.
+QByteArray withEmptyTextsDelimited(const QByteArray& tag, qint64 firstFrame)
+{
+    const int major = tag.at(3);
+    const qint64 end = std::min<qint64>(tag.size(), HeaderSize + ZORTagInventory::syncSafe(tag, 6));
+    QByteArray out = tag.left(firstFrame);
+    qint64 at = firstFrame;
+    while (at + HeaderSize <= end && tag.at(at) != '\0') {
+        QByteArray header = tag.mid(at, HeaderSize);
+        const FrameHeader frame = frameHeaderOf(header, major);
+        if (frame.size > end - at - HeaderSize)
+            break;
+        QByteArray body = tag.mid(at + HeaderSize, frame.size);
+        if (const std::optional<QByteArray> fixed = isDescribedText(frame) ? delimitedEmptyText(body) : std::nullopt) {
+            body = *fixed;
+            if (major == 4) {
+                setSyncSafe(header, 4, body.size());
+            } else {
+                for (int i = 0; i < 4; ++i)
+                    header[4 + i] = char((body.size() >> (24 - 8 * i)) & 0xff);
+            }
+        }
+        out += header + body;
+        at += HeaderSize + frame.size;
+    }
+    // Padding gives up the bytes added; whatever else follows the frames stays as it is.
+    const QByteArray rest = tag.mid(at, end - at);
+    const bool padding = rest.count('\0') == rest.size();
+    out += padding ? QByteArray(std::max<qint64>(0, rest.size() - (out.size() - at)), '\0') : rest;
+    setSyncSafe(out, 6, out.size() - HeaderSize);
+    return out;
+}
+
 } // namespace
 
 std::optional<ZORTagCorrection::Replacements> ZORTagCorrection::of(TagLib::IOStream* stream)
 {
-    if (const std::optional<Replacement> tag = correctedID3v2Tag(stream))
-        return Replacements{*tag};
-    return mergedInfoLists(stream);
+    std::optional<Replacement> tag = correctedID3v2Tag(stream);
+    if (!tag && hasUndelimitedEmptyText(stream)) {
+        stream->seek(0);
+        const QByteArray header = bytesAt(stream, HeaderSize);
+        const qint64 length = HeaderSize + ZORTagInventory::syncSafe(header, 6);
+        stream->seek(0);
+        tag = Replacement{0, length, bytesAt(stream, length)};
+    }
+    stream->seek(0);
+    if (!tag)
+        return mergedInfoLists(stream);
+    if (const std::optional<qint64> first = firstFrameOf(tag->bytes))
+        tag->bytes = withEmptyTextsDelimited(tag->bytes, *first);
+    return Replacements{*tag};
 }
 
 bool ZORTagCorrection::apply(TagLib::IOStream* stream)

@@ -14,6 +14,8 @@ class IOStream;
 //   as ID3v2.4 spells it, so that it loses every frame) is left out, and an ID3v2.4 footer
 //   (for which TagLib cuts the last frame short) becomes padding; the frames stay byte for
 //   byte and the tag keeps its size;
+// - a comment or lyrics frame with a description and no text after its delimiter, which
+//   TagLib reads without the description, gets a second delimiter (taken from the padding);
 // - a WAV file's INFO lists after the first, which TagLib neither reads nor keeps: their
 //   fields that the first list lacks join it, byte for byte.
 class ZORTagCorrection {

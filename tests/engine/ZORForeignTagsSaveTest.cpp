@@ -406,6 +406,48 @@ TEST(OtherWriters, TheFieldsOfASecondINFOListAreReadAndKept)
     EXPECT_EQ(testsupport::AudioIntegrity::of(copy.path()), audio);
 }
 
+// A described comment and lyrics without text, from mutagen, and as TagLib 1.13 itself writes
+// them: the description's delimiter and nothing after it, which mutagen reads as a broken
+// frame and TagLib as a frame without description. Through a title save both keep their description
+// and come out in a form mutagen reads.
+struct DescribedCase {
+    const char* fixture;
+    std::vector<const char*> fields; // the start of each frame's reading by mutagen after the save
+};
+
+void PrintTo(const DescribedCase& c, std::ostream* os)
+{
+    *os << c.fixture;
+}
+
+class DescribedEmptyTexts : public ::testing::TestWithParam<DescribedCase> {};
+
+TEST_P(DescribedEmptyTexts, KeepTheirDescriptionThroughATitleSave)
+{
+    const mp3test::TagSettings settings(false, true, 4);
+    const FixtureCopy copy(GetParam().fixture);
+    const testsupport::AudioIntegrity::Fingerprint audio = testsupport::AudioIntegrity::of(copy.path());
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+    ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("Changed Title")));
+    DQError error;
+    ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
+    const std::optional<QJsonObject> after = testsupport::nativeTagFields(copy.path());
+    ASSERT_TRUE(after);
+    const QByteArray json = QJsonDocument(*after).toJson(QJsonDocument::Compact);
+    for (const char* field : GetParam().fields)
+        EXPECT_TRUE(json.contains(field)) << field << " not in " << json.constData();
+    EXPECT_EQ(testsupport::AudioIntegrity::of(copy.path()), audio);
+}
+
+const char* const DescribedLyrics = "\"USLT:Words:eng\":[{\"desc\":\"Words\",\"encoding\":3,\"lang\":\"eng\",\"text\":\"\"}]";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, DescribedEmptyTexts,
+    ::testing::Values(DescribedCase{"id3-empty-described-text.mp3", {DescribedLyrics}},
+                      DescribedCase{"id3-v24-undelimited-empty-text.mp3",
+                                    {DescribedLyrics, "\"COMM:Note:deu\":[{\"desc\":\"Note\",\"encoding\":3,\"lang\":\"deu\",\"text\":[\"\"]}]"}}),
+    [](const auto& info) { return testName(info.param.fixture, "texts"); });
+
 struct KindCase {
     const char* fixture;
     const char* kind; // none for a kind the engine saves
