@@ -248,13 +248,22 @@ bool hasUndelimitedEmptyText(TagLib::IOStream* stream)
     return false;
 }
 
-// The whole tag with delimitedEmptyText() applied to each frame that needs it; the padding
-// gives up the bytes that adds, as far as it has them.
-QByteArray withEmptyTextsDelimited(const QByteArray& tag, qint64 firstFrame)
+// The frames of a whole tag in memory, each with its header, delimitedEmptyText() applied;
+// and what follows them up to the tag's end: its padding, or the bytes of a frame that runs
+// past it.
+struct TagFrames {
+    QByteArray head; // the tag's header and whatever comes before its first frame
+    QList<std::pair<QByteArray, QByteArray>> frames; // identifier, bytes
+    QByteArray rest;
+    bool grew = false; // whether a frame took a second delimiter
+    bool isPadding() const { return rest.count('\0') == rest.size(); }
+};
+
+TagFrames framesOf(const QByteArray& tag, qint64 firstFrame)
 {
     const int major = tag.at(3);
     const qint64 end = std::min<qint64>(tag.size(), HeaderSize + ZORTagInventory::syncSafe(tag, 6));
-    QByteArray out = tag.left(firstFrame);
+    TagFrames parsed{tag.left(firstFrame), {}, {}};
     qint64 at = firstFrame;
     while (at + HeaderSize <= end && tag.at(at) != '\0') {
         QByteArray header = tag.mid(at, HeaderSize);
@@ -264,6 +273,7 @@ QByteArray withEmptyTextsDelimited(const QByteArray& tag, qint64 firstFrame)
         QByteArray body = tag.mid(at + HeaderSize, frame.size);
         if (const std::optional<QByteArray> fixed = isDescribedText(frame) ? delimitedEmptyText(body) : std::nullopt) {
             body = *fixed;
+            parsed.grew = true;
             if (major == 4) {
                 setSyncSafe(header, 4, body.size());
             } else {
@@ -271,15 +281,63 @@ QByteArray withEmptyTextsDelimited(const QByteArray& tag, qint64 firstFrame)
                     header[4 + i] = char((body.size() >> (24 - 8 * i)) & 0xff);
             }
         }
-        out += header + body;
+        parsed.frames.append({frame.id, header + body});
         at += HeaderSize + frame.size;
     }
-    // Padding gives up the bytes added; whatever else follows the frames stays as it is.
-    const QByteArray rest = tag.mid(at, end - at);
-    const bool padding = rest.count('\0') == rest.size();
-    out += padding ? QByteArray(std::max<qint64>(0, rest.size() - (out.size() - at)), '\0') : rest;
+    parsed.rest = tag.mid(at, end - at);
+    return parsed;
+}
+
+// The tag of frames, as long as length where its padding gives room (else longer); other bytes
+// after the frames stay as they are.
+QByteArray tagOf(const TagFrames& parsed, qint64 length)
+{
+    QByteArray out = parsed.head;
+    for (const auto& frame : parsed.frames)
+        out += frame.second;
+    out += parsed.isPadding() ? QByteArray(std::max<qint64>(0, length - out.size()), '\0') : parsed.rest;
     setSyncSafe(out, 6, out.size() - HeaderSize);
     return out;
+}
+
+// The whole tag with delimitedEmptyText() applied to each frame that needs it.
+QByteArray withEmptyTextsDelimited(const QByteArray& tag, qint64 firstFrame)
+{
+    return tagOf(framesOf(tag, firstFrame), tag.size());
+}
+
+// A second ID3v2 tag of the same version right after the first, which TagLib neither reads
+// nor keeps: the frames of both in one tag as long as the two, where the second holds only
+// frames of identifiers the first lacks and both end in padding; none otherwise.
+std::optional<ZORTagCorrection::Replacement> joinedWithNextTag(TagLib::IOStream* stream, const QByteArray& first,
+                                                               qint64 firstLength)
+{
+    stream->seek(firstLength);
+    const QByteArray header = bytesAt(stream, HeaderSize + 4);
+    stream->seek(0);
+    if (header.size() < HeaderSize || !header.startsWith("ID3") || header.at(3) != first.at(3))
+        return std::nullopt;
+    const qint64 secondLength = HeaderSize + ZORTagInventory::syncSafe(header, 6);
+    const std::optional<qint64> firstFrame = firstFrameOf(first);
+    const std::optional<qint64> secondFrame = firstFrameOf(header);
+    if (!firstFrame || !secondFrame || secondLength > MaxTagSize || (header.at(5) & FooterFlag))
+        return std::nullopt;
+    stream->seek(firstLength);
+    const QByteArray second = bytesAt(stream, secondLength);
+    stream->seek(0);
+    TagFrames joined = framesOf(first, *firstFrame);
+    const TagFrames next = framesOf(second, *secondFrame);
+    if (second.size() < secondLength || !joined.isPadding() || !next.isPadding())
+        return std::nullopt;
+    QSet<QByteArray> held;
+    for (const auto& frame : std::as_const(joined.frames))
+        held.insert(frame.first);
+    for (const auto& frame : next.frames) {
+        if (held.contains(frame.first))
+            return std::nullopt;
+    }
+    joined.frames += next.frames;
+    return ZORTagCorrection::Replacement{0, firstLength + secondLength, tagOf(joined, firstLength + secondLength)};
 }
 
 } // namespace
@@ -287,16 +345,22 @@ QByteArray withEmptyTextsDelimited(const QByteArray& tag, qint64 firstFrame)
 std::optional<ZORTagCorrection::Replacements> ZORTagCorrection::of(TagLib::IOStream* stream)
 {
     std::optional<Replacement> tag = correctedID3v2Tag(stream);
-    if (!tag && hasUndelimitedEmptyText(stream)) {
-        stream->seek(0);
-        const QByteArray header = bytesAt(stream, HeaderSize);
-        const qint64 length = HeaderSize + ZORTagInventory::syncSafe(header, 6);
+    stream->seek(0);
+    const QByteArray header = bytesAt(stream, HeaderSize);
+    const bool id3v2 = header.size() == HeaderSize && header.startsWith("ID3");
+    const qint64 length = id3v2 ? HeaderSize + ZORTagInventory::syncSafe(header, 6) : 0;
+    // Only a tag directly followed by another is read whole to look at it.
+    stream->seek(length);
+    const bool followed = id3v2 && !(header.at(5) & FooterFlag) && length <= MaxTagSize && bytesAt(stream, 3) == "ID3";
+    if (!tag && (followed || hasUndelimitedEmptyText(stream))) {
         stream->seek(0);
         tag = Replacement{0, length, bytesAt(stream, length)};
     }
     stream->seek(0);
     if (!tag)
         return mergedInfoLists(stream);
+    if (const std::optional<Replacement> joined = followed ? joinedWithNextTag(stream, tag->bytes, tag->length) : std::nullopt)
+        return Replacements{*joined};
     if (const std::optional<qint64> first = firstFrameOf(tag->bytes))
         tag->bytes = withEmptyTextsDelimited(tag->bytes, *first);
     return Replacements{*tag};

@@ -384,45 +384,25 @@ INSTANTIATE_TEST_SUITE_P(RIFF, TagChunks,
                                            ChunkCase{"foreign-id3.aiff", "ID3 "}, ChunkCase{"id3-rva2.wav", "id3 "}),
                          [](const auto& info) { return testName(info.param.fixture, "chunk"); });
 
-// ffmpeg's INFO list and a second one holding the comment: every field of both reaches the
-// ID3v2 tag the save writes, the audio stays.
-TEST(OtherWriters, TheFieldsOfASecondINFOListAreReadAndKept)
-{
-    const mp3test::TagSettings settings(false, true, 4);
-    const FixtureCopy copy("other-two-info.wav");
-    const testsupport::AudioIntegrity::Fingerprint audio = testsupport::AudioIntegrity::of(copy.path());
-    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
-    EXPECT_EQ(file->getter(QStringLiteral("comment")), QStringLiteral("Second list comment"));
-    ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("Changed Title")));
-    DQError error;
-    ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
-    const std::optional<QJsonObject> after = testsupport::nativeTagFields(copy.path());
-    ASSERT_TRUE(after);
-    const QByteArray json = QJsonDocument(*after).toJson(QJsonDocument::Compact);
-    for (const char* field : {"\"COMM::eng\":[{\"desc\":\"\",\"encoding\":3,\"lang\":\"eng\",\"text\":[\"Second list comment\"]}]",
-                              "\"TPE1\":[{\"encoding\":3,\"text\":[\"Info Artist\"]}]",
-                              "\"TIT2\":[{\"encoding\":3,\"text\":[\"Changed Title\"]}]"})
-        EXPECT_TRUE(json.contains(field)) << field << " not in " << json.constData();
-    EXPECT_EQ(testsupport::AudioIntegrity::of(copy.path()), audio);
-}
-
-// A described comment and lyrics without text, from mutagen, and as TagLib 1.13 itself writes
-// them: the description's delimiter and nothing after it, which mutagen reads as a broken
-// frame and TagLib as a frame without description. Through a title save both keep their description
-// and come out in a form mutagen reads.
-struct DescribedCase {
+// Tags other programs write in forms TagLib 1.13 does not read whole: a WAV file's second
+// INFO list (ffmpeg's list and one more holding the comment), two ID3v2 tags in a row (mid3v2
+// twice), a described comment and lyrics without text (from mutagen, and as TagLib 1.13
+// itself writes them, which mutagen reads as broken frames and TagLib without their
+// description). Through a title save every field comes out in a form mutagen reads, the audio
+// as it was.
+struct KeptCase {
     const char* fixture;
-    std::vector<const char*> fields; // the start of each frame's reading by mutagen after the save
+    std::vector<const char*> fields; // mutagen's reading of each, as JSON, after the save
 };
 
-void PrintTo(const DescribedCase& c, std::ostream* os)
+void PrintTo(const KeptCase& c, std::ostream* os)
 {
     *os << c.fixture;
 }
 
-class DescribedEmptyTexts : public ::testing::TestWithParam<DescribedCase> {};
+class KeptFields : public ::testing::TestWithParam<KeptCase> {};
 
-TEST_P(DescribedEmptyTexts, KeepTheirDescriptionThroughATitleSave)
+TEST_P(KeptFields, ATitleSaveKeepsEveryField)
 {
     const mp3test::TagSettings settings(false, true, 4);
     const FixtureCopy copy(GetParam().fixture);
@@ -439,14 +419,23 @@ TEST_P(DescribedEmptyTexts, KeepTheirDescriptionThroughATitleSave)
     EXPECT_EQ(testsupport::AudioIntegrity::of(copy.path()), audio);
 }
 
-const char* const DescribedLyrics = "\"USLT:Words:eng\":[{\"desc\":\"Words\",\"encoding\":3,\"lang\":\"eng\",\"text\":\"\"}]";
+const char* const ChangedTitle = R"("TIT2":[{"encoding":3,"text":["Changed Title"]}])";
+const char* const DescribedLyrics = R"("USLT:Words:eng":[{"desc":"Words","encoding":3,"lang":"eng","text":""}])";
 
 INSTANTIATE_TEST_SUITE_P(
-    Fixtures, DescribedEmptyTexts,
-    ::testing::Values(DescribedCase{"id3-empty-described-text.mp3", {DescribedLyrics}},
-                      DescribedCase{"id3-v24-undelimited-empty-text.mp3",
-                                    {DescribedLyrics, "\"COMM:Note:deu\":[{\"desc\":\"Note\",\"encoding\":3,\"lang\":\"deu\",\"text\":[\"\"]}]"}}),
-    [](const auto& info) { return testName(info.param.fixture, "texts"); });
+    OtherWriters, KeptFields,
+    ::testing::Values(
+        KeptCase{"other-two-info.wav",
+                 {ChangedTitle, R"("TPE1":[{"encoding":3,"text":["Info Artist"]}])",
+                  R"("COMM::eng":[{"desc":"","encoding":3,"lang":"eng","text":["Second list comment"]}])"}},
+        KeptCase{"other-two-id3v2.mp3",
+                 {ChangedTitle, R"("TPE1":[{"encoding":3,"text":["First Artist"]}])",
+                  R"("TALB":[{"encoding":3,"text":["Second Album"]}])",
+                  R"("COMM::eng":[{"desc":"","encoding":3,"lang":"eng","text":["Second comment"]}])"}},
+        KeptCase{"id3-empty-described-text.mp3", {ChangedTitle, DescribedLyrics}},
+        KeptCase{"id3-v24-undelimited-empty-text.mp3",
+                 {DescribedLyrics, R"("COMM:Note:deu":[{"desc":"Note","encoding":3,"lang":"deu","text":[""]}])"}}),
+    [](const auto& info) { return testName(info.param.fixture, "kept"); });
 
 struct KindCase {
     const char* fixture;
