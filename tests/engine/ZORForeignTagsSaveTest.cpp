@@ -384,7 +384,8 @@ INSTANTIATE_TEST_SUITE_P(RIFF, TagChunks,
                                            ChunkCase{"foreign-id3.aiff", "ID3 "}, ChunkCase{"id3-rva2.wav", "id3 "}),
                          [](const auto& info) { return testName(info.param.fixture, "chunk"); });
 
-// Tags other programs write in forms TagLib 1.13 does not read whole: a WAV file's second
+// Values only a stripped ID3v1 tag held, and tags other programs write in forms TagLib 1.13
+// does not read whole: a WAV file's second
 // INFO list (ffmpeg's list and one more holding the comment), two ID3v2 tags in a row (mid3v2
 // twice), a described comment and lyrics without text (from mutagen, and as TagLib 1.13
 // itself writes them, which mutagen reads as broken frames and TagLib without their
@@ -393,6 +394,7 @@ INSTANTIATE_TEST_SUITE_P(RIFF, TagChunks,
 struct KeptCase {
     const char* fixture;
     std::vector<const char*> fields; // mutagen's reading of each, as JSON, after the save
+    const char* legacyEncoding = nullptr; // the one 8-bit text is decoded in, as the save worker does
 };
 
 void PrintTo(const KeptCase& c, std::ostream* os)
@@ -409,6 +411,8 @@ TEST_P(KeptFields, ATitleSaveKeepsEveryField)
     const testsupport::AudioIntegrity::Fingerprint audio = testsupport::AudioIntegrity::of(copy.path());
     const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
     ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("Changed Title")));
+    if (GetParam().legacyEncoding)
+        file->convertToEncoding(QString::fromLatin1(GetParam().legacyEncoding));
     DQError error;
     ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
     const std::optional<QJsonObject> after = testsupport::nativeTagFields(copy.path());
@@ -432,6 +436,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {ChangedTitle, R"("TPE1":[{"encoding":3,"text":["First Artist"]}])",
                   R"("TALB":[{"encoding":3,"text":["Second Album"]}])",
                   R"("COMM::eng":[{"desc":"","encoding":3,"lang":"eng","text":["Second comment"]}])"}},
+        // The values only the stripped ID3v1 tag held, in the legacy encoding chosen.
+        KeptCase{"other-v1-cyrillic.mp3",
+                 {ChangedTitle, R"("TPE1":[{"encoding":3,"text":["Кино"]}])",
+                  R"("COMM::eng":[{"desc":"","encoding":3,"lang":"eng","text":["Привет мир"]}])"},
+                 "windows-1251"},
         KeptCase{"id3-empty-described-text.mp3", {ChangedTitle, DescribedLyrics}},
         KeptCase{"id3-v24-undelimited-empty-text.mp3",
                  {DescribedLyrics, R"("COMM:Note:deu":[{"desc":"Note","encoding":3,"lang":"deu","text":[""]}])"}}),
