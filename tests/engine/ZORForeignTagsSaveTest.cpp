@@ -385,12 +385,11 @@ INSTANTIATE_TEST_SUITE_P(RIFF, TagChunks,
                          [](const auto& info) { return testName(info.param.fixture, "chunk"); });
 
 // Values only a stripped ID3v1 tag held, and tags other programs write in forms TagLib 1.13
-// does not read whole: a WAV file's second
-// INFO list (ffmpeg's list and one more holding the comment), two ID3v2 tags in a row (mid3v2
-// twice), a described comment and lyrics without text (from mutagen, and as TagLib 1.13
-// itself writes them, which mutagen reads as broken frames and TagLib without their
-// description). Through a title save every field comes out in a form mutagen reads, the audio
-// as it was.
+// does not read whole: a WAV file's second INFO list (ffmpeg's list and one more holding the
+// comment), two ID3v2 tags in a row (mid3v2 twice), a described comment and lyrics without
+// text (from mutagen, and as TagLib 1.13 itself writes them, which mutagen reads as broken
+// frames and TagLib without their description). Through a title save every field comes out
+// in a form mutagen reads, the audio as it was.
 struct KeptCase {
     const char* fixture;
     std::vector<const char*> fields; // mutagen's reading of each, as JSON, after the save
