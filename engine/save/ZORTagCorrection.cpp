@@ -223,25 +223,32 @@ std::optional<qint64> firstFrameOf(const QByteArray& start)
                                           : std::nullopt;
 }
 
-// Whether a frame of the tag at the file's start needs delimitedEmptyText(); only the frame
-// headers and the bodies of comment and lyrics frames are read.
+// Whether a frame of the tag at the file's start needs delimitedEmptyText(). The tag's first
+// bytes are read at once; beyond them, only frame headers and the bodies of comment and
+// lyrics frames (a tag's pictures are not read).
 bool hasUndelimitedEmptyText(TagLib::IOStream* stream)
 {
+    constexpr qint64 FirstRead = 16 << 10;
     stream->seek(0);
-    const QByteArray header = bytesAt(stream, HeaderSize + 4);
-    if (header.size() < HeaderSize || !header.startsWith("ID3"))
+    const QByteArray start = bytesAt(stream, FirstRead);
+    if (start.size() < HeaderSize || !start.startsWith("ID3"))
         return false;
-    const std::optional<qint64> first = firstFrameOf(header);
-    const qint64 end = HeaderSize + ZORTagInventory::syncSafe(header, 6);
-    for (qint64 at = first.value_or(end); at + HeaderSize <= end;) {
+    const auto bytesOfTag = [&](qint64 at, qint64 length) {
+        if (at + length <= start.size())
+            return start.mid(at, length);
         stream->seek(at);
-        const QByteArray bytes = bytesAt(stream, HeaderSize);
+        return bytesAt(stream, length);
+    };
+    const std::optional<qint64> first = firstFrameOf(start);
+    const qint64 end = HeaderSize + ZORTagInventory::syncSafe(start, 6);
+    for (qint64 at = first.value_or(end); at + HeaderSize <= end;) {
+        const QByteArray bytes = bytesOfTag(at, HeaderSize);
         if (bytes.size() < HeaderSize || bytes.at(0) == '\0')
             break;
-        const FrameHeader frame = frameHeaderOf(bytes, header.at(3));
+        const FrameHeader frame = frameHeaderOf(bytes, start.at(3));
         if (frame.size > end - at - HeaderSize)
             break;
-        if (isDescribedText(frame) && delimitedEmptyText(bytesAt(stream, frame.size)))
+        if (isDescribedText(frame) && delimitedEmptyText(bytesOfTag(at + HeaderSize, frame.size)))
             return true;
         at += HeaderSize + frame.size;
     }
