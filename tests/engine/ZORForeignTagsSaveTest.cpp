@@ -384,12 +384,12 @@ INSTANTIATE_TEST_SUITE_P(RIFF, TagChunks,
                                            ChunkCase{"foreign-id3.aiff", "ID3 "}, ChunkCase{"id3-rva2.wav", "id3 "}),
                          [](const auto& info) { return testName(info.param.fixture, "chunk"); });
 
-// Values only a stripped ID3v1 tag held, and tags other programs write in forms TagLib 1.13
-// does not read whole: a WAV file's second INFO list (ffmpeg's list and one more holding the
-// comment), two ID3v2 tags in a row (mid3v2 twice), a described comment and lyrics without
-// text (from mutagen, and as TagLib 1.13 itself writes them, which mutagen reads as broken
-// frames and TagLib without their description). Through a title save every field comes out
-// in a form mutagen reads, the audio as it was.
+// Values only a stripped ID3v1 tag or INFO chunk held, and tags other programs write in
+// forms TagLib 1.13 does not read whole: a WAV file's second INFO list (ffmpeg's list and one
+// more holding the comment), two ID3v2 tags in a row (mid3v2 twice), a described comment and
+// lyrics without text (from mutagen, and as TagLib 1.13 itself writes them, which mutagen
+// reads as broken frames and TagLib without their description). Through a title save every
+// field comes out in a form mutagen reads, the audio as it was.
 struct KeptCase {
     const char* fixture;
     std::vector<const char*> fields; // mutagen's reading of each, as JSON, after the save
@@ -431,6 +431,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"other-two-info.wav",
                  {ChangedTitle, R"("TPE1":[{"encoding":3,"text":["Info Artist"]}])",
                   R"("COMM::eng":[{"desc":"","encoding":3,"lang":"eng","text":["Second list comment"]}])"}},
+        // The INFO chunk the save drops leaves the fields only it held to the ID3v2 chunk.
+        KeptCase{"other-id3-and-info.wav",
+                 {ChangedTitle, R"("TPE1":[{"encoding":3,"text":["Info Artist"]}])",
+                  R"("COMM::eng":[{"desc":"","encoding":3,"lang":"eng","text":["Info comment"]}])"}},
         KeptCase{"other-two-id3v2.mp3",
                  {ChangedTitle, R"("TPE1":[{"encoding":3,"text":["First Artist"]}])",
                   R"("TALB":[{"encoding":3,"text":["Second Album"]}])",
