@@ -581,7 +581,7 @@ protected:
     // Opens filePath() read-only, hands the stream to read (which makes the container's TagLib
     // file on it and reads its families) when it opened, then takes the snapshots.
     void dumpThroughStream(const std::function<void(TagLib::IOStream* stream)>& read, DQError* error);
-    // Hands read the file with its ID3v2 tag in the form TagLib reads whole (ZORTagCorrection).
+    // Hands read the file with its tags in the form TagLib reads whole (ZORTagCorrection).
     void readCorrected(const std::function<void(TagLib::IOStream* stream)>& read) const;
 
     // The steps of the ID3v2 reader, each over the frames of one identifier.
