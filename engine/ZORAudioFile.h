@@ -91,6 +91,8 @@ enum ZORAudioFileErrorCode : qint64 {
     ZORAudioFileErrorWriteFailed = -1002,
     // The ID3v2 version the save writes has no place for frames the tag holds.
     ZORAudioFileErrorFramesLostInVersion = -1003,
+    // The file holds a tag TagLib would drop on a save.
+    ZORAudioFileErrorTagLost = -1004,
 };
 
 // The bulk text transforms of modifyTagWithType().

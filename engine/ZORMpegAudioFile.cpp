@@ -2,8 +2,10 @@
 
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORTagCorrection.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 
 #include <taglib/apetag.h>
 #include <taglib/id3v1tag.h>
@@ -33,6 +35,13 @@ bool ID3v1LeadsToAPE(TagLib::IOStream* stream)
     }
     stream->seek(0);
     return leads;
+}
+
+// MPEG audio, or a file whose second ID3v2 tag hides its audio from TagLib's look: the writer
+// then refuses it by that tag.
+bool isMPEGOrHasSecondTag(TagLib::IOStream* stream)
+{
+    return TagLib::MPEG::File::isSupported(stream) || !ZORTagCorrection::framesOfSecondTag(stream).isEmpty();
 }
 
 } // namespace
@@ -67,7 +76,7 @@ bool ZORMpegAudioFile::saveNew(const QString& path, DQError* error)
     const auto write = [&](TagLib::IOStream* stream, DQError* writeError) {
         return writeTags(stream, path, options, &keptID3v1, writeError);
     };
-    if (!saveThroughWorkingCopy(path, &TagLib::MPEG::File::isSupported, write, error, toStrip))
+    if (!saveThroughWorkingCopy(path, &isMPEGOrHasSecondTag, write, error, toStrip))
         return false;
     // The stripped families are gone from the file, so they are no reason to write it again.
     qint64 stripped = 0;
@@ -82,6 +91,13 @@ bool ZORMpegAudioFile::saveNew(const QString& path, DQError* error)
 bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, WriteOptions options,
                                  bool* keptID3v1, DQError* error)
 {
+    // A second tag the corrected view could not join to the first would be dropped.
+    if (const QStringList second = ZORTagCorrection::framesOfSecondTag(stream); !second.isEmpty()) {
+        DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorTagLost,
+                   QStringLiteral("“%1” was not saved: it holds a second ID3v2 tag whose fields a save would lose: %2")
+                       .arg(QFileInfo(path).fileName(), second.join(QStringLiteral(", "))));
+        return false;
+    }
     *keptID3v1 = options.stripID3v1 && ID3v1LeadsToAPE(stream);
     options.stripID3v1 = options.stripID3v1 && !*keptID3v1;
     TagLib::MPEG::File file(stream, TagLib::ID3v2::FrameFactory::instance(), false);

@@ -385,3 +385,25 @@ bool ZORTagCorrection::apply(TagLib::IOStream* stream)
     stream->seek(0);
     return true;
 }
+
+QStringList ZORTagCorrection::framesOfSecondTag(TagLib::IOStream* stream)
+{
+    QStringList names;
+    stream->seek(0);
+    const QByteArray header = bytesAt(stream, HeaderSize);
+    if (header.size() == HeaderSize && header.startsWith("ID3") && !(header.at(5) & FooterFlag)) {
+        stream->seek(HeaderSize + ZORTagInventory::syncSafe(header, 6));
+        const QByteArray start = bytesAt(stream, HeaderSize + 4);
+        const std::optional<qint64> first = start.startsWith("ID3") ? firstFrameOf(start) : std::nullopt;
+        const qint64 length = start.size() == HeaderSize + 4 ? HeaderSize + ZORTagInventory::syncSafe(start, 6) : 0;
+        if (first && length <= MaxTagSize) {
+            stream->seek(HeaderSize + ZORTagInventory::syncSafe(header, 6));
+            for (const auto& frame : framesOf(bytesAt(stream, length), *first).frames)
+                names.append(QString::fromLatin1(frame.first));
+        } else if (start.startsWith("ID3")) {
+            names.append(QStringLiteral("ID3v2"));
+        }
+    }
+    stream->seek(0);
+    return names;
+}

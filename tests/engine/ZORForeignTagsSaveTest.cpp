@@ -449,40 +449,53 @@ INSTANTIATE_TEST_SUITE_P(
                  {DescribedLyrics, R"("COMM:Note:deu":[{"desc":"Note","encoding":3,"lang":"deu","text":[""]}])"}}),
     [](const auto& info) { return testName(info.param.fixture, "kept"); });
 
-struct KindCase {
+// Files a save cannot keep whole: of a kind no class saves (named by unsupportedKindOfFile(),
+// which names none of the kinds the engine saves), and two ID3v2 tags in a row whose frames
+// share identifiers (mid3v2 twice), which TagLib would drop. Each is refused, byte for byte.
+struct RefusalCase {
     const char* fixture;
-    const char* kind; // none for a kind the engine saves
+    const char* kind;    // none for a kind the engine saves
+    const char* refusal; // what the refusal says; none for a file that is not refused
+    qint64 code = ZORAudioFileErrorUnsupportedContent;
 };
 
-class FileKinds : public ::testing::TestWithParam<KindCase> {};
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.fixture;
+}
 
-TEST_P(FileKinds, AFileOfAKindNoClassSavesIsNamedAndLeftAsItWas)
+class Refusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusals, AFileASaveCannotKeepIsNamedAndLeftAsItWas)
 {
     const FixtureCopy copy(GetParam().fixture);
     const std::optional<QString> kind = ZORAudioFileMgr::unsupportedKindOfFile(copy.path());
-    if (!GetParam().kind) {
-        EXPECT_EQ(kind, std::nullopt);
+    EXPECT_EQ(kind, GetParam().kind ? std::optional<QString>(QString::fromUtf8(GetParam().kind)) : std::nullopt);
+    if (!GetParam().refusal)
         return;
-    }
-    EXPECT_EQ(kind, QString::fromUtf8(GetParam().kind));
     const QByteArray bytes = testsupport::readBytes(copy.path());
     const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
     ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("Changed Title")));
     DQError error;
     EXPECT_FALSE(file->saveNew(copy.path(), &error));
-    EXPECT_EQ(error.code, ZORAudioFileErrorUnsupportedContent);
-    EXPECT_TRUE(error.description.contains(QStringLiteral(" is %1, which Orrelby cannot save").arg(GetParam().kind)))
-        << error.description.toStdString();
+    EXPECT_EQ(error.code, GetParam().code);
+    EXPECT_TRUE(error.description.contains(QString::fromUtf8(GetParam().refusal))) << error.description.toStdString();
     EXPECT_EQ(testsupport::readBytes(copy.path()), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fixtures, FileKinds,
-    ::testing::Values(KindCase{"ogg-opus.ogg", "an Ogg Opus file"}, KindCase{"kind.wv", "a WavPack file"},
-                      KindCase{"kind.spx", "an Ogg Speex file"}, KindCase{"kind.mov", "a QuickTime movie"},
-                      KindCase{"kind.3gp", "a 3GP file"}, KindCase{"ogg-speex.ogg", nullptr},
-                      KindCase{"m4a-aac.m4a", nullptr}, KindCase{"3g2-aac.3g2", nullptr},
-                      KindCase{"mp3-id3v24.mp3", nullptr}, KindCase{"flac.flac", nullptr}),
-    [](const auto& info) { return testName(info.param.fixture, "kind"); });
+    Fixtures, Refusals,
+    ::testing::Values(
+        RefusalCase{"ogg-opus.ogg", "an Ogg Opus file", "is an Ogg Opus file, which Orrelby cannot save"},
+        RefusalCase{"kind.wv", "a WavPack file", "is a WavPack file, which Orrelby cannot save"},
+        RefusalCase{"kind.spx", "an Ogg Speex file", "is an Ogg Speex file, which Orrelby cannot save"},
+        RefusalCase{"kind.mov", "a QuickTime movie", "is a QuickTime movie, which Orrelby cannot save"},
+        RefusalCase{"kind.3gp", "a 3GP file", "is a 3GP file, which Orrelby cannot save"},
+        RefusalCase{"other-two-id3v2-clash.mp3", nullptr,
+                    "a second ID3v2 tag whose fields a save would lose: TIT2, TALB", ZORAudioFileErrorTagLost},
+        RefusalCase{"ogg-speex.ogg", nullptr, nullptr}, RefusalCase{"m4a-aac.m4a", nullptr, nullptr},
+        RefusalCase{"3g2-aac.3g2", nullptr, nullptr}, RefusalCase{"mp3-id3v24.mp3", nullptr, nullptr},
+        RefusalCase{"flac.flac", nullptr, nullptr}),
+    [](const auto& info) { return testName(info.param.fixture, "refusal"); });
 
 } // namespace
