@@ -64,6 +64,8 @@ QList<std::pair<qint64, QByteArray>> infoLists(TagLib::IOStream* stream)
     for (qint64 at = 12; at + ChunkHeaderSize <= end && chunks++ < MaxChunks;) {
         stream->seek(at);
         const QByteArray header = bytesAt(stream, ChunkHeaderSize);
+        if (header.size() < ChunkHeaderSize)
+            break;
         const qint64 size = littleEndian(header, 4);
         if (header.startsWith("LIST") && size >= 4 && size <= MaxTagSize && at + ChunkHeaderSize + size <= end) {
             QByteArray chunk = header + bytesAt(stream, size);
@@ -262,7 +264,6 @@ struct TagFrames {
     QByteArray head; // the tag's header and whatever comes before its first frame
     QList<std::pair<QByteArray, QByteArray>> frames; // identifier, bytes
     QByteArray rest;
-    bool grew = false; // whether a frame took a second delimiter
     bool isPadding() const { return rest.count('\0') == rest.size(); }
 };
 
@@ -280,7 +281,6 @@ TagFrames framesOf(const QByteArray& tag, qint64 firstFrame)
         QByteArray body = tag.mid(at + HeaderSize, frame.size);
         if (const std::optional<QByteArray> fixed = isDescribedText(frame) ? delimitedEmptyText(body) : std::nullopt) {
             body = *fixed;
-            parsed.grew = true;
             if (major == 4) {
                 setSyncSafe(header, 4, body.size());
             } else {
@@ -394,13 +394,14 @@ QStringList ZORTagCorrection::framesOfSecondTag(TagLib::IOStream* stream)
     if (header.size() == HeaderSize && header.startsWith("ID3") && !(header.at(5) & FooterFlag)) {
         stream->seek(HeaderSize + ZORTagInventory::syncSafe(header, 6));
         const QByteArray start = bytesAt(stream, HeaderSize + 4);
-        const std::optional<qint64> first = start.startsWith("ID3") ? firstFrameOf(start) : std::nullopt;
-        const qint64 length = start.size() == HeaderSize + 4 ? HeaderSize + ZORTagInventory::syncSafe(start, 6) : 0;
+        const bool second = start.size() == HeaderSize + 4 && start.startsWith("ID3");
+        const std::optional<qint64> first = second ? firstFrameOf(start) : std::nullopt;
+        const qint64 length = second ? HeaderSize + ZORTagInventory::syncSafe(start, 6) : 0;
         if (first && length <= MaxTagSize) {
             stream->seek(HeaderSize + ZORTagInventory::syncSafe(header, 6));
             for (const auto& frame : framesOf(bytesAt(stream, length), *first).frames)
                 names.append(QString::fromLatin1(frame.first));
-        } else if (start.startsWith("ID3")) {
+        } else if (second) {
             names.append(QStringLiteral("ID3v2"));
         }
     }
