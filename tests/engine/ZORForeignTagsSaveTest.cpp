@@ -153,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     OtherWriters, ForeignTags,
     ::testing::Values(titleChange("other-v1-comment.mp3", "TIT2", {ID3v1Stripped, {"COMM::eng", "\"Only in ID3v1\""}}),
+                      // Without the blanks that pad the ID3v1.0 field.
+                      titleChange("other-v1-padded.mp3", "TIT2", {ID3v1Stripped, {"COMM::eng", "[\"Lltag comment\"]"}}),
                       titleChange("other-v1-comment.flac", "TITLE", {ID3v1Stripped, {"COMMENT", "[\"Only in ID3v1\"]"}}),
                       titleChange("ape-before-lyrics3.mp3", "TIT2", {{"(ID3v1)", "bytes:128:"}})),
     caseName);
