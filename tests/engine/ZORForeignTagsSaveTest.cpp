@@ -146,10 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"TALB", "\"V1 Album\""}, {"TDRC", "\"2020\""}, {"TRCK", "\"3\""}}}),
     caseName);
 
-// Files of other taggers (eyeD3, id3v2, mutagen, ffmpeg): a stripped ID3v1 tag leaves the
-// values it alone held to the file's own tag (a comment beside another program's described
-// one included), an APE tag before a Lyrics3v2 block keeps the ID3v1 tag by which other
-// readers find it, and a tag kept in a chunk named "id3 " stays in it.
+// Files of other taggers (eyeD3, id3v2, lltag, ffmpeg): a stripped ID3v1 tag leaves the values
+// it alone held to the file's own tag (a comment beside another program's described one
+// included), and an APE tag before a Lyrics3v2 block keeps the ID3v1 tag by which other
+// readers find it.
 INSTANTIATE_TEST_SUITE_P(
     OtherWriters, ForeignTags,
     ::testing::Values(titleChange("other-v1-comment.mp3", "TIT2", {ID3v1Stripped, {"COMM::eng", "\"Only in ID3v1\""}}),
@@ -356,6 +356,8 @@ QString exiftoolTitle(const QString& path)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+// TagLib would move a WAV or AIFF tag into a new chunk "ID3 ", and readers that look for the
+// name the file used ("id3 ", as mutagen writes it) would find none; a save keeps the name.
 struct ChunkCase {
     const char* fixture;
     const char* tagChunk; // the ID of the chunk that holds the tag, before and after
