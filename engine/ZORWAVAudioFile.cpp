@@ -3,7 +3,9 @@
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagChunkFile.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORTagCorrection.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 #include <taglib/id3v2tag.h>
@@ -89,6 +91,15 @@ bool ZORWAVAudioFile::saveNew(const QString& path, DQError* error)
     const qint64 version = ZORMp3TagSettings::sharedSettings().ID3VersionNum();
     const auto write = [this, version, &path](TagLib::IOStream* stream, DQError* writeError) {
         using WAVFile = TagLib::RIFF::WAV::File;
+        // TagLib keeps one INFO list; a later one's values of the fields an earlier one holds
+        // would be lost.
+        if (const QStringList clashing = ZORTagCorrection::clashingInfoFields(stream); !clashing.isEmpty()) {
+            DQSetError(writeError, ZORAudioFileErrorDomain, ZORAudioFileErrorTagLost,
+                       QStringLiteral("“%1” was not saved: it holds a second INFO list whose fields a save would "
+                                      "lose: %2")
+                           .arg(QFileInfo(path).fileName(), clashing.join(QStringLiteral(", "))));
+            return false;
+        }
         ZORTagChunkFile<WAVFile> file(stream, false);
         TagLib::ID3v2::Tag* tag = file.isValid() ? file.ID3v2Tag() : nullptr;
         if (!tag)

@@ -2,6 +2,7 @@
 
 #include "engine/save/ZORTagInventory.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -403,6 +404,24 @@ QStringList ZORTagCorrection::framesOfSecondTag(TagLib::IOStream* stream)
                 names.append(QString::fromLatin1(frame.first));
         } else if (second) {
             names.append(QStringLiteral("ID3v2"));
+        }
+    }
+    stream->seek(0);
+    return names;
+}
+
+QStringList ZORTagCorrection::clashingInfoFields(TagLib::IOStream* stream)
+{
+    QStringList names;
+    QHash<QByteArray, QByteArray> held; // identifier to text, up to its terminator
+    for (const auto& list : infoLists(stream)) {
+        for (const auto& [id, bytes] : infoFields(list.second)) {
+            const QByteArray text = bytes.mid(ChunkHeaderSize).split('\0').constFirst();
+            const auto it = held.constFind(id);
+            if (it == held.cend())
+                held.insert(id, text);
+            else if (it.value() != text && !names.contains(QString::fromLatin1(id)))
+                names.append(QString::fromLatin1(id));
         }
     }
     stream->seek(0);

@@ -38,4 +38,7 @@ public:
     // The identifiers of the frames of an ID3v2 tag right after the file's first one, in their
     // order (none when no tag follows it): what TagLib would drop, where of() cannot join them.
     static QStringList framesOfSecondTag(TagLib::IOStream* stream);
+    // The identifiers of the fields of a WAV file's later INFO lists that an earlier list holds
+    // with another value, in their order: what a save would lose, as of() cannot join them.
+    static QStringList clashingInfoFields(TagLib::IOStream* stream);
 };

@@ -454,8 +454,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return testName(info.param.fixture, "kept"); });
 
 // Files a save cannot keep whole: of a kind no class saves (named by unsupportedKindOfFile(),
-// which names none of the kinds the engine saves), and two ID3v2 tags in a row whose frames
-// share identifiers (mid3v2 twice), which TagLib would drop. Each is refused, byte for byte.
+// which names none of the kinds the engine saves), two ID3v2 tags in a row whose frames share
+// identifiers (mid3v2 twice), and a second INFO list with another comment than the first's
+// (ffmpeg, then by hand), which TagLib would drop. Each is refused, byte for byte.
 struct RefusalCase {
     const char* fixture;
     const char* kind;    // none for a kind the engine saves
@@ -497,6 +498,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"kind.3gp", "a 3GP file", "is a 3GP file, which Orrelby cannot save"},
         RefusalCase{"other-two-id3v2-clash.mp3", nullptr,
                     "a second ID3v2 tag whose fields a save would lose: TIT2, TALB", ZORAudioFileErrorTagLost},
+        RefusalCase{"other-two-info-clash.wav", nullptr,
+                    "a second INFO list whose fields a save would lose: ICMT", ZORAudioFileErrorTagLost},
         RefusalCase{"ogg-speex.ogg", nullptr, nullptr}, RefusalCase{"m4a-aac.m4a", nullptr, nullptr},
         RefusalCase{"3g2-aac.3g2", nullptr, nullptr}, RefusalCase{"mp3-id3v24.mp3", nullptr, nullptr},
         RefusalCase{"flac.flac", nullptr, nullptr}),
