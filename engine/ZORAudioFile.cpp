@@ -689,6 +689,15 @@ bool ZORAudioFile::reportNoID3v2Tag(DQError* error)
     return false;
 }
 
+bool ZORAudioFile::reportSecondTagLost(const QString& path, const QString& what, const QStringList& fields,
+                                       DQError* error)
+{
+    DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorTagLost,
+               QStringLiteral("“%1” was not saved: it holds a second %2 whose fields a save would lose: %3")
+                   .arg(QFileInfo(path).fileName(), what, fields.join(QStringLiteral(", "))));
+    return false;
+}
+
 void ZORAudioFile::dumpThroughStream(const std::function<void(TagLib::IOStream* stream)>& read, DQError* error)
 {
     {

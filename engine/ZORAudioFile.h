@@ -580,6 +580,10 @@ protected:
     // Fills error with "can not create id3v2 tag!" (code -1000), for a container whose TagLib
     // file gave no ID3v2 tag to write into; answers false.
     static bool reportNoID3v2Tag(DQError* error);
+    // Fills error with the refusal of a save of the file at path that would lose the named
+    // fields of a second tag (what: "ID3v2 tag", "INFO list") TagLib does not keep; answers
+    // false.
+    static bool reportSecondTagLost(const QString& path, const QString& what, const QStringList& fields, DQError* error);
     // Opens filePath() read-only, hands the stream to read (which makes the container's TagLib
     // file on it and reads its families) when it opened, then takes the snapshots.
     void dumpThroughStream(const std::function<void(TagLib::IOStream* stream)>& read, DQError* error);

@@ -5,7 +5,6 @@
 #include "engine/save/ZORTagCorrection.h"
 
 #include <QByteArray>
-#include <QFileInfo>
 
 #include <taglib/apetag.h>
 #include <taglib/id3v1tag.h>
@@ -92,12 +91,8 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
                                  bool* keptID3v1, DQError* error)
 {
     // A second tag the corrected view could not join to the first would be dropped.
-    if (const QStringList second = ZORTagCorrection::framesOfSecondTag(stream); !second.isEmpty()) {
-        DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorTagLost,
-                   QStringLiteral("“%1” was not saved: it holds a second ID3v2 tag whose fields a save would lose: %2")
-                       .arg(QFileInfo(path).fileName(), second.join(QStringLiteral(", "))));
-        return false;
-    }
+    if (const QStringList second = ZORTagCorrection::framesOfSecondTag(stream); !second.isEmpty())
+        return reportSecondTagLost(path, QStringLiteral("ID3v2 tag"), second, error);
     *keptID3v1 = options.stripID3v1 && ID3v1LeadsToAPE(stream);
     options.stripID3v1 = options.stripID3v1 && !*keptID3v1;
     TagLib::MPEG::File file(stream, TagLib::ID3v2::FrameFactory::instance(), false);

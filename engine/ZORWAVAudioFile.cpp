@@ -5,7 +5,6 @@
 #include "engine/ZORTagLibBridge.h"
 #include "engine/save/ZORTagCorrection.h"
 
-#include <QFileInfo>
 #include <QHash>
 
 #include <taglib/id3v2tag.h>
@@ -93,13 +92,8 @@ bool ZORWAVAudioFile::saveNew(const QString& path, DQError* error)
         using WAVFile = TagLib::RIFF::WAV::File;
         // TagLib keeps one INFO list; a later one's values of the fields an earlier one holds
         // would be lost.
-        if (const QStringList clashing = ZORTagCorrection::clashingInfoFields(stream); !clashing.isEmpty()) {
-            DQSetError(writeError, ZORAudioFileErrorDomain, ZORAudioFileErrorTagLost,
-                       QStringLiteral("“%1” was not saved: it holds a second INFO list whose fields a save would "
-                                      "lose: %2")
-                           .arg(QFileInfo(path).fileName(), clashing.join(QStringLiteral(", "))));
-            return false;
-        }
+        if (const QStringList clashing = ZORTagCorrection::clashingInfoFields(stream); !clashing.isEmpty())
+            return reportSecondTagLost(path, QStringLiteral("INFO list"), clashing, writeError);
         ZORTagChunkFile<WAVFile> file(stream, false);
         TagLib::ID3v2::Tag* tag = file.isValid() ? file.ID3v2Tag() : nullptr;
         if (!tag)
