@@ -1,5 +1,6 @@
 #include "engine/ZORAIFFAudioFile.h"
 
+#include "engine/ZORTagChunkFile.h"
 #include "engine/ZORTagLibBridge.h"
 
 #include <taglib/aifffile.h>
@@ -26,12 +27,16 @@ bool ZORAIFFAudioFile::saveNew(const QString& path, DQError* error)
     if (!ZORAudioFile::saveNew(path, error))
         return false;
     const auto write = [this](TagLib::IOStream* stream, DQError* writeError) {
-        TagLib::RIFF::AIFF::File file(stream, false);
+        ZORTagChunkFile<TagLib::RIFF::AIFF::File> file(stream, false);
         TagLib::ID3v2::Tag* tag = file.isValid() ? file.tag() : nullptr;
         if (!tag)
             return reportNoID3v2Tag(writeError);
         saveID3V2Info(tag, 4);
-        return file.save();
+        const std::optional<unsigned int> lowerCase = tag->isEmpty() ? std::nullopt : file.lowerCaseTagChunk();
+        if (!lowerCase)
+            return file.save();
+        file.renderTagInto(*lowerCase, tag, TagLib::ID3v2::v4);
+        return true;
     };
     return saveThroughWorkingCopy(path, &TagLib::RIFF::AIFF::File::isSupported, write, error);
 }

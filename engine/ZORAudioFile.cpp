@@ -536,6 +536,8 @@ bool ZORAudioFile::checkContentSupported(TagLib::IOStream* stream, const QString
 {
     if (isSupported(stream))
         return true;
+    if (ZORAudioFileMgr::reportUnsupportedKind(stream, path, error))
+        return false;
     const QString kind = m_fileKind.isEmpty() ? QStringLiteral("audio file") : m_fileKind;
     DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorUnsupportedContent,
                QStringLiteral("“%1” does not hold the data of a %2 as its name says, so its tags were not written.")
@@ -684,6 +686,15 @@ bool ZORAudioFile::reportNoID3v2Tag(DQError* error)
 {
     const QString noTag = QStringLiteral("can not create id3v2 tag!");
     DQSetError(error, noTag, ZORAudioFileErrorNoID3v2Tag, noTag);
+    return false;
+}
+
+bool ZORAudioFile::reportSecondTagLost(const QString& path, const QString& what, const QStringList& fields,
+                                       DQError* error)
+{
+    DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorTagLost,
+               QStringLiteral("“%1” was not saved: it holds a second %2 whose fields a save would lose: %3")
+                   .arg(QFileInfo(path).fileName(), what, fields.join(QStringLiteral(", "))));
     return false;
 }
 

@@ -91,6 +91,8 @@ enum ZORAudioFileErrorCode : qint64 {
     ZORAudioFileErrorWriteFailed = -1002,
     // The ID3v2 version the save writes has no place for frames the tag holds.
     ZORAudioFileErrorFramesLostInVersion = -1003,
+    // The file holds a tag TagLib would drop on a save.
+    ZORAudioFileErrorTagLost = -1004,
 };
 
 // The bulk text transforms of modifyTagWithType().
@@ -359,7 +361,8 @@ public:
     // Year and track are the leading integers of date and track (0 when none).
     // Only changed fields are written, every field when allValues or the file had no ID3v1 tag.
     void saveID3V1Info(TagLib::ID3v1::Tag* tag, bool allValues = false);
-    // The keys of the fields the tag holds a value for.
+    // The keys of the fields the tag holds a value for: what a save that strips the tag moves
+    // into the file's own tag, each where that tag holds none yet, so that no value is lost.
     static QSet<QString> heldID3V1Fields(TagLib::ID3v1::Tag* tag);
     // TagLib's duplication of the basic fields (those of ID3v1) between two tags a save writes:
     // each empty field of target takes the other tag's value. Unlike TagLib's own, it never
@@ -374,8 +377,10 @@ public:
     // then the fields ("" removes the item), then the custom tags ("" removes; a name taken out
     // of dicCustomTags stays in the file).
     // Only changed fields and custom tags are written, all when allValues or the file had no
-    // APE tag. A tag beside the file's main one (an MP3's) takes covers only where it holds some.
-    void saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues = false, bool mainTag = true);
+    // APE tag, and the movedFields the tag holds no item for (those of a stripped tag).
+    // A tag beside the file's main one (an MP3's) takes covers only where it holds some.
+    void saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues = false, bool mainTag = true,
+                        const QSet<QString>& movedFields = {});
     // Whether the tag holds an item for the field's key.
     static bool APETagHolds(const TagLib::APE::Tag* tag, const QString& key);
     // The item key of the cover of a picture type; "COVER ART (OTHER)" outside 0 to 20.
@@ -575,10 +580,14 @@ protected:
     // Fills error with "can not create id3v2 tag!" (code -1000), for a container whose TagLib
     // file gave no ID3v2 tag to write into; answers false.
     static bool reportNoID3v2Tag(DQError* error);
+    // Fills error with the refusal of a save of the file at path that would lose the named
+    // fields of a second tag (what: "ID3v2 tag", "INFO list") TagLib does not keep; answers
+    // false.
+    static bool reportSecondTagLost(const QString& path, const QString& what, const QStringList& fields, DQError* error);
     // Opens filePath() read-only, hands the stream to read (which makes the container's TagLib
     // file on it and reads its families) when it opened, then takes the snapshots.
     void dumpThroughStream(const std::function<void(TagLib::IOStream* stream)>& read, DQError* error);
-    // Hands read the file with its ID3v2 tag in the form TagLib reads whole (ZORTagCorrection).
+    // Hands read the file with its tags in the form TagLib reads whole (ZORTagCorrection).
     void readCorrected(const std::function<void(TagLib::IOStream* stream)>& read) const;
 
     // The steps of the ID3v2 reader, each over the frames of one identifier.

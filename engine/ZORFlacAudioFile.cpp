@@ -81,7 +81,10 @@ bool ZORFlacAudioFile::writeFlacFile(TagLib::IOStream* stream, const QString& ta
                    QStringLiteral("“%1” cannot be opened for writing.").arg(name));
         return false;
     }
-    saveXiphComments(file.xiphComment(true), !(tagType() & ZORTagTypeXiphComment), false);
+    // A stripped ID3v1 tag leaves the values it alone held to the comment.
+    const bool strips = stripID3v1 && file.hasID3v1Tag();
+    saveXiphComments(file.xiphComment(true), !(tagType() & ZORTagTypeXiphComment), false,
+                     strips ? heldID3V1Fields(file.ID3v1Tag()) : QSet<QString>());
     // The blocks are replaced in the one save below, and only when the artwork changed: a
     // picture that was not edited is never rewritten from converted bytes.
     if (dirtyReason() == 1)
@@ -89,7 +92,7 @@ bool ZORFlacAudioFile::writeFlacFile(TagLib::IOStream* stream, const QString& ta
     if (file.hasID3v1Tag()) {
         // ID3v1 is read first, so a kept tag takes the working values: a value cleared here
         // would otherwise come back from it.
-        if (stripID3v1)
+        if (strips)
             file.strip(TagLib::FLAC::File::ID3v1);
         else
             saveID3V1Info(file.ID3v1Tag());

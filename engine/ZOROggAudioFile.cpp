@@ -1,12 +1,12 @@
 #include "engine/ZOROggAudioFile.h"
 
+#include "engine/ZORAudioFileMgr.h"
 #include "engine/ZORTagLibBridge.h"
 
 #include <QDebug>
 #include <QFileInfo>
 
 #include <taglib/oggflacfile.h>
-#include <taglib/opusfile.h>
 #include <taglib/speexfile.h>
 #include <taglib/tfilestream.h>
 #include <taglib/vorbisfile.h>
@@ -42,11 +42,11 @@ TagLib::Ogg::XiphComment* xiphCommentOf(TagLib::File* file)
 
 void setNoStreamError(DQError* error, const QString& path, TagLib::IOStream* stream)
 {
-    const QString name = QFileInfo(path).fileName();
-    const QString text = TagLib::Ogg::Opus::File::isSupported(stream)
-        ? QStringLiteral("“%1” is an Ogg Opus file, which is not supported, so its tags were not written.").arg(name)
-        : QStringLiteral("“%1” holds no Ogg FLAC, Vorbis or Speex stream, so its tags were not written.").arg(name);
-    DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorUnsupportedContent, text);
+    if (ZORAudioFileMgr::reportUnsupportedKind(stream, path, error))
+        return;
+    DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorUnsupportedContent,
+               QStringLiteral("“%1” holds no Ogg FLAC, Vorbis or Speex stream, so its tags were not written.")
+                   .arg(QFileInfo(path).fileName()));
 }
 
 } // namespace

@@ -36,14 +36,18 @@ bool ZORTureAudioFile::saveNew(const QString& path, DQError* error)
         if (!file.isValid() || file.readOnly())
             return false;
         // A kept ID3v1 tag takes the working values as well: it is read first, so a value
-        // cleared in ID3v2 would otherwise come back from it.
+        // cleared in ID3v2 would otherwise come back from it. A stripped one leaves the values
+        // it alone held to the ID3v2 tag.
+        ZORMovedValues moved;
         if (file.hasID3v1Tag()) {
-            if (stripID3v1)
+            if (stripID3v1) {
+                moved.fields = heldID3V1Fields(file.ID3v1Tag());
                 file.strip(TagLib::TrueAudio::File::ID3v1);
-            else
+            } else {
                 saveID3V1Info(file.ID3v1Tag());
+            }
         }
-        saveID3V2Info(file.ID3v2Tag(true), 4);
+        saveID3V2Info(file.ID3v2Tag(true), 4, moved);
         return file.save();
     };
     return saveThroughWorkingCopy(path, &TagLib::TrueAudio::File::isSupported, write, error);
