@@ -18,7 +18,9 @@
 // together; nothing is ever allocated beyond a fixed bound.
 class ZORTagInventory {
 public:
-    enum Family { ID3v2, ID3v1, APE, MP4, Xiph, FLACBlock, ASF, RIFFInfo };
+    // Unread: the items of a copy of a tag that TagLib neither reads nor writes back (a second
+    // ID3v2 tag in a row, a second ID3v2 chunk or INFO list); no save may lose them.
+    enum Family { ID3v2, ID3v1, APE, MP4, Xiph, FLACBlock, ASF, RIFFInfo, Unread };
 
     struct Item {
         Family family;
@@ -48,7 +50,7 @@ public:
                             qsizetype* lostCount);
 
     // Why a save from the file before to the file after may not go ahead ("it would lose 2
-    // fields that Orrelby could not read: TALB, TPE1"); nothing when it may.
+    // fields that were not edited: TALB, TPE1"); nothing when it may.
     static std::optional<QString> lossOf(const Reader& before, qint64 beforeSize, const Reader& after, qint64 afterSize,
                                          const Allowance& allowance);
 

@@ -219,7 +219,7 @@ TEST(SafeSaveTagGuard, AWriteThatDropsAnUntouchedFrameIsRefused)
     DQError error;
     EXPECT_FALSE(ZORSafeSave::save(copy.path(), std::nullopt, albumWriter(true), &error, titleOnly()));
     EXPECT_EQ(error.code, ZORSafeSave::TagsWouldBeLost);
-    EXPECT_TRUE(error.description.contains(QStringLiteral("would lose 1 field that Orrelby could not read: TALB")))
+    EXPECT_TRUE(error.description.contains(QStringLiteral("would lose 1 field that was not edited: TALB")))
         << error.description.toStdString();
     EXPECT_EQ(readBytes(copy.path()), before);
 }
