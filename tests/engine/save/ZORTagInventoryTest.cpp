@@ -135,6 +135,61 @@ TEST(TagInventoryDamage, HugeClaimedSizesReadNothing)
     EXPECT_TRUE(inventoryOf(bytes).items.isEmpty());
 }
 
+// Frame lists as a tolerant reader reads them: whatever TagLib's parse stops at, the frames
+// behind it are listed, so that a write that drops them is seen to lose them.
+QByteArray v23Frame(const QByteArray& id, const QByteArray& data, qint64 size = -1)
+{
+    const quint32 length = quint32(size < 0 ? data.size() : size);
+    return id + char(length >> 24) + char(length >> 16) + char(length >> 8) + char(length) + QByteArray(2, '\0') + data;
+}
+
+QByteArray v23Tag(const QByteArray& frames, int padding = 16)
+{
+    const qsizetype size = frames.size() + padding;
+    return QByteArray("ID3\x03\x00\x00", 6) + char((size >> 21) & 0x7f) + char((size >> 14) & 0x7f)
+        + char((size >> 7) & 0x7f) + char(size & 0x7f) + frames + QByteArray(padding, '\0');
+}
+
+struct FrameListCase {
+    const char* label;
+    QByteArray tag;
+    QStringList names;
+};
+
+void PrintTo(const FrameListCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class TolerantFrameList : public ::testing::TestWithParam<FrameListCase> {};
+
+TEST_P(TolerantFrameList, ListsTheFramesBehindWhatTagLibStopsAt)
+{
+    QStringList names;
+    for (const ZORTagInventory::Item& item : inventoryOf(GetParam().tag).items)
+        names.append(item.name);
+    EXPECT_EQ(names, GetParam().names);
+}
+
+const QByteArray Title = v23Frame("TIT2", QByteArray("\0Title", 6));
+const QByteArray Album = v23Frame("TALB", QByteArray("\0Album", 6));
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, TolerantFrameList,
+    ::testing::Values(
+        FrameListCase{"damagedID", v23Tag(Title + v23Frame("MAC ", QByteArray("\0Artist", 7)) + Album), {"TIT2", "TALB"}},
+        FrameListCase{"emptyFrame", v23Tag(Title + v23Frame("TPE1", {}) + Album), {"TIT2", "TALB"}},
+        FrameListCase{"oversized", v23Tag(Title + v23Frame("USLT", QByteArray("\0eng\0Words", 11), 0x4004)),
+                      {"TIT2", "USLT:"}},
+        FrameListCase{"version22Names", v23Tag(v23Frame(QByteArray("TT2\0", 4), QByteArray("\0Title", 6)) + Album),
+                      {"TIT2", "TALB"}},
+        FrameListCase{"endsAtPadding", v23Tag(Title) + v23Frame("TALB", QByteArray("\0Album", 6)), {"TIT2"}},
+        FrameListCase{"describedWithoutText",
+                      v23Tag(v23Frame("USLT", QByteArray("\0engWords\0\0", 11)) + v23Frame("COMM", QByteArray("\0engNote\0", 9))),
+                      {"USLT:Words"}},
+        FrameListCase{"secondTag", v23Tag(Title) + v23Tag(Album), {"TIT2", "TALB (second ID3v2 tag)"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // An ID3v2.3 tag of frames written in the given encodings (0 Latin-1, 1 UTF-16).
 QByteArray id3v23Tag(const QList<std::pair<const char*, int>>& frames)
 {
