@@ -1,6 +1,7 @@
 #include "engine/ZORAIFFAudioFile.h"
 
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORTagCorrection.h"
 
 #include <taglib/aifffile.h>
 #include <taglib/id3v2tag.h>
@@ -31,7 +32,7 @@ bool ZORAIFFAudioFile::saveNew(const QString& path, DQError* error)
         if (!tag)
             return reportNoID3v2Tag(writeError);
         saveID3V2Info(tag, 4);
-        return file.save();
+        return ZORTagCorrection::keepingID3ChunkName(stream, [&file] { return file.save(); });
     };
     return saveThroughWorkingCopy(path, &TagLib::RIFF::AIFF::File::isSupported, write, error);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORTagCorrection.h"
 
 #include <QHash>
 
@@ -67,10 +68,12 @@ bool ZORWAVAudioFile::saveNew(const QString& path, DQError* error)
         if (losesFramesInVersion(tag, version, path, writeError))
             return false;
         saveID3V2Info(tag, version == 3 ? 3 : 4);
-        if (version == 3 || version == 4)
-            return file.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripOthers,
-                             version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4);
-        return file.save();
+        return ZORTagCorrection::keepingID3ChunkName(stream, [&file, version] {
+            if (version == 3 || version == 4)
+                return file.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripOthers,
+                                 version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4);
+            return file.save();
+        });
     };
     return saveThroughWorkingCopy(path, &TagLib::RIFF::WAV::File::isSupported, write, error);
 }

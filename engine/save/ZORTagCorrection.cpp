@@ -24,6 +24,30 @@ QByteArray bytesAt(TagLib::IOStream* stream, qint64 length)
     return QByteArray(data.data(), qsizetype(data.size()));
 }
 
+constexpr int MaxChunks = 4096;
+
+// Where the ID3v2 chunk of a RIFF or AIFF file starts, and its name; nothing without one.
+std::optional<std::pair<qint64, QByteArray>> id3Chunk(TagLib::IOStream* stream)
+{
+    stream->seek(0);
+    const QByteArray head = bytesAt(stream, 12);
+    const bool riff = head.startsWith("RIFF"), aiff = head.startsWith("FORM");
+    qint64 at = 12;
+    for (int i = 0; (riff || aiff) && i < MaxChunks && at + 8 <= stream->length(); ++i) {
+        stream->seek(at);
+        const QByteArray header = bytesAt(stream, 8);
+        if (header.size() < 8)
+            break;
+        qint64 size = 0;
+        for (int b = 0; b < 4; ++b)
+            size = size << 8 | quint8(header.at(riff ? 7 - b : 4 + b));
+        if (header.startsWith("ID3 ") || header.startsWith("id3 "))
+            return std::pair{at, header.left(4)};
+        at += 8 + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<ZORTagCorrection::Replacement> ZORTagCorrection::of(TagLib::IOStream* stream)
@@ -74,6 +98,20 @@ bool ZORTagCorrection::apply(TagLib::IOStream* stream)
         return false;
     stream->insert(TagLib::ByteVector(corrected->bytes.constData(), (unsigned int)corrected->bytes.size()), 0,
                    (unsigned long)corrected->length);
+    stream->seek(0);
+    return true;
+}
+
+bool ZORTagCorrection::keepingID3ChunkName(TagLib::IOStream* stream, const std::function<bool()>& save)
+{
+    const std::optional<std::pair<qint64, QByteArray>> before = id3Chunk(stream);
+    if (!save())
+        return false;
+    const std::optional<std::pair<qint64, QByteArray>> after = before ? id3Chunk(stream) : std::nullopt;
+    if (after && after->second != before->second) {
+        stream->seek(after->first);
+        stream->writeBlock(TagLib::ByteVector(before->second.constData(), 4));
+    }
     stream->seek(0);
     return true;
 }

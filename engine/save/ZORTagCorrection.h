@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <optional>
 
 namespace TagLib {
@@ -24,4 +25,9 @@ public:
     static std::optional<Replacement> of(TagLib::IOStream* stream);
     // Puts the corrected tag into a stream that records what is written; answers whether it did.
     static bool apply(TagLib::IOStream* stream);
+
+    // Runs save, which writes a RIFF or AIFF file's tags through TagLib into stream, and gives
+    // the ID3v2 chunk the name it had: TagLib names it "ID3 " and reads an "id3 " one, which
+    // other readers then no longer find. Answers what save answered.
+    static bool keepingID3ChunkName(TagLib::IOStream* stream, const std::function<bool()>& save);
 };

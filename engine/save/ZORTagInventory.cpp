@@ -430,7 +430,7 @@ private:
     }
     void add(Family family, const QString& name, const QByteArray& content)
     {
-        m_out.items.append({family, name, content});
+        m_out.items.append({family, name, content, false});
     }
     // An item of a tag, or of a copy of it that TagLib does not read, then named after the copy.
     void add(Family family, const QString& name, const QByteArray& content, const QString& copy)
@@ -894,6 +894,10 @@ void Scanner::scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth, const 
         if (size > to - at - 8)
             return;
         if (id == "id3 " || id == "ID3 ") {
+            // Readers look for the chunk under the name the file gave it.
+            if (!id3Chunk)
+                m_out.items.append({ZORTagInventory::ID3v2, QStringLiteral("ID3v2 chunk name"),
+                                    textDigest(QString::fromLatin1(id)), true});
             scanID3v2(at + 8, std::exchange(id3Chunk, true) ? QStringLiteral("second ID3v2 chunk") : QString());
         } else if (!bigEndian && id == "LIST" && header.mid(8, 4) == "INFO" && depth == 0) {
             scanRIFF(false, at + 12, at + 8 + size, depth + 1,
@@ -992,7 +996,10 @@ QStringList ZORTagInventory::lost(const ZORTagInventory& before, const ZORTagInv
             || std::any_of(prefixes.cbegin(), prefixes.cend(), [&itemKey](const QString& p) { return itemKey.startsWith(p); })
             || (versionChanges && item.family == ID3v2 && convertedByVersionChange(item.name)))
             continue;
-        QList<QByteArray>& contents = kept[comparedKey(item, versionChanges)];
+        const QString compared = comparedKey(item, versionChanges);
+        if (item.mayGo && !kept.contains(compared))
+            continue;
+        QList<QByteArray>& contents = kept[compared];
         if (contents.removeOne(item.content))
             continue;
         ++count;

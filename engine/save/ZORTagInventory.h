@@ -26,6 +26,9 @@ public:
         Family family;
         QString name;
         QByteArray content; // digest of the decoded content
+        // Lost only where another item of its name stands in its place (the name of a chunk
+        // that may go with its tag, never change).
+        bool mayGo = false;
     };
 
     // Reads length bytes at offset into out; answers how many it read (fewer at the end).

@@ -166,4 +166,25 @@ INSTANTIATE_TEST_SUITE_P(
                       WriterCase{"uslt-described-empty", "mp3", "TIT2", 4, "would lose 1 field that was not edited: USLT:Words"}),
     caseName);
 
+// TagLib names the chunk of the tags of a WAV or AIFF file "ID3 ", and reads an "id3 " one;
+// other readers then find no tags. The chunk keeps its name, and exiftool reads the new title.
+TEST(OtherWriters, TheID3ChunkKeepsItsName)
+{
+    for (const char* fixture : {"foreign-id3.wav", "foreign-id3.aiff"}) {
+        const mp3test::TagSettings settings(false, true, 4);
+        const testsupport::FixtureCopy copy(QString::fromUtf8(fixture));
+        const QByteArray name = testsupport::readBytes(copy.path()).contains("id3 ") ? "id3 " : "ID3 ";
+        const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("Changed Title")));
+        DQError error;
+        ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
+        EXPECT_TRUE(testsupport::readBytes(copy.path()).contains(name)) << fixture;
+        QProcess exiftool;
+        exiftool.start(QStringLiteral("exiftool"), {QStringLiteral("-s3"), QStringLiteral("-ID3:Title"), copy.path()});
+        ASSERT_TRUE(exiftool.waitForFinished(30000));
+        EXPECT_EQ(exiftool.readAllStandardOutput().trimmed(), QByteArray("Changed Title")) << fixture;
+    }
+}
+
 } // namespace

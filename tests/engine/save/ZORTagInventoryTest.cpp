@@ -190,6 +190,51 @@ INSTANTIATE_TEST_SUITE_P(
         FrameListCase{"secondTag", v23Tag(Title) + v23Tag(Album), {"TIT2", "TALB (second ID3v2 tag)"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A WAV file of the given chunks.
+QByteArray riffSize(qsizetype size)
+{
+    return QByteArray(1, char(size)) + char(size >> 8) + char(size >> 16) + char(size >> 24);
+}
+
+QByteArray wav(const QByteArray& chunks)
+{
+    return QByteArray("RIFF") + riffSize(chunks.size() + 4) + "WAVE" + chunks;
+}
+
+QByteArray riffChunk(const QByteArray& name, const QByteArray& payload)
+{
+    return name + riffSize(payload.size()) + payload + (payload.size() % 2 ? QByteArray(1, '\0') : QByteArray());
+}
+
+struct ChunkCase {
+    const char* label;
+    QByteArray after;
+    QStringList lost;
+};
+
+void PrintTo(const ChunkCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class ChunkNameGuard : public ::testing::TestWithParam<ChunkCase> {};
+
+// The tag may go with its chunk (a save that clears every value); its name may not change.
+TEST_P(ChunkNameGuard, KeepsTheNameReadersLookFor)
+{
+    ZORTagInventory::Allowance allowance;
+    allowance.touched.insert(ZORTagInventory::key(ZORTagInventory::ID3v2, QStringLiteral("TIT2")));
+    allowance.touched.insert(ZORTagInventory::key(ZORTagInventory::ID3v2, QStringLiteral("TALB")));
+    const QByteArray before = wav(riffChunk("id3 ", v23Tag(Title)));
+    EXPECT_EQ(ZORTagInventory::lost(inventoryOf(before), inventoryOf(GetParam().after), allowance, nullptr), GetParam().lost);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, ChunkNameGuard,
+                         ::testing::Values(ChunkCase{"sameName", wav(riffChunk("id3 ", v23Tag(Album))), {}},
+                                           ChunkCase{"renamed", wav(riffChunk("ID3 ", v23Tag(Album))), {"ID3v2 chunk name"}},
+                                           ChunkCase{"goneWithItsTag", wav({}), {}}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // An ID3v2.3 tag of frames written in the given encodings (0 Latin-1, 1 UTF-16).
 QByteArray id3v23Tag(const QList<std::pair<const char*, int>>& frames)
 {
