@@ -395,10 +395,15 @@ QList<Frame> id3v2Frames(int major, const QByteArray& body, qsizetype at, bool t
         if (major == 3 && id.endsWith('\0'))
             id.chop(1);
         qint64 size = major == 2 ? be(body, at + 3, 3) : be(body, at + 4, 4);
-        // Some writers put plain sizes into ID3v2.4 frames; a size that is not synch-safe is one.
+        // Some writers put plain sizes into ID3v2.4 frames: a size that is not synch-safe is
+        // one, and so is one after which only the plain size leads to a frame, as TagLib takes it.
+        const auto frameAt = [&body](qint64 offset) { return offset + 4 <= body.size() && isFrameID(body.mid(offset, 4)); };
         if (major == 4 && !(quint8(body.at(at + 4)) & 0x80) && !(quint8(body.at(at + 5)) & 0x80)
-            && !(quint8(body.at(at + 6)) & 0x80) && !(quint8(body.at(at + 7)) & 0x80))
-            size = syncSafe(body, at + 4);
+            && !(quint8(body.at(at + 6)) & 0x80) && !(quint8(body.at(at + 7)) & 0x80)) {
+            const qint64 safe = syncSafe(body, at + 4);
+            if (safe <= 127 || frameAt(at + headerLength + safe) || !frameAt(at + headerLength + size))
+                size = safe;
+        }
         const quint8 format = major == 2 ? 0 : quint8(body.at(at + 9));
         if (size > 0 && isFrameID(id)) {
             if (std::optional<Frame> frame = decodedFrame(major, id, format, body.mid(at + headerLength, size),

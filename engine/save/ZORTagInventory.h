@@ -13,9 +13,11 @@
 // the items nobody changed come out of TagLib as they went in. Items are named as their
 // family names them (ID3v2 frames by their ID3v2.4 identifier, user frames and comments with
 // their description, MP4 items by atom, freeform or key name); their content is a digest of
-// the decoded text for text items and of the bytes for the others, so that text TagLib only
-// re-encodes still counts as the same. Damaged or oversized tags are read as far as they hold
-// together; nothing is ever allocated beyond a fixed bound.
+// what they mean where TagLib may write the same in other bytes (text in any encoding,
+// counters and numbers in any width, embedded frames in either ID3v2 version) and of the
+// bytes for the others. ID3v2 frame lists are read as a tolerant reader reads them, past the
+// damage that ends TagLib's parse, and oversized tags as far as they hold together; nothing
+// is ever allocated beyond a fixed bound.
 class ZORTagInventory {
 public:
     // Unread: the items of a copy of a tag that TagLib neither reads nor writes back (a second

@@ -143,10 +143,10 @@ QByteArray v23Frame(const QByteArray& id, const QByteArray& data, qint64 size = 
     return id + char(length >> 24) + char(length >> 16) + char(length >> 8) + char(length) + QByteArray(2, '\0') + data;
 }
 
-QByteArray v23Tag(const QByteArray& frames, int padding = 16)
+QByteArray v23Tag(const QByteArray& frames, int padding = 16, char major = 3)
 {
     const qsizetype size = frames.size() + padding;
-    return QByteArray("ID3\x03\x00\x00", 6) + char((size >> 21) & 0x7f) + char((size >> 14) & 0x7f)
+    return QByteArray("ID3") + major + QByteArray(2, '\0') + char((size >> 21) & 0x7f) + char((size >> 14) & 0x7f)
         + char((size >> 7) & 0x7f) + char(size & 0x7f) + frames + QByteArray(padding, '\0');
 }
 
@@ -187,6 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
         FrameListCase{"describedWithoutText",
                       v23Tag(v23Frame("USLT", QByteArray("\0engWords\0\0", 11)) + v23Frame("COMM", QByteArray("\0engNote\0", 9))),
                       {"USLT:Words"}},
+        // A plain size whose bytes read as a smaller synch-safe one.
+        FrameListCase{"plainSizeInVersion4", v23Tag(v23Frame("TXXX", QByteArray("\0D\0", 3) + QByteArray(253, 'x')) + Album, 16, 4),
+                      {"TXXX:D", "TALB"}},
         FrameListCase{"secondTag", v23Tag(Title) + v23Tag(Album), {"TIT2", "TALB (second ID3v2 tag)"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
