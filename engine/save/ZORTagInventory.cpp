@@ -230,82 +230,130 @@ std::pair<QByteArray, qsizetype> elementID(const QByteArray& data)
     return end < 0 ? std::pair{data, data.size()} : std::pair{data.left(end), end + 1};
 }
 
-// The digest of a frame's content, decoded where TagLib may write the same content in other
-// bytes (text in another encoding, a counter in another width, embedded frames in the other
-// version's form); nothing for a frame that holds nothing.
+// The decoders of the frames whose content TagLib may write in other bytes: text in another
+// encoding, a counter in another width, embedded frames in the other version's form. Each
+// gives the digest of what the frame means, or nothing for a frame that holds nothing.
+using ContentDecoder = std::optional<QByteArray> (*)(int major, const QByteArray& data, int depth);
+
+int encodingOf(const QByteArray& data)
+{
+    return data.isEmpty() ? 0 : quint8(data.at(0));
+}
+
+// The picture's type, description and bytes; the format's spelling differs by version.
+std::optional<QByteArray> pictureContent(int major, const QByteArray& data, int)
+{
+    const qsizetype at = major > 2 ? data.indexOf('\0', 1) + 1 : 4;
+    if (at <= 0 || at >= data.size())
+        return std::nullopt;
+    const QList<QByteArray> parts = splitStrings(data.mid(at + 1), encodingOf(data), 1);
+    return digest('p', data.mid(at, 1) + decodeString(parts.value(0), encodingOf(data)).toUtf8() + '\0' + parts.value(1));
+}
+
+// Who rated, the rating, and the play count, which TagLib writes in four bytes, and as 0 where
+// there was none.
+std::optional<QByteArray> ratingContent(int, const QByteArray& data, int)
+{
+    const qsizetype end = data.indexOf('\0');
+    if (end < 0)
+        return std::nullopt;
+    const QByteArray rating = end + 1 < data.size() ? data.mid(end + 1, 1) : QByteArray(1, '\0');
+    const std::optional<quint64> count = number(data.mid(end + 2));
+    return digest('r', data.left(end + 1) + rating + (count ? QByteArray::number(*count) : '\0' + data.mid(end + 2)));
+}
+
+// The type, file name and description of an encapsulated object, and its bytes.
+std::optional<QByteArray> objectContent(int, const QByteArray& data, int)
+{
+    const qsizetype end = data.indexOf('\0', 1);
+    if (end < 0)
+        return std::nullopt;
+    const int encoding = encodingOf(data);
+    const QList<QByteArray> parts = splitStrings(data.mid(end + 1), encoding, 2);
+    return digest('g', data.mid(1, end) + decodeString(parts.value(0), encoding).toUtf8() + '\0'
+                           + decodeString(parts.value(1), encoding).toUtf8() + '\0' + parts.value(2));
+}
+
+// The price, the date and the seller.
+std::optional<QByteArray> ownershipContent(int, const QByteArray& data, int)
+{
+    const qsizetype end = data.indexOf('\0', 1);
+    if (end < 0)
+        return std::nullopt;
+    const QString seller = withoutTrailingNuls(decodeString(data.mid(end + 9), encodingOf(data)));
+    return digest('o', data.mid(1, end + 8) + '\0' + seller.toUtf8());
+}
+
+// Language, time stamp format and content type, the description, then each text with its time.
+std::optional<QByteArray> syncedTextContent(int, const QByteArray& data, int)
+{
+    if (data.size() < 6)
+        return digest('b', data);
+    const int encoding = encodingOf(data);
+    QList<QByteArray> parts = splitStrings(data.mid(6), encoding, 1);
+    QByteArray content = data.mid(1, 5) + withoutTrailingNuls(decodeString(parts.value(0), encoding)).toUtf8();
+    QByteArray rest = parts.value(1);
+    while (!rest.isEmpty()) {
+        parts = splitStrings(rest, encoding, 1);
+        if (parts.size() < 2 || parts[1].size() < 4)
+            return digest('b', data);
+        content += '\n' + decodeString(parts[0], encoding).toUtf8() + '\t' + parts[1].left(4);
+        rest = parts[1].mid(4);
+    }
+    return digest('s', content);
+}
+
+// The element, its times, and its embedded frames, each compared as a frame.
+std::optional<QByteArray> chapterContent(int major, const QByteArray& data, int depth)
+{
+    const auto [element, at] = elementID(data);
+    if (depth >= MaxEmbeddingDepth)
+        return digest('b', data);
+    return framesDigest('c', element + '\0' + data.mid(at, 16), id3v2Frames(major, data, at + 16, false, depth + 1));
+}
+
+// The element, its flags and children, and its embedded frames, each compared as a frame.
+std::optional<QByteArray> tableOfContentsContent(int major, const QByteArray& data, int depth)
+{
+    const auto [element, at] = elementID(data);
+    if (depth >= MaxEmbeddingDepth || at + 2 > data.size())
+        return digest('b', data);
+    QByteArray head = element + '\0' + char(data.at(at) & 0x03);
+    qsizetype frames = at + 2;
+    for (int child = 0; child < quint8(data.at(at + 1)) && frames < data.size(); ++child) {
+        const auto [childID, length] = elementID(data.mid(frames));
+        head += childID + '\0';
+        frames += length;
+    }
+    return framesDigest('C', head, id3v2Frames(major, data, frames, false, depth + 1));
+}
+
+// Text frames; TagLib also reads and writes these Apple frames as text.
+std::optional<QByteArray> textContent(int, const QByteArray& data, int)
+{
+    const QList<QByteArray> parts = splitStrings(data.mid(1), encodingOf(data));
+    const QString text = decodeStrings(parts, encodingOf(data));
+    return text.isEmpty() ? std::nullopt : std::optional(textDigest(text));
+}
+
+std::optional<QByteArray> genreContent(int, const QByteArray& data, int)
+{
+    const QString text = genreNames(splitStrings(data.mid(1), encodingOf(data)), encodingOf(data));
+    return text.isEmpty() ? std::nullopt : std::optional(textDigest(text));
+}
+
 std::optional<QByteArray> frameContent(int major, const QByteArray& id, const QByteArray& data, int depth)
 {
-    const int encoding = data.isEmpty() ? 0 : quint8(data.at(0));
-    if (id == "APIC") {
-        // The picture's type, description and bytes; the format's spelling differs by version.
-        const qsizetype at = major > 2 ? data.indexOf('\0', 1) + 1 : 4;
-        if (at <= 0 || at >= data.size())
-            return std::nullopt;
-        const QList<QByteArray> parts = splitStrings(data.mid(at + 1), encoding, 1);
-        return digest('p', data.mid(at, 1) + decodeString(parts.value(0), encoding).toUtf8() + '\0' + parts.value(1));
-    }
-    if (id == "POPM") {
-        // Who rated, the rating, and the play count, which TagLib writes in four bytes and
-        // where there was none as 0.
-        const qsizetype end = data.indexOf('\0');
-        if (end < 0)
-            return std::nullopt;
-        const QByteArray rating = end + 1 < data.size() ? data.mid(end + 1, 1) : QByteArray(1, '\0');
-        const std::optional<quint64> count = number(data.mid(end + 2));
-        return digest('r', data.left(end + 1) + rating + (count ? QByteArray::number(*count) : '\0' + data.mid(end + 2)));
-    }
-    if (id == "GEOB") {
-        const qsizetype end = data.indexOf('\0', 1);
-        if (end < 0)
-            return std::nullopt;
-        const QList<QByteArray> parts = splitStrings(data.mid(end + 1), encoding, 2);
-        return digest('g', data.mid(1, end) + decodeString(parts.value(0), encoding).toUtf8() + '\0'
-                               + decodeString(parts.value(1), encoding).toUtf8() + '\0' + parts.value(2));
-    }
-    if (id == "OWNE") {
-        const qsizetype end = data.indexOf('\0', 1);
-        if (end < 0)
-            return std::nullopt;
-        return digest('o', data.mid(1, end + 8) + '\0' + withoutTrailingNuls(decodeString(data.mid(end + 9), encoding)).toUtf8());
-    }
-    if (id == "SYLT" && data.size() >= 6) {
-        // Language, time stamp format and content type, the description, then each text with its time.
-        QList<QByteArray> parts = splitStrings(data.mid(6), encoding, 1);
-        QByteArray content = data.mid(1, 5) + withoutTrailingNuls(decodeString(parts.value(0), encoding)).toUtf8();
-        QByteArray rest = parts.value(1);
-        while (!rest.isEmpty()) {
-            parts = splitStrings(rest, encoding, 1);
-            if (parts.size() < 2 || parts[1].size() < 4)
-                return digest('b', data);
-            content += '\n' + decodeString(parts[0], encoding).toUtf8() + '\t' + parts[1].left(4);
-            rest = parts[1].mid(4);
-        }
-        return digest('s', content);
-    }
-    if ((id == "CHAP" || id == "CTOC") && depth < MaxEmbeddingDepth) {
-        // The element, its times or its children, and its embedded frames, each compared as a frame.
-        const auto [element, at] = elementID(data);
-        qsizetype frames = at;
-        QByteArray head = element + '\0';
-        if (id == "CHAP") {
-            frames += 16;
-            head += data.mid(at, 16);
-        } else if (at + 2 <= data.size()) {
-            head += char(data.at(at) & 0x03);
-            frames += 2;
-            for (int child = 0; child < quint8(data.at(at + 1)) && frames < data.size(); ++child) {
-                const auto [childID, length] = elementID(data.mid(frames));
-                head += childID + '\0';
-                frames += length;
-            }
-        }
-        return framesDigest(id == "CHAP" ? 'c' : 'C', head, id3v2Frames(major, data, frames, false, depth + 1));
-    }
-    if (id.startsWith('T') || id == "MVIN" || id == "MVNM" || id == "GRP1" || id == "WFED") {
-        const QList<QByteArray> parts = splitStrings(data.mid(1), encoding);
-        const QString text = id == "TCON" ? genreNames(parts, encoding) : decodeStrings(parts, encoding);
-        return text.isEmpty() ? std::nullopt : std::optional(textDigest(text));
-    }
+    static const QHash<QByteArray, ContentDecoder> Decoders{
+        {"APIC", pictureContent},        {"POPM", ratingContent}, {"GEOB", objectContent},
+        {"OWNE", ownershipContent},      {"SYLT", syncedTextContent}, {"CHAP", chapterContent},
+        {"CTOC", tableOfContentsContent}, {"TCON", genreContent},   {"MVIN", textContent},
+        {"MVNM", textContent},           {"GRP1", textContent},   {"WFED", textContent},
+    };
+    if (const ContentDecoder decoder = Decoders.value(id))
+        return decoder(major, data, depth);
+    if (id.startsWith('T'))
+        return textContent(major, data, depth);
     if (id.startsWith('W'))
         return textDigest(latin1(data));
     return data.isEmpty() ? std::nullopt : std::optional(digest('b', data));
@@ -315,7 +363,7 @@ std::optional<QByteArray> frameContent(int major, const QByteArray& id, const QB
 std::optional<Frame> frameOf(int major, const QByteArray& id, const QByteArray& data, int depth)
 {
     const QString name = QString::fromLatin1(id);
-    const int encoding = data.isEmpty() ? 0 : quint8(data.at(0));
+    const int encoding = encodingOf(data);
     if (id == "TXXX" || id == "WXXX") {
         const QList<QByteArray> parts = splitStrings(data.mid(1), encoding, id == "WXXX" ? 1 : -1);
         const QString description = withoutTrailingNuls(decodeString(parts.value(0), encoding));
