@@ -13,6 +13,7 @@ class IOStream;
 // reads whole: an ID3v2.3 extended header (whose size TagLib takes as ID3v2.4 spells it, so
 // that it loses every frame) is left out, and an ID3v2.4 footer (for which TagLib cuts the
 // last frame short) becomes padding. The frames stay byte for byte and the tag keeps its size.
+// A RIFF or AIFF tag chunk keeps its name through a write the same way.
 class ZORTagCorrection {
 public:
     struct Replacement {
