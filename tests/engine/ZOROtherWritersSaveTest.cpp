@@ -1,4 +1,5 @@
 #include "engine/ZORAudioFileMgr.h"
+#include "engine/save/ZORSafeSave.h"
 
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/NativeTags.h"
@@ -11,6 +12,15 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <taglib/chapterframe.h>
+#include <taglib/generalencapsulatedobjectframe.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/ownershipframe.h>
+#include <taglib/synchronizedlyricsframe.h>
+#include <taglib/tableofcontentsframe.h>
+#include <taglib/textidentificationframe.h>
 
 #include <utility>
 #include <vector>
@@ -165,6 +175,96 @@ INSTANTIATE_TEST_SUITE_P(
                       // TagLib writes an empty text so that readers find no frame.
                       WriterCase{"uslt-described-empty", "mp3", "TIT2", 4, "would lose 1 field that was not edited: USLT:Words"}),
     caseName);
+
+// The guard on what TagLib records: a write that only writes an untouched frame in another
+// encoding (and a play count in another width) is saved; one that drops it is refused, the
+// file left as it was.
+struct RecordedCase {
+    const char* name; // the case other_writers.py makes
+    const char* frame;
+};
+
+void PrintTo(const RecordedCase& c, std::ostream* os)
+{
+    *os << c.name << " " << c.frame;
+}
+
+void reencodeAll(const TagLib::ID3v2::FrameList& frames);
+
+void reencode(TagLib::ID3v2::Frame* frame)
+{
+    constexpr TagLib::String::Type Encoding = TagLib::String::UTF8;
+    if (auto* text = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame))
+        text->setTextEncoding(Encoding);
+    else if (auto* object = dynamic_cast<TagLib::ID3v2::GeneralEncapsulatedObjectFrame*>(frame))
+        object->setTextEncoding(Encoding);
+    else if (auto* ownership = dynamic_cast<TagLib::ID3v2::OwnershipFrame*>(frame))
+        ownership->setTextEncoding(Encoding);
+    else if (auto* lyrics = dynamic_cast<TagLib::ID3v2::SynchronizedLyricsFrame*>(frame))
+        lyrics->setTextEncoding(Encoding);
+    else if (auto* chapter = dynamic_cast<TagLib::ID3v2::ChapterFrame*>(frame))
+        reencodeAll(chapter->embeddedFrameList());
+    else if (auto* contents = dynamic_cast<TagLib::ID3v2::TableOfContentsFrame*>(frame))
+        reencodeAll(contents->embeddedFrameList());
+}
+
+void reencodeAll(const TagLib::ID3v2::FrameList& frames)
+{
+    for (TagLib::ID3v2::Frame* frame : frames)
+        reencode(frame);
+}
+
+// Changes the title, and re-encodes or drops every frame of the given ID.
+ZORSafeSave::WriteStep frameWriter(const char* id, bool drop)
+{
+    return [id, drop](TagLib::IOStream* stream, DQError*) {
+        TagLib::MPEG::File file(stream, TagLib::ID3v2::FrameFactory::instance());
+        TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+        tag->setTitle("Changed Title");
+        const TagLib::ID3v2::FrameList frames = tag->frameList(id);
+        for (TagLib::ID3v2::Frame* frame : frames) {
+            if (drop)
+                tag->removeFrame(frame);
+            else
+                reencode(frame);
+        }
+        return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4);
+    };
+}
+
+class RecordedWrites : public ::testing::TestWithParam<RecordedCase> {};
+
+TEST_P(RecordedWrites, AnotherEncodingIsSavedADropIsRefused)
+{
+    const QTemporaryDir dir;
+    const QString path = madeFile(WriterCase{GetParam().name, "mp3", "TIT2", 4, nullptr}, dir.path());
+    ASSERT_FALSE(path.isEmpty());
+    const QByteArray bytes = testsupport::readBytes(path);
+    ZORTagInventory::Allowance allowance;
+    allowance.touched.insert(ZORTagInventory::key(ZORTagInventory::ID3v2, QStringLiteral("TIT2")));
+    const ZORSafeSave::Checks checks{ZORSafeSave::readSignature, {}, 4096, std::chrono::seconds(20), allowance};
+    DQError error;
+    EXPECT_FALSE(ZORSafeSave::save(path, std::nullopt, frameWriter(GetParam().frame, true), &error, checks));
+    EXPECT_EQ(error.code, ZORSafeSave::TagsWouldBeLost);
+    EXPECT_TRUE(error.description.contains(QStringLiteral("not edited: %1").arg(QString::fromUtf8(GetParam().frame))))
+        << error.description.toStdString();
+    EXPECT_EQ(testsupport::readBytes(path), bytes);
+    EXPECT_TRUE(ZORSafeSave::save(path, std::nullopt, frameWriter(GetParam().frame, false), &error, checks))
+        << error.description.toStdString();
+    EXPECT_NE(testsupport::readBytes(path), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, RecordedWrites,
+                         ::testing::Values(RecordedCase{"popm-v23", "POPM"}, RecordedCase{"geob-owne-v23", "GEOB"},
+                                           RecordedCase{"geob-owne-v23", "OWNE"}, RecordedCase{"apple-v23", "MVIN"},
+                                           RecordedCase{"apple-v23", "MVNM"}, RecordedCase{"apple-v23", "GRP1"},
+                                           RecordedCase{"sylt-v23", "SYLT"}, RecordedCase{"chapters-v23", "CHAP"},
+                                           RecordedCase{"chapters-v23", "CTOC"}),
+                         [](const auto& info) {
+                             return QStringLiteral("%1_%2").arg(QString::fromUtf8(info.param.name), QString::fromUtf8(info.param.frame))
+                                 .replace(u'-', u'_')
+                                 .toStdString();
+                         });
 
 // TagLib names the chunk of the tags of a WAV or AIFF file "ID3 ", and reads an "id3 " one;
 // other readers then find no tags. The chunk keeps its name, and exiftool reads the new title.
