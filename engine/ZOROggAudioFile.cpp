@@ -49,6 +49,33 @@ void setNoStreamError(DQError* error, const QString& path, TagLib::IOStream* str
                    .arg(QFileInfo(path).fileName()));
 }
 
+// TagLib writes the comment block of an Ogg FLAC stream as one that more blocks follow; one
+// that was the last block (as ffmpeg writes it) stays the last, or readers take the first
+// audio frame for a block.
+bool saveOggFile(TagLib::File* file)
+{
+    constexpr unsigned int MaxHeaderPackets = 64;
+    constexpr char LastBlock = char(0x80);
+    constexpr char CommentBlock = 4;
+    auto* flac = dynamic_cast<TagLib::Ogg::FLAC::File*>(file);
+    for (unsigned int i = 1; flac && i < MaxHeaderPackets; ++i) {
+        const TagLib::ByteVector packet = flac->packet(i);
+        if (packet.isEmpty())
+            break;
+        if ((packet[0] & ~LastBlock) == CommentBlock) {
+            const TagLib::ByteVector comment = flac->tag()->render(false);
+            TagLib::ByteVector block = TagLib::ByteVector::fromUInt(comment.size());
+            block[0] = char(CommentBlock | (packet[0] & LastBlock));
+            block.append(comment);
+            flac->setPacket(i, block);
+            return flac->TagLib::Ogg::File::save();
+        }
+        if (packet[0] & LastBlock)
+            break;
+    }
+    return file->save();
+}
+
 } // namespace
 
 ZORAudioFilePtr ZOROggAudioFile::clone() const
@@ -114,7 +141,7 @@ bool ZOROggAudioFile::writeOggFile(TagLib::IOStream* stream, const QString& targ
         return false;
     }
     saveXiphComments(xiphCommentOf(file.get()), !(tagType() & ZORTagTypeXiphComment), true);
-    if (stream->readOnly() || !file->save()) {
+    if (stream->readOnly() || !saveOggFile(file.get())) {
         DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorWriteFailed,
                    QStringLiteral("The tags of “%1” could not be saved.").arg(QFileInfo(targetPath).fileName()));
         return false;

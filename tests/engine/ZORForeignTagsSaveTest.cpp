@@ -260,22 +260,6 @@ void PrintTo(const HandMadeCase& c, std::ostream* os)
     *os << c.fixture;
 }
 
-// TagLib may store a text in another encoding; the text is what must stay.
-QJsonObject withoutEncodings(const QJsonObject& fields)
-{
-    QJsonObject plain;
-    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
-        QJsonArray values;
-        for (const QJsonValue& value : it.value().toArray()) {
-            QJsonObject object = value.toObject();
-            object.remove(QStringLiteral("encoding"));
-            values.append(value.isObject() ? QJsonValue(object) : value);
-        }
-        plain.insert(it.key(), values);
-    }
-    return plain;
-}
-
 class HandMadeTags : public ::testing::TestWithParam<HandMadeCase> {};
 
 TEST_P(HandMadeTags, ATitleChangeKeepsEveryOtherFieldOrIsRefused)
@@ -309,7 +293,7 @@ TEST_P(HandMadeTags, ATitleChangeKeepsEveryOtherFieldOrIsRefused)
     if (GetParam().keepsID3v1) {
         EXPECT_NE(before->take(QStringLiteral("(ID3v1)")), after->take(QStringLiteral("(ID3v1)")));
     }
-    EXPECT_EQ(testsupport::nativeFieldDifferences(withoutEncodings(*before), withoutEncodings(*after)).toStdString(), "");
+    EXPECT_EQ(testsupport::nativeFieldDifferences(testsupport::withoutEncodings(*before), testsupport::withoutEncodings(*after)).toStdString(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, HandMadeTags,
@@ -318,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, HandMadeTags,
                                            HandMadeCase{"id3-v23-frame-flags.mp3", "TIT2", 3, false, nullptr},
                                            HandMadeCase{"id3-v23-frame-flags.mp3", "TIT2", 4, false, nullptr},
                                            HandMadeCase{"id3-v23-encrypted.mp3", "TIT2", 3, false,
-                                                        "would lose 1 field that Orrelby could not read: TPE2"},
+                                                        "would lose 1 field that was not edited: TPE2"},
                                            HandMadeCase{"id3-v23-unsynchronised.mp3", "TIT2", 3, false, nullptr},
                                            HandMadeCase{"id3-v22.mp3", "TIT2", 4, false, nullptr},
                                            // Genre references, which TagLib rewrites in a form of its own.
@@ -328,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, HandMadeTags,
                                            // A tag in a chunk named "id3 ", as mutagen names it.
                                            HandMadeCase{"wav-id3.wav", "TIT2", 3, false, nullptr},
                                            HandMadeCase{"mp4-mdta-keys.m4a", "", 4, false,
-                                                        "would lose 4 fields that Orrelby could not read: mdta:title, "
+                                                        "would lose 4 fields that were not edited: mdta:title, "
                                                         "mdta:album, mdta:com.example.mood, mdta:encoder"}),
                          [](const auto& info) { return std::to_string(info.index); });
 
