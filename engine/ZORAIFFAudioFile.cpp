@@ -1,6 +1,7 @@
 #include "engine/ZORAIFFAudioFile.h"
 
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORNestingLimit.h"
 
 #include <taglib/aifffile.h>
 #include <taglib/id3v2tag.h>
@@ -14,6 +15,10 @@ void ZORAIFFAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     dumpThroughStream(
         [this](TagLib::IOStream* stream) {
+            if (const std::optional<QString> damage = ZORNestingLimit::riffDamage(stream, true)) {
+                markDamaged(*damage);
+                return;
+            }
             TagLib::RIFF::AIFF::File file(stream, true, TagLib::AudioProperties::Average);
             dumpAudioPropeties(&file);
             dumpTagFamilies(nullptr, nullptr, file.hasID3v2Tag() ? file.tag() : nullptr);
@@ -25,7 +30,9 @@ bool ZORAIFFAudioFile::saveNew(const QString& path, DQError* error)
 {
     if (!ZORAudioFile::saveNew(path, error))
         return false;
-    const auto write = [this](TagLib::IOStream* stream, DQError* writeError) {
+    const auto write = [this, &path](TagLib::IOStream* stream, DQError* writeError) {
+        if (const std::optional<QString> damage = ZORNestingLimit::riffDamage(stream, true))
+            return reportDamaged(path, *damage, writeError);
         TagLib::RIFF::AIFF::File file(stream, false);
         TagLib::ID3v2::Tag* tag = file.isValid() ? file.tag() : nullptr;
         if (!tag)

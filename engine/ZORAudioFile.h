@@ -91,6 +91,9 @@ enum ZORAudioFileErrorCode : qint64 {
     ZORAudioFileErrorWriteFailed = -1002,
     // The ID3v2 version the save writes has no place for frames the tag holds.
     ZORAudioFileErrorFramesLostInVersion = -1003,
+    // The file's structure is damaged beyond what the readers may be given (nested deeper
+    // than any real file); it is neither read nor written.
+    ZORAudioFileErrorDamaged = -1004,
 };
 
 // The bulk text transforms of modifyTagWithType().
@@ -304,6 +307,9 @@ public:
     // Read and write protocol (see the class comment).
     // Reads the file; the base version only takes the snapshots. error may be null.
     virtual void dumpMediaAttribInfo(DQError* error = nullptr);
+    // Why the last read found the file damaged and read nothing from it; nothing when it read
+    // the file.
+    const std::optional<QString>& damage() const { return m_damage; }
     // Copies duration (whole seconds), bitrate (kb/s), channels and sample rate from an opened
     // TagLib file; without audio properties the four fields keep their values.
     void dumpAudioPropeties(TagLib::File* file);
@@ -575,6 +581,12 @@ protected:
     // Fills error with "can not create id3v2 tag!" (code -1000), for a container whose TagLib
     // file gave no ID3v2 tag to write into; answers false.
     static bool reportNoID3v2Tag(DQError* error);
+    // A read that found the file damaged (why: "its MP4 atoms nest ...") reads nothing more
+    // and notes it here; the read's end reports it as damage() and through its error.
+    void markDamaged(const QString& why) { m_damageOfRead = why; }
+    // Fills error (code ZORAudioFileErrorDamaged) for a writer that found the file at path
+    // damaged; answers false.
+    static bool reportDamaged(const QString& path, const QString& why, DQError* error);
     // Opens filePath() read-only, hands the stream to read (which makes the container's TagLib
     // file on it and reads its families) when it opened, then takes the snapshots.
     void dumpThroughStream(const std::function<void(TagLib::IOStream* stream)>& read, DQError* error);
@@ -707,6 +719,8 @@ private:
     // The pictures of the last read; the one under way gets its own on its first picture.
     std::shared_ptr<ZORPictureSource> m_pictureSource;
     std::shared_ptr<ZORPictureSource> m_pictureSourceOfRead;
+    std::optional<QString> m_damage;
+    std::optional<QString> m_damageOfRead;
     qsizetype m_picturesRead = 0;
     bool m_readsPictureBytes = false;
     QList<QByteArray> m_pictureBytesRead;

@@ -2,6 +2,7 @@
 
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORNestingLimit.h"
 
 #include <taglib/apetag.h>
 #include <taglib/id3v1tag.h>
@@ -18,11 +19,16 @@ void ZORMpegAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     dumpThroughStream(
         [this](TagLib::IOStream* stream) {
-            TagLib::MPEG::File file(stream, TagLib::ID3v2::FrameFactory::instance(), true,
-                                    TagLib::AudioProperties::Average);
-            dumpAudioPropeties(&file);
-            dumpTagFamilies(file.hasID3v1Tag() ? file.ID3v1Tag() : nullptr, file.hasAPETag() ? file.APETag() : nullptr,
-                            file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr);
+            ZORNestingLimit::ChapterProbe probe;
+            const auto file = probe.open<TagLib::MPEG::File>(stream, true);
+            if (!file) {
+                markDamaged(*probe.damage());
+                return;
+            }
+            dumpAudioPropeties(file.get());
+            dumpTagFamilies(file->hasID3v1Tag() ? file->ID3v1Tag() : nullptr,
+                            file->hasAPETag() ? file->APETag() : nullptr,
+                            file->hasID3v2Tag() ? file->ID3v2Tag() : nullptr);
         },
         error);
 }
@@ -53,7 +59,11 @@ bool ZORMpegAudioFile::saveNew(const QString& path, DQError* error)
 bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, const WriteOptions& options,
                                  DQError* error)
 {
-    TagLib::MPEG::File file(stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    ZORNestingLimit::ChapterProbe probe;
+    const auto opened = probe.open<TagLib::MPEG::File>(stream, false);
+    if (!opened)
+        return reportDamaged(path, *probe.damage(), error);
+    TagLib::MPEG::File& file = *opened;
     if (!file.isValid() || file.readOnly())
         return false;
     TagLib::ID3v2::Tag* id3v2 = file.ID3v2Tag(true);

@@ -2,6 +2,7 @@
 
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORNestingLimit.h"
 
 #include <QHash>
 
@@ -18,6 +19,10 @@ void ZORWAVAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     dumpThroughStream(
         [this](TagLib::IOStream* stream) {
+            if (const std::optional<QString> damage = ZORNestingLimit::riffDamage(stream, false)) {
+                markDamaged(*damage);
+                return;
+            }
             TagLib::RIFF::WAV::File file(stream, true, TagLib::AudioProperties::Average);
             dumpAudioPropeties(&file);
             if (file.hasID3v2Tag())
@@ -60,6 +65,8 @@ bool ZORWAVAudioFile::saveNew(const QString& path, DQError* error)
         return false;
     const qint64 version = ZORMp3TagSettings::sharedSettings().ID3VersionNum();
     const auto write = [this, version, &path](TagLib::IOStream* stream, DQError* writeError) {
+        if (const std::optional<QString> damage = ZORNestingLimit::riffDamage(stream, false))
+            return reportDamaged(path, *damage, writeError);
         TagLib::RIFF::WAV::File file(stream, false);
         TagLib::ID3v2::Tag* tag = file.isValid() ? file.ID3v2Tag() : nullptr;
         if (!tag)
