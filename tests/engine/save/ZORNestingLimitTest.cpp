@@ -115,6 +115,32 @@ QByteArray listChain(int depth)
     return chain;
 }
 
+// ---- ASF: a chain of header extension objects, each the only object in the one before, as
+// the first object of the header.
+
+QByteArray littleEndian64(quint64 value)
+{
+    QByteArray bytes(8, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray inAsfHeader(QByteArray file, int depth)
+{
+    static const QByteArray Extension = QByteArray::fromHex("b503bf5f2ea9cf118ee300c00c205365");
+    static const QByteArray Reserved = QByteArray::fromHex("11d2d3abbaa9cf118ee600c00c205365");
+    constexpr qsizetype ObjectHeader = 46;
+    QByteArray chain;
+    chain.reserve(ObjectHeader * qsizetype(depth));
+    for (int i = 0; i < depth; ++i) {
+        const quint64 size = ObjectHeader * quint64(depth - i);
+        chain += Extension + littleEndian64(size) + Reserved + QByteArray("\6\0", 2) + littleEndian32(quint32(size - ObjectHeader));
+    }
+    qToLittleEndian(qFromLittleEndian<quint64>(file.constData() + 16) + quint64(chain.size()), file.data() + 16);
+    qToLittleEndian(qFromLittleEndian<quint32>(file.constData() + 24) + 1, file.data() + 24);
+    return file.insert(30, chain);
+}
+
 struct NestingRow {
     const char* name;
     const char* fixture;
@@ -144,7 +170,7 @@ private:
 
 const QString TooDeep = QStringLiteral("levels deep");
 
-TEST_P(ZORNestingLimitTest, DeepNestingIsRefusedAtOnceWhenOpened)
+TEST_P(ZORNestingLimitTest, OpenRefusesOnlyNestingPastTheLimit)
 {
     const NestingRow& row = GetParam();
     const QString path = write(nestedFile(row));
@@ -168,9 +194,9 @@ TEST_P(ZORNestingLimitTest, DeepNestingIsRefusedAtOnceWhenOpened)
     EXPECT_TRUE(unread->damage()->contains(TooDeep)) << unread->damage()->toStdString();
 }
 
-// The file was read whole and then replaced by its nested form: the save refuses it before
-// any parser sees it, and leaves it as it is.
-TEST_P(ZORNestingLimitTest, DeepNestingIsRefusedWhenSaved)
+// The file was read whole and then replaced by its nested form: past the limit the save
+// refuses it before any parser sees it and leaves it as it is; within it the save holds.
+TEST_P(ZORNestingLimitTest, SaveRefusesOnlyNestingPastTheLimit)
 {
     const NestingRow& row = GetParam();
     const QString path = write(readBytes(testsupport::fixturePath(QString::fromLatin1(row.fixture))));
@@ -215,6 +241,11 @@ QByteArray id3Chunk(bool bigEndian, const QByteArray& fixture, int depth)
     return withChunk(fixture, "ID3 ", chapterTag(4, "CHAP", depth), bigEndian);
 }
 
+QByteArray listChunk(const QByteArray& fixture, int depth)
+{
+    return withChunk(fixture, "LIST", listChain(depth), false);
+}
+
 using std::placeholders::_1;
 using std::placeholders::_2;
 constexpr int Limit = ZORNestingLimit::MaxDepth;
@@ -237,23 +268,10 @@ INSTANTIATE_TEST_SUITE_P(
         NestingRow{"TrueAudioChapters", "tta.tta", "tta", std::bind(id3Before, 4, "CHAP", _1, _2), 20000, true},
         NestingRow{"WavChapters", "wav-plain.wav", "wav", std::bind(id3Chunk, false, _1, _2), 20000, true},
         NestingRow{"AiffChapters", "aiff.aiff", "aiff", std::bind(id3Chunk, true, _1, _2), 20000, true},
-        NestingRow{"WavChaptersAtTheLimit", "wav-plain.wav", "wav", std::bind(id3Chunk, false, _1, _2), Limit, false}),
+        NestingRow{"WavChaptersAtTheLimit", "wav-plain.wav", "wav", std::bind(id3Chunk, false, _1, _2), Limit, false},
+        // Read flat, by TagLib and by the tag inventory alike: however deep, they open.
+        NestingRow{"WavListsInLists", "wav-plain.wav", "wav", listChunk, 100000, false},
+        NestingRow{"AsfHeaderExtensions", "wma.wma", "wma", inAsfHeader, 100000, false}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A RIFF list inside a list is read flat, by TagLib and by the tag inventory alike: however
-// deep, it opens at once.
-TEST(ZORNestingLimit, ListsInListsOpenAtOnce)
-{
-    const QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/lists.wav");
-    ASSERT_TRUE(writeBytes(path, withChunk(readBytes(testsupport::fixturePath(QStringLiteral("wav-plain.wav"))), "LIST",
-                                           listChain(100000), false)));
-    QElapsedTimer clock;
-    clock.start();
-    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true);
-    EXPECT_LT(clock.elapsed(), 1000);
-    ASSERT_TRUE(file);
-    EXPECT_FALSE(file->damage());
-}
 
 } // namespace
