@@ -67,18 +67,42 @@ QByteArray inMovie(QByteArray file, const QByteArray& chain)
 // ---- ID3v2: a tag whose one frame is a chain of chapter (or table-of-contents) frames, each
 // embedded in the one before.
 
-QByteArray chapterTag(int version, const QByteArray& id, int depth)
+// A chapter's element ID and four times; a table of contents' element ID, its flags and no
+// entries.
+QByteArray leadingFields(const QByteArray& id)
 {
-    // A chapter's element ID and four times; a table of contents' element ID, its flags and
-    // no entries.
-    const QByteArray fields = id == "CHAP" ? QByteArray("c\0", 2) + QByteArray(16, '\0') : QByteArray("t\0\3\0", 4);
+    return id == "CHAP" ? QByteArray("c\0", 2) + QByteArray(16, '\0') : QByteArray("t\0\3\0", 4);
+}
+
+QByteArray tagOf(int version, const QByteArray& frames)
+{
+    return QByteArray("ID3") + char(version) + QByteArray(2, '\0') + syncSafe(quint32(frames.size())) + frames;
+}
+
+QByteArray chapterFrames(int version, const QByteArray& id, int depth)
+{
+    const QByteArray fields = leadingFields(id);
     QByteArray frames;
     frames.reserve((fields.size() + 10) * qsizetype(depth));
     for (int i = 0; i < depth; ++i) {
         const auto size = quint32(fields.size() * (depth - i) + 10 * (depth - i - 1));
         frames += id + (version == 4 ? syncSafe(size) : bigEndian32(size)) + QByteArray(2, '\0') + fields;
     }
-    return QByteArray("ID3") + char(version) + QByteArray(2, '\0') + syncSafe(quint32(frames.size())) + frames;
+    return frames;
+}
+
+QByteArray chapterTag(int version, const QByteArray& id, int depth)
+{
+    return tagOf(version, chapterFrames(version, id, depth));
+}
+
+// The same chain with its outermost chapter compressed (version 2.4, with the length of its
+// fields before them), so that all the nesting lies in compressed data.
+QByteArray compressedChapterTag(int depth)
+{
+    const QByteArray fields = leadingFields("CHAP") + chapterFrames(4, "CHAP", depth - 1);
+    const QByteArray body = syncSafe(quint32(fields.size())) + qCompress(fields).mid(4); // without Qt's length
+    return tagOf(4, QByteArray("CHAP") + syncSafe(quint32(body.size())) + QByteArray("\0\x09", 2) + body);
 }
 
 // The fixture without the ID3v2 tag it may begin with.
@@ -236,6 +260,11 @@ QByteArray id3Before(int version, const QByteArray& id, const QByteArray& fixtur
     return chapterTag(version, id, depth) + withoutID3v2(fixture);
 }
 
+QByteArray compressedId3Before(const QByteArray& fixture, int depth)
+{
+    return compressedChapterTag(depth) + withoutID3v2(fixture);
+}
+
 QByteArray id3Chunk(bool bigEndian, const QByteArray& fixture, int depth)
 {
     return withChunk(fixture, "ID3 ", chapterTag(4, "CHAP", depth), bigEndian);
@@ -260,6 +289,8 @@ INSTANTIATE_TEST_SUITE_P(
         NestingRow{"Mp4OneLevelPastTheLimit", "m4a-aac.m4a", "m4a", std::bind(mp4, Udta, _1, _2), Limit, true},
         NestingRow{"Mp3Chapters", "mp3-id3v1.mp3", "mp3", std::bind(id3Before, 4, "CHAP", _1, _2), 100000, true},
         NestingRow{"Mp3ChaptersVersion3", "mp3-id3v1.mp3", "mp3", std::bind(id3Before, 3, "CHAP", _1, _2), 20000, true},
+        NestingRow{"Mp3CompressedChapters", "mp3-id3v1.mp3", "mp3", compressedId3Before, 100000, true},
+        NestingRow{"Mp3CompressedChaptersAtTheLimit", "mp3-id3v1.mp3", "mp3", compressedId3Before, Limit, false},
         NestingRow{"Mp3TablesOfContents", "mp3-id3v1.mp3", "mp3", std::bind(id3Before, 4, "CTOC", _1, _2), 20000, true},
         NestingRow{"Mp3ChaptersAtTheLimit", "mp3-id3v1.mp3", "mp3", std::bind(id3Before, 4, "CHAP", _1, _2), Limit, false},
         NestingRow{"Mp3ChaptersPastTheLimit", "mp3-id3v1.mp3", "mp3", std::bind(id3Before, 4, "CHAP", _1, _2), Limit + 1,
