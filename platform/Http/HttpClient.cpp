@@ -95,12 +95,14 @@ public:
             if (produced > 0 && out.capacity() < cap)
                 out.reserve(qsizetype(cap));
             out.append(m_buffer, produced);
+            if (status == Z_BUF_ERROR) // it needs more input
+                break;
         } while (m_stream.avail_in > 0 || m_stream.avail_out == 0);
         return Result::Fed;
     }
 
-    // Whether the compressed data came to its end.
-    bool ended() const { return m_ended; }
+    // Whether compressed data began and did not come to its end.
+    bool isCut() const { return !m_ended && m_stream.total_in > 0; }
 
 private:
     z_stream m_stream{};
@@ -223,7 +225,7 @@ private:
             fail(*redirect);
             return;
         }
-        if (m_inflater && !m_inflater->ended() && m_reply->error() == QNetworkReply::NoError) {
+        if (m_inflater && m_inflater->isCut() && m_reply->error() == QNetworkReply::NoError) {
             fail(QStringLiteral("The server's compressed answer ended before its end."));
             return;
         }

@@ -153,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerRow{"CutGzip", encoded(gzipOf(QByteArray(900, 'c')).chopped(6), "gzip"),
                                 QStringLiteral("ended before its end")},
                       AnswerRow{"UnknownEncoding", encoded("abc", "br"), QStringLiteral("“br” encoding")},
+                      AnswerRow{"EmptyGzip", encoded({}, "gzip"), {}, 0},
                       AnswerRow{"Identity", encoded(QByteArray(10, 'i'), "identity"), {}, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
