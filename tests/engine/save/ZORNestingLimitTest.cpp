@@ -1,6 +1,7 @@
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/save/ZORNestingLimit.h"
 #include "engine/save/ZORTagInventory.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,7 @@ TEST_P(ZORNestingLimitTest, OpenRefusesOnlyNestingPastTheLimit)
 {
     const NestingRow& row = GetParam();
     const QString path = write(nestedFile(row));
+    const LogCapture log;
     QElapsedTimer clock;
     clock.start();
     const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true);
@@ -216,6 +218,7 @@ TEST_P(ZORNestingLimitTest, OpenRefusesOnlyNestingPastTheLimit)
     EXPECT_EQ(error.description, QStringLiteral("“nested.%1” is a damaged file: %2.")
                                      .arg(QString::fromLatin1(row.extension), *unread->damage()));
     EXPECT_TRUE(unread->damage()->contains(TooDeep)) << unread->damage()->toStdString();
+    EXPECT_TRUE(log.contains(error.description)) << "the warning says why it was left out";
 }
 
 // The file was read whole and then replaced by its nested form: past the limit the save
