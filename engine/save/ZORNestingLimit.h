@@ -23,6 +23,7 @@ class ZORNestingLimit {
 public:
     static constexpr int MaxDepth = 64;
 
+    // Why a file whose what ("MP4 atoms") nest past MaxDepth is refused.
     static QString tooDeep(const char* what);
 
     // The atoms TagLib's MP4 reader would build from the file on stream, walked as it walks them.
@@ -32,9 +33,6 @@ public:
     // readers cannot be given a frame factory, so the chunks are read with a probe first.
     static std::optional<QString> riffDamage(TagLib::IOStream* stream, bool bigEndian);
 
-    // An ID3v2 frame factory with the shared factory's settings that leaves chapter and
-    // table-of-contents frames unparsed, so that reading a tag never recurses; the frames it
-    // left are then walked one level at a time.
     // TagLib keeps the frame header's type to frames and their factory.
     class FrameAccess : public TagLib::ID3v2::Frame {
     public:
@@ -42,6 +40,9 @@ public:
     };
     using FrameHeader = FrameAccess::FrameHeader;
 
+    // An ID3v2 frame factory with the shared factory's settings that leaves chapter and
+    // table-of-contents frames unparsed, so that reading a tag never recurses; the frames it
+    // left are then walked one level at a time.
     class ChapterProbe : public TagLib::ID3v2::FrameFactory {
     public:
         ChapterProbe();
@@ -68,7 +69,6 @@ public:
         // Why the chapter frames this probe left in tag (null: none) nest too deep, or nothing.
         std::optional<QString> damageOf(const TagLib::ID3v2::Tag* tag) const;
 
-        bool sawChapters() const { return m_sawChapters; }
         const std::optional<QString>& damage() const { return m_damage; }
 
     protected:
