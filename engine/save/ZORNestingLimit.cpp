@@ -245,7 +245,7 @@ std::optional<QString> ZORNestingLimit::ChapterProbe::damageOf(const TagLib::ID3
         add(frame, 1);
     const TagLib::ID3v2::Header* tagHeader = tag->header();
     while (!pending.empty()) {
-        const Pending chapter = std::move(pending.back());
+        Pending chapter = std::move(pending.back());
         pending.pop_back();
         const int start = embeddedFramesStart(chapter.fields, chapter.tableOfContents);
         if (start < 0)
