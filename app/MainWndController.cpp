@@ -5,6 +5,7 @@
 #include "app/DQMainWndLibraryCommands.h"
 #include "app/DQMainWndOnlineCommands.h"
 #include "app/DQMainWndStateCommands.h"
+#include "app/DQMainWndTextCommands.h"
 
 #include "app/core/DQAppNotifications.h"
 #include "app/core/DQFRResultItem.h"
@@ -99,6 +100,8 @@ MainWndController::~MainWndController()
 {
     if (sharedController == this)
         sharedController = nullptr;
+    // Focus moves while the window goes: its items must not be validated half deleted.
+    delete m_textCommands;
     delete m_window;
 }
 
@@ -130,7 +133,10 @@ void MainWndController::windowDidLoad()
     m_builder->buildWindow();
     wireWindow();
     m_renameCommands = new DQMainWndRenameCommands(this, this);
+    m_textCommands = new DQMainWndTextCommands(this);
     installCommands();
+    // The text items follow the focused field at once: their keys are shared with the library's.
+    connect(m_textCommands, &DQMainWndTextCommands::abilitiesChanged, this, &MainWndController::validateMenuItems);
     sharedController = this;
     prepareEncodingMenu();
     ui().btnEncoding->setText(gDefaultEncodingName());
@@ -237,7 +243,8 @@ void MainWndController::wireWindow()
 
 void MainWndController::installCommands()
 {
-    DQCommandTable rows = DQMainWndFileCommands::commands(*this);
+    DQCommandTable rows = m_textCommands->commands();
+    rows += DQMainWndFileCommands::commands(*this);
     rows += DQMainWndLibraryCommands::commands(*this);
     rows += m_renameCommands->commands();
     rows += DQMainWndLayoutCommands::commands(*this);
@@ -276,7 +283,8 @@ void MainWndController::updateTabBtnsStatus()
 
 DQCommandState MainWndController::libraryState() const
 {
-    return {m_libViewCtl ? m_libViewCtl->aryItems().size() : 0};
+    return {.libraryCount = m_libViewCtl ? m_libViewCtl->aryItems().size() : 0,
+            .textAbilities = m_textCommands ? m_textCommands->abilities() : 0u};
 }
 
 bool MainWndController::validateUserInterfaceItem(const QAction* item) const

@@ -44,6 +44,7 @@ class DQFindAndReplaceViewCtl;
 class DQLibraryViewController;
 class DQLoadingWndCtl;
 class DQMainWndRenameCommands;
+class DQMainWndTextCommands;
 class DQMiniPlayerViewController;
 class DQMyTabViewItem;
 class DQPathControl;
@@ -339,6 +340,7 @@ private:
     DQConfirmExportWndCtl* m_confirmWndCtl = nullptr;
     DQSummaryWndCtl* m_summaryWndCtl = nullptr;
     DQMainWndRenameCommands* m_renameCommands = nullptr;
+    DQMainWndTextCommands* m_textCommands = nullptr;
     DQFindAndReplaceViewCtl* m_frViewCtl = nullptr;
     DQMusicBrainzSearchWndCtl* m_mbWndCtl = nullptr;
     DQAmazonSearchWndCtl* m_amazonWndCtl = nullptr;

@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyleOptionViewItem>
 #include <QTimer>
@@ -414,9 +415,14 @@ void DQLibraryViewController::reloadData()
     Q_ASSERT(platform::Dispatch::isMainThread());
     view();
     const QList<RowRun> runs = selectedRuns();
+    // A redraw leaves the list where the user has it: the row they were on stays current, and
+    // a current row taken from the selection does not scroll the list to it.
+    const int currentRow = m_tableView->currentIndex().row();
+    const int scrolled = m_tableView->verticalScrollBar()->value();
     const bool wasQuiet = std::exchange(m_quiet, true);
     m_model->reload();
-    selectRuns(runs, runs.isEmpty() ? -1 : runs.last().second);
+    selectRuns(runs, currentRow >= 0 ? currentRow : runs.isEmpty() ? -1 : runs.last().second);
+    m_tableView->verticalScrollBar()->setValue(scrolled);
     m_quiet = wasQuiet;
     m_tableView->reloadData();
 }

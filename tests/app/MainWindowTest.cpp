@@ -48,6 +48,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -100,6 +101,16 @@ TEST_F(MainWindowTest, LoadsAsTheSingletonWithItsChildren)
     EXPECT_FALSE(main->btnTabSearch()->property("tinted").toBool());
 }
 
+TEST_F(MainWindowTest, TheEmptyLibraryAsksForFilesInWords)
+{
+    main->window()->show();
+    const JKDropInTipsView* tip = main->libViewCtl()->tableView()->dropTipView();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->strPromot(), QStringLiteral("Drop audio files or folders here"));
+    EXPECT_EQ(tip->promptSize().height(), QFontMetricsF(tip->promptFont()).height()) << "one line in the library pane";
+}
+
 TEST_F(MainWindowTest, ReportsTheStoredDirection)
 {
     const QList<platform::Analytics::Event> events = platform::Analytics::sharedInstance().recordedEvents();
@@ -135,7 +146,8 @@ TEST_F(MainWindowTest, BothDirectionsKeepTheirDividers)
     EXPECT_EQ(main->splitViewConstrainMaxCoordinate(main->splitView()), 750);
     EXPECT_EQ(main->splitViewConstrainMinCoordinate(main->bottomSplitView()), 350);
 
-    main->splitView()->setSizes({420, 780});
+    // As a drag leaves it: the two sides fill the splitter beside its handle.
+    main->splitView()->setSizes({420, main->splitView()->width() - 420 - main->splitView()->handleWidth()});
     main->layoutBtnClicked(1);
     EXPECT_EQ(main->splitView()->orientation(), Qt::Vertical);
     EXPECT_EQ(divider(), 360);
@@ -149,6 +161,30 @@ TEST_F(MainWindowTest, BothDirectionsKeepTheirDividers)
     EXPECT_EQ(divider(), 420);
     EXPECT_EQ(platform::UserDefaults::standard().integerForKey(MAIN_WINDOW_LAYOUT_DIRECTION_KEY), 0);
     EXPECT_EQ(main->editViewCtl()->view()->parentWidget()->parentWidget(), main->generalBgView());
+}
+
+// Window widths, each reached from the default 1200, and the library's width there.
+TEST_F(MainWindowTest, TheLibraryTakesItsShareOfAWiderWindowAndKeepsADraggedDivider)
+{
+    main->window()->show();
+    ASSERT_EQ(divider(), 490);
+    const auto widthAt = [this](int windowWidth) {
+        main->window()->resize(windowWidth, 800);
+        QApplication::processEvents();
+        return divider();
+    };
+    const double share = 490.0 / (1200 - main->splitView()->handleWidth());
+    for (const int width : {1920, 1366, 1000}) {
+        const int content = main->window()->centralWidget()->width();
+        const int library = widthAt(width);
+        EXPECT_NEAR(library, share * (main->window()->centralWidget()->width() - main->splitView()->handleWidth()), 2)
+            << width << " (from a content width of " << content << ")";
+    }
+    widthAt(1920);
+    main->splitView()->setSizes({700, main->splitView()->width() - 700 - main->splitView()->handleWidth()});
+    emit main->splitView()->splitterMoved(700, 1);
+    EXPECT_LT(widthAt(1366), 700) << "a narrower window narrows the library too";
+    EXPECT_NEAR(widthAt(1920), 700, 2) << "the dragged place comes back";
 }
 
 TEST_F(MainWindowTest, DividerIsHeldWithinItsLimits)
