@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 const QString DQAVPlayerItemDidPlayToEndTimeNotification = QStringLiteral("DQAVPlayerItemDidPlayToEndTimeNotification");
 const QString DQAVPlayerItemFailedToPlayNotification = QStringLiteral("DQAVPlayerItemFailedToPlayNotification");
@@ -39,6 +40,7 @@ void DQAVPlayer::replaceCurrentItemWithPlayerItem(const DQAVPlayerItemPtr& item)
     Q_ASSERT(platform::Dispatch::isMainThread());
     m_currentItem = item;
     m_finished = false;
+    m_failureReported = false;
     m_pendingSeekMs.reset();
     // After a failed item the backend fails every later source too ("Internal data stream
     // error"), so a failed player is replaced.
@@ -152,6 +154,8 @@ void DQAVPlayer::failed(const QString& reason)
 {
     // Without this the backend may stay "playing" at 00:00 with nothing to hear.
     m_player->stop();
+    if (std::exchange(m_failureReported, true))
+        return;
     platform::NotificationCenter::defaultCenter().post(DQAVPlayerItemFailedToPlayNotification, this,
                                                        {{DQAVPlayerFailureReasonKey, reason}});
 }

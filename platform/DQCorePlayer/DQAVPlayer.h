@@ -76,6 +76,8 @@ private:
     QAudioOutput* m_output;
     DQAVPlayerItemPtr m_currentItem;
     bool m_finished = false;
+    // The backend may give one broken source several errors; it is reported once.
+    bool m_failureReported = false;
     std::optional<qint64> m_pendingSeekMs;
     QMap<ObserverToken, QTimer*> m_observers;
     ObserverToken m_nextToken = 1;
