@@ -9,10 +9,23 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
 namespace safesavetest {
+
+ZORTagInventory inventoryOf(const QByteArray& bytes)
+{
+    const auto read = [&bytes](qint64 offset, char* out, qint64 length) {
+        const qint64 count = std::clamp<qint64>(bytes.size() - offset, 0, length);
+        std::memcpy(out, bytes.constData() + offset, size_t(count));
+        return count;
+    };
+    return ZORTagInventory::of(read, bytes.size());
+}
 
 using testsupport::readBytes;
 

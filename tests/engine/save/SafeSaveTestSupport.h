@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/save/ZORSafeSave.h"
+#include "engine/save/ZORTagInventory.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,6 +18,8 @@ namespace safesavetest {
 
 using Signature = ZORSafeSave::AudioSignature;
 
+// The tag inventory of a file held in memory.
+ZORTagInventory inventoryOf(const QByteArray& bytes);
 // Everything in the folder but the names given: what a save left behind.
 QStringList leftovers(const QString& folder, const QStringList& expected);
 QString titleOf(const QString& path);

@@ -1,6 +1,7 @@
 #include "engine/save/ZORSafeSave.h"
 #include "engine/save/ZORTagCorrection.h"
 #include "engine/save/ZORTagInventory.h"
+#include "tests/engine/save/SafeSaveTestSupport.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,7 @@ using testsupport::readBytes;
 
 namespace {
 
-ZORTagInventory inventoryOf(const QByteArray& bytes)
-{
-    const auto read = [&bytes](qint64 offset, char* out, qint64 length) {
-        const qint64 count = std::clamp<qint64>(bytes.size() - offset, 0, length);
-        std::memcpy(out, bytes.constData() + offset, size_t(count));
-        return count;
-    };
-    return ZORTagInventory::of(read, bytes.size());
-}
+using safesavetest::inventoryOf;
 
 QByteArray fixtureBytes(const char* name)
 {
@@ -193,6 +186,18 @@ INSTANTIATE_TEST_SUITE_P(
         FrameListCase{"secondTag", v23Tag(Title) + v23Tag(Album), {"TIT2", "TALB (second ID3v2 tag)"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// What a save from the file before to the file after loses, the ID3v2 frames named touched
+// edited and the tag kept in version 3.
+QStringList lostFromVersion3(const QByteArray& before, const QByteArray& after, const QStringList& touched,
+                             qsizetype* count = nullptr)
+{
+    ZORTagInventory::Allowance allowance;
+    allowance.id3v2Version = 3;
+    for (const QString& name : touched)
+        allowance.touched.insert(ZORTagInventory::key(ZORTagInventory::ID3v2, name));
+    return ZORTagInventory::lost(inventoryOf(before), inventoryOf(after), allowance, count);
+}
+
 // A second tag's frame that a save joins into the first tag whole is kept; one dropped, or
 // joined with other content, is lost, unless the user edited it.
 struct CopyCase {
@@ -211,14 +216,7 @@ class SecondTagGuard : public ::testing::TestWithParam<CopyCase> {};
 
 TEST_P(SecondTagGuard, KeepsWhatTheFirstTagTakesOver)
 {
-    ZORTagInventory::Allowance allowance;
-    allowance.id3v2Version = 3;
-    for (const QString& name : GetParam().touched)
-        allowance.touched.insert(ZORTagInventory::key(ZORTagInventory::ID3v2, name));
-    qsizetype count = -1;
-    const QStringList lost = ZORTagInventory::lost(inventoryOf(v23Tag(Title) + v23Tag(Album)),
-                                                   inventoryOf(GetParam().after), allowance, &count);
-    EXPECT_EQ(lost, GetParam().lost);
+    EXPECT_EQ(lostFromVersion3(v23Tag(Title) + v23Tag(Album), GetParam().after, GetParam().touched), GetParam().lost);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -307,14 +305,9 @@ class InventoryGuard : public ::testing::TestWithParam<GuardCase> {};
 
 TEST_P(InventoryGuard, NamesWhatAWriteLoses)
 {
-    ZORTagInventory::Allowance allowance;
-    allowance.id3v2Version = 3;
-    for (const QString& name : GetParam().touched)
-        allowance.touched.insert(ZORTagInventory::key(ZORTagInventory::ID3v2, name));
     qsizetype count = -1;
-    const QStringList lost = ZORTagInventory::lost(inventoryOf(id3v23Tag(GetParam().before)),
-                                                   inventoryOf(id3v23Tag(GetParam().after)), allowance, &count);
-    EXPECT_EQ(lost, GetParam().lost);
+    EXPECT_EQ(lostFromVersion3(id3v23Tag(GetParam().before), id3v23Tag(GetParam().after), GetParam().touched, &count),
+              GetParam().lost);
     EXPECT_EQ(count, GetParam().lost.size());
 }
 

@@ -1,4 +1,5 @@
 #include "engine/save/ZORTagInventory.h"
+#include "tests/engine/save/SafeSaveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,7 @@
 
 namespace {
 
-ZORTagInventory inventoryOf(const QByteArray& bytes)
-{
-    const auto read = [&bytes](qint64 offset, char* out, qint64 length) {
-        const qint64 count = std::clamp<qint64>(bytes.size() - offset, 0, length);
-        std::memcpy(out, bytes.constData() + offset, size_t(count));
-        return count;
-    };
-    return ZORTagInventory::of(read, bytes.size());
-}
+using safesavetest::inventoryOf;
 
 QByteArray bigEndian(quint32 value, int width)
 {
