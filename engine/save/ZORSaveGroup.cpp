@@ -178,12 +178,12 @@ void ZORSaveGroup::run(qsizetype count, int width, const std::function<bool(qsiz
     std::atomic<qsizetype> next{0};
     std::atomic<bool> stopped{false};
     const auto work = [&] {
-        t_current = this;
+        ZORSaveGroup* const outer = std::exchange(t_current, this);
         for (qsizetype index; !stopped.load() && (index = next.fetch_add(1)) < count;) {
             if (!saveOne(index))
                 stopped.store(true);
         }
-        t_current = nullptr;
+        t_current = outer;
     };
     std::vector<std::thread> threads;
     for (qsizetype i = 1; i < std::min<qsizetype>(width, count); ++i)
