@@ -739,13 +739,15 @@ bool SaveJob::writeJournalInGroup(ZORSaveGroup& group, bool* stopped)
     const std::optional<ZORSaveGroup::Ticket> ticket =
         group.add(*m_journal, m_realPath, m_status, m_original->fd(), m_ranges.saved, m_stream->newLength(), m_written);
     if (ticket && stageHook() && !stageHook()(ZORSafeSave::Stage::GroupJournalWritten, m_original->fd())) {
+        // Dropped without a discard, the journal keeps its file of journals for the recovery.
+        m_journal = std::make_shared<ZORSaveJournal>();
         *stopped = true;
         errno = ECANCELED;
         return false;
     }
     if (ticket && group.sync(*ticket))
         return true;
-    m_journal->release();
+    m_journal->discard();
     return false;
 }
 

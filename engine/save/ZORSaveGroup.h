@@ -18,8 +18,8 @@
 // save written in place puts its journal into a file of journals beside those of the saves
 // running with it, and one sync of that file serves every journal written before it began:
 // the first save to wait syncs for all that wait with it. Each file's own write, check and
-// sync stay its save's own, and the file of journals is let go once every save in it has let
-// go of its journal.
+// sync stay its save's own, and the file of journals is freed once every save in it has
+// discarded its journal and no new one may join them.
 //
 // A file of journals holds a head (a mark, a number drawn for this use of the file and their
 // checksum) and an index, each entry with that number, where its journal lies and the
@@ -48,7 +48,7 @@ public:
     };
     // Writes the journal of a save, as ZORSaveJournal::write() would but unsynced, into a file
     // of the group; nothing, errno telling why, when it could not. The journal is to be
-    // released either way.
+    // discarded either way once its file is safe.
     std::optional<Ticket> add(ZORSaveJournal& journal, const QString& targetPath, const struct stat& target, int fd,
                               const QList<std::pair<qint64, qint64>>& ranges, qint64 newLength,
                               const QList<ZORSaveJournal::Written>& written);

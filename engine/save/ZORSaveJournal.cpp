@@ -498,6 +498,11 @@ qint64 ZORSaveJournal::sizeFor(const QString& targetPath, const QList<std::pair<
 
 void ZORSaveJournal::discard()
 {
+    // A shared file is held, and kept from the recovery, while any descriptor of it is open.
+    if (const std::shared_ptr<Share> share = std::exchange(m_share, nullptr)) {
+        ::close(std::exchange(m_fd, -1));
+        share->letGo();
+    }
     if (m_slot)
         markFree(m_fd);
     else if (m_named)
@@ -517,8 +522,6 @@ void ZORSaveJournal::release()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    if (const std::shared_ptr<Share> share = std::exchange(m_share, nullptr))
-        share->letGo();
 }
 
 bool ZORSaveJournal::rollBack(QString* why)

@@ -59,7 +59,7 @@ public:
                qint64 newLength, const QList<Written>& written);
 
     // What a journal in a file the journals of other saves share holds of it: let go when the
-    // journal is released. One dropped without that (its save was stopped) keeps them all.
+    // journal is discarded. One dropped without that (its save was stopped) keeps them all.
     class Share {
     public:
         virtual ~Share() = default;
