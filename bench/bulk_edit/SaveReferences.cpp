@@ -2,6 +2,7 @@
 
 #include "engine/save/ZORSaveGroup.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -75,20 +77,34 @@ double tagLibLoop(const QStringList& paths, const QString& album)
     });
 }
 
-// kid3-cli on every file of the folder with the commands; its wall time.
-double kid3(const QString& program, const QString& folder, const QStringList& commands)
+// kid3-cli takes a folder at a time, and slows down past a few thousand files in one (50,000
+// took more than ten minutes): it is given its files in folders of this many.
+constexpr int Kid3FolderSize = 999;
+
+// kid3-cli with the commands on count copies of the library's files, one folder after
+// another; its wall time.
+double kid3(const QString& program, int count, const FileMaker& makeFiles, const QStringList& commands)
 {
+    const QTemporaryDir folder;
+    QStringList folders;
+    for (int made = 0; made < count; made += Kid3FolderSize) {
+        folders << folder.path() + QStringLiteral("/%1").arg(made);
+        if (!QDir().mkpath(folders.last()))
+            qFatal("cannot make %s", qPrintable(folders.last()));
+        makeFiles(folders.last(), std::min(Kid3FolderSize, count - made));
+    }
     QStringList arguments;
     for (const QString& command : commands)
         arguments << QStringLiteral("-c") << command;
-    arguments << folder;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
-        qFatal("kid3-cli failed");
+    for (const QString& one : std::as_const(folders)) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, arguments + QStringList{one});
+        if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            qFatal("kid3-cli failed");
+    }
     return timer.nsecsElapsed() / 1e6;
 }
 
@@ -108,22 +124,18 @@ SaveReferences measureSaveReferences(int count, const QString& album, const File
 {
     SaveReferences references;
     references.count = count;
-    const auto onCopies = [&](const std::function<double(const QString& folder, const QStringList& paths)>& measure) {
+    const auto onCopies = [&](const std::function<double(const QStringList& paths)>& measure) {
         const QTemporaryDir folder;
-        return measure(folder.path(), makeFiles(folder.path(), count));
+        return measure(makeFiles(folder.path(), count));
     };
-    references.floorMs = onCopies([](const QString&, const QStringList& paths) { return floorOf(paths, 1); });
-    references.parallelFloorMs = onCopies(
-        [](const QString&, const QStringList& paths) { return floorOf(paths, ZORSaveGroup::defaultWidth()); });
-    references.tagLibMs = onCopies([&album](const QString&, const QStringList& paths) { return tagLibLoop(paths, album); });
+    references.floorMs = onCopies([](const QStringList& paths) { return floorOf(paths, 1); });
+    references.parallelFloorMs = onCopies([](const QStringList& paths) { return floorOf(paths, ZORSaveGroup::defaultWidth()); });
+    references.tagLibMs = onCopies([&album](const QStringList& paths) { return tagLibLoop(paths, album); });
     const QString program = QStandardPaths::findExecutable(QStringLiteral("kid3-cli"));
     if (!program.isEmpty()) {
-        references.kid3Ms = onCopies([&](const QString& folder, const QStringList&) {
-            return kid3(program, folder,
-                        {QStringLiteral("select all"), QStringLiteral("set album '%1'").arg(album), QStringLiteral("save")});
-        });
-        references.kid3ReadMs = onCopies(
-            [&](const QString& folder, const QStringList&) { return kid3(program, folder, {QStringLiteral("select all")}); });
+        references.kid3Ms = kid3(program, count, makeFiles,
+                                 {QStringLiteral("select all"), QStringLiteral("set album '%1'").arg(album), QStringLiteral("save")});
+        references.kid3ReadMs = kid3(program, count, makeFiles, {QStringLiteral("select all")});
     }
     return references;
 }

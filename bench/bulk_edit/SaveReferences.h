@@ -10,7 +10,8 @@
 // What Save All of a library is held against, each measured on fresh copies of the same files
 // in the same run: the disk's floor (one data sync per file, on one thread and on as many as
 // Save All uses), a bare TagLib save of the same change with a sync per file on one thread,
-// and kid3-cli's save of it (which syncs nothing), whole and less its own read of the files.
+// and kid3-cli's save of it (which syncs nothing; given folders of under a thousand files, in
+// which it runs at its best), whole and less its own read of the files.
 struct SaveReferences {
     int count = 0;
     double floorMs = 0;
