@@ -142,13 +142,12 @@ public:
         entry.checksum = entry.expected();
         return writeAt(m_fd, reinterpret_cast<const char*>(&entry), EntrySize, IndexStart + index * EntrySize);
     }
-    // Syncs what was written into it; the errno the sync failed with, kept for the journals
-    // it was to sync.
-    int sync()
+    // Syncs what was written into it; the errno a sync failed with is kept for the journals it
+    // was to sync.
+    void sync()
     {
         if (::fdatasync(m_fd) != 0)
             m_failed.store(errno);
-        return m_failed.load();
     }
     int failed() const { return m_failed.load(); }
 
