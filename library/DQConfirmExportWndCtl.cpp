@@ -52,6 +52,8 @@ QString L(const char* key)
 // whatever the batch holds.
 constexpr qint64 kReportIntervalMs = 100;
 constexpr qsizetype kReportsPerBatch = 50;
+// How often a job that waits for edits on their way looks again.
+constexpr int kPendingEditsPollMs = 20;
 
 QStringList inBatchOrder(QList<std::pair<qsizetype, QString>> noted)
 {
@@ -345,8 +347,26 @@ void DQConfirmExportWndCtl::saveDefaultsInfo()
     platform::UserDefaults::standard().setString(DQConfirmExportDefaultPathKey, m_lblOutput->text());
 }
 
+bool DQConfirmExportWndCtl::waitForPendingEdits()
+{
+    // A file the job passes before an edit lands in it would be neither written nor reported.
+    for (;;) {
+        if (m_bSaveCanceled.load())
+            return false;
+        bool pending = false;
+        platform::Dispatch::mainSync([this, &pending] { pending = m_mainCtl && m_mainCtl->hasPendingEdits(); });
+        if (!pending)
+            return true;
+        QThread::msleep(kPendingEditsPollMs);
+    }
+}
+
 void DQConfirmExportWndCtl::saveID3AttribInfoThread()
 {
+    if (!waitForPendingEdits()) {
+        postCancelledEnd();
+        return;
+    }
     Job job;
     job.saveAll = m_bSaveAll;
     // The merge, the batch and the positions of the shown list are taken on the main thread,
@@ -392,14 +412,7 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
     m_aryReadonlyFiles = inBatchOrder(job.readonly);
     m_aryFailedFiles = inBatchOrder(job.failed);
     if (cancelled.load()) {
-        QPointer<DQConfirmExportWndCtl> self(this);
-        platform::Dispatch::mainAsync([self] {
-            if (!self)
-                return;
-            if (self->m_mainCtl && self->m_mainCtl->loadWndCtl())
-                self->m_mainCtl->loadWndCtl()->endLoading();
-            self->endJob();
-        });
+        postCancelledEnd();
         return;
     }
     if (!job.unreported.isEmpty())
@@ -411,6 +424,18 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
     platform::Dispatch::mainAsync([self, saved, lastItem, count] {
         if (self)
             self->finishReport(saved, lastItem, count);
+    });
+}
+
+void DQConfirmExportWndCtl::postCancelledEnd()
+{
+    QPointer<DQConfirmExportWndCtl> self(this);
+    platform::Dispatch::mainAsync([self] {
+        if (!self)
+            return;
+        if (self->m_mainCtl && self->m_mainCtl->loadWndCtl())
+            self->m_mainCtl->loadWndCtl()->endLoading();
+        self->endJob();
     });
 }
 

@@ -89,6 +89,10 @@ private:
     void awakeFromNib();
     void setStrCurOutPath(const std::optional<QString>& path);
     void saveID3AttribInfoThread();
+    // The job's thread: waits until the window has no edit on its way; false on a cancel.
+    bool waitForPendingEdits();
+    // The job's thread: a cancelled job ends without a report.
+    void postCancelledEnd();
     void saveOneFile(Job& job, qsizetype index);
     // Counts a file done, taking the status changes of its save, and tells the window of the
     // progress when it is time; false once the user stopped the job.

@@ -201,6 +201,8 @@ private:
     void releaseDeselectedPictures();
     // Starts preparing the search texts of the chosen field from the first file.
     void prepareSearchTexts();
+    // The files a load left out, each with why, in one alert.
+    void tellRefusedFiles(const QStringList& refusals);
     void notifyContentChange();
     void updateSegmentStates();
     void removeIndexset(const QList<qsizetype>& rows);
