@@ -368,6 +368,11 @@ void ZORAudioFile::StatusBatch::flush()
         queueStatusNotifications(std::exchange(m_files, {}));
 }
 
+void ZORAudioFile::StatusBatch::takeFrom(StatusBatch& other)
+{
+    m_files.append(std::exchange(other.m_files, {}));
+}
+
 void ZORAudioFile::markArtworkDirty()
 {
     m_dirtyReason = 1;

@@ -287,6 +287,8 @@ public:
         StatusBatch(const StatusBatch&) = delete;
         StatusBatch& operator=(const StatusBatch&) = delete;
         void flush();
+        // Holds the changes other holds, so that batches of several threads go out as one.
+        void takeFrom(StatusBatch& other);
 
     private:
         friend class ZORAudioFile;

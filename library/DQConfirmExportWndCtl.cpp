@@ -7,6 +7,7 @@
 #include "app/core/ZORExtension.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/save/ZORSafeSave.h"
+#include "engine/save/ZORSaveGroup.h"
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQSummaryViewController.h"
@@ -54,6 +55,15 @@ constexpr qsizetype kReportsPerBatch = 50;
 // How often a job that waits for edits on their way looks again.
 constexpr int kPendingEditsPollMs = 20;
 
+QStringList inBatchOrder(QList<std::pair<qsizetype, QString>> noted)
+{
+    std::sort(noted.begin(), noted.end(), [](const auto& one, const auto& other) { return one.first < other.first; });
+    QStringList names;
+    for (const auto& entry : std::as_const(noted))
+        names << entry.second;
+    return names;
+}
+
 } // namespace
 
 // One pass over a batch, as the job's thread sees it.
@@ -66,6 +76,16 @@ struct DQConfirmExportWndCtl::Job {
     qint64 saved = 0;
     // The files written since the last report.
     QList<ZORAudioFilePtr> unreported;
+    // Guards what the saves note down, and the report, while they run together.
+    std::mutex mutex;
+    qsizetype done = 0;
+    qsizetype reported = 0;
+    QElapsedTimer sinceReport;
+    // The saved files' status changes, which reach the window in batches with the progress.
+    ZORAudioFile::StatusBatch* statuses = nullptr;
+    // The names the report lists, each with its file's place in the batch: saves that run
+    // together end in any order.
+    QList<std::pair<qsizetype, QString>> lost, readonly, failed;
 };
 
 DQConfirmExportWndCtl::DQConfirmExportWndCtl(QObject* parent)
@@ -365,34 +385,36 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
         job.outPath.reset();
     if (job.outPath)
         ZORSafeSave::recoverFolder(*job.outPath);
-    m_aryLostFiles.clear();
-    m_aryReadonlyFiles.clear();
-    m_aryFailedFiles.clear();
     m_iCanceledNum = 0;
     m_policy.startJob();
 
-    // The saved files' status changes reach the window in batches, with the progress.
-    ZORAudioFile::StatusBatch statuses;
-    QElapsedTimer sinceReport;
-    sinceReport.start();
-    qsizetype reported = 0;
-    for (qsizetype i = 0; i < job.items.size(); ++i) {
+    job.sinceReport.start();
+    std::atomic<bool> cancelled{false};
+    const auto saveOne = [this, &job, &cancelled](qsizetype index) {
         if (m_bSaveCanceled.load()) {
-            statuses.flush();
-            postCancelledEnd();
-            return;
+            cancelled.store(true);
+            return false;
         }
-        saveOneFile(job, i);
-        if (m_iCanceledNum != 0)
-            break;
-        if (sinceReport.elapsed() >= kReportIntervalMs && (i + 1 - reported) * kReportsPerBatch >= job.items.size()) {
-            statuses.flush();
-            reported = i + 1;
-            reportProgress(job, reported);
-            sinceReport.restart();
-        }
+        ZORAudioFile::StatusBatch fileStatuses;
+        saveOneFile(job, index);
+        return noteSaved(job, fileStatuses);
+    };
+    // Saves in place are independent of each other: they run together, sharing the syncs of
+    // their journals. Into an output folder one after another, since a name taken there asks
+    // the user.
+    {
+        ZORAudioFile::StatusBatch statuses;
+        job.statuses = &statuses;
+        ZORSaveGroup().run(job.items.size(), job.outPath ? 1 : ZORSaveGroup::defaultWidth(), saveOne);
+        job.statuses = nullptr;
     }
-    statuses.flush();
+    m_aryLostFiles = inBatchOrder(job.lost);
+    m_aryReadonlyFiles = inBatchOrder(job.readonly);
+    m_aryFailedFiles = inBatchOrder(job.failed);
+    if (cancelled.load()) {
+        postCancelledEnd();
+        return;
+    }
     if (!job.unreported.isEmpty())
         reportProgress(job, job.items.size());
     QPointer<DQConfirmExportWndCtl> self(this);
@@ -435,14 +457,15 @@ void DQConfirmExportWndCtl::saveOneFile(Job& job, qsizetype index)
         });
     };
     const DQSaveFilePolicy::Result result = m_policy.saveFile(file, job.outPath, ask, prepare);
+    const std::lock_guard lock(job.mutex);
     switch (result.outcome) {
     case DQSaveFilePolicy::Outcome::Skipped:
         return;
     case DQSaveFilePolicy::Outcome::Lost:
-        m_aryLostFiles << result.name;
+        job.lost.append({index, result.name});
         return;
     case DQSaveFilePolicy::Outcome::Readonly:
-        m_aryReadonlyFiles << result.name;
+        job.readonly.append({index, result.name});
         return;
     case DQSaveFilePolicy::Outcome::Stopped:
         m_iCanceledNum = qint32(job.items.size() - index);
@@ -453,10 +476,26 @@ void DQConfirmExportWndCtl::saveOneFile(Job& job, qsizetype index)
     case DQSaveFilePolicy::Outcome::Unchanged:
         break;
     case DQSaveFilePolicy::Outcome::Failed:
-        m_aryFailedFiles << (result.reason.isEmpty() ? result.name : QStringLiteral("%1: %2").arg(result.name, result.reason));
+        job.failed.append({index, result.reason.isEmpty() ? result.name : QStringLiteral("%1: %2").arg(result.name, result.reason)});
         break;
     }
     job.unreported.append(file);
+}
+
+bool DQConfirmExportWndCtl::noteSaved(Job& job, ZORAudioFile::StatusBatch& statuses)
+{
+    const std::lock_guard lock(job.mutex);
+    job.statuses->takeFrom(statuses);
+    ++job.done;
+    if (m_iCanceledNum != 0)
+        return false;
+    if (job.sinceReport.elapsed() >= kReportIntervalMs && (job.done - job.reported) * kReportsPerBatch >= job.items.size()) {
+        job.statuses->flush();
+        job.reported = job.done;
+        reportProgress(job, job.reported);
+        job.sinceReport.restart();
+    }
+    return true;
 }
 
 void DQConfirmExportWndCtl::renumberTrack(const ZORAudioFilePtr& file, const QList<ZORAudioFilePtr>& shown)

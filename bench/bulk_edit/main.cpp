@@ -1,6 +1,8 @@
 // Times the main bulk job in the main window, offscreen: select all, set the album in the
 // general panel, Save All; and, for 1,000 files, the same saves by the engine alone on one
 // thread. A heartbeat timer on the main thread measures its longest stall during each save.
+// Save All is held against the disk's floor, a bare TagLib loop and kid3-cli on copies of
+// the same files (SaveReferences).
 //
 // bulk_edit [N...]: library sizes (default 1000 10000 50000), small MP3, FLAC and M4A copies
 // made in a temporary folder. Build it in Release to time it.
@@ -12,6 +14,7 @@
 #include "app/DQAppInterfaceBridgeImp.h"
 #include "app/MainWndController.h"
 #include "bench/BenchEnvironment.h"
+#include "bench/bulk_edit/SaveReferences.h"
 #include "DQUIKit/MyTableView.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "library/DQConfirmExportWndCtl.h"
@@ -176,11 +179,14 @@ int main(int argc, char** argv)
 
     QTextStream out(stdout);
     QList<Figures> runs;
+    bool savesMet = true;
     for (int count : std::as_const(counts)) {
         runs.append(runWindow(count));
         const Figures& f = runs.last();
         out << count << " files: edit " << ms(f.editMs) << " (longest stall " << ms(f.editStallMs) << "), save all "
             << ms(f.saveMs) << " (longest stall " << ms(f.saveStallMs) << ")\n";
+        savesMet = reportSaveAll(out, f.saveMs, measureSaveReferences(count, QStringLiteral("One Album For All"), makeFiles))
+            && savesMet;
         out.flush();
     }
     const auto perFile = [&runs](int count, double Figures::*field) -> std::optional<double> {
@@ -196,7 +202,7 @@ int main(int argc, char** argv)
     for (const Figures& f : std::as_const(runs))
         longest = std::max(longest, f.saveStallMs);
     // A ratio is printed, and judged, only when the run had both of its library sizes.
-    bool met = longest < 100;
+    bool met = savesMet && longest < 100;
     const auto ratio = [&](const char* name, std::optional<double> over, std::optional<double> under, double target) {
         if (!over || !under)
             return;

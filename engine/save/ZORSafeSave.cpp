@@ -4,6 +4,7 @@
 #include "engine/save/ZORFileIO.h"
 #include "engine/save/ZOROggHeaders.h"
 #include "engine/save/ZORRecordingStream.h"
+#include "engine/save/ZORSaveGroup.h"
 #include "engine/save/ZORSaveJournal.h"
 #include "engine/save/ZORSaveWatch.h"
 
@@ -515,6 +516,7 @@ private:
     bool check(const QString& path, int fd, bool wholeLayout) const;
     qint64 writeBudget() const;
     bool writeJournal(const QString& fallbackFolder);
+    bool writeJournalInGroup(ZORSaveGroup& group, bool* stopped);
     void dropJournal();
     bool mayWrite(const ZORSaveWatch& watch, qsizetype index) const;
     enum class PartsOutcome { Written, Failed, Interfered, Stopped };
@@ -731,11 +733,16 @@ qint64 SaveJob::writeBudget() const
     return size + std::max<qint64>(m_checks.tagBytes, 0) + 64 * 1024 + std::min<qint64>(size / 100, 1 << 20);
 }
 
-// Writes and syncs the journal of an in-place write, in a slot or else beside the file (in
-// fallbackFolder when given, or the temporary folder where the file's folder takes no new
-// file); errno tells why it failed.
+// Writes and syncs the journal of an in-place write, with those of the saves of its group,
+// or else in a slot or else beside the file (in fallbackFolder when given, or the temporary
+// folder where the file's folder takes no new file); errno tells why it failed.
 bool SaveJob::writeJournal(const QString& fallbackFolder)
 {
+    if (ZORSaveGroup* group = ZORSaveGroup::current(); group && fallbackFolder.isEmpty()) {
+        bool stopped = false;
+        if (writeJournalInGroup(*group, &stopped) || stopped)
+            return !stopped;
+    }
     m_journal = std::make_shared<ZORSaveJournal>();
     if (!m_journal->takeSlot()) {
         QString folder = fallbackFolder;
@@ -746,6 +753,26 @@ bool SaveJob::writeJournal(const QString& fallbackFolder)
             return false;
     }
     return m_journal->write(m_realPath, m_status, m_original->fd(), m_ranges.saved, m_stream->newLength(), m_written);
+}
+
+// Where the group cannot take the journal, it goes its own way; stopped where a test stopped
+// the save once its journal was written, as a kill would, and left all as it lies.
+bool SaveJob::writeJournalInGroup(ZORSaveGroup& group, bool* stopped)
+{
+    m_journal = std::make_shared<ZORSaveJournal>();
+    const std::optional<ZORSaveGroup::Ticket> ticket =
+        group.add(*m_journal, m_realPath, m_status, m_original->fd(), m_ranges.saved, m_stream->newLength(), m_written);
+    if (ticket && stageHook() && !stageHook()(ZORSafeSave::Stage::GroupJournalWritten, m_original->fd())) {
+        // Dropped without a discard, the journal keeps its file of journals for the recovery.
+        m_journal = std::make_shared<ZORSaveJournal>();
+        *stopped = true;
+        errno = ECANCELED;
+        return false;
+    }
+    if (ticket && group.sync(*ticket))
+        return true;
+    m_journal->discard();
+    return false;
 }
 
 // Lets the journal of a write that is done go: a slot's mark waits for the disk, and a
@@ -1025,6 +1052,7 @@ QStringList ZORSafeSave::recoverFolder(const QString& folder)
 QStringList ZORSafeSave::recoverLeftovers()
 {
     QStringList messages = ZORSaveJournal::recoverSlots();
+    messages.append(ZORSaveGroup::recover());
     const QMutexLocker lock(&notedMutex());
     QFile list(notedFoldersPath());
     if (!list.open(QIODevice::ReadWrite))

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -76,9 +77,9 @@ QString slotPath(int index)
 
 // Opens a slot and locks it for this save; -1 when another save holds it. A slot whose
 // journal was set aside while it was being opened is not the slot any more.
-int lockSlot(int index)
+int lockSlot(const QString& slot)
 {
-    const QByteArray path = QFile::encodeName(slotPath(index));
+    const QByteArray path = QFile::encodeName(slot);
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0 && errno == ENOENT) {
         QDir().mkpath(ZORSaveJournal::slotsFolder());
@@ -137,25 +138,25 @@ T field(const QByteArray& bytes, qint64 at)
     return value;
 }
 
-// A journal is ours when it starts with the magic and the checksum of its head holds, and
-// whole when the checksum at its end holds too.
-Reading readJournal(int fd, Contents* contents)
+// A journal at base of fd is ours when it starts with the magic and the checksum of its head
+// holds, and whole when the checksum at its end holds too; that one comes back in end.
+Reading readJournal(int fd, qint64 base, Contents* contents, quint64* end = nullptr)
 {
     QByteArray head(Magic.size() + qsizetype(sizeof(Header)), Qt::Uninitialized);
     struct stat status {};
-    if (fd < 0 || ::fstat(fd, &status) != 0 || readAt(fd, head.data(), head.size(), 0) != head.size()
+    if (fd < 0 || ::fstat(fd, &status) != 0 || readAt(fd, head.data(), head.size(), base) != head.size()
         || !head.startsWith(Magic))
         return Reading::NotOurs;
     const Header header = field<Header>(head, Magic.size());
     const qint64 size = status.st_size;
     if (header.pathLength >= 4096 || header.rangeCount >= (1u << 24) || header.writtenCount >= (1u << 24))
         return Reading::NotOurs;
-    const qint64 tablesEnd = head.size() + qint64(header.pathLength) + qint64(header.rangeCount) * RangeEntry
+    const qint64 tablesEnd = base + head.size() + qint64(header.pathLength) + qint64(header.rangeCount) * RangeEntry
         + qint64(header.writtenCount) * WrittenEntry;
     if (tablesEnd + 8 > size)
         return Reading::NotOurs;
-    QByteArray tables(tablesEnd - head.size() + 8, Qt::Uninitialized);
-    if (readAt(fd, tables.data(), tables.size(), head.size()) != tables.size())
+    QByteArray tables(tablesEnd - base - head.size() + 8, Qt::Uninitialized);
+    if (readAt(fd, tables.data(), tables.size(), base + head.size()) != tables.size())
         return Reading::NotOurs;
     const quint64 headHash = checksum(checksum(ChecksumSeed, head.constData(), head.size()), tables.constData(),
                                       tables.size() - 8);
@@ -187,9 +188,11 @@ Reading readJournal(int fd, Contents* contents)
         hash = checksum(hash, buffer.constData(), part);
         done += part;
     }
-    quint64 end = 0;
-    if (readAt(fd, reinterpret_cast<char*>(&end), 8, stored) != 8 || end != hash)
+    quint64 last = 0;
+    if (readAt(fd, reinterpret_cast<char*>(&last), 8, stored) != 8 || last != hash)
         return Reading::Unfinished;
+    if (end)
+        *end = last;
     return Reading::Whole;
 }
 
@@ -308,11 +311,15 @@ enum class Outcome {
 
 // Puts the original bytes the journal in fd holds back into its file, only under the file's
 // lock and only while the file holds what the stopped save wrote. A journal of its own must
-// be named after the file it names.
-Outcome applyJournal(int fd, const QString& ownName, QString* target, QString* why)
+// be named after the file it names; one in a shared file must end as its index says.
+Outcome applyJournal(int fd, const QString& ownName, QString* target, QString* why, qint64 base = 0,
+                     std::optional<quint64> endChecksum = std::nullopt)
 {
     Contents contents;
-    const Reading reading = readJournal(fd, &contents);
+    quint64 end = 0;
+    Reading reading = readJournal(fd, base, &contents, &end);
+    if (reading == Reading::Whole && endChecksum && end != *endChecksum)
+        reading = Reading::Unfinished;
     *target = QFile::decodeName(contents.targetPath);
     if (reading == Reading::NotOurs
         || (!ownName.isEmpty() && ownName != ZORSaveJournal::nameFor(QFileInfo(*target).fileName())))
@@ -402,7 +409,7 @@ ZORSaveJournal::~ZORSaveJournal()
 bool ZORSaveJournal::takeSlot()
 {
     for (int index = 0; index < SlotCount; ++index) {
-        const int fd = lockSlot(index);
+        const int fd = lockSlot(slotPath(index));
         if (fd < 0)
             continue;
         // A journal still in it waits for its file to come back.
@@ -437,6 +444,22 @@ bool ZORSaveJournal::create(const QString& path)
 bool ZORSaveJournal::write(const QString& targetPath, const struct stat& target, int fd,
                            const QList<std::pair<qint64, qint64>>& ranges, qint64 newLength, const QList<Written>& written)
 {
+    // A slot's length and blocks stay as they were: only its data needs to reach the disk.
+    if (!writeUnsynced(targetPath, target, fd, ranges, newLength, written) || (m_slot ? ::fdatasync(m_fd) : ::fsync(m_fd)) != 0)
+        return false;
+    if (m_slot || m_named)
+        return true;
+    if (!ZORFileIO::giveName(m_fd, QFile::encodeName(m_path)))
+        return false;
+    m_named = true;
+    syncFolderOf(m_path);
+    return true;
+}
+
+bool ZORSaveJournal::writeUnsynced(const QString& targetPath, const struct stat& target, int fd,
+                                   const QList<std::pair<qint64, qint64>>& ranges, qint64 newLength,
+                                   const QList<Written>& written)
+{
     const QByteArray encodedTarget = QFile::encodeName(targetPath);
     const Header header{quint64(target.st_dev),   quint64(target.st_ino),  quint64(target.st_size),
                         quint64(newLength),       quint64(ranges.size()), quint64(written.size()),
@@ -455,7 +478,7 @@ bool ZORSaveJournal::write(const QString& targetPath, const struct stat& target,
     }
     const quint64 headHash = ::checksum(ChecksumSeed, head.constData(), head.size());
     head.append(reinterpret_cast<const char*>(&headHash), sizeof headHash);
-    qint64 stored = head.size();
+    qint64 stored = m_base + head.size();
     m_oldLength = target.st_size;
     m_written = written;
     m_ranges.clear();
@@ -464,27 +487,40 @@ bool ZORSaveJournal::write(const QString& targetPath, const struct stat& target,
         stored += length;
     }
     quint64 hash = ::checksum(ChecksumSeed, head.constData(), head.size());
-    if (!writeAt(m_fd, head.constData(), head.size(), 0))
+    if (!writeAt(m_fd, head.constData(), head.size(), m_base))
         return false;
     for (const Range& range : std::as_const(m_ranges)) {
         if (!copyBytes(fd, range.offset, m_fd, range.stored, range.length, &hash))
             return false;
     }
-    // A slot's length and blocks stay as they were: only its data needs to reach the disk.
-    if (!writeAt(m_fd, reinterpret_cast<const char*>(&hash), sizeof hash, stored)
-        || (m_slot ? ::fdatasync(m_fd) : ::fsync(m_fd)) != 0)
-        return false;
-    if (m_slot || m_named)
-        return true;
-    if (!ZORFileIO::giveName(m_fd, QFile::encodeName(m_path)))
-        return false;
-    m_named = true;
-    syncFolderOf(m_path);
-    return true;
+    m_endChecksum = hash;
+    return writeAt(m_fd, reinterpret_cast<const char*>(&hash), sizeof hash, stored);
+}
+
+void ZORSaveJournal::attach(int fd, qint64 base, std::shared_ptr<Share> share)
+{
+    m_fd = fd;
+    m_base = base;
+    m_share = std::move(share);
+}
+
+qint64 ZORSaveJournal::sizeFor(const QString& targetPath, const QList<std::pair<qint64, qint64>>& ranges,
+                               const QList<Written>& written)
+{
+    qint64 size = Magic.size() + qint64(sizeof(Header)) + QFile::encodeName(targetPath).size()
+        + ranges.size() * RangeEntry + written.size() * WrittenEntry + 16;
+    for (const auto& range : ranges)
+        size += range.second;
+    return size;
 }
 
 void ZORSaveJournal::discard()
 {
+    // A shared file is held, and kept from the recovery, while any descriptor of it is open.
+    if (const std::shared_ptr<Share> share = std::exchange(m_share, nullptr)) {
+        ::close(std::exchange(m_fd, -1));
+        share->letGo();
+    }
     if (m_slot)
         markFree(m_fd);
     else if (m_named)
@@ -566,7 +602,7 @@ QStringList ZORSaveJournal::recoverSlots()
         if (!QFile::exists(slotPath(index)))
             continue;
         ZORSaveJournal slot;
-        slot.m_fd = lockSlot(index);
+        slot.m_fd = lockSlot(slotPath(index));
         if (slot.m_fd < 0 || !startsWithMagic(slot.m_fd))
             continue;
         slot.m_slot = true;
@@ -607,4 +643,33 @@ QString ZORSaveJournal::recoverFile(const QString& path)
         break;
     }
     return {};
+}
+
+ZORSaveJournal::Recovery ZORSaveJournal::recoverAt(int fd, qint64 base, quint64 endChecksum, QString* target, QString* why)
+{
+    switch (applyJournal(fd, {}, target, why, base, endChecksum)) {
+    case Outcome::Left:
+        return Recovery::Left;
+    case Outcome::Busy:
+        return Recovery::Busy;
+    case Outcome::RolledBack:
+    case Outcome::Unfinished:
+    case Outcome::NotOurs:
+        break;
+    }
+    return Recovery::Done;
+}
+
+QStringList ZORSaveJournal::keepApart(const QString& path, const QList<std::pair<QString, QString>>& left)
+{
+    const QString kept = setAside(path, left.first().first);
+    QStringList messages;
+    for (const auto& [target, why] : left)
+        messages.append(leftMessage(target, why, kept));
+    return messages;
+}
+
+int ZORSaveJournal::lockFile(const QString& path)
+{
+    return lockSlot(path);
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 #include <sys/stat.h>
 
 // The rollback journal of a save written into the file itself: the original bytes of every
@@ -55,6 +57,24 @@ public:
     // it gives the file; errno tells why it failed.
     bool write(const QString& targetPath, const struct stat& target, int fd, const QList<std::pair<qint64, qint64>>& ranges,
                qint64 newLength, const QList<Written>& written);
+
+    // What a journal in a file the journals of other saves share holds of it: let go when the
+    // journal is discarded. One dropped without that (its save was stopped) keeps them all.
+    class Share {
+    public:
+        virtual ~Share() = default;
+        virtual void letGo() = 0;
+    };
+    // A journal in such a file (ZORSaveGroup), at base of fd, which it takes over; it is synced
+    // with the others.
+    void attach(int fd, qint64 base, std::shared_ptr<Share> share);
+    // write() without the sync; the checksum that ends the journal is endChecksum().
+    bool writeUnsynced(const QString& targetPath, const struct stat& target, int fd,
+                       const QList<std::pair<qint64, qint64>>& ranges, qint64 newLength, const QList<Written>& written);
+    quint64 endChecksum() const { return m_endChecksum; }
+    // How many bytes such a journal takes.
+    static qint64 sizeFor(const QString& targetPath, const QList<std::pair<qint64, qint64>>& ranges,
+                          const QList<Written>& written);
     const QString& path() const { return m_path; }
     int fd() const { return m_fd; }
     const QList<Range>& ranges() const { return m_ranges; }
@@ -92,6 +112,17 @@ public:
     // Where journals that could not be rolled back are kept.
     static QString keptFolder();
 
+    // How the recovery of a journal in a shared file ended.
+    enum class Recovery { Done, Busy, Left };
+    // Rolls back the whole journal at base of fd that ends in endChecksum, as recoverSlots()
+    // does; its file's path, and for Left why it was left, come back in target and why.
+    static Recovery recoverAt(int fd, qint64 base, quint64 endChecksum, QString* target, QString* why);
+    // Moves the journal file at path that could not be rolled back into the kept folder, and
+    // answers what the user must be told of each target left with its reason (at least one).
+    static QStringList keepApart(const QString& path, const QList<std::pair<QString, QString>>& left);
+    // Opens the file of journals at path, locked for this process; -1 when another holds it.
+    static int lockFile(const QString& path);
+
 private:
     bool putBackParts(int file, qsizetype partsWritten, QString* why) const;
 
@@ -102,4 +133,7 @@ private:
     QList<Range> m_ranges;
     QList<Written> m_written;
     qint64 m_oldLength = 0;
+    qint64 m_base = 0;
+    quint64 m_endChecksum = 0;
+    std::shared_ptr<Share> m_share;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/ZORMp3TagSettings.h"
+#include "engine/save/ZORSafeSave.h"
 #include "library/DQSummaryViewController.h"
 #include "library/DQSummaryWndCtl.h"
 #include "platform/core/DQLocalizedString.h"
@@ -22,6 +23,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -275,6 +278,44 @@ TEST_F(SaveWorkerTest, MissingReadOnlyAndFailedFilesAreNamedInOneAlert)
     EXPECT_TRUE(m_main.notes.isEmpty());
     EXPECT_EQ(testsupport::readBytes(paths.at(2)), wrongBefore);
     EXPECT_TRUE(loaded(2)->isDirty());
+}
+
+// Save All in place runs its saves together, their journals in one file: one of them killed
+// once its journal is written is the one failure reported, and the next start leaves every
+// file as it was or as saved, the killed one as it was.
+TEST_F(SaveWorkerTest, SaveAllSurvivesASaveKilledInsideItsGroup)
+{
+    QStringList paths;
+    QList<QByteArray> before;
+    for (int i = 0; i < 6; ++i) {
+        paths << m_files.add(QStringLiteral("wav-id3.wav"), QStringLiteral("f%1.wav").arg(i));
+        before << testsupport::readBytes(paths.last());
+    }
+    ASSERT_TRUE(m_main.load(paths));
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        ASSERT_TRUE(loaded(i)->setter(QStringLiteral("title"), QStringLiteral("Saved %1").arg(i)));
+    struct stat killed {};
+    ASSERT_EQ(::stat(QFile::encodeName(paths.at(2)).constData(), &killed), 0);
+    ZORSafeSave::setStageHook([inode = killed.st_ino](ZORSafeSave::Stage stage, int fd) {
+        struct stat status {};
+        return stage != ZORSafeSave::Stage::GroupJournalWritten || ::fstat(fd, &status) != 0 || status.st_ino != inode;
+    });
+    save(m_main.library->filteredItems(), true);
+    ZORSafeSave::setStageHook({});
+
+    EXPECT_TRUE(m_worker.failedFilesTip().contains(QStringLiteral("1 file could not be saved:\nf2.wav: ")))
+        << m_worker.failedFilesTip().toStdString();
+    EXPECT_TRUE(loaded(2)->isDirty());
+    EXPECT_EQ(ZORSafeSave::recoverLeftovers(), QStringList());
+    EXPECT_EQ(testsupport::readBytes(paths.at(2)), before.at(2));
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (i == 2)
+            continue;
+        EXPECT_FALSE(loaded(i)->isDirty()) << i;
+        const bool old = testsupport::readBytes(paths.at(i)) == before.at(i);
+        EXPECT_TRUE(old || reread(paths.at(i))->getter(QStringLiteral("title")) == QStringLiteral("Saved %1").arg(i)) << i;
+        EXPECT_EQ(AudioIntegrity::of(paths.at(i)), AudioIntegrity::of(testsupport::fixturePath(QStringLiteral("wav-id3.wav"))));
+    }
 }
 
 // Edits still on their way when Save All is pressed (a replace waiting for its search) land

@@ -1,4 +1,5 @@
 #include "engine/save/ZORSafeSave.h"
+#include "engine/save/ZORSaveGroup.h"
 #include "engine/save/ZORSaveJournal.h"
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
@@ -21,10 +22,13 @@
 #include <taglib/tag.h>
 #include <taglib/tiostream.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -848,6 +852,218 @@ TEST_P(SafeSaveBounds, RefusesBeforeTheDiskIsTouched)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, SafeSaveBounds, ::testing::ValuesIn(Bounds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Saves run together (ZORSaveGroup): their journals share a file and its syncs.
+
+// Copies of fixtures saved together, each with a title of its own.
+class SavedTogether {
+public:
+    explicit SavedTogether(std::initializer_list<const char*> fixtures)
+    {
+        for (const char* fixture : fixtures)
+            m_targets.push_back(std::make_unique<Target>(fixture));
+    }
+
+    // Saves every file on width threads; whether each save answered true.
+    std::vector<char> save(int width, const QString& prefix = "Together") const
+    {
+        std::vector<char> saved(m_targets.size(), 0);
+        ZORSaveGroup().run(qsizetype(m_targets.size()), width, [&](qsizetype i) {
+            DQError error;
+            saved[size_t(i)] = ZORSafeSave::save(path(i), m_targets[size_t(i)]->expected, tagWriter(title(i, prefix), 30000),
+                                                 &error, LargeTags);
+            return true;
+        });
+        return saved;
+    }
+
+    qsizetype size() const { return qsizetype(m_targets.size()); }
+    const Target& at(qsizetype i) const { return *m_targets[size_t(i)]; }
+    QString path(qsizetype i) const { return at(i).path(); }
+    static QString title(qsizetype i, const QString& prefix = "Together") { return prefix + "-" + QString::number(i); }
+
+    // Whether the file holds what it held before, or all of what its save wrote.
+    ::testing::AssertionResult isOldOrNew(qsizetype i, const QString& prefix = "Together") const
+    {
+        if (readBytes(path(i)) == at(i).before)
+            return ::testing::AssertionSuccess();
+        if (titleOf(path(i)) != title(i, prefix))
+            return ::testing::AssertionFailure() << path(i).toStdString() << " is neither old nor new";
+        if (AudioIntegrity::of(path(i)) != AudioIntegrity::of(testsupport::fixturePath(QFileInfo(path(i)).fileName())))
+            return ::testing::AssertionFailure() << path(i).toStdString() << " lost its audio";
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    std::vector<std::unique_ptr<Target>> m_targets;
+};
+
+// Stops the save of one file at a stage, as a kill would stop it; the others go on.
+class StopTheSaveOf {
+public:
+    StopTheSaveOf(const QString& path, ZORSafeSave::Stage stage) : m_inode(statusOf(path).st_ino)
+    {
+        ZORSafeSave::setStageHook([this, stage](ZORSafeSave::Stage reached, int fd) {
+            struct stat status {};
+            if (reached != stage || ::fstat(fd, &status) != 0 || status.st_ino != m_inode)
+                return true;
+            m_stopped.store(true);
+            return false;
+        });
+    }
+    ~StopTheSaveOf() { ZORSafeSave::setStageHook({}); }
+    StopTheSaveOf(const StopTheSaveOf&) = delete;
+    StopTheSaveOf& operator=(const StopTheSaveOf&) = delete;
+    bool stopped() const { return m_stopped.load(); }
+
+private:
+    ino_t m_inode;
+    std::atomic<bool> m_stopped{false};
+};
+
+TEST(SafeSaveGroup, SavesEveryFileAndFreesItsJournals)
+{
+    const ScopedStateHome state;
+    const SavedTogether files{"wav-id3.wav", "mp3-id3v24.mp3", "flac.flac", "wav-id3.wav", "mp3-id3v24.mp3", "flac.flac",
+                              "wav-id3.wav", "wav-id3.wav"};
+    const std::vector<char> saved = files.save(4);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        EXPECT_TRUE(saved[size_t(i)]) << files.path(i).toStdString();
+        EXPECT_EQ(titleOf(files.path(i)), SavedTogether::title(i));
+        EXPECT_TRUE(files.isOldOrNew(i));
+        files.at(i).expectAlone();
+    }
+    EXPECT_TRUE(QFile::exists(ZORSaveJournal::slotsFolder() + "/group-0.orrelby-journal")) << "journalled together";
+    EXPECT_EQ(liveJournals(), QStringList());
+}
+
+// Saves of one file in one group wait for each other, however the group syncs.
+TEST(SafeSaveGroup, TwoSavesOfOneFileBothLand)
+{
+    const ScopedStateHome state;
+    const Target target("wav-id3.wav");
+    std::vector<char> saved(2, 0);
+    const ZORSafeSave::Checks quick{ZORSafeSave::readSignature, {}, 400000, std::chrono::seconds(5), std::nullopt};
+    ZORSaveGroup().run(2, 2, [&](qsizetype i) {
+        DQError error;
+        saved[size_t(i)] = ZORSafeSave::save(target.path(), std::nullopt, tagWriter(SavedTogether::title(i), 30000), &error, quick);
+        return true;
+    });
+    EXPECT_TRUE(saved[0] && saved[1]);
+    EXPECT_TRUE(QStringList({SavedTogether::title(0), SavedTogether::title(1)}).contains(titleOf(target.path())));
+    EXPECT_EQ(AudioIntegrity::of(target.path()), AudioIntegrity::of(testsupport::fixturePath("wav-id3.wav")));
+    EXPECT_EQ(liveJournals(), QStringList());
+    target.expectAlone();
+}
+
+TEST(SafeSaveGroup, WithoutAFileOfJournalsEachSaveJournalsOnItsOwn)
+{
+    const ScopedStateHome state;
+    ASSERT_TRUE(writeBytes(state.path() + "/Orrelby", "a file"));
+    const SavedTogether files{"wav-id3.wav", "wav-id3.wav", "wav-id3.wav"};
+    const std::vector<char> saved = files.save(3);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        EXPECT_TRUE(saved[size_t(i)]);
+        EXPECT_EQ(titleOf(files.path(i)), SavedTogether::title(i));
+        files.at(i).expectAlone();
+    }
+}
+
+// Where a save of a group is killed.
+struct GroupStage {
+    ZORSafeSave::Stage stage;
+    const char* name;
+};
+
+void PrintTo(const GroupStage& stage, std::ostream* os)
+{
+    *os << stage.name;
+}
+
+const GroupStage GroupStages[] = {{ZORSafeSave::Stage::GroupJournalWritten, "BeforeTheGroupSync"},
+                                  {ZORSafeSave::Stage::JournalSynced, "AfterTheGroupSync"},
+                                  {ZORSafeSave::Stage::PartWritten, "AfterAPart"},
+                                  {ZORSafeSave::Stage::FileSynced, "AfterTheFileSync"}};
+
+// One save of a group is killed at a stage while the others run on and finish: the file of
+// journals stays, as the killed process would leave it.
+class SafeSaveGroupKill : public ::testing::TestWithParam<GroupStage> {
+protected:
+    static constexpr qsizetype Killed = 2;
+
+    void killOne()
+    {
+        const StopTheSaveOf kill(files.path(Killed), GetParam().stage);
+        const std::vector<char> saved = files.save(3);
+        ASSERT_TRUE(kill.stopped());
+        for (qsizetype i = 0; i < files.size(); ++i)
+            EXPECT_EQ(bool(saved[size_t(i)]), i != Killed) << files.path(i).toStdString();
+        ASSERT_EQ(liveJournals().size(), 1);
+    }
+
+    const ScopedStateHome state;
+    const SavedTogether files{"wav-id3.wav", "wav-id3.wav", "wav-id3.wav", "wav-id3.wav", "wav-id3.wav"};
+};
+
+TEST_P(SafeSaveGroupKill, LeavesEveryFileOldOrNewAfterTheRecovery)
+{
+    killOne();
+    EXPECT_EQ(ZORSafeSave::recoverLeftovers(), QStringList());
+    EXPECT_EQ(readBytes(files.path(Killed)), files.at(Killed).before);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        EXPECT_TRUE(files.isOldOrNew(i));
+        files.at(i).expectAlone();
+    }
+    EXPECT_EQ(liveJournals(), QStringList());
+}
+
+TEST_P(SafeSaveGroupKill, LeavesAnotherProgramsLaterEditAndSaysSo)
+{
+    killOne();
+    // Another program edits a file whose save in the group was done.
+    const QString edited = files.path(0);
+    const qsizetype tag = readBytes(edited).indexOf("ID3");
+    ASSERT_GT(tag, 0);
+    {
+        QFile file(edited);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(tag + 20));
+        ASSERT_EQ(file.write("another program's edit"), 22);
+    }
+    const QByteArray edit = readBytes(edited);
+
+    const QStringList told = ZORSafeSave::recoverLeftovers();
+    EXPECT_EQ(readBytes(edited), edit);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().startsWith("“" + edited + "” was left as it is")) << told.first().toStdString();
+    const QStringList kept = QDir(ZORSaveJournal::keptFolder()).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(told.first().contains(kept.first())) << told.first().toStdString();
+    EXPECT_EQ(readBytes(files.path(Killed)), files.at(Killed).before);
+    for (qsizetype i = 1; i < files.size(); ++i)
+        EXPECT_TRUE(files.isOldOrNew(i));
+    EXPECT_EQ(liveJournals(), QStringList());
+    EXPECT_EQ(ZORSafeSave::recoverLeftovers(), QStringList()) << "told once";
+}
+
+// The file of journals of a finished group is used again: none of its old journals comes back.
+TEST_P(SafeSaveGroupKill, GivesBackNoJournalOfAnEarlierGroup)
+{
+    const SavedTogether earlier{"wav-id3.wav", "wav-id3.wav", "wav-id3.wav", "wav-id3.wav", "wav-id3.wav", "wav-id3.wav",
+                                "wav-id3.wav", "wav-id3.wav"};
+    const std::vector<char> saved = earlier.save(4, "Earlier");
+    ASSERT_TRUE(std::all_of(saved.begin(), saved.end(), [](char one) { return one; }));
+    killOne();
+    EXPECT_EQ(ZORSafeSave::recoverLeftovers(), QStringList());
+    for (qsizetype i = 0; i < earlier.size(); ++i)
+        EXPECT_EQ(titleOf(earlier.path(i)), SavedTogether::title(i, "Earlier"));
+    EXPECT_EQ(readBytes(files.path(Killed)), files.at(Killed).before);
+    EXPECT_EQ(liveJournals(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, SafeSaveGroupKill, ::testing::ValuesIn(GroupStages),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

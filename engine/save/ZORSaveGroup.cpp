@@ -1,0 +1,296 @@
+#include "engine/save/ZORSaveGroup.h"
+
+#include "engine/save/ZORFileIO.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using ZORFileIO::readAt;
+using ZORFileIO::writeAt;
+
+const QByteArray Mark("ORRELBYJOURNALG1");
+constexpr int FileCount = 64;
+// Journals a file takes; the index follows the head, the journals the first page.
+constexpr int Capacity = 64;
+constexpr qint64 HeadSize = 32;      // mark, number, checksum
+constexpr qint64 IndexStart = 64;
+constexpr qint64 EntrySize = 40;     // number, where, length, end checksum, checksum
+constexpr qint64 FirstJournal = 4096;
+// A file a large group grew past this is emptied when let go.
+constexpr qint64 KeptSize = 1 << 20;
+constexpr int WidestGroup = 16;
+
+static_assert(IndexStart + Capacity * EntrySize <= FirstJournal);
+
+thread_local ZORSaveGroup* t_current = nullptr;
+
+QString filePath(int index)
+{
+    return ZORSaveJournal::slotsFolder() + QStringLiteral("/group-%1.orrelby-journal").arg(index);
+}
+
+struct Entry {
+    quint64 number;
+    qint64 base;
+    qint64 length;
+    quint64 endChecksum;
+    quint64 checksum;
+
+    quint64 expected() const { return ZORSaveJournal::checksum(reinterpret_cast<const char*>(this), 32); }
+};
+static_assert(sizeof(Entry) == EntrySize);
+
+// The number of this use of the file, when its head holds.
+std::optional<quint64> numberOf(int fd)
+{
+    QByteArray head(HeadSize, Qt::Uninitialized);
+    if (readAt(fd, head.data(), HeadSize, 0) != HeadSize || !head.startsWith(Mark))
+        return std::nullopt;
+    quint64 number = 0, checksum = 0;
+    std::memcpy(&number, head.constData() + 16, 8);
+    std::memcpy(&checksum, head.constData() + 24, 8);
+    if (checksum != ZORSaveJournal::checksum(head.constData(), 24))
+        return std::nullopt;
+    return number;
+}
+
+// Overwrites the mark, so that the file holds no journals any more, and waits for the disk.
+void markFree(int fd)
+{
+    const QByteArray blank(Mark.size(), '\0');
+    struct stat status {};
+    const bool large = ::fstat(fd, &status) == 0 && status.st_size > KeptSize;
+    if (!writeAt(fd, blank.constData(), blank.size(), 0) || ::fdatasync(fd) != 0 || (large && ::ftruncate(fd, 0) != 0))
+        qWarning("A file of save journals could not be let go: %s", std::strerror(errno));
+}
+
+} // namespace
+
+// A file of journals in use: the group hands out its places, the journals in it hold it.
+class ZORSaveGroup::JournalFile : public ZORSaveJournal::Share {
+public:
+    // A file no other save uses and that holds no journals still to be rolled back, with its
+    // head written; null, errno telling why, when there is none.
+    static std::shared_ptr<JournalFile> take()
+    {
+        for (int index = 0; index < FileCount; ++index) {
+            const int fd = ZORSaveJournal::lockFile(filePath(index));
+            if (fd < 0)
+                continue;
+            if (numberOf(fd)) {
+                ::close(fd);
+                continue;
+            }
+            const quint64 number = QRandomGenerator::system()->generate64();
+            QByteArray head = Mark;
+            head.append(reinterpret_cast<const char*>(&number), 8);
+            const quint64 checksum = ZORSaveJournal::checksum(head.constData(), head.size());
+            head.append(reinterpret_cast<const char*>(&checksum), 8);
+            if (!writeAt(fd, head.constData(), head.size(), 0)) {
+                const int code = errno;
+                ::close(fd);
+                errno = code;
+                return nullptr;
+            }
+            return std::make_shared<JournalFile>(fd, number);
+        }
+        errno = EBUSY;
+        return nullptr;
+    }
+
+    JournalFile(int fd, quint64 number) : m_fd(fd), m_number(number) {}
+    // Once every journal in it was let go, the file is freed; else a save in it was stopped
+    // before it was done, and it is left for the recovery.
+    ~JournalFile() override
+    {
+        if (m_held.load() == 0)
+            markFree(m_fd);
+        ::close(m_fd);
+    }
+    JournalFile(const JournalFile&) = delete;
+    JournalFile& operator=(const JournalFile&) = delete;
+
+    void letGo() override { m_held.fetch_sub(1); }
+
+    int fd() const { return m_fd; }
+    bool isFull() const { return m_used == Capacity; }
+    // The place of a journal of length bytes and its entry in the index. Under the group's lock.
+    std::pair<int, qint64> reserve(qint64 length)
+    {
+        m_held.fetch_add(1);
+        const qint64 base = m_end;
+        m_end += length;
+        return {m_used++, base};
+    }
+    // Enters the journal at base into the index once it is written whole.
+    bool enter(int index, qint64 base, qint64 length, quint64 endChecksum) const
+    {
+        Entry entry{m_number, base, length, endChecksum, 0};
+        entry.checksum = entry.expected();
+        return writeAt(m_fd, reinterpret_cast<const char*>(&entry), EntrySize, IndexStart + index * EntrySize);
+    }
+    // Syncs what was written into it; the errno a sync failed with is kept for the journals it
+    // was to sync.
+    void sync()
+    {
+        if (::fdatasync(m_fd) != 0)
+            m_failed.store(errno);
+    }
+    int failed() const { return m_failed.load(); }
+
+private:
+    int m_fd;
+    quint64 m_number;
+    int m_used = 0;
+    qint64 m_end = FirstJournal;
+    std::atomic<int> m_held{0};
+    std::atomic<int> m_failed{0};
+};
+
+ZORSaveGroup::~ZORSaveGroup() = default;
+
+ZORSaveGroup* ZORSaveGroup::current()
+{
+    return t_current;
+}
+
+int ZORSaveGroup::defaultWidth()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, WidestGroup);
+}
+
+void ZORSaveGroup::run(qsizetype count, int width, const std::function<bool(qsizetype index)>& saveOne)
+{
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> stopped{false};
+    const auto work = [&] {
+        ZORSaveGroup* const outer = std::exchange(t_current, this);
+        for (qsizetype index; !stopped.load() && (index = next.fetch_add(1)) < count;) {
+            if (!saveOne(index))
+                stopped.store(true);
+        }
+        t_current = outer;
+    };
+    std::vector<std::thread> threads;
+    for (qsizetype i = 1; i < std::min<qsizetype>(width, count); ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    // The journals still in the open file hold it; it is freed with the last of them.
+    const std::lock_guard lock(m_mutex);
+    m_open.reset();
+}
+
+std::optional<ZORSaveGroup::Ticket> ZORSaveGroup::add(ZORSaveJournal& journal, const QString& targetPath,
+                                                      const struct stat& target, int fd,
+                                                      const QList<std::pair<qint64, qint64>>& ranges, qint64 newLength,
+                                                      const QList<ZORSaveJournal::Written>& written)
+{
+    const qint64 length = ZORSaveJournal::sizeFor(targetPath, ranges, written);
+    std::shared_ptr<JournalFile> file;
+    std::pair<int, qint64> place;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_open && !(m_open = JournalFile::take()))
+            return std::nullopt;
+        file = m_open;
+        place = file->reserve(length);
+        if (file->isFull())
+            m_open.reset();
+    }
+    const int own = ::fcntl(file->fd(), F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        file->letGo();
+        return std::nullopt;
+    }
+    journal.attach(own, place.second, file);
+    if (!journal.writeUnsynced(targetPath, target, fd, ranges, newLength, written)
+        || !file->enter(place.first, place.second, length, journal.endChecksum()))
+        return std::nullopt;
+    const std::lock_guard lock(m_mutex);
+    if (!m_unsynced.contains(file))
+        m_unsynced.append(file);
+    return Ticket{file.get(), ++m_written};
+}
+
+bool ZORSaveGroup::sync(const Ticket& ticket)
+{
+    std::unique_lock lock(m_mutex);
+    while (m_durable < ticket.sequence) {
+        if (m_syncing) {
+            m_synced.wait(lock);
+            continue;
+        }
+        m_syncing = true;
+        const quint64 written = m_written;
+        const QList<std::shared_ptr<JournalFile>> files = std::exchange(m_unsynced, {});
+        lock.unlock();
+        for (const std::shared_ptr<JournalFile>& file : files)
+            file->sync();
+        lock.lock();
+        m_syncing = false;
+        m_durable = written;
+        m_synced.notify_all();
+    }
+    if (const int code = ticket.file->failed()) {
+        errno = code;
+        return false;
+    }
+    return true;
+}
+
+QStringList ZORSaveGroup::recover()
+{
+    QStringList messages;
+    for (int index = 0; index < FileCount; ++index) {
+        const QString path = filePath(index);
+        if (!QFile::exists(path))
+            continue;
+        const ZORFileIO::FileHandle file(ZORSaveJournal::lockFile(path));
+        const std::optional<quint64> number = file.isOpen() ? numberOf(file.fd()) : std::nullopt;
+        if (!number)
+            continue;
+        // The later of two saves of one file is undone first.
+        QList<std::pair<QString, QString>> left;
+        bool busy = false;
+        for (int at = Capacity - 1; at >= 0; --at) {
+            Entry entry{};
+            if (readAt(file.fd(), reinterpret_cast<char*>(&entry), EntrySize, IndexStart + at * EntrySize) != EntrySize
+                || entry.number != *number || entry.checksum != entry.expected())
+                continue;
+            QString target, why;
+            switch (ZORSaveJournal::recoverAt(file.fd(), entry.base, entry.endChecksum, &target, &why)) {
+            case ZORSaveJournal::Recovery::Left:
+                left.append({target, why});
+                break;
+            case ZORSaveJournal::Recovery::Busy:
+                busy = true;
+                break;
+            case ZORSaveJournal::Recovery::Done:
+                break;
+            }
+        }
+        // A running save holds one of its files: all of it waits for the next start.
+        if (busy)
+            continue;
+        if (left.isEmpty())
+            markFree(file.fd());
+        else
+            messages.append(ZORSaveJournal::keepApart(path, left));
+    }
+    return messages;
+}
