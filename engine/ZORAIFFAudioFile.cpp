@@ -2,6 +2,7 @@
 
 #include "engine/ZORTagChunkFile.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORNestingLimit.h"
 
 #include <taglib/aifffile.h>
 #include <taglib/id3v2tag.h>
@@ -15,6 +16,10 @@ void ZORAIFFAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     dumpThroughStream(
         [this](TagLib::IOStream* stream) {
+            if (const std::optional<QString> damage = ZORNestingLimit::riffDamage(stream, true)) {
+                markDamaged(*damage);
+                return;
+            }
             TagLib::RIFF::AIFF::File file(stream, true, TagLib::AudioProperties::Average);
             dumpAudioPropeties(&file);
             dumpTagFamilies(nullptr, nullptr, file.hasID3v2Tag() ? file.tag() : nullptr);
@@ -26,7 +31,9 @@ bool ZORAIFFAudioFile::saveNew(const QString& path, DQError* error)
 {
     if (!ZORAudioFile::saveNew(path, error))
         return false;
-    const auto write = [this](TagLib::IOStream* stream, DQError* writeError) {
+    const auto write = [this, &path](TagLib::IOStream* stream, DQError* writeError) {
+        if (const std::optional<QString> damage = ZORNestingLimit::riffDamage(stream, true))
+            return reportDamaged(path, *damage, writeError);
         ZORTagChunkFile<TagLib::RIFF::AIFF::File> file(stream, false);
         TagLib::ID3v2::Tag* tag = file.isValid() ? file.tag() : nullptr;
         if (!tag)

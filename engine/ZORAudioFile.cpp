@@ -169,6 +169,7 @@ ZORAudioFilePtr ZORAudioFile::cloneInto(ZORAudioFilePtr copy) const
     copy->m_strMineType = m_strMineType;
     copy->m_albumImgs = m_albumImgs;
     copy->m_pictureSource = m_pictureSource;
+    copy->m_damage = m_damage;
     copy->m_legacyText = m_legacyText;
     return copy;
 }
@@ -433,8 +434,11 @@ void ZORAudioFile::clearAllTags()
     refreshIsDirty();
 }
 
-void ZORAudioFile::dumpMediaAttribInfo(DQError* /*error*/)
+void ZORAudioFile::dumpMediaAttribInfo(DQError* error)
 {
+    m_damage = std::exchange(m_damageOfRead, std::nullopt);
+    if (m_damage)
+        reportDamaged(m_filePath, *m_damage, error);
     ++m_valuesRevision;
     m_pictureSource = std::move(m_pictureSourceOfRead);
     m_picturesRead = 0;
@@ -680,6 +684,13 @@ bool ZORAudioFile::completeWithoutWriting()
     saveComplete();
     m_savedWithoutWriting = true;
     return true;
+}
+
+bool ZORAudioFile::reportDamaged(const QString& path, const QString& why, DQError* error)
+{
+    DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorDamaged,
+               QStringLiteral("“%1” is a damaged file: %2.").arg(QFileInfo(path).fileName(), why));
+    return false;
 }
 
 bool ZORAudioFile::reportNoID3v2Tag(DQError* error)

@@ -93,6 +93,9 @@ enum ZORAudioFileErrorCode : qint64 {
     ZORAudioFileErrorFramesLostInVersion = -1003,
     // The file holds a tag TagLib would drop on a save.
     ZORAudioFileErrorTagLost = -1004,
+    // The file's structure is damaged beyond what the readers may be given (nested deeper
+    // than any real file); it is neither read nor written.
+    ZORAudioFileErrorDamaged = -1005,
 };
 
 // The bulk text transforms of modifyTagWithType().
@@ -306,6 +309,9 @@ public:
     // Read and write protocol (see the class comment).
     // Reads the file; the base version only takes the snapshots. error may be null.
     virtual void dumpMediaAttribInfo(DQError* error = nullptr);
+    // Why the last read found the file damaged and read nothing from it; nothing when it read
+    // the file.
+    const std::optional<QString>& damage() const { return m_damage; }
     // Copies duration (whole seconds), bitrate (kb/s), channels and sample rate from an opened
     // TagLib file; without audio properties the four fields keep their values.
     void dumpAudioPropeties(TagLib::File* file);
@@ -584,6 +590,12 @@ protected:
     // fields of a second tag (what: "ID3v2 tag", "INFO list") TagLib does not keep; answers
     // false.
     static bool reportSecondTagLost(const QString& path, const QString& what, const QStringList& fields, DQError* error);
+    // A read that found the file damaged (why: "its MP4 atoms nest ...") reads nothing more
+    // and notes it here; the read's end reports it as damage() and through its error.
+    void markDamaged(const QString& why) { m_damageOfRead = why; }
+    // Fills error (code ZORAudioFileErrorDamaged) for a writer that found the file at path
+    // damaged; answers false.
+    static bool reportDamaged(const QString& path, const QString& why, DQError* error);
     // Opens filePath() read-only, hands the stream to read (which makes the container's TagLib
     // file on it and reads its families) when it opened, then takes the snapshots.
     void dumpThroughStream(const std::function<void(TagLib::IOStream* stream)>& read, DQError* error);
@@ -716,6 +728,8 @@ private:
     // The pictures of the last read; the one under way gets its own on its first picture.
     std::shared_ptr<ZORPictureSource> m_pictureSource;
     std::shared_ptr<ZORPictureSource> m_pictureSourceOfRead;
+    std::optional<QString> m_damage;
+    std::optional<QString> m_damageOfRead;
     qsizetype m_picturesRead = 0;
     bool m_readsPictureBytes = false;
     QList<QByteArray> m_pictureBytesRead;

@@ -15,6 +15,8 @@
 
 #include "engine/ZORTagLibBridge.h"
 
+#include "platform/core/DQLog.h"
+
 #include <QFileInfo>
 #include <QList>
 #include <QStringList>
@@ -107,7 +109,13 @@ ZORAudioFilePtr ZORAudioFileMgr::createAudioFileWithPath(const QString& path, bo
     file->setFileKind(QString::fromUtf8(row.fileKind));
     if (dumpImmediately) {
         file->setStampBeforeRead(*stamp);
-        file->dumpMediaAttribInfo(nullptr);
+        DQError error;
+        file->dumpMediaAttribInfo(&error);
+        // A damaged file is reported and left out, as one that cannot be read.
+        if (file->damage()) {
+            qCWarning(DQLog).noquote() << error.description;
+            return nullptr;
+        }
     }
     return file;
 }

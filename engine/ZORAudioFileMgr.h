@@ -12,8 +12,9 @@
 // thread.
 class ZORAudioFileMgr {
 public:
-    // None when nothing exists at the path (a folder counts as existing). Otherwise a file of
-    // the extension's class with its kind, path and kind name; read at once when
+    // None when nothing exists at the path (a folder counts as existing), or when the read
+    // that dumpImmediately asks for finds the file damaged (a warning says why). Otherwise a
+    // file of the extension's class with its kind, path and kind name; read at once when
     // dumpImmediately, else unread (no values, no snapshots).
     static ZORAudioFilePtr createAudioFileWithPath(const QString& path, bool dumpImmediately);
 

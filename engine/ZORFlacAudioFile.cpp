@@ -2,6 +2,7 @@
 
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORNestingLimit.h"
 
 #include <QFileInfo>
 
@@ -22,9 +23,12 @@ void ZORFlacAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     {
         TagLib::FileStream stream(ZORTagLibBridge::fileName(filePath()).constData(), true);
-        if (stream.isOpen()) {
-            TagLib::FLAC::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), true,
-                                    TagLib::AudioProperties::Average);
+        ZORNestingLimit::ChapterProbe probe;
+        const auto opened = stream.isOpen() ? probe.open<TagLib::FLAC::File>(&stream, true) : nullptr;
+        if (probe.damage())
+            markDamaged(*probe.damage());
+        if (opened) {
+            TagLib::FLAC::File& file = *opened;
             if (file.isValid()) {
                 dumpAudioPropeties(&file);
                 if (file.hasID3v1Tag()) {
@@ -75,7 +79,11 @@ bool ZORFlacAudioFile::writeFlacFile(TagLib::IOStream* stream, const QString& ta
                                      DQError* error)
 {
     const QString name = QFileInfo(targetPath).fileName();
-    TagLib::FLAC::File file(stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    ZORNestingLimit::ChapterProbe probe;
+    const auto opened = probe.open<TagLib::FLAC::File>(stream, false);
+    if (!opened)
+        return reportDamaged(targetPath, *probe.damage(), error);
+    TagLib::FLAC::File& file = *opened;
     if (!file.isValid() || file.readOnly()) {
         DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorWriteFailed,
                    QStringLiteral("“%1” cannot be opened for writing.").arg(name));

@@ -2,6 +2,7 @@
 
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORNestingLimit.h"
 #include "engine/save/ZORTagCorrection.h"
 
 #include <QByteArray>
@@ -54,11 +55,16 @@ void ZORMpegAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     dumpThroughStream(
         [this](TagLib::IOStream* stream) {
-            TagLib::MPEG::File file(stream, TagLib::ID3v2::FrameFactory::instance(), true,
-                                    TagLib::AudioProperties::Average);
-            dumpAudioPropeties(&file);
-            dumpTagFamilies(file.hasID3v1Tag() ? file.ID3v1Tag() : nullptr, file.hasAPETag() ? file.APETag() : nullptr,
-                            file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr);
+            ZORNestingLimit::ChapterProbe probe;
+            const auto file = probe.open<TagLib::MPEG::File>(stream, true);
+            if (!file) {
+                markDamaged(*probe.damage());
+                return;
+            }
+            dumpAudioPropeties(file.get());
+            dumpTagFamilies(file->hasID3v1Tag() ? file->ID3v1Tag() : nullptr,
+                            file->hasAPETag() ? file->APETag() : nullptr,
+                            file->hasID3v2Tag() ? file->ID3v2Tag() : nullptr);
         },
         error);
 }
@@ -95,7 +101,11 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
         return reportSecondTagLost(path, QStringLiteral("ID3v2 tag"), second, error);
     *keptID3v1 = options.stripID3v1 && ID3v1LeadsToAPE(stream);
     options.stripID3v1 = options.stripID3v1 && !*keptID3v1;
-    TagLib::MPEG::File file(stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    ZORNestingLimit::ChapterProbe probe;
+    const auto opened = probe.open<TagLib::MPEG::File>(stream, false);
+    if (!opened)
+        return reportDamaged(path, *probe.damage(), error);
+    TagLib::MPEG::File& file = *opened;
     if (!file.isValid() || file.readOnly())
         return false;
     TagLib::ID3v2::Tag* id3v2 = file.ID3v2Tag(true);

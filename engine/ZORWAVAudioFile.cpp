@@ -3,6 +3,7 @@
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagChunkFile.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORNestingLimit.h"
 #include "engine/save/ZORTagCorrection.h"
 
 #include <QHash>
@@ -20,6 +21,10 @@ void ZORWAVAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     dumpThroughStream(
         [this](TagLib::IOStream* stream) {
+            if (const std::optional<QString> damage = ZORNestingLimit::riffDamage(stream, false)) {
+                markDamaged(*damage);
+                return;
+            }
             TagLib::RIFF::WAV::File file(stream, true, TagLib::AudioProperties::Average);
             dumpAudioPropeties(&file);
             // The INFO chunk first, so that the ID3v2 chunk wins for the fields it holds (and
@@ -90,6 +95,8 @@ bool ZORWAVAudioFile::saveNew(const QString& path, DQError* error)
     const qint64 version = ZORMp3TagSettings::sharedSettings().ID3VersionNum();
     const auto write = [this, version, &path](TagLib::IOStream* stream, DQError* writeError) {
         using WAVFile = TagLib::RIFF::WAV::File;
+        if (const std::optional<QString> damage = ZORNestingLimit::riffDamage(stream, false))
+            return reportDamaged(path, *damage, writeError);
         // TagLib keeps one INFO list; a later one's values of the fields an earlier one holds
         // would be lost.
         if (const QStringList clashing = ZORTagCorrection::clashingInfoFields(stream); !clashing.isEmpty())

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <taglib/id3v1genres.h>
@@ -483,7 +484,7 @@ private:
     }
     void add(Family family, const QString& name, const QByteArray& content)
     {
-        m_out.items.append({family, name, content, false});
+        m_out.items.append({family, name, content, false, std::nullopt});
     }
     // An item of a tag, or of a copy of it that TagLib does not read, then named after the copy.
     void add(Family family, const QString& name, const QByteArray& content, const QString& copy)
@@ -491,7 +492,8 @@ private:
         if (copy.isEmpty())
             add(family, name, content);
         else
-            add(ZORTagInventory::Unread, QStringLiteral("%1 (%2)").arg(name, copy), content);
+            m_out.items.append({ZORTagInventory::Unread, QStringLiteral("%1 (%2)").arg(name, copy), content, false,
+                                std::pair{family, name}});
     }
 
     qint64 scanID3v2(qint64 offset, const QString& copy = {});
@@ -964,7 +966,7 @@ void Scanner::scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth, const 
             // Readers look for the chunk under the name the file gave it.
             if (!id3Chunk)
                 m_out.items.append({ZORTagInventory::ID3v2, QStringLiteral("ID3v2 chunk name"),
-                                    textDigest(QString::fromLatin1(id)), true});
+                                    textDigest(QString::fromLatin1(id)), true, std::nullopt});
             scanID3v2(at + 8, std::exchange(id3Chunk, true) ? QStringLiteral("second ID3v2 chunk") : QString());
         } else if (!bigEndian && id == "LIST" && header.mid(8, 4) == "INFO" && depth == 0) {
             scanRIFF(false, at + 12, at + 8 + size, depth + 1,
@@ -1066,8 +1068,11 @@ QStringList ZORTagInventory::lost(const ZORTagInventory& before, const ZORTagInv
     }
     const bool versionChanges = before.id3v2Version != 0 && before.id3v2Version != allowance.id3v2Version;
     QHash<QString, QList<QByteArray>> kept;
-    for (const Item& item : after.items)
+    QSet<std::pair<QString, QByteArray>> present;
+    for (const Item& item : after.items) {
         kept[comparedKey(item, versionChanges)].append(item.content);
+        present.insert({key(item.family, item.name), item.content});
+    }
     QStringList names;
     qsizetype count = 0;
     for (const Item& item : before.items) {
@@ -1079,6 +1084,13 @@ QStringList ZORTagInventory::lost(const ZORTagInventory& before, const ZORTagInv
             || (versionChanges && item.family == ID3v2 && convertedByVersionChange(item.name))
             || repeatsGenreText(before, item))
             continue;
+        // A copy's item joined into the tag it copies is kept, and so is one the user edited there.
+        if (item.copyOf) {
+            const QString copied = key(item.copyOf->first, item.copyOf->second);
+            if (allowance.replacedFamilies.contains(item.copyOf->first) || touchedItems.contains(copied)
+                || present.contains({copied, item.content}))
+                continue;
+        }
         if (item.mayGo && !kept.contains(compared))
             continue;
         QList<QByteArray>& contents = kept[compared];

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // What a file's tags hold, read from its bytes without TagLib, so that a save can prove that
 // the items nobody changed come out of TagLib as they went in. Items are named as their
@@ -31,6 +32,10 @@ public:
         // Lost only where another item of its name stands in its place (the name of a chunk
         // that may go with its tag, never change).
         bool mayGo = false;
+        // For an item of an unread copy: the family and name the same item has in the tag it
+        // copies. A save that moves it there whole (TagLib reads the copy joined to the tag), or
+        // that replaces that family with another, keeps it.
+        std::optional<std::pair<Family, QString>> copyOf;
     };
 
     // Reads length bytes at offset into out; answers how many it read (fewer at the end).

@@ -154,6 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
                       WriterCase{"chapters-v24", "mp3", "TIT2", 4, nullptr},
                       WriterCase{"m4a-ffmpeg", "m4a", "\xC2\xA9nam", 4, nullptr},
                       WriterCase{"ogg-flac-ffmpeg", "oga", "TITLE", 4, nullptr},
+                      // A described lyric without text keeps its description.
+                      WriterCase{"uslt-described-empty", "mp3", "TIT2", 4, nullptr},
+                      // A second tag, or list, that the first does not clash with joins it.
+                      WriterCase{"two-id3v2-tags", "mp3", "TIT2", 4, nullptr, {},
+                                 {{"TALB", "Second Album"}, {"TCOM", "Second Composer"}}},
+                      // Dropping the INFO lists, the save moves what they held into ID3v2.
+                      WriterCase{"wav-two-info-lists", "wav", "TIT2", 4, nullptr, {},
+                                 {{"(version)", "[2,4,0]"}, {"COMM::eng", "Second list comment"}, {"TPE1", "Info Artist"}}},
                       // A kept APE tag takes the new title too.
                       WriterCase{"ape-without-header", "mp3", "TIT2", 4, nullptr, {},
                                  {{"(APE) TITLE", "Changed Title"}, {"(ID3v1)", "bytes:128:"}, {"(version)", "[2,4,0]"},
@@ -169,11 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
     Losses, OtherWriters,
     ::testing::Values(WriterCase{"damaged-frame-id", "mp3", "TIT2", 3, "would lose 2 fields that were not edited: TALB, TCOM"},
                       WriterCase{"damaged-lyrics-size", "mp3", "TIT2", 3, "would lose 1 field that was not edited: USLT:"},
-                      WriterCase{"wav-damaged-lyrics-size", "wav", "TIT2", 4, "would lose 1 field that was not edited: USLT:"},
-                      WriterCase{"two-id3v2-tags", "mp3", "TIT2", 4, "TALB (second ID3v2 tag), TCOM (second ID3v2 tag)"},
-                      WriterCase{"wav-two-info-lists", "wav", "TIT2", 4, "ICMT (second INFO list)"},
-                      // TagLib writes an empty text so that readers find no frame.
-                      WriterCase{"uslt-described-empty", "mp3", "TIT2", 4, "would lose 1 field that was not edited: USLT:Words"}),
+                      WriterCase{"wav-damaged-lyrics-size", "wav", "TIT2", 4, "would lose 1 field that was not edited: USLT:"}),
     caseName);
 
 // The guard on what TagLib records: a write that only writes an untouched frame in another

@@ -193,6 +193,43 @@ INSTANTIATE_TEST_SUITE_P(
         FrameListCase{"secondTag", v23Tag(Title) + v23Tag(Album), {"TIT2", "TALB (second ID3v2 tag)"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A second tag's frame that a save joins into the first tag whole is kept; one dropped, or
+// joined with other content, is lost, unless the user edited it.
+struct CopyCase {
+    const char* label;
+    QByteArray after;
+    QStringList touched;
+    QStringList lost;
+};
+
+void PrintTo(const CopyCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class SecondTagGuard : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(SecondTagGuard, KeepsWhatTheFirstTagTakesOver)
+{
+    ZORTagInventory::Allowance allowance;
+    allowance.id3v2Version = 3;
+    for (const QString& name : GetParam().touched)
+        allowance.touched.insert(ZORTagInventory::key(ZORTagInventory::ID3v2, name));
+    qsizetype count = -1;
+    const QStringList lost = ZORTagInventory::lost(inventoryOf(v23Tag(Title) + v23Tag(Album)),
+                                                   inventoryOf(GetParam().after), allowance, &count);
+    EXPECT_EQ(lost, GetParam().lost);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, SecondTagGuard,
+    ::testing::Values(CopyCase{"joined", v23Tag(Title + Album), {}, {}},
+                      CopyCase{"dropped", v23Tag(Title), {}, {"TALB (second ID3v2 tag)"}},
+                      CopyCase{"joinedChanged", v23Tag(Title + v23Frame("TALB", QByteArray("\0Other", 6))), {},
+                               {"TALB (second ID3v2 tag)"}},
+                      CopyCase{"droppedButEdited", v23Tag(Title), {"TALB"}, {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // A WAV file of the given chunks.
 QByteArray riffSize(qsizetype size)
 {
