@@ -545,7 +545,7 @@ bool ZORAudioFile::checkContentSupported(TagLib::IOStream* stream, const QString
 {
     if (isSupported(stream))
         return true;
-    if (ZORAudioFileMgr::reportUnsupportedKind(stream, path, error))
+    if (ZORAudioFileMgr::reportUneditableKind(stream, path, error))
         return false;
     const QString kind = m_fileKind.isEmpty() ? QStringLiteral("audio file") : m_fileKind;
     DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorUnsupportedContent,

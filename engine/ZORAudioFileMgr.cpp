@@ -21,11 +21,7 @@
 #include <QList>
 #include <QStringList>
 
-#include <taglib/mp4file.h>
-#include <taglib/opusfile.h>
-#include <taglib/speexfile.h>
 #include <taglib/tfilestream.h>
-#include <taglib/wavpackfile.h>
 
 namespace {
 
@@ -77,57 +73,23 @@ const FileClass& fileClassForPath(const QString& path)
     return MpegDefault;
 }
 
-// Content TagLib recognises, with the class of the table that saves it (none: no class does).
-struct ContentKind {
-    const char* name;
-    bool (*isSupported)(TagLib::IOStream*);
-    qint32 savedBy;
-};
-
-constexpr ContentKind ContentKinds[] = {
-    {"an Ogg Opus file", &TagLib::Ogg::Opus::File::isSupported, ZORFileTypeUnset},
-    {"a WavPack file", &TagLib::WavPack::File::isSupported, ZORFileTypeUnset},
-    {"an Ogg Speex file", &TagLib::Ogg::Speex::File::isSupported, ZORFileTypeOgg},
-    {"an MP4 file", &TagLib::MP4::File::isSupported, ZORFileTypeMP4},
-};
-
-// MP4 content under the names of its other kinds.
-QString mp4KindOfExtension(const QString& extension)
+// The kind of the content when the class the file's name picks cannot edit it.
+std::optional<QString> uneditableKindOfContent(TagLib::IOStream* stream, const QString& path)
 {
-    if (extension.compare(QLatin1String("mov"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("a QuickTime movie");
-    if (extension.compare(QLatin1String("3gp"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("a 3GP file");
-    return QStringLiteral("an MP4 file");
+    const std::optional<ZORContentKind> kind = ZORContentKind::ofStream(stream);
+    if (!kind)
+        return std::nullopt;
+    const bool named = &fileClassForPath(path) != &MpegDefault;
+    if (!kind->fileType || (!named && *kind->fileType != ZORFileTypeMPEG))
+        return kind->phrase;
+    return std::nullopt;
 }
 
 } // namespace
 
-std::optional<QString> ZORAudioFileMgr::unsupportedKindOfFile(const QString& path)
+bool ZORAudioFileMgr::reportUneditableKind(TagLib::IOStream* stream, const QString& path, DQError* error)
 {
-    TagLib::FileStream stream(ZORTagLibBridge::fileName(path).constData(), true);
-    return stream.isOpen() ? unsupportedKindOfContent(&stream, path) : std::nullopt;
-}
-
-std::optional<QString> ZORAudioFileMgr::unsupportedKindOfContent(TagLib::IOStream* stream, const QString& path)
-{
-    const qint32 savedAs = fileClassForPath(path).fileType;
-    for (const ContentKind& kind : ContentKinds) {
-        const bool found = kind.isSupported(stream);
-        stream->seek(0);
-        if (!found)
-            continue;
-        if (kind.savedBy == savedAs)
-            return std::nullopt;
-        return kind.savedBy == ZORFileTypeMP4 ? mp4KindOfExtension(QFileInfo(path).suffix())
-                                               : QString::fromLatin1(kind.name);
-    }
-    return std::nullopt;
-}
-
-bool ZORAudioFileMgr::reportUnsupportedKind(TagLib::IOStream* stream, const QString& path, DQError* error)
-{
-    const std::optional<QString> kind = unsupportedKindOfContent(stream, path);
+    const std::optional<QString> kind = uneditableKindOfContent(stream, path);
     if (kind)
         DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorUnsupportedContent,
                    QStringLiteral("“%1” is %2, which Orrelby cannot save, so its tags were not written.")
@@ -160,13 +122,8 @@ ZORAudioFilePtr ZORAudioFileMgr::createAudioFileWithPath(const QString& path, bo
 
 std::optional<QString> ZORAudioFileMgr::uneditableKindOfFile(const QString& path)
 {
-    const std::optional<ZORContentKind> kind = ZORContentKind::ofFile(path);
-    if (!kind)
-        return std::nullopt;
-    const bool named = &fileClassForPath(path) != &MpegDefault;
-    if (!kind->fileType || (!named && *kind->fileType != ZORFileTypeMPEG))
-        return kind->phrase;
-    return std::nullopt;
+    TagLib::FileStream stream(ZORTagLibBridge::fileName(path).constData(), true);
+    return stream.isOpen() ? uneditableKindOfContent(&stream, path) : std::nullopt;
 }
 
 const QStringList& ZORAudioFileMgr::audioExtensions()

@@ -21,19 +21,12 @@ public:
     // The file's kind as a phrase ("an Ogg Opus file") when its content is of a kind that the
     // class its name picks cannot edit: a kind no class edits, or, for a name the table does
     // not know, any kind but MPEG audio. None when the class can edit it, and when the content
-    // is of no kind known here (such a file is read as its name says).
+    // is of no kind known here or cannot be read (such a file is read as its name says).
     static std::optional<QString> uneditableKindOfFile(const QString& path);
+    // Where the content stream reads for the file at path is of such a kind, fills error with
+    // the refusal of a save that names it and answers true. The stream is left at its start.
+    static bool reportUneditableKind(TagLib::IOStream* stream, const QString& path, DQError* error);
 
     // Every extension the table names, in lower case and table order: the files a folder gives.
     static const QStringList& audioExtensions();
-
-    // The kind of a file whose content the engine cannot save under its name, for messages
-    // ("an Ogg Opus file", "a WavPack file", "a QuickTime movie"); none for a file it can save
-    // or whose content it does not recognise. stream reads the file at path; its position is
-    // left at the start.
-    static std::optional<QString> unsupportedKindOfFile(const QString& path);
-    static std::optional<QString> unsupportedKindOfContent(TagLib::IOStream* stream, const QString& path);
-    // Where unsupportedKindOfContent() names a kind, fills error with the refusal of a save
-    // that names it and answers true.
-    static bool reportUnsupportedKind(TagLib::IOStream* stream, const QString& path, DQError* error);
 };

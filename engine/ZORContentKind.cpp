@@ -2,7 +2,7 @@
 
 #include "engine/ZORAudioFile.h"
 
-#include <QFile>
+#include <taglib/tiostream.h>
 
 #include <array>
 
@@ -104,23 +104,27 @@ std::optional<ZORContentKind> ZORContentKind::ofHead(const QByteArray& head)
     return std::nullopt;
 }
 
-std::optional<ZORContentKind> ZORContentKind::ofFile(const QString& path)
+std::optional<ZORContentKind> ZORContentKind::ofStream(TagLib::IOStream* stream)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray head = file.read(kHeadBytes);
+    const auto headAt = [stream](qint64 offset) {
+        stream->seek(offset);
+        const TagLib::ByteVector bytes = stream->readBlock(kHeadBytes);
+        return QByteArray(bytes.data(), bytes.size());
+    };
+    const QByteArray head = headAt(0);
+    std::optional<ZORContentKind> kind;
     if (head.startsWith("ID3") && head.size() >= kID3v2HeaderBytes) {
         // A tag put before other content: its size is four bytes of seven bits each.
         qint64 size = 0;
         for (int i = 6; i < kID3v2HeaderBytes; ++i)
             size = (size << 7) | (static_cast<unsigned char>(head.at(i)) & 0x7F);
         const bool footer = static_cast<unsigned char>(head.at(5)) & 0x10;
-        if (!file.seek(kID3v2HeaderBytes + size + (footer ? kID3v2HeaderBytes : 0)))
-            return std::nullopt;
-        head = file.read(kHeadBytes);
         // Whatever follows the tag, a tag of this kind is what MPEG files carry.
-        return ofHead(head).value_or(ZORContentKind{QStringLiteral("an MPEG audio file"), ZORFileTypeMPEG});
+        kind = ofHead(headAt(kID3v2HeaderBytes + size + (footer ? kID3v2HeaderBytes : 0)))
+                   .value_or(ZORContentKind{QStringLiteral("an MPEG audio file"), ZORFileTypeMPEG});
+    } else {
+        kind = ofHead(head);
     }
-    return ofHead(head);
+    stream->seek(0);
+    return kind;
 }

@@ -42,7 +42,7 @@ TagLib::Ogg::XiphComment* xiphCommentOf(TagLib::File* file)
 
 void setNoStreamError(DQError* error, const QString& path, TagLib::IOStream* stream)
 {
-    if (ZORAudioFileMgr::reportUnsupportedKind(stream, path, error))
+    if (ZORAudioFileMgr::reportUneditableKind(stream, path, error))
         return;
     DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorUnsupportedContent,
                QStringLiteral("“%1” holds no Ogg FLAC, Vorbis or Speex stream, so its tags were not written.")

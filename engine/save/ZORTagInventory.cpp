@@ -745,6 +745,15 @@ void Scanner::scanOgg()
 
 // ---- MP4
 
+const QString MP4GenreText = QString::fromLatin1("\xa9gen");
+const QString MP4StandardGenre = QStringLiteral("gnre");
+
+// The genre an iTunes standard genre atom names by its ID3v1 index plus one; empty for none.
+QString standardGenreName(quint32 code)
+{
+    return code == 0 ? QString() : QString::fromStdWString(TagLib::ID3v1::genre(int(code) - 1).toWString());
+}
+
 void Scanner::scanMP4Atoms(qint64 from, qint64 to, int depth)
 {
     qint64 at = from;
@@ -827,6 +836,11 @@ void Scanner::scanMP4Meta(qint64 from, qint64 to)
                     const QString text = dataType == 1 ? QString::fromUtf8(value)
                                                        : QStringDecoder(QStringConverter::Utf16BE).decode(value);
                     content += textDigest(withoutTrailingNuls(text));
+                } else if ((dataType == 0 || dataType == 21) && type == "gnre" && value.size() == 2
+                           && !standardGenreName(be(value, 0, 2)).isEmpty()) {
+                    // TagLib reads a standard genre, of either data type, as the text it names
+                    // and writes that text back.
+                    content += textDigest(standardGenreName(be(value, 0, 2)));
                 } else if (dataType == 0 && (type == "trkn" || type == "disk") && value.size() >= 6) {
                     // A number and a total, which writers pad to different lengths.
                     content += digest('#', QByteArray::number(be(value, 2, 2)) + '/' + QByteArray::number(be(value, 4, 2)));
@@ -987,13 +1001,26 @@ QSet<QString> withLoneDescribedFrames(const ZORTagInventory& before, QSet<QStrin
 }
 
 // The key an item is matched under. Where the save changes the ID3v2 version, the frames
-// ID3v2.3 has no place for move into user text frames of their own, and back.
+// ID3v2.3 has no place for move into user text frames of their own, and back; an MP4 standard
+// genre becomes the genre text.
 QString comparedKey(const ZORTagInventory::Item& item, bool versionChanges)
 {
     static const QHash<QString, QString> StandIns{{QStringLiteral("TXXX:MOOD"), QStringLiteral("TMOO")},
                                                   {QStringLiteral("TXXX:RELEASETIME"), QStringLiteral("TDRL")}};
+    if (item.family == ZORTagInventory::MP4 && item.name == MP4StandardGenre)
+        return ZORTagInventory::key(item.family, MP4GenreText);
     const bool standIn = versionChanges && item.family == ZORTagInventory::ID3v2;
     return ZORTagInventory::key(item.family, standIn ? StandIns.value(item.name, item.name) : item.name);
+}
+
+// A standard genre beside a genre text of the same name says nothing that text does not; the
+// text is compared on its own.
+bool repeatsGenreText(const ZORTagInventory& inventory, const ZORTagInventory::Item& item)
+{
+    return item.family == ZORTagInventory::MP4 && item.name == MP4StandardGenre
+        && std::any_of(inventory.items.cbegin(), inventory.items.cend(), [&item](const ZORTagInventory::Item& other) {
+               return other.family == ZORTagInventory::MP4 && other.name == MP4GenreText && other.content == item.content;
+           });
 }
 
 } // namespace
@@ -1050,9 +1077,12 @@ QStringList ZORTagInventory::lost(const ZORTagInventory& before, const ZORTagInv
     qsizetype count = 0;
     for (const Item& item : before.items) {
         const QString itemKey = key(item.family, item.name);
+        const QString compared = comparedKey(item, versionChanges);
         if (allowance.replacedFamilies.contains(item.family) || touchedItems.contains(itemKey)
+            || touchedItems.contains(compared)
             || std::any_of(prefixes.cbegin(), prefixes.cend(), [&itemKey](const QString& p) { return itemKey.startsWith(p); })
-            || (versionChanges && item.family == ID3v2 && convertedByVersionChange(item.name)))
+            || (versionChanges && item.family == ID3v2 && convertedByVersionChange(item.name))
+            || repeatsGenreText(before, item))
             continue;
         // A copy's item joined into the tag it copies is kept, and so is one the user edited there.
         if (item.copyOf) {
@@ -1061,7 +1091,6 @@ QStringList ZORTagInventory::lost(const ZORTagInventory& before, const ZORTagInv
                 || present.contains({copied, item.content}))
                 continue;
         }
-        const QString compared = comparedKey(item, versionChanges);
         if (item.mayGo && !kept.contains(compared))
             continue;
         QList<QByteArray>& contents = kept[compared];

@@ -15,8 +15,8 @@
 // family names them (ID3v2 frames by their ID3v2.4 identifier, user frames and comments with
 // their description, MP4 items by atom, freeform or key name); their content is a digest of
 // what they mean where TagLib may write the same in other bytes (text in any encoding,
-// counters and numbers in any width, embedded frames in either ID3v2 version) and of the
-// bytes for the others. ID3v2 frame lists are read as a tolerant reader reads them, past the
+// counters and numbers in any width, embedded frames in either ID3v2 version, an MP4 standard
+// genre as the genre text it names) and of the bytes for the others. ID3v2 frame lists are read as a tolerant reader reads them, past the
 // damage that ends TagLib's parse, and oversized tags as far as they hold together; nothing
 // is ever allocated beyond a fixed bound.
 class ZORTagInventory {

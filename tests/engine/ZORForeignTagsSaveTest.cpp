@@ -437,8 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {DescribedLyrics, R"("COMM:Note:deu":[{"desc":"Note","encoding":3,"lang":"deu","text":[""]}])"}}),
     [](const auto& info) { return testName(info.param.fixture, "kept"); });
 
-// Files a save cannot keep whole: of a kind no class saves (named by unsupportedKindOfFile(),
-// which names none of the kinds the engine saves), two ID3v2 tags in a row whose frames share
+// Files a save cannot keep whole: of a kind the class their name picks cannot save (named by
+// uneditableKindOfFile(), which names none of the kinds the engine saves), two ID3v2 tags in a row whose frames share
 // identifiers (mid3v2 twice), and a second INFO list with another comment than the first's
 // (ffmpeg, then by hand), which TagLib would drop. Each is refused, byte for byte.
 struct RefusalCase {
@@ -458,7 +458,7 @@ class Refusals : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(Refusals, AFileASaveCannotKeepIsNamedAndLeftAsItWas)
 {
     const FixtureCopy copy(GetParam().fixture);
-    const std::optional<QString> kind = ZORAudioFileMgr::unsupportedKindOfFile(copy.path());
+    const std::optional<QString> kind = ZORAudioFileMgr::uneditableKindOfFile(copy.path());
     EXPECT_EQ(kind, GetParam().kind ? std::optional<QString>(QString::fromUtf8(GetParam().kind)) : std::nullopt);
     if (!GetParam().refusal)
         return;
@@ -479,7 +479,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"kind.wv", "a WavPack file", "is a WavPack file, which Orrelby cannot save"},
         RefusalCase{"kind.spx", "an Ogg Speex file", "is an Ogg Speex file, which Orrelby cannot save"},
         RefusalCase{"kind.mov", "a QuickTime movie", "is a QuickTime movie, which Orrelby cannot save"},
-        RefusalCase{"kind.3gp", "a 3GP file", "is a 3GP file, which Orrelby cannot save"},
+        RefusalCase{"kind.3gp", "a 3GPP file", "is a 3GPP file, which Orrelby cannot save"},
         RefusalCase{"other-two-id3v2-clash.mp3", nullptr,
                     "a second ID3v2 tag whose fields a save would lose: TIT2, TALB", ZORAudioFileErrorTagLost},
         RefusalCase{"other-two-info-clash.wav", nullptr,

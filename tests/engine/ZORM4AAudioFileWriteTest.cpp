@@ -206,6 +206,61 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"EmptyTextRemovesIt", "album", DataList{Mp4Atoms::text(QStringLiteral("Old"))}, "", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A standard genre as mutagen, AtomicParsley and iTunes write it (the ID3v1 index plus one),
+// in place of the fixture's genre text or beside it. TagLib writes it back as the text it
+// names, which mutagen then reads as the same genre; beside a text of another genre one of
+// the two would be lost, and the save is refused.
+struct StandardGenreCase {
+    const char* name;
+    quint16 code;
+    bool keepsText;    // the fixture's "Jazz"
+    const char* genre; // set by the user; none for a title change alone
+    const char* after; // the genre text the file then holds; none for a refused save
+};
+
+void PrintTo(const StandardGenreCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class M4AStandardGenreTest : public ::testing::TestWithParam<StandardGenreCase> {};
+
+TEST_P(M4AStandardGenreTest, IsKeptAsTheTextItNames)
+{
+    const StandardGenreCase& c = GetParam();
+    FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));
+    const QString genreText = QStringLiteral("©gen");
+    QMap<QString, std::optional<DataList>> items{{QStringLiteral("gnre"), DataList{{0, Mp4Atoms::integer(c.code, 2).payload}}}};
+    if (!c.keepsText)
+        items.insert(genreText, std::nullopt);
+    Mp4Atoms::write(copy.path(), items);
+    const QByteArray bytes = readBytes(copy.path());
+    const auto file = openM4A(copy.path());
+    file->setter(QStringLiteral("title"), QStringLiteral("Changed"));
+    if (c.genre)
+        file->setter(QStringLiteral("genre"), QString::fromUtf8(c.genre));
+    if (!c.after) {
+        DQError error;
+        EXPECT_FALSE(file->saveNew(copy.path(), &error));
+        EXPECT_TRUE(error.description.contains(QStringLiteral("gnre"))) << error.description.toStdString();
+        EXPECT_EQ(readBytes(copy.path()), bytes);
+        return;
+    }
+    saveChecked(*file);
+    const Mp4Atoms::Items after = dumped(copy.path());
+    EXPECT_FALSE(after.contains(QStringLiteral("gnre")));
+    EXPECT_EQ(after.value(genreText), DataList{Mp4Atoms::text(QString::fromUtf8(c.after))});
+    EXPECT_EQ(after.value(QStringLiteral("©nam")), DataList{Mp4Atoms::text(QStringLiteral("Changed"))});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Genres, M4AStandardGenreTest,
+    ::testing::Values(StandardGenreCase{"TitleChanged", 18, false, nullptr, "Rock"},
+                      StandardGenreCase{"LastOfTheList", 192, false, nullptr, "Psybient"},
+                      StandardGenreCase{"GenreEdited", 18, false, "Pop", "Pop"},
+                      StandardGenreCase{"BesideAnotherGenreText", 18, true, nullptr, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(M4AWriteTest, ASaveChangesOnlyTheItemsThatChanged)
 {
     FixtureCopy copy(QStringLiteral("m4a-aac.m4a"));

@@ -106,19 +106,41 @@ QByteArray txxx(int major, int encoding, const QString& description, const QStri
     return frame(major, "TXXX", char(encoding) + encoded(encoding, description) + terminator(encoding) + encoded(encoding, value));
 }
 
-// An MP4 file of an item list with one item of one data atom.
+// An MP4 file of an item list of the items given, each of one data atom.
 QByteArray atom(const char* type, const QByteArray& payload)
 {
     return bigEndian(quint32(payload.size() + 8), 4) + type + payload;
 }
 
-QByteArray mp4(const char* item, quint32 dataType, const QByteArray& value)
+QByteArray mp4Item(const char* item, quint32 dataType, const QByteArray& value)
 {
-    const QByteArray data = atom("data", bigEndian(dataType, 4) + QByteArray(4, '\0') + value);
+    return atom(item, atom("data", bigEndian(dataType, 4) + QByteArray(4, '\0') + value));
+}
+
+QByteArray mp4(const QByteArray& items)
+{
     const QByteArray handler = atom("hdlr", QByteArray(8, '\0') + "mdirappl" + QByteArray(9, '\0'));
-    const QByteArray meta = atom("meta", QByteArray(4, '\0') + handler + atom("ilst", atom(item, data)));
+    const QByteArray meta = atom("meta", QByteArray(4, '\0') + handler + atom("ilst", items));
     return atom("ftyp", QByteArray("M4A \0\0\0\0", 8)) + atom("moov", atom("udta", meta));
 }
+
+QByteArray mp4(const char* item, quint32 dataType, const QByteArray& value)
+{
+    return mp4(mp4Item(item, dataType, value));
+}
+
+// An iTunes standard genre: the genre's ID3v1 index plus one, as implicit data or an integer.
+QByteArray standardGenre(quint16 code, quint32 dataType = 0)
+{
+    return mp4Item("gnre", dataType, bigEndian(code, 2));
+}
+
+QByteArray genreText(const char* text)
+{
+    return mp4Item("\xa9gen", 1, text);
+}
+
+const QByteArray ChangedMp4Title = mp4Item("\xa9nam", 1, "Changed");
 
 QByteArray pair(quint16 number, quint16 total, int length)
 {
@@ -209,7 +231,62 @@ INSTANTIATE_TEST_SUITE_P(
         MeaningCase{"mp4Track", mp4("trkn", 0, pair(3, 12, 8)), mp4("trkn", 0, pair(3, 12, 6)),
                     mp4("trkn", 0, pair(4, 12, 8)), mp4("\xa9nam", 1, "Changed"), "trkn", 4},
         MeaningCase{"mp4Integer", mp4("tmpo", 21, bigEndian(120, 4)), mp4("tmpo", 21, bigEndian(120, 2)),
-                    mp4("tmpo", 21, bigEndian(0, 2)), mp4("\xa9nam", 1, "Changed"), "tmpo", 4}),
+                    mp4("tmpo", 21, bigEndian(0, 2)), mp4("\xa9nam", 1, "Changed"), "tmpo", 4},
+        // TagLib reads index 18 as the text "Rock" and writes only that text back.
+        MeaningCase{"mp4StandardGenre", mp4(standardGenre(18)), mp4(ChangedMp4Title + genreText("Rock")),
+                    mp4(ChangedMp4Title + genreText("Pop")), mp4(ChangedMp4Title), "gnre", 4}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A standard genre against the genre text the write leaves, with the genre edited or not.
+struct GenreCase {
+    const char* label;
+    QByteArray before;
+    QByteArray after;
+    bool genreEdited;
+    QStringList lost;
+};
+
+void PrintTo(const GenreCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class StandardGenre : public ::testing::TestWithParam<GenreCase> {};
+
+TEST_P(StandardGenre, PassesOnlyAsTheTextOfItsOwnName)
+{
+    const GenreCase& c = GetParam();
+    ZORTagInventory::Allowance allowance;
+    allowance.touched.insert(ZORTagInventory::key(ZORTagInventory::MP4, QString::fromLatin1("\xa9nam")));
+    if (c.genreEdited)
+        allowance.touched.insert(ZORTagInventory::key(ZORTagInventory::MP4, QString::fromLatin1("\xa9gen")));
+    qsizetype count = -1;
+    EXPECT_EQ(ZORTagInventory::lost(inventoryOf(c.before), inventoryOf(c.after), allowance, &count), c.lost);
+    EXPECT_EQ(count, c.lost.size());
+}
+
+const QString GenreTextName = QString::fromLatin1("\xa9gen");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandardGenre,
+    ::testing::Values(
+        GenreCase{"keptAsItWas", mp4(standardGenre(18)), mp4(ChangedMp4Title + standardGenre(18)), false, {}},
+        GenreCase{"besideTheTextItNames", mp4(standardGenre(18) + genreText("Rock")),
+                  mp4(ChangedMp4Title + genreText("Rock")), false, {}},
+        GenreCase{"lastOfTheList", mp4(standardGenre(192)), mp4(ChangedMp4Title + genreText("Psybient")), false, {}},
+        GenreCase{"asAnInteger", mp4(standardGenre(18, 21)), mp4(ChangedMp4Title + genreText("Rock")), false, {}},
+        GenreCase{"ofFourBytes", mp4(mp4Item("gnre", 0, bigEndian(18, 4))), mp4(ChangedMp4Title + genreText("Rock")),
+                  false, {"gnre"}},
+        GenreCase{"textInAnotherCase", mp4(standardGenre(18)), mp4(ChangedMp4Title + genreText("rock")), false, {"gnre"}},
+        GenreCase{"besideAnotherTextThatStays", mp4(standardGenre(18) + genreText("Jazz")),
+                  mp4(ChangedMp4Title + genreText("Jazz")), false, {"gnre"}},
+        GenreCase{"besideAnotherTextThatGoes", mp4(standardGenre(18) + genreText("Jazz")),
+                  mp4(ChangedMp4Title + genreText("Rock")), false, {GenreTextName}},
+        GenreCase{"indexZero", mp4(standardGenre(0)), mp4(ChangedMp4Title), false, {"gnre"}},
+        GenreCase{"indexPastTheList", mp4(standardGenre(193)), mp4(ChangedMp4Title + genreText("")), false, {"gnre"}},
+        GenreCase{"editedGenre", mp4(standardGenre(18)), mp4(ChangedMp4Title + genreText("Pop")), true, {}},
+        GenreCase{"editedGenreKeepsTheOtherItems", mp4(standardGenre(18) + mp4Item("\xa9" "alb", 1, "Album")),
+                  mp4(ChangedMp4Title + genreText("Pop")), true, {QString::fromLatin1("\xa9" "alb")}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
