@@ -1,5 +1,7 @@
 #include "Editor/DQCommonValueCache.h"
 
+#include "engine/ZORFileSlices.h"
+#include "engine/ZORValueChanges.h"
 #include "platform/core/Slices.h"
 
 #include <algorithm>
@@ -7,6 +9,8 @@
 #include <vector>
 
 namespace {
+
+using TagDic = ZORAudioFile::TagDic;
 
 // A few selections at once: the panels that take all selected files share one, the MP4-only
 // panel its own.
@@ -16,6 +20,53 @@ constexpr qsizetype kSlots = 4;
 constexpr qsizetype kFilesWalkedAlone = 1024;
 constexpr size_t kFilesPerSlice = 1024;
 
+const TagDic& mapOf(const ZORAudioFile& file, bool asRead)
+{
+    static const TagDic none;
+    if (!asRead)
+        return file.dicReadInfo();
+    return file.dicOriginalReadInfo() ? *file.dicOriginalReadInfo() : none;
+}
+
+// The order of two keys in a value map; most keys of the files are the same texts.
+int order(const QString& left, const QString& right)
+{
+    if (left.constData() == right.constData() && left.size() == right.size())
+        return 0;
+    return QString::compare(left, right);
+}
+
+// Marks, by their place in first, the entries other holds another value for, and collects the
+// keys that only other fills. Both maps are in key order, so one walk over both does it.
+void markDifferences(const TagDic& first, const TagDic& other, std::vector<char>& marks, QSet<QString>& extra)
+{
+    if (other.isSharedWith(first))
+        return;
+    auto a = first.cbegin();
+    auto b = other.cbegin();
+    size_t at = 0;
+    while (a != first.cend() || b != other.cend()) {
+        const int sign = a == first.cend() ? 1 : b == other.cend() ? -1 : order(a.key(), b.key());
+        if (sign < 0) {
+            if (!marks[at])
+                marks[at] = char(!a.value().isEmpty());
+            ++a;
+            ++at;
+        } else if (sign > 0) {
+            if (!b.value().isEmpty())
+                extra.insert(b.key());
+            ++b;
+        } else {
+            // A key found to differ already needs no look at the texts.
+            if (!marks[at])
+                marks[at] = char(a.value() != b.value());
+            ++a;
+            ++b;
+            ++at;
+        }
+    }
+}
+
 } // namespace
 
 DQCommonValueCache& DQCommonValueCache::shared()
@@ -24,13 +75,31 @@ DQCommonValueCache& DQCommonValueCache::shared()
     return cache;
 }
 
+std::optional<QString> DQCommonValueCache::Alike::valueOf(const QString& key) const
+{
+    if (differing.contains(key))
+        return std::nullopt;
+    return first.value(key);
+}
+
 std::optional<QString> DQCommonValueCache::value(const Files& files, Side side, const QString& name, const Part& part)
 {
     if (files.isEmpty())
         return QString();
     Slot& slot = slotFor(files);
     check(slot);
-    return keptOrWalked(slot.side(side), files, name, part);
+    Kept& kept = slot.side(side);
+    const auto found = kept.parts.constFind(name);
+    if (found != kept.parts.constEnd())
+        return found.value();
+    const qsizetype mark = name.indexOf(u'#');
+    std::optional<QString> common;
+    if (mark > 0 && !fieldsOf(slot, kept).differing.contains(name.left(mark)))
+        common = part(*files.first());
+    else
+        common = walk(files, part);
+    kept.parts.insert(name, common);
+    return common;
 }
 
 std::optional<QString> DQCommonValueCache::fieldValue(const Files& files, Side side, const QString& key)
@@ -39,69 +108,59 @@ std::optional<QString> DQCommonValueCache::fieldValue(const Files& files, Side s
         return QString();
     Slot& slot = slotFor(files);
     check(slot);
-    Kept& kept = slot.side(side);
-    const bool asRead = &kept == &slot.asRead;
-    if (!kept.values.contains(key)) {
-        if (!kept.filledKeys)
-            kept.filledKeys = filledKeys(files, asRead);
-        if (!kept.filledKeys->contains(key))
-            return QString();
-    }
-    if (asRead)
-        return keptOrWalked(kept, files, key, [&key](const ZORAudioFile& file) { return file.originalGetter(key); });
-    return keptOrWalked(kept, files, key, [&key](const ZORAudioFile& file) { return file.getter(key); });
+    return fieldsOf(slot, slot.side(side)).valueOf(key);
 }
 
-std::optional<QString> DQCommonValueCache::keptOrWalked(Kept& kept, const Files& files, const QString& name,
-                                                        const Part& part)
+void DQCommonValueCache::write(const Files& files, const QString& key, const QString& value)
 {
-    const auto found = kept.values.constFind(name);
-    if (found != kept.values.constEnd())
-        return found.value();
-    const std::optional<QString> common = walk(files, part);
-    kept.values.insert(name, common);
-    return common;
-}
-
-void DQCommonValueCache::write(const Files& files, const QString& key, const QString& value,
-                               const std::function<void()>& write)
-{
-    if (files.isEmpty()) {
-        write();
+    if (files.isEmpty())
         return;
-    }
     Slot& slot = slotFor(files);
     check(slot);
-    write();
+    // Until now the as-read values were the working ones: what was kept for both stays the
+    // as-read side's.
+    if (slot.asReadIsWorking)
+        slot.asRead = slot.working;
+    const ZORValueChanges changes = ZORValueChanges().set(key, value);
+    ZORFileSlices::forEach(files, [&changes](ZORAudioFile& file, qsizetype) { file.setValues(changes); });
     record(slot);
     const QString derived = key + u'#';
-    slot.working.values.removeIf([&derived](const auto& entry) { return entry.key().startsWith(derived); });
-    slot.working.values.insert(key, value);
-    if (slot.working.filledKeys && !value.isEmpty())
-        slot.working.filledKeys->insert(key);
+    slot.working.parts.removeIf([&derived](const auto& entry) { return entry.key().startsWith(derived); });
+    if (slot.working.fields) {
+        slot.working.fields->first.insert(key, value);
+        slot.working.fields->differing.remove(key);
+    }
 }
 
-QSet<QString> DQCommonValueCache::filledKeys(const Files& files, bool asRead)
+const DQCommonValueCache::Alike& DQCommonValueCache::fieldsOf(Slot& slot, Kept& kept)
 {
-    const size_t slices = platform::Slices::count(size_t(files.size()), kFilesPerSlice);
-    std::vector<QSet<QString>> found(slices);
-    platform::Slices::run(size_t(files.size()), slices, [&](size_t begin, size_t end, size_t slice) {
-        for (size_t i = begin; i < end; ++i) {
-            const ZORAudioFile& file = *files.at(qsizetype(i));
-            const ZORAudioFile::TagDic* map = &file.dicReadInfo();
-            if (asRead)
-                map = file.dicOriginalReadInfo() ? &*file.dicOriginalReadInfo() : nullptr;
-            if (!map)
-                continue;
-            for (auto it = map->cbegin(); it != map->cend(); ++it) {
-                if (!it.value().isEmpty())
-                    found[slice].insert(it.key());
-            }
-        }
+    if (!kept.fields)
+        kept.fields = compare(slot.files, &kept == &slot.asRead);
+    return *kept.fields;
+}
+
+DQCommonValueCache::Alike DQCommonValueCache::compare(const Files& files, bool asRead)
+{
+    ++m_passes;
+    Alike alike{mapOf(*files.first(), asRead), {}};
+    const TagDic& first = alike.first;
+    const size_t rest = size_t(files.size() - 1);
+    const size_t slices = platform::Slices::count(rest, kFilesPerSlice);
+    std::vector<std::vector<char>> marks(slices, std::vector<char>(size_t(first.size()), 0));
+    std::vector<QSet<QString>> extra(slices);
+    platform::Slices::run(rest, slices, [&](size_t begin, size_t end, size_t slice) {
+        for (size_t i = begin; i < end; ++i)
+            markDifferences(first, mapOf(*files.at(qsizetype(i + 1)), asRead), marks[slice], extra[slice]);
     });
-    for (size_t slice = 1; slice < slices; ++slice)
-        found.front().unite(found[slice]);
-    return found.front();
+    // This thread only merges what the slices found.
+    size_t at = 0;
+    for (auto it = first.cbegin(); it != first.cend(); ++it, ++at) {
+        if (std::any_of(marks.cbegin(), marks.cend(), [at](const std::vector<char>& slice) { return slice[at] != 0; }))
+            alike.differing.insert(it.key());
+    }
+    for (const QSet<QString>& keys : extra)
+        alike.differing.unite(keys);
+    return alike;
 }
 
 DQCommonValueCache::Slot& DQCommonValueCache::slotFor(const Files& files)

@@ -90,7 +90,6 @@ private:
     void setStrCurOutPath(const std::optional<QString>& path);
     void saveID3AttribInfoThread();
     void saveOneFile(Job& job, qsizetype index);
-    void renumberTrack(const ZORAudioFilePtr& file, const QList<ZORAudioFilePtr>& shown);
     // Tells the window how far the job is after done files of the batch (done > 0), and hands
     // it the files written since the last report.
     void reportProgress(Job& job, qsizetype done);
