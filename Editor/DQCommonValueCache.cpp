@@ -36,10 +36,55 @@ int order(const QString& left, const QString& right)
     return QString::compare(left, right);
 }
 
-// Marks, by their place in first, the entries other holds another value for, and collects the
-// keys that only other fills. Both maps are in key order, so one walk over both does it.
-void markDifferences(const TagDic& first, const TagDic& other, std::vector<char>& marks, QSet<QString>& extra)
+// One key's values in the files of a slice: whether some file holds another value than the
+// first file, and, while they are few, those other values, each with a file that holds it.
+struct Seen {
+    bool differs = false;
+    bool many = false;
+    QList<std::pair<QString, qsizetype>> values;
+
+    // An absent entry counts as "".
+    void note(const QString& value, qsizetype file, const QString& firstValue)
+    {
+        if (many || value == firstValue)
+            return;
+        differs = true;
+        if (std::any_of(values.cbegin(), values.cend(), [&value](const auto& seen) { return seen.first == value; }))
+            return;
+        if (values.size() == kValuesKept) {
+            many = true;
+            values.clear();
+            return;
+        }
+        values.append({value, file});
+    }
+    void unite(const Seen& other, const QString& firstValue)
+    {
+        for (const auto& [value, file] : other.values)
+            note(value, file, firstValue);
+        differs = differs || other.differs;
+        if (other.many) {
+            many = true;
+            values.clear();
+        }
+    }
+
+    // A part read from a key of at most this many values is made from one file of each.
+    static constexpr qsizetype kValuesKept = 16;
+};
+
+// What one slice saw of the files' maps against the first file's: by the first's keys in their
+// order, and by the keys the first lacks.
+struct SliceSeen {
+    std::vector<Seen> firstKeys;
+    QHash<QString, Seen> otherKeys;
+};
+
+// Notes the values of other (the map of file) against first. Both maps are in key order, so
+// one walk over both does it.
+void noteValues(const TagDic& first, const TagDic& other, qsizetype file, SliceSeen& seen)
 {
+    static const QString none;
     if (other.isSharedWith(first))
         return;
     auto a = first.cbegin();
@@ -48,21 +93,16 @@ void markDifferences(const TagDic& first, const TagDic& other, std::vector<char>
     while (a != first.cend() || b != other.cend()) {
         const int sign = a == first.cend() ? 1 : b == other.cend() ? -1 : order(a.key(), b.key());
         if (sign < 0) {
-            if (!marks[at])
-                marks[at] = char(!a.value().isEmpty());
+            seen.firstKeys[at++].note(none, file, a.value());
             ++a;
-            ++at;
         } else if (sign > 0) {
             if (!b.value().isEmpty())
-                extra.insert(b.key());
+                seen.otherKeys[b.key()].note(b.value(), file, none);
             ++b;
         } else {
-            // A key found to differ already needs no look at the texts.
-            if (!marks[at])
-                marks[at] = char(a.value() != b.value());
+            seen.firstKeys[at++].note(b.value(), file, a.value());
             ++a;
             ++b;
-            ++at;
         }
     }
 }
@@ -82,6 +122,13 @@ std::optional<QString> DQCommonValueCache::Alike::valueOf(const QString& key) co
     return first.value(key);
 }
 
+QList<qsizetype> DQCommonValueCache::Alike::holdersOf(const QString& key) const
+{
+    if (!differing.contains(key))
+        return {0};
+    return holders.value(key);
+}
+
 std::optional<QString> DQCommonValueCache::value(const Files& files, Side side, const QString& name, const Part& part)
 {
     if (files.isEmpty())
@@ -93,11 +140,8 @@ std::optional<QString> DQCommonValueCache::value(const Files& files, Side side, 
     if (found != kept.parts.constEnd())
         return found.value();
     const qsizetype mark = name.indexOf(u'#');
-    std::optional<QString> common;
-    if (mark > 0 && !fieldsOf(slot, kept).differing.contains(name.left(mark)))
-        common = part(*files.first());
-    else
-        common = walk(files, part);
+    const QList<qsizetype> holders = mark > 0 ? fieldsOf(slot, kept).holdersOf(name.left(mark)) : QList<qsizetype>();
+    const std::optional<QString> common = holders.isEmpty() ? walk(files, part) : sharedAmong(files, holders, part);
     kept.parts.insert(name, common);
     return common;
 }
@@ -142,24 +186,42 @@ const DQCommonValueCache::Alike& DQCommonValueCache::fieldsOf(Slot& slot, Kept& 
 DQCommonValueCache::Alike DQCommonValueCache::compare(const Files& files, bool asRead)
 {
     ++m_passes;
-    Alike alike{mapOf(*files.first(), asRead), {}};
+    static const QString none;
+    Alike alike{mapOf(*files.first(), asRead), {}, {}};
     const TagDic& first = alike.first;
     const size_t rest = size_t(files.size() - 1);
     const size_t slices = platform::Slices::count(rest, kFilesPerSlice);
-    std::vector<std::vector<char>> marks(slices, std::vector<char>(size_t(first.size()), 0));
-    std::vector<QSet<QString>> extra(slices);
+    std::vector<SliceSeen> seen(slices, SliceSeen{std::vector<Seen>(size_t(first.size())), {}});
     platform::Slices::run(rest, slices, [&](size_t begin, size_t end, size_t slice) {
         for (size_t i = begin; i < end; ++i)
-            markDifferences(first, mapOf(*files.at(qsizetype(i + 1)), asRead), marks[slice], extra[slice]);
+            noteValues(first, mapOf(*files.at(qsizetype(i + 1)), asRead), qsizetype(i + 1), seen[slice]);
     });
-    // This thread only merges what the slices found.
+    // This thread only merges what the slices saw.
+    const auto keep = [&alike](const QString& key, const Seen& merged) {
+        if (!merged.differs)
+            return;
+        alike.differing.insert(key);
+        if (merged.many)
+            return;
+        QList<qsizetype>& holders = alike.holders[key];
+        holders.append(0);
+        for (const auto& value : merged.values)
+            holders.append(value.second);
+    };
     size_t at = 0;
     for (auto it = first.cbegin(); it != first.cend(); ++it, ++at) {
-        if (std::any_of(marks.cbegin(), marks.cend(), [at](const std::vector<char>& slice) { return slice[at] != 0; }))
-            alike.differing.insert(it.key());
+        Seen merged;
+        for (const SliceSeen& slice : seen)
+            merged.unite(slice.firstKeys[at], it.value());
+        keep(it.key(), merged);
     }
-    for (const QSet<QString>& keys : extra)
-        alike.differing.unite(keys);
+    QHash<QString, Seen> others;
+    for (const SliceSeen& slice : seen) {
+        for (auto it = slice.otherKeys.cbegin(); it != slice.otherKeys.cend(); ++it)
+            others[it.key()].unite(it.value(), none);
+    }
+    for (auto it = others.cbegin(); it != others.cend(); ++it)
+        keep(it.key(), it.value());
     return alike;
 }
 
@@ -206,14 +268,23 @@ void DQCommonValueCache::record(Slot& slot)
                                        [](const ZORAudioFilePtr& file) { return file->originalsAreWorking(); });
 }
 
+std::optional<QString> DQCommonValueCache::sharedAmong(const Files& files, const QList<qsizetype>& holders,
+                                                       const Part& part)
+{
+    const QString first = part(*files.at(holders.first()));
+    for (qsizetype holder : holders) {
+        if (part(*files.at(holder)) != first)
+            return std::nullopt;
+    }
+    return first;
+}
+
 std::optional<QString> DQCommonValueCache::walk(const Files& files, const Part& part)
 {
     ++m_walks;
     const QString first = part(*files.first());
-    const auto sharesFirst = [&first, &part](const ZORAudioFile& file) {
-        const QString other = part(file);
-        return (first.isEmpty() && other.isEmpty()) || first == other;
-    };
+    // An empty text equals a null one.
+    const auto sharesFirst = [&first, &part](const ZORAudioFile& file) { return part(file) == first; };
     const qsizetype alone = std::min(files.size(), kFilesWalkedAlone);
     for (qsizetype i = 1; i < alone; ++i) {
         if (!sharesFirst(*files.at(i)))

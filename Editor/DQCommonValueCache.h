@@ -31,8 +31,8 @@ public:
     // files; both empty count as equal), kept under name. part reads only the side asked for,
     // and from the as-read values answers what it answers from the working values on the
     // working side under the same name. A name key + '#' + anything names a part that reads
-    // only the value under key: while every file holds the same value there, the part of the
-    // first file answers. Over many files part runs on several threads at once, so it must
+    // only the value under key: while the files hold few values there, the part is asked of
+    // one file holding each. Over many files part runs on several threads at once, so it must
     // only read the file it is given.
     std::optional<QString> value(const Files& files, Side side, const QString& name, const Part& part);
     // The value every file holds under key (getter() or originalGetter()): none when two files
@@ -49,13 +49,18 @@ public:
     qint64 passes() const { return m_passes; }
 
 private:
-    // What the files hold alike in one side's value maps: the first file's entries, and the
-    // keys under which some file holds another value (an absent entry counting as "").
+    // What the files hold alike in one side's value maps: the first file's entries, the keys
+    // under which some file holds another value (an absent entry counting as ""), and for those
+    // of them with few values, one file (by index) holding each value.
     struct Alike {
         ZORAudioFile::TagDic first;
         QSet<QString> differing;
+        QHash<QString, QList<qsizetype>> holders;
 
         std::optional<QString> valueOf(const QString& key) const;
+        // The files that between them hold every value under key, the first file first; none
+        // when the files hold too many values there.
+        QList<qsizetype> holdersOf(const QString& key) const;
     };
     // The answers of one side.
     struct Kept {
@@ -79,6 +84,8 @@ private:
     // The kept comparison of the files' value maps of that side, made first where none is.
     const Alike& fieldsOf(Slot& slot, Kept& kept);
     Alike compare(const Files& files, bool asRead);
+    // The part every file gives, asked only of the holders of a key's values.
+    static std::optional<QString> sharedAmong(const Files& files, const QList<qsizetype>& holders, const Part& part);
     std::optional<QString> walk(const Files& files, const Part& part);
 
     QList<Slot> m_slots;

@@ -231,18 +231,53 @@ TEST(CommonValueCacheMany, APanelRefreshComparesTheFilesOncePerSide)
     EXPECT_EQ(transformer.originalGetter("title"), QString()) << "no file was read with a title";
 }
 
-TEST(CommonValueCacheMany, APartOfAFieldTheFilesDoNotShareIsWalked)
+// The track's number and total over many files whose tracks take the given values in turn:
+// with few values the parts are asked of one file of each, with many the files are walked.
+struct PartCase {
+    const char* name;
+    QStringList tracks;
+    std::optional<QString> number;
+    std::optional<QString> total;
+    qint64 walks;
+};
+
+class CommonValuePartTest : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(CommonValuePartTest, ThePartsOfTheTrackFollowItsValues)
 {
-    QList<ZORAudioFilePtr> files = manyFiles({{"track", "1/10"}});
-    files.at(kManyFiles - 1)->setter("track", "2/10");
+    const PartCase& c = GetParam();
+    QList<ZORAudioFilePtr> files;
+    for (int i = 0; i < kManyFiles; ++i)
+        files << makeFile({{"track", c.tracks.at(i % c.tracks.size())}});
     FileListSource source(files);
     DQStandardTagsTransformer transformer;
     transformer.setDataSource(&source);
-    EXPECT_FALSE(transformer.trackNum().has_value());
-    EXPECT_EQ(transformer.totoalTrack(), QString("10"));
-    files.at(0)->setter("track", "1/11");
+    const qint64 walks = DQCommonValueCache::shared().walks();
+    EXPECT_EQ(transformer.trackNum(), c.number);
+    EXPECT_EQ(transformer.totoalTrack(), c.total);
+    EXPECT_EQ(DQCommonValueCache::shared().walks() - walks, c.walks);
+
+    // The last file alone takes another total.
+    files.last()->setter("track", "1/99");
     EXPECT_FALSE(transformer.totoalTrack().has_value());
 }
+
+QStringList numbered(int count, const char* total)
+{
+    QStringList tracks;
+    for (int i = 1; i <= count; ++i)
+        tracks << QStringLiteral("%1/%2").arg(i).arg(QLatin1String(total));
+    return tracks;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommonValuePartTest,
+    ::testing::Values(PartCase{"AllAlike", {"3/12"}, "3", "12", 0},
+                      PartCase{"TheNumberAloneShared", {"3/12", "3"}, "3", std::nullopt, 0},
+                      PartCase{"TheTotalAloneShared", numbered(10, "12"), std::nullopt, "12", 0},
+                      PartCase{"ManyValuesOneTotal", numbered(40, "12"), std::nullopt, "12", 2},
+                      PartCase{"ManyValuesNoTotal", numbered(40, ""), std::nullopt, QString(), 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A panel's write reaches every file once, with one status notification for each file whose
 // dirty state flipped, and the panel reads it back without comparing the files again.
