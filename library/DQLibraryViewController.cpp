@@ -101,12 +101,22 @@ DQLibraryViewController::DQLibraryViewController(QObject* parent)
       m_reloadTimer(new QTimer(this)),
       m_searchTimer(new QTimer(this)),
       m_prepareTimer(new QTimer(this)),
+      m_sortKeysTimer(new QTimer(this)),
       m_miniPlayerViewCtl(new DQMiniPlayerViewController(this))
 {
     connect(m_prepareTimer, &QTimer::timeout, this, [this] {
         m_preparedUpTo = m_model->list().prepareSearchTexts(m_eumSearchType, m_preparedUpTo, kSearchTextsPerTurn);
         if (m_preparedUpTo >= m_model->list().aryItems().size())
             m_prepareTimer->stop();
+    });
+    m_sortKeysTimer->setObjectName(QStringLiteral("sortKeysTimer"));
+    connect(m_sortKeysTimer, &QTimer::timeout, this, [this] {
+        const QStringList& columns = m_model->columnIdentifiers();
+        for (; kFixedColumns + m_sortKeysColumn < columns.size(); ++m_sortKeysColumn) {
+            if (!m_model->list().prepareSortKeys(columns.at(kFixedColumns + m_sortKeysColumn)))
+                return;
+        }
+        m_sortKeysTimer->stop();
     });
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(kSearchTypingPauseMs);
@@ -419,6 +429,7 @@ void DQLibraryViewController::reloadData()
     selectRuns(runs, runs.isEmpty() ? -1 : runs.last().second);
     m_quiet = wasQuiet;
     m_tableView->reloadData();
+    prepareSortKeys();
 }
 
 void DQLibraryViewController::loadMediasWithPaths(const QStringList& paths, qint32 index)
@@ -448,6 +459,7 @@ void DQLibraryViewController::loadMediasWithPaths(const QStringList& paths, qint
         runFilterPass(true);
         notifyContentChange();
         prepareSearchTexts();
+        prepareSortKeys();
     };
     DQLibraryLoader::start(paths, m_model->list().paths(), m_bLoadCanceled, m_factory, this, std::move(callbacks));
     m_loadingWndCtl->startLoading(DQLocalizedString(QStringLiteral("ImportingPrgTip")), m_view->window());
@@ -595,6 +607,13 @@ void DQLibraryViewController::notifySelectionChanged()
         m_delegate->libraryDidSelectObj(this, file);
     if (platform::PreviewPanel::sharedPreviewPanelExists() && platform::PreviewPanel::sharedPreviewPanel()->isVisible())
         platform::PreviewPanel::sharedPreviewPanel()->reload();
+}
+
+void DQLibraryViewController::prepareSortKeys()
+{
+    m_model->list().rescanSortKeys();
+    m_sortKeysColumn = 0;
+    m_sortKeysTimer->start();
 }
 
 void DQLibraryViewController::prepareSearchTexts()

@@ -201,6 +201,8 @@ private:
     void releaseDeselectedPictures();
     // Starts preparing the search texts of the chosen field from the first file.
     void prepareSearchTexts();
+    // Starts preparing the sort keys of the table's columns where the files' values changed.
+    void prepareSortKeys();
     void notifyContentChange();
     void updateSegmentStates();
     void removeIndexset(const QList<qsizetype>& rows);
@@ -248,6 +250,9 @@ private:
     // Prepares the search texts of the chosen field a slice at a time while the window idles.
     QTimer* m_prepareTimer;
     qsizetype m_preparedUpTo = 0;
+    // Prepares the sort keys of the table's columns a step at a time while the window idles.
+    QTimer* m_sortKeysTimer;
+    qsizetype m_sortKeysColumn = 0;
     // The files of the last announced selection.
     QList<std::weak_ptr<ZORAudioFile>> m_selectedFiles;
     platform::ScopedObserver m_statusObserver;
