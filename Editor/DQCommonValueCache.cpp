@@ -173,6 +173,7 @@ void DQCommonValueCache::write(const Files& files, const QString& key, const QSt
     if (slot.working.fields) {
         slot.working.fields->first.insert(key, value);
         slot.working.fields->differing.remove(key);
+        slot.working.fields->holders.remove(key);
     }
 }
 
