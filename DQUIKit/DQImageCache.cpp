@@ -21,16 +21,23 @@ DQImageCache& DQImageCache::sharedCache()
 QImage DQImageCache::imageForAddress(const QString& address) const
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
-    const QImage* image = m_images.object(address);
-    return image ? *image : QImage();
+    const Entry* entry = m_images.object(address);
+    return entry ? entry->image : QImage();
 }
 
-void DQImageCache::storeImage(const QString& address, const QImage& image)
+QByteArray DQImageCache::bytesForAddress(const QString& address) const
+{
+    Q_ASSERT(platform::Dispatch::isMainThread());
+    const Entry* entry = m_images.object(address);
+    return entry ? entry->bytes : QByteArray();
+}
+
+void DQImageCache::storeImage(const QString& address, const QImage& image, const QByteArray& bytes)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
     if (address.isEmpty() || image.isNull())
         return;
-    m_images.insert(address, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
+    m_images.insert(address, new Entry{image, bytes}, qMax<qsizetype>(1, (image.sizeInBytes() + bytes.size()) / 1024));
 }
 
 void DQImageCache::removeAllImages()

@@ -115,6 +115,6 @@ void DQImageRequest::onFinished()
         emit didFail(this, DQError{DQImageRequestErrorDomain, NotAnImage, QStringLiteral("the answer is not a picture")});
         return;
     }
-    DQImageCache::sharedCache().storeImage(m_address, image);
+    DQImageCache::sharedCache().storeImage(m_address, image, bytes);
     emit didFinish(this, image);
 }

@@ -34,7 +34,14 @@ void DQRemoteImageView::setDefaultImage(const QImage& image)
 void DQRemoteImageView::setImage(const QImage& image)
 {
     m_image = image;
+    m_imageData.clear();
     update();
+}
+
+void DQRemoteImageView::showImageFromAddress(const QImage& image)
+{
+    setImage(image);
+    m_imageData = DQImageCache::sharedCache().bytesForAddress(m_urlPath);
 }
 
 void DQRemoteImageView::setUrlPath(const QString& urlPath)
@@ -56,7 +63,7 @@ void DQRemoteImageView::reload()
         return;
     const QImage cached = DQImageCache::sharedCache().imageForAddress(m_urlPath);
     if (!cached.isNull()) {
-        setImage(cached);
+        showImageFromAddress(cached);
         return;
     }
     auto* request = new DQImageRequest(m_urlPath, this);
@@ -121,7 +128,7 @@ void DQRemoteImageView::requestDidFinish(DQImageRequest* request, const QImage& 
     if (request != m_request || request->address() != m_urlPath)
         return;
     forgetRequest();
-    setImage(image);
+    showImageFromAddress(image);
     imageViewDidLoadImage(image);
 }
 

@@ -22,7 +22,11 @@ public:
     QImage defaultImage() const { return m_defaultImage; }
     void setDefaultImage(const QImage& image);
     QImage image() const { return m_image; }
+    // A picture set here has no bytes of its own (imageData() is empty).
     void setImage(const QImage& image);
+    // The encoded bytes of the picture shown, as they came from its address; empty for the
+    // default picture and for one set by setImage().
+    QByteArray imageData() const { return isLoaded() ? m_imageData : QByteArray(); }
 
     DQImageRequest* request() const { return m_request; }
     DQRemoteImageViewDelegate* delegate() const { return m_delegate; }
@@ -52,10 +56,13 @@ private:
     void requestDidFinish(DQImageRequest* request, const QImage& image);
     void requestDidFail(DQImageRequest* request, const DQError* error);
     void forgetRequest();
+    // Shows a picture that came from the current address, with its bytes from the cache.
+    void showImageFromAddress(const QImage& image);
 
     QString m_urlPath;
     QImage m_defaultImage;
     QImage m_image;
+    QByteArray m_imageData;
     QPointer<DQImageRequest> m_request;
     DQRemoteImageViewDelegate* m_delegate = nullptr;
     bool m_autoresizesToImage = false;

@@ -2,6 +2,9 @@
 
 #include "DQUIKit/DQYUpGeometry.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +19,10 @@ constexpr double kDashLineWidth = 4;
 constexpr double kShaftWidth = 18;
 constexpr double kTextGap = 20;
 constexpr double kTextPointSize = 18;
+constexpr double kButtonGap = 12;
+constexpr double kTextMargin = 8;
+// A text wider than the view goes on as many centred lines as it needs.
+constexpr int kPromptFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 } // namespace
 
 JKDropInTipsView::JKDropInTipsView(QWidget* parent)
@@ -48,6 +55,33 @@ QColor JKDropInTipsView::clrHlArrowFill() const
     return m_clrHlArrowFill.value_or(palette().color(QPalette::HighlightedText));
 }
 
+void JKDropInTipsView::setStrPromot(const QString& text)
+{
+    m_strPromot = text;
+    setAccessibleName(text);
+    layoutCenterBtn();
+}
+
+QFont JKDropInTipsView::promptFont() const
+{
+    QFont font = this->font();
+    font.setPointSizeF(kTextPointSize);
+    return font;
+}
+
+double JKDropInTipsView::promptRoom() const
+{
+    return std::max(0.0, width() - 2 * kTextMargin);
+}
+
+QSizeF JKDropInTipsView::promptSize() const
+{
+    if (m_strPromot.isEmpty())
+        return {};
+    const QRectF room(0, 0, promptRoom(), std::numeric_limits<int>::max());
+    return QFontMetricsF(promptFont()).boundingRect(room, kPromptFlags, m_strPromot).size();
+}
+
 QRectF JKDropInTipsView::squareRect() const
 {
     const double side = m_fArrowRectWidth;
@@ -77,8 +111,11 @@ QRectF JKDropInTipsView::promptRect(const QSizeF& textSize) const
 
 void JKDropInTipsView::layoutCenterBtn()
 {
-    const QRectF yUp((width() - m_btnFunction->width()) * 0.5, height() * 0.5 - kButtonDrop, m_btnFunction->width(),
-                     m_btnFunction->height());
+    double bottom = height() * 0.5 - kButtonDrop;
+    const QSizeF text = promptSize();
+    if (!text.isEmpty())
+        bottom = std::min(bottom, promptRect(text).y() - kButtonGap - m_btnFunction->height());
+    const QRectF yUp((width() - m_btnFunction->width()) * 0.5, bottom, m_btnFunction->width(), m_btnFunction->height());
     m_btnFunction->move(DQYUpGeometry::toQt(yUp, height()).topLeft().toPoint());
 }
 
@@ -114,14 +151,13 @@ void JKDropInTipsView::paintEvent(QPaintEvent*)
     painter.fillPath(outline, arrow);
     painter.restore();
 
-    if (!m_strPromot.isEmpty()) {
+    const QSizeF textSize = promptSize();
+    if (!textSize.isEmpty()) {
         painter.save();
-        QFont font = this->font();
-        font.setPointSizeF(kTextPointSize);
-        painter.setFont(font);
+        painter.setFont(promptFont());
         painter.setPen(arrow);
-        const QSizeF textSize = QFontMetricsF(font).size(Qt::TextSingleLine, m_strPromot);
-        painter.drawText(DQYUpGeometry::toQt(promptRect(textSize), h), Qt::AlignLeft | Qt::AlignTop, m_strPromot);
+        const QRectF box(promptRect(textSize).topLeft(), textSize);
+        painter.drawText(DQYUpGeometry::toQt(box, h), kPromptFlags, m_strPromot);
         painter.restore();
     }
 }

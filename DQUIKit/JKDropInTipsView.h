@@ -18,7 +18,8 @@ public:
     explicit JKDropInTipsView(QWidget* parent = nullptr);
 
     QString strPromot() const { return m_strPromot; }
-    void setStrPromot(const QString& text) { m_strPromot = text; }
+    // Also what assistive tools read, since the text is only painted.
+    void setStrPromot(const QString& text);
 
     // Until set, each colour follows the palette, so it changes with the appearance.
     QColor clrNorBg() const;
@@ -43,6 +44,10 @@ public:
     QPolygonF arrowOutline() const;
     // The text's box for a text of the given size.
     QRectF promptRect(const QSizeF& textSize) const;
+    // The prompt as painted: its font, and its size on as many lines as the view's width needs.
+    QFont promptFont() const;
+    QSizeF promptSize() const;
+    // Centred, its bottom 128 below the middle, or lower when the text would reach it.
     void layoutCenterBtn();
 
 protected:
@@ -50,6 +55,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    double promptRoom() const;
+
     QString m_strPromot;
     std::optional<QColor> m_clrNorBg;
     std::optional<QColor> m_clrHlBg;

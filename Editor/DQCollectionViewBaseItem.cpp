@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,13 +40,15 @@ void DQCollectionViewBaseItem::loadView()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
     auto* captionRow = new QHBoxLayout;
-    // Below about 1,100 pixels of window the longer captions do not fit beside their boxes.
+    // A caption is cut only in a cell narrower than the caption itself.
     m_lblTitle = new DQElidingLabel;
     captionRow->addWidget(m_lblTitle, 1);
     column->addLayout(captionRow);
     if (!hasFieldControls())
         return;
     m_chkApplyAll = new QCheckBox;
+    // In a narrow cell the caption stays whole and the box's own words give way first.
+    m_chkApplyAll->setMinimumWidth(m_chkApplyAll->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_chkApplyAll));
     m_btnRestore = new QToolButton;
     m_btnRestore->setText(QStringLiteral("\u21BA"));
     m_btnRestore->setAutoRaise(true);
@@ -112,8 +115,10 @@ void DQCollectionViewBaseItem::setObject(const DQTagEditorItemPtr& item)
         if (!hasSelectedFiles())
             m_chkApplyAll->setEnabled(false);
     }
-    if (m_lblTitle)
+    if (m_lblTitle) {
         m_lblTitle->setText(caption + u':');
+        m_lblTitle->setMinimumWidth(m_lblTitle->fontMetrics().horizontalAdvance(m_lblTitle->text()));
+    }
     updateRestoreBtnStatus();
 }
 

@@ -26,9 +26,9 @@ void DQCollectionViewPopBtnEditItem::setObject(const DQTagEditorItemPtr& item)
 {
     DQCollectionViewBaseItem::setObject(item);
     const std::optional<QString> value = transformer() ? transformer()->getter(tagKey()) : QString();
-    // A box ticked over differing ratings would clear every file's rating on save-all, so it
-    // is offered only while the files share one.
-    enableApplyAllWithFiles(value.has_value());
+    // Offered whether or not the files share a rating: the box applies the entry shown, the
+    // blank one included.
+    enableApplyAllWithFiles(true);
     const qint32 stars = value ? DQStringValue::intValue(*value) : 0;
     const QSignalBlocker blocker(m_pbtnEditor);
     m_pbtnEditor->setCurrentIndex(stars >= 0 && stars <= 5 ? stars : 0);

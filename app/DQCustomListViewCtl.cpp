@@ -60,10 +60,8 @@ void DQCustomListViewCtl::awakeFromNib()
 
 void DQCustomListViewCtl::pbtnClicked()
 {
-    if (!isViewLoaded())
-        return;
-    storeList(m_shownKind, splitItems(m_itemsTextView->toPlainText()));
-    showList(m_pbtnType->currentIndex());
+    if (isViewLoaded())
+        showList(m_pbtnType->currentIndex());
 }
 
 void DQCustomListViewCtl::showList(int kind)
@@ -72,7 +70,6 @@ void DQCustomListViewCtl::showList(int kind)
     if (!list)
         return;
     m_itemsTextView->setPlainText((DQItemsListCustomMgr::sharedMgr().*list->get)().join(QLatin1Char('\n')));
-    m_shownKind = kind;
 }
 
 QStringList DQCustomListViewCtl::splitItems(const QString& text)
@@ -96,7 +93,7 @@ bool DQCustomListViewCtl::storeList(int kind, const QStringList& items)
 bool DQCustomListViewCtl::commitEditing()
 {
     if (isViewLoaded())
-        storeList(m_shownKind, splitItems(m_itemsTextView->toPlainText()));
+        storeList(m_pbtnType->currentIndex(), splitItems(m_itemsTextView->toPlainText()));
     DQItemsListCustomMgr::sharedMgr().archiveToLocal();
     return true;
 }

@@ -23,7 +23,7 @@ public:
 
     // Shows the list the pop-up names, as the manager holds it.
     void awakeFromNib();
-    // The pop-up chose a list: the one shown is stored, then the chosen one is shown.
+    // The pop-up chose a list: it replaces the text shown, whose edits are not stored.
     void pbtnClicked();
     bool commitEditing();
 
@@ -41,5 +41,4 @@ private:
 
     QComboBox* m_pbtnType = nullptr;
     QPlainTextEdit* m_itemsTextView = nullptr;
-    int m_shownKind = -1;
 };

@@ -251,14 +251,16 @@ void DQMainWndDownloadCommands::ended(MainWndController& window, const DQDownloa
     window.downloadRun().downloading = false;
     window.loadWndCtl()->endLoading();
     window.libViewCtl()->reloadData();
-    for (const auto& [key, failures] : {std::pair{QStringLiteral("FailedAlbumImg"), &covers},
-                                        std::pair{QStringLiteral("FailedGetLRC"), &lyrics}}) {
+    for (const auto& [title, key, failures] :
+         {std::tuple{QStringLiteral("Covers not downloaded"), QStringLiteral("FailedAlbumImg"), &covers},
+          std::tuple{QStringLiteral("Lyrics not downloaded"), QStringLiteral("FailedGetLRC"), &lyrics}}) {
         if (failures->names.isEmpty() && !failures->reason)
             continue;
         DQPromptRequest request;
         request.style = DQPromptRequest::Informational;
+        request.title = DQLocalizedString(title);
         // The names are the argument, never part of the format.
-        request.title = request.message = failures->reason.value_or(DQLocalizedFormat(key, {failures->names}));
+        request.message = failures->reason.value_or(DQLocalizedFormat(key, {failures->names}));
         request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
         DQPrompter::current().runAlert(request, window.window());
     }

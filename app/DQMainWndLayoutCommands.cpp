@@ -154,6 +154,7 @@ bool DQMainWndLayoutCommands::tabAcceptsSelection(const MainWndController& windo
 void DQMainWndLayoutCommands::alertTabRefusesSelection(QWidget* parent)
 {
     DQPromptRequest request;
+    request.style = DQPromptRequest::Informational;
     request.informative = QStringLiteral("The \"iTunes Specific\" Tags is only available for certain file types : \n"
                                          "\".m4a\", \".mp4\", \".m4p\", \".m4b\"");
     request.buttons = {QStringLiteral("OK")};

@@ -28,13 +28,15 @@ DQCommandTable DQMainWndLibraryCommands::commands(MainWndController& window)
         {{"File/open"}, "importFilesDown:", "Import...", {}, {}, QKeySequence::Open, import, Rule::Always},
         {{"File/open"}, "libAddFilesDown:", "Add Files...", {}, {}, {}, import, Rule::Always},
         {{"File/export"}, "exportCSV:", "Export to CSV...", {}, {}, {}, [w] { w->exportCSV(); }},
-        {{"Edit/select"}, "selectAllFiles:", "Select All Files", {}, {}, QKeySequence::SelectAll,
+        // Ctrl+A and Delete belong to the Edit menu's text items; in the library's list they
+        // select all rows and remove the selected ones all the same (the list takes them itself).
+        {{"Edit/select"}, "selectAllFiles:", "Select All Files", {}, {}, {},
          [w] { w->libViewCtl()->tableView()->selectAll(); }},
         {{"Edit/select"}, "searchLibrary:", "Search the Library", {}, {}, {},
          [w] { w->libViewCtl()->searchField()->setFocus(Qt::ShortcutFocusReason); }},
         {{"Edit/select"}, "findAndReplaceClicked:", "Find and Replace...", {}, {}, QKeySequence::Find,
          [w] { w->findAndReplaceClicked(); }},
-        {{"Edit/library"}, "removeFilesDown:", "Remove from Library", {}, {}, QKeySequence::Delete,
+        {{"Edit/library"}, "removeFilesDown:", "Remove from Library", {}, {}, {},
          library(&DQLibraryViewController::removeDown)},
         {{"Edit/library"}, "clearLibraryDown:", "Clear Library", {}, {}, {}, [w] { w->clearLibraryDown(); }},
         {{"View/files"}, "previousDown:", "Previous File", {}, {}, QKeySequence(Qt::ALT | Qt::Key_Up), [w] { w->previousDown(); }},

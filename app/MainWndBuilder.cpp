@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -71,7 +72,7 @@ const QString kRowMenu = QStringLiteral("rows");
 const QList<MenuPlan> kMenus{
     {QStringLiteral("File"), {{QStringLiteral("open")}, {QStringLiteral("save")}, {QStringLiteral("restore")},
                               {QStringLiteral("export")}}},
-    {QStringLiteral("Edit"), {{QStringLiteral("select")}, {QStringLiteral("tools"), true}, {QStringLiteral("lyrics"), true},
+    {QStringLiteral("Edit"), {{QStringLiteral("text")}, {QStringLiteral("select")}, {QStringLiteral("tools"), true}, {QStringLiteral("lyrics"), true},
                               {QStringLiteral("clear")}, {QStringLiteral("library"), true}, {QStringLiteral("applyall")},
                               {QStringLiteral("case"), true, QStringLiteral("Convert Case")},
                               {QStringLiteral("preferences")}}},
@@ -118,7 +119,9 @@ void MainWndBuilder::buildWindow()
 {
     m_window->setObjectName(QStringLiteral("MainWindow"));
     m_window->resize(1200, 800);
-    m_window->setMinimumSize(1000, 600);
+    // A window that fits the screen in its frame: at a high scale a small screen holds less than
+    // the usual minimum. The frame's size is the window manager's, unknown here: a tenth is left.
+    m_window->setMinimumSize(QSize(1000, 600).boundedTo(m_window->screen()->availableGeometry().size() * 0.9));
     buildToolbar();
 
     auto* central = container();
@@ -233,6 +236,9 @@ void MainWndBuilder::buildEditorSide()
         m_ui.tabItems.append(new DQMyTabViewItem(m_ui.tabView, m_ui.tabView->widget(index), m_context));
     editorSide->layout()->addWidget(m_ui.tabView);
     m_ui.splitView->addWidget(editorSide);
+    // Both sides grow and shrink with the window, each keeping its share of the width (or the
+    // height), so a wider window also widens the library and a dragged divider keeps its place.
+    m_ui.splitView->setStretchFactor(0, 1);
     m_ui.splitView->setStretchFactor(1, 1);
 }
 
@@ -368,9 +374,10 @@ void applyCommand(QAction* item, const DQCommand& command, QObject* context)
 
 void MainWndBuilder::addMenuItem(QMenu* menu, const DQCommand& command, bool rowMenu)
 {
-    // Menu items follow the library alone; the selection is the bars' business.
-    Q_ASSERT_X(command.rule == DQCommandRule::WithLibrary || command.rule == DQCommandRule::Always, "installCommands",
-               qPrintable(command.identifier));
+    // Menu items follow the library or the focused text field; the selection is the bars' business.
+    Q_ASSERT_X(command.rule == DQCommandRule::WithLibrary || command.rule == DQCommandRule::Always
+                   || DQCommandState::isTextRule(command.rule),
+               "installCommands", qPrintable(command.identifier));
     QAction* item = menu->addAction(QString());
     applyCommand(item, command, m_context);
     if (!rowMenu)

@@ -5,6 +5,7 @@
 #include "app/DQMainWndLibraryCommands.h"
 #include "app/DQMainWndOnlineCommands.h"
 #include "app/DQMainWndStateCommands.h"
+#include "app/DQMainWndTextCommands.h"
 
 #include "app/core/DQAppNotifications.h"
 #include "app/core/DQFRResultItem.h"
@@ -33,6 +34,7 @@
 #include "library/DQMainWndRenameCommands.h"
 #include "library/DQSummaryViewController.h"
 #include "library/DQSummaryWndCtl.h"
+#include "online/DQMusicAutoTagManager.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
@@ -99,6 +101,8 @@ MainWndController::~MainWndController()
 {
     if (sharedController == this)
         sharedController = nullptr;
+    // Focus moves while the window goes: its items must not be validated half deleted.
+    delete m_textCommands;
     delete m_window;
 }
 
@@ -130,7 +134,10 @@ void MainWndController::windowDidLoad()
     m_builder->buildWindow();
     wireWindow();
     m_renameCommands = new DQMainWndRenameCommands(this, this);
+    m_textCommands = new DQMainWndTextCommands(this);
     installCommands();
+    // The text items follow the focused field at once: their keys are shared with the library's.
+    connect(m_textCommands, &DQMainWndTextCommands::abilitiesChanged, this, &MainWndController::validateMenuItems);
     sharedController = this;
     prepareEncodingMenu();
     ui().btnEncoding->setText(gDefaultEncodingName());
@@ -237,7 +244,8 @@ void MainWndController::wireWindow()
 
 void MainWndController::installCommands()
 {
-    DQCommandTable rows = DQMainWndFileCommands::commands(*this);
+    DQCommandTable rows = m_textCommands->commands();
+    rows += DQMainWndFileCommands::commands(*this);
     rows += DQMainWndLibraryCommands::commands(*this);
     rows += m_renameCommands->commands();
     rows += DQMainWndLayoutCommands::commands(*this);
@@ -276,7 +284,8 @@ void MainWndController::updateTabBtnsStatus()
 
 DQCommandState MainWndController::libraryState() const
 {
-    return {m_libViewCtl ? m_libViewCtl->aryItems().size() : 0};
+    return {.libraryCount = m_libViewCtl ? m_libViewCtl->aryItems().size() : 0,
+            .textAbilities = m_textCommands ? m_textCommands->abilities() : 0u};
 }
 
 bool MainWndController::validateUserInterfaceItem(const QAction* item) const
@@ -566,6 +575,12 @@ void MainWndController::flushApplyAllAttrib()
     flushM4AApplyAllAttrib();
 }
 
+bool MainWndController::hasPendingEdits() const
+{
+    return (m_frViewCtl && m_frViewCtl->hasPendingReplace()) || isDownloading()
+        || DQMusicAutoTagManager::sharedInstance().operationCount() > 0;
+}
+
 void MainWndController::flushM4AApplyAllAttrib()
 {
     DQMainWndFileCommands::flushM4AApplyAllAttrib(m_panels.applyAllRecords(DQApplyAllTarget::Mp4Tags, selectedFiles()),
@@ -658,7 +673,6 @@ void MainWndController::postNotificationTagChangeCount(qint64 files, qint64 tags
 {
     if (files <= 0 || tags <= 0)
         return;
-    postBottomNotification(DQLocalizedPlural(QStringLiteral("FilesModifiedCount"), files) + QStringLiteral(", ")
-                           + DQLocalizedPlural(QStringLiteral("TagsChangedCount"), tags));
+    postBottomNotification(DQMainWndFileCommands::tagChangeStatusText(files, tags));
     platform::NotificationCenter::defaultCenter().post(DQTagsEditorViewCtlRefreshViewNotification, nullptr, {});
 }

@@ -44,6 +44,7 @@ class DQFindAndReplaceViewCtl;
 class DQLibraryViewController;
 class DQLoadingWndCtl;
 class DQMainWndRenameCommands;
+class DQMainWndTextCommands;
 class DQMiniPlayerViewController;
 class DQMyTabViewItem;
 class DQPathControl;
@@ -276,6 +277,7 @@ public:
     DQConfirmExportWndCtl* confirmWndCtl() const override { return m_confirmWndCtl; }
     DQSummaryWndCtl* summaryWndCtl() const override { return m_summaryWndCtl; }
     QWidget* sheetParentWindow() const override;
+    bool hasPendingEdits() const override;
     bool isAnyApplyallSelected() const override;
     void flushApplyAllAttrib() override;
     void flushM4AApplyAllAttrib();
@@ -339,6 +341,7 @@ private:
     DQConfirmExportWndCtl* m_confirmWndCtl = nullptr;
     DQSummaryWndCtl* m_summaryWndCtl = nullptr;
     DQMainWndRenameCommands* m_renameCommands = nullptr;
+    DQMainWndTextCommands* m_textCommands = nullptr;
     DQFindAndReplaceViewCtl* m_frViewCtl = nullptr;
     DQMusicBrainzSearchWndCtl* m_mbWndCtl = nullptr;
     DQAmazonSearchWndCtl* m_amazonWndCtl = nullptr;

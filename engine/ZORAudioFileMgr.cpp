@@ -3,6 +3,7 @@
 #include "engine/ZORAIFFAudioFile.h"
 #include "engine/ZORAPEAudioFile.h"
 #include "engine/ZORASFAudioFile.h"
+#include "engine/ZORContentKind.h"
 #include "engine/ZORFlacAudioFile.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMPCAudioFile.h"
@@ -83,6 +84,17 @@ ZORAudioFilePtr ZORAudioFileMgr::createAudioFileWithPath(const QString& path, bo
         file->dumpMediaAttribInfo(nullptr);
     }
     return file;
+}
+
+std::optional<QString> ZORAudioFileMgr::uneditableKindOfFile(const QString& path)
+{
+    const std::optional<ZORContentKind> kind = ZORContentKind::ofFile(path);
+    if (!kind)
+        return std::nullopt;
+    const bool named = &fileClassForPath(path) != &MpegDefault;
+    if (!kind->fileType || (!named && *kind->fileType != ZORFileTypeMPEG))
+        return kind->phrase;
+    return std::nullopt;
 }
 
 const QStringList& ZORAudioFileMgr::audioExtensions()

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Makes the ZORAudioFile of the right container class for a path, by the file name's
 // extension (the extension table is in the source file, one row per class). No state; any
 // thread.
@@ -14,6 +16,12 @@ public:
     // the extension's class with its kind, path and kind name; read at once when
     // dumpImmediately, else unread (no values, no snapshots).
     static ZORAudioFilePtr createAudioFileWithPath(const QString& path, bool dumpImmediately);
+
+    // The file's kind as a phrase ("an Ogg Opus file") when its content is of a kind that the
+    // class its name picks cannot edit: a kind no class edits, or, for a name the table does
+    // not know, any kind but MPEG audio. None when the class can edit it, and when the content
+    // is of no kind known here (such a file is read as its name says).
+    static std::optional<QString> uneditableKindOfFile(const QString& path);
 
     // Every extension the table names, in lower case and table order: the files a folder gives.
     static const QStringList& audioExtensions();

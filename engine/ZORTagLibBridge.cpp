@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStringEncoder>
+#include <QStringList>
 
 namespace {
 
@@ -16,6 +17,18 @@ bool isSurrogate(char32_t unit)
 
 // TagLib's wide-string constructor takes the machine's own byte order under this name.
 constexpr TagLib::String::Type NativeUTF16 = TagLib::String::UTF16BE;
+
+// The reused buffer keeps no more than this from one text to the next.
+constexpr size_t KeptWideUnits = 1 << 16;
+
+// The text in the reused buffer, which a long text does not leave behind.
+TagLib::String fromWide(std::wstring& wide)
+{
+    TagLib::String text(wide, NativeUTF16);
+    if (wide.capacity() > KeptWideUnits)
+        std::wstring().swap(wide);
+    return text;
+}
 
 // Units below limit cross as they are into the reused buffer; false when one does not.
 bool unitsToWide(const QString& text, char32_t limit, std::wstring& wide)
@@ -51,16 +64,23 @@ QString toQString(const TagLib::String& text)
     return out;
 }
 
+// Joined as Qt strings: TagLib's own join copies the text once more, four bytes a character.
 QString joinedText(const TagLib::StringList& values)
 {
-    return toQString(values.toString(" "));
+    if (values.size() <= 1)
+        return toQString(values.isEmpty() ? TagLib::String() : values.front());
+    QStringList parts;
+    parts.reserve(qsizetype(values.size()));
+    for (const TagLib::String& value : values)
+        parts.append(toQString(value));
+    return parts.join(QLatin1Char(' '));
 }
 
 TagLib::String toTagLib(const QString& text)
 {
     thread_local std::wstring wide;
     if (unitsToWide(text, 0x10000, wide))
-        return TagLib::String(wide, NativeUTF16);
+        return fromWide(wide);
     return TagLib::String(toByteVector(text.toUtf8()), TagLib::String::UTF8);
 }
 
@@ -78,7 +98,7 @@ TagLib::String nameString(const QString& name)
     // A Latin-1 name's bytes are its characters.
     thread_local std::wstring wide;
     if (unitsToWide(name, 0x100, wide))
-        return TagLib::String(wide, NativeUTF16);
+        return fromWide(wide);
     return TagLib::String(toByteVector(DQString::isoLatin1CString(name)), TagLib::String::Latin1);
 }
 

@@ -7,12 +7,16 @@ class DQLoadingWndCtl;
 class DQSummaryWndCtl;
 class QWidget;
 
-// What the save worker needs of the main window: the apply-to-all merge, the library, the
-// progress sheet, the status line, the File Info window and the after-save step. Main thread.
+// What the save worker needs of the main window: the edits still on their way, the apply-to-all
+// merge, the library, the progress sheet, the status line, the File Info window and the
+// after-save step. Main thread.
 class DQConfirmExportMainCtl {
 public:
     virtual ~DQConfirmExportMainCtl() = default;
 
+    // Edits asked for that have not reached the files yet (a replace waiting for its search, an
+    // auto-tag or download run): a save waits for them, so that it writes what they change.
+    virtual bool hasPendingEdits() const = 0;
     virtual bool isAnyApplyallSelected() const = 0;
     virtual void flushApplyAllAttrib() = 0;
     virtual DQLibraryViewController* libViewCtl() const = 0;

@@ -52,6 +52,8 @@ QString L(const char* key)
 // whatever the batch holds.
 constexpr qint64 kReportIntervalMs = 100;
 constexpr qsizetype kReportsPerBatch = 50;
+// How often a job that waits for edits on their way looks again.
+constexpr int kPendingEditsPollMs = 20;
 
 } // namespace
 
@@ -325,8 +327,26 @@ void DQConfirmExportWndCtl::saveDefaultsInfo()
     platform::UserDefaults::standard().setString(DQConfirmExportDefaultPathKey, m_lblOutput->text());
 }
 
+bool DQConfirmExportWndCtl::waitForPendingEdits()
+{
+    // A file the job passes before an edit lands in it would be neither written nor reported.
+    for (;;) {
+        if (m_bSaveCanceled.load())
+            return false;
+        bool pending = false;
+        platform::Dispatch::mainSync([this, &pending] { pending = m_mainCtl && m_mainCtl->hasPendingEdits(); });
+        if (!pending)
+            return true;
+        QThread::msleep(kPendingEditsPollMs);
+    }
+}
+
 void DQConfirmExportWndCtl::saveID3AttribInfoThread()
 {
+    if (!waitForPendingEdits()) {
+        postCancelledEnd();
+        return;
+    }
     Job job;
     job.saveAll = m_bSaveAll;
     job.outPath = strCurOutPath();
@@ -362,14 +382,7 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
     for (qsizetype i = 0; i < job.items.size(); ++i) {
         if (m_bSaveCanceled.load()) {
             statuses.flush();
-            QPointer<DQConfirmExportWndCtl> self(this);
-            platform::Dispatch::mainAsync([self] {
-                if (!self)
-                    return;
-                if (self->m_mainCtl && self->m_mainCtl->loadWndCtl())
-                    self->m_mainCtl->loadWndCtl()->endLoading();
-                self->endJob();
-            });
+            postCancelledEnd();
             return;
         }
         saveOneFile(job, i);
@@ -392,6 +405,18 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
     platform::Dispatch::mainAsync([self, saved, lastItem, count] {
         if (self)
             self->finishReport(saved, lastItem, count);
+    });
+}
+
+void DQConfirmExportWndCtl::postCancelledEnd()
+{
+    QPointer<DQConfirmExportWndCtl> self(this);
+    platform::Dispatch::mainAsync([self] {
+        if (!self)
+            return;
+        if (self->m_mainCtl && self->m_mainCtl->loadWndCtl())
+            self->m_mainCtl->loadWndCtl()->endLoading();
+        self->endJob();
     });
 }
 

@@ -89,6 +89,10 @@ private:
     void awakeFromNib();
     void setStrCurOutPath(const std::optional<QString>& path);
     void saveID3AttribInfoThread();
+    // The job's thread: waits until the window has no edit on its way; false on a cancel.
+    bool waitForPendingEdits();
+    // The job's thread: a cancelled job ends without a report.
+    void postCancelledEnd();
     void saveOneFile(Job& job, qsizetype index);
     // Tells the window how far the job is after done files of the batch (done > 0), and hands
     // it the files written since the last report.

@@ -3,7 +3,6 @@
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQMainWndFileCommands.h"
-#include "platform/core/DQLocalizedString.h"
 
 void DQFileCommandsMainCtl::saveCurrentFile()
 {
@@ -17,7 +16,7 @@ qint64 DQFileCommandsMainCtl::restoreFiles(const Files& files)
     flushEditPanelWithItem(selectedFile());
     libViewCtl()->reloadData();
     if (restored > 0)
-        postBottomNotification(DQLocalizedPlural(QStringLiteral("FilesRestoredTip"), restored));
+        postBottomNotification(DQMainWndFileCommands::restoredStatusText(restored));
     return restored;
 }
 

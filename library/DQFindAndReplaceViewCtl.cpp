@@ -257,7 +257,8 @@ void DQFindAndReplaceViewCtl::controlTextDidChange()
 void DQFindAndReplaceViewCtl::cancelSearch()
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
-    m_pendingReplace = PendingReplace::None;
+    if (const PendingReplace dropped = std::exchange(m_pendingReplace, PendingReplace::None); dropped != PendingReplace::None)
+        tellReplaceDidNotRun(dropped);
     m_pendingPlaces.clear();
     if (!isSearching())
         return;
@@ -321,12 +322,32 @@ void DQFindAndReplaceViewCtl::searchDidFind(QList<DQFindResultEntry> entries, bo
         m_result.error = error;
         m_result.state = DQFindResult::State::Finished;
     }
+    if (finished && hasPendingReplace() && m_result.query != currentQuery()) {
+        // The Find text changed while the replace waited: it runs on the hits of the new text.
+        beginFindWithEndEditting();
+        return;
+    }
     const PendingReplace replace = finished ? std::exchange(m_pendingReplace, PendingReplace::None)
                                             : PendingReplace::None;
     if (replace != PendingReplace::None)
         replaceNow(replace, hitsAt(std::exchange(m_pendingPlaces, {})));
     updateResultLabel();
     updateButtonStatus();
+}
+
+void DQFindAndReplaceViewCtl::tellReplaceDidNotRun(PendingReplace replace)
+{
+    // After the event that stopped the search (a key, the pane hidden) has been handled.
+    const QString text = replace == PendingReplace::All
+        ? DQLocalizedString(QStringLiteral("Replace All did not run: its search was stopped."))
+        : DQLocalizedString(QStringLiteral("Replace did not run: its search was stopped."));
+    QTimer::singleShot(0, this, [this, text] {
+        DQPromptRequest alert;
+        alert.style = DQPromptRequest::Informational;
+        alert.message = text;
+        alert.buttons = {DQLocalizedString(QStringLiteral("OK"))};
+        DQPrompter::current().runAlert(alert, m_view ? m_view->window() : nullptr);
+    });
 }
 
 void DQFindAndReplaceViewCtl::reloadOutline()

@@ -23,8 +23,9 @@ class QWidget;
 // after each change of the Find or Replace text, on a worker that Escape, a new search and
 // hiding the pane cancel; lists the hits by file as they arrive and replaces them in memory.
 // A replace asked for while the list is not yet that of the current Find text waits for that
-// search. Selecting a hit is announced so that the library, the tabs and the text controls
-// follow it. Main thread only.
+// search, also when the text changes again meanwhile; one that cannot run is announced.
+// Selecting a hit is announced so that the library, the tabs and the text controls follow it.
+// Main thread only.
 class DQFindAndReplaceViewCtl : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +47,8 @@ public:
     QLabel* lblResult() { return loadedPart(*this, m_lblResult); }
     const QList<DQFindResultEntry>& dataSource() const { return m_result.entries; }
     bool isSearching() const { return m_result.state == DQFindResult::State::Searching; }
+    // A Replace or Replace All asked for waits for the search of the current Find text.
+    bool hasPendingReplace() const { return m_pendingReplace != PendingReplace::None; }
 
     // 0: the pane is a band above its results; 1: the controls beside the results.
     qint64 layoutDir() const { return m_layoutDir; }
@@ -57,7 +60,7 @@ public:
     void replaceClick();
     void replaceAllClick();
     bool checkParamsValid();
-    // Stops the search under way, and a replace waiting for it.
+    // Stops the search under way; a replace waiting for it does not run, and the user is told.
     void cancelSearch();
     // Focuses the Find field.
     void focusFindField();
@@ -82,6 +85,7 @@ private:
     // text has finished.
     void requestReplace(PendingReplace replace);
     void replaceNow(PendingReplace replace, const QList<DQFRResultItemPtr>& selected);
+    void tellReplaceDidNotRun(PendingReplace replace);
     void searchDidFind(QList<DQFindResultEntry> entries, bool finished, const QString& error);
     // The current list's hits in the given fields.
     QList<DQFRResultItemPtr> hitsAt(const QList<HitPlace>& places) const;

@@ -4,15 +4,18 @@
 #include "engine/ZORAudioFileMgr.h"
 #include "library/DQLibraryOrderedReader.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/DQLocalizedString.h"
 #include "platform/core/DQLog.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -97,10 +100,19 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
         slotOf[i] = toRead.size();
         toRead.append(i);
     }
+    // Written by the reader's workers, one slot each, and read once the slot is taken.
+    std::vector<QString> refusals(static_cast<size_t>(toRead.size()));
     DQLibraryOrderedReader reader(toRead.size(), [&](qsizetype slot) -> std::optional<ZORAudioFilePtr> {
         if (canceled->load())
             return std::nullopt;
-        return factory(expanded[toRead[slot]]);
+        const QString& path = expanded[toRead[slot]];
+        // A file the engine would read as empty and could never save is not listed at all.
+        if (const std::optional<QString> kind = ZORAudioFileMgr::uneditableKindOfFile(path)) {
+            refusals[static_cast<size_t>(slot)] =
+                DQLocalizedFormat(QStringLiteral("UneditableFileTip"), {QFileInfo(path).fileName(), *kind});
+            return ZORAudioFilePtr();
+        }
+        return factory(path);
     });
 
     qsizetype duplicates = 0;
@@ -108,7 +120,7 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
     QElapsedTimer sinceBatch;
     sinceBatch.start();
     const auto sendBatch = [&] {
-        if (batch.files.isEmpty())
+        if (batch.files.isEmpty() && batch.refused.isEmpty())
             return;
         toMain([filesLoaded = callbacks.filesLoaded, batch = std::move(batch)] { filesLoaded(batch); });
         batch = Batch();
@@ -126,13 +138,15 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
         std::optional<ZORAudioFilePtr> file = reader.take(slotOf[i]);
         if (!file)
             break;
+        batch.progress = static_cast<double>(i + 1) / static_cast<double>(expanded.size());
+        batch.lastPath = path;
         if (!*file) {
             qCDebug(DQLog).noquote() << QStringLiteral("load %1 failed!").arg(path);
+            if (const QString& refusal = refusals[static_cast<size_t>(slotOf[i])]; !refusal.isEmpty())
+                batch.refused.append(refusal);
             continue;
         }
         batch.files.append(std::move(*file));
-        batch.progress = static_cast<double>(i + 1) / static_cast<double>(expanded.size());
-        batch.lastPath = path;
         if (sinceBatch.elapsed() >= kBatchMilliseconds)
             sendBatch();
     }

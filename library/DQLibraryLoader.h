@@ -18,9 +18,11 @@ class DQLibraryLoader {
 public:
     using Factory = std::function<ZORAudioFilePtr(const QString& path)>;
 
-    // Files read since the previous batch, with the load's progress after the last of them.
+    // Files read since the previous batch, with the load's progress after the last of them,
+    // and the files left out because they are of a kind that cannot be edited, each with why.
     struct Batch {
         QList<ZORAudioFilePtr> files;
+        QStringList refused;
         double progress = 0;
         QString lastPath;
     };

@@ -1,6 +1,7 @@
 #include "library/DQLibraryViewController.h"
 
 #include "DQUIKit/DQLoadingWndCtl.h"
+#include "DQUIKit/DQPrompter.h"
 #include "DQUIKit/DQSegmentedControl.h"
 #include "DQUIKit/DQTrustedPathViewCtl.h"
 #include "DQUIKit/JKDropInTipsView.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyleOptionViewItem>
 #include <QTimer>
@@ -424,9 +426,14 @@ void DQLibraryViewController::reloadData()
     Q_ASSERT(platform::Dispatch::isMainThread());
     view();
     const QList<RowRun> runs = selectedRuns();
+    // A redraw leaves the list where the user has it: the row they were on stays current, and
+    // a current row taken from the selection does not scroll the list to it.
+    const int currentRow = m_tableView->currentIndex().row();
+    const int scrolled = m_tableView->verticalScrollBar()->value();
     const bool wasQuiet = std::exchange(m_quiet, true);
     m_model->reload();
-    selectRuns(runs, runs.isEmpty() ? -1 : runs.last().second);
+    selectRuns(runs, currentRow >= 0 ? currentRow : runs.isEmpty() ? -1 : runs.last().second);
+    m_tableView->verticalScrollBar()->setValue(scrolled);
     m_quiet = wasQuiet;
     m_tableView->reloadData();
     prepareSortKeys();
@@ -439,18 +446,20 @@ void DQLibraryViewController::loadMediasWithPaths(const QStringList& paths, qint
     m_bLoadCanceled->store(false);
     auto position = std::make_shared<qint64>(index);
     auto duplicates = std::make_shared<qsizetype>(0);
+    auto refused = std::make_shared<QStringList>();
     DQLibraryLoader::Callbacks callbacks;
     callbacks.folderFound = [](const QString& folder) {
         if (DQTrustedPathViewCtl* store = DQTrustedPathViewCtl::sharedInstance())
             store->addToBookmarkWithURL(QUrl::fromLocalFile(folder));
     };
-    callbacks.filesLoaded = [this, position, duplicates](const DQLibraryLoader::Batch& batch) {
+    callbacks.filesLoaded = [this, position, duplicates, refused](const DQLibraryLoader::Batch& batch) {
         m_loadingWndCtl->updateProgress(batch.progress, QStringLiteral("Loading \"%1\"").arg(batch.lastPath));
+        refused->append(batch.refused);
         const bool wasQuiet = std::exchange(m_quiet, true);
         *duplicates += m_model->insertFiles(batch.files, *position).duplicates;
         m_quiet = wasQuiet;
     };
-    callbacks.finished = [this, duplicates](qsizetype loaderDuplicates) {
+    callbacks.finished = [this, duplicates, refused](qsizetype loaderDuplicates) {
         m_loadingWndCtl->endLoading();
         const qsizetype total = *duplicates + loaderDuplicates;
         if (total > 0)
@@ -460,9 +469,26 @@ void DQLibraryViewController::loadMediasWithPaths(const QStringList& paths, qint
         notifyContentChange();
         prepareSearchTexts();
         prepareSortKeys();
+        if (!refused->isEmpty())
+            tellRefusedFiles(*refused);
     };
     DQLibraryLoader::start(paths, m_model->list().paths(), m_bLoadCanceled, m_factory, this, std::move(callbacks));
     m_loadingWndCtl->startLoading(DQLocalizedString(QStringLiteral("ImportingPrgTip")), m_view->window());
+}
+
+void DQLibraryViewController::tellRefusedFiles(const QStringList& refusals)
+{
+    constexpr qsizetype kNamedRefusals = 4;
+    QString text = refusals.size() == 1
+        ? refusals.first()
+        : DQLocalizedPlural(QStringLiteral("RefusedFilesTip"), refusals.size()) + refusals.mid(0, kNamedRefusals).join(u'\n');
+    if (refusals.size() > kNamedRefusals)
+        text += QStringLiteral("\n...");
+    DQPromptRequest request;
+    request.style = DQPromptRequest::Informational;
+    request.message = text;
+    request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
+    DQPrompter::current().runAlert(request, m_view->window());
 }
 
 void DQLibraryViewController::searchKeywordChanged()

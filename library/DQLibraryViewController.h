@@ -203,6 +203,8 @@ private:
     void prepareSearchTexts();
     // Starts preparing the sort keys of the table's columns where the files' values changed.
     void prepareSortKeys();
+    // The files a load left out, each with why, in one alert.
+    void tellRefusedFiles(const QStringList& refusals);
     void notifyContentChange();
     void updateSegmentStates();
     void removeIndexset(const QList<qsizetype>& rows);

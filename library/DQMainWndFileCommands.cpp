@@ -119,6 +119,16 @@ void DQMainWndFileCommands::modifyTags(const Files& files, qint64 type, qint64* 
         *changedTags = tagsCount;
 }
 
+QString DQMainWndFileCommands::tagChangeStatusText(qint64 files, qint64 tags)
+{
+    return DQLocalizedString(QStringLiteral("TagsChangedTip")).arg(files).arg(tags);
+}
+
+QString DQMainWndFileCommands::restoredStatusText(qint64 files)
+{
+    return DQLocalizedString(QStringLiteral("FilesRestoredTip")).arg(files);
+}
+
 qint64 DQMainWndFileCommands::restoreFiles(const Files& files)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());

@@ -103,6 +103,11 @@ QString DQRenameJob::destinationPath(const QString& folder, const QString& built
 DQRenameJob::Outcome DQRenameJob::renameOne(const Item& item, const QString& outputFolder)
 {
     Outcome outcome;
+    if (item.newName.isEmpty()) {
+        outcome.kind = Outcome::Kept;
+        outcome.target = item.sourcePath;
+        return outcome;
+    }
     const QFileInfo source(item.sourcePath);
     const QString folder = outputFolder.isEmpty() ? source.absolutePath() : outputFolder;
     const QString extension = DQTokenPattern::extension(source.fileName());
@@ -159,11 +164,29 @@ bool DQRenameJob::copyThenRemove(const QString& source, const QString& target, Q
     return true;
 }
 
+namespace {
+
+// At most the first few names, each on a line of its own after a line break.
+QString nameLines(const QStringList& names)
+{
+    QString lines;
+    for (const QString& name : names.mid(0, kMaxReportedNames))
+        lines += QStringLiteral("\n%1").arg(name);
+    return lines;
+}
+
+} // namespace
+
+QString DQRenameJob::keptNamesMessage(const QStringList& names)
+{
+    if (names.isEmpty())
+        return QString();
+    return DQLocalizedPlural(QStringLiteral("KeptNamesTip"), names.size()) + nameLines(names);
+}
+
 QString DQRenameJob::renameErrorMessage(const QMap<QString, QString>& errors)
 {
-    QString names;
-    for (const QString& name : errors.keys().mid(0, kMaxReportedNames))
-        names += QStringLiteral("\n%1").arg(name);
+    const QString names = nameLines(errors.keys());
     const QString description = errors.isEmpty() ? QString() : errors.cbegin().value();
     return QStringLiteral("Failed to rename files(%1):\n%2").arg(description, names);
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // The disk side of a rename, apart from any window: where a built name leads, the move of one
 // file to a free name there and the summary of the failures. The file objects are not touched
@@ -18,7 +19,8 @@ public:
         QString newName; // as built, "/" asking for sub-folders
     };
     struct Outcome {
-        enum Kind { Moved, Unchanged, Failed };
+        // Kept: the pattern built no name for the file, which keeps its own.
+        enum Kind { Moved, Unchanged, Kept, Failed };
         Kind kind = Failed;
         QString target;      // the file's path once moved
         QString folder;      // the folder the name led to; empty when it led nowhere
@@ -45,4 +47,6 @@ public:
     static QString noNameError();
     // The failure alert's text: the first error's description and at most five file names.
     static QString renameErrorMessage(const QMap<QString, QString>& errors);
+    // The names of the files that kept theirs, at most five, after a line saying why; "" for none.
+    static QString keptNamesMessage(const QStringList& names);
 };

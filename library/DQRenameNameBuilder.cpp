@@ -57,6 +57,13 @@ QString tokenText(const QString& token, const ZORAudioFile& file, const QString&
     }
 }
 
+// The tokens that take a tag's value, as against the file's own name and dates and literals.
+bool isTagType(qint32 type)
+{
+    return type != DQRenameNameBuilder::LiteralType && type != DQRenameNameBuilder::FileNameType
+        && type != DQRenameNameBuilder::DateCreatedType && type != DQRenameNameBuilder::DateModifiedType;
+}
+
 } // namespace
 
 const QStringList& DQRenameNameBuilder::titles()
@@ -105,8 +112,19 @@ QString DQRenameNameBuilder::getDestNameWithTokenString(const QString& pattern, 
                                                         const QString& trackNumFmt)
 {
     QString result;
-    for (const QString& token : DQTokenPattern::split(pattern))
-        result += tokenText(token, file, trackNumFmt);
+    bool asksForTags = false;
+    bool tagsGaveText = false;
+    for (const QString& token : DQTokenPattern::split(pattern)) {
+        const QString text = tokenText(token, file, trackNumFmt);
+        if (isTagType(getRenameTypeByStr(token))) {
+            asksForTags = true;
+            tagsGaveText = tagsGaveText || !text.isEmpty();
+        }
+        result += text;
+    }
+    // The literals alone would be a name made up for the file, the same for every such file.
+    if (asksForTags && !tagsGaveText)
+        return QString();
     const QString extension = DQTokenPattern::extension(file.fileName());
     if (!extension.isEmpty() && !result.isEmpty())
         result += QLatin1Char('.') + extension;

@@ -32,7 +32,8 @@ public:
     static const QStringList& numberStyles();
     static const QStringList& dateStyles();
 
-    // The new name with the file's extension, "" when no token adds anything. Tag values are
-    // taken re-decoded in the chosen text encoding; the file itself is left as it is.
+    // The new name with the file's extension, "" when no token adds anything, and "" too when
+    // the pattern takes tags and none of them gives text (the file then keeps its name). Tag
+    // values are taken re-decoded in the chosen text encoding; the file itself is left as it is.
     static QString getDestNameWithTokenString(const QString& pattern, const ZORAudioFile& file, const QString& trackNumFmt);
 };

@@ -48,6 +48,7 @@ struct DQRenameWndCtl::Batch {
     QList<DQRenameJob::Item> items;
     QString outputFolder;
     QMap<QString, QString> errors;
+    QStringList kept;
     QString lastFolder;
 };
 
@@ -361,6 +362,8 @@ void DQRenameWndCtl::applyOutcome(const std::shared_ptr<Batch>& batch, qsizetype
         batch->lastFolder = outcome.folder;
     if (outcome.kind == DQRenameJob::Outcome::Failed) {
         batch->errors.insert(QFileInfo(item.sourcePath).fileName(), outcome.error);
+    } else if (outcome.kind == DQRenameJob::Outcome::Kept) {
+        batch->kept << QFileInfo(item.sourcePath).fileName();
     } else if (outcome.kind == DQRenameJob::Outcome::Moved) {
         // Re-read from the new path: edits the user chose not to save are dropped.
         if (m_mainCtl)
@@ -385,17 +388,20 @@ void DQRenameWndCtl::finishRename(const std::shared_ptr<Batch>& batch)
     platform::NotificationCenter::defaultCenter().post(DQTagsEditorViewCtlRefreshViewNotification, nullptr);
     if (!batch->lastFolder.isEmpty())
         platform::Workspace::openURL(QUrl::fromLocalFile(batch->lastFolder));
-    promptForRenameError(batch->errors);
+    promptForRenameError(batch->errors, batch->kept);
 }
 
-void DQRenameWndCtl::promptForRenameError(const QMap<QString, QString>& errors)
+void DQRenameWndCtl::promptForRenameError(const QMap<QString, QString>& errors, const QStringList& kept)
 {
-    if (errors.isEmpty())
+    if (errors.isEmpty() && kept.isEmpty())
         return;
-    qCDebug(DQLog).noquote() << QStringLiteral("[RENAME] rename error:") << errors;
     DQPromptRequest request;
-    request.style = DQPromptRequest::Warning;
-    request.message = DQRenameJob::renameErrorMessage(errors);
+    request.style = errors.isEmpty() ? DQPromptRequest::Informational : DQPromptRequest::Warning;
+    if (!errors.isEmpty()) {
+        qCDebug(DQLog).noquote() << QStringLiteral("[RENAME] rename error:") << errors;
+        request.message = DQRenameJob::renameErrorMessage(errors) + QStringLiteral("\n\n");
+    }
+    request.message = (request.message + DQRenameJob::keptNamesMessage(kept)).trimmed();
     request.buttons = {QStringLiteral("OK")};
     DQPrompter::current().runAlert(request, m_mainCtl ? m_mainCtl->sheetParentWindow() : nullptr);
 }

@@ -64,8 +64,8 @@ public:
     void cancelDown();
     platform::SerialQueue& dispatchQueue();
     void renameDown();
-    // The failures of a rename by file name.
-    void promptForRenameError(const QMap<QString, QString>& errors);
+    // One alert for the files that could not be renamed and those that kept their names.
+    void promptForRenameError(const QMap<QString, QString>& errors, const QStringList& kept = {});
     // Whether a rename job is queued or running.
     bool isRenaming() const { return m_runningJobs > 0; }
 

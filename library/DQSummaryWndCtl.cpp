@@ -4,6 +4,7 @@
 #include "platform/core/DQLocalizedString.h"
 
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -35,10 +36,25 @@ void DQSummaryWndCtl::awakeFromNib()
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_summaryViewCtl->view());
+    m_summaryViewCtl->view()->installEventFilter(this);
+    auto* close = new QShortcut(QKeySequence::Cancel, m_window);
+    connect(close, &QShortcut::activated, m_window, &QWidget::close);
+}
+
+void DQSummaryWndCtl::growToContent()
+{
+    // A longer path wraps onto more lines: the window grows with it instead of cutting off its
+    // foot (a window's minimum size does not follow a wrapped text's height).
+    const int needed = m_window->layout()->totalHeightForWidth(m_window->width());
+    if (m_window->height() < needed)
+        m_window->resize(m_window->width(), needed);
 }
 
 bool DQSummaryWndCtl::eventFilter(QObject* watched, QEvent* event)
 {
+    // The content's own layout hears of a longer path; the window's does not.
+    if (event->type() == QEvent::LayoutRequest && (watched == m_window || watched == m_summaryViewCtl->view()))
+        growToContent();
     if (watched != m_window)
         return QObject::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
@@ -56,6 +72,7 @@ bool DQSummaryWndCtl::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
         m_dragging = false;
         break;
+
     default:
         break;
     }

@@ -7,7 +7,8 @@
 class DQSummaryViewController;
 class QWidget;
 
-// The free-standing File Info window; its content is one DQSummaryViewController.
+// The free-standing File Info window; its content is one DQSummaryViewController. Escape
+// closes it.
 class DQSummaryWndCtl : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ protected:
 
 private:
     void awakeFromNib();
+    void growToContent();
 
     QPointer<QWidget> m_window;
     DQSummaryViewController* m_summaryViewCtl;

@@ -323,7 +323,7 @@ void DQAmazonSearchWndCtl::serializeWithMusicItem(const AmazonMusicItemPtr& item
     if (!item || !m_audioFile)
         return;
     if (m_imgViewDetail->isLoaded()) {
-        DQCoverItemMaker::appendNewCover(DQCoverItemMaker::jpegFrontCoverWithImage(m_imgViewDetail->image()),
+        DQCoverItemMaker::appendNewCover(DQCoverItemMaker::shownFrontCover(*m_imgViewDetail),
                                          *m_audioFile);
     }
     for (const auto& [field, key] : kSavedFields)

@@ -1,6 +1,7 @@
 #include "online/DQCoverItemMaker.h"
 
 #include "DQBaseCore/Classes/GlobalFun.h"
+#include "DQUIKit/DQRemoteImageView.h"
 #include "platform/Http/HttpClient.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
@@ -8,11 +9,6 @@
 #include <QImage>
 
 const QString DQArtWorkDownloadOptionsKey = QStringLiteral("ArtWorkDownloadOptionsKey");
-
-ZORAudioAlbumImgItemPtr DQCoverItemMaker::jpegFrontCoverWithData(const QByteArray& bytes)
-{
-    return jpegFrontCoverWithImage(QImage::fromData(bytes));
-}
 
 ZORAudioAlbumImgItemPtr DQCoverItemMaker::jpegFrontCoverWithImage(const QImage& image)
 {
@@ -22,6 +18,14 @@ ZORAudioAlbumImgItemPtr DQCoverItemMaker::jpegFrontCoverWithImage(const QImage& 
     if (jpeg.isEmpty())
         return nullptr;
     return ZORAudioAlbumImgItem::itemWithImgData(jpeg, ZORCoverArtTypeFrontCover, quint64(ZORImageFileTypeJPEG));
+}
+
+ZORAudioAlbumImgItemPtr DQCoverItemMaker::shownFrontCover(const DQRemoteImageView& view)
+{
+    const QByteArray bytes = view.imageData();
+    if (const ZORAudioAlbumImgItemPtr cover = bytes.isEmpty() ? nullptr : frontCoverWithData(bytes))
+        return cover;
+    return jpegFrontCoverWithImage(view.image());
 }
 
 ZORAudioAlbumImgItemPtr DQCoverItemMaker::frontCoverWithData(const QByteArray& bytes)

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QUrl>
 
+class DQRemoteImageView;
+
 #include <atomic>
 
 // The settings key that says where a downloaded cover goes: 0 it replaces all artwork, 1 it
@@ -17,10 +19,11 @@ class DQCoverItemMaker {
 public:
     DQCoverItemMaker() = delete;
 
-    // A front cover re-encoded as JPEG; null when the bytes are no picture.
-    static ZORAudioAlbumImgItemPtr jpegFrontCoverWithData(const QByteArray& bytes);
     // The shown picture as a JPEG front cover; null for a null picture.
     static ZORAudioAlbumImgItemPtr jpegFrontCoverWithImage(const QImage& image);
+    // The picture a view shows as a front cover: its bytes as they came from its address, so
+    // that the format setting decides what is written, else re-encoded as JPEG.
+    static ZORAudioAlbumImgItemPtr shownFrontCover(const DQRemoteImageView& view);
     // A front cover typed from its bytes: JPEG and PNG kept as they came, any other picture
     // format converted to PNG; null when the bytes are no picture.
     static ZORAudioAlbumImgItemPtr frontCoverWithData(const QByteArray& bytes);

@@ -38,9 +38,35 @@ DQLyricRequestModel::DQLyricRequestModel(const QVariantMap& reqParams) : m_reqPa
 
 std::optional<QString> DQLyricRequestModel::unavailableReason()
 {
-    if (!platform::UserDefaults::standard().stringForKey(DQLyricServiceAddressKey).trimmed().isEmpty())
+    const QString address = platform::UserDefaults::standard().stringForKey(DQLyricServiceAddressKey).trimmed();
+    if (address.isEmpty())
+        return QStringLiteral("No lyric service is configured. Enter its address in Preferences, Cloud Services.");
+    return serviceAddressProblem(address);
+}
+
+std::optional<QString> DQLyricRequestModel::serviceAddressProblem(const QString& address)
+{
+    const QString trimmed = address.trimmed();
+    const QUrl url(trimmed, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (trimmed.isEmpty()
+        || (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty()))
         return std::nullopt;
-    return QStringLiteral("No lyric service is configured.");
+    return QStringLiteral("The lyric service's address must begin with http:// or https://.");
+}
+
+bool DQLyricRequestModel::setServiceAddress(const QString& address, DQError* error)
+{
+    if (const std::optional<QString> problem = serviceAddressProblem(address)) {
+        DQSetError(error, ServiceErrorDomain, kFailedCode, *problem);
+        return false;
+    }
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    if (defaults.stringForKey(DQLyricServiceAddressKey) != address.trimmed()) {
+        defaults.setString(DQLyricServiceAddressKey, address.trimmed());
+        defaults.synchronize();
+    }
+    return true;
 }
 
 QStringList DQLyricRequestModel::requestServers()

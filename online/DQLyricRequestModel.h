@@ -40,6 +40,12 @@ public:
 
     // Why no lyric can be requested at all, in the user's words; none when a service is set.
     static std::optional<QString> unavailableReason();
+    // What is wrong with a service address, in the user's words; none for an http or https
+    // address with a host, or none at all.
+    static std::optional<QString> serviceAddressProblem(const QString& address);
+    // Keeps the address (trimmed) as the service's, used from the next request on; "" leaves
+    // the service unset. An address that is not valid is refused.
+    static bool setServiceAddress(const QString& address, DQError* error);
     // The four site names, from the settings; only the first three are ever asked.
     static QStringList requestServers();
     // Milliseconds, truncated to a multiple of 100.

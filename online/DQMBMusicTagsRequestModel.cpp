@@ -146,7 +146,7 @@ void DQMBMusicTagsRequestModel::downloadCover(const QString& address)
     const auto self = shared_from_this();
     platform::HttpClient::get(QUrl(address), {}, [self](const platform::HttpReply& reply, const DQError* error) {
         if (!error && reply.status == 200) {
-            if (const ZORAudioAlbumImgItemPtr cover = DQCoverItemMaker::jpegFrontCoverWithData(reply.body))
+            if (const ZORAudioAlbumImgItemPtr cover = DQCoverItemMaker::frontCoverWithData(reply.body))
                 self->m_response->setAlbumImg({cover});
         }
         self->notifyCompletion(nullptr, self->m_response);

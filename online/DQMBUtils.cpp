@@ -1,5 +1,6 @@
 #include "online/DQMBUtils.h"
 
+#include "engine/ZORTagMap.h"
 #include "platform/core/DQLocalizedString.h"
 
 #include <QStringList>
@@ -53,6 +54,14 @@ QString numberOfTotal(qint64 number, qint64 total)
     return QStringLiteral("%1/%2").arg(number, 2, 10, QLatin1Char('0')).arg(total, 2, 10, QLatin1Char('0'));
 }
 
+// The parts the release holds, joined: a missing part leaves no lone "/".
+QString releaseGroupType(const MBReleaseGroup& group)
+{
+    QStringList parts{group.PrimaryType(), group.Type()};
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char('/'));
+}
+
 QString firstArtistId(const MBArtistCredit& credit)
 {
     const MBNameCredit* first = credit.elementAtIndex(0);
@@ -78,7 +87,9 @@ QString DQMBUtils::getKeyWithType(DQMBKeyType type)
 
 QString DQMBUtils::getKeyNameWithType(DQMBKeyType type)
 {
-    return DQLocalizedString(getKeyWithType(type));
+    // A standard field is shown by the name the editor gives it; a custom tag by its own name.
+    const QString key = getKeyWithType(type);
+    return DQLocalizedString(isCustomTagType(type) ? key : ZORTagMap::sharedMap().getTagNameWithKey(key).value_or(key));
 }
 
 QString DQMBUtils::getISRCWithList(const MBList<MBIsrc>& isrcs)
@@ -127,7 +138,7 @@ std::optional<QString> DQMBUtils::getTagValueOfTrack(const MBTrack& track, const
     case 25: return firstArtistId(release.ArtistCredit());
     case 26: return release.Country();
     case 27: return release.Status();
-    case 28: return release.ReleaseGroup().PrimaryType() + QLatin1Char('/') + release.ReleaseGroup().Type();
+    case 28: return releaseGroupType(release.ReleaseGroup());
     default: return std::nullopt;
     }
 }

@@ -134,6 +134,8 @@ QPushButton* DQMusicBrainzSearchWndCtl::loadWindow(QDialog* window)
                                                  DQLocalizedString(QStringLiteral("MusicBrainz Value"))});
     m_rightTableView->verticalHeader()->hide();
     m_rightTableView->horizontalHeader()->setStretchLastSection(true);
+    // A name too long for its column loses its middle, where field names differ least.
+    m_rightTableView->setTextElideMode(Qt::ElideMiddle);
     m_rightTableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     right->addWidget(m_rightTableView, 1);
     auto* cover = new QHBoxLayout;
@@ -306,9 +308,13 @@ void DQMusicBrainzSearchWndCtl::reloadDetailTable()
         }
         const QString texts[DetailColumnCount] = {DQMBUtils::getKeyNameWithType(type), origin,
                                                   track ? track->values.value(type) : QString()};
-        for (int column = 0; column < DetailColumnCount; ++column)
-            m_rightTableView->setItem(int(type), column, new QTableWidgetItem(texts[column]));
+        for (int column = 0; column < DetailColumnCount; ++column) {
+            auto* cell = new QTableWidgetItem(texts[column]);
+            cell->setToolTip(texts[column]);
+            m_rightTableView->setItem(int(type), column, cell);
+        }
     }
+    m_rightTableView->resizeColumnToContents(0);
 }
 
 void DQMusicBrainzSearchWndCtl::refreshImageSizeButton()
@@ -352,7 +358,7 @@ void DQMusicBrainzSearchWndCtl::saveLocalClicked()
         changes.set(it.key(), it.value(), ZORValueChanges::Map::CustomTags);
     file->setValues(changes);
     if (m_imgCoverAlbum->isLoaded()) {
-        DQCoverItemMaker::appendNewCover(DQCoverItemMaker::jpegFrontCoverWithImage(m_imgCoverAlbum->image()), *file);
+        DQCoverItemMaker::appendNewCover(DQCoverItemMaker::shownFrontCover(*m_imgCoverAlbum), *file);
     }
     reloadDetailTable();
     platform::NotificationCenter::defaultCenter().post(DQTagsEditorViewCtlRefreshViewNotification);

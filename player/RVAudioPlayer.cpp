@@ -35,6 +35,9 @@ void RVAudioPlayer::play()
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
     QMutexLocker locker(&m_lock);
+    // Nothing loaded (never, or stopped since): there is nothing to play.
+    if (!m_playingMusic || !m_asset)
+        return;
     if (m_player->currentItem())
         m_player->stop();
     m_player->replaceCurrentItemWithPlayerItem(DQAVPlayerItem::playerItemWithAsset(m_asset));

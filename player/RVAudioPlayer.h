@@ -27,7 +27,7 @@ public:
     void setPlayingMusic(const ZORAudioFilePtr& file);
     const ZORAudioFilePtr& playingMusic() const { return m_playingMusic; }
 
-    // Plays the loaded file from its start and announces it.
+    // Plays the loaded file from its start and announces it; nothing when no file is loaded.
     void play();
     // Resumes when not playing.
     void lightPlay();

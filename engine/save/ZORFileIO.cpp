@@ -104,6 +104,22 @@ qint64 ReadWindow::read(qint64 offset, char* out, qint64 length)
     return length;
 }
 
+int openNameless(const QByteArray& folder)
+{
+    return ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
+bool namelessUnsupported(int code)
+{
+    return code == EOPNOTSUPP || code == EISDIR || code == EINVAL;
+}
+
+bool giveName(int fd, const QByteArray& path)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 FileHandle::~FileHandle()
 {
     if (m_fd >= 0)

@@ -58,6 +58,14 @@ inline int tryLockForSave(int fd)
     return lockForSave(fd, std::chrono::milliseconds(0));
 }
 
+// Opens a new file without a name in folder, for reading and writing; -1 with errno when it
+// cannot (EOPNOTSUPP, EISDIR or EINVAL where the file system makes none).
+int openNameless(const QByteArray& folder);
+// Whether errno, after openNameless() failed, says that the file system makes no nameless file.
+bool namelessUnsupported(int code);
+// Gives the file open at fd that name; false with errno when it cannot.
+bool giveName(int fd, const QByteArray& path);
+
 // Closes its descriptor when it goes.
 class FileHandle {
 public:

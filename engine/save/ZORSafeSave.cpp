@@ -5,6 +5,7 @@
 #include "engine/save/ZOROggHeaders.h"
 #include "engine/save/ZORRecordingStream.h"
 #include "engine/save/ZORSaveJournal.h"
+#include "engine/save/ZORSaveWatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +47,8 @@ constexpr int BitrateToleranceKbps = 1;
 constexpr qsizetype FileNameMax = 255;
 constexpr qint64 BufferSize = 1 << 20;
 const QString WorkingMark = QStringLiteral(".orrelby-save-");
+// The length of the random part mkostemps() gives a name.
+constexpr qsizetype MadeTagLength = 6;
 
 std::function<bool(ZORSafeSave::Stage, int)>& stageHook()
 {
@@ -164,13 +167,24 @@ QString workingName(const QString& baseName, const QString& suffix, const QStrin
     return name;
 }
 
+QString inodeTag(const struct stat& status)
+{
+    return QString::number(quint64(status.st_ino), 16);
+}
+
+// A working copy is ours when it carries its own inode number. One still under the name it
+// was made with, where the file system makes no nameless file, is taken for ours only while
+// it is empty: a killed save left it before writing into it, and it holds nothing of anyone's.
 bool isOurWorkingCopy(const QString& folder, const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\..*\\.orrelby-save-([0-9a-f]+)(\\.[^.]*)?$"));
+    static const QRegularExpression pattern(QStringLiteral("^\\..*\\.orrelby-save-([0-9A-Za-z]+)(\\.[^.]*)?$"));
     const QRegularExpressionMatch match = pattern.match(name);
     struct stat status {};
-    return match.hasMatch() && ::lstat(encoded(folder + QLatin1Char('/') + name).constData(), &status) == 0
-        && S_ISREG(status.st_mode) && QString::number(quint64(status.st_ino), 16) == match.captured(1);
+    if (!match.hasMatch() || ::lstat(encoded(folder + QLatin1Char('/') + name).constData(), &status) != 0
+        || !S_ISREG(status.st_mode))
+        return false;
+    const QString tag = match.captured(1);
+    return tag == inodeTag(status) || (tag.size() == MadeTagLength && status.st_size == 0);
 }
 
 // A new working copy beside the file, removed again unless kept.
@@ -187,9 +201,27 @@ public:
     WorkingCopy(const WorkingCopy&) = delete;
     WorkingCopy& operator=(const WorkingCopy&) = delete;
 
-    // errno tells why it failed.
+    // Made without a name and then named after its inode, so that a killed save leaves none
+    // that recovery cannot tell for ours; where the file system makes no nameless file (or
+    // it cannot be named), it is made under a name of its own first, then named so. errno
+    // tells why it failed.
     bool create(const QString& folder, const QString& baseName, const QString& suffix)
     {
+        m_fd = ZORFileIO::openNameless(encoded(folder));
+        if (m_fd >= 0) {
+            struct stat status {};
+            if (::fstat(m_fd, &status) == 0) {
+                const QString named = folder + QLatin1Char('/') + workingName(baseName, suffix, inodeTag(status));
+                if (ZORFileIO::giveName(m_fd, encoded(named))) {
+                    m_path = named;
+                    return true;
+                }
+            }
+            ::close(m_fd);
+            m_fd = -1;
+        } else if (!ZORFileIO::namelessUnsupported(errno)) {
+            return false;
+        }
         const QByteArray tail = suffix.isEmpty() ? QByteArray() : '.' + encoded(suffix);
         QByteArray path = encoded(folder + QLatin1Char('/') + workingName(baseName, suffix, QStringLiteral("XXXXXX")));
         m_fd = ::mkostemps(path.data(), int(tail.size()), O_CLOEXEC);
@@ -199,8 +231,7 @@ public:
         struct stat status {};
         if (::fstat(m_fd, &status) != 0)
             return true;
-        const QString named = folder + QLatin1Char('/')
-            + workingName(baseName, suffix, QString::number(quint64(status.st_ino), 16));
+        const QString named = folder + QLatin1Char('/') + workingName(baseName, suffix, inodeTag(status));
         if (::link(path.constData(), encoded(named).constData()) == 0) {
             ::unlink(path.constData());
             m_path = named;
@@ -476,7 +507,6 @@ private:
     }
 
     bool open();
-    bool unchanged() const;
     bool findLayout();
     bool record(ZORRecordingStream& stream);
     bool headersHold() const;
@@ -486,6 +516,10 @@ private:
     qint64 writeBudget() const;
     bool writeJournal(const QString& fallbackFolder);
     void dropJournal();
+    bool mayWrite(const ZORSaveWatch& watch, qsizetype index) const;
+    enum class PartsOutcome { Written, Failed, Interfered, Stopped };
+    PartsOutcome writeParts(ZORSaveWatch& watch, qsizetype* partsWritten);
+    bool undoInPlace(const ZORSaveWatch& watch, qsizetype partsWritten, bool interfered);
     bool writeInPlace(const QString& fallbackFolder = {});
     bool rewrite();
 
@@ -547,16 +581,6 @@ bool SaveJob::open()
     }
     m_folder = QFileInfo(m_realPath).absolutePath();
     return true;
-}
-
-// Whether the file is still the one the save read, as it read it: nothing else wrote it or
-// put another file in its place.
-bool SaveJob::unchanged() const
-{
-    struct stat now {}, named {};
-    return ::fstat(m_original->fd(), &now) == 0 && ZORFileIO::sameStamp(now, m_status)
-        && ::stat(encoded(m_realPath).constData(), &named) == 0 && named.st_dev == m_status.st_dev
-        && named.st_ino == m_status.st_ino;
 }
 
 bool SaveJob::record(ZORRecordingStream& stream)
@@ -735,6 +759,97 @@ void SaveJob::dropJournal()
     });
 }
 
+// Whether the file holds the new bytes of a part.
+bool holdsPart(int fd, const ZORSaveJournal::Written& part)
+{
+    QByteArray bytes(part.length, Qt::Uninitialized);
+    return readAt(fd, bytes.data(), part.length, part.offset) == part.length
+        && ZORSaveJournal::checksum(bytes.constData(), part.length) == part.checksum;
+}
+
+// A part may be written while the file is as the save's own writes left it: the part before
+// still holds what the save wrote, and the bytes this one goes over are still the ones the
+// journal keeps.
+bool SaveJob::mayWrite(const ZORSaveWatch& watch, qsizetype index) const
+{
+    const ZORSaveJournal::Written& part = m_written[index];
+    return watch.look() == ZORSaveWatch::Change::None && (index == 0 || holdsPart(m_original->fd(), m_written[index - 1]))
+        && (part.offset >= m_status.st_size
+            || m_journal->holdsOriginal(m_original->fd(), part.offset, part.offset + part.length));
+}
+
+// Writes the parts one after another, and cuts the file where it shrinks.
+SaveJob::PartsOutcome SaveJob::writeParts(ZORSaveWatch& watch, qsizetype* partsWritten)
+{
+    const int file = m_original->fd();
+    const NewBytes bytes(*m_stream, file, m_journal.get());
+    for (qsizetype index = 0; index < m_written.size(); ++index) {
+        const ZORSaveJournal::Written& part = m_written[index];
+        if (!mayWrite(watch, index))
+            return PartsOutcome::Interfered;
+        const bool written = bytes.writeRange(part.offset, part.offset + part.length, file);
+        const int code = errno;
+        watch.noteOwnWrite(written ? std::max(watch.length(), part.offset + part.length) : -1);
+        errno = code;
+        if (!written)
+            return PartsOutcome::Failed;
+        ++*partsWritten;
+        if (stageHook() && !stageHook()(ZORSafeSave::Stage::PartWritten, file))
+            return PartsOutcome::Stopped;
+    }
+    const qint64 newLength = m_stream->newLength();
+    if (newLength >= m_status.st_size)
+        return PartsOutcome::Written;
+    if (watch.look() != ZORSaveWatch::Change::None)
+        return PartsOutcome::Interfered;
+    const bool cut = ::ftruncate(file, newLength) == 0;
+    const int code = errno;
+    watch.noteOwnWrite(cut ? newLength : -1);
+    errno = code;
+    return cut ? PartsOutcome::Written : PartsOutcome::Failed;
+}
+
+// What a user is told of a save that found its file changed, moved or replaced under it;
+// undone says what became of the save's own writes (put back as well where it wrote none).
+QString interference(ZORSaveWatch::Change change, ZORSaveJournal::Undo undone, const QString& why)
+{
+    using Change = ZORSaveWatch::Change;
+    using Undo = ZORSaveJournal::Undo;
+    QString told = change == Change::Gone       ? QStringLiteral("the file was renamed, moved or deleted while it was being saved")
+                   : change == Change::Replaced ? QStringLiteral("another file took its place while it was being saved")
+                                                : QStringLiteral("another program changed the file while it was being saved");
+    if (undone == Undo::Failed)
+        return told + QStringLiteral(", and putting back what Orrelby had written failed (%1)").arg(why);
+    if (change == Change::Written)
+        return told + QStringLiteral("; Orrelby left its changes in place");
+    return told + (undone == Undo::PutBack ? QStringLiteral("; Orrelby left it as it was")
+                                           : QStringLiteral("; Orrelby left the changes made to it in place"));
+}
+
+// Undoes what the in-place write wrote, as far as nothing else wrote over it, and lets the
+// journal go. Where something else changed the file (or interfered says it did), the user is
+// told that rather than why the write failed.
+bool SaveJob::undoInPlace(const ZORSaveWatch& watch, qsizetype partsWritten, bool interfered)
+{
+    ZORSaveWatch::Change change = watch.look();
+    QString why;
+    // A file the save has not touched yet holds nothing of it to put back.
+    ZORSaveJournal::Undo undone = ZORSaveJournal::Undo::PutBack;
+    if (watch.touched()) {
+        undone = m_journal->undo(m_original->fd(), watch.length(), partsWritten, &why);
+    } else {
+        m_journal->discard();
+        m_journal->release();
+    }
+    if (change == ZORSaveWatch::Change::None && (interfered || undone == ZORSaveJournal::Undo::LeftAlone))
+        change = ZORSaveWatch::Change::Written;
+    if (change != ZORSaveWatch::Change::None)
+        return fail(ESTALE, interference(change, undone, why));
+    if (undone == ZORSaveJournal::Undo::Failed && m_error)
+        m_error->description += QStringLiteral("; putting it back failed too (%1), which Orrelby tries again when it next starts").arg(why);
+    return false;
+}
+
 bool SaveJob::writeInPlace(const QString& fallbackFolder)
 {
     m_ranges = inPlaceRanges(*m_stream, m_original->fd());
@@ -750,52 +865,53 @@ bool SaveJob::writeInPlace(const QString& fallbackFolder)
     }
     if (stageHook() && !stageHook()(ZORSafeSave::Stage::JournalSynced, file))
         return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));
-    if (!unchanged()) {
-        dropJournal();
-        return fail(ESTALE, QStringLiteral("it was changed by something else while it was being saved"));
-    }
 
-    const NewBytes bytes(*m_stream, file, m_journal.get());
-    bool written = true;
-    for (const ZORSaveJournal::Written& part : std::as_const(m_written)) {
-        written = bytes.writeRange(part.offset, part.offset + part.length, file);
-        if (!written)
-            break;
-        if (stageHook() && !stageHook()(ZORSafeSave::Stage::PartWritten, file))
-            return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));
-    }
-    written = written && (newLength >= oldLength || ::ftruncate(file, newLength) == 0);
-    if (!written) {
+    ZORSaveWatch watch(file, m_realPath, m_status);
+    qsizetype partsWritten = 0;
+    switch (writeParts(watch, &partsWritten)) {
+    case PartsOutcome::Written:
+        break;
+    case PartsOutcome::Failed:
         failWithErrno(QStringLiteral("while writing its tags"));
-    } else if (check(m_realPath, file, false)) {
-        // The journal stays until the file is on the disk.
-        if (const int code = synced(file, newLength == oldLength)) {
-            errno = code;
-            failWithErrno(QStringLiteral("while writing its tags"));
-        } else {
-            dropJournal();
-            return true;
-        }
+        return undoInPlace(watch, partsWritten, false);
+    case PartsOutcome::Interfered:
+        return undoInPlace(watch, partsWritten, true);
+    case PartsOutcome::Stopped:
+        return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));
     }
-    QString why;
-    if (!m_journal->rollBack(&why) && m_error)
-        m_error->description += QStringLiteral("; putting it back failed too (%1), its journal %2 holds its old bytes")
-                                    .arg(why, m_journal->path());
-    return false;
+    // What TagLib wrote is on the disk now; the check reads the file through a reader of its own.
+    m_stream.reset();
+    if (watch.look() != ZORSaveWatch::Change::None || !check(m_realPath, file, false))
+        return undoInPlace(watch, partsWritten, false);
+    // The journal stays until the file is on the disk, and until it is known to hold nothing
+    // but this save's writes.
+    if (const int code = synced(file, newLength == oldLength)) {
+        errno = code;
+        failWithErrno(QStringLiteral("while writing its tags"));
+        return undoInPlace(watch, partsWritten, false);
+    }
+    if (stageHook() && !stageHook()(ZORSafeSave::Stage::FileSynced, file))
+        return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));
+    if (watch.look() != ZORSaveWatch::Change::None || !m_journal->holdsItsSave(file, newLength))
+        return undoInPlace(watch, partsWritten, true);
+    dropJournal();
+    return true;
 }
 
 bool SaveJob::rewrite()
 {
+    // Noted first, so that recovery looks where a save killed at once leaves its copy.
+    noteFolder(m_folder);
     WorkingCopy working;
     if (!working.create(m_folder, QFileInfo(m_realPath).completeBaseName(), QFileInfo(m_target).suffix())) {
         if (errno == EACCES || errno == EPERM || errno == EROFS)
             return writeInPlace(QDir::tempPath());
         return failWithErrno(QStringLiteral("while making a working copy"));
     }
-    noteFolder(m_folder);
-    const NewBytes bytes(*m_stream, m_original->fd(), nullptr);
-    if (!bytes.writeRange(0, m_stream->newLength(), working.fd()))
+    if (!NewBytes(*m_stream, m_original->fd(), nullptr).writeRange(0, m_stream->newLength(), working.fd()))
         return failWithErrno(QStringLiteral("while writing its tags"));
+    // What TagLib wrote is in the copy now; the check reads it through a reader of its own.
+    m_stream.reset();
     if (!takeOwnershipAndMode(working.fd(), m_status))
         return failWithErrno(QStringLiteral("while keeping its permissions"));
     if (!check(working.path(), working.fd(), true))
@@ -808,8 +924,9 @@ bool SaveJob::rewrite()
         working.keep();
         return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));
     }
-    if (!unchanged())
-        return fail(ESTALE, QStringLiteral("it was changed, deleted or replaced by something else while it was being saved"));
+    if (const ZORSaveWatch::Change change = ZORSaveWatch(m_original->fd(), m_realPath, m_status).look();
+        change != ZORSaveWatch::Change::None)
+        return fail(ESTALE, interference(change, ZORSaveJournal::Undo::PutBack, {}));
     if (::rename(encoded(working.path()).constData(), encoded(m_realPath).constData()) != 0)
         return failWithErrno(QStringLiteral("while replacing it"));
     working.keep();

@@ -22,7 +22,11 @@ class IOStream;
 // journal (ZORSaveJournal); one that moves the audio goes into a working copy that replaces
 // the file. Either is read back before it counts; on failure the file stays byte-identical.
 // A save holds the file's lock from its first read to its last sync, so that saves in other
-// processes wait for it, and refuses when anything else changed the file meanwhile.
+// processes wait for it, and refuses when anything else changed the file meanwhile: before
+// each part it writes in place, and before it lets the journal go, it makes sure that the
+// file's name still leads to it and that nothing but its own writes changed it. Where
+// something else did, it writes no more, puts back only what it wrote itself, and only where
+// nothing else wrote over it, and says so.
 class ZORSafeSave {
 public:
     // What a tag write must leave as it was.
@@ -100,8 +104,9 @@ public:
     static QStringList recoverLeftovers();
 
     // Where a save may be stopped by a test, as a killed process would stop: also after each
-    // part of an in-place write.
-    enum class Stage { JournalSynced, PartWritten, WorkingCopySynced };
+    // part of an in-place write, and once the in-place write is checked and synced, before its
+    // journal goes.
+    enum class Stage { JournalSynced, PartWritten, WorkingCopySynced, FileSynced };
     // A hook answering false at a stage stops the save there and leaves everything on disk as
     // it lies. For tests only; null removes it.
     static void setStageHook(std::function<bool(Stage stage, int targetFd)> hook);

@@ -226,21 +226,19 @@ bool holdsOriginal(int file, int journal, const QList<Range>& ranges, qint64 fro
     return true;
 }
 
-// Whether the file of the given length holds nothing but what the journal's save wrote, or
-// the bytes it had before where that save had not written yet; why not, where it does not.
-bool holdsOnlyTheSave(int journal, const Contents& contents, int file, qint64 length, QString* why)
+// Whether, up to the given length, the file holds nothing but what the journal's save wrote,
+// or, unless all its parts are done, the bytes it had before where that save had not written
+// yet; why not, where it does not. What lies past the old end and past the save's parts is
+// not looked at.
+bool holdsOnlyWhatTheSaveWrote(int journal, const QList<Range>& ranges, const QList<Written>& written, qint64 oldLength,
+                               int file, qint64 length, bool partsDone, QString* why)
 {
-    const qint64 oldLength = qint64(contents.header.oldLength), newLength = qint64(contents.header.newLength);
-    if (length < std::min(oldLength, newLength) || length > std::max(oldLength, newLength)) {
-        *why = QStringLiteral("its length (%1 bytes) is neither what it was nor what the stopped save gave it").arg(length);
-        return false;
-    }
     const auto changed = [why](qint64 from, qint64 to) {
         *why = QStringLiteral("bytes %1 to %2 hold neither what they held nor what the stopped save wrote").arg(from).arg(to);
         return false;
     };
     QByteArray now;
-    for (const Written& part : contents.written) {
+    for (const Written& part : written) {
         const qint64 end = part.offset + part.length;
         // Past the old end, a part the save had not written yet is not there at all.
         if (part.offset >= oldLength && part.offset >= length)
@@ -249,23 +247,54 @@ bool holdsOnlyTheSave(int journal, const Contents& contents, int file, qint64 le
         if (end > length || readAt(file, now.data(), part.length, part.offset) != part.length)
             return changed(part.offset, end);
         if (ZORSaveJournal::checksum(now.constData(), now.size()) != part.checksum
-            && (part.offset >= oldLength || !holdsOriginal(file, journal, contents.ranges, part.offset, end)))
+            && (partsDone || part.offset >= oldLength || !holdsOriginal(file, journal, ranges, part.offset, end)))
             return changed(part.offset, end);
     }
     // Whatever else the journal keeps must still be as it was, where the file still reaches.
-    for (const Range& range : contents.ranges) {
+    for (const Range& range : ranges) {
         qint64 from = range.offset;
         const qint64 to = std::min(range.offset + range.length, length);
-        for (const Written& part : contents.written) {
+        for (const Written& part : written) {
             if (part.offset + part.length <= from || part.offset >= to)
                 continue;
-            if (!holdsOriginal(file, journal, contents.ranges, from, std::max(from, part.offset)))
+            if (!holdsOriginal(file, journal, ranges, from, std::max(from, part.offset)))
                 return changed(from, part.offset);
             from = part.offset + part.length;
         }
-        if (from < to && !holdsOriginal(file, journal, contents.ranges, from, to))
+        if (from < to && !holdsOriginal(file, journal, ranges, from, to))
             return changed(from, to);
     }
+    return true;
+}
+
+// As above, and of a length the stopped save may have left: its old one, its new one or,
+// killed half-way, one between.
+bool holdsOnlyTheSave(int journal, const Contents& contents, int file, qint64 length, QString* why)
+{
+    const qint64 oldLength = qint64(contents.header.oldLength), newLength = qint64(contents.header.newLength);
+    if (length < std::min(oldLength, newLength) || length > std::max(oldLength, newLength)) {
+        *why = QStringLiteral("its length (%1 bytes) is neither what it was nor what the stopped save gave it").arg(length);
+        return false;
+    }
+    return holdsOnlyWhatTheSaveWrote(journal, contents.ranges, contents.written, oldLength, file, length, false, why);
+}
+
+// Says why putting back failed, by errno.
+bool putBackFailed(QString* why)
+{
+    *why = QStringLiteral("putting its old bytes back failed (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+}
+
+// Puts the original bytes of every range back into the file and cuts it to its old length.
+bool putBack(int journal, const QList<Range>& ranges, int file, qint64 oldLength, QString* why)
+{
+    for (const Range& range : ranges) {
+        if (!copyBytes(journal, range.stored, file, range.offset, range.length, nullptr))
+            return putBackFailed(why);
+    }
+    if (::ftruncate(file, oldLength) != 0 || ::fsync(file) != 0)
+        return putBackFailed(why);
     return true;
 }
 
@@ -277,11 +306,10 @@ enum class Outcome {
     Left, // its file is not as its save left it, or could not be put back: why says
 };
 
-// Puts the original bytes the journal in fd holds back into its file. At start-up only
-// under the file's lock and only while the file holds what the stopped save wrote; a save
-// of our own that fails holds the lock already and knows what it wrote. A journal of its own
-// must be named after the file it names.
-Outcome applyJournal(int fd, bool atStart, const QString& ownName, QString* target, QString* why)
+// Puts the original bytes the journal in fd holds back into its file, only under the file's
+// lock and only while the file holds what the stopped save wrote. A journal of its own must
+// be named after the file it names.
+Outcome applyJournal(int fd, const QString& ownName, QString* target, QString* why)
 {
     Contents contents;
     const Reading reading = readJournal(fd, &contents);
@@ -298,27 +326,16 @@ Outcome applyJournal(int fd, bool atStart, const QString& ownName, QString* targ
         *why = QStringLiteral("it is no longer the file the stopped save was writing");
         return Outcome::Left;
     }
-    if (atStart) {
-        const int locked = ZORFileIO::tryLockForSave(file.fd());
-        if (locked == EWOULDBLOCK)
-            return Outcome::Busy;
-        if (locked != 0 || !holdsOnlyTheSave(fd, contents, file.fd(), status.st_size, why)) {
-            if (locked != 0)
-                *why = QStringLiteral("it could not be locked (%1)").arg(QString::fromLocal8Bit(std::strerror(locked)));
-            return Outcome::Left;
-        }
-    }
-    for (const Range& range : std::as_const(contents.ranges)) {
-        if (!copyBytes(fd, range.stored, file.fd(), range.offset, range.length, nullptr)) {
-            *why = QStringLiteral("putting its old bytes back failed (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            return Outcome::Left;
-        }
-    }
-    if (::ftruncate(file.fd(), qint64(contents.header.oldLength)) != 0 || ::fsync(file.fd()) != 0) {
-        *why = QStringLiteral("putting its old bytes back failed (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    const int locked = ZORFileIO::tryLockForSave(file.fd());
+    if (locked == EWOULDBLOCK)
+        return Outcome::Busy;
+    if (locked != 0 || !holdsOnlyTheSave(fd, contents, file.fd(), status.st_size, why)) {
+        if (locked != 0)
+            *why = QStringLiteral("it could not be locked (%1)").arg(QString::fromLocal8Bit(std::strerror(locked)));
         return Outcome::Left;
     }
-    return Outcome::RolledBack;
+    return putBack(fd, contents.ranges, file.fd(), qint64(contents.header.oldLength), why) ? Outcome::RolledBack
+                                                                                           : Outcome::Left;
 }
 
 // Moves a journal that could not be rolled back out of the way of every save and recovery,
@@ -406,8 +423,8 @@ bool ZORSaveJournal::create(const QString& path)
     // Nameless until it is written whole, so that no empty or half-written journal is ever
     // found beside the file.
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    m_fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    m_fd = ZORFileIO::openNameless(folder);
+    if (m_fd < 0 && ZORFileIO::namelessUnsupported(errno)) {
         m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         m_named = m_fd >= 0;
     }
@@ -439,6 +456,8 @@ bool ZORSaveJournal::write(const QString& targetPath, const struct stat& target,
     const quint64 headHash = ::checksum(ChecksumSeed, head.constData(), head.size());
     head.append(reinterpret_cast<const char*>(&headHash), sizeof headHash);
     qint64 stored = head.size();
+    m_oldLength = target.st_size;
+    m_written = written;
     m_ranges.clear();
     for (const auto& [offset, length] : ranges) {
         m_ranges.append({offset, length, stored});
@@ -457,8 +476,7 @@ bool ZORSaveJournal::write(const QString& targetPath, const struct stat& target,
         return false;
     if (m_slot || m_named)
         return true;
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(m_path).constData(), AT_SYMLINK_FOLLOW) != 0)
+    if (!ZORFileIO::giveName(m_fd, QFile::encodeName(m_path)))
         return false;
     m_named = true;
     syncFolderOf(m_path);
@@ -488,14 +506,57 @@ void ZORSaveJournal::release()
     m_fd = -1;
 }
 
-bool ZORSaveJournal::rollBack(QString* why)
+bool ZORSaveJournal::holdsOriginal(int file, qint64 from, qint64 to) const
 {
-    QString target;
-    if (applyJournal(m_fd, false, {}, &target, why) == Outcome::Left)
-        return false;
+    return ::holdsOriginal(file, m_fd, m_ranges, from, to);
+}
+
+bool ZORSaveJournal::holdsItsSave(int file, qint64 length) const
+{
+    QString why;
+    return holdsOnlyWhatTheSaveWrote(m_fd, m_ranges, m_written, m_oldLength, file, length, true, &why);
+}
+
+ZORSaveJournal::Undo ZORSaveJournal::undo(int file, qint64 leftLength, qsizetype partsWritten, QString* why)
+{
+    struct stat status {};
+    if (::fstat(file, &status) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return Undo::Failed;
+    }
+    // Past the old end only the parts already written are looked at: the one after them may
+    // have failed half-way.
+    qint64 looked = status.st_size;
+    if (partsWritten < m_written.size() && m_written[partsWritten].offset >= m_oldLength)
+        looked = std::min(looked, m_written[partsWritten].offset);
+    QString changed;
+    Undo undone = Undo::LeftAlone;
+    if (holdsOnlyWhatTheSaveWrote(m_fd, m_ranges, m_written, m_oldLength, file, looked, false, &changed)) {
+        const bool putBackAll = status.st_size == leftLength;
+        if (!(putBackAll ? putBack(m_fd, m_ranges, file, m_oldLength, why) : putBackParts(file, partsWritten, why)))
+            return Undo::Failed;
+        undone = Undo::PutBack;
+    }
     discard();
     release();
-    return true;
+    return undone;
+}
+
+// The file's length is another program's: only the bytes the save wrote before the old end
+// get their old ones back.
+bool ZORSaveJournal::putBackParts(int file, qsizetype partsWritten, QString* why) const
+{
+    QByteArray before;
+    for (const Written& part : m_written.first(std::min(partsWritten, m_written.size()))) {
+        const qint64 length = std::min(part.offset + part.length, m_oldLength) - part.offset;
+        if (length <= 0)
+            continue;
+        before.resize(length);
+        if (!readOriginal(m_fd, m_ranges, part.offset, before.data(), length)
+            || !writeAt(file, before.constData(), length, part.offset))
+            return putBackFailed(why);
+    }
+    return ::fsync(file) == 0 || putBackFailed(why);
 }
 
 QStringList ZORSaveJournal::recoverSlots()
@@ -510,7 +571,7 @@ QStringList ZORSaveJournal::recoverSlots()
             continue;
         slot.m_slot = true;
         QString target, why;
-        switch (applyJournal(slot.m_fd, true, {}, &target, &why)) {
+        switch (applyJournal(slot.m_fd, {}, &target, &why)) {
         case Outcome::Left:
             messages.append(leftMessage(target, why, setAside(slotPath(index), target)));
             break;
@@ -534,7 +595,7 @@ QString ZORSaveJournal::recoverFile(const QString& path)
     if (!journal.isOpen() || ::flock(journal.fd(), LOCK_EX | LOCK_NB) != 0)
         return {};
     QString target, why;
-    switch (applyJournal(journal.fd(), true, QFileInfo(path).fileName(), &target, &why)) {
+    switch (applyJournal(journal.fd(), QFileInfo(path).fileName(), &target, &why)) {
     case Outcome::Left:
         return leftMessage(target, why, setAside(path, target));
     case Outcome::RolledBack:

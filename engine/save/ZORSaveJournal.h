@@ -64,10 +64,21 @@ public:
     // Syncs a discarded slot's mark, so that no crash can put the old bytes back over a
     // finished save, and lets the slot go. It waits for the disk.
     void release();
-    // Puts the original bytes back into the file its save holds locked, cuts it to its old
-    // length and discards and releases the journal; false, with why, when it could not, and
-    // the journal stays for the next start.
-    bool rollBack(QString* why);
+    // Whether [from, to) of file holds the original bytes the journal keeps of it.
+    bool holdsOriginal(int file, qint64 from, qint64 to) const;
+    // Whether file, length bytes long, holds every part the save writes and, wherever else
+    // the journal keeps old bytes, those: nothing but the save wrote it.
+    bool holdsItsSave(int file, qint64 length) const;
+    // Undoes the save's writes into file (open, and locked by the save), the first
+    // partsWritten parts of which are done and which they left leftLength bytes long, as far
+    // as the file holds nothing but them and the bytes it had before wherever the journal
+    // keeps old bytes: it is then put back and cut to its old length, or, where something
+    // else changed its length since, only the bytes the save wrote before the old end are put
+    // back. Where something else wrote there, nothing is put back. Either way the journal is
+    // discarded and released, unless putting back failed (why says how): then it stays for
+    // the next start.
+    enum class Undo { PutBack, LeftAlone, Failed };
+    Undo undo(int file, qint64 leftLength, qsizetype partsWritten, QString* why);
 
     // At start-up: rolls back the journals of killed saves in the slots no running save holds,
     // and answers what the user must be told of those it could not.
@@ -82,9 +93,13 @@ public:
     static QString keptFolder();
 
 private:
+    bool putBackParts(int file, qsizetype partsWritten, QString* why) const;
+
     QString m_path;
     int m_fd = -1;
     bool m_slot = false;
     bool m_named = false; // a journal of its own has its name once it is written whole
     QList<Range> m_ranges;
+    QList<Written> m_written;
+    qint64 m_oldLength = 0;
 };

@@ -8,6 +8,7 @@
 #include "Editor/DQEditorViewController.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "library/DQConfirmExportWndCtl.h"
+#include "library/DQSummaryViewController.h"
 #include "library/DQSummaryWndCtl.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/UserDefaults.h"
@@ -15,7 +16,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QHash>
+#include <QLabel>
+#include <QLayout>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -55,7 +59,7 @@ protected:
 
 struct StandardKey {
     const char* action;
-    QKeySequence::StandardKey key;
+    QKeySequence key;
 };
 
 class StandardKeyTest : public MainWindowCommandsTest, public ::testing::WithParamInterface<StandardKey> {};
@@ -64,7 +68,7 @@ TEST_P(StandardKeyTest, MenuItemCarriesTheDesktopsKey)
 {
     QAction* found = item(GetParam().action);
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->shortcut(), QKeySequence(GetParam().key));
+    EXPECT_EQ(found->shortcut(), GetParam().key);
     EXPECT_FALSE(found->menu()) << "a command, not a submenu";
 }
 
@@ -73,9 +77,15 @@ INSTANTIATE_TEST_SUITE_P(Menus, StandardKeyTest,
                                            StandardKey{MainWndController::SaveAsAction, QKeySequence::SaveAs},
                                            StandardKey{"importFilesDown:", QKeySequence::Open},
                                            StandardKey{"findAndReplaceClicked:", QKeySequence::Find},
-                                           StandardKey{"removeFilesDown:", QKeySequence::Delete},
                                            StandardKey{"preferencesClicked:", QKeySequence::Preferences},
-                                           StandardKey{"selectAllFiles:", QKeySequence::SelectAll}));
+                                           StandardKey{"undo:", QKeySequence::Undo},
+                                           // Ctrl+Y, the other Redo of some desktops, is Quick Look's.
+                                           StandardKey{"redo:", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+                                           StandardKey{"cut:", QKeySequence::Cut},
+                                           StandardKey{"copy:", QKeySequence::Copy},
+                                           StandardKey{"paste:", QKeySequence::Paste},
+                                           StandardKey{"delete:", QKeySequence::Delete},
+                                           StandardKey{"selectAll:", QKeySequence::SelectAll}));
 
 TEST_F(MainWindowCommandsTest, NoTwoWindowCommandsShareAKey)
 {
@@ -168,6 +178,67 @@ TEST_F(MainWindowCommandsTest, FileInfoOpensFromTheViewMenuTheRowMenuAndTheBotto
     bar->segmentButton(5)->click();
     EXPECT_TRUE(main->summaryWndCtl()->window()->isVisible());
 }
+
+TEST_F(MainWindowCommandsTest, FileInfoClosesWithEscapeAndGrowsWithALongPath)
+{
+    load({QStringLiteral("mp3-id3v24.mp3")});
+    selectRows({0});
+    main->showFileInfo();
+    QWidget* info = main->summaryWndCtl()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(info));
+    const int shortPathHeight = info->height();
+    // A path of many folders wraps onto more lines: the window takes them all.
+    main->summaryWndCtl()->summaryViewCtl()->lblFilePath()->setText(QString(QStringLiteral("/a long folder name")).repeated(30));
+    QApplication::processEvents();
+    EXPECT_GE(info->height(), info->layout()->minimumSize().height()) << "the foot of the window is cut off";
+    EXPECT_GT(info->height(), shortPathHeight);
+
+    info->activateWindow();
+    QTest::keyClick(info, Qt::Key_Escape);
+    EXPECT_FALSE(info->isVisible());
+}
+
+// Select All from the menu item and from the keys in the list: every row, the list where it was.
+class SelectAllFilesTest : public MainWindowCommandsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SelectAllFilesTest, SelectsEveryRowWithoutScrolling)
+{
+    QStringList names;
+    for (int i = 0; i < 80; ++i) {
+        copies.push_back(std::make_unique<testsupport::FixtureCopy>(QStringLiteral("mp3-id3v24.mp3"),
+                                                                     QStringLiteral("song%1.mp3").arg(i, 2, 10, QChar(u'0'))));
+        names << copies.back()->path();
+    }
+    main->loadMediasWithPaths(names, -1);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return main->libViewCtl()->aryItems().size() == 80; }));
+    main->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main->window()));
+    QAbstractItemView* table = main->libViewCtl()->tableView();
+    table->scrollToTop();
+    // As a user starts: a click on a row near the top.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(2, 1)).center());
+    testsupport::spinFor(50);
+    ASSERT_EQ(main->selectedFiles().size(), 1);
+    ASSERT_GT(table->verticalScrollBar()->maximum(), 0) << "the list must be taller than its view";
+
+    if (GetParam())
+        QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+    else
+        trigger("selectAllFiles:");
+    testsupport::spinFor(50);
+    EXPECT_EQ(table->selectionModel()->selectedRows().size(), 80);
+    EXPECT_EQ(table->verticalScrollBar()->value(), 0) << "the list scrolled away";
+    EXPECT_EQ(main->selectedFiles().size(), 80);
+
+    // A value typed for all of them redraws the list: it stays where it was too.
+    main->libViewCtl()->reloadData();
+    testsupport::spinFor(50);
+    EXPECT_EQ(table->selectionModel()->selectedRows().size(), 80);
+    EXPECT_EQ(table->verticalScrollBar()->value(), 0) << "the redrawn list scrolled away";
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindowCommands, SelectAllFilesTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Keys" : "MenuItem"); });
 
 TEST_F(MainWindowCommandsTest, CheckAllAndUncheckAllReachEveryPanel)
 {

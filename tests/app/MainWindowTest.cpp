@@ -23,6 +23,7 @@
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQFindAndReplaceViewCtl.h"
 #include "library/DQImportPanel.h"
+#include "library/DQLibraryTableModel.h"
 #include "library/DQLibraryUtils.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQSummaryWndCtl.h"
@@ -48,6 +49,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -100,6 +102,16 @@ TEST_F(MainWindowTest, LoadsAsTheSingletonWithItsChildren)
     EXPECT_FALSE(main->btnTabSearch()->property("tinted").toBool());
 }
 
+TEST_F(MainWindowTest, TheEmptyLibraryAsksForFilesInWords)
+{
+    main->window()->show();
+    const JKDropInTipsView* tip = main->libViewCtl()->tableView()->dropTipView();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->strPromot(), QStringLiteral("Drop audio files or folders here"));
+    EXPECT_EQ(tip->promptSize().height(), QFontMetricsF(tip->promptFont()).height()) << "one line in the library pane";
+}
+
 TEST_F(MainWindowTest, ReportsTheStoredDirection)
 {
     const QList<platform::Analytics::Event> events = platform::Analytics::sharedInstance().recordedEvents();
@@ -135,7 +147,8 @@ TEST_F(MainWindowTest, BothDirectionsKeepTheirDividers)
     EXPECT_EQ(main->splitViewConstrainMaxCoordinate(main->splitView()), 750);
     EXPECT_EQ(main->splitViewConstrainMinCoordinate(main->bottomSplitView()), 350);
 
-    main->splitView()->setSizes({420, 780});
+    // As a drag leaves it: the two sides fill the splitter beside its handle.
+    main->splitView()->setSizes({420, main->splitView()->width() - 420 - main->splitView()->handleWidth()});
     main->layoutBtnClicked(1);
     EXPECT_EQ(main->splitView()->orientation(), Qt::Vertical);
     EXPECT_EQ(divider(), 360);
@@ -149,6 +162,30 @@ TEST_F(MainWindowTest, BothDirectionsKeepTheirDividers)
     EXPECT_EQ(divider(), 420);
     EXPECT_EQ(platform::UserDefaults::standard().integerForKey(MAIN_WINDOW_LAYOUT_DIRECTION_KEY), 0);
     EXPECT_EQ(main->editViewCtl()->view()->parentWidget()->parentWidget(), main->generalBgView());
+}
+
+// Window widths, each reached from the default 1200, and the library's width there.
+TEST_F(MainWindowTest, TheLibraryTakesItsShareOfAWiderWindowAndKeepsADraggedDivider)
+{
+    main->window()->show();
+    ASSERT_EQ(divider(), 490);
+    const auto widthAt = [this](int windowWidth) {
+        main->window()->resize(windowWidth, 800);
+        QApplication::processEvents();
+        return divider();
+    };
+    const double share = 490.0 / (1200 - main->splitView()->handleWidth());
+    for (const int width : {1920, 1366, 1000}) {
+        const int content = main->window()->centralWidget()->width();
+        const int library = widthAt(width);
+        EXPECT_NEAR(library, share * (main->window()->centralWidget()->width() - main->splitView()->handleWidth()), 2)
+            << width << " (from a content width of " << content << ")";
+    }
+    widthAt(1920);
+    main->splitView()->setSizes({700, main->splitView()->width() - 700 - main->splitView()->handleWidth()});
+    emit main->splitView()->splitterMoved(700, 1);
+    EXPECT_LT(widthAt(1366), 700) << "a narrower window narrows the library too";
+    EXPECT_NEAR(widthAt(1920), 700, 2) << "the dragged place comes back";
 }
 
 TEST_F(MainWindowTest, DividerIsHeldWithinItsLimits)
@@ -176,6 +213,7 @@ TEST_F(MainWindowTest, TVTabRefusesFilesOutsideTheMP4Family)
               QStringLiteral("The \"iTunes Specific\" Tags is only available for certain file types : "
                              "\n\".m4a\", \".mp4\", \".m4p\", \".m4b\""));
     EXPECT_EQ(prompter.asked.first().buttons, QStringList{"OK"});
+    EXPECT_EQ(prompter.asked.first().style, DQPromptRequest::Informational);
 
     selectRows({1});
     main->setSelectedTabItemIndex(4);
@@ -484,6 +522,54 @@ TEST_F(MainWindowTest, AReplaceAcrossTwoFilesIsSavedAndReadBack)
     ASSERT_TRUE(testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving() && !file(0)->isDirty() && !file(1)->isDirty(); }, 20000));
     const QStringList expected{QStringLiteral("Fixture Name|Fixture Artist"), QStringLiteral("Fixture Name|Fixture Artist")};
     EXPECT_EQ(titlesAndArtists({copies.at(0)->path(), copies.at(1)->path()}), expected);
+}
+
+// A Save All pressed while a Replace All still waits for its search saves what the replace
+// changes, and tells of the file it could not write.
+TEST_F(MainWindowTest, ASaveAllPressedWhileAReplaceAllWaitsReportsTheFileItCouldNotWrite)
+{
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("flac.flac")});
+    DQFindAndReplaceViewCtl* pane = main->frViewCtl();
+    main->findAndReplaceClicked();
+    pane->lblReplaceTxt()->setText(QStringLiteral("Name"));
+    pane->lblFindTxt()->setText(QStringLiteral("Titl"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return pane->dataSource().size() == 2; }));
+    pane->lblFindTxt()->setText(QStringLiteral("Title"));
+    pane->btnReplaceAll()->click();
+    ASSERT_TRUE(pane->hasPendingReplace());
+    EXPECT_TRUE(main->hasPendingEdits()) << "a save would not wait for the replace";
+    testsupport::setImmutable(copies.at(1)->path(), true);
+    main->saveToFileDown(main->saveAllTbItem());
+    const bool ended = testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving(); }, 20000);
+    testsupport::setImmutable(copies.at(1)->path(), false);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(main->hasPendingEdits());
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(prompter.asked.first().message.contains(QStringLiteral("is not writable:\nflac.flac")))
+        << prompter.asked.first().message.toStdString();
+    EXPECT_FALSE(file(0)->isDirty());
+    EXPECT_TRUE(file(1)->isDirty());
+    EXPECT_EQ(titlesAndArtists({copies.at(0)->path()}), QStringList{QStringLiteral("Fixture Name|Fixture Artist")});
+}
+
+// Save All pressed with a library cell still being edited saves what the cell holds.
+TEST_F(MainWindowTest, ASaveAllWhileALibraryCellIsEditedSavesTheCellsText)
+{
+    load({QStringLiteral("mp3-id3v24.mp3")});
+    main->window()->activateWindow();
+    MyTableView* table = main->libViewCtl()->tableView();
+    auto* model = static_cast<DQLibraryTableModel*>(table->model());
+    const QModelIndex cell = model->index(0, model->columnOf(QStringLiteral("artist")));
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Typed Artist"));
+    main->saveToFileDown(main->saveAllTbItem());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving(); }, 20000));
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(titlesAndArtists({copies.at(0)->path()}), QStringList{QStringLiteral("Fixture Title|Typed Artist")});
+    EXPECT_FALSE(file(0)->isDirty());
 }
 
 TEST_F(MainWindowTest, TheMenuAndTheBottomBarExportTheLibraryAsCSV)

@@ -28,6 +28,8 @@
 #include <QToolBar>
 #include <QWidgetAction>
 
+#include <functional>
+
 namespace {
 
 const QByteArray kLyricPath = "/phpLyricFetcher/core/searchlyric.php";
@@ -57,7 +59,7 @@ protected:
         MainWindowFixture::SetUp();
         auto& defaults = platform::UserDefaults::standard();
         defaults.setString(DQLastFmAddressKey, QString::fromLatin1(server.baseUrl()));
-        defaults.setString(DQLastFmAPIKey, QStringLiteral("0123456789abcdef0123456789abcdef"));
+        ASSERT_TRUE(OnlineAlbumImgLRCFetcher::setApiKey(QStringLiteral("0123456789abcdef0123456789abcdef"), nullptr));
         defaults.setString(DQLyricServiceAddressKey, QString::fromLatin1(server.baseUrl()));
         defaults.setObject(DQLyricServiceSitesKey, QStringList{"site0", "site1", "site2", "site3"});
         defaults.setInteger(DQArtWorkDownloadOptionsKey, 0);
@@ -172,31 +174,46 @@ TEST_F(MainWndDownloadTest, APngCoverIsTypedFromItsBytes)
 // A service that is not set up, and the reason the end of the download gives instead of a list.
 struct UnsetServiceRow {
     const char* name;
-    const QString* key;
+    std::function<void()> unset;
     const char* action;
+    QString title;
     QString reason;
 };
 
+void PrintTo(const UnsetServiceRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class UnsetServiceTest : public MainWndDownloadTest, public ::testing::WithParamInterface<UnsetServiceRow> {};
 
-TEST_P(UnsetServiceTest, SaysWhyAndAsksNothing)
+TEST_P(UnsetServiceTest, SaysWhyUnderAShortTitleAndAsksNothing)
 {
-    platform::UserDefaults::standard().removeObject(*GetParam().key);
+    GetParam().unset();
     loadSongs(2);
     runToEnd(GetParam().action);
     ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().title, GetParam().title);
     EXPECT_EQ(prompter.asked.first().message, GetParam().reason);
-    EXPECT_FALSE(prompter.asked.first().message.contains(*GetParam().key)) << "no settings key is named";
+    for (const QString& key : {DQLastFmAPIKey, DQLyricServiceAddressKey})
+        EXPECT_FALSE(prompter.asked.first().message.contains(key)) << "no settings key is named";
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_FALSE(doneShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     MainWndDownload, UnsetServiceTest,
-    ::testing::Values(UnsetServiceRow{"LastFmKey", &DQLastFmAPIKey, "downloadArtworksForAll:",
-                                      QStringLiteral("A Last.fm API key is needed to download covers.")},
-                      UnsetServiceRow{"LyricService", &DQLyricServiceAddressKey, "downloadLyricsForAll:",
-                                      QStringLiteral("No lyric service is configured.")}),
+    ::testing::Values(
+        UnsetServiceRow{"LastFmKey", [] { OnlineAlbumImgLRCFetcher::setApiKey({}, nullptr); }, "downloadArtworksForAll:",
+                        QStringLiteral("Covers not downloaded"),
+                        QStringLiteral("A Last.fm API key is needed to download covers. Enter one in Preferences, Cloud Services.")},
+        UnsetServiceRow{"LyricService", [] { platform::UserDefaults::standard().removeObject(DQLyricServiceAddressKey); },
+                        "downloadLyricsForAll:", QStringLiteral("Lyrics not downloaded"),
+                        QStringLiteral("No lyric service is configured. Enter its address in Preferences, Cloud Services.")},
+        UnsetServiceRow{"LyricServiceOfAnotherScheme",
+                        [] { platform::UserDefaults::standard().setString(DQLyricServiceAddressKey, "ftp://127.0.0.1"); },
+                        "downloadLyricsForAll:", QStringLiteral("Lyrics not downloaded"),
+                        QStringLiteral("The lyric service's address must begin with http:// or https://.")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWndDownloadTest, TwelveFilesWithoutACoverNameTheFirstTenInOneAlert)

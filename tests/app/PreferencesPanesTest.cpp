@@ -10,7 +10,10 @@
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagMap.h"
 #include "online/DQCoverItemMaker.h"
+#include "online/DQLyricRequestModel.h"
 #include "online/DQMusicAutoTagOperation.h"
+#include "online/OnlineAlbumImgLRCFetcher.h"
+#include "platform/Keyring/SecretStore.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
@@ -29,6 +32,8 @@
 #include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QToolBar>
@@ -125,6 +130,89 @@ TEST(CloudServicesPaneTest, ReadsAndWritesItsFourKeys)
     EXPECT_FALSE(DQMusicAutoTagOperation::identifyAlbumCover()) << "the reader sees it at once";
 }
 
+// What is typed into the two service fields, and what the downloads then use.
+struct ServiceFieldsRow {
+    const char* name;
+    const char* key;
+    const char* address;
+    bool accepted;
+    const char* keptKey;     // what the cover look-up uses afterwards
+    const char* keptAddress; // what the lyric request uses afterwards
+};
+
+void PrintTo(const ServiceFieldsRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class ServiceFieldsTest : public ::testing::TestWithParam<ServiceFieldsRow> {};
+
+const char* const kOldKey = "0123456789abcdef0123456789abcdef";
+const char* const kOldAddress = "https://lyrics.example.org";
+
+TEST_P(ServiceFieldsTest, KeepsOnlyValidValuesAndTheKeyOutOfTheSettings)
+{
+    const ServiceFieldsRow& row = GetParam();
+    auto& defaults = platform::UserDefaults::standard();
+    ASSERT_TRUE(OnlineAlbumImgLRCFetcher::setApiKey(QString::fromLatin1(kOldKey), nullptr));
+    defaults.setString(DQLyricServiceAddressKey, QString::fromLatin1(kOldAddress));
+    DQArtworkSettingViewCtl pane;
+    pane.view();
+    EXPECT_EQ(pane.txtLastFmKey()->text(), QString::fromLatin1(kOldKey));
+    EXPECT_EQ(pane.txtLastFmKey()->echoMode(), QLineEdit::Password) << "the key is shown masked";
+    EXPECT_EQ(pane.txtLyricAddress()->text(), QString::fromLatin1(kOldAddress));
+
+    pane.txtLastFmKey()->setText(QString::fromLatin1(row.key));
+    pane.txtLyricAddress()->setText(QString::fromLatin1(row.address));
+    EXPECT_EQ(pane.commitEditing(), row.accepted);
+    EXPECT_EQ(pane.lblServiceProblem()->isVisibleTo(pane.view()), !row.accepted);
+    EXPECT_EQ(OnlineAlbumImgLRCFetcher::apiKey(), QString::fromLatin1(row.keptKey));
+    EXPECT_EQ(defaults.stringForKey(DQLyricServiceAddressKey), QString::fromLatin1(row.keptAddress));
+    EXPECT_TRUE(defaults.stringForKey(DQLastFmAPIKey).isEmpty()) << "the key is no setting in clear";
+    defaults.synchronize();
+    const QString store = QString::fromUtf8(testsupport::readBytes(platform::UserDefaults::standardStorePath()));
+    EXPECT_TRUE(store.contains(DQLyricServiceAddressKey)) << "the settings were written";
+    for (const QString& key : {QString::fromLatin1(kOldKey), QString::fromLatin1(row.key).trimmed()})
+        EXPECT_TRUE(key.isEmpty() || !store.contains(key, Qt::CaseInsensitive)) << "a key reached the settings file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CloudServicesPane, ServiceFieldsTest,
+    ::testing::Values(
+        ServiceFieldsRow{"BothValid", " FEDCBA9876543210fedcba9876543210 ", "http://127.0.0.1:8080/", true,
+                         "FEDCBA9876543210fedcba9876543210", "http://127.0.0.1:8080/"},
+        ServiceFieldsRow{"BothCleared", "", "", true, "", ""},
+        ServiceFieldsRow{"KeyTooShort", "0123abcd", "https://other.example.org", false, kOldKey, "https://other.example.org"},
+        ServiceFieldsRow{"KeyNotHex", "0123456789abcdef0123456789abcdeg", "", false, kOldKey, ""},
+        ServiceFieldsRow{"AddressOfAnotherScheme", "fedcba9876543210fedcba9876543210", "ftp://lyrics.example.org", false,
+                         "fedcba9876543210fedcba9876543210", kOldAddress},
+        ServiceFieldsRow{"AddressWithoutHost", kOldKey, "https://", false, kOldKey, kOldAddress},
+        ServiceFieldsRow{"AddressWithoutScheme", kOldKey, "lyrics.example.org", false, kOldKey, kOldAddress}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CloudServicesPaneTest, AKeyOnceKeptAsASettingMovesIntoTheSecretStore)
+{
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setString(DQLastFmAPIKey, QString::fromLatin1(kOldKey));
+    EXPECT_EQ(OnlineAlbumImgLRCFetcher::apiKey(), QString::fromLatin1(kOldKey));
+    EXPECT_FALSE(defaults.objectForKey(DQLastFmAPIKey).isValid());
+    EXPECT_EQ(platform::SecretStore::readSecret(DQLastFmAPIKey), QString::fromLatin1(kOldKey));
+}
+
+TEST(CloudServicesPaneTest, LeavingAFieldKeepsItsValueAtOnce)
+{
+    DQArtworkSettingViewCtl pane;
+    pane.view();
+    pane.txtLyricAddress()->setText(QStringLiteral("https://lyrics.example.org"));
+    emit pane.txtLyricAddress()->editingFinished();
+    EXPECT_FALSE(DQLyricRequestModel::unavailableReason()) << "the next download asks the service";
+    pane.txtLastFmKey()->setText(QStringLiteral("not a key"));
+    emit pane.txtLastFmKey()->textEdited(pane.txtLastFmKey()->text());
+    EXPECT_EQ(pane.lblServiceProblem()->text(), QStringLiteral("A Last.fm API key is 32 hexadecimal digits."));
+    emit pane.txtLastFmKey()->editingFinished();
+    EXPECT_TRUE(OnlineAlbumImgLRCFetcher::unavailableReason()) << "an invalid key is not used";
+}
+
 struct SplitCase {
     const char* text;
     QStringList items;
@@ -177,20 +265,34 @@ TEST_F(CustomListsPaneTest, AnUnchangedListIsArchivedWithoutATelling)
     EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_GENRE_KEY), (QStringList{"Rock", "Pop"}));
 }
 
-TEST_F(CustomListsPaneTest, SwitchingListsKeepsTheEditOfTheListShown)
+// The pop-up replaces the list shown without storing its edits; only the commit stores one.
+TEST_F(CustomListsPaneTest, SwitchingListsDropsTheEditOfTheListShown)
 {
     pane.view();
     pane.itemsTextView()->setPlainText(QStringLiteral("Rock\nPop\nSka\n"));
     pane.pbtnType()->setCurrentIndex(DQCustomListViewCtl::Moods);
     pane.pbtnClicked();
-    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryGenres(), (QStringList{"Rock", "Pop", "Ska", ""}));
-    EXPECT_EQ(posted, QStringList{QStringLiteral("genre")});
+    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryGenres(), (QStringList{"Rock", "Pop"}));
+    EXPECT_TRUE(posted.isEmpty());
     EXPECT_EQ(pane.itemsTextView()->toPlainText(), QStringLiteral("Calm"));
 
+    ASSERT_TRUE(pane.commitEditing());
+    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryGenres(), (QStringList{"Rock", "Pop"}));
+    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryMood(), QStringList{"Calm"});
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_MOOD_KEY), QStringList{"Calm"});
+    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_GENRE_KEY), (QStringList{"Rock", "Pop"}));
+}
+
+TEST_F(CustomListsPaneTest, TheListOfThePopUpIsStoredAtCommit)
+{
+    pane.view();
+    pane.pbtnType()->setCurrentIndex(DQCustomListViewCtl::Moods);
+    pane.pbtnClicked();
     pane.itemsTextView()->setPlainText(QStringLiteral("Calm\nHappy"));
     ASSERT_TRUE(pane.commitEditing());
     EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryMood(), (QStringList{"Calm", "Happy"}));
-    EXPECT_EQ(posted, (QStringList{QStringLiteral("genre"), QStringLiteral("mood")}));
+    EXPECT_EQ(posted, QStringList{QStringLiteral("mood")});
     EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_MOOD_KEY), (QStringList{"Calm", "Happy"}));
 }
 

@@ -1,3 +1,4 @@
+#include "tests/common/FakeWebServer.h"
 #include "tests/common/NativeTags.h"
 #include "tests/common/TestSupport.h"
 
@@ -7,7 +8,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QRect>
@@ -22,6 +27,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -29,11 +35,12 @@ namespace {
 // that tests running side by side never share one.
 class VirtualDisplay {
 public:
-    VirtualDisplay()
+    explicit VirtualDisplay(QSize size)
     {
         m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                               QStringLiteral("0"), QStringLiteral("1400x900x24"), QStringLiteral("-nolisten"),
-                                               QStringLiteral("tcp")});
+                                               QStringLiteral("0"),
+                                               QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QByteArray number;
         waitFor(
             [&] {
@@ -72,12 +79,16 @@ public:
         return m_windowManager.state() == QProcess::Running;
     }
 
+    // Serves this process's own events meanwhile, so that a loopback server in the test answers.
     static bool waitFor(const std::function<bool()>& done, int timeoutMs)
     {
-        for (int waited = 0; waited < timeoutMs; waited += 100) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < timeoutMs) {
             if (done())
                 return true;
-            QThread::msleep(100);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(50);
         }
         return done();
     }
@@ -97,7 +108,10 @@ QString mutagenTag(const QString& path, const QString& key)
     for (auto it = fields->constBegin(); it != fields->constEnd(); ++it) {
         if (it.key().compare(key, Qt::CaseInsensitive) != 0)
             continue;
-        const QJsonObject first = it.value().toArray().first().toObject();
+        const QJsonValue value = it.value().toArray().first();
+        if (value.isString()) // Vorbis fields and MP4 text items
+            return value.toString();
+        const QJsonObject first = value.toObject();
         return first.contains(QStringLiteral("text")) ? first.value(QStringLiteral("text")).toArray().first().toString()
                                                       : first.value(QStringLiteral("value")).toString();
     }
@@ -110,8 +124,22 @@ QString tagOf(const QString& path, TagLib::String (TagLib::Tag::*field)() const)
     return file.isNull() || !file.tag() ? QString() : QString::fromStdString((file.tag()->*field)().to8Bit(true));
 }
 
+// One object the program shows to assistive tools, with its place on the screen.
+struct AccessibleObject {
+    QString role;
+    QString name;
+    QString text;
+    bool showing = false;
+    QRect extents;
+};
+
 class EndToEndTest : public ::testing::Test {
 protected:
+    explicit EndToEndTest(QSize screen = {1400, 900})
+        : m_display(screen)
+    {
+    }
+
     void SetUp() override
     {
         for (const char* tool : {"Xvfb", "xdotool", "openbox"})
@@ -131,6 +159,110 @@ protected:
         m_app.terminate();
         if (!m_app.waitForFinished(5000))
             m_app.kill();
+        m_bus.terminate();
+        m_bus.waitForFinished(5000);
+    }
+
+    // A session bus of the test's own, so that the program's objects can be read the way
+    // assistive tools read them. Call before startProgram().
+    void startAccessibility()
+    {
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty());
+        QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        m_bus.setProcessEnvironment(env);
+        m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                    QStringLiteral("--print-address=1")});
+        QByteArray address;
+        VirtualDisplay::waitFor(
+            [&] {
+                m_bus.waitForReadyRead(100);
+                address += m_bus.readAllStandardOutput();
+                return address.endsWith('\n') || m_bus.state() == QProcess::NotRunning;
+            },
+            10000);
+        m_busAddress = QString::fromLatin1(address.trimmed());
+        ASSERT_FALSE(m_busAddress.isEmpty()) << "no session bus";
+    }
+
+    // Every object of the program as assistive tools read it; empty when none could be read.
+    QList<AccessibleObject> accessibleObjects() const
+    {
+        QProcess reader;
+        reader.setProcessEnvironment(environment());
+        reader.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(ORRELBY_E2E_DIR "/accessible-tree.py"), QStringLiteral("Orrelby")});
+        reader.waitForFinished(60000);
+        QList<AccessibleObject> objects;
+        for (const QJsonValue& value : QJsonDocument::fromJson(reader.readAllStandardOutput()).array()) {
+            const QJsonObject o = value.toObject();
+            objects.append({o.value("role").toString(), o.value("name").toString(), o.value("text").toString(),
+                            o.value("showing").toBool(),
+                            QRect(o.value("x").toInt(), o.value("y").toInt(), o.value("width").toInt(),
+                                  o.value("height").toInt())});
+        }
+        return objects;
+    }
+    // The first shown object of that role (any, when empty) and name, waiting for it to appear.
+    std::optional<AccessibleObject> shownObject(const QString& role, const QString& name) const
+    {
+        std::optional<AccessibleObject> found;
+        VirtualDisplay::waitFor(
+            [&] {
+                for (const AccessibleObject& object : accessibleObjects())
+                    if (object.showing && (role.isEmpty() || object.role == role) && object.name == name
+                        && !object.extents.isEmpty()) {
+                        found = object;
+                        return true;
+                    }
+                return false;
+            },
+            15000);
+        return found;
+    }
+    // Whether a shown label (an alert's message among them) holds every one of the parts.
+    bool labelShownWith(const QStringList& parts) const
+    {
+        return VirtualDisplay::waitFor(
+            [&] {
+                for (const AccessibleObject& object : accessibleObjects())
+                    if (object.showing && object.role == QLatin1String("label")
+                        && std::all_of(parts.cbegin(), parts.cend(), [&](const QString& part) { return object.name.contains(part); }))
+                        return true;
+                return false;
+            },
+            15000);
+    }
+    // The shown text field right under a caption of the tag panels.
+    std::optional<AccessibleObject> fieldUnder(const QString& caption) const
+    {
+        const std::optional<AccessibleObject> label = shownObject(QStringLiteral("label"), caption);
+        if (!label)
+            return std::nullopt;
+        std::optional<AccessibleObject> below;
+        for (const AccessibleObject& object : accessibleObjects()) {
+            const QRect& at = object.extents;
+            if (object.showing && object.role == QLatin1String("text") && at.top() >= label->extents.bottom()
+                && at.top() - label->extents.bottom() < 30 && at.left() < label->extents.center().x()
+                && at.right() > label->extents.left())
+                below = object;
+        }
+        return below;
+    }
+    void clickOn(const AccessibleObject& object) const
+    {
+        clickAt(object.extents.center().x(), object.extents.center().y());
+    }
+    // Chooses an item of a menu of the window's menu bar.
+    void chooseMenuItem(const QString& menu, const QString& item) const
+    {
+        const std::optional<AccessibleObject> title = shownObject(QStringLiteral("menu item"), menu);
+        ASSERT_TRUE(title) << menu.toStdString();
+        clickOn(*title);
+        const std::optional<AccessibleObject> entry = shownObject(QStringLiteral("menu item"), item);
+        ASSERT_TRUE(entry) << item.toStdString();
+        clickOn(*entry);
     }
 
     QProcessEnvironment environment() const
@@ -139,6 +271,11 @@ protected:
         env.insert(QStringLiteral("DISPLAY"), m_display.name());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+        if (!m_busAddress.isEmpty()) {
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+            env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        }
         // As a user starts it: the debug lines stay quiet.
         env.remove(QStringLiteral("ORRELBY_DEBUG"));
         return env;
@@ -198,6 +335,9 @@ protected:
         }
         return opened.size() == 1 ? opened.first() : QString();
     }
+    // Several keys in one go: faster than a person, as a script is.
+    void keysAtOnce(const QStringList& keys) const { xdotool(QStringList{QStringLiteral("key")} + keys); }
+
     // What the title bar's double click does under the window manager.
     void maximise() const
     {
@@ -257,6 +397,9 @@ protected:
     }
 
     VirtualDisplay m_display;
+    QTemporaryDir m_runtime;
+    QProcess m_bus;
+    QString m_busAddress;
     QTemporaryDir m_files;
     QTemporaryDir m_config;
     QStringList m_paths;
@@ -300,8 +443,9 @@ TEST_F(EndToEndTest, InAMaximisedWindowTheCustomFieldPopoversLieOnScreenAndTheir
 
     const QString add = windowOpenedBy([&] {
         clickAt(102, 176); // the first library row
-        clickAt(805, 142); // the Custom tab
-        clickAt(513, 849); // "+" at the foot of the screen
+        // The library takes its share of the maximised width, so the editor starts further right.
+        clickAt(888, 142); // the Custom tab
+        clickAt(595, 849); // "+" at the foot of the screen
     });
     ASSERT_FALSE(add.isEmpty()) << "no popover";
     EXPECT_TRUE(screen.contains(geometryOf(add))) << "the + popover leaves the screen";
@@ -347,6 +491,215 @@ TEST_F(EndToEndTest, AFolderOfMusepackAiffAndWmaFilesLoadsEveryOne)
                                     std::pair{kinds.at(2), "WM/AlbumTitle"}})
         EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(path, QString::fromLatin1(key)) == "E2E Kinds"; }, 20000))
             << path.toStdString() << ": " << mutagenTag(path, QString::fromLatin1(key)).toStdString();
+}
+
+// Replace All across the files and Save All pressed at once after it, as fast as a script:
+// the file that cannot be written is named in an alert, the others hold the new title.
+TEST_F(EndToEndTest, ReplaceAllThenSaveAllAtOnceNamesTheFileThatCouldNotBeWritten)
+{
+    testsupport::setImmutable(m_paths.at(2), true);
+    startAccessibility();
+    startProgram();
+    key(QStringLiteral("ctrl+f")); // the Find field takes the focus
+    key(QStringLiteral("Tab"));
+    type(QStringLiteral("Name"));
+    key(QStringLiteral("shift+Tab"));
+    type(QStringLiteral("Fixture Titl"));
+    QThread::msleep(1500); // the hits of "Fixture Titl" are listed
+    const QStringList before = shownWindows();
+    // The last letter, then Replace All (the fourth stop; Replace waits for a selection) and
+    // Save All, before the search of the whole text has run.
+    keysAtOnce({QStringLiteral("e"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("ctrl+alt+s")});
+    for (const auto& [path, field] : {std::pair{m_paths.at(0), QStringLiteral("TIT2")},
+                                      std::pair{m_paths.at(1), QStringLiteral("©nam")}})
+        EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(path, field) == "Name"; }, 20000))
+            << path.toStdString() << ": " << mutagenTag(path, field).toStdString();
+    // The report comes once the job has ended (the progress sheet before it goes), and stays.
+    const auto opened = [&] {
+        QStringList windows = shownWindows();
+        windows.removeIf([&](const QString& window) { return before.contains(window); });
+        return windows;
+    };
+    VirtualDisplay::waitFor([&] { return !opened().isEmpty(); }, 20000);
+    QThread::msleep(1500);
+    const QStringList report = opened();
+    testsupport::setImmutable(m_paths.at(2), false);
+    EXPECT_EQ(report.size(), 1) << "the file that could not be written was not reported";
+    EXPECT_TRUE(labelShownWith({QStringLiteral("2 files saved."), QStringLiteral("1 file is not writable:"),
+                                QStringLiteral("flac.flac")}));
+    EXPECT_EQ(mutagenTag(m_paths.at(2), "title"), QStringLiteral("Fixture Title"));
+}
+
+// An Ogg Opus file given at start is named in an alert with its kind and left out; a Save All
+// of an album for every listed file then reports nothing and leaves the Opus file as it was.
+TEST_F(EndToEndTest, AnOpusFileAtImportIsNamedAndNotListed)
+{
+    const QString opus = QDir(m_files.path()).filePath(QStringLiteral("voice.opus"));
+    ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("ogg-opus.ogg")), opus));
+    QFile::setPermissions(opus, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray opusBefore = testsupport::readBytes(opus);
+    m_paths << opus;
+    startAccessibility();
+    startProgram();
+    QString alert;
+    for (const QString& window : shownWindows())
+        if (window != m_window)
+            alert = window;
+    ASSERT_FALSE(alert.isEmpty()) << "the Opus file was not reported";
+    EXPECT_TRUE(labelShownWith({QStringLiteral("“voice.opus” is an Ogg Opus file, which Orrelby cannot edit.")}));
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), alert});
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return !shownWindows().contains(alert); }, 5000));
+
+    const QStringList before = shownWindows();
+    setAlbumOfAllAndSaveAll(QStringLiteral("E2E Opus"));
+    for (const QString& path : m_paths.mid(0, 3))
+        EXPECT_TRUE(VirtualDisplay::waitFor([&] { return tagOf(path, &TagLib::Tag::album) == "E2E Opus"; }, 20000))
+            << path.toStdString();
+    EXPECT_EQ(shownWindows(), before) << "the save reported a failure: the Opus file was listed";
+    EXPECT_EQ(testsupport::readBytes(opus), opusBefore);
+}
+
+// The first value of a field of each frame whose name starts so, as mutagen reads them.
+QStringList mutagenFrames(const QString& path, const QString& frame, const QString& spec)
+{
+    QStringList values;
+    const std::optional<QJsonObject> fields = testsupport::nativeTagFields(path);
+    for (auto it = fields ? fields->constBegin() : QJsonObject::const_iterator(); fields && it != fields->constEnd(); ++it) {
+        if (!it.key().startsWith(frame))
+            continue;
+        for (const QJsonValue& value : it.value().toArray()) {
+            const QJsonValue field = value.toObject().value(spec);
+            values << (field.isArray() ? field.toArray().first().toString() : field.toString());
+        }
+    }
+    return values;
+}
+
+TEST_F(EndToEndTest, TheEmptyLibraryAsksForAudioFilesInWords)
+{
+    m_paths.clear();
+    startAccessibility();
+    startProgram();
+    const std::optional<AccessibleObject> prompt = shownObject({}, QStringLiteral("Drop audio files or folders here"));
+    ASSERT_TRUE(prompt) << "no prompt in words over the empty library";
+    const std::optional<AccessibleObject> help = shownObject(QStringLiteral("push button"), QStringLiteral("Get online help"));
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(prompt->extents.contains(help->extents)) << "the help button lies on the prompt";
+    for (const AccessibleObject& object : accessibleObjects())
+        EXPECT_FALSE(object.name.contains(QStringLiteral("library_drag_tip")) || object.text.contains("library_drag_tip"))
+            << "a string key is shown: " << object.role.toStdString();
+}
+
+TEST_F(EndToEndTest, TheEditMenuCopiesTheTitleAndPastesItIntoTheAlbum)
+{
+    const QString title = tagOf(m_paths.at(0), &TagLib::Tag::title);
+    ASSERT_FALSE(title.isEmpty());
+    ASSERT_NE(tagOf(m_paths.at(0), &TagLib::Tag::album), title);
+    startAccessibility();
+    startProgram();
+    click(130, 156); // the first library row
+    const std::optional<AccessibleObject> titleField = fieldUnder(QStringLiteral("Title:"));
+    ASSERT_TRUE(titleField) << "no title field";
+    EXPECT_EQ(titleField->text, title);
+    clickOn(*titleField);
+    chooseMenuItem(QStringLiteral("Edit"), QStringLiteral("Select All"));
+    chooseMenuItem(QStringLiteral("Edit"), QStringLiteral("Copy"));
+    const std::optional<AccessibleObject> albumField = fieldUnder(QStringLiteral("Album:"));
+    ASSERT_TRUE(albumField) << "no album field";
+    clickOn(*albumField);
+    chooseMenuItem(QStringLiteral("Edit"), QStringLiteral("Select All"));
+    chooseMenuItem(QStringLiteral("Edit"), QStringLiteral("Paste"));
+    key(QStringLiteral("ctrl+s"));
+    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(m_paths.at(0), "TALB") == title; }, 20000))
+        << mutagenTag(m_paths.at(0), "TALB").toStdString();
+    EXPECT_EQ(mutagenTag(m_paths.at(0), "TIT2"), title) << "the copied field is unchanged";
+}
+
+// The cover and lyric services set up in the window, and a download that uses them at once.
+TEST_F(EndToEndTest, ThePreferenceFieldsGiveTheNextDownloadItsKeyAndAddress)
+{
+    const QString apiKey = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QString lyric = QStringLiteral("The words of the song");
+    FakeWebServer server;
+    const QByteArray cover = [] {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }();
+    server.setHandler([&](const FakeWebServer::Request& request) {
+        if (request.path() == "/2.0/")
+            return FakeWebServer::Answer(200, "<lfm status=\"ok\"><album><image size=\"extralarge\">" + server.baseUrl()
+                                                  + "/cover.png</image></album></lfm>");
+        if (request.path() == "/cover.png")
+            return FakeWebServer::Answer(200, cover);
+        if (request.path().endsWith("searchlyric.php"))
+            return FakeWebServer::Answer(200, QJsonDocument(QJsonObject{{"lyric", lyric}}).toJson());
+        return FakeWebServer::Answer(404);
+    });
+    // Where Last.fm is, and the lyric sites, are settings no window offers; the test's server stands in.
+    QDir(m_config.path()).mkpath(QStringLiteral("Orrelby"));
+    QFile settings(QDir(m_config.path()).filePath(QStringLiteral("Orrelby/defaults.json")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QJsonDocument(QJsonObject{
+                                     {"version", 1},
+                                     {"values",
+                                      QJsonObject{{"LastFmAddressKey",
+                                                   QJsonObject{{"type", "string"}, {"value", QString::fromLatin1(server.baseUrl())}}},
+                                                  {"LyricServiceSitesKey",
+                                                   QJsonObject{{"type", "stringList"},
+                                                               {"value", QJsonArray{"site0", "site1", "site2", "site3"}}}}}}})
+                       .toJson());
+    settings.close();
+    m_paths = {m_paths.at(0)};
+    startAccessibility();
+    startProgram();
+
+    const std::optional<AccessibleObject> preferences = shownObject({}, QStringLiteral("Preferences"));
+    ASSERT_TRUE(preferences);
+    clickOn(*preferences);
+    const std::optional<AccessibleObject> pane = shownObject({}, QStringLiteral("Cloud Services"));
+    ASSERT_TRUE(pane) << "no Cloud Services pane";
+    clickOn(*pane);
+    const std::optional<AccessibleObject> keyField = shownObject({}, QStringLiteral("Last.fm API key:"));
+    ASSERT_TRUE(keyField) << "no field for the Last.fm API key";
+    clickOn(*keyField);
+    type(apiKey);
+    const std::optional<AccessibleObject> addressField = shownObject({}, QStringLiteral("Lyric service address:"));
+    ASSERT_TRUE(addressField) << "no field for the lyric service's address";
+    EXPECT_FALSE(keyField->text.contains(apiKey)) << "the key is shown in clear";
+    clickOn(*addressField);
+    type(QString::fromLatin1(server.baseUrl()));
+    key(QStringLiteral("Escape")); // closes the preferences, which keep what was typed
+
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
+    click(130, 156); // the file
+    chooseMenuItem(QStringLiteral("Online"), QStringLiteral("Download Cover of Selected Files"));
+    EXPECT_TRUE(VirtualDisplay::waitFor(
+        [&] { return std::any_of(server.requests().cbegin(), server.requests().cend(), [](const auto& r) { return r.path() == "/cover.png"; }); },
+        20000))
+        << "the cover was not fetched";
+    chooseMenuItem(QStringLiteral("Online"), QStringLiteral("Download Lyric of Selected Files"));
+    EXPECT_TRUE(VirtualDisplay::waitFor(
+        [&] { return std::any_of(server.requests().cbegin(), server.requests().cend(), [](const auto& r) { return r.path().endsWith("searchlyric.php"); }); },
+        20000))
+        << "the lyric service was not asked";
+    const auto lastFm = std::find_if(server.requests().cbegin(), server.requests().cend(),
+                                     [](const auto& r) { return r.path() == "/2.0/"; });
+    ASSERT_NE(lastFm, server.requests().cend());
+    EXPECT_EQ(lastFm->queryValue(QStringLiteral("api_key")), apiKey);
+    const std::optional<AccessibleObject> save = shownObject(QStringLiteral("push button"), QStringLiteral("Save"));
+    ASSERT_TRUE(save);
+    clickOn(*save);
+    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenFrames(m_paths.at(0), "APIC", "mime").contains("image/png"); }, 20000))
+        << "no PNG cover in the file";
+    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenFrames(m_paths.at(0), "USLT", "text").contains(lyric); }, 20000))
+        << mutagenFrames(m_paths.at(0), "USLT", "text").join(u'|').toStdString();
 }
 
 TEST_F(EndToEndTest, HideMinimisesAndTheWindowComesBackFromTheTaskbar)
@@ -399,4 +752,35 @@ TEST_F(EndToEndTest, AnAlbumForAThousandFilesIsSavedInSecondsAndAgain)
         EXPECT_EQ(saved, m_paths.size()) << album.toStdString();
         EXPECT_LT(timer.elapsed(), 60000) << album.toStdString();
     }
+}
+
+// A screen of 1920 by 1080, as the issue of a narrow library was met.
+class WideEndToEndTest : public EndToEndTest {
+protected:
+    WideEndToEndTest()
+        : EndToEndTest({1920, 1080})
+    {
+    }
+};
+
+TEST_F(WideEndToEndTest, MaximisedTheLibraryTakesItsShareOfTheWidth)
+{
+    ASSERT_TRUE(m_display.startWindowManager());
+    startAccessibility();
+    startProgram();
+    const auto libraryWidth = [this] {
+        for (const AccessibleObject& object : accessibleObjects())
+            if (object.showing && object.role == QLatin1String("table"))
+                return object.extents.width();
+        return 0;
+    };
+    int before = 0;
+    ASSERT_TRUE(VirtualDisplay::waitFor([&] { return (before = libraryWidth()) > 0; }, 15000)) << "no library list";
+    maximise();
+    ASSERT_EQ(geometryOf(m_window).width(), 1920) << "not maximised";
+    int after = 0;
+    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return (after = libraryWidth()) > before; }, 10000));
+    // The default window is 1200 wide: a share of the 720 more, not a fixed width.
+    EXPECT_GE(after, before + 720 / 4) << before << " then " << after;
+    EXPECT_GE(after, 1920 / 3);
 }

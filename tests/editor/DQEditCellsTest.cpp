@@ -10,6 +10,7 @@
 #include "Editor/DQCollectionViewTrackEditItem.h"
 #include "Editor/DQEditorViewController.h"
 #include "Editor/DQItemsListCustomMgr.h"
+#include "app/controls/DQElidingLabel.h"
 #include "app/controls/DQMyComboBox.h"
 #include "app/controls/DQMyTextField.h"
 #include "app/core/DQAppNotifications.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -38,6 +40,27 @@ void typeInto(QLineEdit* field, const QString& text)
 }
 
 using GeneralCellsTest = PanelTest<DQEditorViewController>;
+
+// Panel widths from a window at twice the scale on a small screen to a wide one.
+class NarrowPanelTest : public PanelTest<DQEditorViewController>, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NarrowPanelTest, EveryCaptionStaysWholeBesideItsBox)
+{
+    show({makeFile({{"artist", "Ann"}}), makeFile({{"artist", "Bob"}})});
+    panel.view()->resize(GetParam(), 900);
+    panel.view()->show();
+    QApplication::processEvents();
+    for (qsizetype index = 0; index < panel.numberOfItemsInCollectionView(nullptr); ++index) {
+        auto* cell = cellAt<DQCollectionViewBaseItem>(panel, index);
+        const auto* caption = cell ? qobject_cast<DQElidingLabel*>(cell->lblTitle()) : nullptr;
+        if (!caption || !cell->chkApplyAll())
+            continue;
+        EXPECT_FALSE(caption->isElided()) << caption->text().toStdString() << " at " << GetParam();
+        EXPECT_LE(cell->chkApplyAll()->geometry().right(), cell->view()->width()) << "the box stays in its cell";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneralCells, NarrowPanelTest, ::testing::Values(230, 300, 420, 700));
 
 TEST_F(GeneralCellsTest, TextCellShowsTheSharedValueAndCaption)
 {
@@ -252,12 +275,12 @@ INSTANTIATE_TEST_SUITE_P(Values, RatingDisplayTest,
                          ::testing::Values(RatingCase{"3", 3}, RatingCase{"5", 5}, RatingCase{"9", 0},
                                            RatingCase{"abc", 0}, RatingCase{"", 0}));
 
-TEST_F(AdditionalCellsTest, DifferingRatingsShowBlankWithoutTheBoxAndAPickWritesBoth)
+TEST_F(AdditionalCellsTest, DifferingRatingsShowBlankWithTheBoxAndAPickWritesBoth)
 {
     show({makeFile({{"rating", "2"}}), makeFile({{"rating", "4"}})});
     auto* rating = cellAt<DQCollectionViewPopBtnEditItem>(panel, 19);
     EXPECT_EQ(rating->pbtnEditor()->currentText(), QString());
-    EXPECT_FALSE(rating->chkApplyAll()->isEnabled());
+    EXPECT_TRUE(rating->chkApplyAll()->isEnabled());
     emit rating->pbtnEditor()->activated(2);
     EXPECT_EQ(valuesOf(files, "rating"), QStringList({"2", "2"}));
 }

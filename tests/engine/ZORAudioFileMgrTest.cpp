@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <ostream>
+
 namespace {
 
 struct FactoryRow {
@@ -132,6 +134,71 @@ TEST(Factory, ReadsAtOnceOnlyWhenAsked)
     EXPECT_FALSE(unread->isDirty());
     unread->refreshIsDirty();
     EXPECT_TRUE(unread->isDirty());
+}
+
+// A file's content against the class its name picks. fixture empty: the bytes given instead.
+struct KindCase {
+    const char* label;
+    const char* fixture;
+    QByteArray bytes;
+    const char* name;
+    const char* expected; // "" for a file the engine edits
+    friend void PrintTo(const KindCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class UneditableKind : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(UneditableKind, NamesTheKindOfAFileTheEngineCannotEdit)
+{
+    const KindCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    if (*c.fixture)
+        ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QString::fromLatin1(c.fixture)), path));
+    else
+        ASSERT_TRUE(testsupport::writeBytes(path, c.bytes));
+    EXPECT_EQ(ZORAudioFileMgr::uneditableKindOfFile(path).value_or(QString()), QString::fromLatin1(c.expected));
+}
+
+const QByteArray kWavPack = QByteArray("wvpk") + QByteArray(60, '\0');
+const QByteArray kNoise = QByteArray::fromHex("0badf00d0badf00d0badf00d0badf00d");
+// A syncsafe size of 16 bytes of tag, then the content that follows it.
+const QByteArray kID3Header = QByteArray("ID3\x04\x00\x00\x00\x00\x00\x10", 10) + QByteArray(16, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UneditableKind,
+    ::testing::Values(KindCase{"OpusNamedOgg", "ogg-opus.ogg", {}, "a.ogg", "an Ogg Opus file"},
+                      KindCase{"OpusNamedOpus", "ogg-opus.ogg", {}, "a.opus", "an Ogg Opus file"},
+                      KindCase{"Vorbis", "ogg-vorbis.ogg", {}, "a.ogg", ""},
+                      KindCase{"OggFlac", "ogg-flac.oga", {}, "a.oga", ""},
+                      KindCase{"SpeexNamedOgg", "ogg-speex.ogg", {}, "a.ogg", ""},
+                      KindCase{"SpeexNamedSpx", "ogg-speex.ogg", {}, "a.spx", "an Ogg Speex file"},
+                      KindCase{"Mp4Named3gp", "m4a-aac.m4a", {}, "a.3gp", "an MP4 file"},
+                      KindCase{"Mp4NamedMov", "mp4-video.m4v", {}, "a.mov", "an MP4 file"},
+                      KindCase{"Mp4", "m4a-aac.m4a", {}, "a.m4a", ""},
+                      KindCase{"ThreeG2", "3g2-aac.3g2", {}, "a.3g2", ""},
+                      KindCase{"Mp3", "mp3-id3v24.mp3", {}, "a.mp3", ""},
+                      KindCase{"Mp3WithAnyName", "mp3-id3v1.mp3", {}, "a.txt", ""},
+                      KindCase{"Flac", "flac.flac", {}, "a.flac", ""},
+                      KindCase{"Wav", "wav-plain.wav", {}, "a.wav", ""},
+                      KindCase{"Aiff", "aiff.aiff", {}, "a.aif", ""},
+                      KindCase{"Ape", "ape.ape", {}, "a.ape", ""},
+                      KindCase{"Musepack", "musepack.mpc", {}, "a.mpc", ""},
+                      KindCase{"Wma", "wma.wma", {}, "a.wma", ""},
+                      KindCase{"TrueAudio", "tta.tta", {}, "a.tta", ""},
+                      KindCase{"Matroska", "matroska.mkv", {}, "a.mkv", ""},
+                      KindCase{"Mp4UnderAnotherTableName", "m4a-aac.m4a", {}, "a.mp3", ""},
+                      KindCase{"WavPack", "", kWavPack, "a.wv", "a WavPack file"},
+                      KindCase{"WavPackUnderAnMp3Name", "", kWavPack, "a.mp3", "a WavPack file"},
+                      KindCase{"WavPackAfterAnID3Tag", "", kID3Header + kWavPack, "a.wv", "a WavPack file"},
+                      KindCase{"ID3TagBeforeNoise", "", kID3Header + kNoise, "a.dat", ""},
+                      KindCase{"Noise", "", kNoise, "a.wv", ""},
+                      KindCase{"Empty", "", QByteArray(), "a.opus", ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(UneditableKind, AFileThatCannotBeOpenedHasNoKind)
+{
+    EXPECT_FALSE(ZORAudioFileMgr::uneditableKindOfFile(QStringLiteral("/nonexistent/a.opus")).has_value());
 }
 
 } // namespace

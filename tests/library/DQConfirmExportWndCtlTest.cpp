@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,53 @@ TEST_F(SaveWorkerTest, MissingReadOnlyAndFailedFilesAreNamedInOneAlert)
     EXPECT_TRUE(m_main.notes.isEmpty());
     EXPECT_EQ(testsupport::readBytes(paths.at(2)), wrongBefore);
     EXPECT_TRUE(loaded(2)->isDirty());
+}
+
+// Edits still on their way when Save All is pressed (a replace waiting for its search) land
+// while the job would already be past the first file: the job waits for them, writes them
+// and names the file it could not write.
+TEST_F(SaveWorkerTest, ASaveWaitsForEditsOnTheirWayAndReportsWhatTheyCouldNotWrite)
+{
+    const QStringList paths{m_files.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("first.mp3")),
+                            m_files.add(QStringLiteral("mp3-id3v23.mp3"), QStringLiteral("locked.mp3"))};
+    ASSERT_TRUE(m_main.load(paths));
+    bool landed = false;
+    m_main.pendingEdits = [&landed] { return !landed; };
+    QTimer::singleShot(300, [&] {
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            loaded(i)->setter(QStringLiteral("title"), QStringLiteral("Replaced"));
+        landed = true;
+    });
+    testsupport::setImmutable(paths.at(1), true);
+
+    save(m_main.library->filteredItems(), true);
+    testsupport::setImmutable(paths.at(1), false);
+
+    ASSERT_TRUE(landed);
+    ASSERT_EQ(m_prompter.asked.size(), 1);
+    EXPECT_TRUE(m_prompter.asked.first().message.startsWith(QStringLiteral("1 file saved.\n\n1 file is not writable:\nlocked.mp3\n")))
+        << m_prompter.asked.first().message.toStdString();
+    EXPECT_EQ(reread(paths.at(0))->title(), QStringLiteral("Replaced"));
+    EXPECT_FALSE(loaded(0)->isDirty());
+    EXPECT_TRUE(loaded(1)->isDirty());
+}
+
+TEST_F(SaveWorkerTest, ACancelWhileEditsAreOnTheirWayEndsTheJobWithoutAReport)
+{
+    const QString path = m_files.add(QStringLiteral("mp3-id3v24.mp3"));
+    ASSERT_TRUE(m_main.load({path}));
+    ASSERT_TRUE(loaded(0)->setter(QStringLiteral("title"), QStringLiteral("Kept in memory")));
+    const QByteArray before = testsupport::readBytes(path);
+    m_main.pendingEdits = [] { return true; };
+    QTimer::singleShot(200, [&] { m_worker.setBSaveCanceled(true); });
+
+    save(m_main.library->filteredItems(), true);
+
+    EXPECT_TRUE(m_prompter.asked.isEmpty());
+    EXPECT_TRUE(m_main.notes.isEmpty());
+    EXPECT_TRUE(m_main.afterSaves.isEmpty());
+    EXPECT_EQ(testsupport::readBytes(path), before);
+    EXPECT_TRUE(loaded(0)->isDirty());
 }
 
 TEST_F(SaveWorkerTest, AFailedSingleSaveNeverSaysSaved)

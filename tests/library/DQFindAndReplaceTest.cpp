@@ -480,6 +480,44 @@ TEST_F(FindAndReplacePaneTest, ReplaceAllRightAfterTypingChangesEveryHitOfTheNew
     EXPECT_EQ(pane.outlineView()->topLevelItemCount(), Engine::kShownHitLimit);
 }
 
+// A Replace All waits for the search of "Title"; the Find text becomes "Artist" before that
+// search ends: the replace runs on the hits of "Artist", not on those of the old text.
+TEST_F(FindAndReplacePaneTest, AWaitingReplaceAllWhoseFindTextChangesRunsOnTheNewTextsHits)
+{
+    files = {fileWith(QStringLiteral("a.mp3"), {{QStringLiteral("title"), QStringLiteral("Title A")},
+                                                {QStringLiteral("artist"), QStringLiteral("Artist A")}}),
+             fileWith(QStringLiteral("b.mp3"), {{QStringLiteral("title"), QStringLiteral("Title B")},
+                                                {QStringLiteral("artist"), QStringLiteral("Artist B")}})};
+    pane.lblReplaceTxt()->setText(QStringLiteral("Singer"));
+    pane.lblFindTxt()->setText(QStringLiteral("Title"));
+    pane.beginFindWithEndEditting();
+    pane.replaceAllClick();
+    ASSERT_TRUE(pane.hasPendingReplace());
+    pane.lblFindTxt()->setText(QStringLiteral("Artist"));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !pane.hasPendingReplace(); }));
+    for (const ZORAudioFilePtr& file : files) {
+        EXPECT_TRUE(file->dicReadInfo().value(QStringLiteral("artist")).startsWith(QStringLiteral("Singer ")));
+        EXPECT_TRUE(file->dicReadInfo().value(QStringLiteral("title")).startsWith(QStringLiteral("Title ")));
+    }
+    EXPECT_TRUE(prompter.asked.isEmpty());
+}
+
+TEST_F(FindAndReplacePaneTest, AWaitingReplaceWhoseSearchIsStoppedSaysItDidNotRun)
+{
+    pane.lblReplaceTxt()->setText(QStringLiteral("x"));
+    pane.lblFindTxt()->setText(QStringLiteral("Moon"));
+    pane.beginFindWithEndEditting();
+    pane.replaceAllClick();
+    ASSERT_TRUE(pane.hasPendingReplace());
+    pane.cancelSearch();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !prompter.asked.isEmpty(); }));
+    EXPECT_EQ(prompter.asked.first().message, QStringLiteral("Replace All did not run: its search was stopped."));
+    EXPECT_EQ(prompter.asked.first().style, DQPromptRequest::Informational);
+    EXPECT_FALSE(pane.hasPendingReplace());
+    testsupport::spinFor(50);
+    EXPECT_EQ(files.at(0)->dicReadInfo().value(QStringLiteral("title")), QStringLiteral("Blue Moon"));
+}
+
 TEST(FindAndReplaceLibrary, TheLibrarySelectsTheFileOfAHitAlone)
 {
     QTemporaryDir dir;

@@ -11,6 +11,7 @@
 #include "library/DQLibraryViewCtlDelegate.h"
 #include "platform/core/UserDefaults.h"
 #include "player/RVAudioPlayer.h"
+#include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 #include "tests/library/LibraryTestFiles.h"
 
@@ -150,6 +151,32 @@ TEST_F(DQLibraryViewControllerTest, FollowsALinkToAFolderAndSkipsWhatIsNoFile)
     load({link, pipe, m_dir.filePath("missing.mp3")});
     EXPECT_EQ(shownNames(), (QStringList{"x.mp3"}));
     EXPECT_EQ(m_factoryCalls.load(), 1);
+}
+
+// Files the engine could never save are left out and named with their kind, the way a
+// refused file is; a folder's other files still load.
+TEST_F(DQLibraryViewControllerTest, LeavesOutFilesOfKindsItCannotEditAndNamesThem)
+{
+    testsupport::ScriptedPrompter prompter;
+    touch("music/song.mp3");
+    for (const char* name : {"music/voice.opus", "music/other.ogg"})
+        ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("ogg-opus.ogg")), m_dir.filePath(name)));
+    load({m_dir.filePath("music")});
+    EXPECT_EQ(shownNames(), (QStringList{"song.mp3"}));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().style, DQPromptRequest::Informational);
+    QStringList lines = prompter.asked.first().message.split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << prompter.asked.first().message.toStdString();
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("2 files were not added to the library:"));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (QStringList{"“other.ogg” is an Ogg Opus file, which Orrelby cannot edit.",
+                                  "“voice.opus” is an Ogg Opus file, which Orrelby cannot edit."}));
+
+    ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("ogg-opus.ogg")), m_dir.filePath("one.opus")));
+    load({m_dir.filePath("one.opus")});
+    ASSERT_EQ(prompter.asked.size(), 2);
+    EXPECT_EQ(prompter.asked.last().message, QStringLiteral("“one.opus” is an Ogg Opus file, which Orrelby cannot edit."));
+    EXPECT_EQ(m_ctl->aryItems().size(), 1);
 }
 
 TEST_F(DQLibraryViewControllerTest, RefusesDuplicatesAndSaysHowMany)

@@ -24,6 +24,30 @@ QVariantMap record(const QString& key, const std::optional<QVariant>& value, std
     return map;
 }
 
+struct StatusCase {
+    qint64 files;
+    qint64 tags;
+    const char* changed;
+    const char* restored;
+};
+
+class StatusTextTest : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(StatusTextTest, FillsTheNumbersIntoTheTextsAsTheyStand)
+{
+    EXPECT_EQ(DQMainWndFileCommands::tagChangeStatusText(GetParam().files, GetParam().tags),
+              QString::fromLatin1(GetParam().changed));
+    EXPECT_EQ(DQMainWndFileCommands::restoredStatusText(GetParam().files), QString::fromLatin1(GetParam().restored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StatusTextTest,
+                         ::testing::Values(StatusCase{1, 1, "1 file(s) modified, 1 Tags changed",
+                                                      "1 file(s) has been restored from local file"},
+                                           StatusCase{2, 9, "2 file(s) modified, 9 Tags changed",
+                                                      "2 file(s) has been restored from local file"},
+                                           StatusCase{1200, 34567, "1200 file(s) modified, 34567 Tags changed",
+                                                      "1200 file(s) has been restored from local file"}));
+
 struct TrackCase {
     const char* format;
     std::optional<QString> own;

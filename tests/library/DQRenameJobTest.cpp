@@ -119,13 +119,14 @@ TEST(RenameJob, ATakenNameGetsACounter)
     EXPECT_FALSE(QFileInfo::exists(second));
 }
 
-TEST(RenameJob, AnEmptyNameSkipsTheFile)
+TEST(RenameJob, AnEmptyNameLeavesTheFileUnderItsOwnName)
 {
     QTemporaryDir dir;
     const QString path = makeFile(dir.filePath(QStringLiteral("a.mp3")), "audio");
     const DQRenameJob::Outcome outcome = DQRenameJob::renameOne({nullptr, path, QString()}, dir.path());
-    EXPECT_EQ(outcome.kind, DQRenameJob::Outcome::Failed);
-    EXPECT_FALSE(outcome.error.isEmpty());
+    EXPECT_EQ(outcome.kind, DQRenameJob::Outcome::Kept);
+    EXPECT_EQ(outcome.target, path);
+    EXPECT_TRUE(outcome.folder.isEmpty()) << "no folder to open";
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("a.mp3")});
 }
@@ -174,5 +175,27 @@ TEST(RenameJob, TheReportNamesFiveFilesAndTheFirstError)
     EXPECT_EQ(DQRenameJob::renameErrorMessage(errors),
               QStringLiteral("Failed to rename files(reason 1):\n\nf1.mp3\nf2.mp3\nf3.mp3\nf4.mp3\nf5.mp3"));
 }
+
+struct KeptCase {
+    int count;
+    const char* expected;
+};
+
+class KeptNamesTest : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(KeptNamesTest, ListsAtMostFiveNamesAfterWhy)
+{
+    QStringList names;
+    for (int i = 1; i <= GetParam().count; ++i)
+        names << QStringLiteral("f%1.mp3").arg(i);
+    EXPECT_EQ(DQRenameJob::keptNamesMessage(names), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeptNamesTest,
+    ::testing::Values(KeptCase{0, ""},
+                      KeptCase{1, "1 file kept its name, as the pattern gives no text from its tags:\nf1.mp3"},
+                      KeptCase{7, "7 files kept their names, as the pattern gives no text from their tags:\n"
+                                  "f1.mp3\nf2.mp3\nf3.mp3\nf4.mp3\nf5.mp3"}));
 
 } // namespace

@@ -150,7 +150,31 @@ TEST_F(RenameSheetTest, AFileWithoutANameIsSkippedAndReported)
     EXPECT_TRUE(QFileInfo::exists(unnamed));
     ASSERT_EQ(m_prompter.asked.size(), 1);
     EXPECT_EQ(m_prompter.asked.first().message,
-              QStringLiteral("Failed to rename files(The pattern gives this file no name.):\n\nb.mp3"));
+              QStringLiteral("1 file kept its name, as the pattern gives no text from its tags:\nb.mp3"));
+}
+
+// Untagged files under a pattern of tags and a separator keep their own names; no file is
+// named after the separator alone.
+TEST_F(RenameSheetTest, UntaggedFilesKeepTheirNamesAndAreListed)
+{
+    const QString tagged = addSong(QStringLiteral("a.mp3"), {{QStringLiteral("artist"), QStringLiteral("Band")},
+                                                             {QStringLiteral("title"), QStringLiteral("Song")}});
+    QStringList untagged;
+    for (const char* name : {"b.mp3", "c.mp3", "d.mp3"})
+        untagged << addSong(QString::fromLatin1(name), {});
+    ASSERT_TRUE(m_main.load(QStringList{tagged} + untagged));
+    rename(QStringLiteral("Artist, - ,Title"), true, QString());
+
+    EXPECT_EQ(m_main.file(0)->filePath(), m_files.path() + QStringLiteral("/Band - Song.mp3"));
+    for (int i = 0; i < untagged.size(); ++i)
+        EXPECT_EQ(m_main.file(i + 1)->filePath(), untagged.at(i));
+    EXPECT_EQ(QDir(m_files.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("b.mp3"), QStringLiteral("Band - Song.mp3"), QStringLiteral("c.mp3"),
+                           QStringLiteral("d.mp3")}));
+    ASSERT_EQ(m_prompter.asked.size(), 1);
+    EXPECT_EQ(m_prompter.asked.first().style, DQPromptRequest::Informational);
+    EXPECT_EQ(m_prompter.asked.first().message,
+              QStringLiteral("3 files kept their names, as the pattern gives no text from their tags:\nb.mp3\nc.mp3\nd.mp3"));
 }
 
 TEST_F(RenameSheetTest, AMissingOutputFolderRenamesNothingAndKeepsTheSheet)

@@ -21,6 +21,7 @@ class FakeMainCtl : public DQConfirmExportMainCtl {
 public:
     FakeMainCtl();
 
+    bool hasPendingEdits() const override { return pendingEdits(); }
     bool isAnyApplyallSelected() const override { return anyApplyAll; }
     void flushApplyAllAttrib() override;
     DQLibraryViewController* libViewCtl() const override { return library.get(); }
@@ -33,6 +34,7 @@ public:
     // Loads the files into the library and waits until they are all listed.
     bool load(const QStringList& paths);
 
+    std::function<bool()> pendingEdits = [] { return false; };
     bool anyApplyAll = false;
     int merges = 0;
     std::function<void()> onMerge;

@@ -1,6 +1,7 @@
 #include "online/DQMBMusicTagsRequestModel.h"
 
 #include "DQBaseCore/Classes/DQWebSite.h"
+#include "engine/ZORMp3TagSettings.h"
 #include "online/DQMusicBrainzCoverArtFetcher.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/common/FakeWebServer.h"
@@ -173,6 +174,49 @@ TEST(MBValueRulesTest, WorkRelationsGiveComposersLyricistsAndTheLaterWorkWins)
     EXPECT_EQ(first.value(19), QStringLiteral("Label Co"));
 }
 
+// A release group as the service may send it, and the album type a file takes from it.
+struct ReleaseGroupRow {
+    const char* name;
+    QByteArray group;
+    std::optional<QString> albumType;
+};
+
+void PrintTo(const ReleaseGroupRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class MBReleaseGroupTest : public ::testing::TestWithParam<ReleaseGroupRow> {};
+
+TEST_P(MBReleaseGroupTest, APartTheReleaseLacksIsNotWritten)
+{
+    QByteArray xml = mbreplies::fullReleaseReply();
+    const QByteArray full = "<release-group id=\"rg-1\" type=\"Compilation\"><primary-type>Album</primary-type></release-group>";
+    ASSERT_TRUE(xml.contains(full));
+    xml.replace(full, GetParam().group);
+    const DQMBReleaseModel release = releaseOf(xml);
+    const DQMBTrackModel* track = release.trackAt({0, 0});
+    ASSERT_TRUE(track);
+    const QString key = QStringLiteral("MusicBrainz Album Type");
+    EXPECT_EQ(track->customTags.contains(key) ? std::optional(track->customTags.value(key)) : std::nullopt,
+              GetParam().albumType);
+    EXPECT_EQ(track->customTags.contains(QStringLiteral("MusicBrainz Release Group Id")), !GetParam().group.isEmpty());
+    for (const QString& value : track->customTags)
+        EXPECT_NE(value, QStringLiteral("/"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MBValueRules, MBReleaseGroupTest,
+    ::testing::Values(
+        ReleaseGroupRow{"BothTypes", "<release-group id=\"rg-1\" type=\"Compilation\"><primary-type>Album</primary-type></release-group>",
+                        QStringLiteral("Album/Compilation")},
+        ReleaseGroupRow{"PrimaryTypeOnly", "<release-group id=\"rg-1\"><primary-type>Album</primary-type></release-group>",
+                        QStringLiteral("Album")},
+        ReleaseGroupRow{"TypeOnly", "<release-group id=\"rg-1\" type=\"Single\"/>", QStringLiteral("Single")},
+        ReleaseGroupRow{"NoType", "<release-group id=\"rg-1\"/>", std::nullopt},
+        ReleaseGroupRow{"NoReleaseGroup", "", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(MBValueRulesTest, OneWorkWithTwoComposersJoinsThem)
 {
     QByteArray xml = mbreplies::fullReleaseReply();
@@ -217,15 +261,15 @@ protected:
         return result;
     }
 
-    static QByteArray pngBytes()
+    static QByteArray pictureBytes(const char* format)
     {
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
         buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return png;
+        image.save(&buffer, format);
+        return encoded;
     }
 
     // The service answers; path → answer, anything else 404.
@@ -320,8 +364,24 @@ INSTANTIATE_TEST_SUITE_P(
         MediumRow{"DataTrack", "release-data-tracks.xml", "Kick Out the Jams", {0, 0}, "01/198", "01/01"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MBLookUpTest, FetchesTheFullCoverThroughARedirectAsJpeg)
+// A picture the archive serves, and the format the front cover keeps.
+struct CoverFormatRow {
+    const char* name;
+    const char* format;
+    quint64 fileType;
+};
+
+void PrintTo(const CoverFormatRow& row, std::ostream* os)
 {
+    *os << row.name;
+}
+
+class MBCoverFormatTest : public MBLookUpTest, public ::testing::WithParamInterface<CoverFormatRow> {};
+
+TEST_P(MBCoverFormatTest, FetchesTheFullCoverThroughARedirectAndKeepsItsBytes)
+{
+    const CoverFormatRow& row = GetParam();
+    const QByteArray picture = pictureBytes(row.format);
     const QByteArray base = server.baseUrl();
     serve({{"/ws/2/recording", {200, mbreplies::searchReply("rec-a", "rel-full")}},
            {"/ws/2/release/rel-full", {200, mbreplies::fullReleaseReply()}},
@@ -329,8 +389,8 @@ TEST_F(MBLookUpTest, FetchesTheFullCoverThroughARedirectAsJpeg)
            {"/listing/rel-full",
             {200, "{\"images\":[{\"image\":\"" + base + "/img/full\",\"thumbnails\":{\"large\":\"" + base
                       + "/img/500\",\"small\":\"" + base + "/img/250\"}}]}"}},
-           {"/img/full", FakeWebServer::Answer::redirect(base + "/img/full.png")},
-           {"/img/full.png", {200, pngBytes()}}});
+           {"/img/full", FakeWebServer::Answer::redirect(base + "/img/full.picture")},
+           {"/img/full.picture", {200, picture}}});
     QVariantMap input = kFullInput;
     input.insert("Key_BOOL_RequestImage", true);
     const auto result = lookUp(input);
@@ -341,10 +401,20 @@ TEST_F(MBLookUpTest, FetchesTheFullCoverThroughARedirectAsJpeg)
     EXPECT_EQ(r.coverArtItem()->largeThumbnail(), QString::fromLatin1(base + "/img/500"));
     EXPECT_EQ(r.coverArtItem()->smallThumbnail(), QString::fromLatin1(base + "/img/250"));
     ASSERT_EQ(r.albumImg().size(), 1);
-    EXPECT_EQ(r.albumImg().first()->coverType(), 3);
-    EXPECT_EQ(r.albumImg().first()->fileType(), quint64(ZORImageFileTypeJPEG));
-    EXPECT_TRUE(r.albumImg().first()->imageData().startsWith("\xFF\xD8"));
+    const ZORAudioAlbumImgItemPtr cover = r.albumImg().first();
+    EXPECT_EQ(cover->coverType(), 3);
+    EXPECT_EQ(cover->fileType(), row.fileType);
+    EXPECT_EQ(cover->imageData(), picture) << "not re-encoded";
+    // With the preference at "Keep the picture's format", the file gets these very bytes.
+    ZORMp3TagSettings::sharedSettings().setArtworkFmtOption(0);
+    EXPECT_EQ(cover->outPicture().data, picture);
+    EXPECT_EQ(cover->outPicture().mimeType, ZORAudioAlbumImgItem::mimeTypeWithFileType(row.fileType));
 }
+
+INSTANTIATE_TEST_SUITE_P(MBLookUp, MBCoverFormatTest,
+                         ::testing::Values(CoverFormatRow{"Png", "PNG", ZORImageFileTypePNG},
+                                           CoverFormatRow{"Jpeg", "JPG", ZORImageFileTypeJPEG}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A cover-art listing and the image of it taken as the front cover.
 struct ListingRow {

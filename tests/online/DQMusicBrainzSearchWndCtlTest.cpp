@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QImage>
 #include <QJsonArray>
@@ -156,6 +157,16 @@ TEST_F(DQMusicBrainzSearchWndCtlTest, OpensOnTheFileAndSearchesForIt)
     EXPECT_EQ(sheet.rightTableView()->item(0, 1)->text(), QStringLiteral("Fifth Song"));
     EXPECT_EQ(sheet.rightTableView()->item(0, 2)->text(), QStringLiteral("Fifth Song"));
     EXPECT_EQ(sheet.rightTableView()->item(3, 2)->text(), QStringLiteral("05/12"));
+    // Fields by the names the editor gives them, each whole in its tooltip; custom tags by their own names.
+    for (const auto& [row, name] : {std::pair{6, "Sort Album Artist"}, std::pair{15, "Part Of Compilation"},
+                                    std::pair{18, "Media Kind"}, std::pair{28, "MusicBrainz Album Type"}}) {
+        EXPECT_EQ(sheet.rightTableView()->item(row, 0)->text(), QString::fromLatin1(name));
+        EXPECT_EQ(sheet.rightTableView()->item(row, 0)->toolTip(), QString::fromLatin1(name));
+    }
+    EXPECT_EQ(sheet.rightTableView()->textElideMode(), Qt::ElideMiddle);
+    const QFontMetrics names(sheet.rightTableView()->font());
+    EXPECT_GE(sheet.rightTableView()->columnWidth(0), names.horizontalAdvance(QStringLiteral("Part Of Compilation")))
+        << "the names fit their column where there is room";
     EXPECT_FALSE(sheet.pbtnImgSize()->isHidden());
     EXPECT_TRUE(sheet.imgCoverAlbum()->urlPath().endsWith(QStringLiteral("/250.png")));
 
@@ -298,6 +309,10 @@ TEST_P(SaveToLocalTest, CopiesTheFoundValuesAndCoverIntoTheFileWhichThenSaves)
     EXPECT_EQ(track.at(0).toInt(), 5);
     EXPECT_EQ(track.at(1).toInt(), 12);
     EXPECT_EQ(read.value("pictures").toInt(), picturesBefore + 1) << "taking the cover twice leaves one copy";
+    // The preference keeps the picture's format: the PNG shown is written as it came.
+    EXPECT_EQ(read.value("pictureMimes").toArray().last().toString(), QStringLiteral("image/png"));
+    EXPECT_EQ(read.value("pictureDigests").toArray().last().toString(),
+              QString::fromLatin1(QCryptographicHash::hash(pngBytes(25), QCryptographicHash::Md5).toHex()));
     const ZORAudioFilePtr reread = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
     ASSERT_TRUE(reread);
     owner.file = reread;

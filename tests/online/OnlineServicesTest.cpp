@@ -68,7 +68,7 @@ protected:
         defaults.setString(DQLyricServiceAddressKey, QString::fromLatin1(server.baseUrl()));
         defaults.setObject(DQLyricServiceSitesKey, QStringList{"site0", "site1", "site2", "site3"});
         defaults.setString(DQLastFmAddressKey, QString::fromLatin1(server.baseUrl()));
-        defaults.setString(DQLastFmAPIKey, QStringLiteral("0123456789abcdef0123456789abcdef"));
+        ASSERT_TRUE(OnlineAlbumImgLRCFetcher::setApiKey(QStringLiteral("0123456789abcdef0123456789abcdef"), nullptr));
         defaults.setString(MBServerAddressKey, QString::fromLatin1(server.baseUrl()));
         defaults.setString(DQCoverArtArchiveAddressKey, QString::fromLatin1(server.baseUrl()));
         MBConnection::setPacing({0, 3000});

@@ -24,7 +24,7 @@ TEST_P(LocalizedPlural, OneTakesTheSingularEveryOtherCountThePlural)
 INSTANTIATE_TEST_SUITE_P(Table, LocalizedPlural,
                          ::testing::Values(CountedText{"FileCount", 1, "1 file"}, CountedText{"FileCount", 2, "2 files"},
                                            CountedText{"FileCount", 0, "0 files"},
-                                           CountedText{"FilesRestoredTip", 1, "1 file has been restored from the file on disk"},
+                                           CountedText{"KeptNamesTip", 1, "1 file kept its name, as the pattern gives no text from its tags:"},
                                            CountedText{"LostFilesTip", 1, "\n1 file is missing:\n"},
                                            CountedText{"FileSaveDone", 14, "14 files saved."},
                                            CountedText{"no such key %n", 3, "no such key 3"}));

@@ -46,6 +46,17 @@ TEST_F(RVAudioPlayerTest, IsOneInstanceWithOnePlayer)
     EXPECT_EQ(RVAudioPlayer::shareAudioPlayer().player(), player().player());
 }
 
+TEST_F(RVAudioPlayerTest, PlayWithNothingLoadedPlaysNothing)
+{
+    player().setPlayingMusic(fileAt(QStringLiteral("mp3-id3v23.mp3"), 3));
+    player().stop();
+    const auto itemBefore = player().player()->currentItem();
+    player().play();
+    EXPECT_FALSE(player().isPlaying());
+    EXPECT_EQ(player().player()->currentItem(), itemBefore);
+    EXPECT_TRUE(m_starts.isEmpty());
+}
+
 TEST_F(RVAudioPlayerTest, LoadingAFileMakesItsAssetAndLeavesThePlayerAlone)
 {
     const auto file = fileAt(QStringLiteral("mp3-id3v23.mp3"), 3);

@@ -1,3 +1,4 @@
+#include "DQUIKit/DQYUpGeometry.h"
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableHeaderView.h"
 #include "DQUIKit/MyTableHeaderViewDelegate.h"
@@ -336,6 +337,38 @@ TEST(JKDropInTipsViewTest, TheSquareAndArrowAreCentred)
     EXPECT_EQ(tip.arrowOutline(), expected);
     EXPECT_EQ(tip.promptRect(QSizeF(60, 20)), QRectF(120, 60, 300, 20));
 }
+
+// Sizes of the prompt, from the narrowest library pane to a maximised window.
+class JKDropInTipsSizeTest : public ::testing::TestWithParam<QSize> {};
+
+TEST_P(JKDropInTipsSizeTest, TheTextLiesClearOfTheButtonAndWithinTheView)
+{
+    JKDropInTipsView tip;
+    tip.setStrPromot(QStringLiteral("Drop audio files or folders here"));
+    tip.resize(GetParam());
+    tip.show();
+    const QSizeF text = tip.promptSize();
+    ASSERT_FALSE(text.isEmpty());
+    const QRectF shown = DQYUpGeometry::toQt(QRectF(tip.promptRect(text).topLeft(), text), tip.height());
+    const QRect button = tip.btnFunction()->geometry();
+    EXPECT_LT(shown.bottom(), button.top()) << "the text reaches the button";
+    EXPECT_GE(shown.left(), 0);
+    EXPECT_LE(shown.right(), tip.width());
+    // Wrapped, never cut: the lines hold every character of the text.
+    const QFontMetricsF metrics(tip.promptFont());
+    const int lines = qRound(text.height() / metrics.height());
+    EXPECT_GE(lines * text.width(), metrics.horizontalAdvance(tip.strPromot()) * 0.9);
+    EXPECT_NEAR(button.x() + button.width() / 2.0, tip.width() / 2.0, 1);
+    // Lowered only as far as the text needs.
+    EXPECT_NEAR(button.top(), std::max(tip.height() / 2.0 + 128 - 38, shown.bottom() + 12), 1);
+    EXPECT_EQ(tip.accessibleName(), QStringLiteral("Drop audio files or folders here"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, JKDropInTipsSizeTest,
+                         ::testing::Values(QSize(200, 300), QSize(300, 600), QSize(490, 700), QSize(1900, 1000)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
 
 TEST(JKDropInTipsViewTest, TheButtonStaysCentredWithItsBottom128BelowTheMiddle)
 {

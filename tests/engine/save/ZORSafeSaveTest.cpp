@@ -3,6 +3,7 @@
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/save/FileSizeLimit.h"
+#include "tests/engine/save/SafeSaveTestSupport.h"
 #include "tests/engine/save/TmpfsMount.h"
 
 #include <gtest/gtest.h>
@@ -32,82 +33,9 @@
 using testsupport::AudioIntegrity;
 using testsupport::readBytes;
 using testsupport::writeBytes;
-using Signature = ZORSafeSave::AudioSignature;
+using namespace safesavetest;
 
 namespace {
-
-// Everything in the folder but the names given: what a save left behind.
-QStringList leftovers(const QString& folder, const QStringList& expected)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : expected)
-        names.removeAll(name);
-    return names;
-}
-
-QString titleOf(const QString& path)
-{
-    const TagLib::FileRef file(QFile::encodeName(path).constData());
-    return file.isNull() ? QString() : QString::fromStdString(file.tag()->title().to8Bit(true));
-}
-
-struct stat statusOf(const QString& path)
-{
-    struct stat status {};
-    ::stat(QFile::encodeName(path).constData(), &status);
-    return status;
-}
-
-// Writes a title, and a comment of the given size to make the tags grow.
-ZORSafeSave::WriteStep tagWriter(const QString& title, int commentSize = 100)
-{
-    return [=](TagLib::IOStream* stream, DQError*) {
-        TagLib::FileRef file(stream);
-        if (file.isNull())
-            return false;
-        file.tag()->setTitle(TagLib::String(title.toStdString(), TagLib::String::UTF8));
-        file.tag()->setComment(TagLib::String(std::string(size_t(commentSize), 'c')));
-        return file.save();
-    };
-}
-
-// Room for the largest comment the tests write.
-const ZORSafeSave::Checks LargeTags{ZORSafeSave::readSignature, {}, 400000, std::chrono::seconds(20), std::nullopt};
-
-Signature signatureOf(const QString& path)
-{
-    DQError error;
-    const auto signature = ZORSafeSave::readSignature(path, &error);
-    EXPECT_TRUE(signature) << error.description.toStdString();
-    return signature.value_or(Signature{});
-}
-
-// Keeps XDG_STATE_HOME on a folder of the test's own while it lives, so that the journals'
-// slots and the journals set aside can be seen.
-class ScopedStateHome {
-public:
-    ScopedStateHome() : m_saved(qgetenv("XDG_STATE_HOME")) { qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir.path())); }
-    ~ScopedStateHome() { qputenv("XDG_STATE_HOME", m_saved); }
-    ScopedStateHome(const ScopedStateHome&) = delete;
-    ScopedStateHome& operator=(const ScopedStateHome&) = delete;
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_saved;
-};
-
-// The journals a recovery would still roll back.
-QStringList liveJournals()
-{
-    QStringList live;
-    const QDir journals(ZORSaveJournal::slotsFolder());
-    for (const QString& name : journals.entryList(QDir::Files)) {
-        if (readBytes(journals.filePath(name)).startsWith("ORRELBYJOURNAL"))
-            live << name;
-    }
-    return live;
-}
 
 // Keeps TMPDIR on a folder of the test's own while it lives, so the backups can be seen.
 class ScopedTempPath {
@@ -156,40 +84,6 @@ public:
     }
 
 private:
-    QString m_path;
-};
-
-// A copy of a fixture, in a folder of its own unless given one, with what it held before
-// the save, to check that a failed save left it alone.
-class Target {
-public:
-    explicit Target(const char* fixture, const QString& folder = {})
-        : m_folder(folder.isEmpty() ? m_ownFolder.path() : folder)
-        , m_path(m_folder + "/" + fixture)
-    {
-        if (!QFile::copy(testsupport::fixturePath(fixture), m_path))
-            qFatal("cannot copy fixture %s", fixture);
-        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        before = readBytes(m_path);
-        expected = signatureOf(m_path);
-    }
-
-    void expectUntouched() const
-    {
-        EXPECT_EQ(readBytes(m_path), before) << "the target changed";
-        expectAlone();
-    }
-    void expectAlone() const { EXPECT_EQ(leftovers(m_folder, {name()}), QStringList()); }
-    const QString& path() const { return m_path; }
-    const QString& folder() const { return m_folder; }
-    QString name() const { return QFileInfo(m_path).fileName(); }
-
-    QByteArray before;
-    Signature expected;
-
-private:
-    QTemporaryDir m_ownFolder;
-    QString m_folder;
     QString m_path;
 };
 
@@ -536,26 +430,6 @@ TEST(AudioSignatureMatch, AnUnknownBitrateIsNotCompared)
 }
 
 // ---------------------------------------------------------------------------------------
-
-// Stops the save at a stage, as a killed process would, after fn has done its part; or lets
-// it go on from there.
-class StopAt {
-public:
-    enum Then { Stop, GoOn };
-    StopAt(ZORSafeSave::Stage stage, std::function<void(int fd)> fn = {}, Then then = Stop)
-    {
-        ZORSafeSave::setStageHook([stage, fn, then](ZORSafeSave::Stage reached, int fd) {
-            if (reached != stage)
-                return true;
-            if (fn)
-                fn(fd);
-            return then == GoOn;
-        });
-    }
-    ~StopAt() { ZORSafeSave::setStageHook({}); }
-    StopAt(const StopAt&) = delete;
-    StopAt& operator=(const StopAt&) = delete;
-};
 
 // Killed half-way through writing the file: the RIFF size it rewrites is new already, the
 // grown tag is not there yet.
