@@ -125,7 +125,16 @@ DQLibraryViewController::DQLibraryViewController(QObject* parent)
     connect(m_searchTimer, &QTimer::timeout, this, &DQLibraryViewController::searchKeywordChanged);
     m_reloadTimer->setSingleShot(true);
     m_reloadTimer->setInterval(kStatusReloadDelayMs);
-    connect(m_reloadTimer, &QTimer::timeout, this, &DQLibraryViewController::reloadData);
+    connect(m_reloadTimer, &QTimer::timeout, this, [this] {
+        // A change came since the timer started: the reload waits for the burst's end.
+        const qint64 left = kStatusReloadDelayMs - m_sinceStatusChange.elapsed();
+        if (left > 0) {
+            m_reloadTimer->start(int(left));
+            return;
+        }
+        m_reloadTimer->setInterval(kStatusReloadDelayMs);
+        reloadData();
+    });
     m_statusObserver = platform::ScopedObserver(DQAudioItemStatusChangeNotification, nullptr,
                                                 [this](const platform::Notification& note) {
                                                     if (const ZORAudioFilePtr file = note.objectAs<ZORAudioFile>())
@@ -686,8 +695,11 @@ void DQLibraryViewController::updateSegmentStates()
 
 void DQLibraryViewController::audioStatusChanged()
 {
-    // A burst of changes gives one reload, after the last of them.
-    m_reloadTimer->start();
+    // A burst of changes gives one reload, after the last of them; the timer is started once
+    // for a burst, as the files of a bulk edit come many thousands at a time.
+    m_sinceStatusChange.start();
+    if (!m_reloadTimer->isActive())
+        m_reloadTimer->start();
 }
 
 QStringList DQLibraryViewController::getColumnsFromUserdefaults()

@@ -11,6 +11,7 @@
 #include "platform/PreviewPanel/PreviewPanel.h"
 #include "platform/core/NotificationCenter.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QMenu>
 #include <QPointer>
@@ -248,6 +249,7 @@ private:
     bool m_quiet = false;         // selection changes of our own are not announced
     bool m_buildingColumns = false;
     QTimer* m_reloadTimer;
+    QElapsedTimer m_sinceStatusChange;
     QTimer* m_searchTimer;
     // Prepares the search texts of the chosen field a slice at a time while the window idles.
     QTimer* m_prepareTimer;
