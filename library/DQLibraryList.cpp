@@ -693,29 +693,33 @@ void DQLibraryList::releaseSlot(const ZORAudioFile& file)
 
 bool DQLibraryList::prepareSortKeys(const QString& key)
 {
-    // A step reads at most this many keys and places at most this many in the order, a few
-    // milliseconds of work.
-    constexpr size_t kKeysPerStep = 4000;
-    constexpr size_t kSlotsLookedAtPerStep = 8 * kKeysPerStep;
+    // A step looks at this many files, in slices on threads while this one waits, or places
+    // this many keys in the order: a few milliseconds of work.
+    constexpr size_t kSlotsPerStep = 16384;
     std::shared_ptr<SortColumnKeys>& column = m_sortKeys[key];
     if (!column)
         column = std::make_shared<SortColumnKeys>();
     column->stamps.resize(m_slotFiles.size(), 0);
     column->keys.resize(m_slotFiles.size());
-    const SortColumn reader(key);
-    size_t read = 0;
-    const size_t lookedAt = std::min(m_slotFiles.size(), column->scannedUpTo + kSlotsLookedAtPerStep);
-    for (; column->scannedUpTo < lookedAt && read < kKeysPerStep; ++column->scannedUpTo) {
-        const quint32 slot = quint32(column->scannedUpTo);
-        const ZORAudioFile* file = m_slotFiles[slot];
-        if (file && reader.refresh(*column, slot, *file, file->valuesRevision() + 1)) {
-            column->stale.push_back(slot);
-            ++read;
-        }
-    }
-    if (read > 0 || column->scannedUpTo < m_slotFiles.size())
+    if (column->scannedUpTo < m_slotFiles.size()) {
+        const SortColumn reader(key);
+        const size_t begin = column->scannedUpTo;
+        const size_t count = std::min(kSlotsPerStep, m_slotFiles.size() - begin);
+        const size_t slices = platform::Slices::count(count, kSlotsPerStep / 8);
+        std::vector<std::vector<quint32>> read(slices);
+        platform::Slices::run(count, slices, [&](size_t from, size_t to, size_t slice) {
+            for (size_t slot = begin + from; slot < begin + to; ++slot) {
+                const ZORAudioFile* file = m_slotFiles[slot];
+                if (file && reader.refresh(*column, quint32(slot), *file, file->valuesRevision() + 1))
+                    read[slice].push_back(quint32(slot));
+            }
+        });
+        for (const std::vector<quint32>& readInSlice : read)
+            column->stale.insert(column->stale.end(), readInSlice.cbegin(), readInSlice.cend());
+        column->scannedUpTo = begin + count;
         return false;
-    column->rerank(kKeysPerStep);
+    }
+    column->rerank(kSlotsPerStep);
     return column->stale.empty();
 }
 

@@ -285,7 +285,7 @@ TEST_P(DQLibraryListPrepare, TheNextSortFollowsTheCurrentValues)
     const PrepareCase& c = GetParam();
     const QString album = QStringLiteral("album");
     // More files than one step reads, in no order.
-    constexpr int kFiles = 10000;
+    constexpr int kFiles = 40000;
     QStringList values;
     for (int i = 0; i < kFiles; ++i)
         values << QStringLiteral("v%1").arg((i * 7919) % kFiles, 5, 10, QLatin1Char('0'));
