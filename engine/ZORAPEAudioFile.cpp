@@ -33,13 +33,13 @@ bool ZORAPEAudioFile::saveNew(const QString& path, DQError* error)
         TagLib::APE::File file(stream, false);
         if (!file.isValid() || file.readOnly())
             return false;
-        saveAPETagInfo(file.APETag(true));
-        if (file.hasID3v1Tag()) {
-            if (stripID3v1)
-                file.strip(TagLib::APE::File::ID3v1);
-            else
-                saveID3V1Info(file.ID3v1Tag());
-        }
+        // A stripped ID3v1 tag leaves the values it alone held to the APE tag.
+        const bool strips = stripID3v1 && file.hasID3v1Tag();
+        saveAPETagInfo(file.APETag(true), false, true, strips ? heldID3V1Fields(file.ID3v1Tag()) : QSet<QString>());
+        if (strips)
+            file.strip(TagLib::APE::File::ID3v1);
+        else if (file.hasID3v1Tag())
+            saveID3V1Info(file.ID3v1Tag());
         return file.save();
     };
     return saveThroughWorkingCopy(path, &TagLib::APE::File::isSupported, write, error);

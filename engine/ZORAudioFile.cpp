@@ -188,6 +188,7 @@ ZORAudioFilePtr ZORAudioFile::cloneInto(ZORAudioFilePtr copy) const
     copy->m_strMineType = m_strMineType;
     copy->m_albumImgs = m_albumImgs;
     copy->m_pictureSource = m_pictureSource;
+    copy->m_damage = m_damage;
     copy->m_legacyText = m_legacyText;
     return copy;
 }
@@ -445,8 +446,11 @@ void ZORAudioFile::clearAllTags()
     refreshIsDirty();
 }
 
-void ZORAudioFile::dumpMediaAttribInfo(DQError* /*error*/)
+void ZORAudioFile::dumpMediaAttribInfo(DQError* error)
 {
+    m_damage = std::exchange(m_damageOfRead, std::nullopt);
+    if (m_damage)
+        reportDamaged(m_filePath, *m_damage, error);
     ++m_valuesRevision;
     m_pictureSource = std::move(m_pictureSourceOfRead);
     m_picturesRead = 0;
@@ -548,6 +552,8 @@ bool ZORAudioFile::checkContentSupported(TagLib::IOStream* stream, const QString
 {
     if (isSupported(stream))
         return true;
+    if (ZORAudioFileMgr::reportUnsupportedKind(stream, path, error))
+        return false;
     const QString kind = m_fileKind.isEmpty() ? QStringLiteral("audio file") : m_fileKind;
     DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorUnsupportedContent,
                QStringLiteral("“%1” does not hold the data of a %2 as its name says, so its tags were not written.")
@@ -692,10 +698,26 @@ bool ZORAudioFile::completeWithoutWriting()
     return true;
 }
 
+bool ZORAudioFile::reportDamaged(const QString& path, const QString& why, DQError* error)
+{
+    DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorDamaged,
+               QStringLiteral("“%1” is a damaged file: %2.").arg(QFileInfo(path).fileName(), why));
+    return false;
+}
+
 bool ZORAudioFile::reportNoID3v2Tag(DQError* error)
 {
     const QString noTag = QStringLiteral("can not create id3v2 tag!");
     DQSetError(error, noTag, ZORAudioFileErrorNoID3v2Tag, noTag);
+    return false;
+}
+
+bool ZORAudioFile::reportSecondTagLost(const QString& path, const QString& what, const QStringList& fields,
+                                       DQError* error)
+{
+    DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorTagLost,
+               QStringLiteral("“%1” was not saved: it holds a second %2 whose fields a save would lose: %3")
+                   .arg(QFileInfo(path).fileName(), what, fields.join(QStringLiteral(", "))));
     return false;
 }
 

@@ -91,6 +91,11 @@ enum ZORAudioFileErrorCode : qint64 {
     ZORAudioFileErrorWriteFailed = -1002,
     // The ID3v2 version the save writes has no place for frames the tag holds.
     ZORAudioFileErrorFramesLostInVersion = -1003,
+    // The file holds a tag TagLib would drop on a save.
+    ZORAudioFileErrorTagLost = -1004,
+    // The file's structure is damaged beyond what the readers may be given (nested deeper
+    // than any real file); it is neither read nor written.
+    ZORAudioFileErrorDamaged = -1005,
 };
 
 // The bulk text transforms of modifyTagWithType().
@@ -304,6 +309,9 @@ public:
     // Read and write protocol (see the class comment).
     // Reads the file; the base version only takes the snapshots. error may be null.
     virtual void dumpMediaAttribInfo(DQError* error = nullptr);
+    // Why the last read found the file damaged and read nothing from it; nothing when it read
+    // the file.
+    const std::optional<QString>& damage() const { return m_damage; }
     // Copies duration (whole seconds), bitrate (kb/s), channels and sample rate from an opened
     // TagLib file; without audio properties the four fields keep their values.
     void dumpAudioPropeties(TagLib::File* file);
@@ -359,7 +367,8 @@ public:
     // Year and track are the leading integers of date and track (0 when none).
     // Only changed fields are written, every field when allValues or the file had no ID3v1 tag.
     void saveID3V1Info(TagLib::ID3v1::Tag* tag, bool allValues = false);
-    // The keys of the fields the tag holds a value for.
+    // The keys of the fields the tag holds a value for: what a save that strips the tag moves
+    // into the file's own tag, each where that tag holds none yet, so that no value is lost.
     static QSet<QString> heldID3V1Fields(TagLib::ID3v1::Tag* tag);
     // TagLib's duplication of the basic fields (those of ID3v1) between two tags a save writes:
     // each empty field of target takes the other tag's value. Unlike TagLib's own, it never
@@ -374,8 +383,10 @@ public:
     // then the fields ("" removes the item), then the custom tags ("" removes; a name taken out
     // of dicCustomTags stays in the file).
     // Only changed fields and custom tags are written, all when allValues or the file had no
-    // APE tag. A tag beside the file's main one (an MP3's) takes covers only where it holds some.
-    void saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues = false, bool mainTag = true);
+    // APE tag, and the movedFields the tag holds no item for (those of a stripped tag).
+    // A tag beside the file's main one (an MP3's) takes covers only where it holds some.
+    void saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues = false, bool mainTag = true,
+                        const QSet<QString>& movedFields = {});
     // Whether the tag holds an item for the field's key.
     static bool APETagHolds(const TagLib::APE::Tag* tag, const QString& key);
     // The item key of the cover of a picture type; "COVER ART (OTHER)" outside 0 to 20.
@@ -575,10 +586,20 @@ protected:
     // Fills error with "can not create id3v2 tag!" (code -1000), for a container whose TagLib
     // file gave no ID3v2 tag to write into; answers false.
     static bool reportNoID3v2Tag(DQError* error);
+    // Fills error with the refusal of a save of the file at path that would lose the named
+    // fields of a second tag (what: "ID3v2 tag", "INFO list") TagLib does not keep; answers
+    // false.
+    static bool reportSecondTagLost(const QString& path, const QString& what, const QStringList& fields, DQError* error);
+    // A read that found the file damaged (why: "its MP4 atoms nest ...") reads nothing more
+    // and notes it here; the read's end reports it as damage() and through its error.
+    void markDamaged(const QString& why) { m_damageOfRead = why; }
+    // Fills error (code ZORAudioFileErrorDamaged) for a writer that found the file at path
+    // damaged; answers false.
+    static bool reportDamaged(const QString& path, const QString& why, DQError* error);
     // Opens filePath() read-only, hands the stream to read (which makes the container's TagLib
     // file on it and reads its families) when it opened, then takes the snapshots.
     void dumpThroughStream(const std::function<void(TagLib::IOStream* stream)>& read, DQError* error);
-    // Hands read the file with its ID3v2 tag in the form TagLib reads whole (ZORTagCorrection).
+    // Hands read the file with its tags in the form TagLib reads whole (ZORTagCorrection).
     void readCorrected(const std::function<void(TagLib::IOStream* stream)>& read) const;
 
     // The steps of the ID3v2 reader, each over the frames of one identifier.
@@ -707,6 +728,8 @@ private:
     // The pictures of the last read; the one under way gets its own on its first picture.
     std::shared_ptr<ZORPictureSource> m_pictureSource;
     std::shared_ptr<ZORPictureSource> m_pictureSourceOfRead;
+    std::optional<QString> m_damage;
+    std::optional<QString> m_damageOfRead;
     qsizetype m_picturesRead = 0;
     bool m_readsPictureBytes = false;
     QList<QByteArray> m_pictureBytesRead;

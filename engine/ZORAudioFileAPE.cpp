@@ -144,7 +144,7 @@ bool ZORAudioFile::APETagHolds(const TagLib::APE::Tag* tag, const QString& key)
     return !itemKey.isEmpty() && findItem(tag, itemKey);
 }
 
-void ZORAudioFile::saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues, bool mainTag)
+void ZORAudioFile::saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues, bool mainTag, const QSet<QString>& movedFields)
 {
     if (!tag)
         return;
@@ -162,7 +162,10 @@ void ZORAudioFile::saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues, bool ma
         fieldItems.insert(toQString(nameString(it.value()).upper()));
     for (auto it = m_dicReadInfo.constBegin(); it != m_dicReadInfo.constEnd(); ++it) {
         const auto itemKey = tagMap.constFind(it.key());
-        if (itemKey == tagMap.constEnd() || it.key() == ZORAlbumImgKey || !writesField(it.key(), all))
+        if (itemKey == tagMap.constEnd() || it.key() == ZORAlbumImgKey)
+            continue;
+        const bool moves = movedFields.contains(it.key()) && !APETagHolds(tag, it.key());
+        if (!writesField(it.key(), all || moves))
             continue;
         for (const auto& [native, value] : nativeWrites(it.key(), itemKey.value(), it.value()))
             writeItem(nameString(native), value);

@@ -26,6 +26,13 @@ constexpr std::array<ID3v1TextField, 5> TextFields = {{
     {"genre", &TagLib::Tag::genre, &TagLib::Tag::setGenre},
 }};
 
+// TagLib hands an ID3v1.0 comment over with the blanks that pad its field; the other fields
+// come without them.
+TagLib::String fieldText(TagLib::ID3v1::Tag* tag, const ID3v1TextField& field)
+{
+    return (tag->*field.get)().stripWhiteSpace();
+}
+
 unsigned int leadingNumber(const std::optional<QString>& value)
 {
     return static_cast<unsigned int>(std::max(0, DQString::intValue(value.value_or(QString()))));
@@ -43,7 +50,7 @@ void ZORAudioFile::dumpID3V1Info(TagLib::ID3v1::Tag* tag)
     }
     m_tagType |= ZORTagTypeID3v1;
     for (const ID3v1TextField& field : TextFields) {
-        const QString text = toQString((tag->*field.get)());
+        const QString text = toQString(fieldText(tag, field));
         if (text.isEmpty())
             continue;
         m_dicReadInfo.insert(QLatin1String(field.key), text);
@@ -59,7 +66,7 @@ QSet<QString> ZORAudioFile::heldID3V1Fields(TagLib::ID3v1::Tag* tag)
 {
     QSet<QString> keys;
     for (const ID3v1TextField& field : TextFields) {
-        if (!(tag->*field.get)().isEmpty())
+        if (!fieldText(tag, field).isEmpty())
             keys.insert(QLatin1String(field.key));
     }
     if (tag->year() != 0)

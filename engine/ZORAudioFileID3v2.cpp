@@ -140,6 +140,38 @@ void completeDateFromTDA(TagLib::ID3v2::Tag* tag)
     dates->front()->setText(toTagLib(QStringLiteral("%1-%2-%3").arg(year, dayMonth.mid(2), dayMonth.left(2))));
 }
 
+// Whether the tag holds a value of the field: a comment or lyrics only in the frame the field
+// is read from (a described one of another program holds none), a user text only in the
+// frame of its description.
+bool holdsField(TagLib::ID3v2::Tag* tag, const QString& frameName, const TagLib::ByteVector& id)
+{
+    const FrameList& frames = tag->frameList(id);
+    if (frameName == QLatin1String("COMM") || frameName == QLatin1String("USLT"))
+        return shownDescribedText(frames) != nullptr;
+    if (frameName.startsWith(TXXXPrefix))
+        return TagLib::ID3v2::UserTextIdentificationFrame::find(tag, toTagLib(frameName.mid(TXXXPrefix.size())));
+    return !frames.isEmpty();
+}
+
+// A comment or lyrics frame with a description and no text: TagLib writes nothing after the
+// description's delimiter, which other readers (mutagen) take for a broken frame and drop. An
+// empty text of one NUL character is written as its terminator, and reads back as no text.
+void terminateEmptyDescribedTexts(TagLib::ID3v2::Tag* tag)
+{
+    static const TagLib::String Terminator(std::wstring(1, L'\0'));
+    for (const char* id : {"COMM", "USLT"}) {
+        for (Frame* frame : tag->frameList(id)) {
+            const std::optional<TagLib::String> description = describedTextDescription(frame);
+            if (!description || description->isEmpty() || !frame->toString().isEmpty())
+                continue;
+            if (auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(frame))
+                comment->setText(Terminator);
+            else
+                static_cast<TagLib::ID3v2::UnsynchronizedLyricsFrame*>(frame)->setText(Terminator);
+        }
+    }
+}
+
 void replaceFrames(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id, Frame* frame)
 {
     tag->removeFrames(id);
@@ -401,6 +433,7 @@ void ZORAudioFile::saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion, c
     saveFormedTags(tag, mapDic, majorVersion, created ? nullptr : &moved.fields);
     saveCustomTags(tag, created);
     saveURLCustomTags(tag, created);
+    terminateEmptyDescribedTexts(tag);
 }
 
 bool ZORAudioFile::saveID3V2AlbumImages(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagMapDic& mapDic, bool allValues)
@@ -445,7 +478,7 @@ void ZORAudioFile::saveFormedTags(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagM
         // changes the ID3v2 version, the stand-ins move to the form of the new one.
         const StandIn* standIn = standInForFrame(frameName);
         const bool moves = !movedFields || movedFields->contains(it.key());
-        const bool unheld = moves && tag->frameList(id).isEmpty()
+        const bool unheld = moves && !holdsField(tag, frameName, id)
             && (!standIn || !TagLib::ID3v2::UserTextIdentificationFrame::find(tag, standIn->description));
         const bool versionMoves = standIn && majorVersion != m_id3v2MajorVersion;
         if (!writesField(it.key(), unheld || versionMoves))

@@ -13,9 +13,19 @@
 #include "engine/ZORTureAudioFile.h"
 #include "engine/ZORWAVAudioFile.h"
 
+#include "engine/ZORTagLibBridge.h"
+
+#include "platform/core/DQLog.h"
+
 #include <QFileInfo>
 #include <QList>
 #include <QStringList>
+
+#include <taglib/mp4file.h>
+#include <taglib/opusfile.h>
+#include <taglib/speexfile.h>
+#include <taglib/tfilestream.h>
+#include <taglib/wavpackfile.h>
 
 namespace {
 
@@ -67,7 +77,63 @@ const FileClass& fileClassForPath(const QString& path)
     return MpegDefault;
 }
 
+// Content TagLib recognises, with the class of the table that saves it (none: no class does).
+struct ContentKind {
+    const char* name;
+    bool (*isSupported)(TagLib::IOStream*);
+    qint32 savedBy;
+};
+
+constexpr ContentKind ContentKinds[] = {
+    {"an Ogg Opus file", &TagLib::Ogg::Opus::File::isSupported, ZORFileTypeUnset},
+    {"a WavPack file", &TagLib::WavPack::File::isSupported, ZORFileTypeUnset},
+    {"an Ogg Speex file", &TagLib::Ogg::Speex::File::isSupported, ZORFileTypeOgg},
+    {"an MP4 file", &TagLib::MP4::File::isSupported, ZORFileTypeMP4},
+};
+
+// MP4 content under the names of its other kinds.
+QString mp4KindOfExtension(const QString& extension)
+{
+    if (extension.compare(QLatin1String("mov"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("a QuickTime movie");
+    if (extension.compare(QLatin1String("3gp"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("a 3GP file");
+    return QStringLiteral("an MP4 file");
+}
+
 } // namespace
+
+std::optional<QString> ZORAudioFileMgr::unsupportedKindOfFile(const QString& path)
+{
+    TagLib::FileStream stream(ZORTagLibBridge::fileName(path).constData(), true);
+    return stream.isOpen() ? unsupportedKindOfContent(&stream, path) : std::nullopt;
+}
+
+std::optional<QString> ZORAudioFileMgr::unsupportedKindOfContent(TagLib::IOStream* stream, const QString& path)
+{
+    const qint32 savedAs = fileClassForPath(path).fileType;
+    for (const ContentKind& kind : ContentKinds) {
+        const bool found = kind.isSupported(stream);
+        stream->seek(0);
+        if (!found)
+            continue;
+        if (kind.savedBy == savedAs)
+            return std::nullopt;
+        return kind.savedBy == ZORFileTypeMP4 ? mp4KindOfExtension(QFileInfo(path).suffix())
+                                               : QString::fromLatin1(kind.name);
+    }
+    return std::nullopt;
+}
+
+bool ZORAudioFileMgr::reportUnsupportedKind(TagLib::IOStream* stream, const QString& path, DQError* error)
+{
+    const std::optional<QString> kind = unsupportedKindOfContent(stream, path);
+    if (kind)
+        DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorUnsupportedContent,
+                   QStringLiteral("“%1” is %2, which Orrelby cannot save, so its tags were not written.")
+                       .arg(QFileInfo(path).fileName(), *kind));
+    return kind.has_value();
+}
 
 ZORAudioFilePtr ZORAudioFileMgr::createAudioFileWithPath(const QString& path, bool dumpImmediately)
 {
@@ -81,7 +147,13 @@ ZORAudioFilePtr ZORAudioFileMgr::createAudioFileWithPath(const QString& path, bo
     file->setFileKind(QString::fromUtf8(row.fileKind));
     if (dumpImmediately) {
         file->setStampBeforeRead(*stamp);
-        file->dumpMediaAttribInfo(nullptr);
+        DQError error;
+        file->dumpMediaAttribInfo(&error);
+        // A damaged file is reported and left out, as one that cannot be read.
+        if (file->damage()) {
+            qCWarning(DQLog).noquote() << error.description;
+            return nullptr;
+        }
     }
     return file;
 }

@@ -12,8 +12,9 @@
 // thread.
 class ZORAudioFileMgr {
 public:
-    // None when nothing exists at the path (a folder counts as existing). Otherwise a file of
-    // the extension's class with its kind, path and kind name; read at once when
+    // None when nothing exists at the path (a folder counts as existing), or when the read
+    // that dumpImmediately asks for finds the file damaged (a warning says why). Otherwise a
+    // file of the extension's class with its kind, path and kind name; read at once when
     // dumpImmediately, else unread (no values, no snapshots).
     static ZORAudioFilePtr createAudioFileWithPath(const QString& path, bool dumpImmediately);
 
@@ -25,4 +26,14 @@ public:
 
     // Every extension the table names, in lower case and table order: the files a folder gives.
     static const QStringList& audioExtensions();
+
+    // The kind of a file whose content the engine cannot save under its name, for messages
+    // ("an Ogg Opus file", "a WavPack file", "a QuickTime movie"); none for a file it can save
+    // or whose content it does not recognise. stream reads the file at path; its position is
+    // left at the start.
+    static std::optional<QString> unsupportedKindOfFile(const QString& path);
+    static std::optional<QString> unsupportedKindOfContent(TagLib::IOStream* stream, const QString& path);
+    // Where unsupportedKindOfContent() names a kind, fills error with the refusal of a save
+    // that names it and answers true.
+    static bool reportUnsupportedKind(TagLib::IOStream* stream, const QString& path, DQError* error);
 };

@@ -2,6 +2,7 @@
 
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORNestingLimit.h"
 
 #include <QFileInfo>
 
@@ -22,9 +23,12 @@ void ZORFlacAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     {
         TagLib::FileStream stream(ZORTagLibBridge::fileName(filePath()).constData(), true);
-        if (stream.isOpen()) {
-            TagLib::FLAC::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), true,
-                                    TagLib::AudioProperties::Average);
+        ZORNestingLimit::ChapterProbe probe;
+        const auto opened = stream.isOpen() ? probe.open<TagLib::FLAC::File>(&stream, true) : nullptr;
+        if (probe.damage())
+            markDamaged(*probe.damage());
+        if (opened) {
+            TagLib::FLAC::File& file = *opened;
             if (file.isValid()) {
                 dumpAudioPropeties(&file);
                 if (file.hasID3v1Tag()) {
@@ -75,13 +79,20 @@ bool ZORFlacAudioFile::writeFlacFile(TagLib::IOStream* stream, const QString& ta
                                      DQError* error)
 {
     const QString name = QFileInfo(targetPath).fileName();
-    TagLib::FLAC::File file(stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    ZORNestingLimit::ChapterProbe probe;
+    const auto opened = probe.open<TagLib::FLAC::File>(stream, false);
+    if (!opened)
+        return reportDamaged(targetPath, *probe.damage(), error);
+    TagLib::FLAC::File& file = *opened;
     if (!file.isValid() || file.readOnly()) {
         DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorWriteFailed,
                    QStringLiteral("“%1” cannot be opened for writing.").arg(name));
         return false;
     }
-    saveXiphComments(file.xiphComment(true), !(tagType() & ZORTagTypeXiphComment), false);
+    // A stripped ID3v1 tag leaves the values it alone held to the comment.
+    const bool strips = stripID3v1 && file.hasID3v1Tag();
+    saveXiphComments(file.xiphComment(true), !(tagType() & ZORTagTypeXiphComment), false,
+                     strips ? heldID3V1Fields(file.ID3v1Tag()) : QSet<QString>());
     // The blocks are replaced in the one save below, and only when the artwork changed: a
     // picture that was not edited is never rewritten from converted bytes.
     if (dirtyReason() == 1)
@@ -89,7 +100,7 @@ bool ZORFlacAudioFile::writeFlacFile(TagLib::IOStream* stream, const QString& ta
     if (file.hasID3v1Tag()) {
         // ID3v1 is read first, so a kept tag takes the working values: a value cleared here
         // would otherwise come back from it.
-        if (stripID3v1)
+        if (strips)
             file.strip(TagLib::FLAC::File::ID3v1);
         else
             saveID3V1Info(file.ID3v1Tag());

@@ -5,6 +5,7 @@
 #include "engine/ZORMP4MovieInfo.h"
 #include "engine/ZORNativeNames.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORNestingLimit.h"
 #include "engine/save/ZORSafeSave.h"
 
 #include <QFileInfo>
@@ -76,6 +77,11 @@ ZORAudioFilePtr ZORM4AAudioFile::clone() const
 void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     TagLib::FileStream stream(ZORTagLibBridge::fileName(filePath()).constData(), true);
+    if (const std::optional<QString> damage = ZORNestingLimit::mp4Damage(&stream)) {
+        markDamaged(*damage);
+        ZORAudioFile::dumpMediaAttribInfo(error);
+        return;
+    }
     TagLib::MP4::File file(&stream, true, TagLib::AudioProperties::Average);
     dumpAudioPropeties(&file);
     if (!file.isValid()) {
@@ -248,6 +254,8 @@ bool ZORM4AAudioFile::saveNew(const QString& path, DQError* error)
         return false;
     }
     const auto writeTag = [this, &path](TagLib::IOStream* stream, DQError* stepError) {
+        if (const std::optional<QString> damage = ZORNestingLimit::mp4Damage(stream))
+            return reportDamaged(path, *damage, stepError);
         TagLib::MP4::File file(stream, false);
         TagLib::MP4::Tag* tag = file.isValid() ? file.tag() : nullptr;
         if (!tag) {

@@ -1,6 +1,7 @@
 #include "engine/ZORMP4MovieInfo.h"
 
 #include "engine/ZORM4AAudioFile.h"
+#include "engine/save/ZORNestingLimit.h"
 
 #include <QDomDocument>
 #include <QTextStream>
@@ -46,7 +47,8 @@ QList<QDomElement> dictKeys(const QDomElement& parent)
     return keys;
 }
 
-// Every plist element of the document, outermost first.
+// Every plist element of the document, outermost first. The document nests no deeper than
+// parse() lets in.
 void collectPlists(const QDomElement& element, QList<QDomElement>& plists)
 {
     if (element.tagName() == QLatin1String("plist"))
@@ -68,8 +70,26 @@ void appendTextElement(QDomElement& parent, const QString& tagName, const QStrin
     parent.appendChild(element);
 }
 
+// Whether the text nests its elements no deeper than any real property list, found without
+// building the document: building and walking one nested many thousand levels deep takes
+// the stack and time of every level. Text that is not well-formed is the parse's to refuse.
+bool nestsWithinLimit(const QString& xml)
+{
+    QXmlStreamReader reader(xml);
+    for (int depth = 0; !reader.atEnd();) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > ZORNestingLimit::MaxDepth)
+            return false;
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return true;
+}
+
 bool parse(QDomDocument& document, const QString& xml)
 {
+    if (!nestsWithinLimit(xml))
+        return false;
     // The stream reader never fetches external definitions and bounds entity expansion.
     QXmlStreamReader reader(xml);
     return document.setContent(&reader, false);

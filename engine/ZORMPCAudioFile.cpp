@@ -33,11 +33,13 @@ bool ZORMPCAudioFile::saveNew(const QString& path, DQError* error)
         TagLib::MPC::File file(stream, false);
         if (!file.isValid() || file.readOnly())
             return false;
+        // A stripped ID3v1 tag leaves the values it alone held to the APE tag.
+        const QSet<QString> moved = stripID3v1 && file.hasID3v1Tag() ? heldID3V1Fields(file.ID3v1Tag()) : QSet<QString>();
         if (!stripID3v1)
             saveID3V1Info(file.ID3v1Tag(true));
         else if (file.hasID3v1Tag())
             file.strip(TagLib::MPC::File::ID3v1);
-        saveAPETagInfo(file.APETag(true));
+        saveAPETagInfo(file.APETag(true), false, true, moved);
         return file.save();
     };
     return saveThroughWorkingCopy(path, &TagLib::MPC::File::isSupported, write, error);

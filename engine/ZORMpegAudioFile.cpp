@@ -2,12 +2,49 @@
 
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORNestingLimit.h"
+#include "engine/save/ZORTagCorrection.h"
+
+#include <QByteArray>
 
 #include <taglib/apetag.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+
+namespace {
+
+// Whether the file ends in an APE tag, a Lyrics3v2 block and an ID3v1 tag: other readers find
+// such an APE tag only by the ID3v1 tag after the block (TagLib does not find it at all).
+bool ID3v1LeadsToAPE(TagLib::IOStream* stream)
+{
+    constexpr long ID3v1Size = 128, Lyrics3Trailer = 15, SizeDigits = 6, APEFooterSize = 32;
+    const long length = stream->length();
+    bool leads = false;
+    if (length >= ID3v1Size + Lyrics3Trailer + APEFooterSize) {
+        stream->seek(length - ID3v1Size - Lyrics3Trailer);
+        const TagLib::ByteVector trailer = stream->readBlock(Lyrics3Trailer + 3);
+        bool digits = false;
+        const long size = QByteArray(trailer.data(), SizeDigits).toLong(&digits);
+        const long footer = length - ID3v1Size - Lyrics3Trailer - size - APEFooterSize;
+        if (trailer.mid(SizeDigits) == "LYRICS200TAG" && digits && size >= 0 && footer >= 0) {
+            stream->seek(footer);
+            leads = stream->readBlock(8) == "APETAGEX";
+        }
+    }
+    stream->seek(0);
+    return leads;
+}
+
+// MPEG audio, or a file whose second ID3v2 tag hides its audio from TagLib's look: the writer
+// then refuses it by that tag.
+bool isMPEGOrHasSecondTag(TagLib::IOStream* stream)
+{
+    return TagLib::MPEG::File::isSupported(stream) || !ZORTagCorrection::framesOfSecondTag(stream).isEmpty();
+}
+
+} // namespace
 
 ZORAudioFilePtr ZORMpegAudioFile::clone() const
 {
@@ -18,11 +55,16 @@ void ZORMpegAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     dumpThroughStream(
         [this](TagLib::IOStream* stream) {
-            TagLib::MPEG::File file(stream, TagLib::ID3v2::FrameFactory::instance(), true,
-                                    TagLib::AudioProperties::Average);
-            dumpAudioPropeties(&file);
-            dumpTagFamilies(file.hasID3v1Tag() ? file.ID3v1Tag() : nullptr, file.hasAPETag() ? file.APETag() : nullptr,
-                            file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr);
+            ZORNestingLimit::ChapterProbe probe;
+            const auto file = probe.open<TagLib::MPEG::File>(stream, true);
+            if (!file) {
+                markDamaged(*probe.damage());
+                return;
+            }
+            dumpAudioPropeties(file.get());
+            dumpTagFamilies(file->hasID3v1Tag() ? file->ID3v1Tag() : nullptr,
+                            file->hasAPETag() ? file->APETag() : nullptr,
+                            file->hasID3v2Tag() ? file->ID3v2Tag() : nullptr);
         },
         error);
 }
@@ -35,25 +77,35 @@ bool ZORMpegAudioFile::saveNew(const QString& path, DQError* error)
         || (options.stripID3v1 && (tagType() & ZORTagTypeID3v1));
     if (!ZORAudioFile::saveNew(path, error) && !toStrip)
         return false;
+    bool keptID3v1 = false;
     const auto write = [&](TagLib::IOStream* stream, DQError* writeError) {
-        return writeTags(stream, path, options, writeError);
+        return writeTags(stream, path, options, &keptID3v1, writeError);
     };
-    if (!saveThroughWorkingCopy(path, &TagLib::MPEG::File::isSupported, write, error, toStrip))
+    if (!saveThroughWorkingCopy(path, &isMPEGOrHasSecondTag, write, error, toStrip))
         return false;
     // The stripped families are gone from the file, so they are no reason to write it again.
     qint64 stripped = 0;
     if (options.stripAPE)
         stripped |= ZORTagTypeAPE;
-    if (options.stripID3v1)
+    if (options.stripID3v1 && !keptID3v1)
         stripped |= ZORTagTypeID3v1;
     setTagType(tagType() & ~stripped);
     return true;
 }
 
-bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, const WriteOptions& options,
-                                 DQError* error)
+bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, WriteOptions options,
+                                 bool* keptID3v1, DQError* error)
 {
-    TagLib::MPEG::File file(stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    // A second tag the corrected view could not join to the first would be dropped.
+    if (const QStringList second = ZORTagCorrection::framesOfSecondTag(stream); !second.isEmpty())
+        return reportSecondTagLost(path, QStringLiteral("ID3v2 tag"), second, error);
+    *keptID3v1 = options.stripID3v1 && ID3v1LeadsToAPE(stream);
+    options.stripID3v1 = options.stripID3v1 && !*keptID3v1;
+    ZORNestingLimit::ChapterProbe probe;
+    const auto opened = probe.open<TagLib::MPEG::File>(stream, false);
+    if (!opened)
+        return reportDamaged(path, *probe.damage(), error);
+    TagLib::MPEG::File& file = *opened;
     if (!file.isValid() || file.readOnly())
         return false;
     TagLib::ID3v2::Tag* id3v2 = file.ID3v2Tag(true);

@@ -22,6 +22,10 @@ private:
         qint64 id3v2Version;
     };
     // Writes the tags into the working copy of the file at path; false when TagLib cannot open
-    // or save it, or the ID3v2 version would lose frames.
-    bool writeTags(TagLib::IOStream* stream, const QString& path, const WriteOptions& options, DQError* error);
+    // or save it, the ID3v2 version would lose frames, or a second ID3v2 tag the corrected view
+    // could not join to the first would be dropped. The ID3v1 tag is kept, whatever the
+    // options say, where other readers find an APE tag before a Lyrics3v2 block only through
+    // it; keptID3v1 then tells so.
+    bool writeTags(TagLib::IOStream* stream, const QString& path, WriteOptions options, bool* keptID3v1,
+                   DQError* error);
 };

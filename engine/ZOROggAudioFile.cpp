@@ -1,12 +1,12 @@
 #include "engine/ZOROggAudioFile.h"
 
+#include "engine/ZORAudioFileMgr.h"
 #include "engine/ZORTagLibBridge.h"
 
 #include <QDebug>
 #include <QFileInfo>
 
 #include <taglib/oggflacfile.h>
-#include <taglib/opusfile.h>
 #include <taglib/speexfile.h>
 #include <taglib/tfilestream.h>
 #include <taglib/vorbisfile.h>
@@ -42,11 +42,38 @@ TagLib::Ogg::XiphComment* xiphCommentOf(TagLib::File* file)
 
 void setNoStreamError(DQError* error, const QString& path, TagLib::IOStream* stream)
 {
-    const QString name = QFileInfo(path).fileName();
-    const QString text = TagLib::Ogg::Opus::File::isSupported(stream)
-        ? QStringLiteral("“%1” is an Ogg Opus file, which is not supported, so its tags were not written.").arg(name)
-        : QStringLiteral("“%1” holds no Ogg FLAC, Vorbis or Speex stream, so its tags were not written.").arg(name);
-    DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorUnsupportedContent, text);
+    if (ZORAudioFileMgr::reportUnsupportedKind(stream, path, error))
+        return;
+    DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorUnsupportedContent,
+               QStringLiteral("“%1” holds no Ogg FLAC, Vorbis or Speex stream, so its tags were not written.")
+                   .arg(QFileInfo(path).fileName()));
+}
+
+// TagLib writes the comment block of an Ogg FLAC stream as one that more blocks follow; one
+// that was the last block (as ffmpeg writes it) stays the last, or readers take the first
+// audio frame for a block.
+bool saveOggFile(TagLib::File* file)
+{
+    constexpr unsigned int MaxHeaderPackets = 64;
+    constexpr char LastBlock = char(0x80);
+    constexpr char CommentBlock = 4;
+    auto* flac = dynamic_cast<TagLib::Ogg::FLAC::File*>(file);
+    for (unsigned int i = 1; flac && i < MaxHeaderPackets; ++i) {
+        const TagLib::ByteVector packet = flac->packet(i);
+        if (packet.isEmpty())
+            break;
+        if ((packet[0] & ~LastBlock) == CommentBlock) {
+            const TagLib::ByteVector comment = flac->tag()->render(false);
+            TagLib::ByteVector block = TagLib::ByteVector::fromUInt(comment.size());
+            block[0] = char(CommentBlock | (packet[0] & LastBlock));
+            block.append(comment);
+            flac->setPacket(i, block);
+            return flac->TagLib::Ogg::File::save();
+        }
+        if (packet[0] & LastBlock)
+            break;
+    }
+    return file->save();
 }
 
 } // namespace
@@ -114,7 +141,7 @@ bool ZOROggAudioFile::writeOggFile(TagLib::IOStream* stream, const QString& targ
         return false;
     }
     saveXiphComments(xiphCommentOf(file.get()), !(tagType() & ZORTagTypeXiphComment), true);
-    if (stream->readOnly() || !file->save()) {
+    if (stream->readOnly() || !saveOggFile(file.get())) {
         DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorWriteFailed,
                    QStringLiteral("The tags of “%1” could not be saved.").arg(QFileInfo(targetPath).fileName()));
         return false;

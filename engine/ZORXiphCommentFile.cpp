@@ -83,7 +83,8 @@ void ZORXiphCommentFile::dumpXiphComments(TagLib::Ogg::XiphComment* comment)
     }
 }
 
-void ZORXiphCommentFile::saveXiphComments(TagLib::Ogg::XiphComment* comment, bool allValues, bool picturesInComment) const
+void ZORXiphCommentFile::saveXiphComments(TagLib::Ogg::XiphComment* comment, bool allValues, bool picturesInComment,
+                                          const QSet<QString>& movedFields) const
 {
     if (!comment)
         return;
@@ -97,7 +98,8 @@ void ZORXiphCommentFile::saveXiphComments(TagLib::Ogg::XiphComment* comment, boo
                 comment->removeAllPictures();
             continue;
         }
-        if (!writesField(it->first, allValues))
+        const bool moves = movedFields.contains(it->first) && !comment->contains(nameString(it->second));
+        if (!writesField(it->first, allValues || moves))
             continue;
         for (const auto& [native, value] : nativeWrites(it->first, it->second, dicReadInfo().value(it->first))) {
             const TagLib::String name = nameString(native);

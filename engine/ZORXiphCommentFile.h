@@ -30,8 +30,10 @@ public:
     // as they are, with all their values. When the artwork changed the pictures are replaced,
     // or, when not picturesInComment, removed from the comment. Custom tags taken out of
     // dicCustomTags() stay in the comment. Names the comment cannot hold are left out (see
-    // unwritableCustomTagNames()). Null: nothing. The caller saves the file.
-    void saveXiphComments(TagLib::Ogg::XiphComment* comment, bool allValues, bool picturesInComment) const;
+    // unwritableCustomTagNames()). The movedFields the comment holds no field for (those of a
+    // stripped tag) are written too. Null: nothing. The caller saves the file.
+    void saveXiphComments(TagLib::Ogg::XiphComment* comment, bool allValues, bool picturesInComment,
+                          const QSet<QString>& movedFields = {}) const;
     // One item per picture of the comment, in its order.
     AlbumImgList getPicturesFromXiphComments(TagLib::Ogg::XiphComment* comment);
     // Replaces every picture of the comment by one per artwork item that has bytes.

@@ -1,6 +1,7 @@
 #include "engine/save/ZORAudioDataLayout.h"
 
 #include "engine/save/ZORFileIO.h"
+#include "engine/save/ZORNestingLimit.h"
 
 #include <algorithm>
 #include <array>
@@ -241,32 +242,49 @@ struct Mp4Walk {
     QString damage;
 
     // Every atom must fit in its parent, down to the tags' items: TagLib takes the sizes of
-    // the user data, meta and free atoms on trust and allocates what they claim.
-    bool walk(qint64 from, qint64 to, int depth, bool items = false)
+    // the user data, meta and free atoms on trust and allocates what they claim. The walk
+    // keeps the atoms it is in on a list of its own, and no deeper than any real file nests.
+    bool walk()
     {
         static const QList<QByteArray> Parents{"moov", "trak", "mdia", "minf", "stbl", "udta", "meta", "ilst"};
-        for (qint64 offset = from; offset + 8 <= to;) {
+        struct Level {
+            qint64 next; // where its next child begins
+            qint64 end;
+            bool items;  // its children are the tags' items
+        };
+        QList<Level> levels{{0, source.size(), false}};
+        while (!levels.isEmpty()) {
+            Level& level = levels.last();
+            if (level.next + 8 > level.end) {
+                levels.removeLast();
+                continue;
+            }
+            const qint64 offset = level.next;
             qint64 size = qint64(source.be(offset, 4));
             const QByteArray type = source.bytes(offset + 4, 4);
             qint64 header = 8;
             if (size == 1) {
                 size = qint64(source.be(offset + 8, 8));
                 header = 16;
-            } else if (size == 0 && depth == 0) {
-                size = to - offset;
+            } else if (size == 0 && levels.size() == 1) {
+                size = level.end - offset;
             }
-            if (size < header || offset + size > to) {
+            if (size < header || size > level.end - offset) {
                 damage = QStringLiteral("its “%1” atom does not fit in its place").arg(QString::fromLatin1(type));
                 return false;
             }
-            if (type == "mdat")
+            level.next = offset + size;
+            if (type == "mdat") {
                 media.append({offset + header, offset + size});
-            else if (type == "stco" || type == "co64")
+            } else if (type == "stco" || type == "co64") {
                 tables.append({offset, type == "stco" ? 4 : 8});
-            else if ((items || Parents.contains(type))
-                     && !walk(offset + header + metaFields(type, offset, header), offset + size, depth + 1, type == "ilst"))
-                return false;
-            offset += size;
+            } else if (level.items || Parents.contains(type)) {
+                if (levels.size() > ZORNestingLimit::MaxDepth) {
+                    damage = ZORNestingLimit::tooDeep("atoms");
+                    return false;
+                }
+                levels.append({offset + header + metaFields(type, offset, header), offset + size, type == "ilst"});
+            }
         }
         return true;
     }
@@ -282,7 +300,7 @@ struct Mp4Walk {
 Layout mp4Layout(const ByteSource& source, QString* why)
 {
     Mp4Walk walk{source, {}, {}, {}};
-    if (!walk.walk(0, source.size(), 0))
+    if (!walk.walk())
         return damaged(why, walk.damage);
     if (walk.media.isEmpty())
         return damaged(why, QStringLiteral("it has no media data atom"));

@@ -2,6 +2,11 @@
 
 #include "engine/save/ZORTagInventory.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
 #include <taglib/tiostream.h>
 
 namespace {
@@ -24,9 +29,106 @@ QByteArray bytesAt(TagLib::IOStream* stream, qint64 length)
     return QByteArray(data.data(), qsizetype(data.size()));
 }
 
-} // namespace
+quint32 littleEndian(const QByteArray& data, qsizetype at)
+{
+    return quint32(quint8(data.at(at))) | quint32(quint8(data.at(at + 1))) << 8 | quint32(quint8(data.at(at + 2))) << 16
+        | quint32(quint8(data.at(at + 3))) << 24;
+}
 
-std::optional<ZORTagCorrection::Replacement> ZORTagCorrection::of(TagLib::IOStream* stream)
+QByteArray littleEndianBytes(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char((value >> (8 * i)) & 0xff);
+    return bytes;
+}
+
+constexpr qint64 ChunkHeaderSize = 8;
+
+qint64 padded(qint64 size)
+{
+    return size + (size & 1);
+}
+
+// The INFO lists of a WAV file: where each chunk starts and its whole bytes.
+QList<std::pair<qint64, QByteArray>> infoLists(TagLib::IOStream* stream)
+{
+    QList<std::pair<qint64, QByteArray>> lists;
+    stream->seek(0);
+    const QByteArray riff = bytesAt(stream, 12);
+    if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE")
+        return lists;
+    // A damaged file of tiny chunks is not walked to its end.
+    constexpr int MaxChunks = 1024;
+    const qint64 end = stream->length();
+    int chunks = 0;
+    for (qint64 at = 12; at + ChunkHeaderSize <= end && chunks++ < MaxChunks;) {
+        stream->seek(at);
+        const QByteArray header = bytesAt(stream, ChunkHeaderSize);
+        if (header.size() < ChunkHeaderSize)
+            break;
+        const qint64 size = littleEndian(header, 4);
+        if (header.startsWith("LIST") && size >= 4 && size <= MaxTagSize && at + ChunkHeaderSize + size <= end) {
+            QByteArray chunk = header + bytesAt(stream, size);
+            if (chunk.mid(ChunkHeaderSize, 4) == "INFO")
+                lists.append({at, std::move(chunk)});
+        }
+        at += ChunkHeaderSize + padded(size);
+    }
+    return lists;
+}
+
+// The fields of an INFO list by identifier, each with its bytes (padding included).
+QList<std::pair<QByteArray, QByteArray>> infoFields(const QByteArray& list)
+{
+    QList<std::pair<QByteArray, QByteArray>> fields;
+    for (qint64 at = ChunkHeaderSize + 4; at + ChunkHeaderSize <= list.size();) {
+        const qint64 size = littleEndian(list, at + 4);
+        if (at + ChunkHeaderSize + size > list.size())
+            break;
+        fields.append({list.mid(at, 4), list.mid(at, ChunkHeaderSize + padded(size))});
+        at += ChunkHeaderSize + padded(size);
+    }
+    return fields;
+}
+
+// The first INFO list joined by the fields of the later ones that it lacks, and the RIFF size
+// grown by as much.
+std::optional<ZORTagCorrection::Replacements> mergedInfoLists(TagLib::IOStream* stream)
+{
+    const QList<std::pair<qint64, QByteArray>> lists = infoLists(stream);
+    stream->seek(0);
+    if (lists.size() < 2)
+        return std::nullopt;
+    const QByteArray& first = lists.front().second;
+    QSet<QByteArray> held;
+    for (const auto& field : infoFields(first))
+        held.insert(field.first);
+    QByteArray joined;
+    for (qsizetype i = 1; i < lists.size(); ++i) {
+        for (const auto& [id, bytes] : infoFields(lists.at(i).second)) {
+            if (!held.contains(id)) {
+                held.insert(id);
+                joined += bytes;
+            }
+        }
+    }
+    if (joined.isEmpty())
+        return std::nullopt;
+    const qint64 firstSize = first.size() - ChunkHeaderSize;
+    // The first list's own bytes, padded to a whole field, then the joined fields.
+    QByteArray body = first.mid(ChunkHeaderSize) + QByteArray(firstSize & 1, '\0') + joined;
+    const QByteArray list = QByteArray("LIST") + littleEndianBytes(quint32(body.size())) + body;
+    const qint64 oldLength = ChunkHeaderSize + padded(firstSize);
+    stream->seek(4);
+    const QByteArray riffSize = bytesAt(stream, 4);
+    stream->seek(0);
+    const quint32 grown = littleEndian(riffSize, 0) + quint32(list.size() - oldLength);
+    return ZORTagCorrection::Replacements{{4, 4, littleEndianBytes(grown)}, {lists.front().first, oldLength, list}};
+}
+
+// The ID3v2 tag at the file's start as TagLib reads it whole.
+std::optional<ZORTagCorrection::Replacement> correctedID3v2Tag(TagLib::IOStream* stream)
 {
     stream->seek(0);
     QByteArray header = bytesAt(stream, HeaderSize);
@@ -64,16 +166,264 @@ std::optional<ZORTagCorrection::Replacement> ZORTagCorrection::of(TagLib::IOStre
         header[5] = char(flags & ~(ExtendedHeaderFlag | UnsynchronisationFlag));
     }
     setSyncSafe(header, 6, body.size());
-    return Replacement{length, header + body};
+    return ZORTagCorrection::Replacement{0, length, header + body};
+}
+
+// One frame header of an ID3v2.3 or 2.4 tag.
+struct FrameHeader {
+    QByteArray id;
+    qint64 size;
+    bool plain; // neither compressed, encrypted, unsynchronised nor grouped
+};
+
+FrameHeader frameHeaderOf(const QByteArray& header, int major)
+{
+    const qint64 size = major == 4 ? ZORTagInventory::syncSafe(header, 4)
+                                   : qint64(quint8(header.at(4))) << 24 | quint8(header.at(5)) << 16
+                                         | quint8(header.at(6)) << 8 | quint8(header.at(7));
+    const quint8 format = quint8(header.at(9));
+    return {header.left(4), size, (format & (major == 4 ? 0x0f : 0xe0)) == 0};
+}
+
+// A comment or lyrics frame's body with a description and nothing after it, which TagLib
+// 1.13 reads as neither (its split finds no text): with a second text delimiter it reads the
+// description and an empty text.
+std::optional<QByteArray> delimitedEmptyText(const QByteArray& body)
+{
+    if (body.size() < 5)
+        return std::nullopt;
+    const char encoding = body.at(0);
+    const qsizetype width = encoding == 0 || encoding == 3 ? 1 : 2;
+    const QByteArray delimiter(width, '\0');
+    qsizetype end = 4;
+    while (end + width <= body.size() && body.mid(end, width) != delimiter)
+        end += width;
+    const QByteArray description = body.mid(4, end - 4);
+    const bool onlyMark = width == 2 && (description == "\xff\xfe" || description == "\xfe\xff");
+    if (description.isEmpty() || onlyMark || end + width != body.size())
+        return std::nullopt;
+    return body + delimiter;
+}
+
+bool isDescribedText(const FrameHeader& frame)
+{
+    return frame.plain && (frame.id == "COMM" || frame.id == "USLT");
+}
+
+// Where the frames of an ID3v2.3 or 2.4 tag start; none for a tag whose frames are not read
+// here (other versions, a tag unsynchronised as a whole, an ID3v2.3 extended header, which
+// correctedID3v2Tag() takes out first). start: the tag's first bytes, the header and, where
+// there is one, the ID3v2.4 extended header's size.
+std::optional<qint64> firstFrameOf(const QByteArray& start)
+{
+    const int major = start.at(3);
+    const char flags = start.at(5);
+    if ((major != 3 && major != 4) || (flags & UnsynchronisationFlag) || (major == 3 && (flags & ExtendedHeaderFlag)))
+        return std::nullopt;
+    if (!(flags & ExtendedHeaderFlag))
+        return HeaderSize;
+    return start.size() >= HeaderSize + 4 ? std::optional<qint64>(HeaderSize + ZORTagInventory::syncSafe(start, HeaderSize))
+                                          : std::nullopt;
+}
+
+// Whether a frame of the tag at the file's start needs delimitedEmptyText(). The tag's first
+// bytes are read at once; beyond them, only frame headers and the bodies of comment and
+// lyrics frames (a tag's pictures are not read).
+bool hasUndelimitedEmptyText(TagLib::IOStream* stream)
+{
+    constexpr qint64 FirstRead = 16 << 10;
+    stream->seek(0);
+    const QByteArray start = bytesAt(stream, FirstRead);
+    if (start.size() < HeaderSize || !start.startsWith("ID3"))
+        return false;
+    const auto bytesOfTag = [&](qint64 at, qint64 length) {
+        if (at + length <= start.size())
+            return start.mid(at, length);
+        stream->seek(at);
+        return bytesAt(stream, length);
+    };
+    const std::optional<qint64> first = firstFrameOf(start);
+    const qint64 end = HeaderSize + ZORTagInventory::syncSafe(start, 6);
+    for (qint64 at = first.value_or(end); at + HeaderSize <= end;) {
+        const QByteArray bytes = bytesOfTag(at, HeaderSize);
+        if (bytes.size() < HeaderSize || bytes.at(0) == '\0')
+            break;
+        const FrameHeader frame = frameHeaderOf(bytes, start.at(3));
+        if (frame.size > end - at - HeaderSize)
+            break;
+        if (isDescribedText(frame) && delimitedEmptyText(bytesOfTag(at + HeaderSize, frame.size)))
+            return true;
+        at += HeaderSize + frame.size;
+    }
+    return false;
+}
+
+// The frames of a whole tag in memory, each with its header, delimitedEmptyText() applied;
+// and what follows them up to the tag's end: its padding, or the bytes of a frame that runs
+// past it.
+struct TagFrames {
+    QByteArray head; // the tag's header and whatever comes before its first frame
+    QList<std::pair<QByteArray, QByteArray>> frames; // identifier, bytes
+    QByteArray rest;
+    bool isPadding() const { return rest.count('\0') == rest.size(); }
+};
+
+TagFrames framesOf(const QByteArray& tag, qint64 firstFrame)
+{
+    const int major = tag.at(3);
+    const qint64 end = std::min<qint64>(tag.size(), HeaderSize + ZORTagInventory::syncSafe(tag, 6));
+    TagFrames parsed{tag.left(firstFrame), {}, {}};
+    qint64 at = firstFrame;
+    while (at + HeaderSize <= end && tag.at(at) != '\0') {
+        QByteArray header = tag.mid(at, HeaderSize);
+        const FrameHeader frame = frameHeaderOf(header, major);
+        if (frame.size > end - at - HeaderSize)
+            break;
+        QByteArray body = tag.mid(at + HeaderSize, frame.size);
+        if (const std::optional<QByteArray> fixed = isDescribedText(frame) ? delimitedEmptyText(body) : std::nullopt) {
+            body = *fixed;
+            if (major == 4) {
+                setSyncSafe(header, 4, body.size());
+            } else {
+                for (int i = 0; i < 4; ++i)
+                    header[4 + i] = char((body.size() >> (24 - 8 * i)) & 0xff);
+            }
+        }
+        parsed.frames.append({frame.id, header + body});
+        at += HeaderSize + frame.size;
+    }
+    parsed.rest = tag.mid(at, end - at);
+    return parsed;
+}
+
+// The tag of frames, as long as length where its padding gives room (else longer); other bytes
+// after the frames stay as they are.
+QByteArray tagOf(const TagFrames& parsed, qint64 length)
+{
+    QByteArray out = parsed.head;
+    for (const auto& frame : parsed.frames)
+        out += frame.second;
+    out += parsed.isPadding() ? QByteArray(std::max<qint64>(0, length - out.size()), '\0') : parsed.rest;
+    setSyncSafe(out, 6, out.size() - HeaderSize);
+    return out;
+}
+
+// The whole tag with delimitedEmptyText() applied to each frame that needs it.
+QByteArray withEmptyTextsDelimited(const QByteArray& tag, qint64 firstFrame)
+{
+    return tagOf(framesOf(tag, firstFrame), tag.size());
+}
+
+// A second ID3v2 tag of the same version right after the first, which TagLib neither reads
+// nor keeps: the frames of both in one tag as long as the two, where the second holds only
+// frames of identifiers the first lacks and both end in padding; none otherwise.
+std::optional<ZORTagCorrection::Replacement> joinedWithNextTag(TagLib::IOStream* stream, const QByteArray& first,
+                                                               qint64 firstLength)
+{
+    stream->seek(firstLength);
+    const QByteArray header = bytesAt(stream, HeaderSize + 4);
+    stream->seek(0);
+    if (header.size() < HeaderSize || !header.startsWith("ID3") || header.at(3) != first.at(3))
+        return std::nullopt;
+    const qint64 secondLength = HeaderSize + ZORTagInventory::syncSafe(header, 6);
+    const std::optional<qint64> firstFrame = firstFrameOf(first);
+    const std::optional<qint64> secondFrame = firstFrameOf(header);
+    if (!firstFrame || !secondFrame || secondLength > MaxTagSize || (header.at(5) & FooterFlag))
+        return std::nullopt;
+    stream->seek(firstLength);
+    const QByteArray second = bytesAt(stream, secondLength);
+    stream->seek(0);
+    TagFrames joined = framesOf(first, *firstFrame);
+    const TagFrames next = framesOf(second, *secondFrame);
+    if (second.size() < secondLength || !joined.isPadding() || !next.isPadding())
+        return std::nullopt;
+    QSet<QByteArray> held;
+    for (const auto& frame : std::as_const(joined.frames))
+        held.insert(frame.first);
+    for (const auto& frame : next.frames) {
+        if (held.contains(frame.first))
+            return std::nullopt;
+    }
+    joined.frames += next.frames;
+    return ZORTagCorrection::Replacement{0, firstLength + secondLength, tagOf(joined, firstLength + secondLength)};
+}
+
+} // namespace
+
+std::optional<ZORTagCorrection::Replacements> ZORTagCorrection::of(TagLib::IOStream* stream)
+{
+    std::optional<Replacement> tag = correctedID3v2Tag(stream);
+    stream->seek(0);
+    const QByteArray header = bytesAt(stream, HeaderSize);
+    const bool id3v2 = header.size() == HeaderSize && header.startsWith("ID3");
+    const qint64 length = id3v2 ? HeaderSize + ZORTagInventory::syncSafe(header, 6) : 0;
+    // Only a tag directly followed by another is read whole to look at it.
+    stream->seek(length);
+    const bool followed = id3v2 && !(header.at(5) & FooterFlag) && length <= MaxTagSize && bytesAt(stream, 3) == "ID3";
+    if (!tag && (followed || hasUndelimitedEmptyText(stream))) {
+        stream->seek(0);
+        tag = Replacement{0, length, bytesAt(stream, length)};
+    }
+    stream->seek(0);
+    if (!tag)
+        return mergedInfoLists(stream);
+    if (const std::optional<Replacement> joined = followed ? joinedWithNextTag(stream, tag->bytes, tag->length) : std::nullopt)
+        return Replacements{*joined};
+    if (const std::optional<qint64> first = firstFrameOf(tag->bytes))
+        tag->bytes = withEmptyTextsDelimited(tag->bytes, *first);
+    return Replacements{*tag};
 }
 
 bool ZORTagCorrection::apply(TagLib::IOStream* stream)
 {
-    const std::optional<Replacement> corrected = of(stream);
+    const std::optional<Replacements> corrected = of(stream);
     if (!corrected)
         return false;
-    stream->insert(TagLib::ByteVector(corrected->bytes.constData(), (unsigned int)corrected->bytes.size()), 0,
-                   (unsigned long)corrected->length);
+    // From the end, so that each offset still stands where it was read.
+    for (auto it = corrected->crbegin(); it != corrected->crend(); ++it)
+        stream->insert(TagLib::ByteVector(it->bytes.constData(), (unsigned int)it->bytes.size()),
+                       (unsigned long)it->offset, (unsigned long)it->length);
     stream->seek(0);
     return true;
+}
+
+QStringList ZORTagCorrection::framesOfSecondTag(TagLib::IOStream* stream)
+{
+    QStringList names;
+    stream->seek(0);
+    const QByteArray header = bytesAt(stream, HeaderSize);
+    if (header.size() == HeaderSize && header.startsWith("ID3") && !(header.at(5) & FooterFlag)) {
+        stream->seek(HeaderSize + ZORTagInventory::syncSafe(header, 6));
+        const QByteArray start = bytesAt(stream, HeaderSize + 4);
+        const bool second = start.size() == HeaderSize + 4 && start.startsWith("ID3");
+        const std::optional<qint64> first = second ? firstFrameOf(start) : std::nullopt;
+        const qint64 length = second ? HeaderSize + ZORTagInventory::syncSafe(start, 6) : 0;
+        if (first && length <= MaxTagSize) {
+            stream->seek(HeaderSize + ZORTagInventory::syncSafe(header, 6));
+            for (const auto& frame : framesOf(bytesAt(stream, length), *first).frames)
+                names.append(QString::fromLatin1(frame.first));
+        } else if (second) {
+            names.append(QStringLiteral("ID3v2"));
+        }
+    }
+    stream->seek(0);
+    return names;
+}
+
+QStringList ZORTagCorrection::clashingInfoFields(TagLib::IOStream* stream)
+{
+    QStringList names;
+    QHash<QByteArray, QByteArray> held; // identifier to text, up to its terminator
+    for (const auto& list : infoLists(stream)) {
+        for (const auto& [id, bytes] : infoFields(list.second)) {
+            const QByteArray text = bytes.mid(ChunkHeaderSize).split('\0').constFirst();
+            const auto it = held.constFind(id);
+            if (it == held.cend())
+                held.insert(id, text);
+            else if (it.value() != text && !names.contains(QString::fromLatin1(id)))
+                names.append(QString::fromLatin1(id));
+        }
+    }
+    stream->seek(0);
+    return names;
 }

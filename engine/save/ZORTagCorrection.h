@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QStringList>
 
 #include <optional>
 
@@ -8,20 +10,35 @@ namespace TagLib {
 class IOStream;
 }
 
-// An ID3v2 tag at the start of a file in a form TagLib 1.13 misreads, rewritten into one it
-// reads whole: an ID3v2.3 extended header (whose size TagLib takes as ID3v2.4 spells it, so
-// that it loses every frame) is left out, and an ID3v2.4 footer (for which TagLib cuts the
-// last frame short) becomes padding. The frames stay byte for byte and the tag keeps its size.
+// A file's tags in forms TagLib 1.13 misreads, rewritten into ones it reads whole:
+// - an ID3v2 tag at the start of the file: an ID3v2.3 extended header (whose size TagLib takes
+//   as ID3v2.4 spells it, so that it loses every frame) is left out, and an ID3v2.4 footer
+//   (for which TagLib cuts the last frame short) becomes padding; the frames stay byte for
+//   byte and the tag keeps its size;
+// - a comment or lyrics frame with a description and no text after its delimiter, which
+//   TagLib reads without the description, gets a second delimiter (taken from the padding);
+// - a second ID3v2 tag right after the first, which TagLib neither reads nor keeps: its frames
+//   join the first tag's where it holds only identifiers the first lacks;
+// - a WAV file's INFO lists after the first, which TagLib neither reads nor keeps: their
+//   fields that the first list lacks join it, byte for byte.
 class ZORTagCorrection {
 public:
     struct Replacement {
-        qint64 length; // of the tag as it stands
-        QByteArray bytes; // the same tag TagLib reads whole, as long
+        qint64 offset;
+        qint64 length; // of the bytes as they stand
+        QByteArray bytes; // what TagLib is to read in their place
     };
+    using Replacements = QList<Replacement>; // in file order
 
-    // The corrected tag of the file stream reads, when it needs one; the stream's position is
+    // The corrections the file stream reads needs, when it needs any; the stream's position is
     // left at its start.
-    static std::optional<Replacement> of(TagLib::IOStream* stream);
-    // Puts the corrected tag into a stream that records what is written; answers whether it did.
+    static std::optional<Replacements> of(TagLib::IOStream* stream);
+    // Puts the corrections into a stream that records what is written; answers whether it did.
     static bool apply(TagLib::IOStream* stream);
+    // The identifiers of the frames of an ID3v2 tag right after the file's first one, in their
+    // order (none when no tag follows it): what TagLib would drop, where of() cannot join them.
+    static QStringList framesOfSecondTag(TagLib::IOStream* stream);
+    // The identifiers of the fields of a WAV file's later INFO lists that an earlier list holds
+    // with another value, in their order: what a save would lose, as of() cannot join them.
+    static QStringList clashingInfoFields(TagLib::IOStream* stream);
 };

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <taglib/id3v1genres.h>
@@ -178,13 +179,289 @@ bool convertedByVersionChange(const QString& name)
 {
     static const QSet<QString> names{
         QStringLiteral("TDRC"), QStringLiteral("TDOR"), QStringLiteral("TIPL"), QStringLiteral("TMCL"),
-        QStringLiteral("TDRL"), QStringLiteral("TMOO"), QStringLiteral("TSST"), QStringLiteral("TPRO"),
+        QStringLiteral("TSST"), QStringLiteral("TPRO"),
         QStringLiteral("TDEN"), QStringLiteral("TDTG"), QStringLiteral("TSOA"), QStringLiteral("TSOT"),
         QStringLiteral("TSOP"), QStringLiteral("TSIZ"), QStringLiteral("EQUA"), QStringLiteral("EQU2"),
         QStringLiteral("RVAD"), QStringLiteral("RVA2"), QStringLiteral("ASPI"), QStringLiteral("SEEK"),
         QStringLiteral("SIGN"),
     };
     return names.contains(name);
+}
+
+// ---- ID3v2 frames, read the way a tolerant reader reads them
+
+// A frame as the inventory lists it: its name and a digest of its decoded content.
+struct Frame {
+    QString name;
+    QByteArray content;
+};
+
+constexpr int MaxEmbeddingDepth = 2;
+
+bool isFrameID(const QByteArray& id)
+{
+    return std::all_of(id.cbegin(), id.cend(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+// The unsigned big-endian number of the bytes; none when it does not fit.
+std::optional<quint64> number(const QByteArray& data)
+{
+    if (data.size() > 8)
+        return std::nullopt;
+    quint64 value = 0;
+    for (char byte : data)
+        value = value << 8 | quint8(byte);
+    return value;
+}
+
+QByteArray framesDigest(char kind, const QByteArray& head, const QList<Frame>& frames)
+{
+    QByteArray content = head;
+    for (const Frame& frame : frames)
+        content += '\0' + frame.name.toUtf8() + '\0' + frame.content;
+    return digest(kind, content);
+}
+
+QList<Frame> id3v2Frames(int major, const QByteArray& body, qsizetype at, bool tagUnsynchronised, int depth);
+
+// The element ID that starts a chapter or table of contents frame, and where what follows it starts.
+std::pair<QByteArray, qsizetype> elementID(const QByteArray& data)
+{
+    const qsizetype end = data.indexOf('\0');
+    return end < 0 ? std::pair{data, data.size()} : std::pair{data.left(end), end + 1};
+}
+
+// The decoders of the frames whose content TagLib may write in other bytes: text in another
+// encoding, a counter in another width, embedded frames in the other version's form. Each
+// gives the digest of what the frame means, or nothing for a frame that holds nothing.
+using ContentDecoder = std::optional<QByteArray> (*)(int major, const QByteArray& data, int depth);
+
+int encodingOf(const QByteArray& data)
+{
+    return data.isEmpty() ? 0 : quint8(data.at(0));
+}
+
+// The picture's type, description and bytes; the format's spelling differs by version.
+std::optional<QByteArray> pictureContent(int major, const QByteArray& data, int)
+{
+    const qsizetype at = major > 2 ? data.indexOf('\0', 1) + 1 : 4;
+    if (at <= 0 || at >= data.size())
+        return std::nullopt;
+    const QList<QByteArray> parts = splitStrings(data.mid(at + 1), encodingOf(data), 1);
+    return digest('p', data.mid(at, 1) + decodeString(parts.value(0), encodingOf(data)).toUtf8() + '\0' + parts.value(1));
+}
+
+// Who rated, the rating, and the play count, which TagLib writes in four bytes, and as 0 where
+// there was none.
+std::optional<QByteArray> ratingContent(int, const QByteArray& data, int)
+{
+    const qsizetype end = data.indexOf('\0');
+    if (end < 0)
+        return std::nullopt;
+    const QByteArray rating = end + 1 < data.size() ? data.mid(end + 1, 1) : QByteArray(1, '\0');
+    const std::optional<quint64> count = number(data.mid(end + 2));
+    return digest('r', data.left(end + 1) + rating + (count ? QByteArray::number(*count) : '\0' + data.mid(end + 2)));
+}
+
+// The type, file name and description of an encapsulated object, and its bytes.
+std::optional<QByteArray> objectContent(int, const QByteArray& data, int)
+{
+    const qsizetype end = data.indexOf('\0', 1);
+    if (end < 0)
+        return std::nullopt;
+    const int encoding = encodingOf(data);
+    const QList<QByteArray> parts = splitStrings(data.mid(end + 1), encoding, 2);
+    return digest('g', data.mid(1, end) + decodeString(parts.value(0), encoding).toUtf8() + '\0'
+                           + decodeString(parts.value(1), encoding).toUtf8() + '\0' + parts.value(2));
+}
+
+// The price, the date and the seller.
+std::optional<QByteArray> ownershipContent(int, const QByteArray& data, int)
+{
+    const qsizetype end = data.indexOf('\0', 1);
+    if (end < 0)
+        return std::nullopt;
+    const QString seller = withoutTrailingNuls(decodeString(data.mid(end + 9), encodingOf(data)));
+    return digest('o', data.mid(1, end + 8) + '\0' + seller.toUtf8());
+}
+
+// Language, time stamp format and content type, the description, then each text with its time.
+std::optional<QByteArray> syncedTextContent(int, const QByteArray& data, int)
+{
+    if (data.size() < 6)
+        return digest('b', data);
+    const int encoding = encodingOf(data);
+    QList<QByteArray> parts = splitStrings(data.mid(6), encoding, 1);
+    QByteArray content = data.mid(1, 5) + withoutTrailingNuls(decodeString(parts.value(0), encoding)).toUtf8();
+    QByteArray rest = parts.value(1);
+    while (!rest.isEmpty()) {
+        parts = splitStrings(rest, encoding, 1);
+        if (parts.size() < 2 || parts[1].size() < 4)
+            return digest('b', data);
+        content += '\n' + decodeString(parts[0], encoding).toUtf8() + '\t' + parts[1].left(4);
+        rest = parts[1].mid(4);
+    }
+    return digest('s', content);
+}
+
+// The element, its times, and its embedded frames, each compared as a frame.
+std::optional<QByteArray> chapterContent(int major, const QByteArray& data, int depth)
+{
+    const auto [element, at] = elementID(data);
+    if (depth >= MaxEmbeddingDepth)
+        return digest('b', data);
+    return framesDigest('c', element + '\0' + data.mid(at, 16), id3v2Frames(major, data, at + 16, false, depth + 1));
+}
+
+// The element, its flags and children, and its embedded frames, each compared as a frame.
+std::optional<QByteArray> tableOfContentsContent(int major, const QByteArray& data, int depth)
+{
+    const auto [element, at] = elementID(data);
+    if (depth >= MaxEmbeddingDepth || at + 2 > data.size())
+        return digest('b', data);
+    QByteArray head = element + '\0' + char(data.at(at) & 0x03);
+    qsizetype frames = at + 2;
+    for (int child = 0; child < quint8(data.at(at + 1)) && frames < data.size(); ++child) {
+        const auto [childID, length] = elementID(data.mid(frames));
+        head += childID + '\0';
+        frames += length;
+    }
+    return framesDigest('C', head, id3v2Frames(major, data, frames, false, depth + 1));
+}
+
+// Text frames; TagLib also reads and writes these Apple frames as text.
+std::optional<QByteArray> textContent(int, const QByteArray& data, int)
+{
+    const QList<QByteArray> parts = splitStrings(data.mid(1), encodingOf(data));
+    const QString text = decodeStrings(parts, encodingOf(data));
+    return text.isEmpty() ? std::nullopt : std::optional(textDigest(text));
+}
+
+std::optional<QByteArray> genreContent(int, const QByteArray& data, int)
+{
+    const QString text = genreNames(splitStrings(data.mid(1), encodingOf(data)), encodingOf(data));
+    return text.isEmpty() ? std::nullopt : std::optional(textDigest(text));
+}
+
+std::optional<QByteArray> frameContent(int major, const QByteArray& id, const QByteArray& data, int depth)
+{
+    static const QHash<QByteArray, ContentDecoder> Decoders{
+        {"APIC", pictureContent},        {"POPM", ratingContent}, {"GEOB", objectContent},
+        {"OWNE", ownershipContent},      {"SYLT", syncedTextContent}, {"CHAP", chapterContent},
+        {"CTOC", tableOfContentsContent}, {"TCON", genreContent},   {"MVIN", textContent},
+        {"MVNM", textContent},           {"GRP1", textContent},   {"WFED", textContent},
+    };
+    if (const ContentDecoder decoder = Decoders.value(id))
+        return decoder(major, data, depth);
+    if (id.startsWith('T'))
+        return textContent(major, data, depth);
+    if (id.startsWith('W'))
+        return textDigest(latin1(data));
+    return data.isEmpty() ? std::nullopt : std::optional(digest('b', data));
+}
+
+// The frame's name and content; described frames are named with their description.
+std::optional<Frame> frameOf(int major, const QByteArray& id, const QByteArray& data, int depth)
+{
+    const QString name = QString::fromLatin1(id);
+    const int encoding = encodingOf(data);
+    if (id == "TXXX" || id == "WXXX") {
+        const QList<QByteArray> parts = splitStrings(data.mid(1), encoding, id == "WXXX" ? 1 : -1);
+        const QString description = withoutTrailingNuls(decodeString(parts.value(0), encoding));
+        const QString value = id == "WXXX" ? latin1(parts.value(1)) : decodeStrings(parts.mid(1), encoding);
+        if (value.isEmpty())
+            return std::nullopt;
+        return Frame{name + QLatin1Char(':') + description, textDigest(value)};
+    }
+    if (id == "COMM" || id == "USLT") {
+        // A described frame counts even without text. Readers take a frame whose bytes end with
+        // its description for no frame at all, and TagLib writes an empty text so.
+        const QList<QByteArray> parts = splitStrings(data.mid(4), encoding, 1);
+        const QString description = decodeString(parts.value(0), encoding);
+        const QString text = decodeStrings(parts.mid(1), encoding);
+        if ((text.isEmpty() && withoutTrailingNuls(description).isEmpty()) || (parts.size() > 1 && parts[1].isEmpty()))
+            return std::nullopt;
+        return Frame{name + QLatin1Char(':') + description,
+                     textDigest(QString::fromLatin1(data.mid(1, 3)) + QLatin1Char('\n') + text)};
+    }
+    const std::optional<QByteArray> content = frameContent(major, id, data, depth);
+    if (!content)
+        return std::nullopt;
+    return Frame{name, *content};
+}
+
+// A frame's data without what its format flags add (a group, an encryption method, a data
+// length), decompressed and without unsynchronisation; an encrypted frame's as it stands.
+std::optional<Frame> decodedFrame(int major, QByteArray id, quint8 format, QByteArray data, bool tagUnsynchronised, int depth)
+{
+    bool compressed = false, encrypted = false;
+    qint64 inflatedSize = -1;
+    if (major == 3) {
+        compressed = format & 0x80;
+        encrypted = format & 0x40;
+        const int extra = (compressed ? 4 : 0) + (encrypted ? 1 : 0) + (format & 0x20 ? 1 : 0);
+        if (compressed && data.size() >= 4)
+            inflatedSize = be(data, 0, 4);
+        data = data.mid(extra);
+    } else if (major == 4) {
+        compressed = format & 0x08;
+        encrypted = format & 0x04;
+        const int skipped = (format & 0x40 ? 1 : 0) + (encrypted ? 1 : 0);
+        if ((format & 0x01) && data.size() >= skipped + 4)
+            inflatedSize = syncSafe(data, skipped);
+        data = data.mid(skipped + (format & 0x01 ? 4 : 0));
+        if ((format & 0x02) || tagUnsynchronised)
+            data = removeUnsynchronisation(data);
+    }
+    id = renamedFrames().value(id, id);
+    if (encrypted)
+        return Frame{QString::fromLatin1(id), digest('e', data)};
+    if (compressed) {
+        if (inflatedSize < 0 || inflatedSize > MaxInflatedBytes)
+            return std::nullopt;
+        QByteArray sized(4, Qt::Uninitialized);
+        for (int i = 0; i < 4; ++i)
+            sized[i] = char(inflatedSize >> (24 - 8 * i));
+        data = qUncompress(sized + data);
+    }
+    return frameOf(major, id, data, depth);
+}
+
+// The frames of the list in body from at: a frame whose ID is damaged is passed over by its
+// size, an empty one is skipped, and one that claims more bytes than there are is read as far
+// as the bytes go; the list ends at padding. TagLib stops at the first of these, so a frame
+// found behind one is a frame its write would lose.
+QList<Frame> id3v2Frames(int major, const QByteArray& body, qsizetype at, bool tagUnsynchronised, int depth)
+{
+    QList<Frame> frames;
+    const int idLength = major == 2 ? 3 : 4;
+    const int headerLength = major == 2 ? 6 : 10;
+    while (at >= 0 && at + headerLength <= body.size()) {
+        QByteArray id = body.mid(at, idLength);
+        if (id.count('\0') == idLength)
+            break;
+        // Some writers put ID3v2.2 identifiers into ID3v2.3 frames, ended by a zero.
+        if (major == 3 && id.endsWith('\0'))
+            id.chop(1);
+        qint64 size = major == 2 ? be(body, at + 3, 3) : be(body, at + 4, 4);
+        // Some writers put plain sizes into ID3v2.4 frames: a size that is not synch-safe is
+        // one, and so is one after which only the plain size leads to a frame, as TagLib takes it.
+        const auto frameAt = [&body](qint64 offset) { return offset + 4 <= body.size() && isFrameID(body.mid(offset, 4)); };
+        if (major == 4 && !(quint8(body.at(at + 4)) & 0x80) && !(quint8(body.at(at + 5)) & 0x80)
+            && !(quint8(body.at(at + 6)) & 0x80) && !(quint8(body.at(at + 7)) & 0x80)) {
+            const qint64 safe = syncSafe(body, at + 4);
+            if (safe <= 127 || frameAt(at + headerLength + safe) || !frameAt(at + headerLength + size))
+                size = safe;
+        }
+        const quint8 format = major == 2 ? 0 : quint8(body.at(at + 9));
+        if (size > 0 && isFrameID(id)) {
+            if (std::optional<Frame> frame = decodedFrame(major, id, format, body.mid(at + headerLength, size),
+                                                          tagUnsynchronised, depth))
+                frames.append(std::move(*frame));
+        }
+        at += headerLength + size;
+    }
+    return frames;
 }
 
 class Scanner {
@@ -207,12 +484,19 @@ private:
     }
     void add(Family family, const QString& name, const QByteArray& content)
     {
-        m_out.items.append({family, name, content});
+        m_out.items.append({family, name, content, false, std::nullopt});
+    }
+    // An item of a tag, or of a copy of it that TagLib does not read, then named after the copy.
+    void add(Family family, const QString& name, const QByteArray& content, const QString& copy)
+    {
+        if (copy.isEmpty())
+            add(family, name, content);
+        else
+            m_out.items.append({ZORTagInventory::Unread, QStringLiteral("%1 (%2)").arg(name, copy), content, false,
+                                std::pair{family, name}});
     }
 
-    qint64 scanID3v2(qint64 offset);
-    void addID3v2Frame(int major, QByteArray id, quint8 format, QByteArray data, bool tagUnsynchronised);
-    void addID3v2Content(int major, const QByteArray& id, const QByteArray& data);
+    qint64 scanID3v2(qint64 offset, const QString& copy = {});
     void scanTrailingTags();
     void scanAPE(qint64 end);
     void scanFLAC(qint64 offset);
@@ -223,7 +507,7 @@ private:
     void scanMP4Meta(qint64 from, qint64 to);
     void scanASF();
     void addASFValue(const QString& name, int type, const QByteArray& value);
-    void scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth);
+    void scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth, const QString& copy = {});
 
     const ZORTagInventory::Reader& m_read;
     qint64 m_size;
@@ -234,7 +518,14 @@ void Scanner::scan()
 {
     const QByteArray head = bytes(0, 16);
     if (head.startsWith("ID3")) {
-        const qint64 end = scanID3v2(0);
+        qint64 end = scanID3v2(0);
+        // TagLib reads the first of several tags in a row, and writes that one alone.
+        for (int copies = 0; copies < MaxChunks && bytes(end, 3) == "ID3"; ++copies) {
+            const qint64 next = scanID3v2(end, QStringLiteral("second ID3v2 tag"));
+            if (next == end)
+                break;
+            end = next;
+        }
         if (bytes(end, 4) == "fLaC")
             scanFLAC(end);
         scanTrailingTags();
@@ -256,8 +547,9 @@ void Scanner::scan()
     }
 }
 
-// Reads the ID3v2 tag at offset; answers where it ends (offset without one).
-qint64 Scanner::scanID3v2(qint64 offset)
+// Reads the ID3v2 tag at offset; answers where it ends (offset without one). The items of a
+// copy that TagLib does not read (a second tag in a row) are named after it.
+qint64 Scanner::scanID3v2(qint64 offset, const QString& copy)
 {
     const QByteArray header = bytes(offset, 10);
     if (header.size() < 10 || !header.startsWith("ID3"))
@@ -279,99 +571,9 @@ qint64 Scanner::scanID3v2(qint64 offset)
     qsizetype at = 0;
     if (major > 2 && (flags & 0x40) && body.size() >= 4)
         at = major == 3 ? qsizetype(be(body, 0, 4)) + 4 : qsizetype(syncSafe(body, 0));
-    const int idLength = major == 2 ? 3 : 4;
-    const int headerLength = major == 2 ? 6 : 10;
-    while (at >= 0 && at + headerLength <= body.size()) {
-        const QByteArray id = body.mid(at, idLength);
-        if (!std::all_of(id.cbegin(), id.cend(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }))
-            break;
-        qint64 size = major == 2 ? be(body, at + 3, 3) : be(body, at + 4, 4);
-        // Some writers put plain sizes into ID3v2.4 frames; a size that is not synch-safe is one.
-        if (major == 4 && !(quint8(body.at(at + 4)) & 0x80) && !(quint8(body.at(at + 5)) & 0x80)
-            && !(quint8(body.at(at + 6)) & 0x80) && !(quint8(body.at(at + 7)) & 0x80))
-            size = syncSafe(body, at + 4);
-        const quint8 format = major == 2 ? 0 : quint8(body.at(at + 9));
-        if (size > body.size() - at - headerLength)
-            break;
-        addID3v2Frame(major, id, format, body.mid(at + headerLength, size), unsynchronised);
-        at += headerLength + size;
-    }
+    for (const Frame& frame : id3v2Frames(major, body, at, unsynchronised, 0))
+        add(ZORTagInventory::ID3v2, frame.name, frame.content, copy);
     return end;
-}
-
-void Scanner::addID3v2Frame(int major, QByteArray id, quint8 format, QByteArray data, bool tagUnsynchronised)
-{
-    bool compressed = false, encrypted = false;
-    qint64 inflatedSize = -1;
-    if (major == 3) {
-        compressed = format & 0x80;
-        encrypted = format & 0x40;
-        const int extra = (compressed ? 4 : 0) + (encrypted ? 1 : 0) + (format & 0x20 ? 1 : 0);
-        if (compressed && data.size() >= 4)
-            inflatedSize = be(data, 0, 4);
-        data = data.mid(extra);
-    } else if (major == 4) {
-        compressed = format & 0x08;
-        encrypted = format & 0x04;
-        const int skipped = (format & 0x40 ? 1 : 0) + (encrypted ? 1 : 0);
-        if ((format & 0x01) && data.size() >= skipped + 4)
-            inflatedSize = syncSafe(data, skipped);
-        data = data.mid(skipped + (format & 0x01 ? 4 : 0));
-        if ((format & 0x02) || tagUnsynchronised)
-            data = removeUnsynchronisation(data);
-    }
-    id = renamedFrames().value(id, id);
-    if (encrypted) {
-        add(ZORTagInventory::ID3v2, QString::fromLatin1(id), digest('e', data));
-        return;
-    }
-    if (compressed) {
-        if (inflatedSize < 0 || inflatedSize > MaxInflatedBytes)
-            return;
-        QByteArray sized(4, Qt::Uninitialized);
-        for (int i = 0; i < 4; ++i)
-            sized[i] = char(inflatedSize >> (24 - 8 * i));
-        data = qUncompress(sized + data);
-    }
-    addID3v2Content(major, id, data);
-}
-
-void Scanner::addID3v2Content(int major, const QByteArray& id, const QByteArray& data)
-{
-    const QString name = QString::fromLatin1(id);
-    const int encoding = data.isEmpty() ? 0 : quint8(data.at(0));
-    if (id == "TXXX" || id == "WXXX") {
-        const QList<QByteArray> parts = splitStrings(data.mid(1), encoding, id == "WXXX" ? 1 : -1);
-        const QString description = withoutTrailingNuls(decodeString(parts.value(0), encoding));
-        const QString value = id == "WXXX" ? latin1(parts.value(1)) : decodeStrings(parts.mid(1), encoding);
-        if (!value.isEmpty())
-            add(ZORTagInventory::ID3v2, name + QLatin1Char(':') + description, textDigest(value));
-    } else if (id == "COMM" || id == "USLT") {
-        const QList<QByteArray> parts = splitStrings(data.mid(4), encoding, 1);
-        const QString text = decodeStrings(parts.mid(1), encoding);
-        if (!text.isEmpty())
-            add(ZORTagInventory::ID3v2, name + QLatin1Char(':') + decodeString(parts.value(0), encoding),
-                textDigest(QString::fromLatin1(data.mid(1, 3)) + QLatin1Char('\n') + text));
-    } else if (id == "APIC") {
-        // The picture's type, description and bytes; the format's spelling differs by version.
-        qsizetype at = 4;
-        if (major > 2)
-            at = data.indexOf('\0', 1) + 1;
-        if (at <= 0 || at >= data.size())
-            return;
-        const QList<QByteArray> parts = splitStrings(data.mid(at + 1), encoding, 1);
-        add(ZORTagInventory::ID3v2, name,
-            digest('p', data.mid(at, 1) + decodeString(parts.value(0), encoding).toUtf8() + '\0' + parts.value(1)));
-    } else if (id.startsWith('T')) {
-        const QList<QByteArray> parts = splitStrings(data.mid(1), encoding);
-        const QString text = id == "TCON" ? genreNames(parts, encoding) : decodeStrings(parts, encoding);
-        if (!text.isEmpty())
-            add(ZORTagInventory::ID3v2, name, textDigest(text));
-    } else if (id.startsWith('W')) {
-        add(ZORTagInventory::ID3v2, name, textDigest(latin1(data)));
-    } else if (!data.isEmpty()) {
-        add(ZORTagInventory::ID3v2, name, digest('b', data));
-    }
 }
 
 // ---- Tags at the end: ID3v1, a Lyrics3v2 block, APEv2.
@@ -625,6 +827,15 @@ void Scanner::scanMP4Meta(qint64 from, qint64 to)
                     const QString text = dataType == 1 ? QString::fromUtf8(value)
                                                        : QStringDecoder(QStringConverter::Utf16BE).decode(value);
                     content += textDigest(withoutTrailingNuls(text));
+                } else if (dataType == 0 && (type == "trkn" || type == "disk") && value.size() >= 6) {
+                    // A number and a total, which writers pad to different lengths.
+                    content += digest('#', QByteArray::number(be(value, 2, 2)) + '/' + QByteArray::number(be(value, 4, 2)));
+                } else if ((dataType == 21 || dataType == 22) && !value.isEmpty() && value.size() <= 8) {
+                    // Integers, which TagLib writes in a width of its own for each atom.
+                    qint64 integer = dataType == 21 && (quint8(value.at(0)) & 0x80) ? -1 : 0;
+                    for (char byte : value)
+                        integer = qint64(quint64(integer) << 8) | quint8(byte);
+                    content += digest('n', QByteArray::number(integer));
                 } else {
                     content += digest(char(dataType), value);
                 }
@@ -724,8 +935,10 @@ void Scanner::scanASF()
 
 // ---- RIFF (little-endian sizes) and AIFF (big-endian): INFO lists and ID3v2 chunks.
 
-void Scanner::scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth)
+void Scanner::scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth, const QString& copy)
 {
+    // TagLib reads the first ID3v2 chunk and the first INFO list, and drops the others on a write.
+    bool id3Chunk = false, infoList = false;
     qint64 at = from;
     for (int i = 0; i < MaxChunks && at + 8 <= to; ++i) {
         const QByteArray header = bytes(at, 12);
@@ -736,13 +949,18 @@ void Scanner::scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth)
         if (size > to - at - 8)
             return;
         if (id == "id3 " || id == "ID3 ") {
-            scanID3v2(at + 8);
+            // Readers look for the chunk under the name the file gave it.
+            if (!id3Chunk)
+                m_out.items.append({ZORTagInventory::ID3v2, QStringLiteral("ID3v2 chunk name"),
+                                    textDigest(QString::fromLatin1(id)), true, std::nullopt});
+            scanID3v2(at + 8, std::exchange(id3Chunk, true) ? QStringLiteral("second ID3v2 chunk") : QString());
         } else if (!bigEndian && id == "LIST" && header.mid(8, 4) == "INFO" && depth == 0) {
-            scanRIFF(false, at + 12, at + 8 + size, depth + 1);
+            scanRIFF(false, at + 12, at + 8 + size, depth + 1,
+                     std::exchange(infoList, true) ? QStringLiteral("second INFO list") : QString());
         } else if (depth == 1) {
             const QString text = latin1(bytes(at + 8, size));
             if (!text.isEmpty())
-                add(ZORTagInventory::RIFFInfo, QString::fromLatin1(id), textDigest(text));
+                add(ZORTagInventory::RIFFInfo, QString::fromLatin1(id), textDigest(text), copy);
         }
         at += 8 + size + (size & 1);
     }
@@ -766,6 +984,16 @@ QSet<QString> withLoneDescribedFrames(const ZORTagInventory& before, QSet<QStrin
             touched.insert(ZORTagInventory::key(ZORTagInventory::ID3v2, frames.first()));
     }
     return touched;
+}
+
+// The key an item is matched under. Where the save changes the ID3v2 version, the frames
+// ID3v2.3 has no place for move into user text frames of their own, and back.
+QString comparedKey(const ZORTagInventory::Item& item, bool versionChanges)
+{
+    static const QHash<QString, QString> StandIns{{QStringLiteral("TXXX:MOOD"), QStringLiteral("TMOO")},
+                                                  {QStringLiteral("TXXX:RELEASETIME"), QStringLiteral("TDRL")}};
+    const bool standIn = versionChanges && item.family == ZORTagInventory::ID3v2;
+    return ZORTagInventory::key(item.family, standIn ? StandIns.value(item.name, item.name) : item.name);
 }
 
 } // namespace
@@ -813,8 +1041,11 @@ QStringList ZORTagInventory::lost(const ZORTagInventory& before, const ZORTagInv
     }
     const bool versionChanges = before.id3v2Version != 0 && before.id3v2Version != allowance.id3v2Version;
     QHash<QString, QList<QByteArray>> kept;
-    for (const Item& item : after.items)
-        kept[key(item.family, item.name)].append(item.content);
+    QSet<std::pair<QString, QByteArray>> present;
+    for (const Item& item : after.items) {
+        kept[comparedKey(item, versionChanges)].append(item.content);
+        present.insert({key(item.family, item.name), item.content});
+    }
     QStringList names;
     qsizetype count = 0;
     for (const Item& item : before.items) {
@@ -823,7 +1054,17 @@ QStringList ZORTagInventory::lost(const ZORTagInventory& before, const ZORTagInv
             || std::any_of(prefixes.cbegin(), prefixes.cend(), [&itemKey](const QString& p) { return itemKey.startsWith(p); })
             || (versionChanges && item.family == ID3v2 && convertedByVersionChange(item.name)))
             continue;
-        QList<QByteArray>& contents = kept[itemKey];
+        // A copy's item joined into the tag it copies is kept, and so is one the user edited there.
+        if (item.copyOf) {
+            const QString copied = key(item.copyOf->first, item.copyOf->second);
+            if (allowance.replacedFamilies.contains(item.copyOf->first) || touchedItems.contains(copied)
+                || present.contains({copied, item.content}))
+                continue;
+        }
+        const QString compared = comparedKey(item, versionChanges);
+        if (item.mayGo && !kept.contains(compared))
+            continue;
+        QList<QByteArray>& contents = kept[compared];
         if (contents.removeOne(item.content))
             continue;
         ++count;
@@ -842,8 +1083,8 @@ std::optional<QString> ZORTagInventory::lossOf(const Reader& before, qint64 befo
     const QStringList names = lost(of(before, beforeSize), of(after, afterSize), allowance, &count);
     if (count == 0)
         return std::nullopt;
-    return QStringLiteral("it would lose %1 %2 that Orrelby could not read: %3")
+    return QStringLiteral("it would lose %1 %2: %3")
         .arg(count)
-        .arg(count == 1 ? QStringLiteral("field") : QStringLiteral("fields"))
+        .arg(count == 1 ? QStringLiteral("field that was not edited") : QStringLiteral("fields that were not edited"))
         .arg(names.join(QStringLiteral(", ")));
 }

@@ -8,22 +8,34 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // What a file's tags hold, read from its bytes without TagLib, so that a save can prove that
 // the items nobody changed come out of TagLib as they went in. Items are named as their
 // family names them (ID3v2 frames by their ID3v2.4 identifier, user frames and comments with
 // their description, MP4 items by atom, freeform or key name); their content is a digest of
-// the decoded text for text items and of the bytes for the others, so that text TagLib only
-// re-encodes still counts as the same. Damaged or oversized tags are read as far as they hold
-// together; nothing is ever allocated beyond a fixed bound.
+// what they mean where TagLib may write the same in other bytes (text in any encoding,
+// counters and numbers in any width, embedded frames in either ID3v2 version) and of the
+// bytes for the others. ID3v2 frame lists are read as a tolerant reader reads them, past the
+// damage that ends TagLib's parse, and oversized tags as far as they hold together; nothing
+// is ever allocated beyond a fixed bound.
 class ZORTagInventory {
 public:
-    enum Family { ID3v2, ID3v1, APE, MP4, Xiph, FLACBlock, ASF, RIFFInfo };
+    // Unread: the items of a copy of a tag that TagLib neither reads nor writes back (a second
+    // ID3v2 tag in a row, a second ID3v2 chunk or INFO list); no save may lose them.
+    enum Family { ID3v2, ID3v1, APE, MP4, Xiph, FLACBlock, ASF, RIFFInfo, Unread };
 
     struct Item {
         Family family;
         QString name;
         QByteArray content; // digest of the decoded content
+        // Lost only where another item of its name stands in its place (the name of a chunk
+        // that may go with its tag, never change).
+        bool mayGo = false;
+        // For an item of an unread copy: the family and name the same item has in the tag it
+        // copies. A save that moves it there whole (TagLib reads the copy joined to the tag), or
+        // that replaces that family with another, keeps it.
+        std::optional<std::pair<Family, QString>> copyOf;
     };
 
     // Reads length bytes at offset into out; answers how many it read (fewer at the end).
@@ -48,7 +60,7 @@ public:
                             qsizetype* lostCount);
 
     // Why a save from the file before to the file after may not go ahead ("it would lose 2
-    // fields that Orrelby could not read: TALB, TPE1"); nothing when it may.
+    // fields that were not edited: TALB, TPE1"); nothing when it may.
     static std::optional<QString> lossOf(const Reader& before, qint64 beforeSize, const Reader& after, qint64 afterSize,
                                          const Allowance& allowance);
 

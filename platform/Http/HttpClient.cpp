@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+#include <zlib.h>
+
 namespace platform {
 
 const QString HttpClient::ErrorDomain = QStringLiteral("org.orrelby.http");
@@ -47,6 +49,67 @@ QSet<HttpClient::TransferId>& cancelledEarly()
 // server sent a length.
 constexpr qint64 kReadBufferBytes = 64 * 1024;
 constexpr int kMaxRedirects = 5;
+
+// Inflates a gzip or deflate answer as its bytes arrive, a buffer at a time, and stops the
+// moment the inflated bytes would pass the cap: Qt's own decoding inflates ahead of the
+// reader, so a few compressed MiB could become GiB before the cap is checked. Several gzip
+// members one after another inflate as one answer.
+class Inflater {
+public:
+    enum class Result { Fed, TooLarge, Damaged };
+
+    Inflater() { m_valid = inflateInit2(&m_stream, MAX_WBITS + 32) == Z_OK; } // gzip or zlib header
+    ~Inflater() { inflateEnd(&m_stream); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    static bool decodes(const QByteArray& encoding)
+    {
+        return encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate";
+    }
+
+    Result feed(QByteArray input, QByteArray& out, qint64 cap)
+    {
+        if (!m_valid)
+            return Result::Damaged;
+        m_stream.next_in = reinterpret_cast<Bytef*>(input.data());
+        m_stream.avail_in = uInt(input.size());
+        do {
+            if (m_ended) {
+                if (m_stream.avail_in == 0)
+                    break;
+                inflateReset(&m_stream);
+                m_ended = false;
+            }
+            m_stream.next_out = reinterpret_cast<Bytef*>(m_buffer);
+            m_stream.avail_out = sizeof m_buffer;
+            const int status = inflate(&m_stream, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+                return Result::Damaged;
+            m_ended = status == Z_STREAM_END;
+            const qsizetype produced = qsizetype(sizeof m_buffer - m_stream.avail_out);
+            if (out.size() + produced > cap)
+                return Result::TooLarge;
+            // Room for the whole cap at once: growing step by step would copy what came so
+            // far each time, and hold it twice meanwhile. Only the pages written take memory.
+            if (produced > 0 && out.capacity() < cap)
+                out.reserve(qsizetype(cap));
+            out.append(m_buffer, produced);
+            if (status == Z_BUF_ERROR) // it needs more input
+                break;
+        } while (m_stream.avail_in > 0 || m_stream.avail_out == 0);
+        return Result::Fed;
+    }
+
+    // Whether compressed data began and did not come to its end.
+    bool isCut() const { return !m_ended && m_stream.total_in > 0; }
+
+private:
+    z_stream m_stream{};
+    bool m_valid = false;
+    bool m_ended = false;
+    char m_buffer[kReadBufferBytes];
+};
 
 // Ends one transfer once: the first of answer, failure, size cap, deadline or cancel wins.
 class Transfer : public QObject {
@@ -103,12 +166,43 @@ private:
 
     void take()
     {
-        if (m_done)
+        if (m_done || !chooseDecoding())
             return;
-        const qint64 room = m_maxBytes - m_body.size();
-        m_body += m_reply->read(room + 1);
-        if (m_body.size() > m_maxBytes)
+        if (!m_inflater) {
+            const qint64 room = m_maxBytes - m_body.size();
+            m_body += m_reply->read(room + 1);
+            if (m_body.size() > m_maxBytes)
+                failTooLarge();
+            return;
+        }
+        // The reply holds no more than its read buffer, so what it has is taken whole.
+        switch (m_inflater->feed(m_reply->readAll(), m_body, m_maxBytes)) {
+        case Inflater::Result::Fed:
+            break;
+        case Inflater::Result::TooLarge:
             failTooLarge();
+            break;
+        case Inflater::Result::Damaged:
+            fail(QStringLiteral("The server's compressed answer is damaged."));
+            break;
+        }
+    }
+
+    // Once the answer's headers are known: whether its encoding is one this client reads.
+    bool chooseDecoding()
+    {
+        if (m_decodingChosen)
+            return true;
+        m_decodingChosen = true;
+        const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
+        if (Inflater::decodes(encoding)) {
+            m_inflater = std::make_unique<Inflater>();
+        } else if (!encoding.isEmpty() && encoding != "identity") {
+            fail(QStringLiteral("The server answered in the “%1” encoding, which is not read here.")
+                     .arg(QString::fromLatin1(encoding)));
+            return false;
+        }
+        return true;
     }
 
     // A redirect the manager refused before announcing it: one to a scheme it does not know.
@@ -131,7 +225,13 @@ private:
             fail(*redirect);
             return;
         }
+        if (m_inflater && m_inflater->isCut() && m_reply->error() == QNetworkReply::NoError) {
+            fail(QStringLiteral("The server's compressed answer ended before its end."));
+            return;
+        }
         m_done = true;
+        if (m_inflater)
+            m_body.squeeze();
         HttpReply answer;
         answer.status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (m_reply->error() != QNetworkReply::NoError && answer.status == 0) {
@@ -149,6 +249,8 @@ private:
     qint64 m_maxBytes;
     HttpClient::Completion m_completion;
     QByteArray m_body;
+    std::unique_ptr<Inflater> m_inflater;
+    bool m_decodingChosen = false;
     int m_redirects = 0;
     bool m_done = false;
 };
@@ -172,6 +274,8 @@ void startOnMainThread(HttpClient::TransferId id, const QUrl& url, const HttpCli
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects + 1);
+    // Announced here, the encodings are left to the transfer to inflate under its cap.
+    request.setRawHeader("Accept-Encoding", "gzip, deflate");
     for (const auto& [name, value] : options.headers)
         request.setRawHeader(name, value);
     new Transfer(id, mainThreadManager().get(request), options, std::move(completion));

@@ -87,8 +87,11 @@ void FakeWebServer::answer(QTcpSocket* socket, const Request& request)
     for (const auto& [name, value] : scripted.headers)
         reply += name + ": " + value + "\r\n";
     if (scripted.mode == Answer::Chunked) {
+        const auto chunk = [](const QByteArray& data) { return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n"; };
         socket->write(reply + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
-        const QByteArray piece = QByteArray::number(scripted.body.size(), 16) + "\r\n" + scripted.body + "\r\n";
+        if (!scripted.firstChunk.isEmpty())
+            socket->write(chunk(scripted.firstChunk));
+        const QByteArray piece = chunk(scripted.body);
         auto left = std::make_shared<qint64>(scripted.chunkRepeats);
         const auto pump = [socket, piece, left] {
             // Only a few chunks wait in the socket, so the server holds little of the answer.

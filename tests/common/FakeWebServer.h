@@ -33,8 +33,10 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         Mode mode;
         int delayMs = 0;
-        // Chunked: body is sent this many times, one chunk each, as fast as the client reads.
+        // Chunked: body is sent this many times, one chunk each, as fast as the client reads,
+        // after a first chunk of its own when there is one.
         qint64 chunkRepeats = 0;
+        QByteArray firstChunk;
 
         static Answer redirect(const QByteArray& location);
         // A chunked answer without a length, written as the socket drains.

@@ -1,5 +1,6 @@
 #include "tests/common/NativeTags.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 
@@ -51,6 +52,21 @@ QString nativeFieldDifferences(const QJsonObject& before, const QJsonObject& aft
             lines << QStringLiteral("%1: %2 -> %3").arg(name, compact(before.value(name)), compact(after.value(name)));
     }
     return lines.join(u'\n');
+}
+
+QJsonObject withoutEncodings(const QJsonObject& fields)
+{
+    QJsonObject plain;
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
+        QJsonArray values;
+        for (const QJsonValue& value : it.value().toArray()) {
+            QJsonObject object = value.toObject();
+            object.remove(QStringLiteral("encoding"));
+            values.append(value.isObject() ? QJsonValue(object) : value);
+        }
+        plain.insert(it.key(), values);
+    }
+    return plain;
 }
 
 } // namespace testsupport

@@ -14,4 +14,8 @@ std::optional<QJsonObject> nativeTagFields(const QString& path);
 // One line per field whose values differ between the two readings, with both; "" when none.
 QString nativeFieldDifferences(const QJsonObject& before, const QJsonObject& after);
 
+// The fields without the encoding of each value: TagLib may store a text in another encoding,
+// and the text is what must stay.
+QJsonObject withoutEncodings(const QJsonObject& fields);
+
 } // namespace testsupport

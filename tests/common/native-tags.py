@@ -19,14 +19,26 @@ def plain(value):
     return str(value)
 
 
-def id3_fields(tags):
-    fields = {"(version)": [list(tags.version)]}
-    for frame in tags.values():
+def frame_fields(frames, encodings=True):
+    fields = {}
+    for frame in frames:
         specs = {}
         for spec in frame._framespec + frame._optionalspec:
-            if hasattr(frame, spec.name):
+            if spec.name == "sub_frames":
+                # The frames a chapter or table of contents embeds, each as its own value.
+                specs[spec.name] = frame_fields(frame.sub_frames.values(), False)
+            elif hasattr(frame, spec.name) and (encodings or spec.name != "encoding"):
                 specs[spec.name] = plain(getattr(frame, spec.name))
+        if isinstance(frame, id3.POPM):
+            # A play count left out is a count of 0.
+            specs.setdefault("count", 0)
         fields.setdefault(frame.HashKey, []).append(specs)
+    return fields
+
+
+def id3_fields(tags):
+    fields = {"(version)": [list(tags.version)]}
+    fields.update(frame_fields(tags.values()))
     return fields
 
 

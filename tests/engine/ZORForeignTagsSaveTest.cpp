@@ -1,11 +1,13 @@
 #include "engine/ZORAudioFileMgr.h"
 
+#include "tests/common/AudioIntegrity.h"
 #include "tests/common/NativeTags.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp3TestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -65,10 +67,12 @@ class ForeignTags : public ::testing::TestWithParam<ForeignCase> {};
 
 TEST_P(ForeignTags, AnEditLeavesEveryOtherNativeFieldAsItWas)
 {
-    const mp3test::TagSettings settings(false, !GetParam().keepsID3v1, GetParam().id3v2Version);
+    const bool stripsID3v1 = !GetParam().keepsID3v1;
+    const mp3test::TagSettings settings(false, stripsID3v1, GetParam().id3v2Version, stripsID3v1);
     const FixtureCopy copy(GetParam().fixture);
     std::optional<QJsonObject> before = testsupport::nativeTagFields(copy.path());
     ASSERT_TRUE(before);
+    const testsupport::AudioIntegrity::Fingerprint audio = testsupport::AudioIntegrity::of(copy.path());
 
     const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
     const QString key = QString::fromUtf8(GetParam().key);
@@ -95,6 +99,7 @@ TEST_P(ForeignTags, AnEditLeavesEveryOtherNativeFieldAsItWas)
         EXPECT_TRUE(json.contains(change.holds)) << json.constData();
     }
     EXPECT_EQ(testsupport::nativeFieldDifferences(*before, *after).toStdString(), "");
+    EXPECT_EQ(testsupport::AudioIntegrity::of(copy.path()), audio);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,6 +144,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ForeignCase{"id3-ape-id3v1.mp3", "AlbumImg", "cover.png",
                                   {ID3v1Stripped, {"APIC:", "\"image/png\""}, {"(APE) COVER ART (FRONT)", "cover.png"},
                                    {"TALB", "\"V1 Album\""}, {"TDRC", "\"2020\""}, {"TRCK", "\"3\""}}}),
+    caseName);
+
+// Files of other taggers (eyeD3, id3v2, lltag, ffmpeg): a stripped ID3v1 tag leaves the values
+// it alone held to the file's own tag (a comment beside another program's described one
+// included), and an APE tag before a Lyrics3v2 block keeps the ID3v1 tag by which other
+// readers find it.
+INSTANTIATE_TEST_SUITE_P(
+    OtherWriters, ForeignTags,
+    ::testing::Values(titleChange("other-v1-comment.mp3", "TIT2", {ID3v1Stripped, {"COMM::eng", "\"Only in ID3v1\""}}),
+                      // Without the blanks that pad the ID3v1.0 field.
+                      titleChange("other-v1-padded.mp3", "TIT2", {ID3v1Stripped, {"COMM::eng", "[\"Lltag comment\"]"}}),
+                      titleChange("other-v1-comment.flac", "TITLE", {ID3v1Stripped, {"COMMENT", "[\"Only in ID3v1\"]"}}),
+                      titleChange("ape-before-lyrics3.mp3", "TIT2", {{"(ID3v1)", "bytes:128:"}})),
     caseName);
 
 // Other taggers' names of the track and disc totals and of the album artist: a changed value
@@ -242,22 +260,6 @@ void PrintTo(const HandMadeCase& c, std::ostream* os)
     *os << c.fixture;
 }
 
-// TagLib may store a text in another encoding; the text is what must stay.
-QJsonObject withoutEncodings(const QJsonObject& fields)
-{
-    QJsonObject plain;
-    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
-        QJsonArray values;
-        for (const QJsonValue& value : it.value().toArray()) {
-            QJsonObject object = value.toObject();
-            object.remove(QStringLiteral("encoding"));
-            values.append(value.isObject() ? QJsonValue(object) : value);
-        }
-        plain.insert(it.key(), values);
-    }
-    return plain;
-}
-
 class HandMadeTags : public ::testing::TestWithParam<HandMadeCase> {};
 
 TEST_P(HandMadeTags, ATitleChangeKeepsEveryOtherFieldOrIsRefused)
@@ -291,7 +293,7 @@ TEST_P(HandMadeTags, ATitleChangeKeepsEveryOtherFieldOrIsRefused)
     if (GetParam().keepsID3v1) {
         EXPECT_NE(before->take(QStringLiteral("(ID3v1)")), after->take(QStringLiteral("(ID3v1)")));
     }
-    EXPECT_EQ(testsupport::nativeFieldDifferences(withoutEncodings(*before), withoutEncodings(*after)).toStdString(), "");
+    EXPECT_EQ(testsupport::nativeFieldDifferences(testsupport::withoutEncodings(*before), testsupport::withoutEncodings(*after)).toStdString(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, HandMadeTags,
@@ -300,16 +302,191 @@ INSTANTIATE_TEST_SUITE_P(Forms, HandMadeTags,
                                            HandMadeCase{"id3-v23-frame-flags.mp3", "TIT2", 3, false, nullptr},
                                            HandMadeCase{"id3-v23-frame-flags.mp3", "TIT2", 4, false, nullptr},
                                            HandMadeCase{"id3-v23-encrypted.mp3", "TIT2", 3, false,
-                                                        "would lose 1 field that Orrelby could not read: TPE2"},
+                                                        "would lose 1 field that was not edited: TPE2"},
                                            HandMadeCase{"id3-v23-unsynchronised.mp3", "TIT2", 3, false, nullptr},
                                            HandMadeCase{"id3-v22.mp3", "TIT2", 4, false, nullptr},
                                            // Genre references, which TagLib rewrites in a form of its own.
                                            HandMadeCase{"id3-genre-refs.mp3", "TIT2", 3, false, nullptr},
                                            HandMadeCase{"id3-genre-refs.mp3", "TIT2", 4, false, nullptr},
                                            HandMadeCase{"ape-before-lyrics3.mp3", "TIT2", 4, true, nullptr},
+                                           // A tag in a chunk named "id3 ", as mutagen names it.
+                                           HandMadeCase{"wav-id3.wav", "TIT2", 3, false, nullptr},
                                            HandMadeCase{"mp4-mdta-keys.m4a", "", 4, false,
-                                                        "would lose 4 fields that Orrelby could not read: mdta:title, "
+                                                        "would lose 4 fields that were not edited: mdta:title, "
                                                         "mdta:album, mdta:com.example.mood, mdta:encoder"}),
                          [](const auto& info) { return std::to_string(info.index); });
+
+// The IDs of a RIFF file's top-level chunks, in order (AIFF's big-endian sizes too).
+QStringList chunkIDs(const QByteArray& bytes)
+{
+    QStringList ids;
+    const bool bigEndian = bytes.startsWith("FORM");
+    for (qsizetype at = 12; at + 8 <= bytes.size();) {
+        const auto byte = [&](qsizetype i) { return quint32(quint8(bytes.at(at + 4 + i))); };
+        const quint32 size = bigEndian ? byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3)
+                                       : byte(3) << 24 | byte(2) << 16 | byte(1) << 8 | byte(0);
+        ids.append(QString::fromLatin1(bytes.mid(at, 4)));
+        at += 8 + size + (size & 1);
+    }
+    return ids;
+}
+
+// What exiftool reads of the file's title, in its own words.
+QString exiftoolTitle(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("exiftool"), {QStringLiteral("-s3"), QStringLiteral("-Title"), path});
+    EXPECT_TRUE(process.waitForFinished(30000)) << "exiftool " << path.toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// TagLib would move a WAV or AIFF tag into a new chunk "ID3 ", and readers that look for the
+// name the file used ("id3 ", as mutagen writes it) would find none; a save keeps the name.
+struct ChunkCase {
+    const char* fixture;
+    const char* tagChunk; // the ID of the chunk that holds the tag, before and after
+};
+
+class TagChunks : public ::testing::TestWithParam<ChunkCase> {};
+
+TEST_P(TagChunks, ASaveKeepsTheTagInTheChunkOfItsOwnName)
+{
+    const mp3test::TagSettings settings(false, true, 4);
+    const FixtureCopy copy(GetParam().fixture);
+    const QString own = QString::fromLatin1(GetParam().tagChunk);
+    const QString other = own == QLatin1String("ID3 ") ? QStringLiteral("id3 ") : QStringLiteral("ID3 ");
+    const QStringList before = chunkIDs(testsupport::readBytes(copy.path()));
+    ASSERT_TRUE(before.contains(own));
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+    ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("Changed Title")));
+    DQError error;
+    ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
+    const QStringList after = chunkIDs(testsupport::readBytes(copy.path()));
+    EXPECT_EQ(after.count(own), before.count(own));
+    EXPECT_FALSE(after.contains(other));
+    EXPECT_EQ(exiftoolTitle(copy.path()), QStringLiteral("Changed Title"));
+}
+
+INSTANTIATE_TEST_SUITE_P(RIFF, TagChunks,
+                         ::testing::Values(ChunkCase{"foreign-id3.wav", "id3 "}, ChunkCase{"wav-id3.wav", "id3 "},
+                                           ChunkCase{"foreign-id3.aiff", "ID3 "}, ChunkCase{"id3-rva2.wav", "id3 "}),
+                         [](const auto& info) { return testName(info.param.fixture, "chunk"); });
+
+// Values only a stripped ID3v1 tag or INFO chunk held, and tags other programs write in
+// forms TagLib 1.13 does not read whole: a WAV file's second INFO list (ffmpeg's list and one
+// more holding the comment), two ID3v2 tags in a row (mid3v2 twice), a described comment and
+// lyrics without text (from mutagen, and as TagLib 1.13 itself writes them, which mutagen
+// reads as broken frames and TagLib without their description). Through a title save every
+// field comes out in a form mutagen reads, the audio as it was.
+struct KeptCase {
+    const char* fixture;
+    std::vector<const char*> fields; // mutagen's reading of each, as JSON, after the save
+    const char* legacyEncoding = nullptr; // the one 8-bit text is decoded in, as the save worker does
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os)
+{
+    *os << c.fixture;
+}
+
+class KeptFields : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(KeptFields, ATitleSaveKeepsEveryField)
+{
+    const mp3test::TagSettings settings(false, true, 4);
+    const FixtureCopy copy(GetParam().fixture);
+    const testsupport::AudioIntegrity::Fingerprint audio = testsupport::AudioIntegrity::of(copy.path());
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+    ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("Changed Title")));
+    if (GetParam().legacyEncoding)
+        file->convertToEncoding(QString::fromLatin1(GetParam().legacyEncoding));
+    DQError error;
+    ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
+    const std::optional<QJsonObject> after = testsupport::nativeTagFields(copy.path());
+    ASSERT_TRUE(after);
+    const QByteArray json = QJsonDocument(*after).toJson(QJsonDocument::Compact);
+    for (const char* field : GetParam().fields)
+        EXPECT_TRUE(json.contains(field)) << field << " not in " << json.constData();
+    EXPECT_EQ(testsupport::AudioIntegrity::of(copy.path()), audio);
+}
+
+const char* const ChangedTitle = R"("TIT2":[{"encoding":3,"text":["Changed Title"]}])";
+const char* const DescribedLyrics = R"("USLT:Words:eng":[{"desc":"Words","encoding":3,"lang":"eng","text":""}])";
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherWriters, KeptFields,
+    ::testing::Values(
+        KeptCase{"other-two-info.wav",
+                 {ChangedTitle, R"("TPE1":[{"encoding":3,"text":["Info Artist"]}])",
+                  R"("COMM::eng":[{"desc":"","encoding":3,"lang":"eng","text":["Second list comment"]}])"}},
+        // The INFO chunk the save drops leaves the fields only it held to the ID3v2 chunk.
+        KeptCase{"other-id3-and-info.wav",
+                 {ChangedTitle, R"("TPE1":[{"encoding":3,"text":["Info Artist"]}])",
+                  R"("COMM::eng":[{"desc":"","encoding":3,"lang":"eng","text":["Info comment"]}])"}},
+        KeptCase{"other-two-id3v2.mp3",
+                 {ChangedTitle, R"("TPE1":[{"encoding":3,"text":["First Artist"]}])",
+                  R"("TALB":[{"encoding":3,"text":["Second Album"]}])",
+                  R"("COMM::eng":[{"desc":"","encoding":3,"lang":"eng","text":["Second comment"]}])"}},
+        // The values only the stripped ID3v1 tag held, in the legacy encoding chosen.
+        KeptCase{"other-v1-cyrillic.mp3",
+                 {ChangedTitle, R"("TPE1":[{"encoding":3,"text":["Кино"]}])",
+                  R"("COMM::eng":[{"desc":"","encoding":3,"lang":"eng","text":["Привет мир"]}])"},
+                 "windows-1251"},
+        KeptCase{"id3-empty-described-text.mp3", {ChangedTitle, DescribedLyrics}},
+        KeptCase{"id3-v24-undelimited-empty-text.mp3",
+                 {DescribedLyrics, R"("COMM:Note:deu":[{"desc":"Note","encoding":3,"lang":"deu","text":[""]}])"}}),
+    [](const auto& info) { return testName(info.param.fixture, "kept"); });
+
+// Files a save cannot keep whole: of a kind no class saves (named by unsupportedKindOfFile(),
+// which names none of the kinds the engine saves), two ID3v2 tags in a row whose frames share
+// identifiers (mid3v2 twice), and a second INFO list with another comment than the first's
+// (ffmpeg, then by hand), which TagLib would drop. Each is refused, byte for byte.
+struct RefusalCase {
+    const char* fixture;
+    const char* kind;    // none for a kind the engine saves
+    const char* refusal; // what the refusal says; none for a file that is not refused
+    qint64 code = ZORAudioFileErrorUnsupportedContent;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.fixture;
+}
+
+class Refusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusals, AFileASaveCannotKeepIsNamedAndLeftAsItWas)
+{
+    const FixtureCopy copy(GetParam().fixture);
+    const std::optional<QString> kind = ZORAudioFileMgr::unsupportedKindOfFile(copy.path());
+    EXPECT_EQ(kind, GetParam().kind ? std::optional<QString>(QString::fromUtf8(GetParam().kind)) : std::nullopt);
+    if (!GetParam().refusal)
+        return;
+    const QByteArray bytes = testsupport::readBytes(copy.path());
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+    ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("Changed Title")));
+    DQError error;
+    EXPECT_FALSE(file->saveNew(copy.path(), &error));
+    EXPECT_EQ(error.code, GetParam().code);
+    EXPECT_TRUE(error.description.contains(QString::fromUtf8(GetParam().refusal))) << error.description.toStdString();
+    EXPECT_EQ(testsupport::readBytes(copy.path()), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, Refusals,
+    ::testing::Values(
+        RefusalCase{"ogg-opus.ogg", "an Ogg Opus file", "is an Ogg Opus file, which Orrelby cannot save"},
+        RefusalCase{"kind.wv", "a WavPack file", "is a WavPack file, which Orrelby cannot save"},
+        RefusalCase{"kind.spx", "an Ogg Speex file", "is an Ogg Speex file, which Orrelby cannot save"},
+        RefusalCase{"kind.mov", "a QuickTime movie", "is a QuickTime movie, which Orrelby cannot save"},
+        RefusalCase{"kind.3gp", "a 3GP file", "is a 3GP file, which Orrelby cannot save"},
+        RefusalCase{"other-two-id3v2-clash.mp3", nullptr,
+                    "a second ID3v2 tag whose fields a save would lose: TIT2, TALB", ZORAudioFileErrorTagLost},
+        RefusalCase{"other-two-info-clash.wav", nullptr,
+                    "a second INFO list whose fields a save would lose: ICMT", ZORAudioFileErrorTagLost},
+        RefusalCase{"ogg-speex.ogg", nullptr, nullptr}, RefusalCase{"m4a-aac.m4a", nullptr, nullptr},
+        RefusalCase{"3g2-aac.3g2", nullptr, nullptr}, RefusalCase{"mp3-id3v24.mp3", nullptr, nullptr},
+        RefusalCase{"flac.flac", nullptr, nullptr}),
+    [](const auto& info) { return testName(info.param.fixture, "refusal"); });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/ZORMP4MovieInfo.h"
 
 #include "engine/ZORM4AAudioFile.h"
+#include "engine/save/ZORNestingLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,27 @@ TEST(ZORMP4MovieInfoTest, TextThatIsNotXmlGivesNothing)
     EXPECT_FALSE(ZORMP4MovieInfo::movieInfoFromXMLString(QStringLiteral("not xml <")));
     EXPECT_FALSE(ZORMP4MovieInfo::movieInfoFromXMLString(QString()));
     EXPECT_FALSE(ZORMP4MovieInfo::movieInfoFromXMLString(QStringLiteral("<plist><dict></plist>")));
+}
+
+// A property list inside that many levels of other elements.
+QString nestedPlist(int levels)
+{
+    return QStringLiteral("<x>").repeated(levels)
+        + QStringLiteral("<plist version=\"1.0\"><dict><key>studio</key><string>Deep</string></dict></plist>")
+        + QStringLiteral("</x>").repeated(levels);
+}
+
+TEST(ZORMP4MovieInfoTest, NestingDeeperThanAnyRealListGivesNothingAtOnce)
+{
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(ZORMP4MovieInfo::movieInfoFromXMLString(nestedPlist(200000)));
+    EXPECT_LT(timer.elapsed(), 1000);
+    // The list, its dict and the dict's keys are three levels more.
+    EXPECT_FALSE(ZORMP4MovieInfo::movieInfoFromXMLString(nestedPlist(ZORNestingLimit::MaxDepth - 2)));
+    const auto info = ZORMP4MovieInfo::movieInfoFromXMLString(nestedPlist(ZORNestingLimit::MaxDepth - 3));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->studio(), QStringLiteral("Deep"));
 }
 
 TEST(ZORMP4MovieInfoTest, APlistWithoutCreditsLeavesEverythingUnset)

@@ -94,8 +94,8 @@ TEST_P(OggRefusedStream, ReadsNoTagsAndIsNeverWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, OggRefusedStream,
-    ::testing::Values(RefusedCase{"ogg-opus.ogg", "refused.ogg", "is an Ogg Opus file, which is not supported"},
-                      RefusedCase{"ogg-opus.ogg", "refused.opus", "is an Ogg Opus file, which is not supported"},
+    ::testing::Values(RefusedCase{"ogg-opus.ogg", "refused.ogg", "is an Ogg Opus file, which Orrelby cannot save"},
+                      RefusedCase{"ogg-opus.ogg", "refused.opus", "is an Ogg Opus file, which Orrelby cannot save"},
                       RefusedCase{"flac.flac", "refused.ogg", "holds no Ogg FLAC, Vorbis or Speex stream"}));
 
 } // namespace

@@ -107,12 +107,14 @@ TEST(WAVReading, AnINFOPictureFieldIsNoArtworkValue)
     });
 }
 
-TEST(WAVReading, BothChunksReadFromID3v2Only)
+// The ID3v2 chunk wins for the fields and custom tags it holds; INFO gives the other fields.
+TEST(WAVReading, BothChunksReadTheINFOFieldsTheID3v2ChunkLacks)
 {
     const FixtureCopy copy("wav-id3.wav");
-    addInfoFields(copy.path(), {{"INAM", "Info Title"}, {"ISFT", "Info only"}});
+    addInfoFields(copy.path(), {{"INAM", "Info Title"}, {"ISFT", "Info only"}, {"ICOP", "Info Copyright"}});
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
     EXPECT_EQ(file->getter("title"), "Fixture Title");
+    EXPECT_EQ(file->getter("copyright"), "Info Copyright");
     EXPECT_FALSE(file->dicCustomTags().contains("ISFT"));
     EXPECT_EQ(file->tagType(), ZORTagTypeID3v2);
 }

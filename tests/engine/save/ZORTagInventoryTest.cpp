@@ -135,6 +135,146 @@ TEST(TagInventoryDamage, HugeClaimedSizesReadNothing)
     EXPECT_TRUE(inventoryOf(bytes).items.isEmpty());
 }
 
+// Frame lists as a tolerant reader reads them: whatever TagLib's parse stops at, the frames
+// behind it are listed, so that a write that drops them is seen to lose them.
+QByteArray v23Frame(const QByteArray& id, const QByteArray& data, qint64 size = -1)
+{
+    const quint32 length = quint32(size < 0 ? data.size() : size);
+    return id + char(length >> 24) + char(length >> 16) + char(length >> 8) + char(length) + QByteArray(2, '\0') + data;
+}
+
+QByteArray v23Tag(const QByteArray& frames, int padding = 16, char major = 3)
+{
+    const qsizetype size = frames.size() + padding;
+    return QByteArray("ID3") + major + QByteArray(2, '\0') + char((size >> 21) & 0x7f) + char((size >> 14) & 0x7f)
+        + char((size >> 7) & 0x7f) + char(size & 0x7f) + frames + QByteArray(padding, '\0');
+}
+
+struct FrameListCase {
+    const char* label;
+    QByteArray tag;
+    QStringList names;
+};
+
+void PrintTo(const FrameListCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class TolerantFrameList : public ::testing::TestWithParam<FrameListCase> {};
+
+TEST_P(TolerantFrameList, ListsTheFramesBehindWhatTagLibStopsAt)
+{
+    QStringList names;
+    for (const ZORTagInventory::Item& item : inventoryOf(GetParam().tag).items)
+        names.append(item.name);
+    EXPECT_EQ(names, GetParam().names);
+}
+
+const QByteArray Title = v23Frame("TIT2", QByteArray("\0Title", 6));
+const QByteArray Album = v23Frame("TALB", QByteArray("\0Album", 6));
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, TolerantFrameList,
+    ::testing::Values(
+        FrameListCase{"damagedID", v23Tag(Title + v23Frame("MAC ", QByteArray("\0Artist", 7)) + Album), {"TIT2", "TALB"}},
+        FrameListCase{"emptyFrame", v23Tag(Title + v23Frame("TPE1", {}) + Album), {"TIT2", "TALB"}},
+        FrameListCase{"oversized", v23Tag(Title + v23Frame("USLT", QByteArray("\0eng\0Words", 11), 0x4004)),
+                      {"TIT2", "USLT:"}},
+        FrameListCase{"version22Names", v23Tag(v23Frame(QByteArray("TT2\0", 4), QByteArray("\0Title", 6)) + Album),
+                      {"TIT2", "TALB"}},
+        FrameListCase{"endsAtPadding", v23Tag(Title) + v23Frame("TALB", QByteArray("\0Album", 6)), {"TIT2"}},
+        FrameListCase{"describedWithoutText",
+                      v23Tag(v23Frame("USLT", QByteArray("\0engWords\0\0", 11)) + v23Frame("COMM", QByteArray("\0engNote\0", 9))),
+                      {"USLT:Words"}},
+        // A plain size whose bytes read as a smaller synch-safe one.
+        FrameListCase{"plainSizeInVersion4", v23Tag(v23Frame("TXXX", QByteArray("\0D\0", 3) + QByteArray(253, 'x')) + Album, 16, 4),
+                      {"TXXX:D", "TALB"}},
+        FrameListCase{"secondTag", v23Tag(Title) + v23Tag(Album), {"TIT2", "TALB (second ID3v2 tag)"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A second tag's frame that a save joins into the first tag whole is kept; one dropped, or
+// joined with other content, is lost, unless the user edited it.
+struct CopyCase {
+    const char* label;
+    QByteArray after;
+    QStringList touched;
+    QStringList lost;
+};
+
+void PrintTo(const CopyCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class SecondTagGuard : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(SecondTagGuard, KeepsWhatTheFirstTagTakesOver)
+{
+    ZORTagInventory::Allowance allowance;
+    allowance.id3v2Version = 3;
+    for (const QString& name : GetParam().touched)
+        allowance.touched.insert(ZORTagInventory::key(ZORTagInventory::ID3v2, name));
+    qsizetype count = -1;
+    const QStringList lost = ZORTagInventory::lost(inventoryOf(v23Tag(Title) + v23Tag(Album)),
+                                                   inventoryOf(GetParam().after), allowance, &count);
+    EXPECT_EQ(lost, GetParam().lost);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, SecondTagGuard,
+    ::testing::Values(CopyCase{"joined", v23Tag(Title + Album), {}, {}},
+                      CopyCase{"dropped", v23Tag(Title), {}, {"TALB (second ID3v2 tag)"}},
+                      CopyCase{"joinedChanged", v23Tag(Title + v23Frame("TALB", QByteArray("\0Other", 6))), {},
+                               {"TALB (second ID3v2 tag)"}},
+                      CopyCase{"droppedButEdited", v23Tag(Title), {"TALB"}, {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A WAV file of the given chunks.
+QByteArray riffSize(qsizetype size)
+{
+    return QByteArray(1, char(size)) + char(size >> 8) + char(size >> 16) + char(size >> 24);
+}
+
+QByteArray wav(const QByteArray& chunks)
+{
+    return QByteArray("RIFF") + riffSize(chunks.size() + 4) + "WAVE" + chunks;
+}
+
+QByteArray riffChunk(const QByteArray& name, const QByteArray& payload)
+{
+    return name + riffSize(payload.size()) + payload + (payload.size() % 2 ? QByteArray(1, '\0') : QByteArray());
+}
+
+struct ChunkCase {
+    const char* label;
+    QByteArray after;
+    QStringList lost;
+};
+
+void PrintTo(const ChunkCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class ChunkNameGuard : public ::testing::TestWithParam<ChunkCase> {};
+
+// The tag may go with its chunk (a save that clears every value); its name may not change.
+TEST_P(ChunkNameGuard, KeepsTheNameReadersLookFor)
+{
+    ZORTagInventory::Allowance allowance;
+    allowance.touched.insert(ZORTagInventory::key(ZORTagInventory::ID3v2, QStringLiteral("TIT2")));
+    allowance.touched.insert(ZORTagInventory::key(ZORTagInventory::ID3v2, QStringLiteral("TALB")));
+    const QByteArray before = wav(riffChunk("id3 ", v23Tag(Title)));
+    EXPECT_EQ(ZORTagInventory::lost(inventoryOf(before), inventoryOf(GetParam().after), allowance, nullptr), GetParam().lost);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, ChunkNameGuard,
+                         ::testing::Values(ChunkCase{"sameName", wav(riffChunk("id3 ", v23Tag(Album))), {}},
+                                           ChunkCase{"renamed", wav(riffChunk("ID3 ", v23Tag(Album))), {"ID3v2 chunk name"}},
+                                           ChunkCase{"goneWithItsTag", wav({}), {}}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // An ID3v2.3 tag of frames written in the given encodings (0 Latin-1, 1 UTF-16).
 QByteArray id3v23Tag(const QList<std::pair<const char*, int>>& frames)
 {
@@ -219,7 +359,7 @@ TEST(SafeSaveTagGuard, AWriteThatDropsAnUntouchedFrameIsRefused)
     DQError error;
     EXPECT_FALSE(ZORSafeSave::save(copy.path(), std::nullopt, albumWriter(true), &error, titleOnly()));
     EXPECT_EQ(error.code, ZORSafeSave::TagsWouldBeLost);
-    EXPECT_TRUE(error.description.contains(QStringLiteral("would lose 1 field that Orrelby could not read: TALB")))
+    EXPECT_TRUE(error.description.contains(QStringLiteral("would lose 1 field that was not edited: TALB")))
         << error.description.toStdString();
     EXPECT_EQ(readBytes(copy.path()), before);
 }

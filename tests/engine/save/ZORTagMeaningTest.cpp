@@ -1,0 +1,222 @@
+#include "engine/save/ZORTagInventory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+// The guard both ways, for each kind of item compared by what it means: a write that only
+// writes an untouched item in another form (another text encoding, counter width, payload
+// length, ID3v2 version) keeps it; one that changes or drops it loses it.
+
+namespace {
+
+ZORTagInventory inventoryOf(const QByteArray& bytes)
+{
+    const auto read = [&bytes](qint64 offset, char* out, qint64 length) {
+        const qint64 count = std::clamp<qint64>(bytes.size() - offset, 0, length);
+        std::memcpy(out, bytes.constData() + offset, size_t(count));
+        return count;
+    };
+    return ZORTagInventory::of(read, bytes.size());
+}
+
+QByteArray bigEndian(quint32 value, int width)
+{
+    QByteArray bytes;
+    for (int i = width - 1; i >= 0; --i)
+        bytes += char(value >> (8 * i));
+    return bytes;
+}
+
+QByteArray synchSafe(quint32 value)
+{
+    QByteArray bytes;
+    for (int i = 3; i >= 0; --i)
+        bytes += char((value >> (7 * i)) & 0x7f);
+    return bytes;
+}
+
+QByteArray utf16(const QString& text)
+{
+    QByteArray bytes("\xff\xfe", 2);
+    for (const QChar c : text) {
+        bytes += char(c.unicode() & 0xff);
+        bytes += char(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+// A text in the encoding given by its ID3v2 byte: 0 Latin-1, 1 UTF-16, 3 UTF-8.
+QByteArray encoded(int encoding, const QString& text)
+{
+    return encoding == 1 ? utf16(text) : encoding == 0 ? text.toLatin1() : text.toUtf8();
+}
+
+QByteArray terminator(int encoding)
+{
+    return QByteArray(encoding == 1 ? 2 : 1, '\0');
+}
+
+QByteArray frame(int major, const char* id, const QByteArray& data)
+{
+    return QByteArray(id) + (major == 4 ? synchSafe(quint32(data.size())) : bigEndian(quint32(data.size()), 4))
+        + QByteArray(2, '\0') + data;
+}
+
+QByteArray tag(int major, const QByteArray& frames)
+{
+    const QByteArray body = frames + QByteArray(16, '\0');
+    return QByteArray("ID3") + char(major) + QByteArray(2, '\0') + synchSafe(quint32(body.size())) + body;
+}
+
+QByteArray textFrame(int major, const char* id, int encoding, const QString& text)
+{
+    return frame(major, id, char(encoding) + encoded(encoding, text));
+}
+
+QByteArray popm(int major, char rating, const QByteArray& counter)
+{
+    return frame(major, "POPM", QByteArray("other@example.org", 18) + rating + counter);
+}
+
+QByteArray geob(int major, int encoding, const QByteArray& object)
+{
+    return frame(major, "GEOB", char(encoding) + QByteArray("application/x-test", 19) + encoded(encoding, "blob.bin")
+                                    + terminator(encoding) + encoded(encoding, "Blob") + terminator(encoding) + object);
+}
+
+QByteArray owne(int major, int encoding, const QString& seller)
+{
+    return frame(major, "OWNE", char(encoding) + QByteArray("USD9.99", 8) + "20200101" + encoded(encoding, seller));
+}
+
+QByteArray sylt(int major, int encoding, quint32 secondTime)
+{
+    return frame(major, "SYLT", char(encoding) + QByteArray("eng\x02\x01") + encoded(encoding, "Sync") + terminator(encoding)
+                                    + encoded(encoding, "one") + terminator(encoding) + bigEndian(1000, 4)
+                                    + encoded(encoding, "two") + terminator(encoding) + bigEndian(secondTime, 4));
+}
+
+QByteArray chap(int major, int encoding, const QString& title)
+{
+    return frame(major, "CHAP", QByteArray("ch0", 4) + bigEndian(0, 4) + bigEndian(200, 4) + bigEndian(~0u, 4)
+                                    + bigEndian(~0u, 4) + textFrame(major, "TIT2", encoding, title));
+}
+
+QByteArray ctoc(int major, int encoding, const QByteArray& child)
+{
+    return frame(major, "CTOC", QByteArray("toc\0\x03\x01", 6) + child + '\0' + textFrame(major, "TIT2", encoding, "Contents"));
+}
+
+QByteArray txxx(int major, int encoding, const QString& description, const QString& value)
+{
+    return frame(major, "TXXX", char(encoding) + encoded(encoding, description) + terminator(encoding) + encoded(encoding, value));
+}
+
+// An MP4 file of an item list with one item of one data atom.
+QByteArray atom(const char* type, const QByteArray& payload)
+{
+    return bigEndian(quint32(payload.size() + 8), 4) + type + payload;
+}
+
+QByteArray mp4(const char* item, quint32 dataType, const QByteArray& value)
+{
+    const QByteArray data = atom("data", bigEndian(dataType, 4) + QByteArray(4, '\0') + value);
+    const QByteArray handler = atom("hdlr", QByteArray(8, '\0') + "mdirappl" + QByteArray(9, '\0'));
+    const QByteArray meta = atom("meta", QByteArray(4, '\0') + handler + atom("ilst", atom(item, data)));
+    return atom("ftyp", QByteArray("M4A \0\0\0\0", 8)) + atom("moov", atom("udta", meta));
+}
+
+QByteArray pair(quint16 number, quint16 total, int length)
+{
+    return (QByteArray(2, '\0') + bigEndian(number, 2) + bigEndian(total, 2)).leftJustified(length, '\0');
+}
+
+struct MeaningCase {
+    const char* label;
+    QByteArray before;
+    QByteArray reencoded; // the same content in another form
+    QByteArray changed;   // other content
+    QByteArray dropped;   // the file without the item
+    const char* name;     // of the item
+    int version;          // the ID3v2 version the write writes
+};
+
+void PrintTo(const MeaningCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class ComparedByMeaning : public ::testing::TestWithParam<MeaningCase> {};
+
+QStringList lostFrom(const MeaningCase& c, const QByteArray& after)
+{
+    ZORTagInventory::Allowance allowance;
+    allowance.id3v2Version = c.version;
+    allowance.touched.insert(ZORTagInventory::key(ZORTagInventory::ID3v2, QStringLiteral("TIT2")));
+    qsizetype count = -1;
+    const QStringList names = ZORTagInventory::lost(inventoryOf(c.before), inventoryOf(after), allowance, &count);
+    EXPECT_EQ(count, names.size());
+    return names;
+}
+
+TEST_P(ComparedByMeaning, AnotherFormKeepsTheItem)
+{
+    ASSERT_FALSE(inventoryOf(GetParam().before).items.isEmpty());
+    EXPECT_EQ(lostFrom(GetParam(), GetParam().reencoded), QStringList());
+}
+
+TEST_P(ComparedByMeaning, OtherContentLosesIt)
+{
+    EXPECT_EQ(lostFrom(GetParam(), GetParam().changed), QStringList{QString::fromUtf8(GetParam().name)});
+}
+
+TEST_P(ComparedByMeaning, ADropLosesIt)
+{
+    EXPECT_EQ(lostFrom(GetParam(), GetParam().dropped), QStringList{QString::fromUtf8(GetParam().name)});
+}
+
+const QByteArray Title3 = textFrame(3, "TIT2", 1, "Title");
+const QByteArray Title4 = textFrame(4, "TIT2", 3, "Changed");
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ComparedByMeaning,
+    ::testing::Values(
+        MeaningCase{"popmWithoutCounter", tag(3, Title3 + popm(3, '\xc4', {})),
+                    tag(4, Title4 + popm(4, '\xc4', bigEndian(0, 4))), tag(4, Title4 + popm(4, '\x40', bigEndian(0, 4))),
+                    tag(4, Title4), "POPM", 4},
+        MeaningCase{"popmCounterWidth", tag(4, popm(4, '\x80', "\x05")), tag(4, Title4 + popm(4, '\x80', bigEndian(5, 4))),
+                    tag(4, Title4 + popm(4, '\x80', bigEndian(6, 4))), tag(4, Title4), "POPM", 4},
+        MeaningCase{"geob", tag(3, Title3 + geob(3, 1, "\x01\x02 data")), tag(4, Title4 + geob(4, 3, "\x01\x02 data")),
+                    tag(4, Title4 + geob(4, 3, "\x01\x03 data")), tag(4, Title4), "GEOB", 4},
+        MeaningCase{"owne", tag(3, Title3 + owne(3, 1, "Shop")), tag(4, Title4 + owne(4, 0, "Shop")),
+                    tag(4, Title4 + owne(4, 0, "Other Shop")), tag(4, Title4), "OWNE", 4},
+        MeaningCase{"mvin", tag(3, textFrame(3, "MVIN", 1, "2/5")), tag(4, Title4 + textFrame(4, "MVIN", 3, "2/5")),
+                    tag(4, Title4 + textFrame(4, "MVIN", 3, "3/5")), tag(4, Title4), "MVIN", 4},
+        MeaningCase{"mvnm", tag(4, textFrame(4, "MVNM", 1, "Allegro")), tag(4, Title4 + textFrame(4, "MVNM", 3, "Allegro")),
+                    tag(4, Title4 + textFrame(4, "MVNM", 3, "Adagio")), tag(4, Title4), "MVNM", 4},
+        MeaningCase{"grp1", tag(3, textFrame(3, "GRP1", 0, "Group")), tag(3, Title3 + textFrame(3, "GRP1", 1, "Group")),
+                    tag(3, Title3 + textFrame(3, "GRP1", 1, "Other")), tag(3, Title3), "GRP1", 3},
+        MeaningCase{"sylt", tag(3, sylt(3, 1, 2000)), tag(4, Title4 + sylt(4, 3, 2000)), tag(4, Title4 + sylt(4, 3, 2500)),
+                    tag(4, Title4), "SYLT", 4},
+        MeaningCase{"chapInTheOtherVersion", tag(3, chap(3, 1, "One")), tag(4, Title4 + chap(4, 3, "One")),
+                    tag(4, Title4 + chap(4, 3, "Two")), tag(4, Title4), "CHAP", 4},
+        MeaningCase{"ctoc", tag(3, ctoc(3, 1, "ch0")), tag(3, Title3 + ctoc(3, 0, "ch0")), tag(3, Title3 + ctoc(3, 0, "ch1")),
+                    tag(3, Title3), "CTOC", 3},
+        MeaningCase{"userText", tag(3, txxx(3, 1, "NOTE", "Calm")), tag(3, Title3 + txxx(3, 3, "NOTE", "Calm")),
+                    tag(3, Title3 + txxx(3, 3, "NOTE", "Wild")), tag(3, Title3), "TXXX:NOTE", 3},
+        MeaningCase{"moodToVersion4", tag(3, txxx(3, 1, "MOOD", "Calm")), tag(4, Title4 + textFrame(4, "TMOO", 3, "Calm")),
+                    tag(4, Title4 + textFrame(4, "TMOO", 3, "Wild")), tag(4, Title4), "TXXX:MOOD", 4},
+        MeaningCase{"moodToVersion3", tag(4, textFrame(4, "TMOO", 3, "Calm")), tag(3, Title3 + txxx(3, 1, "MOOD", "Calm")),
+                    tag(3, Title3 + txxx(3, 1, "MOOD", "Wild")), tag(3, Title3), "TMOO", 3},
+        MeaningCase{"moodInTheSameVersion", tag(3, txxx(3, 1, "MOOD", "Calm")), tag(3, Title3 + txxx(3, 0, "MOOD", "Calm")),
+                    tag(3, Title3 + textFrame(3, "TMOO", 3, "Calm")), tag(3, Title3), "TXXX:MOOD", 3},
+        MeaningCase{"mp4Disc", mp4("disk", 0, pair(1, 2, 8)), mp4("disk", 0, pair(1, 2, 6)), mp4("disk", 0, pair(1, 3, 6)),
+                    mp4("\xa9nam", 1, "Changed"), "disk", 4},
+        MeaningCase{"mp4Track", mp4("trkn", 0, pair(3, 12, 8)), mp4("trkn", 0, pair(3, 12, 6)),
+                    mp4("trkn", 0, pair(4, 12, 8)), mp4("\xa9nam", 1, "Changed"), "trkn", 4},
+        MeaningCase{"mp4Integer", mp4("tmpo", 21, bigEndian(120, 4)), mp4("tmpo", 21, bigEndian(120, 2)),
+                    mp4("tmpo", 21, bigEndian(0, 2)), mp4("\xa9nam", 1, "Changed"), "tmpo", 4}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
