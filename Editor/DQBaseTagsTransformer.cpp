@@ -49,11 +49,7 @@ void DQBaseTagsTransformer::setter(const QString& key, const std::optional<QStri
     const QString text = value.value_or(QString());
     if (refusalForValue(key, text))
         return;
-    const QList<ZORAudioFilePtr> files = audioFiles();
-    DQCommonValueCache::shared().write(files, key, text, [&] {
-        for (const ZORAudioFilePtr& file : files)
-            file->setter(key, text);
-    });
+    DQCommonValueCache::shared().write(audioFiles(), key, text);
     valueChanged(key);
 }
 

@@ -12,11 +12,13 @@
 #include <optional>
 
 // The values that the selected files share, kept for the panels between reads: every panel
-// cell asks for its field's shared value several times a refresh, and each answer walks every
-// selected file. An answer is kept while the files' working values (or, for the as-read side,
-// their as-read values) stay at the revisions it was made from; while no file's revision moved
-// at all, that takes one look. A panel's own write tells the cache what it wrote (write()), so
-// that the answers for the fields it left alone stay. Main thread only.
+// cell asks for its field's shared value several times a refresh. The first read after the
+// files' values moved compares every file's whole value map with the first file's in one pass
+// (in slices on threads for many files), so that each field's answer is then one look-up,
+// whatever the number of files. The answers are kept while the files' working values (or, for
+// the as-read side, their as-read values) stay at the revisions they were made from; while no
+// file's revision moved at all, that takes one look. A panel's own write goes through write(),
+// so that the answers for the fields it left alone stay. Main thread only.
 class DQCommonValueCache {
 public:
     using Files = QList<ZORAudioFilePtr>;
@@ -28,27 +30,42 @@ public:
     // The value that part gives for every file (none at the first difference, "" without
     // files; both empty count as equal), kept under name. part reads only the side asked for,
     // and from the as-read values answers what it answers from the working values on the
-    // working side under the same name. Over many files part runs on several threads at once,
-    // so it must only read the file it is given.
+    // working side under the same name. A name key + '#' + anything names a part that reads
+    // only the value under key: while the files hold few values there, the part is asked of
+    // one file holding each. Over many files part runs on several threads at once, so it must
+    // only read the file it is given.
     std::optional<QString> value(const Files& files, Side side, const QString& name, const Part& part);
-    // value() for the files' own values under key (getter() or originalGetter()). A key that
-    // no file fills is answered "" at once: most of the panels' fields are empty in every file.
+    // The value every file holds under key (getter() or originalGetter()): none when two files
+    // differ there, an absent entry counting as "".
     std::optional<QString> fieldValue(const Files& files, Side side, const QString& key);
-    // Runs write, which gives every file value under key (read as the working side's name key)
-    // and changes nothing else; the other kept answers stay, but those named key + '#' (parts
-    // read from key) are made again.
-    void write(const Files& files, const QString& key, const QString& value, const std::function<void()>& write);
+    // Gives every file value under key through its batch setter, in slices on threads for many
+    // files while this thread waits (ZORFileSlices). The other kept answers stay, but those
+    // named key + '#' are made again.
+    void write(const Files& files, const QString& key, const QString& value);
 
-    // How many times an answer walked the files, for tests.
+    // How many times an answer for one name walked the files, and how many passes compared
+    // the files' whole value maps, for tests.
     qint64 walks() const { return m_walks; }
+    qint64 passes() const { return m_passes; }
 
 private:
+    // What the files hold alike in one side's value maps: the first file's entries, the keys
+    // under which some file holds another value (an absent entry counting as ""), and for those
+    // of them with few values, one file (by index) holding each value.
+    struct Alike {
+        ZORAudioFile::TagDic first;
+        QSet<QString> differing;
+        QHash<QString, QList<qsizetype>> holders;
+
+        std::optional<QString> valueOf(const QString& key) const;
+        // The files that between them hold every value under key, the first file first; none
+        // when the files hold too many values there.
+        QList<qsizetype> holdersOf(const QString& key) const;
+    };
     // The answers of one side.
     struct Kept {
-        QHash<QString, std::optional<QString>> values;
-        // The keys some file holds a value under, once a fieldValue() asked; more keys than
-        // that (left by a write of "") only cost a walk.
-        std::optional<QSet<QString>> filledKeys;
+        std::optional<Alike> fields;
+        QHash<QString, std::optional<QString>> parts;
     };
     struct Slot {
         Files files;
@@ -64,12 +81,14 @@ private:
     Slot& slotFor(const Files& files);
     static void check(Slot& slot);
     static void record(Slot& slot);
-    // The kept answer under name, or the walk's, then kept.
-    std::optional<QString> keptOrWalked(Kept& kept, const Files& files, const QString& name, const Part& part);
+    // The kept comparison of the files' value maps of that side, made first where none is.
+    const Alike& fieldsOf(Slot& slot, Kept& kept);
+    Alike compare(const Files& files, bool asRead);
+    // The part every file gives, asked only of the holders of a key's values.
+    static std::optional<QString> sharedAmong(const Files& files, const QList<qsizetype>& holders, const Part& part);
     std::optional<QString> walk(const Files& files, const Part& part);
-    // The keys that some file holds a value under, on the as-read side or the working one.
-    static QSet<QString> filledKeys(const Files& files, bool asRead);
 
     QList<Slot> m_slots;
     qint64 m_walks = 0;
+    qint64 m_passes = 0;
 };

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 
-// What every timing tool sets up before its application: no display, and settings of its own in
-// a fresh folder that lives as long as config.
+// What every timing tool sets up before its application: no display, and settings and save
+// journals of its own in a fresh folder that lives as long as config, so that a timed save
+// never writes into the user's own state folder.
 inline void useBenchEnvironment(const QTemporaryDir& config)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    qputenv("XDG_STATE_HOME", config.path().toLocal8Bit());
 }
 
 // The count given as the first argument, else the default.

@@ -126,6 +126,25 @@ bool store(ZORAudioFile::TagDic& map, const QString& key, const std::optional<QS
     return true;
 }
 
+// Whether a working entry but the artwork's differs from its as-read one, an absent as-read
+// entry counting as "". Both maps are in key order, so one walk over both does it.
+bool mainFieldDiffers(const std::optional<ZORAudioFile::TagDic>& snapshot, const ZORAudioFile::TagDic& working)
+{
+    static const ZORAudioFile::TagDic none;
+    const ZORAudioFile::TagDic& read = snapshot ? *snapshot : none;
+    if (read.isSharedWith(working))
+        return false;
+    auto original = read.cbegin();
+    for (auto it = working.cbegin(); it != working.cend(); ++it) {
+        while (original != read.cend() && original.key() < it.key())
+            ++original;
+        const bool hasOriginal = original != read.cend() && original.key() == it.key();
+        if (it.value() != (hasOriginal ? original.value() : QString()) && it.key() != ZORAlbumImgKey)
+            return true;
+    }
+    return false;
+}
+
 // An absent entry counts as "" on both sides: a writer has nothing to do for it.
 bool differsAt(const std::optional<ZORAudioFile::TagDic>& snapshot, const ZORAudioFile::TagDic& working,
                const QString& key)
@@ -273,13 +292,7 @@ bool ZORAudioFile::calculateRealIsDirty() const
         return true;
     if (differs(m_dicOriginalCustomTags, m_dicCustomTags) || differs(m_dicOriginalURLCustomTags, m_dicURLCustomTags))
         return true;
-    for (auto it = m_dicReadInfo.constBegin(); it != m_dicReadInfo.constEnd(); ++it) {
-        if (it.key() == ZORAlbumImgKey)
-            continue;
-        if (it.value() != originalGetter(it.key()))
-            return true;
-    }
-    return false;
+    return mainFieldDiffers(m_dicOriginalReadInfo, m_dicReadInfo);
 }
 
 void ZORAudioFile::refreshIsDirty()
@@ -347,8 +360,7 @@ void ZORAudioFile::postPendingStatusNotifications()
         std::lock_guard lock(pending.mutex);
         files.swap(pending.files);
     }
-    for (const ZORAudioFilePtr& file : std::as_const(files))
-        platform::NotificationCenter::defaultCenter().post(DQAudioItemStatusChangeNotification, file);
+    platform::NotificationCenter::defaultCenter().postEach(DQAudioItemStatusChangeNotification, files);
 }
 
 ZORAudioFile::StatusBatch::StatusBatch()
@@ -841,6 +853,8 @@ QString ZORAudioFile::sentenceCapitalizedString(const QString& value)
 void ZORAudioFile::convertToEncoding(const QString& encodingName)
 {
     // Only a real change moves the revision: every save converts, mostly to no effect.
+    if (m_legacyText.isEmpty())
+        return;
     for (auto it = m_dicReadInfo.begin(); it != m_dicReadInfo.end(); ++it) {
         if (it.value().isEmpty() || !isLegacyText(it.key(), it.value()))
             continue;

@@ -10,6 +10,7 @@
 #include "engine/save/ZORSaveGroup.h"
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQLibraryViewController.h"
+#include "library/DQSavePlan.h"
 #include "library/DQSummaryViewController.h"
 #include "library/DQSummaryWndCtl.h"
 #include "platform/Workspace/Workspace.h"
@@ -69,7 +70,6 @@ QStringList inBatchOrder(QList<std::pair<qsizetype, QString>> noted)
 // One pass over a batch, as the job's thread sees it.
 struct DQConfirmExportWndCtl::Job {
     QList<ZORAudioFilePtr> items;
-    QList<ZORAudioFilePtr> shown;
     ZORAudioFilePtr lastItem;
     std::optional<QString> outPath;
     bool saveAll = false;
@@ -369,20 +369,23 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
     }
     Job job;
     job.saveAll = m_bSaveAll;
-    // The merge, the batch and the positions of the shown list are taken on the main thread,
-    // where the library's lists change.
+    job.outPath = strCurOutPath();
+    if (job.outPath && job.outPath->isEmpty())
+        job.outPath.reset();
+    // The merge, the batch and the values to be written are made in one step on the main
+    // thread, where the library's lists and the panels' values change; from then on this
+    // thread only writes.
     platform::Dispatch::mainSync([this, &job] {
         if (job.saveAll && m_mainCtl)
             m_mainCtl->flushApplyAllAttrib();
         job.items = savingItmes();
-        if (m_mainCtl && m_mainCtl->libViewCtl())
-            job.shown = m_mainCtl->libViewCtl()->filteredItems();
+        const QList<ZORAudioFilePtr> shown =
+            m_mainCtl && m_mainCtl->libViewCtl() ? m_mainCtl->libViewCtl()->filteredItems() : QList<ZORAudioFilePtr>();
+        DQSavePlan(shown, gEncoding(), ZORMp3TagSettings::sharedSettings().getTrackNumFmt())
+            .prepare(job.items, job.outPath.has_value());
     });
     if (!job.saveAll && !job.items.isEmpty())
         job.lastItem = job.items.last();
-    job.outPath = strCurOutPath();
-    if (job.outPath && job.outPath->isEmpty())
-        job.outPath.reset();
     if (job.outPath)
         ZORSafeSave::recoverFolder(*job.outPath);
     m_iCanceledNum = 0;
@@ -449,14 +452,7 @@ void DQConfirmExportWndCtl::saveOneFile(Job& job, qsizetype index)
         platform::Dispatch::mainSync([this, &info, &answer] { answer = mainSelPopAlertWnd(info); });
         return answer;
     };
-    const auto prepare = [this, &job](const ZORAudioFilePtr& saving) {
-        platform::Dispatch::mainSync([this, &saving, &job] {
-            saving->convertToEncoding(gEncoding());
-            if (saving->bTrackNumAuto())
-                renumberTrack(saving, job.shown);
-        });
-    };
-    const DQSaveFilePolicy::Result result = m_policy.saveFile(file, job.outPath, ask, prepare);
+    const DQSaveFilePolicy::Result result = m_policy.saveFile(file, job.outPath, ask);
     const std::lock_guard lock(job.mutex);
     switch (result.outcome) {
     case DQSaveFilePolicy::Outcome::Skipped:
@@ -496,20 +492,6 @@ bool DQConfirmExportWndCtl::noteSaved(Job& job, ZORAudioFile::StatusBatch& statu
         job.sinceReport.restart();
     }
     return true;
-}
-
-void DQConfirmExportWndCtl::renumberTrack(const ZORAudioFilePtr& file, const QList<ZORAudioFilePtr>& shown)
-{
-    const qsizetype position = shown.indexOf(file);
-    if (position < 0)
-        return;
-    const QStringList parts = file->track().value_or(QString()).split(u'/');
-    QString track = QString::asprintf(ZORMp3TagSettings::sharedSettings().getTrackNumFmt().toLatin1().constData(),
-                                      int(position + 1));
-    if (parts.size() >= 2)
-        track += u'/' + parts.at(1);
-    file->setTrack(track);
-    file->refreshIsDirty();
 }
 
 void DQConfirmExportWndCtl::reportProgress(Job& job, qsizetype done)

@@ -97,7 +97,6 @@ private:
     // Counts a file done, taking the status changes of its save, and tells the window of the
     // progress when it is time; false once the user stopped the job.
     bool noteSaved(Job& job, ZORAudioFile::StatusBatch& statuses);
-    void renumberTrack(const ZORAudioFilePtr& file, const QList<ZORAudioFilePtr>& shown);
     // Tells the window how far the job is after done files of the batch (done > 0), and hands
     // it the files written since the last report.
     void reportProgress(Job& job, qsizetype done);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -61,10 +62,13 @@ struct DQLibraryList::SortColumnKeys {
     quint32 maxRank = 0;
     // Slots read again or released since the ranks were made.
     std::vector<quint32> stale;
+    // The slots a preparation looked at since its last rescan.
+    size_t scannedUpTo = 0;
 
-    // Brings the ranks up to date with the keys: the stale slots leave the order, and those
-    // still keyed come back at their new place.
-    void rerank();
+    // Brings the ranks up to date with the keys: the stale slots (at most that many of them)
+    // leave the order, and those still keyed come back at their new place; the ranks are made
+    // once no slot is stale.
+    void rerank(size_t most = std::numeric_limits<size_t>::max());
 };
 
 // The folded texts of one search type's field by slot, in one pool of UTF-16 units that grows as
@@ -209,28 +213,34 @@ int compareKeys(const SortKey& a, const SortKey& b)
 
 } // namespace
 
-void DQLibraryList::SortColumnKeys::rerank()
+void DQLibraryList::SortColumnKeys::rerank(size_t most)
 {
     if (stale.empty())
         return;
-    std::sort(stale.begin(), stale.end());
-    stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
+    // Every stale slot leaves the order, whose keys must stay in order for the merge; those
+    // not taken now come back in a later step.
     std::vector<char> leaving(keys.size(), 0);
     for (quint32 slot : stale)
         leaving[slot] = 1;
     std::erase_if(order, [&leaving](quint32 slot) { return leaving[slot] != 0; });
+    // A slot taken now and still among the others is placed again later, once.
+    std::vector<quint32> taken(stale.end() - qsizetype(std::min(most, stale.size())), stale.end());
+    stale.resize(stale.size() - taken.size());
+    std::sort(taken.begin(), taken.end());
+    taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
     std::vector<quint32> fresh;
-    fresh.reserve(stale.size());
-    for (quint32 slot : stale) {
+    fresh.reserve(taken.size());
+    for (quint32 slot : taken) {
         if (stamps[slot] != 0)
             fresh.push_back(slot);
     }
-    stale.clear();
     const auto less = [this](quint32 a, quint32 b) { return compareKeys(keys[a].key, keys[b].key) < 0; };
     sortInSlices(fresh, less);
     std::vector<quint32> merged(order.size() + fresh.size());
     std::merge(order.cbegin(), order.cend(), fresh.cbegin(), fresh.cend(), merged.begin(), less);
     order = std::move(merged);
+    if (!stale.empty())
+        return;
     ranks.assign(keys.size(), 0);
     quint32 rank = 0;
     for (size_t i = 0; i < order.size(); ++i) {
@@ -661,14 +671,14 @@ void DQLibraryList::releaseSlot(const ZORAudioFile& file)
     if (found == m_slots.constEnd())
         return;
     const quint32 slot = *found;
-    // A column sorted before the file came has no key for it yet.
+    // A column sorted before the file came has no key for it yet; a key read leaves the order.
     for (const std::shared_ptr<SortColumnKeys>& column : std::as_const(m_sortKeys)) {
-        if (slot < column->keys.size()) {
-            column->stamps[slot] = 0;
-            column->keys[slot] = {};
-        }
-        if (slot < column->ranks.size() && column->ranks[slot] != 0)
+        if (slot >= column->keys.size())
+            continue;
+        if (column->stamps[slot] != 0)
             column->stale.push_back(slot);
+        column->stamps[slot] = 0;
+        column->keys[slot] = {};
     }
     if (m_searchTexts)
         m_searchTexts->forget(slot);
@@ -679,6 +689,44 @@ void DQLibraryList::releaseSlot(const ZORAudioFile& file)
     m_slots.erase(found);
     m_librarySlots = {};
     m_shownSlots = {};
+}
+
+bool DQLibraryList::prepareSortKeys(const QString& key)
+{
+    // A step looks at this many files, in slices on threads while this one waits, or places
+    // this many keys in the order: a few milliseconds of work.
+    constexpr size_t kSlotsPerStep = 16384;
+    std::shared_ptr<SortColumnKeys>& column = m_sortKeys[key];
+    if (!column)
+        column = std::make_shared<SortColumnKeys>();
+    column->stamps.resize(m_slotFiles.size(), 0);
+    column->keys.resize(m_slotFiles.size());
+    if (column->scannedUpTo < m_slotFiles.size()) {
+        const SortColumn reader(key);
+        const size_t begin = column->scannedUpTo;
+        const size_t count = std::min(kSlotsPerStep, m_slotFiles.size() - begin);
+        const size_t slices = platform::Slices::count(count, kSlotsPerStep / 8);
+        std::vector<std::vector<quint32>> read(slices);
+        platform::Slices::run(count, slices, [&](size_t from, size_t to, size_t slice) {
+            for (size_t slot = begin + from; slot < begin + to; ++slot) {
+                const ZORAudioFile* file = m_slotFiles[slot];
+                if (file && reader.refresh(*column, quint32(slot), *file, file->valuesRevision() + 1))
+                    read[slice].push_back(quint32(slot));
+            }
+        });
+        for (const std::vector<quint32>& readInSlice : read)
+            column->stale.insert(column->stale.end(), readInSlice.cbegin(), readInSlice.cend());
+        column->scannedUpTo = begin + count;
+        return false;
+    }
+    column->rerank(kSlotsPerStep);
+    return column->stale.empty();
+}
+
+void DQLibraryList::rescanSortKeys()
+{
+    for (const std::shared_ptr<SortColumnKeys>& column : std::as_const(m_sortKeys))
+        column->scannedUpTo = 0;
 }
 
 void DQLibraryList::sort(const QList<DQSortDescriptor>& descriptors)

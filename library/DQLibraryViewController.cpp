@@ -103,6 +103,7 @@ DQLibraryViewController::DQLibraryViewController(QObject* parent)
       m_reloadTimer(new QTimer(this)),
       m_searchTimer(new QTimer(this)),
       m_prepareTimer(new QTimer(this)),
+      m_sortKeysTimer(new QTimer(this)),
       m_miniPlayerViewCtl(new DQMiniPlayerViewController(this))
 {
     connect(m_prepareTimer, &QTimer::timeout, this, [this] {
@@ -110,12 +111,30 @@ DQLibraryViewController::DQLibraryViewController(QObject* parent)
         if (m_preparedUpTo >= m_model->list().aryItems().size())
             m_prepareTimer->stop();
     });
+    m_sortKeysTimer->setObjectName(QStringLiteral("sortKeysTimer"));
+    connect(m_sortKeysTimer, &QTimer::timeout, this, [this] {
+        const QStringList& columns = m_model->columnIdentifiers();
+        for (; kFixedColumns + m_sortKeysColumn < columns.size(); ++m_sortKeysColumn) {
+            if (!m_model->list().prepareSortKeys(columns.at(kFixedColumns + m_sortKeysColumn)))
+                return;
+        }
+        m_sortKeysTimer->stop();
+    });
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(kSearchTypingPauseMs);
     connect(m_searchTimer, &QTimer::timeout, this, &DQLibraryViewController::searchKeywordChanged);
     m_reloadTimer->setSingleShot(true);
     m_reloadTimer->setInterval(kStatusReloadDelayMs);
-    connect(m_reloadTimer, &QTimer::timeout, this, &DQLibraryViewController::reloadData);
+    connect(m_reloadTimer, &QTimer::timeout, this, [this] {
+        // A change came since the timer started: the reload waits for the burst's end.
+        const qint64 left = kStatusReloadDelayMs - m_sinceStatusChange.elapsed();
+        if (left > 0) {
+            m_reloadTimer->start(int(left));
+            return;
+        }
+        m_reloadTimer->setInterval(kStatusReloadDelayMs);
+        reloadData();
+    });
     m_statusObserver = platform::ScopedObserver(DQAudioItemStatusChangeNotification, nullptr,
                                                 [this](const platform::Notification& note) {
                                                     if (const ZORAudioFilePtr file = note.objectAs<ZORAudioFile>())
@@ -426,6 +445,7 @@ void DQLibraryViewController::reloadData()
     m_tableView->verticalScrollBar()->setValue(scrolled);
     m_quiet = wasQuiet;
     m_tableView->reloadData();
+    prepareSortKeys();
 }
 
 void DQLibraryViewController::loadMediasWithPaths(const QStringList& paths, qint32 index)
@@ -457,6 +477,7 @@ void DQLibraryViewController::loadMediasWithPaths(const QStringList& paths, qint
         runFilterPass(true);
         notifyContentChange();
         prepareSearchTexts();
+        prepareSortKeys();
         if (!refused->isEmpty())
             tellRefusedFiles(*refused);
     };
@@ -623,6 +644,13 @@ void DQLibraryViewController::notifySelectionChanged()
         platform::PreviewPanel::sharedPreviewPanel()->reload();
 }
 
+void DQLibraryViewController::prepareSortKeys()
+{
+    m_model->list().rescanSortKeys();
+    m_sortKeysColumn = 0;
+    m_sortKeysTimer->start();
+}
+
 void DQLibraryViewController::prepareSearchTexts()
 {
     m_preparedUpTo = 0;
@@ -667,8 +695,11 @@ void DQLibraryViewController::updateSegmentStates()
 
 void DQLibraryViewController::audioStatusChanged()
 {
-    // A burst of changes gives one reload, after the last of them.
-    m_reloadTimer->start();
+    // A burst of changes gives one reload, after the last of them; the timer is started once
+    // for a burst, as the files of a bulk edit come many thousands at a time.
+    m_sinceStatusChange.start();
+    if (!m_reloadTimer->isActive())
+        m_reloadTimer->start();
 }
 
 QStringList DQLibraryViewController::getColumnsFromUserdefaults()

@@ -11,6 +11,7 @@
 #include "platform/PreviewPanel/PreviewPanel.h"
 #include "platform/core/NotificationCenter.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QMenu>
 #include <QPointer>
@@ -201,6 +202,8 @@ private:
     void releaseDeselectedPictures();
     // Starts preparing the search texts of the chosen field from the first file.
     void prepareSearchTexts();
+    // Starts preparing the sort keys of the table's columns where the files' values changed.
+    void prepareSortKeys();
     // The files a load left out, each with why, in one alert.
     void tellRefusedFiles(const QStringList& refusals);
     void notifyContentChange();
@@ -246,10 +249,14 @@ private:
     bool m_quiet = false;         // selection changes of our own are not announced
     bool m_buildingColumns = false;
     QTimer* m_reloadTimer;
+    QElapsedTimer m_sinceStatusChange;
     QTimer* m_searchTimer;
     // Prepares the search texts of the chosen field a slice at a time while the window idles.
     QTimer* m_prepareTimer;
     qsizetype m_preparedUpTo = 0;
+    // Prepares the sort keys of the table's columns a step at a time while the window idles.
+    QTimer* m_sortKeysTimer;
+    qsizetype m_sortKeysColumn = 0;
     // The files of the last announced selection.
     QList<std::weak_ptr<ZORAudioFile>> m_selectedFiles;
     platform::ScopedObserver m_statusObserver;

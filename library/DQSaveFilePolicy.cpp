@@ -15,13 +15,18 @@ void DQSaveFilePolicy::startJob()
     m_answerForAll.reset();
 }
 
+bool DQSaveFilePolicy::writes(const ZORAudioFile& file, bool toFolder)
+{
+    return toFolder || file.isDirty() || file.encodingChanged();
+}
+
 DQSaveFilePolicy::Result DQSaveFilePolicy::saveFile(const ZORAudioFilePtr& file, const std::optional<QString>& outPath,
-                                                   const ConflictQuestion& ask, const Prepare& prepare)
+                                                   const ConflictQuestion& ask)
 {
     const QString sourcePath = file->filePath();
     const QFileInfo source(sourcePath);
     Result result{Outcome::Skipped, source.fileName(), QString()};
-    if (!outPath && !file->isDirty() && !file->encodingChanged())
+    if (!writes(*file, outPath.has_value()))
         return result;
     if (!source.exists()) {
         result.outcome = Outcome::Lost;
@@ -31,7 +36,6 @@ DQSaveFilePolicy::Result DQSaveFilePolicy::saveFile(const ZORAudioFilePtr& file,
         result.outcome = Outcome::Readonly;
         return result;
     }
-    prepare(file);
 
     QString destination = sourcePath;
     SaveOption saveOption = SaveIntoDestination;

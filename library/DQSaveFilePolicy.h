@@ -45,14 +45,15 @@ public:
     };
     // Asked with the file's name when the output folder holds a file of that name.
     using ConflictQuestion = std::function<ConflictAnswer(const QString& name)>;
-    // Brings the file's values into the form that is written (encoding, renumbering).
-    using Prepare = std::function<void(const ZORAudioFilePtr& file)>;
 
+    // Whether a job writes the file: every file into an output folder, in place only one with
+    // something to write.
+    static bool writes(const ZORAudioFile& file, bool toFolder);
     // Forgets the answer given for all conflicts of the previous job.
     void startJob();
-    // outPath: the output folder of a Save As, none to save in place.
-    Result saveFile(const ZORAudioFilePtr& file, const std::optional<QString>& outPath, const ConflictQuestion& ask,
-                    const Prepare& prepare);
+    // outPath: the output folder of a Save As, none to save in place. The file's values are
+    // already in the form that is written (DQSavePlan).
+    Result saveFile(const ZORAudioFilePtr& file, const std::optional<QString>& outPath, const ConflictQuestion& ask);
 
     // Writes the tags into a copy of the file; the object keeps its state, as its own file on
     // disk was not written.

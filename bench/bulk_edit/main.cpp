@@ -1,42 +1,51 @@
-// Times the main bulk job in the main window, offscreen: select all, set the album in the
-// general panel, Save All; and, for 1,000 files, the same saves by the engine alone on one
-// thread. A heartbeat timer on the main thread measures its longest stall during each save.
-// Save All is held against the disk's floor, a bare TagLib loop and kid3-cli on copies of
-// the same files (SaveReferences).
+// Times the bulk jobs of a large library in the main window, offscreen: Select All, the click
+// into the general panel's album field, a letter typed there (committed into every selected
+// file), and Save All; and, for 1,000 files, the same saves by the engine alone on one thread.
+// A heartbeat timer on the main thread measures its longest stall during each. Save All is
+// held against the disk's floor, a bare TagLib loop and kid3-cli on copies of the same files
+// (SaveReferences).
 //
 // bulk_edit [N...]: library sizes (default 1000 10000 50000), small MP3, FLAC and M4A copies
 // made in a temporary folder. Build it in Release to time it.
+//
+// Select All, the click and the commit are each repeated five times, undone between repeats,
+// and the commit then until its repeats took at least 50 ms; the medians count, so that a
+// short step is timed over enough work and a busy machine's pauses do not.
 
 #include "DQInterfaceConfig/DQInterfaceConfig.h"
 #include "DQUIKit/JKDropInTipsView.h"
+#include "DQUIKit/MyTableView.h"
 #include "Editor/DQBaseTagsTransformer.h"
 #include "Editor/DQEditorViewController.h"
 #include "app/DQAppInterfaceBridgeImp.h"
 #include "app/MainWndController.h"
+#include "app/controls/DQMyTextField.h"
 #include "bench/BenchEnvironment.h"
 #include "bench/bulk_edit/SaveReferences.h"
-#include "DQUIKit/MyTableView.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQLibraryViewController.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMainWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <unistd.h>
 
 namespace {
 
 const QStringList Fixtures{QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("flac.flac"), QStringLiteral("m4a-aac.m4a")};
+const QString AlbumKey = QStringLiteral("album");
 
 QStringList makeFiles(const QString& dir, int count)
 {
@@ -90,48 +99,176 @@ void spinUntil(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-struct Figures {
-    int count = 0;
-    double editMs = 0;
-    double editStallMs = 0;
+// Serves the event loop for that long: the window's deferred work after a step (the library's
+// reload comes 200 ms after a burst of changes) falls into it.
+void spinFor(qint64 ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    spinUntil([&] { return timer.elapsed() >= ms; });
+}
+
+constexpr qint64 kSettleMs = 300;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A repeated step: the longest stall of its first run (the one that finds nothing kept from
+// an earlier run), the medians of its longest stall and of its time per file, and its longest
+// stall of all.
+struct Measure {
+    double firstStallMs = 0;
+    double stallMs = 0;
+    double worstStallMs = 0;
+    double perFileMs = 0;
+};
+
+// Times step (which returns once the window has done what it asked) after undo, five times and
+// then until the timed steps took at least timedMs.
+Measure repeat(int count, double timedMs, const std::function<void()>& undo, const std::function<void()>& step)
+{
+    constexpr size_t kLeastRepeats = 5;
+    std::vector<double> stalls;
+    std::vector<double> perFile;
+    double timed = 0;
+    Heartbeat heartbeat;
+    while (timed < timedMs || stalls.size() < kLeastRepeats) {
+        undo();
+        spinFor(kSettleMs);
+        QElapsedTimer timer;
+        heartbeat.start();
+        timer.start();
+        step();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        spinFor(kSettleMs);
+        stalls.push_back(heartbeat.stop());
+        perFile.push_back(ms / count);
+        timed += ms;
+    }
+    return {stalls.front(), median(stalls), *std::max_element(stalls.cbegin(), stalls.cend()), median(perFile)};
+}
+
+// A library of count files in the main window, loaded and settled.
+class Window {
+public:
+    explicit Window(int count)
+        : m_count(count)
+    {
+        const QStringList paths = makeFiles(m_dir.path(), count);
+        m_main.showWindow();
+        QApplication::setActiveWindow(m_main.window());
+        if (!QTest::qWaitForWindowActive(m_main.window()))
+            qFatal("the window did not become active");
+        m_main.loadMediasWithPaths(paths, -1);
+        spinUntil([&] { return m_main.libViewCtl()->aryItems().size() == count; });
+        // The load's last steps (its filter pass and the window's refresh) come after its files.
+        spinFor(500);
+    }
+
+    int count() const { return m_count; }
+    MainWndController& main() { return m_main; }
+    MyTableView* table() { return m_main.libViewCtl()->tableView(); }
+    DQMyTextField* albumField()
+    {
+        auto* field = m_main.editViewCtl()->view()->findChild<DQMyTextField*>(AlbumKey);
+        if (!field)
+            qFatal("the general panel shows no album field");
+        return field;
+    }
+
+private:
+    const int m_count;
+    const QTemporaryDir m_dir;
+    MainWndController m_main;
+};
+
+Measure measureSelectAll(Window& window)
+{
+    return repeat(
+        window.count(), 0, [&] { window.table()->clearSelection(); },
+        [&] {
+            window.table()->selectAll();
+            QCoreApplication::processEvents();
+        });
+}
+
+Measure measureClickIntoField(Window& window)
+{
+    window.table()->selectAll();
+    return repeat(
+        window.count(), 0, [&] { window.table()->setFocus(); },
+        [&] {
+            QTest::mouseClick(window.albumField(), Qt::LeftButton);
+            QCoreApplication::processEvents();
+        });
+}
+
+// A letter typed over the field's text goes into every selected file; undone by giving every
+// file its own album back, so that each timed letter makes the files dirty again.
+Measure measureCommit(Window& window)
+{
+    MainWndController& main = window.main();
+    window.table()->selectAll();
+    char letter = 'a';
+    return repeat(
+        window.count(), 50,
+        [&] {
+            main.editViewCtl()->transformer()->restore(AlbumKey);
+            spinUntil([&] { return main.getLibraryDirtyCount() == 0; });
+        },
+        [&] {
+            DQMyTextField* field = window.albumField();
+            field->selectAll();
+            QTest::keyClick(field, letter);
+            letter = letter == 'z' ? 'a' : char(letter + 1);
+            spinUntil([&] { return main.getLibraryDirtyCount() == window.count(); });
+            QCoreApplication::processEvents();
+        });
+}
+
+struct SaveFigures {
     double saveMs = 0;
     double saveStallMs = 0;
 };
 
-Figures runWindow(int count)
+// Save All of the files the commit left dirty.
+SaveFigures measureSaveAll(Window& window)
 {
-    const QTemporaryDir dir;
-    const QStringList paths = makeFiles(dir.path(), count);
-    MainWndController main;
-    main.showWindow();
-    main.loadMediasWithPaths(paths, -1);
-    spinUntil([&] { return main.libViewCtl()->aryItems().size() == count; });
-    // The load's last steps (its filter pass and the window's refresh) come after its files.
-    QElapsedTimer settling;
-    settling.start();
-    spinUntil([&] { return settling.elapsed() > 500; });
-    main.libViewCtl()->tableView()->selectAll();
-    QCoreApplication::processEvents();
-
-    Figures figures{count};
+    MainWndController& main = window.main();
+    SaveFigures figures;
     Heartbeat heartbeat;
     QElapsedTimer timer;
     heartbeat.start();
     timer.start();
-    main.editViewCtl()->transformer()->setter(QStringLiteral("album"), QStringLiteral("One Album For All"));
-    spinUntil([&] { return main.getLibraryDirtyCount() == count; });
-    QCoreApplication::processEvents();
-    figures.editMs = timer.nsecsElapsed() / 1e6;
-    figures.editStallMs = heartbeat.stop();
-
-    heartbeat.start();
-    timer.restart();
     main.saveToFileDown(main.saveAllTbItem());
     spinUntil([&] { return !main.confirmWndCtl()->isSaving(); });
     figures.saveMs = timer.nsecsElapsed() / 1e6;
     figures.saveStallMs = heartbeat.stop();
     if (main.getLibraryDirtyCount() != 0)
         qFatal("%lld files were left unsaved", static_cast<long long>(main.getLibraryDirtyCount()));
+    return figures;
+}
+
+struct Figures {
+    int count = 0;
+    Measure selectAll;
+    Measure click;
+    Measure commit;
+    SaveFigures save;
+};
+
+Figures runWindow(int count)
+{
+    Window window(count);
+    Figures figures;
+    figures.count = count;
+    figures.selectAll = measureSelectAll(window);
+    figures.click = measureClickIntoField(window);
+    figures.commit = measureCommit(window);
+    figures.save = measureSaveAll(window);
     return figures;
 }
 
@@ -143,7 +280,7 @@ double runEngine(int count)
     for (const QString& path : makeFiles(dir.path(), count))
         files.append(ZORAudioFileMgr::createAudioFileWithPath(path, true));
     for (const ZORAudioFilePtr& file : std::as_const(files))
-        file->setter(QStringLiteral("album"), QStringLiteral("One Album For All"));
+        file->setter(AlbumKey, QStringLiteral("One Album For All"));
     QElapsedTimer timer;
     timer.start();
     for (const ZORAudioFilePtr& file : std::as_const(files)) {
@@ -160,6 +297,16 @@ double runEngine(int count)
 QString ms(double value)
 {
     return QString::number(value, 'f', 1) + QStringLiteral(" ms");
+}
+
+// Prints the figures of a repeated step against its stall target, which its first run and its
+// median must meet; answers whether they did.
+bool report(QTextStream& out, const char* name, const Measure& measure, double target)
+{
+    out << "  " << name << ": stall first " << ms(measure.firstStallMs) << ", median " << ms(measure.stallMs)
+        << " (target < " << target << "; longest " << ms(measure.worstStallMs) << "), "
+        << QString::number(measure.perFileMs * 1000, 'f', 3) << " us per file\n";
+    return measure.firstStallMs < target && measure.stallMs < target;
 }
 
 } // namespace
@@ -179,41 +326,47 @@ int main(int argc, char** argv)
 
     QTextStream out(stdout);
     QList<Figures> runs;
-    bool savesMet = true;
+    bool met = true;
     for (int count : std::as_const(counts)) {
         runs.append(runWindow(count));
         const Figures& f = runs.last();
-        out << count << " files: edit " << ms(f.editMs) << " (longest stall " << ms(f.editStallMs) << "), save all "
-            << ms(f.saveMs) << " (longest stall " << ms(f.saveStallMs) << ")\n";
-        savesMet = reportSaveAll(out, f.saveMs, measureSaveReferences(count, QStringLiteral("One Album For All"), makeFiles))
-            && savesMet;
+        out << count << " files:\n";
+        met = report(out, "select all", f.selectAll, 100) && met;
+        met = report(out, "click into field", f.click, 50) && met;
+        met = report(out, "commit", f.commit, 100) && met;
+        out << "  save all " << ms(f.save.saveMs) << " (longest stall " << ms(f.save.saveStallMs) << ")\n";
+        met = reportSaveAll(out, f.save.saveMs, measureSaveReferences(count, QStringLiteral("One Album For All"), makeFiles))
+            && met;
         out.flush();
     }
-    const auto perFile = [&runs](int count, double Figures::*field) -> std::optional<double> {
+    const auto perFile = [&runs](int count, const std::function<double(const Figures&)>& field) -> std::optional<double> {
         const auto found = std::find_if(runs.cbegin(), runs.cend(), [count](const Figures& f) { return f.count == count; });
         if (found == runs.cend())
             return std::nullopt;
-        return (*found).*field / count;
+        return field(*found);
     };
     const double engine = runEngine(1000) / 1000;
     out << "1000 files by the engine alone: " << ms(engine * 1000) << "\n";
 
     double longest = 0;
     for (const Figures& f : std::as_const(runs))
-        longest = std::max(longest, f.saveStallMs);
+        longest = std::max(longest, f.save.saveStallMs);
+    met = met && longest < 100;
     // A ratio is printed, and judged, only when the run had both of its library sizes.
-    bool met = savesMet && longest < 100;
-    const auto ratio = [&](const char* name, std::optional<double> over, std::optional<double> under, double target) {
+    const auto ratio = [&](const QString& name, std::optional<double> over, std::optional<double> under, double target) {
         if (!over || !under)
             return;
         const double value = *over / *under;
         met = met && value <= target;
         out << "ratio " << name << ": " << QString::number(value, 'f', 2) << " (target <= " << target << ")\n";
     };
-    ratio("bulk edit 10k/1k per file", perFile(10000, &Figures::editMs), perFile(1000, &Figures::editMs), 1.3);
-    ratio("bulk save 10k/1k per file", perFile(10000, &Figures::saveMs), perFile(1000, &Figures::saveMs), 1.3);
-    ratio("save all 1k (window / engine alone)", perFile(1000, &Figures::saveMs), engine, 1.5);
-    out << "longest stall: " << QString::number(longest, 'f', 1) << " ms (target < 100)\n";
+    const auto commit = [](const Figures& f) { return f.commit.perFileMs; };
+    const auto save = [](const Figures& f) { return f.save.saveMs / f.count; };
+    for (int larger : {10000, 50000})
+        ratio(QStringLiteral("commit %1k/1k per file").arg(larger / 1000), perFile(larger, commit), perFile(1000, commit), 1.3);
+    ratio(QStringLiteral("bulk save 10k/1k per file"), perFile(10000, save), perFile(1000, save), 1.3);
+    ratio(QStringLiteral("save all 1k (window / engine alone)"), perFile(1000, save), engine, 1.5);
+    out << "longest save stall: " << QString::number(longest, 'f', 1) << " ms (target < 100)\n";
     DQInterfaceConfig::setBridge(nullptr);
     return met ? 0 : 1;
 }

@@ -1,9 +1,11 @@
 // Times header clicks and searches over a large in-memory library shown in its table.
 //
-// library_sort_filter [N]: N files (default 100000), made in memory with varied values. Each
-// timed header click follows three clicks on other columns, so the table sorts by at least four
-// keys (the quickest of three rounds counts); each search starts from the unfiltered library
-// with no pause before it, as a user's first keystroke may come at once.
+// library_sort_filter [N]: N files (default 100000), made in memory with varied values. The
+// first click on each column is timed as it comes (cold: nothing of that column was sorted
+// before), after the library had a second to settle as a user's first click would; then each
+// column again, each timed click after three clicks on other columns so that the table sorts
+// by at least four keys (warm: the median of three rounds counts). Each search starts from the
+// unfiltered library with no pause before it, as a user's first keystroke may come at once.
 
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableView.h"
@@ -24,7 +26,9 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <algorithm>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -129,27 +133,34 @@ int main(int argc, char** argv)
     library.reloadData();
     QCoreApplication::processEvents();
 
-    for (const char* earlier : {"track", "artist", "duration"})
-        click(library, QString::fromLatin1(earlier));
+    // The load is over; the user looks at the table before the first click.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    const QList<std::pair<const char*, const char*>> columns{
+        {"fileName", "File Name"}, {"artist", "Artist"}, {"duration", "Duration"}, {"date", "Year"}, {"track", "Track"}};
     // Each figure with its bound.
     QList<std::tuple<QString, double, double>> figures;
-    // Each timed click comes after three clicks on other columns, so that it sorts rows in another
-    // column's order; of three such rounds the quickest counts, so that a busy machine's pauses
-    // do not.
-    const QStringList others{QStringLiteral("track"), QStringLiteral("artist"), QStringLiteral("duration"),
-                             QStringLiteral("date"), QStringLiteral("fileName")};
-    for (const auto& [identifier, title] : {std::pair{"fileName", "File Name"}, std::pair{"artist", "Artist"},
-                                            std::pair{"duration", "Duration"}, std::pair{"date", "Year"}}) {
+    for (const auto& [identifier, title] : columns)
+        figures.append({QStringLiteral("first sort by %1").arg(QString::fromLatin1(title)),
+                        click(library, QString::fromLatin1(identifier)), 50});
+    for (const auto& [identifier, title] : columns) {
         const QString column = QString::fromLatin1(identifier);
-        QStringList earlier = others;
-        earlier.removeAll(column);
-        double best = 1e9;
+        QStringList earlier;
+        for (const auto& other : columns) {
+            if (QLatin1String(other.first) != column)
+                earlier.append(QString::fromLatin1(other.first));
+        }
+        std::vector<double> rounds;
         for (int round = 0; round < 3; ++round) {
             for (qsizetype i = 0; i < 3; ++i)
                 click(library, earlier[(round + i) % earlier.size()]);
-            best = std::min(best, click(library, column));
+            rounds.push_back(click(library, column));
         }
-        figures.append({QStringLiteral("sort by %1").arg(QString::fromLatin1(title)), best, 50});
+        std::sort(rounds.begin(), rounds.end());
+        figures.append({QStringLiteral("sort by %1").arg(QString::fromLatin1(title)), rounds[1], 50});
     }
     for (const auto& [type, field] : {std::pair{1, "Title"}, std::pair{2, "Artist"}}) {
         for (const QString& text : {QStringLiteral("a"), QStringLiteral("the")})

@@ -6,6 +6,7 @@
 // save [runs]: runs defaults to 15; the median run counts, the two saves taking turns. The
 // files are made with ffmpeg in a temporary folder. Build it in Release to time it.
 
+#include "bench/BenchEnvironment.h"
 #include "engine/ZORAudioFileMgr.h"
 
 #include <QCoreApplication>
@@ -122,9 +123,8 @@ bool appSave(const ZORAudioFilePtr& file, const QString& path, const QString& ti
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    qputenv("XDG_STATE_HOME", config.path().toLocal8Bit());
+    const QTemporaryDir config;
+    useBenchEnvironment(config);
     QCoreApplication app(argc, argv);
     ZORAudioFile::setUpTagLib();
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 15;

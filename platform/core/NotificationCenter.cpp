@@ -50,17 +50,25 @@ void NotificationCenter::post(const QString& name, const void* object, const QVa
 
 void NotificationCenter::deliver(const Notification& note)
 {
-    std::vector<std::shared_ptr<Entry>> matching;
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto& e : m_entries) {
-            if ((e->name.isEmpty() || e->name == note.name) && (!e->object || e->object == note.object))
-                matching.push_back(e);
-        }
+    deliverTo(observersOf(note.name), note);
+}
+
+std::vector<std::shared_ptr<NotificationCenter::Entry>> NotificationCenter::observersOf(const QString& name)
+{
+    std::vector<std::shared_ptr<Entry>> named;
+    std::lock_guard lock(m_mutex);
+    for (const auto& e : m_entries) {
+        if (e->name.isEmpty() || e->name == name)
+            named.push_back(e);
     }
+    return named;
+}
+
+void NotificationCenter::deliverTo(const std::vector<std::shared_ptr<Entry>>& entries, const Notification& note)
+{
     // An observer may remove itself or others while this runs; the removed are skipped.
-    for (const auto& e : matching) {
-        if (!e->alive || (e->hasContext && !e->context))
+    for (const auto& e : entries) {
+        if ((e->object && e->object != note.object) || !e->alive || (e->hasContext && !e->context))
             continue;
         e->observer(note);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
@@ -50,6 +51,15 @@ public:
     {
         deliver(Notification{name, object.get(), object, userInfo});
     }
+    // post(name, object) for each object in turn, the observers of the name looked up once:
+    // many senders of one notification at once.
+    template <class T>
+    void postEach(const QString& name, const QList<std::shared_ptr<T>>& objects)
+    {
+        const std::vector<std::shared_ptr<Entry>> named = observersOf(name);
+        for (const std::shared_ptr<T>& object : objects)
+            deliverTo(named, Notification{name, object.get(), object, {}});
+    }
 
 private:
     struct Entry {
@@ -63,6 +73,10 @@ private:
     };
 
     void deliver(const Notification& note);
+    // The observers of the name, of every sender.
+    std::vector<std::shared_ptr<Entry>> observersOf(const QString& name);
+    // Calls those of the entries that observe the note's sender.
+    static void deliverTo(const std::vector<std::shared_ptr<Entry>>& entries, const Notification& note);
 
     std::mutex m_mutex;
     std::vector<std::shared_ptr<Entry>> m_entries;

@@ -2,8 +2,13 @@
 
 #include "Editor/DQCommonValueCache.h"
 #include "Editor/DQStandardTagsTransformer.h"
+#include "engine/ZOREngineNotifications.h"
+#include "engine/ZORValueChanges.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <gtest/gtest.h>
+
+#include <QHash>
 
 using editortest::FileListSource;
 using editortest::makeFile;
@@ -131,6 +136,183 @@ TEST_F(CommonValueCacheTest, AConversionThatChangesNothingKeepsTheRevision)
     files[0]->convertToEncoding(QStringLiteral("windows-1252"));
     EXPECT_EQ(files[0]->valuesRevision(), revision);
     EXPECT_TRUE(files[0]->originalsAreWorking());
+}
+
+// Enough files that the comparison and the writes run in slices on several threads.
+constexpr int kManyFiles = 3000;
+
+QList<ZORAudioFilePtr> manyFiles(const QMap<QString, QString>& values)
+{
+    QList<ZORAudioFilePtr> files;
+    for (int i = 0; i < kManyFiles; ++i)
+        files << makeFile(values);
+    return files;
+}
+
+// One file of many changed behind the panel, and what every field shows then.
+struct ChangeCase {
+    const char* name;
+    int file;
+    const char* key;
+    std::optional<const char*> value; // none removes the entry
+    const char* album;                // the shared values then; "*" for none
+    const char* artist;
+    const char* composer;
+};
+
+class CommonValueChangeTest : public ::testing::TestWithParam<ChangeCase> {};
+
+std::optional<QString> expected(const char* value)
+{
+    if (QLatin1String(value) == QLatin1String("*"))
+        return std::nullopt;
+    return QString::fromLatin1(value);
+}
+
+TEST_P(CommonValueChangeTest, EveryFieldFollowsAChangeOfOneFile)
+{
+    const ChangeCase& c = GetParam();
+    const QList<ZORAudioFilePtr> files = manyFiles({{"album", "X"}, {"artist", "A"}});
+    FileListSource source(files);
+    DQStandardTagsTransformer transformer;
+    transformer.setDataSource(&source);
+    ASSERT_EQ(transformer.getter("album"), QString("X"));
+
+    const QString key = QString::fromLatin1(c.key);
+    ZORValueChanges change;
+    if (c.value)
+        change.set(key, QString::fromLatin1(*c.value));
+    else
+        change.remove(key);
+    files.at(c.file)->setValues(change);
+
+    EXPECT_EQ(transformer.getter("album"), expected(c.album));
+    EXPECT_EQ(transformer.getter("artist"), expected(c.artist));
+    EXPECT_EQ(transformer.getter("composer"), expected(c.composer));
+    // The values as read did not move.
+    EXPECT_EQ(transformer.originalGetter("album"), QString("X"));
+    EXPECT_EQ(transformer.originalGetter("artist"), QString("A"));
+    EXPECT_EQ(transformer.originalGetter("composer"), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommonValueChangeTest,
+    ::testing::Values(ChangeCase{"Unchanged", 5, "album", "X", "X", "A", ""},
+                      ChangeCase{"LastFileDiffers", kManyFiles - 1, "album", "Y", "*", "A", ""},
+                      ChangeCase{"FirstFileDiffers", 0, "album", "Y", "*", "A", ""},
+                      ChangeCase{"AFileLosesTheEntry", 1500, "album", std::nullopt, "*", "A", ""},
+                      ChangeCase{"AnEmptyEntryIsNoValue", 1700, "album", "", "*", "A", ""},
+                      ChangeCase{"OnlyTheLastFileFillsAKey", kManyFiles - 1, "composer", "C", "X", "A", "*"},
+                      ChangeCase{"OnlyTheFirstFileFillsAKey", 0, "composer", "C", "X", "A", "*"},
+                      ChangeCase{"AnEmptyKeyOfOneFileIsLikeNone", 1024, "composer", "", "X", "A", ""},
+                      ChangeCase{"TheFirstFileLosesAnEntry", 0, "artist", std::nullopt, "X", "*", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A refresh asks for every field: the files are compared once per side, not once per field.
+TEST(CommonValueCacheMany, APanelRefreshComparesTheFilesOncePerSide)
+{
+    const QList<ZORAudioFilePtr> files = manyFiles({{"album", "X"}, {"artist", "A"}, {"track", "1/10"}});
+    files.at(2000)->setter("title", "T");
+    FileListSource source(files);
+    DQStandardTagsTransformer transformer;
+    transformer.setDataSource(&source);
+    DQCommonValueCache& cache = DQCommonValueCache::shared();
+    const qint64 passes = cache.passes();
+    const qint64 walks = cache.walks();
+    for (const char* key : {"album", "artist", "title", "composer", "genre", "date", "comment"}) {
+        transformer.getter(key);
+        transformer.isDirtyWithKey(key);
+    }
+    EXPECT_EQ(transformer.trackNum(), QString("1"));
+    EXPECT_EQ(transformer.totoalTrack(), QString("10"));
+    EXPECT_EQ(cache.passes() - passes, 2) << "the working values, then the values as read";
+    EXPECT_EQ(cache.walks(), walks) << "a part of a field every file shares is the first file's";
+    EXPECT_FALSE(transformer.getter("title").has_value());
+    EXPECT_EQ(transformer.originalGetter("title"), QString()) << "no file was read with a title";
+}
+
+// The track's number and total over many files whose tracks take the given values in turn:
+// with few values the parts are asked of one file of each, with many the files are walked.
+struct PartCase {
+    const char* name;
+    QStringList tracks;
+    std::optional<QString> number;
+    std::optional<QString> total;
+    qint64 walks;
+};
+
+class CommonValuePartTest : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(CommonValuePartTest, ThePartsOfTheTrackFollowItsValues)
+{
+    const PartCase& c = GetParam();
+    QList<ZORAudioFilePtr> files;
+    for (int i = 0; i < kManyFiles; ++i)
+        files << makeFile({{"track", c.tracks.at(i % c.tracks.size())}});
+    FileListSource source(files);
+    DQStandardTagsTransformer transformer;
+    transformer.setDataSource(&source);
+    const qint64 walks = DQCommonValueCache::shared().walks();
+    EXPECT_EQ(transformer.trackNum(), c.number);
+    EXPECT_EQ(transformer.totoalTrack(), c.total);
+    EXPECT_EQ(DQCommonValueCache::shared().walks() - walks, c.walks);
+
+    // The last file alone takes another total.
+    files.last()->setter("track", "1/99");
+    EXPECT_FALSE(transformer.totoalTrack().has_value());
+}
+
+QStringList numbered(int count, const char* total)
+{
+    QStringList tracks;
+    for (int i = 1; i <= count; ++i)
+        tracks << QStringLiteral("%1/%2").arg(i).arg(QLatin1String(total));
+    return tracks;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommonValuePartTest,
+    ::testing::Values(PartCase{"AllAlike", {"3/12"}, "3", "12", 0},
+                      PartCase{"TheNumberAloneShared", {"3/12", "3"}, "3", std::nullopt, 0},
+                      PartCase{"TheTotalAloneShared", numbered(10, "12"), std::nullopt, "12", 0},
+                      PartCase{"ManyValuesOneTotal", numbered(40, "12"), std::nullopt, "12", 2},
+                      PartCase{"ManyValuesNoTotal", numbered(40, ""), std::nullopt, QString(), 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A panel's write reaches every file once, with one status notification for each file whose
+// dirty state flipped, and the panel reads it back without comparing the files again.
+TEST(CommonValueCacheMany, AWriteReachesEveryFileAndItsStatusOnce)
+{
+    const QList<ZORAudioFilePtr> files = manyFiles({{"album", "X"}, {"artist", "A"}});
+    files.at(10)->setter("album", "Z");
+    ZORAudioFile::postPendingStatusNotifications();
+    FileListSource source(files);
+    DQStandardTagsTransformer transformer;
+    transformer.setDataSource(&source);
+    ASSERT_FALSE(transformer.getter("album").has_value());
+    ASSERT_EQ(transformer.originalGetter("album"), QString("X"));
+    QHash<const void*, int> notes;
+    const platform::ScopedObserver observer(DQAudioItemStatusChangeNotification, nullptr,
+                                            [&](const platform::Notification& note) { ++notes[note.object]; });
+    const qint64 passes = DQCommonValueCache::shared().passes();
+
+    transformer.setter("album", QString("Z"));
+    ZORAudioFile::postPendingStatusNotifications();
+
+    EXPECT_EQ(editortest::valuesOf(files, "album"), QStringList(kManyFiles, "Z"));
+    EXPECT_EQ(notes.size(), kManyFiles - 1) << "the file that held Z already was dirty already";
+    EXPECT_FALSE(notes.contains(files.at(10).get()));
+    EXPECT_TRUE(std::all_of(notes.cbegin(), notes.cend(), [](int count) { return count == 1; }));
+    EXPECT_TRUE(std::all_of(files.cbegin(), files.cend(), [](const ZORAudioFilePtr& file) { return file->isDirty(); }));
+    EXPECT_EQ(transformer.getter("album"), QString("Z"));
+    EXPECT_EQ(transformer.originalGetter("album"), QString("X"));
+    EXPECT_EQ(transformer.getter("artist"), QString("A"));
+    EXPECT_TRUE(transformer.isDirtyWithKey("album"));
+    EXPECT_EQ(DQCommonValueCache::shared().passes(), passes);
+
+    transformer.setter("album", QString("X"));
+    EXPECT_TRUE(std::none_of(files.cbegin(), files.cend(), [](const ZORAudioFilePtr& file) { return file->isDirty(); }));
+    EXPECT_FALSE(transformer.isDirtyWithKey("album"));
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -263,6 +266,76 @@ INSTANTIATE_TEST_SUITE_P(Directions, DQLibraryListFlip, ::testing::Values(
     FlipCase{false, true, {"b", "a", "d", "c", "e"}},
     FlipCase{true, false, {"e", "c", "a", "d", "b"}},
     FlipCase{false, false, {"a", "d", "b", "e", "c"}}));
+
+// A preparation of the sort keys cut short by changes to the library: the next sort still
+// sorts by the files' values as they are then.
+struct PrepareCase {
+    const char* name;
+    int steps;   // preparation steps before the changes
+    int changeEvery; // every so many files take new values (0: none)
+    bool remove; // some rows leave
+    bool insert; // new files come
+    bool finish; // the preparation runs to its end before the sort
+};
+
+class DQLibraryListPrepare : public ::testing::TestWithParam<PrepareCase> {};
+
+TEST_P(DQLibraryListPrepare, TheNextSortFollowsTheCurrentValues)
+{
+    const PrepareCase& c = GetParam();
+    const QString album = QStringLiteral("album");
+    // More files than one step reads, in no order.
+    constexpr int kFiles = 40000;
+    QStringList values;
+    for (int i = 0; i < kFiles; ++i)
+        values << QStringLiteral("v%1").arg((i * 7919) % kFiles, 5, 10, QLatin1Char('0'));
+    const FileList files = tracks(values, album);
+    DQLibraryList list;
+    qint64 position = -1;
+    list.insertFiles(files, position);
+    for (int step = 0; step < c.steps && !list.prepareSortKeys(album); ++step) {
+    }
+    if (c.changeEvery > 0) {
+        for (int i = 0; i < kFiles; i += c.changeEvery)
+            files[i]->setter(album, QStringLiteral("w%1").arg(kFiles - i, 5, 10, QLatin1Char('0')));
+    }
+    if (c.remove)
+        list.removeRows({0, 1, 2, 500, 4999, kFiles - 1});
+    if (c.insert) {
+        FileList more;
+        for (int i = 0; i < 50; ++i)
+            more << makeFile(QStringLiteral("/n/%1").arg(i), {{album, QStringLiteral("u%1").arg(i * 3 % 50, 2, 10, QLatin1Char('0'))}});
+        list.insertFiles(more, position);
+    }
+    if (c.finish) {
+        list.rescanSortKeys();
+        int steps = 0;
+        while (!list.prepareSortKeys(album))
+            ASSERT_LT(++steps, 100) << "the preparation ends";
+        EXPECT_TRUE(list.prepareSortKeys(album)) << "and stays ready while nothing changes";
+    }
+
+    list.sort({{album, true}});
+
+    const QStringList sorted = valuesOf(list.aryItems(), album);
+    EXPECT_EQ(sorted.size(), kFiles - (c.remove ? 6 : 0) + (c.insert ? 50 : 0));
+    EXPECT_TRUE(std::is_sorted(sorted.cbegin(), sorted.cend()));
+    EXPECT_EQ(QSet<QString>(sorted.cbegin(), sorted.cend()).size(), sorted.size()) << "each file once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DQLibraryListPrepare,
+    ::testing::Values(PrepareCase{"Unprepared", 0, 0, false, false, false},
+                      PrepareCase{"Prepared", 100, 0, false, false, false},
+                      PrepareCase{"ChangedWhileReading", 1, 7, false, false, false},
+                      PrepareCase{"ChangedWhileRanking", 4, 7, false, false, false},
+                      PrepareCase{"ChangedThenPreparedAgain", 4, 7, false, false, true},
+                      PrepareCase{"HalfChangedAfterRankingThenPreparedAgain", 100, 2, false, false, true},
+                      PrepareCase{"RemovedWhileRanking", 4, 0, true, false, false},
+                      PrepareCase{"RemovedThenPreparedAgain", 4, 7, true, false, true},
+                      PrepareCase{"InsertedWhileRanking", 5, 0, false, true, false},
+                      PrepareCase{"EverythingThenPreparedAgain", 2, 3, true, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DQLibraryListTotals, CountTheShownFilesAsTheyComeGoAreFilteredAndChange)
 {

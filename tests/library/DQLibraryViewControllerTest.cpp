@@ -25,9 +25,12 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
@@ -473,6 +476,33 @@ TEST_F(DQLibraryViewControllerTest, SortingByAHeaderKeepsTheSelectedFile)
     EXPECT_EQ(m_ctl->selectedItem()->fileName(), QStringLiteral("a.mp3"));
     EXPECT_EQ(selectedRows(), (QList<int>{2}));
     EXPECT_EQ(m_ctl->model()->index(0, 1).data().toString(), QStringLiteral("01"));
+}
+
+// After a load the sort keys of every column are made while the window idles, and again for
+// the files whose values change, so that the first click on a header finds them ready.
+TEST_F(DQLibraryViewControllerTest, TheSortKeysOfEveryColumnAreReadyAfterALoadAndAnEdit)
+{
+    m_tags[QStringLiteral("a.mp3")] = {{QStringLiteral("artist"), QStringLiteral("B")}};
+    m_tags[QStringLiteral("b.mp3")] = {{QStringLiteral("artist"), QStringLiteral("C")}};
+    m_tags[QStringLiteral("c.mp3")] = {{QStringLiteral("artist"), QStringLiteral("A")}};
+    load(touchAll({"a.mp3", "b.mp3", "c.mp3"}));
+    auto* preparing = m_ctl->findChild<QTimer*>(QStringLiteral("sortKeysTimer"));
+    ASSERT_TRUE(preparing);
+    const QStringList& columns = m_ctl->model()->columnIdentifiers();
+    const auto ready = [&] {
+        return !preparing->isActive() && std::all_of(columns.cbegin() + 2, columns.cend(), [&](const QString& column) {
+            return m_ctl->model()->list().prepareSortKeys(column);
+        });
+    };
+    ASSERT_TRUE(spinUntil(ready, 2000));
+
+    m_ctl->aryItems().first()->setter(QStringLiteral("artist"), QStringLiteral("D"));
+    m_ctl->reloadData();
+    EXPECT_TRUE(preparing->isActive()) << "a reload looks at the files again";
+    ASSERT_TRUE(spinUntil(ready, 2000));
+    m_ctl->tableView()->horizontalHeader()->setSortIndicator(m_ctl->model()->columnOf(QStringLiteral("artist")),
+                                                             Qt::AscendingOrder);
+    EXPECT_EQ(shownNames(), (QStringList{"c.mp3", "b.mp3", "a.mp3"}));
 }
 
 TEST_F(DQLibraryViewControllerTest, TheDefaultColumnsAreShownAndStored)

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <memory>
+#include <utility>
 
 using platform::Notification;
 using platform::NotificationCenter;
@@ -45,6 +46,39 @@ TEST_F(Center, SharedObjectTravelsWithTheNotification)
     EXPECT_EQ(*got, "payload");
     EXPECT_EQ(sender, value.get());
     EXPECT_FALSE(Notification{}.objectAs<QString>());
+}
+
+// Many senders at once reach the same observers, in the same order, as one post each.
+TEST_F(Center, PostEachDeliversLikeOnePostPerSender)
+{
+    const QList<std::shared_ptr<QString>> senders{std::make_shared<QString>("a"), std::make_shared<QString>("b"),
+                                                  std::make_shared<QString>("c")};
+    QStringList seen;
+    center.addObserver("N", nullptr, [&](const Notification& n) { seen << "any:" + *n.objectAs<QString>(); });
+    center.addObserver("N", senders.at(1).get(), [&](const Notification& n) { seen << "b:" + *n.objectAs<QString>(); });
+    center.addObserver({}, nullptr, [&](const Notification& n) { seen << "all:" + n.name; });
+    center.addObserver("Other", nullptr, [&](const Notification& n) { seen << "other:" + n.name; });
+
+    center.postEach("N", senders);
+    const QStringList each = std::exchange(seen, {});
+    for (const std::shared_ptr<QString>& sender : senders)
+        center.post("N", sender);
+
+    EXPECT_EQ(each, (QStringList{"any:a", "all:N", "any:b", "b:b", "all:N", "any:c", "all:N"}));
+    EXPECT_EQ(seen, each);
+}
+
+TEST_F(Center, AnObserverRemovedDuringPostEachHearsNoLaterSender)
+{
+    const QList<std::shared_ptr<QString>> senders{std::make_shared<QString>("a"), std::make_shared<QString>("b")};
+    int heard = 0;
+    NotificationCenter::Token token = 0;
+    token = center.addObserver("N", nullptr, [&](const Notification&) {
+        ++heard;
+        center.removeObserver(token);
+    });
+    center.postEach("N", senders);
+    EXPECT_EQ(heard, 1);
 }
 
 TEST_F(Center, ObserversRemovedDuringAPostAreSkipped)
