@@ -1,6 +1,7 @@
 #include "engine/ZORContentKind.h"
 
 #include "engine/ZORAudioFile.h"
+#include "engine/save/ZORTagInventory.h"
 
 #include <taglib/tiostream.h>
 
@@ -114,10 +115,8 @@ std::optional<ZORContentKind> ZORContentKind::ofStream(TagLib::IOStream* stream)
     const QByteArray head = headAt(0);
     std::optional<ZORContentKind> kind;
     if (head.startsWith("ID3") && head.size() >= kID3v2HeaderBytes) {
-        // A tag put before other content: its size is four bytes of seven bits each.
-        qint64 size = 0;
-        for (int i = 6; i < kID3v2HeaderBytes; ++i)
-            size = (size << 7) | (static_cast<unsigned char>(head.at(i)) & 0x7F);
+        // A tag put before other content.
+        const qint64 size = ZORTagInventory::syncSafe(head, 6);
         const bool footer = static_cast<unsigned char>(head.at(5)) & 0x10;
         // Whatever follows the tag, a tag of this kind is what MPEG files carry.
         kind = ofHead(headAt(kID3v2HeaderBytes + size + (footer ? kID3v2HeaderBytes : 0)))
