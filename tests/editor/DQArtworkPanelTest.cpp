@@ -9,6 +9,7 @@
 #include "platform/Workspace/Workspace.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ ZORAudioFilePtr fileWith(const ZORAudioFile::AlbumImgList& imgs, const QString& 
                          qint32 fileType = ZORFileTypeMPEG)
 {
     ZORAudioFilePtr file = makeFile({}, path, fileType);
-    file->setAlbumImgs(imgs);
+    asRead(*file).setAlbumImgs(imgs);
     file->resetOriginalInfos();
     return file;
 }

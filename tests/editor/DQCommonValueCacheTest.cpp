@@ -5,6 +5,7 @@
 #include "engine/ZOREngineNotifications.h"
 #include "engine/ZORValueChanges.h"
 #include "platform/core/NotificationCenter.h"
+#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST_F(CommonValueCacheTest, AFileChangedBehindThePanelShowsAtTheNextRead)
     EXPECT_TRUE(transformer.isDirtyWithKey("album")) << "one file differs from what was read: empty against X";
     files[1]->saveComplete();
     EXPECT_FALSE(transformer.originalGetter("album").has_value()) << "the saved file was read as Y now";
-    files[1]->setDicOriginalReadInfo(QMap<QString, QString>{{"album", "X"}});
+    asRead(*files[1]).setDicOriginalReadInfo(QMap<QString, QString>{{"album", "X"}});
     EXPECT_EQ(transformer.originalGetter("album"), QString("X"));
     EXPECT_FALSE(transformer.getter("album").has_value());
 }

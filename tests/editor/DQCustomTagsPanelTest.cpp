@@ -4,6 +4,7 @@
 #include "Editor/DQEditorNotifications.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "tests/common/ScriptedPrompter.h"
+#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ using TagDic = ZORAudioFile::TagDic;
 ZORAudioFilePtr fileOfKind(qint32 fileType, const TagDic& text = {}, const TagDic& urls = {})
 {
     ZORAudioFilePtr file = makeFile({}, QStringLiteral("/music/file"), fileType);
-    file->setDicCustomTags(text);
-    file->setDicURLCustomTags(urls);
+    asRead(*file).setDicCustomTags(text);
+    asRead(*file).setDicURLCustomTags(urls);
     file->resetOriginalInfos();
     return file;
 }

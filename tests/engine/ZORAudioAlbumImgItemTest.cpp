@@ -4,6 +4,7 @@
 
 #include "tests/common/TestSupport.h"
 #include "tests/engine/StatusRecorder.h"
+#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -213,7 +214,7 @@ ZORAudioAlbumImgItemPtr typed(qint64 type, const QByteArray& bytes = QByteArray(
 std::shared_ptr<ZORAudioFile> readFileWith(const ZORAudioFile::AlbumImgList& pictures)
 {
     auto file = std::make_shared<ZORAudioFile>();
-    file->setAlbumImgs(pictures);
+    asRead(*file).setAlbumImgs(pictures);
     file->dumpMediaAttribInfo();
     return file;
 }

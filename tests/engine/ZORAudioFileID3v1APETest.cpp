@@ -3,6 +3,7 @@
 
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp3TestSupport.h"
+#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ TEST(ID3v1Reading, AYearAloneGivesTheDate)
     TagLib::ID3v1::Tag tag;
     tag.setYear(1999);
     const auto file = std::make_shared<ZORAudioFile>();
-    file->setTitle(QString("kept"));
+    asRead(*file).setTitle(QString("kept"));
     file->dumpID3V1Info(&tag);
     EXPECT_EQ(file->dicReadInfo(), (ZORAudioFile::TagDic{{"date", "1999"}, {"title", "kept"}}));
     EXPECT_EQ(file->tagType(), ZORTagTypeID3v1);
@@ -71,16 +72,16 @@ TEST(ID3v1Writing, NumbersAreLeadingIntegersAndAbsentKeysLeaveTheirField)
     tag.setArtist("old artist");
     tag.setYear(2000);
     const auto file = std::make_shared<ZORAudioFile>();
-    file->setTrack(QString("7/10"));
-    file->setArtist(QString(""));
+    asRead(*file).setTrack(QString("7/10"));
+    asRead(*file).setArtist(QString(""));
     file->saveID3V1Info(&tag);
     EXPECT_EQ(tag.track(), 7u);
     EXPECT_EQ(tag.year(), 0u);
     EXPECT_EQ(qs(tag.title()), "old");
     EXPECT_EQ(qs(tag.artist()), "");
 
-    file->setDate(QString(" 2019-05-01"));
-    file->setTrack(QString("-3"));
+    asRead(*file).setDate(QString(" 2019-05-01"));
+    asRead(*file).setTrack(QString("-3"));
     file->saveID3V1Info(&tag);
     EXPECT_EQ(tag.year(), 2019u);
     EXPECT_EQ(tag.track(), 0u);
@@ -90,8 +91,8 @@ TEST(ID3v1Writing, TextBeyondLatin1GoesAsItsUtf8Bytes)
 {
     TagLib::ID3v1::Tag tag;
     const auto file = std::make_shared<ZORAudioFile>();
-    file->setTitle(QString("Łódź"));
-    file->setAlbum(QString("Café"));
+    asRead(*file).setTitle(QString("Łódź"));
+    asRead(*file).setAlbum(QString("Café"));
     file->saveID3V1Info(&tag);
     EXPECT_EQ(QByteArray::fromStdString(tag.title().to8Bit(false)), QString("Łódź").toUtf8());
     EXPECT_EQ(qs(tag.album()), "Café");
@@ -162,7 +163,7 @@ TEST_F(APETag, CoversAreTakenByTypeWithoutTheirFileName)
     binary("COVER ART (MEDIA)", jpeg);
     // A name in Latin-1.
     binary("COVER ART (LEAFLET)", QByteArray("caf\xE9.png", 9) + png);
-    file->setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("old", 3)});
+    asRead(*file).setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("old", 3)});
     file->dumpAPETagInfo(&tag);
     ASSERT_EQ(file->albumImgs().size(), 5);
     EXPECT_EQ(file->albumImgs()[0]->coverType(), 2);
@@ -178,14 +179,14 @@ TEST_F(APETag, CoversAreTakenByTypeWithoutTheirFileName)
 TEST_F(APETag, ATagWithoutCoversEmptiesTheArtwork)
 {
     tag.addValue("TITLE", "t");
-    file->setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("old", 3)});
+    asRead(*file).setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("old", 3)});
     file->dumpAPETagInfo(&tag);
     EXPECT_TRUE(file->albumImgs().isEmpty());
 }
 
 TEST_F(APETag, AnEmptyTagReadsNothing)
 {
-    file->setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("old", 3)});
+    asRead(*file).setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("old", 3)});
     file->dumpAPETagInfo(&tag);
     file->dumpAPETagInfo(nullptr);
     EXPECT_EQ(file->albumImgs().size(), 1);
@@ -204,7 +205,7 @@ TEST(APECoverKeys, OnePerPictureType)
 TEST_F(APETag, CoversStayUnlessTheArtworkChanged)
 {
     binary("COVER ART (BACK)", "back");
-    file->setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("front", 3)});
+    asRead(*file).setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("front", 3)});
     file->saveAPETagInfo(&tag);
     EXPECT_EQ(binaryOf("COVER ART (BACK)"), "back");
     EXPECT_EQ(binaryOf("COVER ART (FRONT)"), QByteArray());
@@ -232,11 +233,11 @@ TEST_F(APETag, FieldsAndCustomTagsAsText)
     tag.addValue("COMPOSER", "old");
     tag.addValue("KEPT", "k");
     tag.addValue("GONE", "g");
-    file->setRating(QString("3"));
-    file->setComposer(QString(""));
+    asRead(*file).setRating(QString("3"));
+    asRead(*file).setComposer(QString(""));
     file->setValues(ZORValueChanges().set("tvShow", QStringLiteral("Show")), ZORAudioFile::Dirty::Keep);
-    file->setComment(QString("field"));
-    file->setDicCustomTags({{"Mine", "m"}, {"GONE", ""}, {"ID3", "forbidden"}, {"comment", "custom"}});
+    asRead(*file).setComment(QString("field"));
+    asRead(*file).setDicCustomTags({{"Mine", "m"}, {"GONE", ""}, {"ID3", "forbidden"}, {"comment", "custom"}});
     file->saveAPETagInfo(&tag);
     QStringList items;
     for (const auto& [key, item] : tag.itemListMap())

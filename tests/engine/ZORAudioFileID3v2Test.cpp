@@ -2,6 +2,7 @@
 
 #include "platform/core/UserDefaults.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ TEST_F(ID3v2Tag, CommentIsTheFirstUndescribedOneAlone)
 
 TEST_F(ID3v2Tag, OnlyDescribedCommentsGiveNoComment)
 {
-    file->setComment(QString("from ID3v1"));
+    asRead(*file).setComment(QString("from ID3v1"));
     addComment("iTunSMPB", "gapless");
     read();
     EXPECT_EQ(value("comment"), QString("from ID3v1"));
@@ -241,7 +242,7 @@ TEST_F(ID3v2Tag, PicturesWithoutDataAreSkipped)
 
 TEST_F(ID3v2Tag, AllPicturesEmptyLeaveNoArtwork)
 {
-    file->setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("x", 3)});
+    asRead(*file).setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("x", 3)});
     addPicture({}, AttachedPictureFrame::FrontCover);
     read();
     EXPECT_TRUE(file->albumImgs().isEmpty());
@@ -249,8 +250,8 @@ TEST_F(ID3v2Tag, AllPicturesEmptyLeaveNoArtwork)
 
 TEST_F(ID3v2Tag, NullTagKeepsCustomTagsAndATagWithoutThemEmptiesThem)
 {
-    file->setDicCustomTags({{"A", "1"}});
-    file->setDicURLCustomTags({{"B", "http://b"}});
+    asRead(*file).setDicCustomTags({{"A", "1"}});
+    asRead(*file).setDicURLCustomTags({{"B", "http://b"}});
     file->dumpID3V2Info(nullptr);
     EXPECT_EQ(file->dicCustomTags().size(), 1);
     addText("TIT2", {"t"});
@@ -275,7 +276,7 @@ TEST_F(ID3v2Tag, PicturesStayUnlessTheArtworkChanged)
     addPicture(jpeg, AttachedPictureFrame::FrontCover);
     write();
     EXPECT_EQ(frames("APIC").size(), 1u);
-    file->markArtworkDirty();
+    file->setValues(ZORValueChanges().setArtwork(file->albumImgs()));
     write();
     EXPECT_TRUE(frames("APIC").isEmpty());
 }
@@ -542,13 +543,13 @@ TEST_F(ID3v2Tag, OnlyTheFirstUserTextFrameOfADescriptionChanges)
 {
     addUserText("D", "one");
     addUserText("D", "two");
-    file->setDicCustomTags({{"D", "new"}, {"E", "e"}});
+    asRead(*file).setDicCustomTags({{"D", "new"}, {"E", "e"}});
     write();
     QStringList values;
     for (const auto* frame : frames("TXXX"))
         values << qs(dynamic_cast<const UserTextIdentificationFrame*>(frame)->fieldList()[1]);
     EXPECT_EQ(values, (QStringList{"new", "two", "e"}));
-    file->setDicCustomTags({{"D", ""}});
+    asRead(*file).setDicCustomTags({{"D", ""}});
     write();
     EXPECT_EQ(frames("TXXX").size(), 2u);
 }
@@ -556,7 +557,7 @@ TEST_F(ID3v2Tag, OnlyTheFirstUserTextFrameOfADescriptionChanges)
 TEST_F(ID3v2Tag, AnUndescribedUrlIsFoundUnderItsShownName)
 {
     addUserUrl("", "http://first");
-    file->setDicURLCustomTags({{"URL", "http://second"}});
+    asRead(*file).setDicURLCustomTags({{"URL", "http://second"}});
     write();
     ASSERT_EQ(frames("WXXX").size(), 1u);
     EXPECT_EQ(qs(dynamic_cast<const UserUrlLinkFrame*>(frames("WXXX").front())->description()), "");

@@ -251,7 +251,7 @@ TEST(Mp3Strip, AKeptAPETagDoesNotBringBackWhatWasCleared)
     ASSERT_EQ(file->albumImgs().size(), 1);
     ASSERT_EQ(file->getter("artist"), "Fixture Artist");
     file->setter("artist", QString(""));
-    file->setter(ZORAlbumImgKey, ZORAudioFile::AlbumImgList{});
+    file->setValues(ZORValueChanges().setArtwork(ZORAudioFile::AlbumImgList{}));
     saveInPlace(file);
 
     const ZORAudioFilePtr reread = mp3test::readFile(copy.path());
@@ -343,7 +343,7 @@ TEST(Mp3Tags, LookingUpAPEItemsAddsNone)
     mp3test::editWithTagLib(copy.path(), [](TagLib::MPEG::File& file) {
         const ZORAudioFilePtr reader = std::make_shared<ZORAudioFile>();
         reader->dumpAPETagInfo(file.APETag());
-        reader->markArtworkDirty();
+        reader->setValues(ZORValueChanges().setArtwork(reader->albumImgs()));
         reader->saveAPETagInfo(file.APETag());
         return true;
     });

@@ -6,6 +6,7 @@
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp3TestSupport.h"
 #include "tests/engine/XiphTestSupport.h"
+#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST_P(XiphComment, CustomTagsAreWrittenRemovedOrLeft)
     custom.insert(QStringLiteral("EMPTIED"), QString());
     custom.remove(QStringLiteral("FORGOTTEN"));
     custom.insert(QStringLiteral("myTag"), QStringLiteral("mixed case"));
-    file->setDicCustomTags(custom);
+    asRead(*file).setDicCustomTags(custom);
     file->refreshIsDirty();
     const ZORAudioFilePtr reread = saveAndReread(file);
     EXPECT_TRUE(rawField(path(), QStringLiteral("EMPTIED")).isEmpty());
@@ -181,8 +182,8 @@ TEST_P(XiphComment, ChangedArtworkReplacesTheCommentsPicturesWithTheItemsThatHav
 {
     const ZORAudioFilePtr file = readFile(path());
     const ZORAudioAlbumImgItemPtr empty = ZORAudioAlbumImgItem::itemWithImgData(QByteArray(), 3, QStringLiteral("image/png"));
-    file->setter(ZORAlbumImgKey, ZORAudioFile::AlbumImgList{xiphtest::fixtureImage(QStringLiteral("cover.png"), 3), empty,
-                                                           xiphtest::fixtureImage(QStringLiteral("cover.jpg"), 4)});
+    file->setValues(ZORValueChanges().setArtwork(ZORAudioFile::AlbumImgList{xiphtest::fixtureImage(QStringLiteral("cover.png"), 3), empty,
+                                                           xiphtest::fixtureImage(QStringLiteral("cover.jpg"), 4)}));
     saveAndReread(file);
     const QList<xiphtest::RawPicture> pictures = rawCommentPictures(path());
     if (GetParam() == QLatin1String("flac.flac")) {
@@ -209,7 +210,7 @@ TEST_P(XiphComment, ACustomNameTheCommentCannotHoldIsReportedAndNeverTakenAsSave
     custom.insert(badName, QStringLiteral("lost"));
     custom.insert(QStringLiteral("A=B"), QStringLiteral("lost too"));
     custom.insert(QStringLiteral("GOOD"), QStringLiteral("written"));
-    file->setDicCustomTags(custom);
+    asRead(*file).setDicCustomTags(custom);
     file->refreshIsDirty();
 
     DQError error;

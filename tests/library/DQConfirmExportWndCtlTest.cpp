@@ -11,6 +11,7 @@
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 #include "tests/library/SaveTestSupport.h"
+#include "tests/common/AudioFileTestAccess.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -426,7 +427,7 @@ TEST_F(SaveWorkerTest, AutomaticTrackNumbersFollowTheShownListOnce)
     ASSERT_TRUE(m_main.load(paths));
     ZORMp3TagSettings::sharedSettings().setTrackNumFmt(QStringLiteral("0x"));
     const ZORAudioFilePtr fifth = loaded(4);
-    fifth->setTrack(QStringLiteral("3/12"));
+    asRead(*fifth).setTrack(QStringLiteral("3/12"));
     fifth->setBTrackNumAuto(true);
     fifth->setEncodingChanged(true);
 

@@ -19,6 +19,7 @@
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 #include "tests/library/LibraryTestFiles.h"
+#include "tests/common/AudioFileTestAccess.h"
 
 #include <QApplication>
 #include <QDir>
@@ -612,9 +613,9 @@ TEST_F(DQLibraryActionsTest, ThePreviewWindowShowsTheFileAndClosesWithEscapeOrSp
     platform::PreviewPanel::setSharedPreviewPanel(std::make_unique<platform::PreviewWindow>());
     auto* window = static_cast<platform::PreviewWindow*>(platform::PreviewPanel::sharedPreviewPanel());
     load({"a.mp3", "b.mp3"});
-    m_ctl->filteredItems().at(0)->setTitle(QStringLiteral("First"));
-    m_ctl->filteredItems().at(1)->setArtist(QStringLiteral("Someone"));
-    m_ctl->filteredItems().at(1)->setAlbum(QStringLiteral("Album"));
+    asRead(*m_ctl->filteredItems().at(0)).setTitle(QStringLiteral("First"));
+    asRead(*m_ctl->filteredItems().at(1)).setArtist(QStringLiteral("Someone"));
+    asRead(*m_ctl->filteredItems().at(1)).setAlbum(QStringLiteral("Album"));
     m_ctl->filteredItems().at(1)->setDuration(205);
     select({0});
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Space}) {

@@ -1,5 +1,6 @@
 #include "library/DQLibraryList.h"
 #include "tests/library/LibraryTestFiles.h"
+#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -227,11 +228,11 @@ TEST(DQLibraryListSort, AValueChangedSinceTheLastSortSortsByItsNewValue)
     const FileList files = tracks({"b", "c", "a"}, QStringLiteral("album"));
     list.insertFiles(files, position);
     list.sort({{QStringLiteral("album"), true}});
-    files[0]->setAlbum(QStringLiteral("z"));
+    asRead(*files[0]).setAlbum(QStringLiteral("z"));
     list.sort({{QStringLiteral("album"), true}});
     EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("album")), (QStringList{"a", "c", "z"}));
     // Only the direction turns, but a value changed: the order is not merely reversed.
-    files[2]->setAlbum(QStringLiteral("d"));
+    asRead(*files[2]).setAlbum(QStringLiteral("d"));
     list.sort({{QStringLiteral("album"), false}});
     EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("album")), (QStringList{"z", "d", "c"}));
 }
@@ -348,9 +349,9 @@ TEST(DQLibraryListTotals, CountTheShownFilesAsTheyComeGoAreFilteredAndChange)
     EXPECT_EQ(list.shownTotals().durationMs, 60750);
     EXPECT_EQ(list.shownTotals().dirty, 0);
 
-    files[0]->setTitle(QStringLiteral("changed"));
+    asRead(*files[0]).setTitle(QStringLiteral("changed"));
     files[0]->refreshIsDirty();
-    files[2]->setTitle(QStringLiteral("changed"));
+    asRead(*files[2]).setTitle(QStringLiteral("changed"));
     files[2]->refreshIsDirty();
     list.fileStatusChanged(*files[0]);
     list.fileStatusChanged(*files[0]);
@@ -361,7 +362,7 @@ TEST(DQLibraryListTotals, CountTheShownFilesAsTheyComeGoAreFilteredAndChange)
     list.filter(QStringLiteral("e"), 1);
     EXPECT_EQ(list.shownTotals().dirty, 2) << "both \"changed\" are shown, \"two\" is not";
     EXPECT_EQ(list.shownTotals().durationMs, 40500);
-    files[1]->setTitle(QStringLiteral("twice"));
+    asRead(*files[1]).setTitle(QStringLiteral("twice"));
     files[1]->refreshIsDirty();
     list.fileStatusChanged(*files[1]);
     EXPECT_EQ(list.shownTotals().dirty, 2) << "a hidden file changes nothing";
@@ -390,7 +391,7 @@ TEST(DQLibraryListSort, WithAFilterOnlyTheShownListIsReordered)
     EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("track")), (QStringList{"1", "2", "3"}));
 
     for (const auto& file : files)
-        file->setArtist(QStringLiteral("same"));
+        asRead(*file).setArtist(QStringLiteral("same"));
     list.filter(QStringLiteral("same"), 2);
     list.sort({{QStringLiteral("track"), false}});
     EXPECT_EQ(valuesOf(list.filteredItems(), QStringLiteral("track")), (QStringList{"3", "2", "1"}));

@@ -11,6 +11,7 @@
 #include "tests/common/FakeWebServer.h"
 #include "tests/common/TestSupport.h"
 #include "tests/online/MBReplies.h"
+#include "tests/common/AudioFileTestAccess.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -259,7 +260,7 @@ TEST(CoverPlacementTest, TheDownloadOptionDecidesWhereTheCoverGoes)
                           Case{0, true, 1, 0}, Case{1, true, 2, -1}, Case{2, true, 2, -1}}) {
         testsupport::FixtureCopy copy(QStringLiteral("mp3-id3v24.mp3"));
         const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
-        file->setAlbumImgs({DQCoverItemMaker::frontCoverWithData(pictureBytes("JPEG")),
+        asRead(*file).setAlbumImgs({DQCoverItemMaker::frontCoverWithData(pictureBytes("JPEG")),
                             DQCoverItemMaker::frontCoverWithData(pictureBytes(c.alreadyHeld ? "PNG" : "JPEG"))});
         platform::UserDefaults::standard().setInteger(DQArtWorkDownloadOptionsKey, c.option);
         DQCoverItemMaker::saveAlbumImgItems({cover}, file);

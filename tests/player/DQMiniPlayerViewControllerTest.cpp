@@ -8,6 +8,7 @@
 #include "player/RVAudioPlayer.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/AudioFileTestAccess.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -246,10 +247,10 @@ TEST_F(DQMiniPlayerTest, TheTitleNamesTheLoadedFileAndItsArtist)
 {
     const testsupport::FixtureCopy song(QStringLiteral("mp3-id3v23.mp3"), QStringLiteral("Song.mp3"));
     const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(song.path(), true);
-    file->setArtist(QString());
+    asRead(*file).setArtist(QString());
     m_mini->playFile(file);
     EXPECT_EQ(m_mini->lblTitle()->text(), QStringLiteral("Song.mp3 (unkown aritst)"));
-    file->setArtist(QStringLiteral("Someone"));
+    asRead(*file).setArtist(QStringLiteral("Someone"));
     m_mini->flushPanelWithItem(b);
     EXPECT_EQ(m_mini->lblTitle()->text(), QStringLiteral("Song.mp3 (Someone)")) << "the loaded file, not the selected one";
     EXPECT_TRUE(m_mini->playSliderVIew()->isEnabled());
@@ -295,7 +296,7 @@ class DQMiniPlayerLyric : public DQMiniPlayerTest, public ::testing::WithParamIn
 
 TEST_P(DQMiniPlayerLyric, ShowsEachLineOnceFromItsTime)
 {
-    a->setLyric(QString::fromUtf8(GetParam().lyric));
+    asRead(*a).setLyric(QString::fromUtf8(GetParam().lyric));
     player().setPlayingMusic(a);
     m_mini->notifyLyricChanged();
     m_main.label.setLyricMode(true);
@@ -315,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(Lyrics, DQMiniPlayerLyric, ::testing::Values(
 
 TEST_F(DQMiniPlayerTest, ASwitchedOffLyricShowsNoLine)
 {
-    a->setLyric(QStringLiteral("[00:01.00]A"));
+    asRead(*a).setLyric(QStringLiteral("[00:01.00]A"));
     player().setPlayingMusic(a);
     m_mini->notifyLyricChanged();
     m_mini->lyricSwitchClicked();
@@ -326,7 +327,7 @@ TEST_F(DQMiniPlayerTest, ASwitchedOffLyricShowsNoLine)
 
 TEST_F(DQMiniPlayerTest, PlayingAFileWithLinesPutsTheStatusLineInLyricMode)
 {
-    a->setLyric(QStringLiteral("[00:00.10]first"));
+    asRead(*a).setLyric(QStringLiteral("[00:00.10]first"));
     m_mini->playFile(a);
     EXPECT_TRUE(m_main.label.lyricMode());
     EXPECT_TRUE(m_mini->lyricSwitch()->isEnabled());
@@ -341,7 +342,7 @@ TEST_F(DQMiniPlayerTest, PlayingAFileWithLinesPutsTheStatusLineInLyricMode)
 TEST_F(DQMiniPlayerTest, APauseBringsBackTheStatusTextAndPlayingTheLyricLine)
 {
     m_main.label.setStringValue(QStringLiteral("3 files, 1 modified"));
-    a->setLyric(QStringLiteral("[00:00.10]first"));
+    asRead(*a).setLyric(QStringLiteral("[00:00.10]first"));
     m_mini->playFile(a);
     ASSERT_TRUE(m_main.label.lyricMode());
     player().pause();
