@@ -21,7 +21,12 @@ public:
         QString key;
         std::optional<QString> value; // none: the entry goes
     };
-    enum class Artwork : quint8 { Unchanged, Set, Restored };
+    // What a batch does to the artwork list.
+    enum class Artwork : quint8 {
+        Unchanged,
+        Set,
+        Restored,
+    };
 
     // Stores value under key; none stores "", as ZORAudioFile::setter() does.
     ZORValueChanges& set(const QString& key, const std::optional<QString>& value, Map map = Map::ReadInfo);

@@ -13,8 +13,8 @@
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
-#include "tests/common/FakeWebServer.h"
 #include "tests/common/AudioFileTestAccess.h"
+#include "tests/common/FakeWebServer.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -8,7 +8,10 @@
 // the dirty state. Product code outside the engine cannot reach these.
 class ZORAudioFileTestAccess {
 public:
-    explicit ZORAudioFileTestAccess(ZORAudioFile& file) : m_file(file) {}
+    explicit ZORAudioFileTestAccess(ZORAudioFile& file)
+        : m_file(file)
+    {
+    }
 
 #define ZOR_TEST_ACCESS_SETTER(name, setterName) \
     void setterName(const std::optional<QString>& value) const { m_file.setterName(value); }
@@ -20,7 +23,10 @@ public:
     ZOR_M4A_AUDIO_FILE_TAG_FIELDS(ZOR_TEST_ACCESS_M4A_SETTER)
 #undef ZOR_TEST_ACCESS_M4A_SETTER
 
-    void setDicReadInfo(const ZORAudioFile::TagDic& dic) const { m_file.setDicReadInfo(dic); }
+    void setDicReadInfo(const ZORAudioFile::TagDic& dic) const
+    {
+        m_file.setDicReadInfo(dic);
+    }
     void setDicCustomTags(const ZORAudioFile::TagDic& dic) const { m_file.setDicCustomTags(dic); }
     void setDicURLCustomTags(const ZORAudioFile::TagDic& dic) const { m_file.setDicURLCustomTags(dic); }
     void setDicOriginalReadInfo(const std::optional<ZORAudioFile::TagDic>& dic) const

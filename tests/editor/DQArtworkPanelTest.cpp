@@ -7,9 +7,9 @@
 #include "Editor/DQArtworkViewController.h"
 #include "Editor/DQEditorNotifications.h"
 #include "platform/Workspace/Workspace.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
-#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 

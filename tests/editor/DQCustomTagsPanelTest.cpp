@@ -3,8 +3,8 @@
 #include "Editor/DQCustomTagsViewCtl.h"
 #include "Editor/DQEditorNotifications.h"
 #include "engine/ZORMp3TagSettings.h"
-#include "tests/common/ScriptedPrompter.h"
 #include "tests/common/AudioFileTestAccess.h"
+#include "tests/common/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 

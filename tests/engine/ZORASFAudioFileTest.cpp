@@ -2,9 +2,9 @@
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagMap.h"
 
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
-#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -382,10 +382,10 @@ TEST(ZORASFAudioFileWrite, PicturesStayUnlessTheArtworkChanged)
 
     const auto edited = openASF(copy.path());
     edited->setValues(ZORValueChanges().setArtwork(ZORAudioFile::AlbumImgList{
-                                       ZORAudioAlbumImgItem::itemWithImgData(jpeg, ZORCoverArtTypeFrontCover),
-                                       ZORAudioAlbumImgItem::itemWithImgData({}, ZORCoverArtTypeFrontCover),
-                                       ZORAudioAlbumImgItem::itemWithImgData(png, 4, quint64{ZORImageFileTypePNG}),
-                                   }));
+        ZORAudioAlbumImgItem::itemWithImgData(jpeg, ZORCoverArtTypeFrontCover),
+        ZORAudioAlbumImgItem::itemWithImgData({}, ZORCoverArtTypeFrontCover),
+        ZORAudioAlbumImgItem::itemWithImgData(png, 4, quint64{ZORImageFileTypePNG}),
+    }));
     const auto reread = saveAndReread(*edited);
     QStringList written;
     for (const Attribute& attribute : rawAttributes(copy.path(), "WM/Picture")) {

@@ -2,9 +2,9 @@
 #include "engine/ZORAudioFile.h"
 #include "engine/ZORMp3TagSettings.h"
 
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/StatusRecorder.h"
-#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "engine/DQString.h"
 #include "engine/ZORAudioFile.h"
 
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp3TestSupport.h"
-#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 

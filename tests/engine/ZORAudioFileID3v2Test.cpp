@@ -1,8 +1,8 @@
 #include "engine/ZORAudioFile.h"
 
 #include "platform/core/UserDefaults.h"
-#include "tests/common/TestSupport.h"
 #include "tests/common/AudioFileTestAccess.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/StatusRecorder.h"
-#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -140,15 +140,15 @@ TEST(ZORAudioFile, NamedAccessorsWorkOnTheirOwnKey)
 {
     ZORAudioFile file;
     int pairs = 0;
-#define ZOR_CHECK_PAIR(name, setterName)                                                    \
-    {                                                                                       \
-        const QString key = QStringLiteral(#name);                                          \
-        asRead(file).setterName(QStringLiteral("v-") + key);                                        \
-        EXPECT_EQ(file.getter(key), QStringLiteral("v-") + key);                            \
-        EXPECT_EQ(file.name(), std::optional<QString>(QStringLiteral("v-") + key));         \
-        asRead(file).setterName(std::nullopt);                                                      \
-        EXPECT_EQ(file.name(), std::optional<QString>(QString())) << #name;                 \
-        ++pairs;                                                                            \
+#define ZOR_CHECK_PAIR(name, setterName)                                            \
+    {                                                                               \
+        const QString key = QStringLiteral(#name);                                  \
+        asRead(file).setterName(QStringLiteral("v-") + key);                        \
+        EXPECT_EQ(file.getter(key), QStringLiteral("v-") + key);                    \
+        EXPECT_EQ(file.name(), std::optional<QString>(QStringLiteral("v-") + key)); \
+        asRead(file).setterName(std::nullopt);                                      \
+        EXPECT_EQ(file.name(), std::optional<QString>(QString())) << #name;         \
+        ++pairs;                                                                    \
     }
     ZOR_AUDIO_FILE_TAG_FIELDS(ZOR_CHECK_PAIR)
 #undef ZOR_CHECK_PAIR
@@ -285,16 +285,25 @@ INSTANTIATE_TEST_SUITE_P(
                         f.setValues(setArtwork({added}).set(QStringLiteral("title"), QStringLiteral("T")));
                         EXPECT_EQ(f.getter(QStringLiteral("title")), QStringLiteral("T"));
                     },
-                    {1}, 1, true, true},
+                    {1},
+                    1,
+                    true,
+                    true},
         ArtworkCase{"RestoredAfterAChange",
                     [](ZORAudioFile& f, auto&, auto& added) {
                         f.setValues(setArtwork({added}));
                         f.setValues(ZORValueChanges().restoreArtwork());
                     },
-                    {0}, 0, false, true},
+                    {0},
+                    0,
+                    false,
+                    true},
         ArtworkCase{"KeptForTheSave",
                     [](ZORAudioFile& f, auto&, auto& added) { f.setValues(setArtwork({added}), ZORAudioFile::Dirty::Keep); },
-                    {1}, 1, false, true},
+                    {1},
+                    1,
+                    false,
+                    true},
         ArtworkCase{"InsertedAtTheFront", [](ZORAudioFile& f, auto&, auto& added) { f.insertAlbumImgs({added}, -3); }, {1, 0}, 1, true, true},
         ArtworkCase{"InsertedPastTheEnd", [](ZORAudioFile& f, auto&, auto& added) { f.insertAlbumImgs({added}, 99); }, {0, 1}, 1, true, true},
         ArtworkCase{"Appended", [](ZORAudioFile& f, auto&, auto& added) { f.appendAlbumImgs({added}); }, {0, 1}, 1, true, true},

@@ -65,7 +65,7 @@ TEST_P(ZORContainerSave, AnEditKeepsTheAudio)
     const ZORAudioFilePtr file = open(copy.path());
     file->setter(QStringLiteral("title"), QStringLiteral("A rather longer title than the fixture had, to move the audio"));
     file->setValues(ZORValueChanges().setArtwork(ZORAudioFile::AlbumImgList{ZORAudioAlbumImgItem::itemWithImgFile(
-                                     testsupport::fixturePath(QStringLiteral("cover.jpg")))}));
+        testsupport::fixturePath(QStringLiteral("cover.jpg")))}));
     DQError error;
     ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
     EXPECT_FALSE(file->isDirty());

@@ -79,7 +79,7 @@ TEST_P(ForeignTags, AnEditLeavesEveryOtherNativeFieldAsItWas)
     // The artwork takes the picture file the value names.
     if (key == ZORAlbumImgKey)
         ASSERT_TRUE(file->setValues(ZORValueChanges().setArtwork(ZORAudioFile::AlbumImgList{ZORAudioAlbumImgItem::itemWithImgFile(
-                                          testsupport::fixturePath(QString::fromUtf8(GetParam().value)))})));
+            testsupport::fixturePath(QString::fromUtf8(GetParam().value)))})));
     else
         ASSERT_TRUE(file->setter(key, QString::fromUtf8(GetParam().value)));
     DQError error;

@@ -1,10 +1,10 @@
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMp3TagSettings.h"
 
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp4Atoms.h"
-#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "engine/DQString.h"
 #include "engine/ZORAudioFile.h"
 
-#include "tests/engine/StatusRecorder.h"
 #include "tests/common/AudioFileTestAccess.h"
+#include "tests/engine/StatusRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "engine/ZOROggAudioFile.h"
 #include "engine/ZORTagMap.h"
 
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp3TestSupport.h"
 #include "tests/engine/XiphTestSupport.h"
-#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +183,7 @@ TEST_P(XiphComment, ChangedArtworkReplacesTheCommentsPicturesWithTheItemsThatHav
     const ZORAudioFilePtr file = readFile(path());
     const ZORAudioAlbumImgItemPtr empty = ZORAudioAlbumImgItem::itemWithImgData(QByteArray(), 3, QStringLiteral("image/png"));
     file->setValues(ZORValueChanges().setArtwork(ZORAudioFile::AlbumImgList{xiphtest::fixtureImage(QStringLiteral("cover.png"), 3), empty,
-                                                           xiphtest::fixtureImage(QStringLiteral("cover.jpg"), 4)}));
+                                                                            xiphtest::fixtureImage(QStringLiteral("cover.jpg"), 4)}));
     saveAndReread(file);
     const QList<xiphtest::RawPicture> pictures = rawCommentPictures(path());
     if (GetParam() == QLatin1String("flac.flac")) {

@@ -7,11 +7,11 @@
 #include "library/DQSummaryWndCtl.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 #include "tests/library/SaveTestSupport.h"
-#include "tests/common/AudioFileTestAccess.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,14 +1,14 @@
-#include "library/DQCsvCustomTagsViewCtl.h"
 #include "library/DQExportCSVHelper.h"
+#include "library/DQCsvCustomTagsViewCtl.h"
 #include "library/DQLibraryColumns.h"
 #include "library/DQLibraryUtils.h"
 #include "library/DQLibraryViewController.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 #include "tests/library/LibraryTestFiles.h"
-#include "tests/common/AudioFileTestAccess.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -15,11 +15,11 @@
 #include "platform/core/UserDefaults.h"
 #include "player/DQMiniPlayerViewController.h"
 #include "player/RVAudioPlayer.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/FakePreviewPanel.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 #include "tests/library/LibraryTestFiles.h"
-#include "tests/common/AudioFileTestAccess.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "library/DQLibraryList.h"
-#include "tests/library/LibraryTestFiles.h"
 #include "tests/common/AudioFileTestAccess.h"
+#include "tests/library/LibraryTestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The sort order and the filter results over one library of awkward values: ties, empty and
 // absent values, letter case and letters outside ASCII.
 #include "library/DQLibraryList.h"
-#include "tests/library/LibraryTestFiles.h"
 #include "tests/common/AudioFileTestAccess.h"
+#include "tests/library/LibraryTestFiles.h"
 
 #include <gtest/gtest.h>
 

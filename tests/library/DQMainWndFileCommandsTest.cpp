@@ -4,10 +4,10 @@
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMp3TagSettings.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/TestSupport.h"
 #include "tests/library/LibraryTestFiles.h"
 #include "tests/library/SaveTestSupport.h"
-#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,8 @@ using Map = ZORAudioFile::TagDic;
 using Pictures = ZORAudioFile::AlbumImgList;
 using Text = std::optional<QString>;
 
+// The formatter breaks concepts up.
+// clang-format off
 template <class File>
 concept ReachesAMutableValueMap = requires(File& file) { file.mutableReadInfo(); } ||
                                   requires(File& file) { file.mutableCustomTags(); } ||
@@ -40,6 +42,7 @@ concept ReachesTheArtworkPastTheDoor = requires(File& file) { file.setAlbumImgs(
                                        requires(File& file) { file.markArtworkDirty(); } ||
                                        requires(File& file) { file.setter(QString(), Pictures()); } ||
                                        requires(File& file) { file.albumImgs().clear(); };
+// clang-format on
 
 // What the concepts find where a class hands these out.
 struct OpenFile {
@@ -69,6 +72,7 @@ static_assert(std::is_same_v<decltype(std::declval<ZORAudioFile&>().dicURLCustom
 static_assert(std::is_same_v<decltype(std::declval<ZORAudioFile&>().albumImgs()), const Pictures&>);
 
 // The door and the readings stay open.
+// clang-format off
 template <class File>
 concept ReachesTheDoor = requires(File& file) {
     file.setter(QString(), Text());
@@ -83,5 +87,6 @@ static_assert(ReachesTheDoor<ZORAudioFile>);
 static_assert(requires(ZORM4AAudioFile& file) {
     { file.tvShow() } -> std::same_as<Text>;
 });
+// clang-format on
 
 } // namespace

@@ -6,10 +6,10 @@
 #include "platform/Keyring/SecretStore.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/FakeWebServer.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
-#include "tests/common/AudioFileTestAccess.h"
 
 #include <QComboBox>
 #include <QDialog>

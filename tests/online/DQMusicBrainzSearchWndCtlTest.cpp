@@ -8,11 +8,11 @@
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/FakeWebServer.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 #include "tests/online/MBReplies.h"
-#include "tests/common/AudioFileTestAccess.h"
 
 #include <QBuffer>
 #include <QComboBox>

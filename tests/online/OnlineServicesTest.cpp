@@ -8,10 +8,10 @@
 #include "engine/ZORAudioFileMgr.h"
 #include "platform/MusicBrainz/MBConnection.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/FakeWebServer.h"
 #include "tests/common/TestSupport.h"
 #include "tests/online/MBReplies.h"
-#include "tests/common/AudioFileTestAccess.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -261,7 +261,7 @@ TEST(CoverPlacementTest, TheDownloadOptionDecidesWhereTheCoverGoes)
         testsupport::FixtureCopy copy(QStringLiteral("mp3-id3v24.mp3"));
         const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
         asRead(*file).setAlbumImgs({DQCoverItemMaker::frontCoverWithData(pictureBytes("JPEG")),
-                            DQCoverItemMaker::frontCoverWithData(pictureBytes(c.alreadyHeld ? "PNG" : "JPEG"))});
+                                    DQCoverItemMaker::frontCoverWithData(pictureBytes(c.alreadyHeld ? "PNG" : "JPEG"))});
         platform::UserDefaults::standard().setInteger(DQArtWorkDownloadOptionsKey, c.option);
         DQCoverItemMaker::saveAlbumImgItems({cover}, file);
         EXPECT_EQ(file->albumImgs().size(), c.count) << c.option << " " << c.alreadyHeld;

@@ -1,14 +1,14 @@
+#include "player/DQMiniPlayerViewController.h"
 #include "DQBaseCore/Classes/GlobalFun.h"
 #include "DQUIKit/ProgressSliderView.h"
 #include "app/controls/DQStatusTipsLabel.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "platform/core/UserDefaults.h"
 #include "player/DQMiniPlayerMainCtl.h"
-#include "player/DQMiniPlayerViewController.h"
 #include "player/RVAudioPlayer.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestSupport.h"
-#include "tests/common/AudioFileTestAccess.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

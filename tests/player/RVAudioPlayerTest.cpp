@@ -1,7 +1,7 @@
 #include "player/RVAudioPlayer.h"
 #include "platform/core/NotificationCenter.h"
-#include "tests/common/TestSupport.h"
 #include "tests/common/AudioFileTestAccess.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
