@@ -720,6 +720,31 @@ TEST(ZORAudioFile, FailedWriteKeepsTheEdits)
     EXPECT_EQ(file->originalGetter(QStringLiteral("title")), QStringLiteral("A"));
 }
 
+// A copy written elsewhere leaves the file's own file as read: the edits, the artwork mark and
+// the snapshots stay, so a later save in place still writes them.
+TEST(ZORAudioFile, ACopyKeepsTheFileUnsavedWithItsArtworkMark)
+{
+    auto file = readFile({{"title", "A"}}, {{"MOOD", "calm"}});
+    file->setValues(ZORValueChanges()
+                        .set(QStringLiteral("title"), QStringLiteral("B"))
+                        .set(QStringLiteral("MOOD"), QStringLiteral("sad"), Custom)
+                        .setArtwork({picture()}));
+    DQError error;
+    ASSERT_TRUE(file->saveCopy(QStringLiteral("/music/copy.mp3"), &error));
+    EXPECT_EQ(file->source()->writes, 1);
+    EXPECT_EQ(file->source()->pictures.size(), 1);
+    EXPECT_TRUE(file->isDirty());
+    EXPECT_EQ(file->dirtyReason(), 1);
+    EXPECT_EQ(file->originalGetter(QStringLiteral("title")), QStringLiteral("A"));
+    EXPECT_EQ(file->dicOriginalCustomTags(), std::optional<TagDic>(TagDic{{"MOOD", "calm"}}));
+    EXPECT_TRUE(file->originalAlbumImgs().isEmpty());
+
+    file->source()->failWrites = true;
+    EXPECT_FALSE(file->saveCopy(QStringLiteral("/music/copy.mp3"), &error));
+    EXPECT_TRUE(file->isDirty());
+    EXPECT_EQ(file->dirtyReason(), 1);
+}
+
 TEST(ZORAudioFile, AudioPropertiesComeFromTheTagLibFile)
 {
     ZORAudioFile file;
