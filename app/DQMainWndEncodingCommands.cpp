@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QToolButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 void DQMainWndEncodingCommands::confirmEncoding(const QString& name, const Files& shown)
 {
     const auto found = gEncodingTable().constFind(name);
@@ -21,7 +23,7 @@ void DQMainWndEncodingCommands::confirmEncoding(const QString& name, const Files
 DQCommandTable DQMainWndEncodingCommands::commands(MainWndController& window)
 {
     MainWndController* w = &window;
-    return {{{"button"}, "selectEncodingDown:", {}, {}, "The text encoding tag text is read in", {},
+    return {{{u"button"_s}, u"selectEncodingDown:"_s, {}, {}, u"The text encoding tag text is read in"_s, {},
              [w] { w->selectEncodingDown(); }, DQCommandRule::Always}};
 }
 

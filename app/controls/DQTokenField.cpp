@@ -112,7 +112,7 @@ DQTokenField::DQTokenField(QWidget* parent)
     placeEditor();
 }
 
-QString DQTokenField::stringValue() const
+QString DQTokenField::text() const
 {
     return tokens().join(kSeparator);
 }
@@ -130,7 +130,7 @@ qsizetype DQTokenField::caretIndex() const
     return m_caret;
 }
 
-void DQTokenField::setStringValue(const QString& pattern)
+void DQTokenField::setText(const QString& pattern)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
     m_tokens = pattern.isEmpty() ? QStringList() : pattern.split(kSeparator);

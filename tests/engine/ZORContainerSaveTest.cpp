@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 // The save rules every container shares, over one fixture per container.
 
 namespace {
@@ -86,7 +88,7 @@ TEST_P(ZORContainerSave, SavingIntoACopyLeavesTheSource)
     DQError error;
     ASSERT_TRUE(file->saveNew(target, &error)) << error.description.toStdString();
     EXPECT_EQ(readBytes(source.path()), before);
-    EXPECT_EQ(open(target)->title(), "Only in the copy");
+    EXPECT_EQ(open(target)->title(), u"Only in the copy"_s);
 }
 
 TEST_P(ZORContainerSave, AnUnwritableTargetAnswersNoAndStaysDirty)
@@ -121,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Containers, ZORContainerSave,
                                            "ape.ape",
                                            "musepack.mpc"),
                          [](const auto& info) {
-                             return QString::fromUtf8(info.param).replace('.', '_').replace('-', '_').toStdString();
+                             return QString::fromUtf8(info.param).replace(u'.', u'_').replace(u'-', u'_').toStdString();
                          });
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <taglib/flacpicture.h>
 #include <taglib/xiphcomment.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 // What every Xiph comment container shares: fields, custom tags and embedded pictures, over
 // each fixture that carries a comment.
 
@@ -50,8 +52,8 @@ TEST_P(XiphComment, TheFixtureReadsAsItsClass)
     const ZORAudioFilePtr file = readFile(path());
     ASSERT_NE(dynamic_cast<ZORXiphCommentFile*>(file.get()), nullptr);
     EXPECT_TRUE(file->tagType() & ZORTagTypeXiphComment);
-    EXPECT_EQ(file->title(), "Fixture Title");
-    EXPECT_EQ(file->artist(), "Fixture Artist");
+    EXPECT_EQ(file->title(), u"Fixture Title"_s);
+    EXPECT_EQ(file->artist(), u"Fixture Artist"_s);
 }
 
 // A FLAC file reads its ID3v2 tag last, so only the comment itself shows what went into it.
@@ -80,7 +82,7 @@ TEST_P(XiphComment, SeveralValuesJoinAndStayUntilTheUserChangesThem)
         comment.addField("GENRE", "Jazz", false);
     }));
     const ZORAudioFilePtr file = readFile(path());
-    EXPECT_EQ(file->artist(), "A B");
+    EXPECT_EQ(file->artist(), u"A B"_s);
     file->setter(QStringLiteral("album"), QStringLiteral("Edited"));
     file->setter(QStringLiteral("genre"), QStringLiteral("Blues"));
     saveAndReread(file);
@@ -92,12 +94,12 @@ TEST_P(XiphComment, TheComposerComesFromComposerAndFromPerformerOnlyWithoutIt)
 {
     ASSERT_TRUE(edit([](TagLib::Ogg::XiphComment& comment) { comment.addField("PERFORMER", "Player", true); }));
     const ZORAudioFilePtr fallback = readFile(path());
-    EXPECT_EQ(fallback->composer(), "Player");
+    EXPECT_EQ(fallback->composer(), u"Player"_s);
     EXPECT_FALSE(fallback->dicCustomTags().contains(QStringLiteral("PERFORMER")));
 
     ASSERT_TRUE(edit([](TagLib::Ogg::XiphComment& comment) { comment.addField("COMPOSER", "Writer", true); }));
     const ZORAudioFilePtr file = readFile(path());
-    EXPECT_EQ(file->composer(), "Writer");
+    EXPECT_EQ(file->composer(), u"Writer"_s);
     EXPECT_EQ(file->dicCustomTags().value(QStringLiteral("PERFORMER")), "Player");
     file->setter(QStringLiteral("composer"), QStringLiteral("New writer"));
     saveAndReread(file);
@@ -185,7 +187,7 @@ TEST_P(XiphComment, ChangedArtworkReplacesTheCommentsPicturesWithTheItemsThatHav
                                                            xiphtest::fixtureImage(QStringLiteral("cover.jpg"), 4)});
     saveAndReread(file);
     const QList<xiphtest::RawPicture> pictures = rawCommentPictures(path());
-    if (GetParam() == QLatin1String("flac.flac")) {
+    if (QLatin1String(GetParam()) == QLatin1String("flac.flac")) {
         EXPECT_TRUE(pictures.isEmpty()) << "FLAC keeps its pictures in picture blocks only";
         return;
     }
@@ -227,7 +229,7 @@ TEST_P(XiphComment, ACustomNameTheCommentCannotHoldIsReportedAndNeverTakenAsSave
 
 std::string fixtureName(const ::testing::TestParamInfo<const char*>& info)
 {
-    return QString::fromUtf8(info.param).replace('.', '_').replace('-', '_').toStdString();
+    return QString::fromUtf8(info.param).replace(u'.', u'_').replace(u'-', u'_').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, XiphComment, ::testing::ValuesIn(XiphFixtures), fixtureName);
