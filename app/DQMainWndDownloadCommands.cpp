@@ -184,6 +184,8 @@ DQCommandTable DQMainWndDownloadCommands::commands(MainWndController& window)
     };
     const auto coversForAll = [w] { w->downloadArtworksForAll(); };
     const auto lyricsForAll = [w] { w->downloadLyricsForAll(); };
+    // One command a row.
+    // clang-format off
     return {
         {{u"toolbar"_s}, u"actionsTbItem"_s, u"Actions"_s, u"system-run"_s, u"Download covers or lyrics of the shown files"_s, {},
          popupActions, Rule::WithFile},
@@ -197,6 +199,7 @@ DQCommandTable DQMainWndDownloadCommands::commands(MainWndController& window)
         {{u"Online/download"_s}, u"downloadLyricForCurrent:"_s, u"Download Lyric of Selected Files"_s, {}, {}, {},
          [w] { w->downloadLyricForCurrent(); }},
     };
+    // clang-format on
 }
 
 void DQMainWndDownloadCommands::downloadForCurrent(MainWndController& window, qint64 downloadType)

@@ -23,8 +23,11 @@ void DQMainWndEncodingCommands::confirmEncoding(const QString& name, const Files
 DQCommandTable DQMainWndEncodingCommands::commands(MainWndController& window)
 {
     MainWndController* w = &window;
+    // One command a row.
+    // clang-format off
     return {{{u"button"_s}, u"selectEncodingDown:"_s, {}, {}, u"The text encoding tag text is read in"_s, {},
              [w] { w->selectEncodingDown(); }, DQCommandRule::Always}};
+    // clang-format on
 }
 
 QMenu* DQMainWndEncodingCommands::prepareMenu(MainWndController& window)

@@ -215,6 +215,8 @@ DQCommandTable DQMainWndLayoutCommands::commands(MainWndController& window)
     using Rule = DQCommandRule;
     MainWndController* w = &window;
     const auto preferences = [w] { emit w->preferencesClicked(); };
+    // One command a row.
+    // clang-format off
     return {
         {{u"toolbar"_s}, u"layoutSideBySide"_s, u"Side by Side"_s, u"view-split-left-right"_s, u"The library beside the tags"_s, {},
          [w] { w->layoutBtnClicked(0); }, Rule::Always},
@@ -235,4 +237,5 @@ DQCommandTable DQMainWndLayoutCommands::commands(MainWndController& window)
          Rule::Always},
         {{u"View/panels"_s}, u"customTagsClicked:"_s, u"Custom Tags"_s, {}, {}, {}, [w] { w->customTagsClicked(); }},
     };
+    // clang-format on
 }

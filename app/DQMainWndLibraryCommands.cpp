@@ -20,6 +20,8 @@ DQCommandTable DQMainWndLibraryCommands::commands(MainWndController& window)
         return [w, action] { (w->libViewCtl()->*action)(); };
     };
     const auto import = [w] { w->importDown(); };
+    // One command a row.
+    // clang-format off
     DQCommandTable rows{
         {{u"toolbar"_s}, u"libAddFilesDown:"_s, u"Add"_s, u"list-add"_s, u"Add files and folders to the library"_s, {}, import, Rule::Always},
         {{u"toolbar"_s}, u"segAddRemoveClicked:"_s, u"Remove"_s, u"list-remove"_s, u"Remove the selected files from the library"_s, {},
@@ -44,6 +46,7 @@ DQCommandTable DQMainWndLibraryCommands::commands(MainWndController& window)
         {{u"View/files"_s}, u"previousDown:"_s, u"Previous File"_s, {}, {}, QKeySequence(Qt::ALT | Qt::Key_Up), [w] { w->previousDown(); }},
         {{u"View/files"_s}, u"nextDown:"_s, u"Next File"_s, {}, {}, QKeySequence(Qt::ALT | Qt::Key_Down), [w] { w->nextDown(); }},
     };
+    // clang-format on
 
     // The Library menu, and the same items (without their keys) in the rows' context menu.
     const QStringList both{QStringLiteral("Library/library"), QStringLiteral("rows/library")};
@@ -64,7 +67,13 @@ DQCommandTable DQMainWndLibraryCommands::commands(MainWndController& window)
         {"removeDown:", "Remove from Library", {}, library(&DQLibraryViewController::removeDown)},
     };
     for (const auto& item : items)
-        rows.append({both, QLatin1String(item.identifier), DQLocalizedString(QLatin1String(item.title)), {}, {}, item.key, item.handler});
+        rows.append({both,
+                     QLatin1String(item.identifier),
+                     DQLocalizedString(QLatin1String(item.title)),
+                     {},
+                     {},
+                     item.key,
+                     item.handler});
 
     // The bottom bar: the library reads which segment was chosen.
     const std::function<void()> segmentAction = library(&DQLibraryViewController::bottomSegmentDown);
@@ -84,7 +93,14 @@ DQCommandTable DQMainWndLibraryCommands::commands(MainWndController& window)
     };
     for (const auto& segment : segments) {
         const QString title = DQLocalizedString(QLatin1String(segment.title));
-        rows.append({{u"segment"_s}, QLatin1String(segment.identifier), title, QLatin1String(segment.icon), title, {}, segment.handler, Rule::Always});
+        rows.append({{u"segment"_s},
+                     QLatin1String(segment.identifier),
+                     title,
+                     QLatin1String(segment.icon),
+                     title,
+                     {},
+                     segment.handler,
+                     Rule::Always});
     }
     return rows;
 }

@@ -29,6 +29,8 @@ DQCommandTable DQMainWndOnlineCommands::commands(MainWndController& window)
     using Rule = DQCommandRule;
     MainWndController* w = &window;
     const auto search = [w] { w->searchFromMusicBrainz(); };
+    // One command a row.
+    // clang-format off
     return {
         {{u"toolbar"_s}, u"cloudTbItem"_s, u"Online"_s, u"network-server"_s, u"Search the selected file on MusicBrainz"_s, {}, search,
          Rule::WithFile},
@@ -41,6 +43,7 @@ DQCommandTable DQMainWndOnlineCommands::commands(MainWndController& window)
         {{u"rows/lookup"_s}, u"searchMusicBrainZ:"_s, DQLocalizedString(QStringLiteral("Search from MusicBrainz...")), {}, {}, {},
          search},
     };
+    // clang-format on
 }
 
 void DQMainWndOnlineCommands::searchFromMusicBrainz(MainWndController& window, DQMusicBrainzSearchWndCtl*& sheet)

@@ -293,10 +293,7 @@ bool MainWndController::validateUserInterfaceItem(const QAction* item) const
     return libraryState().allows(MainWndBuilder::ruleOf(item));
 }
 
-void MainWndController::updateMenuStates()
-{
-    m_builder->enableMenuItems(libraryState());
-}
+void MainWndController::updateMenuStates() { m_builder->enableMenuItems(libraryState()); }
 
 bool MainWndController::eventFilter(QObject* watched, QEvent* event)
 {

@@ -46,7 +46,10 @@ const QList<FileClass>& fileClasses()
 {
     static const QList<FileClass> rows = {
         {{u"mp3"_s}, ZORFileTypeMPEG, "MPEG File", makeFile<ZORMpegAudioFile>},
-        {{u"m4a"_s, u"mp4"_s, u"m4v"_s, u"3g2"_s, u"m4r"_s, u"m4b"_s, u"m4p"_s}, ZORFileTypeMP4, "QuickTime Audio File", makeFile<ZORM4AAudioFile>},
+        {{u"m4a"_s, u"mp4"_s, u"m4v"_s, u"3g2"_s, u"m4r"_s, u"m4b"_s, u"m4p"_s},
+         ZORFileTypeMP4,
+         "QuickTime Audio File",
+         makeFile<ZORM4AAudioFile>},
         {{u"flac"_s}, ZORFileTypeFLAC, "FLAC Audio File", makeFile<ZORFlacAudioFile>},
         {{u"ogg"_s, u"oga"_s, u"opus"_s}, ZORFileTypeOgg, "Ogg Audio File", makeFile<ZOROggAudioFile>},
         {{u"ape"_s}, ZORFileTypeAPE, "APE Audio File", makeFile<ZORAPEAudioFile>},

@@ -174,9 +174,9 @@ void DQFileNameToTagWndCtlV1::updateAudioFile(const ZORAudioFilePtr& file, const
 void DQFileNameToTagWndCtlV1::flushPreview()
 {
     loadWindow();
-    m_aryItems = m_audioFile ? DQFileNameTagParser::getTagsObjWithFileName(m_audioFile->fileName(),
-                                                                           m_tokenNameFmt->text())
-                             : QList<DQFileNameTagObj>();
+    m_aryItems = m_audioFile
+        ? DQFileNameTagParser::getTagsObjWithFileName(m_audioFile->fileName(), m_tokenNameFmt->text())
+        : QList<DQFileNameTagObj>();
     m_tableView->setRowCount(int(m_aryItems.size()));
     for (int row = 0; row < int(m_aryItems.size()); ++row) {
         const DQFileNameTagObj& pair = m_aryItems.at(row);

@@ -11,6 +11,8 @@ DQCommandTable DQMainWndFileCommands::commands(DQFileCommandsMainCtl& window)
     // Any sender but the Save As item saves in place.
     const auto saveAll = [w] { w->saveToFileDown(nullptr); };
     const QString saveAs = QLatin1String(SaveAsAction);
+    // One command a row.
+    // clang-format off
     DQCommandTable rows{
         {{u"toolbar"_s}, u"saveAllTbItem"_s, u"Save All"_s, u"document-save-all"_s, u"Save every shown file"_s, {}, saveAll, Rule::WithFile},
         {{u"toolbar"_s}, u"restoreAllDown:"_s, u"Restore All"_s, u"document-revert"_s, u"Restore every changed file to the tags on disk"_s,
@@ -34,6 +36,7 @@ DQCommandTable DQMainWndFileCommands::commands(DQFileCommandsMainCtl& window)
         {{u"Edit/applyall"_s}, u"unCheckallApplytoAll:"_s, u"Uncheck All Apply to All"_s, {}, {}, {},
          [w] { w->unCheckallApplytoAll(); }},
     };
+    // clang-format on
     const struct {
         const char* identifier;
         const char* title;
@@ -46,6 +49,12 @@ DQCommandTable DQMainWndFileCommands::commands(DQFileCommandsMainCtl& window)
         {"uppercaseClicked:", "UPPERCASE", ZORCaseModifyUpperCase},
     };
     for (const auto& row : cases)
-        rows.append({{u"Edit/case"_s}, QLatin1String(row.identifier), QLatin1String(row.title), {}, {}, {}, [w, type = row.type] { w->modifyShownTags(type); }});
+        rows.append({{u"Edit/case"_s},
+                     QLatin1String(row.identifier),
+                     QLatin1String(row.title),
+                     {},
+                     {},
+                     {},
+                     [w, type = row.type] { w->modifyShownTags(type); }});
     return rows;
 }

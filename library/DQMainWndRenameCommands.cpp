@@ -20,10 +20,13 @@ DQMainWndRenameCommands::DQMainWndRenameCommands(DQLibraryToolMainCtl* mainCtl, 
 DQCommandTable DQMainWndRenameCommands::commands()
 {
     // The rename item saves in place, as any sender but the Save As item does.
+    // One command a row.
+    // clang-format off
     return {
         {{u"Edit/tools"_s}, u"renameDown:"_s, u"Rename Files..."_s, {}, {}, QKeySequence(Qt::Key_F2), [this] { renameDown(nullptr); }},
         {{u"Edit/tools"_s}, u"filenameToTagDown:"_s, u"File Name to Tag..."_s, {}, {}, {}, [this] { filenameToTagDown(); }},
     };
+    // clang-format on
 }
 
 void DQMainWndRenameCommands::renameDown(const QAction* sender)

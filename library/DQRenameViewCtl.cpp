@@ -102,8 +102,8 @@ void DQRenameViewCtl::flushPreview()
         m_lblWarning->clear();
         return;
     }
-    const QString name =
-        DQRenameNameBuilder::getDestNameWithTokenString(m_tokenField->text(), *m_audioFile, m_trackNumFmt);
+    const QString name
+        = DQRenameNameBuilder::getDestNameWithTokenString(m_tokenField->text(), *m_audioFile, m_trackNumFmt);
     // Unchecked, the box shows the name the file has now.
     m_lblPreview->setText(m_chkEnabled->isChecked() ? name : m_audioFile->fileName());
     // Such a file is skipped by the rename.

@@ -198,10 +198,7 @@ void DQRenameWndCtl::flushWithAudioItem(const ZORAudioFilePtr& file)
     m_renameViewCtl->tokenField()->editor()->setFocus();
 }
 
-void DQRenameWndCtl::validatePattern()
-{
-    m_btnRename->setEnabled(!m_renameViewCtl->tokenField()->text().isEmpty());
-}
+void DQRenameWndCtl::validatePattern() { m_btnRename->setEnabled(!m_renameViewCtl->tokenField()->text().isEmpty()); }
 
 void DQRenameWndCtl::prevDown()
 {

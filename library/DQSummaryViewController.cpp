@@ -44,11 +44,11 @@ QWidget* DQSummaryViewController::view()
     return m_view;
 }
 
-#define DQ_SUMMARY_OUTLET(name)                     \
-    QLabel* DQSummaryViewController::name()         \
-    {                                               \
-        buildView();                                 \
-        return m_##name;                            \
+#define DQ_SUMMARY_OUTLET(name)                                                                                        \
+    QLabel* DQSummaryViewController::name()                                                                            \
+    {                                                                                                                  \
+        buildView();                                                                                                   \
+        return m_##name;                                                                                               \
     }
 DQ_SUMMARY_OUTLET(imgView)
 DQ_SUMMARY_OUTLET(lblSummary)

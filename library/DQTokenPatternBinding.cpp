@@ -39,5 +39,5 @@ void DQTokenPatternBinding::controlTextDidChange()
         return;
     m_config.refresh();
     platform::UserDefaults::standard().setString(DQTokenPattern::userDefaultsKey(m_config.settingsBaseKey),
-                                                m_pattern->text());
+                                                 m_pattern->text());
 }

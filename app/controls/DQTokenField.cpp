@@ -112,10 +112,7 @@ DQTokenField::DQTokenField(QWidget* parent)
     placeEditor();
 }
 
-QString DQTokenField::text() const
-{
-    return tokens().join(kSeparator);
-}
+QString DQTokenField::text() const { return tokens().join(kSeparator); }
 
 QStringList DQTokenField::tokens() const
 {

@@ -48,8 +48,9 @@ const Container Containers[] = {
 
 bool make(const QString& path, const Container& container)
 {
-    QStringList arguments{u"-v"_s, u"error"_s, u"-nostdin"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                          QStringLiteral("anoisesrc=d=%1:a=0.3:r=44100").arg(container.seconds)};
+    QStringList arguments{
+        u"-v"_s, u"error"_s, u"-nostdin"_s, u"-y"_s,
+        u"-f"_s, u"lavfi"_s, u"-i"_s,       QStringLiteral("anoisesrc=d=%1:a=0.3:r=44100").arg(container.seconds)};
     arguments << container.encode << path;
     QProcess ffmpeg;
     ffmpeg.start(u"ffmpeg"_s, arguments);

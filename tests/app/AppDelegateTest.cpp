@@ -88,7 +88,8 @@ TEST_F(AppDelegateTest, StartsInItsDocumentedOrder)
         EXPECT_TRUE(pane->isEnabled()) << pane->text().toStdString();
         panes << pane->text();
     }
-    EXPECT_EQ(panes, (QStringList{u"General"_s, u"Cloud Services"_s, u"Trusted Paths"_s, u"Custom Lists"_s, u"Tags Map"_s}));
+    EXPECT_EQ(panes,
+              (QStringList{u"General"_s, u"Cloud Services"_s, u"Trusted Paths"_s, u"Custom Lists"_s, u"Tags Map"_s}));
     // The menu item, beside the toolbar item of the same command.
     QAction* preferences = nullptr;
     for (QMenu* menu : delegate.window()->findChildren<QMenu*>())
@@ -101,7 +102,8 @@ TEST_F(AppDelegateTest, StartsInItsDocumentedOrder)
     EXPECT_TRUE(delegate.preferWndCtl()->window()->isVisible());
     delegate.preferWndCtl()->window()->close();
 
-    ASSERT_TRUE(testsupport::spinUntil([&] { return delegate.appHelper()->quitMenuItem()->text() == u"Quit Orrelby"_s; }));
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return delegate.appHelper()->quitMenuItem()->text() == u"Quit Orrelby"_s; }));
     EXPECT_EQ(delegate.appHelper()->aboutMenuItem()->text(), QStringLiteral("About Orrelby"));
     EXPECT_EQ(delegate.appHelper()->hideMenuItem()->text(), QStringLiteral("Hide Orrelby"));
     EXPECT_EQ(delegate.appHelper()->helpMenuItem()->text(), QStringLiteral("Orrelby Help"));

@@ -315,8 +315,9 @@ TEST_F(MainWindowTest, MenuItemsNeedAFileExceptTheListedOnes)
         if (item->isEnabled())
             enabled << item->objectName();
     }
-    EXPECT_EQ(enabled, (QStringList{u"importFilesDown:"_s, u"libAddFilesDown:"_s, u"preferencesClicked:"_s, u"selectPreviousTab:"_s,
-                                    u"selectNextTab:"_s}));
+    EXPECT_EQ(enabled,
+              (QStringList{u"importFilesDown:"_s, u"libAddFilesDown:"_s, u"preferencesClicked:"_s,
+                           u"selectPreviousTab:"_s, u"selectNextTab:"_s}));
     load({QStringLiteral("mp3-id3v24.mp3")});
     main->updateMenuStates();
     EXPECT_TRUE(main->menuItem(QStringLiteral("nextDown:"))->isEnabled());

@@ -69,7 +69,8 @@ TEST_F(MainWndBuilderTest, SeparatorsStandOnlyBetweenSectionsThatHoldItems)
 
 TEST_F(MainWndBuilderTest, ARowInTwoMenusRunsFromBothAndTheRowMenuShowsNoKey)
 {
-    builder->installCommands({{{u"File/save"_s, u"rows/file"_s}, u"save:"_s, u"Save"_s, {}, {}, QKeySequence::Save, [this] { ++runs; }}});
+    builder->installCommands(
+        {{{u"File/save"_s, u"rows/file"_s}, u"save:"_s, u"Save"_s, {}, {}, QKeySequence::Save, [this] { ++runs; }}});
 
     QAction* inMenu = builder->menuItem(QStringLiteral("save:"));
     ASSERT_NE(inMenu, nullptr);
@@ -90,7 +91,14 @@ TEST_F(MainWndBuilderTest, ItemsAreEnabledByTheirRowsRules)
     builder->installCommands({
         {{u"File/open"_s}, u"import:"_s, u"Import"_s, {}, {}, {}, none, DQCommandRule::Always},
         {{u"File/save"_s}, u"save:"_s, u"Save"_s, {}, {}, {}, none},
-        {{u"toolbar"_s}, u"restoreAllDown:"_s, u"Restore All"_s, u"document-revert"_s, {}, {}, none, DQCommandRule::WithChanges},
+        {{u"toolbar"_s},
+         u"restoreAllDown:"_s,
+         u"Restore All"_s,
+         u"document-revert"_s,
+         {},
+         {},
+         none,
+         DQCommandRule::WithChanges},
         {{u"button"_s}, u"nextDown:"_s, {}, u"go-next"_s, u"Next file"_s, {}, none, DQCommandRule::WithSeveral},
     });
     QAction* restoreAll = builder->widgets().restoreAllTbItem;

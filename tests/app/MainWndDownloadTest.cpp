@@ -206,16 +206,20 @@ TEST_P(UnsetServiceTest, SaysWhyUnderAShortTitleAndAsksNothing)
 INSTANTIATE_TEST_SUITE_P(
     MainWndDownload, UnsetServiceTest,
     ::testing::Values(
-        UnsetServiceRow{"LastFmKey", [] { OnlineAlbumImgLRCFetcher::setApiKey({}, nullptr); }, "downloadArtworksForAll:",
-                        QStringLiteral("Covers not downloaded"),
-                        QStringLiteral("A Last.fm API key is needed to download covers. Enter one in Preferences, Cloud Services.")},
-        UnsetServiceRow{"LyricService", [] { platform::UserDefaults::standard().removeObject(DQLyricServiceAddressKey); },
-                        "downloadLyricsForAll:", QStringLiteral("Lyrics not downloaded"),
-                        QStringLiteral("No lyric service is configured. Enter its address in Preferences, Cloud Services.")},
-        UnsetServiceRow{"LyricServiceOfAnotherScheme",
-                        [] { platform::UserDefaults::standard().setString(DQLyricServiceAddressKey, u"ftp://127.0.0.1"_s); },
-                        "downloadLyricsForAll:", QStringLiteral("Lyrics not downloaded"),
-                        QStringLiteral("The lyric service's address must begin with http:// or https://.")}),
+        UnsetServiceRow{
+            "LastFmKey", [] { OnlineAlbumImgLRCFetcher::setApiKey({}, nullptr); },
+            "downloadArtworksForAll:", QStringLiteral("Covers not downloaded"),
+            QStringLiteral(
+                "A Last.fm API key is needed to download covers. Enter one in Preferences, Cloud Services.")},
+        UnsetServiceRow{
+            "LyricService", [] { platform::UserDefaults::standard().removeObject(DQLyricServiceAddressKey); },
+            "downloadLyricsForAll:", QStringLiteral("Lyrics not downloaded"),
+            QStringLiteral("No lyric service is configured. Enter its address in Preferences, Cloud Services.")},
+        UnsetServiceRow{
+            "LyricServiceOfAnotherScheme",
+            [] { platform::UserDefaults::standard().setString(DQLyricServiceAddressKey, u"ftp://127.0.0.1"_s); },
+            "downloadLyricsForAll:", QStringLiteral("Lyrics not downloaded"),
+            QStringLiteral("The lyric service's address must begin with http:// or https://.")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWndDownloadTest, TwelveFilesWithoutACoverNameTheFirstTenInOneAlert)

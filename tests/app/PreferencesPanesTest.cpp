@@ -264,7 +264,8 @@ TEST_F(CustomListsPaneTest, AnUnchangedListIsArchivedWithoutATelling)
     EXPECT_EQ(pane.itemsTextView()->toPlainText(), QStringLiteral("Rock\nPop"));
     ASSERT_TRUE(pane.commitEditing());
     EXPECT_TRUE(posted.isEmpty());
-    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_GENRE_KEY), (QStringList{u"Rock"_s, u"Pop"_s}));
+    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_GENRE_KEY),
+              (QStringList{u"Rock"_s, u"Pop"_s}));
 }
 
 // The pop-up replaces the list shown without storing its edits; only the commit stores one.
@@ -283,7 +284,8 @@ TEST_F(CustomListsPaneTest, SwitchingListsDropsTheEditOfTheListShown)
     EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryMood(), QStringList{u"Calm"_s});
     EXPECT_TRUE(posted.isEmpty());
     EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_MOOD_KEY), QStringList{u"Calm"_s});
-    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_GENRE_KEY), (QStringList{u"Rock"_s, u"Pop"_s}));
+    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_GENRE_KEY),
+              (QStringList{u"Rock"_s, u"Pop"_s}));
 }
 
 TEST_F(CustomListsPaneTest, TheListOfThePopUpIsStoredAtCommit)
@@ -295,7 +297,8 @@ TEST_F(CustomListsPaneTest, TheListOfThePopUpIsStoredAtCommit)
     ASSERT_TRUE(pane.commitEditing());
     EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryMood(), (QStringList{u"Calm"_s, u"Happy"_s}));
     EXPECT_EQ(posted, QStringList{QStringLiteral("mood")});
-    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_MOOD_KEY), (QStringList{u"Calm"_s, u"Happy"_s}));
+    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_MOOD_KEY),
+              (QStringList{u"Calm"_s, u"Happy"_s}));
 }
 
 TEST(TagsMapPaneTest, RowsHeadedByTheExtensionsOfEachFamily)

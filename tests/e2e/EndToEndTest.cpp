@@ -419,7 +419,8 @@ TEST_F(EndToEndTest, EditOneTitleThenOneAlbumForAllAndFindThemOnDisk)
     key(QStringLiteral("ctrl+a"));
     type(QStringLiteral("E2E Title"));
     key(QStringLiteral("ctrl+s"));
-    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return tagOf(m_paths.at(0), &TagLib::Tag::title) == u"E2E Title"_s; }, 20000))
+    EXPECT_TRUE(
+        VirtualDisplay::waitFor([&] { return tagOf(m_paths.at(0), &TagLib::Tag::title) == u"E2E Title"_s; }, 20000))
         << tagOf(m_paths.at(0), &TagLib::Tag::title).toStdString();
     EXPECT_EQ(tagOf(m_paths.at(1), &TagLib::Tag::title), otherTitle) << "only the selected file was saved";
 
@@ -458,7 +459,8 @@ TEST_F(EndToEndTest, InAMaximisedWindowTheCustomFieldPopoversLieOnScreenAndTheir
     key(QStringLiteral("Return")); // Enter in the name adds the field
     EXPECT_FALSE(shownWindows().contains(add));
     key(QStringLiteral("ctrl+s"));
-    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(m_paths.at(0), u"TXXX:E2EMOOD"_s) == u"calm"_s; }, 20000))
+    EXPECT_TRUE(
+        VirtualDisplay::waitFor([&] { return mutagenTag(m_paths.at(0), u"TXXX:E2EMOOD"_s) == u"calm"_s; }, 20000))
         << mutagenTag(m_paths.at(0), u"TXXX:E2EMOOD"_s).toStdString();
 
     // The new row comes first; the edit popover opens beside the table's right edge.
@@ -470,7 +472,8 @@ TEST_F(EndToEndTest, InAMaximisedWindowTheCustomFieldPopoversLieOnScreenAndTheir
     type(QStringLiteral("calmer"));
     clickAt(frame.right() - 50, frame.bottom() - 22); // Done
     key(QStringLiteral("ctrl+s"));
-    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(m_paths.at(0), u"TXXX:E2EMOOD"_s) == u"calmer"_s; }, 20000))
+    EXPECT_TRUE(
+        VirtualDisplay::waitFor([&] { return mutagenTag(m_paths.at(0), u"TXXX:E2EMOOD"_s) == u"calmer"_s; }, 20000))
         << mutagenTag(m_paths.at(0), u"TXXX:E2EMOOD"_s).toStdString();
 }
 
@@ -491,7 +494,8 @@ TEST_F(EndToEndTest, AFolderOfMusepackAiffAndWmaFilesLoadsEveryOne)
     setAlbumOfAllAndSaveAll(QStringLiteral("E2E Kinds"));
     for (const auto& [path, key] : {std::pair{kinds.at(0), "Album"}, std::pair{kinds.at(1), "TALB"},
                                     std::pair{kinds.at(2), "WM/AlbumTitle"}})
-        EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(path, QString::fromLatin1(key)) == u"E2E Kinds"_s; }, 20000))
+        EXPECT_TRUE(VirtualDisplay::waitFor(
+            [&] { return mutagenTag(path, QString::fromLatin1(key)) == u"E2E Kinds"_s; }, 20000))
             << path.toStdString() << ": " << mutagenTag(path, QString::fromLatin1(key)).toStdString();
 }
 
@@ -590,7 +594,8 @@ TEST_F(EndToEndTest, TheEmptyLibraryAsksForAudioFilesInWords)
     ASSERT_TRUE(help);
     EXPECT_TRUE(prompt->extents.contains(help->extents)) << "the help button lies on the prompt";
     for (const AccessibleObject& object : accessibleObjects())
-        EXPECT_FALSE(object.name.contains(QStringLiteral("library_drag_tip")) || object.text.contains(u"library_drag_tip"_s))
+        EXPECT_FALSE(object.name.contains(QStringLiteral("library_drag_tip"))
+                     || object.text.contains(u"library_drag_tip"_s))
             << "a string key is shown: " << object.role.toStdString();
 }
 
@@ -648,15 +653,18 @@ TEST_F(EndToEndTest, ThePreferenceFieldsGiveTheNextDownloadItsKeyAndAddress)
     QDir(m_config.path()).mkpath(QStringLiteral("Orrelby"));
     QFile settings(QDir(m_config.path()).filePath(QStringLiteral("Orrelby/defaults.json")));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(QJsonDocument(QJsonObject{
-                                     {u"version"_s, 1},
-                                     {u"values"_s,
-                                      QJsonObject{{u"LastFmAddressKey"_s,
-                                                   QJsonObject{{u"type"_s, u"string"_s}, {u"value"_s, QString::fromLatin1(server.baseUrl())}}},
-                                                  {u"LyricServiceSitesKey"_s,
-                                                   QJsonObject{{u"type"_s, u"stringList"_s},
-                                                               {u"value"_s, QJsonArray{u"site0"_s, u"site1"_s, u"site2"_s, u"site3"_s}}}}}}})
-                       .toJson());
+    settings.write(
+        QJsonDocument(
+            QJsonObject{
+                {u"version"_s, 1},
+                {u"values"_s,
+                 QJsonObject{
+                     {u"LastFmAddressKey"_s,
+                      QJsonObject{{u"type"_s, u"string"_s}, {u"value"_s, QString::fromLatin1(server.baseUrl())}}},
+                     {u"LyricServiceSitesKey"_s,
+                      QJsonObject{{u"type"_s, u"stringList"_s},
+                                  {u"value"_s, QJsonArray{u"site0"_s, u"site1"_s, u"site2"_s, u"site3"_s}}}}}}})
+            .toJson());
     settings.close();
     m_paths = {m_paths.at(0)};
     startAccessibility();
@@ -698,9 +706,11 @@ TEST_F(EndToEndTest, ThePreferenceFieldsGiveTheNextDownloadItsKeyAndAddress)
     const std::optional<AccessibleObject> save = shownObject(QStringLiteral("push button"), QStringLiteral("Save"));
     ASSERT_TRUE(save);
     clickOn(*save);
-    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenFrames(m_paths.at(0), u"APIC"_s, u"mime"_s).contains(u"image/png"_s); }, 20000))
+    EXPECT_TRUE(VirtualDisplay::waitFor(
+        [&] { return mutagenFrames(m_paths.at(0), u"APIC"_s, u"mime"_s).contains(u"image/png"_s); }, 20000))
         << "no PNG cover in the file";
-    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenFrames(m_paths.at(0), u"USLT"_s, u"text"_s).contains(lyric); }, 20000))
+    EXPECT_TRUE(VirtualDisplay::waitFor(
+        [&] { return mutagenFrames(m_paths.at(0), u"USLT"_s, u"text"_s).contains(lyric); }, 20000))
         << mutagenFrames(m_paths.at(0), u"USLT"_s, u"text"_s).join(u'|').toStdString();
 }
 

@@ -267,7 +267,8 @@ TEST_F(ArtworkPanelTest, SavingOnePictureProposesItsNameAndShowsTheFile)
     ASSERT_EQ(prompter.savePanelRequests.size(), 1);
     EXPECT_EQ(prompter.savePanelRequests.first().proposedName, QStringLiteral("a.mp3_Front Cover.png"));
     EXPECT_EQ(prompter.savePanelRequests.first().title, QStringLiteral("Save Front Cover to Local"));
-    EXPECT_EQ(testsupport::readBytes(dir.filePath(u"saved.png"_s)), testsupport::readBytes(testsupport::fixturePath(u"cover.png"_s)));
+    EXPECT_EQ(testsupport::readBytes(dir.filePath(u"saved.png"_s)),
+              testsupport::readBytes(testsupport::fixturePath(u"cover.png"_s)));
     EXPECT_TRUE(prompter.asked.isEmpty());
 }
 

@@ -213,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A refresh asks for every field: the files are compared once per side, not once per field.
 TEST(CommonValueCacheMany, APanelRefreshComparesTheFilesOncePerSide)
 {
-    const QList<ZORAudioFilePtr> files = manyFiles({{u"album"_s, u"X"_s}, {u"artist"_s, u"A"_s}, {u"track"_s, u"1/10"_s}});
+    const QList<ZORAudioFilePtr> files
+        = manyFiles({{u"album"_s, u"X"_s}, {u"artist"_s, u"A"_s}, {u"track"_s, u"1/10"_s}});
     files.at(2000)->setter(u"title"_s, u"T"_s);
     FileListSource source(files);
     DQStandardTagsTransformer transformer;

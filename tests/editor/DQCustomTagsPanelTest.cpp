@@ -72,7 +72,8 @@ protected:
 
 TEST_F(CustomTagsPanelTest, RowsShowNameValueAndKindWithThePlaceholderForDifferingValues)
 {
-    show({fileOfKind(ZORFileTypeMPEG, {{u"MOOD2"_s, u"calm"_s}, {u"SAME"_s, u"x"_s}}, {{u"SITE"_s, u"http://a.invalid/"_s}}),
+    show({fileOfKind(ZORFileTypeMPEG, {{u"MOOD2"_s, u"calm"_s}, {u"SAME"_s, u"x"_s}},
+                     {{u"SITE"_s, u"http://a.invalid/"_s}}),
           fileOfKind(ZORFileTypeMPEG, {{u"SAME"_s, u"x"_s}}, {{u"SITE"_s, u"http://a.invalid/"_s}})});
     QAbstractItemModel* model = panel.tableView()->model();
     ASSERT_EQ(model->rowCount(), 3);
@@ -93,7 +94,8 @@ TEST_F(CustomTagsPanelTest, RowsShowNameValueAndKindWithThePlaceholderForDifferi
 
 TEST_F(CustomTagsPanelTest, ApplyToAllIsRefusedForDifferingValuesAndSplitsTheRecordsByKind)
 {
-    show({fileOfKind(ZORFileTypeMPEG, {{u"MOOD2"_s, u"calm"_s}, {u"SAME"_s, u"x"_s}}, {{u"SITE"_s, u"http://a.invalid/"_s}}),
+    show({fileOfKind(ZORFileTypeMPEG, {{u"MOOD2"_s, u"calm"_s}, {u"SAME"_s, u"x"_s}},
+                     {{u"SITE"_s, u"http://a.invalid/"_s}}),
           fileOfKind(ZORFileTypeMPEG, {{u"SAME"_s, u"x"_s}}, {{u"SITE"_s, u"http://a.invalid/"_s}})});
     QAbstractItemModel* model = panel.tableView()->model();
     model->setData(cell(0, "tagcheck"), Qt::Checked, Qt::CheckStateRole);
@@ -114,7 +116,8 @@ TEST_F(CustomTagsPanelTest, ApplyToAllIsRefusedForDifferingValuesAndSplitsTheRec
 
 TEST_F(CustomTagsPanelTest, AnEditorClosedWithoutAChangeWritesNothing)
 {
-    show({fileOfKind(ZORFileTypeMPEG, {{u"MOOD2"_s, u"calm"_s}, {u"SAME"_s, u"x"_s}}), fileOfKind(ZORFileTypeMPEG, {{u"SAME"_s, u"x"_s}})});
+    show({fileOfKind(ZORFileTypeMPEG, {{u"MOOD2"_s, u"calm"_s}, {u"SAME"_s, u"x"_s}}),
+          fileOfKind(ZORFileTypeMPEG, {{u"SAME"_s, u"x"_s}})});
     QAbstractItemModel* model = panel.tableView()->model();
     model->setData(cell(0, "tagvalue"), QString(), Qt::EditRole);
     model->setData(cell(1, "tagvalue"), QStringLiteral("x"), Qt::EditRole);
@@ -181,7 +184,8 @@ TEST_F(CustomTagsPanelTest, ChangingTheKindAddsAWebTagBesideTheTextTag)
 
 TEST_F(CustomTagsPanelTest, RemovingTwoRowsEmptiesThemInEveryFileThatHasThem)
 {
-    show({fileOfKind(ZORFileTypeMPEG, {{u"A"_s, u"1"_s}, {u"B"_s, u"2"_s}, {u"C"_s, u"3"_s}}), fileOfKind(ZORFileTypeMPEG, {{u"A"_s, u"1"_s}})});
+    show({fileOfKind(ZORFileTypeMPEG, {{u"A"_s, u"1"_s}, {u"B"_s, u"2"_s}, {u"C"_s, u"3"_s}}),
+          fileOfKind(ZORFileTypeMPEG, {{u"A"_s, u"1"_s}})});
     selectRows({0, 1});
     EXPECT_TRUE(panel.btnRemoveTag()->isEnabled());
     panel.removeTagClicked();
@@ -220,10 +224,11 @@ TEST_P(CustomTagsRemoveRule, MinusTakesTheTickedRowsElseTheSelectedOnes)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CustomTagsRemoveRule,
-    ::testing::Values(RemoveCase{"one selected", {}, {1}, {{u"A"_s, u"1"_s}, {u"C"_s, u"3"_s}}},
-                      RemoveCase{"two ticked, another selected", {0, 2}, {1}, {{u"B"_s, u"2"_s}}},
-                      RemoveCase{"one ticked, nothing selected", {2}, {}, {{u"A"_s, u"1"_s}, {u"B"_s, u"2"_s}}},
-                      RemoveCase{"nothing ticked or selected", {}, {}, {{u"A"_s, u"1"_s}, {u"B"_s, u"2"_s}, {u"C"_s, u"3"_s}}}));
+    ::testing::Values(
+        RemoveCase{"one selected", {}, {1}, {{u"A"_s, u"1"_s}, {u"C"_s, u"3"_s}}},
+        RemoveCase{"two ticked, another selected", {0, 2}, {1}, {{u"B"_s, u"2"_s}}},
+        RemoveCase{"one ticked, nothing selected", {2}, {}, {{u"A"_s, u"1"_s}, {u"B"_s, u"2"_s}}},
+        RemoveCase{"nothing ticked or selected", {}, {}, {{u"A"_s, u"1"_s}, {u"B"_s, u"2"_s}, {u"C"_s, u"3"_s}}}));
 
 TEST_F(CustomTagsPanelTest, EnterInTheNameFieldAddsTheField)
 {

@@ -81,7 +81,8 @@ TEST_F(GeneralCellsTest, TextCellShowsTheSharedValueAndCaption)
 TEST_F(GeneralCellsTest, FillingDifferingFilesShowsThePlaceholderAndWritesNothing)
 {
     RestoreStatusRecorder recorder;
-    show({makeFile({{u"artist"_s, u"A"_s}, {u"title"_s, u"A"_s}}), makeFile({{u"artist"_s, u"B"_s}, {u"title"_s, u"B"_s}})});
+    show({makeFile({{u"artist"_s, u"A"_s}, {u"title"_s, u"A"_s}}),
+          makeFile({{u"artist"_s, u"B"_s}, {u"title"_s, u"B"_s}})});
     auto* text = cellAt<DQCollectionViewTextFiledEditItem>(panel, 1);
     EXPECT_TRUE(text->lblEditor()->text().isEmpty());
     EXPECT_EQ(text->lblEditor()->placeholderText(), DQLocalizedString(multipleValues));
@@ -142,7 +143,8 @@ TEST_F(GeneralCellsTest, NoSelectionDisablesTheBoxAndRestoreDoesNothing)
 
 TEST_F(GeneralCellsTest, UseFileNameActsOnTheFirstFileAndGivesTheOldTitleBack)
 {
-    show({makeFile({{u"title"_s, u"Old"_s}}, u"/music/Song One.mp3"_s), makeFile({{u"title"_s, u"Other"_s}}, u"/music/b.mp3"_s)});
+    show({makeFile({{u"title"_s, u"Old"_s}}, u"/music/Song One.mp3"_s),
+          makeFile({{u"title"_s, u"Other"_s}}, u"/music/b.mp3"_s)});
     auto* title = cellAt<DQCollectionViewTitleEditItem>(panel, 0);
     title->chkUseFilename()->click();
     EXPECT_EQ(valuesOf(files, u"title"_s), QStringList({u"Song One"_s, u"Other"_s}));

@@ -49,8 +49,9 @@ protected:
         platform::UserDefaults::standard().removeObject(LyricAligenKey);
         platform::UserDefaults::standard().setObject(
             DQLyricSearchSitesKey,
-            QVariantList{QVariantMap{{u"title"_s, u"Wiki"_s}, {u"format"_s, u"http://127.0.0.1/wiki/%@:%@"_s}},
-                         QVariantMap{{u"title"_s, u"Search"_s}, {u"format"_s, u"http://127.0.0.1/search?q=%@+%@&lang=en"_s}}});
+            QVariantList{
+                QVariantMap{{u"title"_s, u"Wiki"_s}, {u"format"_s, u"http://127.0.0.1/wiki/%@:%@"_s}},
+                QVariantMap{{u"title"_s, u"Search"_s}, {u"format"_s, u"http://127.0.0.1/search?q=%@+%@&lang=en"_s}}});
     }
     void TearDown() override
     {

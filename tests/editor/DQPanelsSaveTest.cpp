@@ -98,14 +98,16 @@ TEST_P(PanelsSaveTest, APictureAndACustomTagAddedThroughThePanelsAreSaved)
     const QJsonArray pictures = read.value(u"pictures"_s).toArray();
     ASSERT_EQ(pictures.size(), 1);
     const QByteArray cover = testsupport::readBytes(testsupport::fixturePath(QStringLiteral("cover.png")));
-    EXPECT_EQ(pictures.at(0)[u"md5"_s].toString(), QString::fromLatin1(QCryptographicHash::hash(cover, QCryptographicHash::Md5).toHex()));
+    EXPECT_EQ(pictures.at(0)[u"md5"_s].toString(),
+              QString::fromLatin1(QCryptographicHash::hash(cover, QCryptographicHash::Md5).toHex()));
     EXPECT_EQ(pictures.at(0)[u"mime"_s].toString(), QStringLiteral("image/png"));
     if (pictures.at(0)[u"type"_s].toInt() >= 0) {
         EXPECT_EQ(pictures.at(0)[u"type"_s].toInt(), ZORCoverArtTypeFrontCover);
     }
     EXPECT_EQ(read.value(u"text"_s).toObject().value(u"MOODX"_s).toString(), QStringLiteral("calm \u5c71"));
     if (GetParam().webTag) {
-        EXPECT_EQ(read.value(u"urls"_s).toObject().value(u"SHOP"_s).toString(), QStringLiteral("http://shop.invalid/a"));
+        EXPECT_EQ(read.value(u"urls"_s).toObject().value(u"SHOP"_s).toString(),
+                  QStringLiteral("http://shop.invalid/a"));
     }
 }
 

@@ -237,8 +237,9 @@ TEST_F(LyricEditorTest, NextAndPreviousWriteBackFirst)
     editor.nextClicked();
     editor.adjustTimeTag(1.0);
     editor.prevClicked();
-    EXPECT_EQ(seen, QStringList({u"currentLyricChanged [00:02.00]a"_s, u"nextDown [00:02.00]a"_s,
-                                 u"currentLyricChanged [00:03.00]a"_s, u"previousDown [00:03.00]a"_s}));
+    EXPECT_EQ(seen,
+              QStringList({u"currentLyricChanged [00:02.00]a"_s, u"nextDown [00:02.00]a"_s,
+                           u"currentLyricChanged [00:03.00]a"_s, u"previousDown [00:03.00]a"_s}));
     EXPECT_TRUE(file->isDirty());
 }
 

@@ -97,7 +97,8 @@ protected:
 
 TEST_F(GeneralPanelTest, CheckAllTicksSharedFieldsOnly)
 {
-    panel.flushWithAudioItems({makeFile({{u"artist"_s, u"A"_s}, {u"album"_s, u"X"_s}}), makeFile({{u"artist"_s, u"B"_s}, {u"album"_s, u"X"_s}})});
+    panel.flushWithAudioItems({makeFile({{u"artist"_s, u"A"_s}, {u"album"_s, u"X"_s}}),
+                               makeFile({{u"artist"_s, u"B"_s}, {u"album"_s, u"X"_s}})});
     panel.switchAllApplyToAllCheckboxState(1);
     EXPECT_TRUE(item(u"album"_s)->applyAllChecked());
     EXPECT_FALSE(item(u"artist"_s)->applyAllChecked());
@@ -117,16 +118,18 @@ TEST_F(GeneralPanelTest, WithoutFilesCheckAllTicksNothing)
 
 TEST_F(GeneralPanelTest, RecordsCarryTheTrackTotalAndTheTitleFlag)
 {
-    panel.flushWithAudioItems({makeFile({{u"track"_s, u"1/10"_s}, {u"title"_s, u"T"_s}, {u"artist"_s, u"A"_s}}, u"/m/a.mp3"_s),
-                               makeFile({{u"track"_s, u"2/10"_s}, {u"title"_s, u"T"_s}, {u"artist"_s, u"B"_s}}, u"/m/b.mp3"_s),
-                               makeFile({{u"track"_s, u"3/10"_s}, {u"title"_s, u"T"_s}, {u"artist"_s, u"C"_s}}, u"/m/c.mp3"_s)});
+    panel.flushWithAudioItems(
+        {makeFile({{u"track"_s, u"1/10"_s}, {u"title"_s, u"T"_s}, {u"artist"_s, u"A"_s}}, u"/m/a.mp3"_s),
+         makeFile({{u"track"_s, u"2/10"_s}, {u"title"_s, u"T"_s}, {u"artist"_s, u"B"_s}}, u"/m/b.mp3"_s),
+         makeFile({{u"track"_s, u"3/10"_s}, {u"title"_s, u"T"_s}, {u"artist"_s, u"C"_s}}, u"/m/c.mp3"_s)});
     panel.view();
     item(u"track"_s)->setApplyAllChecked(true);
     item(u"title"_s)->setApplyAllChecked(true);
     item(u"artist"_s)->setApplyAllChecked(true);
     const QList<QVariantMap> records = *panel.getApplyAllItems();
     ASSERT_EQ(records.size(), 3);
-    EXPECT_EQ(records.at(0), QVariantMap({{u"MapKey"_s, u"title"_s}, {u"String"_s, u"T"_s}, {u"UseFilename"_s, false}}));
+    EXPECT_EQ(records.at(0),
+              QVariantMap({{u"MapKey"_s, u"title"_s}, {u"String"_s, u"T"_s}, {u"UseFilename"_s, false}}));
     EXPECT_EQ(records.at(1), QVariantMap({{u"MapKey"_s, u"artist"_s}, {u"String"_s, u""_s}}));
     EXPECT_EQ(records.at(2), QVariantMap({{u"MapKey"_s, u"track"_s}, {u"String"_s, u"10"_s}}));
 

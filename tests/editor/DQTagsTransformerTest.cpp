@@ -102,7 +102,8 @@ TEST_F(TransformerTest, OneFileDirtyTestFollowsTheValue)
 TEST_F(TransformerTest, FilesAreComparedBeforeReDecoding)
 {
     // "\xC3\xA9" read as Latin-1 decodes to the same text as the real character in UTF-8.
-    use({makeFile({{u"title"_s, QString::fromLatin1("Caf\xC3\xA9")}}), makeFile({{u"title"_s, QString::fromUtf8("Caf\xC3\xA9")}})});
+    use({makeFile({{u"title"_s, QString::fromLatin1("Caf\xC3\xA9")}}),
+         makeFile({{u"title"_s, QString::fromUtf8("Caf\xC3\xA9")}})});
     files.at(0)->setLegacyText(u"title"_s, true);
     ASSERT_EQ(ZORExtension::convertStringToGEncoding(files.at(0)->getter(u"title"_s)), files.at(1)->getter(u"title"_s));
     EXPECT_FALSE(transformer.getter(u"title"_s).has_value());

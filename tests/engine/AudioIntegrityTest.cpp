@@ -5,7 +5,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-
 using testsupport::AudioIntegrity;
 using testsupport::FixtureCopy;
 

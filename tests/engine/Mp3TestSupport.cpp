@@ -46,8 +46,10 @@ TagSettings::~TagSettings()
 QString sampleValue(const QString& key)
 {
     static const QMap<QString, QString> fixed = {
-        {u"podcast"_s, u"1"_s}, {u"rating"_s, u"200"_s}, {u"date"_s, u"2021"_s}, {u"track"_s, u"4/9"_s}, {u"discNumber"_s, u"1/2"_s},
-        {u"BPM"_s, u"120"_s}, {u"partOfCompilation"_s, u"1"_s}, {u"releaseTime"_s, u"2020-01-02"_s},
+        {u"podcast"_s, u"1"_s},           {u"rating"_s, u"200"_s},
+        {u"date"_s, u"2021"_s},           {u"track"_s, u"4/9"_s},
+        {u"discNumber"_s, u"1/2"_s},      {u"BPM"_s, u"120"_s},
+        {u"partOfCompilation"_s, u"1"_s}, {u"releaseTime"_s, u"2020-01-02"_s},
     };
     if (fixed.contains(key))
         return fixed.value(key);

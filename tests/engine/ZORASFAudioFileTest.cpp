@@ -270,7 +270,8 @@ TEST(ZORASFAudioFileWrite, EveryTableKeyRoundTripsAsTextOnce)
         EXPECT_EQ(valueOf(*reread, it->first), expected);
         // The content description holds these; an attribute of the same name is kept up to date
         // where the file has one, and never made.
-        const bool described = QStringList{u"title"_s, u"artist"_s, u"comment"_s, u"rating"_s, u"copyright"_s}.contains(it->first);
+        const bool described
+            = QStringList{u"title"_s, u"artist"_s, u"comment"_s, u"rating"_s, u"copyright"_s}.contains(it->first);
         const QStringList raw = rawTexts(copy.path(), it->second.toLatin1().constData());
         if (described && raw.isEmpty())
             continue;

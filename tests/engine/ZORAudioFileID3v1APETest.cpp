@@ -62,8 +62,13 @@ TEST(ID3v1Reading, EveryField)
     tag.setTrack(7);
     const auto file = std::make_shared<ZORAudioFile>();
     file->dumpID3V1Info(&tag);
-    EXPECT_EQ(file->dicReadInfo(), (ZORAudioFile::TagDic{{u"title"_s, u"T"_s}, {u"artist"_s, u"Ar"_s}, {u"album"_s, u"Al"_s},
-                                                        {u"comment"_s, u"C"_s}, {u"genre"_s, u"Jazz"_s}, {u"track"_s, u"7"_s}}));
+    EXPECT_EQ(file->dicReadInfo(),
+              (ZORAudioFile::TagDic{{u"title"_s, u"T"_s},
+                                    {u"artist"_s, u"Ar"_s},
+                                    {u"album"_s, u"Al"_s},
+                                    {u"comment"_s, u"C"_s},
+                                    {u"genre"_s, u"Jazz"_s},
+                                    {u"track"_s, u"7"_s}}));
 }
 
 TEST(ID3v1Writing, NumbersAreLeadingIntegersAndAbsentKeysLeaveTheirField)
@@ -238,7 +243,8 @@ TEST_F(APETag, FieldsAndCustomTagsAsText)
     file->setComposer(QString(u""_s));
     file->setValues(ZORValueChanges().set(u"tvShow"_s, QStringLiteral("Show")), ZORAudioFile::Dirty::Keep);
     file->setComment(QString(u"field"_s));
-    file->setDicCustomTags({{u"Mine"_s, u"m"_s}, {u"GONE"_s, u""_s}, {u"ID3"_s, u"forbidden"_s}, {u"comment"_s, u"custom"_s}});
+    file->setDicCustomTags(
+        {{u"Mine"_s, u"m"_s}, {u"GONE"_s, u""_s}, {u"ID3"_s, u"forbidden"_s}, {u"comment"_s, u"custom"_s}});
     file->saveAPETagInfo(&tag);
     QStringList items;
     for (const auto& [key, item] : tag.itemListMap())

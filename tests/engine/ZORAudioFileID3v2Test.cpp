@@ -98,7 +98,8 @@ protected:
     void write(qint64 version = 4) { file->saveID3V2Info(&tag, version); }
     void set(const char* key, const char* value)
     {
-        file->setValues(ZORValueChanges().set(QString::fromUtf8(key), QString::fromUtf8(value)), ZORAudioFile::Dirty::Keep);
+        file->setValues(ZORValueChanges().set(QString::fromUtf8(key), QString::fromUtf8(value)),
+                        ZORAudioFile::Dirty::Keep);
     }
 
     const TagLib::ID3v2::FrameList& frames(const char* id) { return tag.frameList(id); }
@@ -411,11 +412,13 @@ TEST_P(ID3v2People, ChangeOnlyTheRolesOfTheValues)
 INSTANTIATE_TEST_SUITE_P(
     Roles, ID3v2People,
     ::testing::Values(
-        PeopleCase{"ArrangerAndProducer", {{"arranger", "Arr"}, {"producer", "Pro"}, {"engineer", ""}},
+        PeopleCase{"ArrangerAndProducer",
+                   {{"arranger", "Arr"}, {"producer", "Pro"}, {"engineer", ""}},
                    {u"ARRANGER"_s, u"Arr"_s, u"PRODUCER"_s, u"Pro"_s}},
         PeopleCase{"AllFive",
                    {{"arranger", "A"}, {"engineer", "E"}, {"producer", "P"}, {"dj_mixer", "D"}, {"mixer", "Łódź 山"}},
-                   {u"ARRANGER"_s, u"A"_s, u"DJ-MIX"_s, u"D"_s, u"ENGINEER"_s, u"E"_s, u"MIX"_s, u"Łódź 山"_s, u"PRODUCER"_s, u"P"_s}},
+                   {u"ARRANGER"_s, u"A"_s, u"DJ-MIX"_s, u"D"_s, u"ENGINEER"_s, u"E"_s, u"MIX"_s, u"Łódź 山"_s,
+                    u"PRODUCER"_s, u"P"_s}},
         PeopleCase{"OtherRolesStay", {{"arranger", ""}, {"dj_mixer", ""}, {"mixer", ""}}, {u"ENGINEER"_s, u"old"_s}},
         PeopleCase{"LastRoleGoesWithTheFrame", {{"engineer", ""}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -436,7 +439,9 @@ TEST_F(ID3v2Tag, InvolvedPeopleRolesInAnyLetterCaseAreReadAndTheOthersStay)
     QStringList people;
     for (const TagLib::String& field : dynamic_cast<const TextIdentificationFrame*>(frames("TIPL").front())->fieldList())
         people << qs(field);
-    EXPECT_EQ(people, (QStringList{u"Engineer"_s, u"E. Two"_s, u"mastering"_s, u"M. Three"_s, u"PRODUCER"_s, u"New Producer"_s}));
+    EXPECT_EQ(
+        people,
+        (QStringList{u"Engineer"_s, u"E. Two"_s, u"mastering"_s, u"M. Three"_s, u"PRODUCER"_s, u"New Producer"_s}));
     EXPECT_EQ(texts("TMCL"), QStringList{u"guitar G. Four ARRANGER A. Five"_s}) << "an unchanged frame stays";
 }
 

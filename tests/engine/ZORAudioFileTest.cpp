@@ -234,7 +234,8 @@ TEST(ZORAudioFile, ArtworkKeyTakesOnlyAListAndCountsAsAnArtworkChange)
 
 TEST(ZORAudioFile, ABatchMakesItsChangesInOrderAndMovesTheRevisionOnce)
 {
-    auto file = readFile({{u"title"_s, u"A"_s}, {u"album"_s, u"B"_s}}, {{u"MOOD"_s, u"calm"_s}}, {{u"home"_s, u"http://a"_s}});
+    auto file = readFile({{u"title"_s, u"A"_s}, {u"album"_s, u"B"_s}}, {{u"MOOD"_s, u"calm"_s}},
+                         {{u"home"_s, u"http://a"_s}});
     const quint64 before = file->valuesRevision();
     StatusRecorder recorder;
     EXPECT_TRUE(file->setValues(ZORValueChanges()
@@ -416,7 +417,8 @@ class ZORAudioFileDirtyRule : public ::testing::TestWithParam<DirtyCase> {};
 
 TEST_P(ZORAudioFileDirtyRule, ComparesWithTheSnapshot)
 {
-    auto file = readFile({{u"title"_s, u"A"_s}, {u"album"_s, u""_s}}, {{u"MOOD"_s, u"calm"_s}}, {{u"home"_s, u"http://a"_s}});
+    auto file
+        = readFile({{u"title"_s, u"A"_s}, {u"album"_s, u""_s}}, {{u"MOOD"_s, u"calm"_s}}, {{u"home"_s, u"http://a"_s}});
     GetParam().edit(*file);
     file->refreshIsDirty();
     EXPECT_EQ(file->isDirty(), GetParam().dirty);
@@ -540,11 +542,12 @@ TEST_P(ZORAudioFileClear, EmptiesValuesKeepingKeys)
     EXPECT_EQ(file->isDirty(), c.dirty);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ZORAudioFileClear,
-                         ::testing::Values(ClearCase{"TextOnly", {{u"title"_s, u"A"_s}, {u"album"_s, u""_s}}, false, true},
-                                           ClearCase{"EmptyTextWithPicture", {{u"title"_s, u""_s}}, true, true},
-                                           ClearCase{"NothingToClear", {{u"title"_s, u""_s}}, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZORAudioFileClear,
+    ::testing::Values(ClearCase{"TextOnly", {{u"title"_s, u"A"_s}, {u"album"_s, u""_s}}, false, true},
+                      ClearCase{"EmptyTextWithPicture", {{u"title"_s, u""_s}}, true, true},
+                      ClearCase{"NothingToClear", {{u"title"_s, u""_s}}, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZORAudioFile, RestoreReadsTheFileAgainAndIsClean)
 {
@@ -665,9 +668,10 @@ TEST(ZORAudioFile, AudioPropertiesComeFromTheTagLibFile)
 TEST(ZORUtils, DefaultMediaTypesInOrderAndFreshEachCall)
 {
     QStringList first = ZORUtils::getDefaultMediaTypes();
-    EXPECT_EQ(first, (QStringList{u"Home Video"_s, u"Music"_s, u"Audiobook"_s, u"Whacked Bookmark"_s, u"Music Video"_s,
-                                  u"Short Film / Movie"_s, u"TV Show"_s, u"Booklet"_s, u"Ringtone"_s, u"Podcast"_s, u"iTunes U"_s,
-                                  u"Alert Tone"_s}));
+    EXPECT_EQ(first,
+              (QStringList{u"Home Video"_s, u"Music"_s, u"Audiobook"_s, u"Whacked Bookmark"_s, u"Music Video"_s,
+                           u"Short Film / Movie"_s, u"TV Show"_s, u"Booklet"_s, u"Ringtone"_s, u"Podcast"_s,
+                           u"iTunes U"_s, u"Alert Tone"_s}));
     first.clear();
     EXPECT_EQ(ZORUtils::getDefaultMediaTypes().size(), 12);
 }

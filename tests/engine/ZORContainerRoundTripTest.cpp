@@ -46,7 +46,8 @@ TEST_P(ContainerRoundTrip, EveryKeyCustomTagAndPictureComesBack)
         file->setter(it.key(), written.value(it.key()));
     }
     ZORValueChanges custom;
-    custom.set(u"MY TAG"_s, QStringLiteral("mine"), ZORValueChanges::Map::CustomTags).set(u"OTHER"_s, QStringLiteral("välue"), ZORValueChanges::Map::CustomTags);
+    custom.set(u"MY TAG"_s, QStringLiteral("mine"), ZORValueChanges::Map::CustomTags)
+        .set(u"OTHER"_s, QStringLiteral("välue"), ZORValueChanges::Map::CustomTags);
     if (c.family == ZORTagTypeID3v2)
         custom.set(u"shop"_s, QStringLiteral("http://shop.example.com"), ZORValueChanges::Map::URLCustomTags);
     file->setValues(custom);
@@ -75,22 +76,20 @@ TEST_P(ContainerRoundTrip, EveryKeyCustomTagAndPictureComesBack)
     EXPECT_EQ(readBytes(copy.path()), bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, ContainerRoundTrip,
-                         ::testing::Values(RoundTripCase{"mp3-id3v24.mp3", ZORTagTypeID3v2, 3, 3},
-                                           RoundTripCase{"mp3-id3v24.mp3", ZORTagTypeID3v2, 4, 4},
-                                           RoundTripCase{"wav-plain.wav", ZORTagTypeID3v2, 3, 3},
-                                           RoundTripCase{"wav-info.wav", ZORTagTypeID3v2, 4, 4},
-                                           RoundTripCase{"aiff.aiff", ZORTagTypeID3v2, 3, 4},
-                                           RoundTripCase{"tta.tta", ZORTagTypeID3v2, 3, 4},
-                                           RoundTripCase{"ape.ape", ZORTagTypeAPE, 4, 0},
-                                           RoundTripCase{"musepack.mpc", ZORTagTypeAPE, 4, 0},
-                                           RoundTripCase{"flac.flac", ZORTagTypeXiphComment, 3, 0},
-                                           RoundTripCase{"ogg-flac.oga", ZORTagTypeXiphComment, 4, 0},
-                                           RoundTripCase{"ogg-vorbis.ogg", ZORTagTypeXiphComment, 4, 0},
-                                           RoundTripCase{"ogg-speex.ogg", ZORTagTypeXiphComment, 4, 0}),
-                         [](const auto& info) {
-                             return QString::fromUtf8(info.param.fixture).replace(u'.', u'_').replace(u'-', u'_').toStdString()
-                                 + "_ID3v2_" + std::to_string(info.param.id3v2Preference);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Containers, ContainerRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"mp3-id3v24.mp3", ZORTagTypeID3v2, 3, 3}, RoundTripCase{"mp3-id3v24.mp3", ZORTagTypeID3v2, 4, 4},
+        RoundTripCase{"wav-plain.wav", ZORTagTypeID3v2, 3, 3}, RoundTripCase{"wav-info.wav", ZORTagTypeID3v2, 4, 4},
+        RoundTripCase{"aiff.aiff", ZORTagTypeID3v2, 3, 4}, RoundTripCase{"tta.tta", ZORTagTypeID3v2, 3, 4},
+        RoundTripCase{"ape.ape", ZORTagTypeAPE, 4, 0}, RoundTripCase{"musepack.mpc", ZORTagTypeAPE, 4, 0},
+        RoundTripCase{"flac.flac", ZORTagTypeXiphComment, 3, 0},
+        RoundTripCase{"ogg-flac.oga", ZORTagTypeXiphComment, 4, 0},
+        RoundTripCase{"ogg-vorbis.ogg", ZORTagTypeXiphComment, 4, 0},
+        RoundTripCase{"ogg-speex.ogg", ZORTagTypeXiphComment, 4, 0}),
+    [](const auto& info) {
+        return QString::fromUtf8(info.param.fixture).replace(u'.', u'_').replace(u'-', u'_').toStdString() + "_ID3v2_"
+            + std::to_string(info.param.id3v2Preference);
+    });
 
 } // namespace

@@ -107,20 +107,9 @@ TEST_P(ZORContainerSave, AnUnwritableTargetAnswersNoAndStaysDirty)
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, ZORContainerSave,
-                         ::testing::Values("wma.wma",
-                                           "m4a-aac.m4a",
-                                           "mp4-video.m4v",
-                                           "mp4-untagged.m4a",
-                                           "flac.flac",
-                                           "ogg-flac.oga",
-                                           "ogg-vorbis.ogg",
-                                           "ogg-speex.ogg",
-                                           "wav-plain.wav",
-                                           "wav-info.wav",
-                                           "wav-id3.wav",
-                                           "aiff.aiff",
-                                           "tta.tta",
-                                           "ape.ape",
+                         ::testing::Values("wma.wma", "m4a-aac.m4a", "mp4-video.m4v", "mp4-untagged.m4a", "flac.flac",
+                                           "ogg-flac.oga", "ogg-vorbis.ogg", "ogg-speex.ogg", "wav-plain.wav",
+                                           "wav-info.wav", "wav-id3.wav", "aiff.aiff", "tta.tta", "ape.ape",
                                            "musepack.mpc"),
                          [](const auto& info) {
                              return QString::fromUtf8(info.param).replace(u'.', u'_').replace(u'-', u'_').toStdString();

@@ -53,14 +53,19 @@ ForeignCase titleChange(const char* fixture, const char* titleField, std::vector
 
 std::string testName(const char* fixture, const char* key, const QString& suffix = {})
 {
-    return QStringLiteral("%1_%2%3").arg(QString::fromUtf8(fixture), QString::fromUtf8(key), suffix)
-        .replace(u'.', u'_').replace(u'-', u'_').toStdString();
+    return QStringLiteral("%1_%2%3")
+        .arg(QString::fromUtf8(fixture), QString::fromUtf8(key), suffix)
+        .replace(u'.', u'_')
+        .replace(u'-', u'_')
+        .toStdString();
 }
 
 std::string caseName(const ::testing::TestParamInfo<ForeignCase>& info)
 {
     return testName(info.param.fixture, info.param.key,
-                    QStringLiteral("_id3v2%1%2").arg(info.param.id3v2Version).arg(info.param.keepsID3v1 ? u"_keepsID3v1"_s : u""_s));
+                    QStringLiteral("_id3v2%1%2")
+                        .arg(info.param.id3v2Version)
+                        .arg(info.param.keepsID3v1 ? u"_keepsID3v1"_s : u""_s));
 }
 
 const NativeChange ID3v1Stripped{"(ID3v1)", nullptr};
@@ -208,7 +213,8 @@ class ForeignReads : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ForeignReads, ShowTheValueTheOtherProgramWrote)
 {
-    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath(QString::fromUtf8(GetParam().fixture)), true);
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(
+        testsupport::fixturePath(QString::fromUtf8(GetParam().fixture)), true);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->getter(QString::fromUtf8(GetParam().key)), QString::fromUtf8(GetParam().value));
 }
@@ -229,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ForeignReads, OtherTaggersNamesReadAsFieldsAreNoCustomTags)
 {
     for (const char* fixture : {"peer-names.ogg", "peer-names.ape"}) {
-        const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath(QString::fromUtf8(fixture)), true);
+        const ZORAudioFilePtr file
+            = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath(QString::fromUtf8(fixture)), true);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->dicCustomTags().keys(), QStringList()) << fixture;
     }
@@ -237,7 +244,8 @@ TEST(ForeignReads, OtherTaggersNamesReadAsFieldsAreNoCustomTags)
 
 TEST(ForeignReads, APECoversKeepTheirFormat)
 {
-    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath(u"peer-names.ape"_s), true);
+    const ZORAudioFilePtr file
+        = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath(u"peer-names.ape"_s), true);
     ASSERT_TRUE(file);
     QStringList covers;
     for (const ZORAudioAlbumImgItemPtr& item : file->albumImgs())

@@ -38,8 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         TransformCase{"CapitalizeKeepsRunsOfBlanks", 1, u"  two  words "_s, u"  Two  Words "_s},
         TransformCase{"CapitalizeNonLatin", 1, QString::fromUtf8("ÉCOLE über"), QString::fromUtf8("École Über")},
         TransformCase{"SentenceRaisesOnlyTheFirst", 2, u"HELLO. WORLD"_s, u"Hello. world"_s},
-        TransformCase{"SentenceEmpty", 2, u""_s, u""_s},
-        TransformCase{"SentenceLeadingBlank", 2, u" ABC"_s, u" abc"_s},
+        TransformCase{"SentenceEmpty", 2, u""_s, u""_s}, TransformCase{"SentenceLeadingBlank", 2, u" ABC"_s, u" abc"_s},
         TransformCase{"TrimKeepsInnerRuns", 0, u" \n a  b \n"_s, u"a  b"_s},
         TransformCase{"TrimUnicodeSpaces", 0, QString::fromUtf8("\u00A0x\u3000\u2028"), u"x"_s},
         TransformCase{"TrimNothing", 0, u"a b"_s, u"a b"_s},
@@ -132,17 +131,18 @@ TEST_P(ZORStringWithEncoding, RedecodesLatin1TextOrLeavesIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZORStringWithEncoding,
-    ::testing::Values(
-        EncodingCase{"Utf8FromLatin1Reading", QString::fromUtf8("Ã©t\u00C3\u00A9"), "UTF-8", QString::fromUtf8("été")},
-        EncodingCase{"Utf8InvalidStays", QString::fromUtf8("é"), "UTF-8", QString::fromUtf8("é")},
-        EncodingCase{"BeyondLatin1Stays", QString::fromUtf8("Ł"), "UTF-8", QString::fromUtf8("Ł")},
-        EncodingCase{"Gbk", QString::fromLatin1("\xD6\xD0\xCE\xC4"), "GBK", QString::fromUtf8("中文")},
-        EncodingCase{"GbkTruncatedStays", QString::fromLatin1("\xD6\xD0\xCE"), "GBK", QString::fromLatin1("\xD6\xD0\xCE")},
-        EncodingCase{"Windows1251", QString::fromLatin1("\xCF\xF0\xE8\xE2\xE5\xF2"), "windows-1251",
-                     QString::fromUtf8("Привет")},
-        EncodingCase{"StopsAtZeroByte", QString::fromLatin1("a\0b", 3), "UTF-8", u"a"_s},
-        EncodingCase{"UnknownEncodingStays", u"abc"_s, "no-such-encoding", u"abc"_s},
-        EncodingCase{"Empty", u""_s, "GBK", u""_s}),
+    ::testing::Values(EncodingCase{"Utf8FromLatin1Reading", QString::fromUtf8("Ã©t\u00C3\u00A9"), "UTF-8",
+                                   QString::fromUtf8("été")},
+                      EncodingCase{"Utf8InvalidStays", QString::fromUtf8("é"), "UTF-8", QString::fromUtf8("é")},
+                      EncodingCase{"BeyondLatin1Stays", QString::fromUtf8("Ł"), "UTF-8", QString::fromUtf8("Ł")},
+                      EncodingCase{"Gbk", QString::fromLatin1("\xD6\xD0\xCE\xC4"), "GBK", QString::fromUtf8("中文")},
+                      EncodingCase{"GbkTruncatedStays", QString::fromLatin1("\xD6\xD0\xCE"), "GBK",
+                                   QString::fromLatin1("\xD6\xD0\xCE")},
+                      EncodingCase{"Windows1251", QString::fromLatin1("\xCF\xF0\xE8\xE2\xE5\xF2"), "windows-1251",
+                                   QString::fromUtf8("Привет")},
+                      EncodingCase{"StopsAtZeroByte", QString::fromLatin1("a\0b", 3), "UTF-8", u"a"_s},
+                      EncodingCase{"UnknownEncodingStays", u"abc"_s, "no-such-encoding", u"abc"_s},
+                      EncodingCase{"Empty", u""_s, "GBK", u""_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZORTextTransformEncoding, ConvertsUneditedEightBitMainValuesOnly)

@@ -147,15 +147,12 @@ TEST_P(ForeignContent, IsRefusedAndLeftAsItIs)
     EXPECT_EQ(readBytes(copy.path()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ForeignContent,
-                         ::testing::Values(ForeignCase{"matroska.mkv", "video.mkv"}, ForeignCase{"matroska.mkv", "video.avi"},
-                                           ForeignCase{"mp3-id3v24.mp3", "song.tta"},
-                                           ForeignCase{"mp3-id3v24.mp3", "song.wav"},
-                                           ForeignCase{"wav-plain.wav", "song.aiff"},
-                                           ForeignCase{"musepack.mpc", "song.ape"},
-                                           ForeignCase{"ape.ape", "song.mpc"}),
-                         [](const auto& info) {
-                             return QString::fromUtf8(info.param.name).replace(u'.', u'_').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Names, ForeignContent,
+    ::testing::Values(ForeignCase{"matroska.mkv", "video.mkv"}, ForeignCase{"matroska.mkv", "video.avi"},
+                      ForeignCase{"mp3-id3v24.mp3", "song.tta"}, ForeignCase{"mp3-id3v24.mp3", "song.wav"},
+                      ForeignCase{"wav-plain.wav", "song.aiff"}, ForeignCase{"musepack.mpc", "song.ape"},
+                      ForeignCase{"ape.ape", "song.mpc"}),
+    [](const auto& info) { return QString::fromUtf8(info.param.name).replace(u'.', u'_').toStdString(); });
 
 } // namespace

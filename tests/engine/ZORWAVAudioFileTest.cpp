@@ -113,7 +113,8 @@ TEST(WAVReading, AnINFOPictureFieldIsNoArtworkValue)
 TEST(WAVReading, BothChunksReadTheINFOFieldsTheID3v2ChunkLacks)
 {
     const FixtureCopy copy(u"wav-id3.wav"_s);
-    addInfoFields(copy.path(), {{u"INAM"_s, u"Info Title"_s}, {u"ISFT"_s, u"Info only"_s}, {u"ICOP"_s, u"Info Copyright"_s}});
+    addInfoFields(copy.path(),
+                  {{u"INAM"_s, u"Info Title"_s}, {u"ISFT"_s, u"Info only"_s}, {u"ICOP"_s, u"Info Copyright"_s}});
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
     EXPECT_EQ(file->getter(u"title"_s), u"Fixture Title"_s);
     EXPECT_EQ(file->getter(u"copyright"_s), u"Info Copyright"_s);

@@ -301,13 +301,15 @@ TEST_P(DQLibraryMoveRow, MovesTheLastSelectedRowOneStep)
     EXPECT_EQ(selectedRows(), GetParam().selectedAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, DQLibraryMoveRow, ::testing::Values(
-    MoveCase{"UpFromTheFirst", &DQLibraryViewController::goUpDown, {0}, {u"a"_s, u"b"_s, u"c"_s}, {0}},
-    MoveCase{"Up", &DQLibraryViewController::goUpDown, {2}, {u"a"_s, u"c"_s, u"b"_s}, {1}},
-    MoveCase{"UpWithNothing", &DQLibraryViewController::goUpDown, {}, {u"a"_s, u"b"_s, u"c"_s}, {}},
-    MoveCase{"DownFromTheLast", &DQLibraryViewController::goDownDown, {2}, {u"a"_s, u"b"_s, u"c"_s}, {2}},
-    MoveCase{"Down", &DQLibraryViewController::goDownDown, {0}, {u"b"_s, u"a"_s, u"c"_s}, {1}},
-    MoveCase{"DownWithNothing", &DQLibraryViewController::goDownDown, {}, {u"a"_s, u"b"_s, u"c"_s}, {}}),
+INSTANTIATE_TEST_SUITE_P(
+    Ends, DQLibraryMoveRow,
+    ::testing::Values(
+        MoveCase{"UpFromTheFirst", &DQLibraryViewController::goUpDown, {0}, {u"a"_s, u"b"_s, u"c"_s}, {0}},
+        MoveCase{"Up", &DQLibraryViewController::goUpDown, {2}, {u"a"_s, u"c"_s, u"b"_s}, {1}},
+        MoveCase{"UpWithNothing", &DQLibraryViewController::goUpDown, {}, {u"a"_s, u"b"_s, u"c"_s}, {}},
+        MoveCase{"DownFromTheLast", &DQLibraryViewController::goDownDown, {2}, {u"a"_s, u"b"_s, u"c"_s}, {2}},
+        MoveCase{"Down", &DQLibraryViewController::goDownDown, {0}, {u"b"_s, u"a"_s, u"c"_s}, {1}},
+        MoveCase{"DownWithNothing", &DQLibraryViewController::goDownDown, {}, {u"a"_s, u"b"_s, u"c"_s}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DQLibraryConverter, EscapesTheWholePathAsOneQueryArgument)

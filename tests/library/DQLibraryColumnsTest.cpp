@@ -91,10 +91,11 @@ TEST_P(DQLibraryColumnInsert, FollowsTheClickedColumn)
               GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Positions, DQLibraryColumnInsert,
-    ::testing::Values(InsertCase{0, {u"title"_s, u"fileName"_s, u"artist"_s}}, InsertCase{1, {u"title"_s, u"fileName"_s, u"artist"_s}},
-                      InsertCase{2, {u"fileName"_s, u"title"_s, u"artist"_s}}, InsertCase{3, {u"fileName"_s, u"artist"_s, u"title"_s}},
-                      InsertCase{9, {u"fileName"_s, u"artist"_s, u"title"_s}}));
+INSTANTIATE_TEST_SUITE_P(Positions, DQLibraryColumnInsert,
+                         ::testing::Values(InsertCase{0, {u"title"_s, u"fileName"_s, u"artist"_s}},
+                                           InsertCase{1, {u"title"_s, u"fileName"_s, u"artist"_s}},
+                                           InsertCase{2, {u"fileName"_s, u"title"_s, u"artist"_s}},
+                                           InsertCase{3, {u"fileName"_s, u"artist"_s, u"title"_s}},
+                                           InsertCase{9, {u"fileName"_s, u"artist"_s, u"title"_s}}));
 
 } // namespace

@@ -263,11 +263,11 @@ TEST_P(DQLibraryListFlip, TurningTheFirstDirectionIsAStableSort)
     EXPECT_EQ(names(list.aryItems()), GetParam().names);
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, DQLibraryListFlip, ::testing::Values(
-    FlipCase{true, true, {u"c"_s, u"e"_s, u"b"_s, u"a"_s, u"d"_s}},
-    FlipCase{false, true, {u"b"_s, u"a"_s, u"d"_s, u"c"_s, u"e"_s}},
-    FlipCase{true, false, {u"e"_s, u"c"_s, u"a"_s, u"d"_s, u"b"_s}},
-    FlipCase{false, false, {u"a"_s, u"d"_s, u"b"_s, u"e"_s, u"c"_s}}));
+INSTANTIATE_TEST_SUITE_P(Directions, DQLibraryListFlip,
+                         ::testing::Values(FlipCase{true, true, {u"c"_s, u"e"_s, u"b"_s, u"a"_s, u"d"_s}},
+                                           FlipCase{false, true, {u"b"_s, u"a"_s, u"d"_s, u"c"_s, u"e"_s}},
+                                           FlipCase{true, false, {u"e"_s, u"c"_s, u"a"_s, u"d"_s, u"b"_s}},
+                                           FlipCase{false, false, {u"a"_s, u"d"_s, u"b"_s, u"e"_s, u"c"_s}}));
 
 // A preparation of the sort keys cut short by changes to the library: the next sort still
 // sorts by the files' values as they are then.
@@ -432,15 +432,16 @@ TEST_P(DQLibraryListMove, PutsTheRowsAboveTheDropRowInTheirOrder)
     EXPECT_EQ(names(list.aryItems()), GetParam().order);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, DQLibraryListMove, ::testing::Values(
-    MoveCase{{1, 3}, 5, {u"a"_s, u"c"_s, u"e"_s, u"b"_s, u"d"_s, u"f"_s}, {3, 4}},
-    MoveCase{{3, 1}, 5, {u"a"_s, u"c"_s, u"e"_s, u"b"_s, u"d"_s, u"f"_s}, {3, 4}},
-    MoveCase{{2}, 2, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s}, {2}},
-    MoveCase{{2}, 3, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s}, {2}},
-    MoveCase{{4, 5}, 0, {u"e"_s, u"f"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s}, {0, 1}},
-    MoveCase{{0}, 6, {u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"a"_s}, {5}},
-    MoveCase{{0, 9}, 2, {u"b"_s, u"a"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s}, {1}},
-    MoveCase{{}, 2, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s}, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DQLibraryListMove,
+    ::testing::Values(MoveCase{{1, 3}, 5, {u"a"_s, u"c"_s, u"e"_s, u"b"_s, u"d"_s, u"f"_s}, {3, 4}},
+                      MoveCase{{3, 1}, 5, {u"a"_s, u"c"_s, u"e"_s, u"b"_s, u"d"_s, u"f"_s}, {3, 4}},
+                      MoveCase{{2}, 2, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s}, {2}},
+                      MoveCase{{2}, 3, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s}, {2}},
+                      MoveCase{{4, 5}, 0, {u"e"_s, u"f"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s}, {0, 1}},
+                      MoveCase{{0}, 6, {u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"a"_s}, {5}},
+                      MoveCase{{0, 9}, 2, {u"b"_s, u"a"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s}, {1}},
+                      MoveCase{{}, 2, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s}, {}}));
 
 TEST(DQLibraryList, WithAFilterAMoveReordersTheShownListOnly)
 {

@@ -74,17 +74,21 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, DQLibraryOrderTableSort,
     ::testing::Values(
         SortCase{{up("fileName")}, {u"A.mp3"_s, u"B.mp3"_s, u"a.mp3"_s, u"b.mp3"_s, u"c.flac"_s, u"dir"_s, u"é.ogg"_s}},
-        SortCase{{down("fileName")}, {u"é.ogg"_s, u"dir"_s, u"c.flac"_s, u"b.mp3"_s, u"a.mp3"_s, u"B.mp3"_s, u"A.mp3"_s}},
+        SortCase{{down("fileName")},
+                 {u"é.ogg"_s, u"dir"_s, u"c.flac"_s, u"b.mp3"_s, u"a.mp3"_s, u"B.mp3"_s, u"A.mp3"_s}},
         // Absent first, then the empty text, then by UTF-16 units; ties keep library order.
         SortCase{{up("artist")}, {u"c.flac"_s, u"A.mp3"_s, u"b.mp3"_s, u"B.mp3"_s, u"dir"_s, u"é.ogg"_s, u"a.mp3"_s}},
         SortCase{{down("artist")}, {u"a.mp3"_s, u"é.ogg"_s, u"dir"_s, u"b.mp3"_s, u"B.mp3"_s, u"A.mp3"_s, u"c.flac"_s}},
         SortCase{{up("duration")}, {u"dir"_s, u"a.mp3"_s, u"A.mp3"_s, u"é.ogg"_s, u"b.mp3"_s, u"c.flac"_s, u"B.mp3"_s}},
-        SortCase{{down("duration")}, {u"b.mp3"_s, u"c.flac"_s, u"B.mp3"_s, u"A.mp3"_s, u"é.ogg"_s, u"a.mp3"_s, u"dir"_s}},
+        SortCase{{down("duration")},
+                 {u"b.mp3"_s, u"c.flac"_s, u"B.mp3"_s, u"A.mp3"_s, u"é.ogg"_s, u"a.mp3"_s, u"dir"_s}},
         SortCase{{up("date")}, {u"é.ogg"_s, u"A.mp3"_s, u"dir"_s, u"b.mp3"_s, u"a.mp3"_s, u"B.mp3"_s, u"c.flac"_s}},
         SortCase{{up("title")}, {u"c.flac"_s, u"A.mp3"_s, u"é.ogg"_s, u"dir"_s, u"b.mp3"_s, u"B.mp3"_s, u"a.mp3"_s}},
         // The clicked key first, the earlier clicks behind it.
-        SortCase{{down("date"), up("duration"), down("fileName")}, {u"c.flac"_s, u"a.mp3"_s, u"b.mp3"_s, u"B.mp3"_s, u"dir"_s, u"A.mp3"_s, u"é.ogg"_s}},
-        SortCase{{up("title"), down("duration"), up("fileName")}, {u"c.flac"_s, u"A.mp3"_s, u"é.ogg"_s, u"dir"_s, u"B.mp3"_s, u"b.mp3"_s, u"a.mp3"_s}},
+        SortCase{{down("date"), up("duration"), down("fileName")},
+                 {u"c.flac"_s, u"a.mp3"_s, u"b.mp3"_s, u"B.mp3"_s, u"dir"_s, u"A.mp3"_s, u"é.ogg"_s}},
+        SortCase{{up("title"), down("duration"), up("fileName")},
+                 {u"c.flac"_s, u"A.mp3"_s, u"é.ogg"_s, u"dir"_s, u"B.mp3"_s, u"b.mp3"_s, u"a.mp3"_s}},
         SortCase{{up("artist"), up("date"), up("title"), down("fileName")},
                  {u"c.flac"_s, u"A.mp3"_s, u"b.mp3"_s, u"B.mp3"_s, u"dir"_s, u"é.ogg"_s, u"a.mp3"_s}},
         // A key no file holds leaves the order as it was.
@@ -132,24 +136,23 @@ TEST_P(DQLibraryOrderTableFilter, MatchesAsBeforeWithTextsPreparedAheadAndValues
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DQLibraryOrderTableFilter,
-    ::testing::Values(FilterCase{QString(), 1, std::nullopt},
-                      FilterCase{QStringLiteral("a"), 0, QStringList{u"A.mp3"_s, u"c.flac"_s, u"a.mp3"_s}},
-                      FilterCase{QStringLiteral("B."), 0, QStringList{u"b.mp3"_s, u"B.mp3"_s}},
-                      FilterCase{QStringLiteral("É"), 0, QStringList{u"é.ogg"_s}},
-                      FilterCase{QStringLiteral("dir"), 0, QStringList{u"dir"_s}},
-                      FilterCase{QStringLiteral("ALP"), 1, QStringList{u"b.mp3"_s, u"A.mp3"_s, u"B.mp3"_s}},
-                      FilterCase{QStringLiteral("a"), 1, QStringList{u"b.mp3"_s, u"A.mp3"_s, u"é.ogg"_s, u"B.mp3"_s, u"dir"_s}},
-                      FilterCase{QStringLiteral("ä"), 1, QStringList{u"a.mp3"_s}},
-                      FilterCase{QStringLiteral("SS"), 1, QStringList{}},
-                      FilterCase{QStringLiteral("ß"), 1, QStringList{u"é.ogg"_s}},
-                      FilterCase{QStringLiteral(" "), 1, QStringList{u"dir"_s}},
-                      FilterCase{QStringLiteral("zeb"), 2, QStringList{u"b.mp3"_s, u"é.ogg"_s, u"B.mp3"_s}},
-                      FilterCase{QStringLiteral("Äp"), 2, QStringList{u"a.mp3"_s}},
-                      FilterCase{QStringLiteral("ple"), 2, QStringList{u"dir"_s}},
-                      FilterCase{QStringLiteral("19"), 7, QStringList{u"b.mp3"_s, u"a.mp3"_s, u"B.mp3"_s, u"dir"_s}},
-                      FilterCase{QStringLiteral("zzz"), 2, QStringList{}},
-                      FilterCase{QStringLiteral("a"), 11, QStringList{}},
-                      FilterCase{QStringLiteral("a"), -1, QStringList{}}));
+    ::testing::Values(
+        FilterCase{QString(), 1, std::nullopt},
+        FilterCase{QStringLiteral("a"), 0, QStringList{u"A.mp3"_s, u"c.flac"_s, u"a.mp3"_s}},
+        FilterCase{QStringLiteral("B."), 0, QStringList{u"b.mp3"_s, u"B.mp3"_s}},
+        FilterCase{QStringLiteral("É"), 0, QStringList{u"é.ogg"_s}},
+        FilterCase{QStringLiteral("dir"), 0, QStringList{u"dir"_s}},
+        FilterCase{QStringLiteral("ALP"), 1, QStringList{u"b.mp3"_s, u"A.mp3"_s, u"B.mp3"_s}},
+        FilterCase{QStringLiteral("a"), 1, QStringList{u"b.mp3"_s, u"A.mp3"_s, u"é.ogg"_s, u"B.mp3"_s, u"dir"_s}},
+        FilterCase{QStringLiteral("ä"), 1, QStringList{u"a.mp3"_s}}, FilterCase{QStringLiteral("SS"), 1, QStringList{}},
+        FilterCase{QStringLiteral("ß"), 1, QStringList{u"é.ogg"_s}},
+        FilterCase{QStringLiteral(" "), 1, QStringList{u"dir"_s}},
+        FilterCase{QStringLiteral("zeb"), 2, QStringList{u"b.mp3"_s, u"é.ogg"_s, u"B.mp3"_s}},
+        FilterCase{QStringLiteral("Äp"), 2, QStringList{u"a.mp3"_s}},
+        FilterCase{QStringLiteral("ple"), 2, QStringList{u"dir"_s}},
+        FilterCase{QStringLiteral("19"), 7, QStringList{u"b.mp3"_s, u"a.mp3"_s, u"B.mp3"_s, u"dir"_s}},
+        FilterCase{QStringLiteral("zzz"), 2, QStringList{}}, FilterCase{QStringLiteral("a"), 11, QStringList{}},
+        FilterCase{QStringLiteral("a"), -1, QStringList{}}));
 
 } // namespace
 
@@ -168,9 +171,11 @@ TEST(DQLibraryOrderTableSortUnits, ComparesUTF16UnitsAndWholeTexts)
                       makeFile(QStringLiteral("/m/short"), tags(QStringLiteral("ab"), std::nullopt, std::nullopt))},
                      position);
     list.sort({up("title")});
-    EXPECT_EQ(names(list.aryItems()), (QStringList{u"short"_s, u"nul"_s, u"long1"_s, u"long2"_s, u"smile"_s, u"wide"_s}));
+    EXPECT_EQ(names(list.aryItems()),
+              (QStringList{u"short"_s, u"nul"_s, u"long1"_s, u"long2"_s, u"smile"_s, u"wide"_s}));
     list.sort({down("title")});
-    EXPECT_EQ(names(list.aryItems()), (QStringList{u"wide"_s, u"smile"_s, u"long2"_s, u"long1"_s, u"nul"_s, u"short"_s}));
+    EXPECT_EQ(names(list.aryItems()),
+              (QStringList{u"wide"_s, u"smile"_s, u"long2"_s, u"long1"_s, u"nul"_s, u"short"_s}));
 }
 
 } // namespace

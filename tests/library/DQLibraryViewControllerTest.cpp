@@ -162,7 +162,8 @@ TEST_F(DQLibraryViewControllerTest, LeavesOutFilesOfKindsItCannotEditAndNamesThe
     testsupport::ScriptedPrompter prompter;
     touch(u"music/song.mp3"_s);
     for (const char* name : {"music/voice.opus", "music/other.ogg"})
-        ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("ogg-opus.ogg")), m_dir.filePath(QString::fromUtf8(name))));
+        ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("ogg-opus.ogg")),
+                                m_dir.filePath(QString::fromUtf8(name))));
     load({m_dir.filePath(u"music"_s)});
     EXPECT_EQ(shownNames(), (QStringList{u"song.mp3"_s}));
     ASSERT_EQ(prompter.asked.size(), 1);
@@ -171,8 +172,9 @@ TEST_F(DQLibraryViewControllerTest, LeavesOutFilesOfKindsItCannotEditAndNamesThe
     ASSERT_EQ(lines.size(), 3) << prompter.asked.first().message.toStdString();
     EXPECT_EQ(lines.takeFirst(), QStringLiteral("2 files were not added to the library:"));
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (QStringList{u"“other.ogg” is an Ogg Opus file, which Orrelby cannot edit."_s,
-                                  u"“voice.opus” is an Ogg Opus file, which Orrelby cannot edit."_s}));
+    EXPECT_EQ(lines,
+              (QStringList{u"“other.ogg” is an Ogg Opus file, which Orrelby cannot edit."_s,
+                           u"“voice.opus” is an Ogg Opus file, which Orrelby cannot edit."_s}));
 
     ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("ogg-opus.ogg")), m_dir.filePath(u"one.opus"_s)));
     load({m_dir.filePath(u"one.opus"_s)});
@@ -509,7 +511,8 @@ TEST_F(DQLibraryViewControllerTest, TheSortKeysOfEveryColumnAreReadyAfterALoadAn
 
 TEST_F(DQLibraryViewControllerTest, TheDefaultColumnsAreShownAndStored)
 {
-    EXPECT_EQ(m_ctl->tableColumnIdentifiers(), QStringList({u"Status"_s, u"Number"_s}) + DQLibraryColumns::defaultColumns());
+    EXPECT_EQ(m_ctl->tableColumnIdentifiers(),
+              QStringList({u"Status"_s, u"Number"_s}) + DQLibraryColumns::defaultColumns());
     EXPECT_EQ(DQLibraryColumns::getColumnsFromUserdefaults(), DQLibraryColumns::defaultColumns());
     m_ctl->columnMenu()->popup(QPoint());
     EXPECT_TRUE(menuItem(QStringLiteral("artist"))->isChecked());
@@ -525,15 +528,18 @@ TEST_F(DQLibraryViewControllerTest, TheHeaderMenuAddsAfterTheClickedColumnAndHid
     auto* header = static_cast<MyTableHeaderView*>(m_ctl->tableView()->horizontalHeader());
     EXPECT_EQ(m_ctl->menuForTableHeaderViewColumnIndex(header, 2), m_ctl->columnMenu());
     menuItem(QStringLiteral("title"))->trigger();
-    EXPECT_EQ(m_ctl->tableColumnIdentifiers(), (QStringList{u"Status"_s, u"Number"_s, u"fileName"_s, u"title"_s, u"artist"_s}));
+    EXPECT_EQ(m_ctl->tableColumnIdentifiers(),
+              (QStringList{u"Status"_s, u"Number"_s, u"fileName"_s, u"title"_s, u"artist"_s}));
     QToolButton sortButton;
     m_ctl->sortBtnDown(&sortButton);
     EXPECT_EQ(DQLibraryViewController::clickedColumnIndex(), 4);
     m_ctl->columnMenu()->hide();
     menuItem(QStringLiteral("album"))->trigger();
-    EXPECT_EQ(DQLibraryColumns::getColumnsFromUserdefaults(), (QStringList{u"fileName"_s, u"title"_s, u"artist"_s, u"album"_s}));
+    EXPECT_EQ(DQLibraryColumns::getColumnsFromUserdefaults(),
+              (QStringList{u"fileName"_s, u"title"_s, u"artist"_s, u"album"_s}));
     menuItem(QStringLiteral("title"))->trigger();
-    EXPECT_EQ(m_ctl->tableColumnIdentifiers(), (QStringList{u"Status"_s, u"Number"_s, u"fileName"_s, u"artist"_s, u"album"_s}));
+    EXPECT_EQ(m_ctl->tableColumnIdentifiers(),
+              (QStringList{u"Status"_s, u"Number"_s, u"fileName"_s, u"artist"_s, u"album"_s}));
     m_ctl->menuForTableHeaderViewColumnIndex(header, 3);
     menuItem(QStringLiteral("Hide Column"))->trigger();
     EXPECT_EQ(DQLibraryColumns::getColumnsFromUserdefaults(), (QStringList{u"fileName"_s, u"album"_s}));
@@ -581,7 +587,8 @@ TEST_F(DQLibraryViewControllerTest, DraggingAColumnStoresTheNewOrder)
 {
     QHeaderView* header = m_ctl->tableView()->horizontalHeader();
     header->moveSection(2, 4);
-    EXPECT_EQ(DQLibraryColumns::getColumnsFromUserdefaults(), (QStringList{u"duration"_s, u"artist"_s, u"fileName"_s, u"track"_s, u"date"_s}));
+    EXPECT_EQ(DQLibraryColumns::getColumnsFromUserdefaults(),
+              (QStringList{u"duration"_s, u"artist"_s, u"fileName"_s, u"track"_s, u"date"_s}));
     EXPECT_EQ(m_ctl->tableColumnIdentifiers().at(4), QStringLiteral("fileName"));
 }
 

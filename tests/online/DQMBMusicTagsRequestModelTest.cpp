@@ -95,24 +95,30 @@ TEST_P(MBBestMatchTest, PicksTheTrackTheInputsName)
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, MBBestMatchTest,
-    ::testing::Values(
-        BestMatchRow{"TitleAndArtistBoth", [](QList<Track>& t) { t[2] = {u"My Song"_s, u"The Band"_s}; }, "My Song (Live)",
-                     "The Band & Friends", DQMBTrackPlace{0, 2}},
-        BestMatchRow{"TheFirstOfTwoFullMatches",
-                     [](QList<Track>& t) { t[3] = t[7] = {u"Tune"_s, u"Crew"_s}; }, "Tune", "Crew", DQMBTrackPlace{0, 3}},
-        BestMatchRow{"ElseTheLastTitle", [](QList<Track>& t) { t[1].title = t[4].title = u"Match"_s; }, "Match", "nobody",
-                     DQMBTrackPlace{0, 4}},
-        BestMatchRow{"ElseTheLastArtist", [](QList<Track>& t) { t[3].artist = t[6].artist = u"Crew"_s; }, "nothing", "Crew",
-                     DQMBTrackPlace{0, 6}},
-        BestMatchRow{"ElseTheSearchedRecording", nullptr, "x", "y", DQMBTrackPlace{0, 4}},
-        BestMatchRow{"NothingWhenTheSearchedRecordingIsMissing", nullptr, "x", "y", std::nullopt, "rec-other"},
-        BestMatchRow{"AnEmptyTitleIsNoMatch",
-                     [](QList<Track>& t) {
-                         t[5] = {QString(), u"The Band"_s};
-                         t[8].title = u"Tune"_s;
-                     },
-                     "Tune", "The Band", DQMBTrackPlace{0, 8}},
-        BestMatchRow{"NoTracks", [](QList<Track>& t) { t.clear(); }, "x", "y", std::nullopt}),
+    ::testing::Values(BestMatchRow{"TitleAndArtistBoth",
+                                   [](QList<Track>& t) {
+                                       t[2] = {u"My Song"_s, u"The Band"_s};
+                                   },
+                                   "My Song (Live)", "The Band & Friends", DQMBTrackPlace{0, 2}},
+                      BestMatchRow{"TheFirstOfTwoFullMatches",
+                                   [](QList<Track>& t) {
+                                       t[3] = t[7] = {u"Tune"_s, u"Crew"_s};
+                                   },
+                                   "Tune", "Crew", DQMBTrackPlace{0, 3}},
+                      BestMatchRow{"ElseTheLastTitle", [](QList<Track>& t) { t[1].title = t[4].title = u"Match"_s; },
+                                   "Match", "nobody", DQMBTrackPlace{0, 4}},
+                      BestMatchRow{"ElseTheLastArtist", [](QList<Track>& t) { t[3].artist = t[6].artist = u"Crew"_s; },
+                                   "nothing", "Crew", DQMBTrackPlace{0, 6}},
+                      BestMatchRow{"ElseTheSearchedRecording", nullptr, "x", "y", DQMBTrackPlace{0, 4}},
+                      BestMatchRow{"NothingWhenTheSearchedRecordingIsMissing", nullptr, "x", "y", std::nullopt,
+                                   "rec-other"},
+                      BestMatchRow{"AnEmptyTitleIsNoMatch",
+                                   [](QList<Track>& t) {
+                                       t[5] = {QString(), u"The Band"_s};
+                                       t[8].title = u"Tune"_s;
+                                   },
+                                   "Tune", "The Band", DQMBTrackPlace{0, 8}},
+                      BestMatchRow{"NoTracks", [](QList<Track>& t) { t.clear(); }, "x", "y", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MBReleaseModelTest, NumbersEachTrackOnItsMediumAndKeepsTheValuesAFileTakes)
@@ -298,12 +304,22 @@ TEST_F(MBLookUpTest, MapsTheReleaseToTheFileFields)
     ASSERT_FALSE(result->error);
     const DQMBMusicTagsResponce& r = *result->response;
     EXPECT_EQ(r.defaultPlace(), (DQMBTrackPlace{0, 0}));
-    const QMap<QString, QString> expected{
-        {u"title"_s, u"First Song"_s}, {u"artist"_s, u"Alice"_s}, {u"album"_s, u"Full Album"_s}, {u"track"_s, u"01/03"_s},
-        {u"date"_s, u"2001-02-03"_s}, {u"albumArtist"_s, u"Alice & Bobby"_s}, {u"sortAlbumArtist"_s, u"Alice, A & Bob, B"_s},
-        {u"sortArtist"_s, u"Alice, A"_s}, {u"composer"_s, u"E"_s}, {u"sortComposer"_s, u"Ex"_s}, {u"lyricist"_s, u"C"_s},
-        {u"catalog"_s, u"CAT-7"_s}, {u"discNumber"_s, u"01/02"_s}, {u"ISRC"_s, u"I1;I2"_s}, {u"mediaType"_s, u"CD"_s},
-        {u"publisher"_s, u"Label Co"_s}};
+    const QMap<QString, QString> expected{{u"title"_s, u"First Song"_s},
+                                          {u"artist"_s, u"Alice"_s},
+                                          {u"album"_s, u"Full Album"_s},
+                                          {u"track"_s, u"01/03"_s},
+                                          {u"date"_s, u"2001-02-03"_s},
+                                          {u"albumArtist"_s, u"Alice & Bobby"_s},
+                                          {u"sortAlbumArtist"_s, u"Alice, A & Bob, B"_s},
+                                          {u"sortArtist"_s, u"Alice, A"_s},
+                                          {u"composer"_s, u"E"_s},
+                                          {u"sortComposer"_s, u"Ex"_s},
+                                          {u"lyricist"_s, u"C"_s},
+                                          {u"catalog"_s, u"CAT-7"_s},
+                                          {u"discNumber"_s, u"01/02"_s},
+                                          {u"ISRC"_s, u"I1;I2"_s},
+                                          {u"mediaType"_s, u"CD"_s},
+                                          {u"publisher"_s, u"Label Co"_s}};
     EXPECT_EQ(r.tags(), expected);
     EXPECT_EQ(r.customTags().value(u"MusicBrainz Release Track Id"_s), QStringLiteral("rec-a"));
     EXPECT_EQ(r.customTags().value(u"MusicBrainz Album Artist Id"_s), QStringLiteral("aa-1"));
@@ -343,8 +359,11 @@ TEST_P(MBMediumLookUpTest, FillsTheTrackFromTheMediumThatHoldsIt)
     const MediumRow& row = GetParam();
     serve({{"/ws/2/recording", {200, mbreplies::searchReply(u"rec"_s, u"rel"_s)}},
            {"/ws/2/release/rel",
-            {200, testsupport::readBytes(testsupport::fixturePath(QStringLiteral("musicbrainz/") + QString::fromUtf8(row.fixture)))}}});
-    const auto result = lookUp({{u"track"_s, QString::fromUtf8(row.title)}, {u"artist"_s, u"nobody"_s}, {u"album"_s, u"any"_s}});
+            {200,
+             testsupport::readBytes(
+                 testsupport::fixturePath(QStringLiteral("musicbrainz/") + QString::fromUtf8(row.fixture)))}}});
+    const auto result
+        = lookUp({{u"track"_s, QString::fromUtf8(row.title)}, {u"artist"_s, u"nobody"_s}, {u"album"_s, u"any"_s}});
     ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
     ASSERT_FALSE(result->error) << result->error->description.toStdString();
     const DQMBMusicTagsResponce& r = *result->response;
@@ -389,8 +408,9 @@ TEST_P(MBCoverFormatTest, FetchesTheFullCoverThroughARedirectAndKeepsItsBytes)
            {"/ws/2/release/rel-full", {200, mbreplies::fullReleaseReply()}},
            {"/release/rel-full", FakeWebServer::Answer::redirect(base + "/listing/rel-full")},
            {"/listing/rel-full",
-            {200, "{\"images\":[{\"image\":\"" + base + "/img/full\",\"thumbnails\":{\"large\":\"" + base
-                      + "/img/500\",\"small\":\"" + base + "/img/250\"}}]}"}},
+            {200,
+             "{\"images\":[{\"image\":\"" + base + "/img/full\",\"thumbnails\":{\"large\":\"" + base
+                 + "/img/500\",\"small\":\"" + base + "/img/250\"}}]}"}},
            {"/img/full", FakeWebServer::Answer::redirect(base + "/img/full.picture")},
            {"/img/full.picture", {200, picture}}});
     QVariantMap input = kFullInput;
@@ -511,18 +531,20 @@ TEST_P(MBLookUpFailureTest, EndsWithOneClearError)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, MBLookUpFailureTest,
-    ::testing::Values(LookUpFailure{"NothingFound", {200, mbreplies::emptySearchReply()}, {}, -1002},
-                      LookUpFailure{"NoRelease",
-                                    {200, "<metadata xmlns=\"http://musicbrainz.org/ns/mmd-2.0#\"><recording-list>"
-                                          "<recording id=\"r\"><title>x</title></recording></recording-list></metadata>"},
-                                    {},
-                                    -1002},
-                      LookUpFailure{"SearchRateLimited", {503, "<error/>"}, {}, 503},
-                      LookUpFailure{"ReleaseBadRequest", {200, mbreplies::searchReply(u"r"_s, u"rel-1"_s)}, {400, "<error/>"}, 400},
-                      LookUpFailure{"ReleaseNotFound", {200, mbreplies::searchReply(u"r"_s, u"rel-1"_s)}, {404, "<error/>"}, 404},
-                      LookUpFailure{"ReleaseMalformed", {200, mbreplies::searchReply(u"r"_s, u"rel-1"_s)}, {200, "<metadata"}, 0},
-                      LookUpFailure{"ReleaseSilent", {200, mbreplies::searchReply(u"r"_s, u"rel-1"_s)},
-                                    FakeWebServer::Answer::silent(), 0}),
+    ::testing::Values(
+        LookUpFailure{"NothingFound", {200, mbreplies::emptySearchReply()}, {}, -1002},
+        LookUpFailure{"NoRelease",
+                      {200,
+                       "<metadata xmlns=\"http://musicbrainz.org/ns/mmd-2.0#\"><recording-list>"
+                       "<recording id=\"r\"><title>x</title></recording></recording-list></metadata>"},
+                      {},
+                      -1002},
+        LookUpFailure{"SearchRateLimited", {503, "<error/>"}, {}, 503},
+        LookUpFailure{"ReleaseBadRequest", {200, mbreplies::searchReply(u"r"_s, u"rel-1"_s)}, {400, "<error/>"}, 400},
+        LookUpFailure{"ReleaseNotFound", {200, mbreplies::searchReply(u"r"_s, u"rel-1"_s)}, {404, "<error/>"}, 404},
+        LookUpFailure{"ReleaseMalformed", {200, mbreplies::searchReply(u"r"_s, u"rel-1"_s)}, {200, "<metadata"}, 0},
+        LookUpFailure{
+            "ReleaseSilent", {200, mbreplies::searchReply(u"r"_s, u"rel-1"_s)}, FakeWebServer::Answer::silent(), 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MBLookUpTest, ACancelledLookUpNeverCompletes)

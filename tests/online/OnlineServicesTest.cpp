@@ -135,24 +135,26 @@ TEST_F(OnlineServicesTest, LyricRequestAsksTheNextSiteUntilOneHasALyric)
     EXPECT_EQ(first.queryValue(u"artist"_s), QStringLiteral("Adele"));
     EXPECT_EQ(first.headers.value("content-type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(first.headers.value("accept"), "application/json");
-    EXPECT_EQ(bridge->events(), (QStringList{u"start_request_lyric:site0"_s, u"complete_request_lyric:site0"_s,
-                                             u"start_request_lyric:site1"_s, u"complete_request_lyric:site1"_s}));
+    EXPECT_EQ(bridge->events(),
+              (QStringList{u"start_request_lyric:site0"_s, u"complete_request_lyric:site0"_s,
+                           u"start_request_lyric:site1"_s, u"complete_request_lyric:site1"_s}));
 }
 
 TEST_F(OnlineServicesTest, LyricRequestGivesUpAfterTheThirdSite)
 {
     server.setHandler([](const FakeWebServer::Request& request) {
         return request.queryValue(u"server"_s) == u"site1"_s ? FakeWebServer::Answer(200, "[1,2]")
-                                                       : FakeWebServer::Answer(500, "oops");
+                                                             : FakeWebServer::Answer(500, "oops");
     });
     const auto result = requestLyric({{u"track"_s, u"Song"_s}, {u"artist"_s, u"Band"_s}});
     ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
     EXPECT_EQ(sentServers(), (QList<QString>{u"site0"_s, u"site1"_s, u"site2"_s})) << "the fourth site is never asked";
     ASSERT_TRUE(result->error);
     EXPECT_EQ(result->error->code, 500);
-    EXPECT_EQ(bridge->events(), (QStringList{u"start_request_lyric:site0"_s, u"failed_request_lyric:site0"_s,
-                                             u"start_request_lyric:site1"_s, u"complete_request_lyric:site1"_s,
-                                             u"start_request_lyric:site2"_s, u"failed_request_lyric:site2"_s}));
+    EXPECT_EQ(bridge->events(),
+              (QStringList{u"start_request_lyric:site0"_s, u"failed_request_lyric:site0"_s,
+                           u"start_request_lyric:site1"_s, u"complete_request_lyric:site1"_s,
+                           u"start_request_lyric:site2"_s, u"failed_request_lyric:site2"_s}));
 }
 
 TEST_F(OnlineServicesTest, LyricRequestWithoutALyricAnywhereFailsAsNoLyric)

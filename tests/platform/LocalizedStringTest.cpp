@@ -33,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LocalizedPlural,
 
 TEST(LocalizedString, FormatFillsEachPlaceholderOnceInTurn)
 {
-    EXPECT_EQ(DQLocalizedFormat(u"Searching \"%@ %@\" on %@ ..."_s, {u"a%@"_s, u"b"_s, u"host"_s}), u"Searching \"a%@ b\" on host ..."_s);
+    EXPECT_EQ(DQLocalizedFormat(u"Searching \"%@ %@\" on %@ ..."_s, {u"a%@"_s, u"b"_s, u"host"_s}),
+              u"Searching \"a%@ b\" on host ..."_s);
     EXPECT_EQ(DQLocalizedFormat(u"%@ and %@"_s, {u"one"_s}), u"one and %@"_s);
     EXPECT_EQ(DQLocalizedFormat(u"no placeholder"_s, {u"x"_s}), u"no placeholder"_s);
 }

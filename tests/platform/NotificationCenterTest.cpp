@@ -23,7 +23,8 @@ TEST_F(Center, DeliversByNameAndSenderFilter)
     int sender1 = 0, sender2 = 0;
     QStringList seen;
     center.addObserver(u"A"_s, nullptr, [&](const Notification& n) { seen << u"anyA:"_s + n.name; });
-    center.addObserver(u"A"_s, &sender1, [&](const Notification& n) { seen << u"s1A:"_s + n.userInfo.value(u"k"_s).toString(); });
+    center.addObserver(u"A"_s, &sender1,
+                       [&](const Notification& n) { seen << u"s1A:"_s + n.userInfo.value(u"k"_s).toString(); });
     center.addObserver({}, &sender2, [&](const Notification& n) { seen << u"s2any:"_s + n.name; });
 
     center.post(u"A"_s, &sender1, {{u"k"_s, u"v"_s}});
@@ -57,7 +58,8 @@ TEST_F(Center, PostEachDeliversLikeOnePostPerSender)
                                                   std::make_shared<QString>(u"c"_s)};
     QStringList seen;
     center.addObserver(u"N"_s, nullptr, [&](const Notification& n) { seen << u"any:"_s + *n.objectAs<QString>(); });
-    center.addObserver(u"N"_s, senders.at(1).get(), [&](const Notification& n) { seen << u"b:"_s + *n.objectAs<QString>(); });
+    center.addObserver(u"N"_s, senders.at(1).get(),
+                       [&](const Notification& n) { seen << u"b:"_s + *n.objectAs<QString>(); });
     center.addObserver({}, nullptr, [&](const Notification& n) { seen << u"all:"_s + n.name; });
     center.addObserver(u"Other"_s, nullptr, [&](const Notification& n) { seen << u"other:"_s + n.name; });
 
@@ -116,7 +118,8 @@ TEST_F(Center, ContextDestructionRemovesTheObserver)
 {
     int calls = 0;
     auto context = std::make_unique<QObject>();
-    center.addObserver(u"N"_s, nullptr, [&](const Notification&) { ++calls; }, context.get());
+    center.addObserver(
+        u"N"_s, nullptr, [&](const Notification&) { ++calls; }, context.get());
     center.post(u"N"_s);
     context.reset();
     center.post(u"N"_s);

@@ -48,26 +48,21 @@ TEST_P(PreviewParse, GivesOneLinePerTime)
     EXPECT_EQ(timedTexts(song), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, PreviewParse, ::testing::Values(
-    ParseCase{"[00:12.00][00:34.50]Hello", {{12.0, u"Hello"_s}, {34.5, u"Hello"_s}}},
-    ParseCase{"[00:01.00]A[00:02.00]B", {{1.0, u"B"_s}, {2.0, u"B"_s}}},
-    ParseCase{"  [01:05.00]text", {{65.0, u"text"_s}}},
-    ParseCase{"[00:01.00]", {{1.0, u""_s}}},
-    ParseCase{"[00:01.00]a\r", {{1.0, u"a\r"_s}}},
-    ParseCase{"[00:01:50]x", {{50.0, u"x"_s}}},      // any character stands between seconds and hundredths
-    ParseCase{"[1:2.3]short", {{62.3, u"short"_s}}},
-    ParseCase{"[AR:Someone]", {}},
-    ParseCase{"[offset:+500]", {}},
-    ParseCase{"[length:03:20]", {}},
-    ParseCase{"[00:12.345]text", {}},
-    ParseCase{"[100:00.00]x", {}},
-    ParseCase{"plain", {}},
-    ParseCase{"", {}},
-    ParseCase{"[00:05.00]late\n[00:01.00]early", {{1.0, u"early"_s}, {5.0, u"late"_s}}},
-    ParseCase{"[00:02.00]first\n[00:02.00]second", {{2.0, u"first"_s}, {2.0, u"second"_s}}},
-    ParseCase{"[00:03.00]a\n\nplain\n[00:02.00]b", {{2.0, u"b"_s}, {3.0, u"a"_s}}},
-    // An ID tag anywhere in a line wins over its time tags.
-    ParseCase{"[00:12.00]see [me:now]", {{kIdTime, u"now"_s}}}));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PreviewParse,
+    ::testing::Values(ParseCase{"[00:12.00][00:34.50]Hello", {{12.0, u"Hello"_s}, {34.5, u"Hello"_s}}},
+                      ParseCase{"[00:01.00]A[00:02.00]B", {{1.0, u"B"_s}, {2.0, u"B"_s}}},
+                      ParseCase{"  [01:05.00]text", {{65.0, u"text"_s}}}, ParseCase{"[00:01.00]", {{1.0, u""_s}}},
+                      ParseCase{"[00:01.00]a\r", {{1.0, u"a\r"_s}}},
+                      ParseCase{"[00:01:50]x", {{50.0, u"x"_s}}}, // any character stands between seconds and hundredths
+                      ParseCase{"[1:2.3]short", {{62.3, u"short"_s}}}, ParseCase{"[AR:Someone]", {}},
+                      ParseCase{"[offset:+500]", {}}, ParseCase{"[length:03:20]", {}}, ParseCase{"[00:12.345]text", {}},
+                      ParseCase{"[100:00.00]x", {}}, ParseCase{"plain", {}}, ParseCase{"", {}},
+                      ParseCase{"[00:05.00]late\n[00:01.00]early", {{1.0, u"early"_s}, {5.0, u"late"_s}}},
+                      ParseCase{"[00:02.00]first\n[00:02.00]second", {{2.0, u"first"_s}, {2.0, u"second"_s}}},
+                      ParseCase{"[00:03.00]a\n\nplain\n[00:02.00]b", {{2.0, u"b"_s}, {3.0, u"a"_s}}},
+                      // An ID tag anywhere in a line wins over its time tags.
+                      ParseCase{"[00:12.00]see [me:now]", {{kIdTime, u"now"_s}}}));
 
 TEST(PreviewIdTags, TakeTheNameAndTheValueUpToTheLastBracket)
 {
@@ -86,7 +81,8 @@ TEST(PreviewIdTags, SortBeforeEveryTimedLineInTextOrder)
     HNPreviewSong song;
     // The third header line follows a timed line in the text and still comes before it.
     song.buildWithLrcText(u"[ar:A]\n[ti:T]\n[00:01.50]x\n[al:B]\n[00:00.00]zero"_s);
-    const std::vector<TimedText> expected{{kIdTime, u"A"_s}, {kIdTime, u"T"_s}, {kIdTime, u"B"_s}, {0.0, u"zero"_s}, {1.5, u"x"_s}};
+    const std::vector<TimedText> expected{
+        {kIdTime, u"A"_s}, {kIdTime, u"T"_s}, {kIdTime, u"B"_s}, {0.0, u"zero"_s}, {1.5, u"x"_s}};
     EXPECT_EQ(timedTexts(song), expected);
     QStringList names;
     for (const HNSongLinePtr& line : song.aryLines())

@@ -27,7 +27,9 @@ using testsupport::writeBytes;
 QString titleByFfprobe(const QString& path)
 {
     QProcess ffprobe;
-    ffprobe.start(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"format_tags=title"_s, u"-of"_s, u"default=nw=1:nk=1"_s, path});
+    ffprobe.start(
+        u"ffprobe"_s,
+        {u"-v"_s, u"error"_s, u"-show_entries"_s, u"format_tags=title"_s, u"-of"_s, u"default=nw=1:nk=1"_s, path});
     ffprobe.waitForFinished(60000);
     return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
 }
@@ -39,8 +41,9 @@ QByteArray movieFirst(const char* fixture)
     const QTemporaryDir folder;
     const QString path = folder.path() + u"/faststart.m4a"_s;
     QProcess ffmpeg;
-    ffmpeg.start(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-nostdin"_s, u"-i"_s, testsupport::fixturePath(QString::fromUtf8(fixture)), u"-c"_s, u"copy"_s, u"-movflags"_s,
-                            u"+faststart"_s, path});
+    ffmpeg.start(u"ffmpeg"_s,
+                 {u"-v"_s, u"error"_s, u"-nostdin"_s, u"-i"_s, testsupport::fixturePath(QString::fromUtf8(fixture)),
+                  u"-c"_s, u"copy"_s, u"-movflags"_s, u"+faststart"_s, path});
     ffmpeg.waitForFinished(60000);
     return readBytes(path);
 }
@@ -83,10 +86,7 @@ void PrintTo(const Damage& damage, std::ostream* os)
     *os << damage.name;
 }
 
-QByteArray fixture(const char* name)
-{
-    return readBytes(testsupport::fixturePath(QString::fromUtf8(name)));
-}
+QByteArray fixture(const char* name) { return readBytes(testsupport::fixturePath(QString::fromUtf8(name))); }
 
 const Damage Damages[] = {
     {"Mp3ApeSizeTooBig", "mp3-all-tags.mp3", [] { return fixture("mp3-all-tags.mp3"); }, apeSizeTooBig, 20},
@@ -146,7 +146,8 @@ TEST_P(SafeSaveDamagedFile, IsRefusedOrSavedIntact)
         EXPECT_FALSE(error.description.isEmpty());
         EXPECT_EQ(readBytes(path), bytes) << "refused, but changed: " << error.description.toStdString();
     }
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromUtf8(damage.fixture)});
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QString::fromUtf8(damage.fixture)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SafeSaveDamagedFile, ::testing::ValuesIn(Damages),

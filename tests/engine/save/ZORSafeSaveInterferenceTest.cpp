@@ -41,12 +41,13 @@ const QByteArray Appended(5000, 'a');
 void writeAlbumWithMutagen(const QString& path)
 {
     QProcess python;
-    python.start(Python, {u"-c"_s,
-                          u"import sys, mutagen\n"
-                          "f = mutagen.File(sys.argv[1], easy=True)\n"
-                          "f['album'] = 'Their album'\n"
-                          "f.save()\n"_s,
-                          path});
+    python.start(Python,
+                 {u"-c"_s,
+                  u"import sys, mutagen\n"
+                  "f = mutagen.File(sys.argv[1], easy=True)\n"
+                  "f['album'] = 'Their album'\n"
+                  "f.save()\n"_s,
+                  path});
     ASSERT_TRUE(python.waitForFinished(30000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
 }
@@ -55,11 +56,12 @@ void writeAlbumWithMutagen(const QString& path)
 std::optional<QStringList> albumAndTitleByMutagen(const QString& path)
 {
     QProcess python;
-    python.start(Python, {u"-c"_s,
-                          u"import sys, mutagen\n"
-                          "f = mutagen.File(sys.argv[1], easy=True)\n"
-                          "print(f.get('album', [''])[0]); print(f.get('title', [''])[0])\n"_s,
-                          path});
+    python.start(Python,
+                 {u"-c"_s,
+                  u"import sys, mutagen\n"
+                  "f = mutagen.File(sys.argv[1], easy=True)\n"
+                  "print(f.get('album', [''])[0]); print(f.get('title', [''])[0])\n"_s,
+                  path});
     if (!python.waitForFinished(30000) || python.exitCode() != 0) {
         ADD_FAILURE() << "mutagen cannot read " << path.toStdString() << ": "
                       << python.readAllStandardError().toStdString();
@@ -115,7 +117,8 @@ class Prepared {
     QTemporaryDir m_folder;
 
 public:
-    explicit Prepared(const SaveKind& kind) : path(m_folder.path() + u"/"_s + QString::fromUtf8(kind.fixture))
+    explicit Prepared(const SaveKind& kind)
+        : path(m_folder.path() + u"/"_s + QString::fromUtf8(kind.fixture))
     {
         if (!QFile::copy(testsupport::fixturePath(QString::fromUtf8(kind.fixture)), path))
             qFatal("cannot copy fixture %s", kind.fixture);
@@ -254,7 +257,8 @@ TEST_P(SafeSaveUnderInterference, NeverClaimsASaveAndKeepsWhatTheOtherLeft)
     }
     EXPECT_FALSE(saved) << "reported saved";
     EXPECT_EQ(error.code, ESTALE) << error.description.toStdString();
-    const QString told = QStringLiteral("“%1” was not saved: %2").arg(QFileInfo(file.path).fileName(), QString::fromUtf8(interference.told));
+    const QString told = QStringLiteral("“%1” was not saved: %2")
+                             .arg(QFileInfo(file.path).fileName(), QString::fromUtf8(interference.told));
     EXPECT_EQ(error.description.toStdString(), told.toStdString());
     EXPECT_EQ(liveJournals(), QStringList());
 

@@ -116,11 +116,13 @@ TEST_P(SafeSaveRoundTrip, WritesTagsAndKeepsTheAudio)
     const ino_t inodeBefore = statusOf(target.path()).st_ino;
 
     DQError error;
-    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Safe Title"_s, 300000), &error, LargeTags))
+    ASSERT_TRUE(
+        ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Safe Title"_s, 300000), &error, LargeTags))
         << error.description.toStdString();
 
     EXPECT_EQ(titleOf(target.path()), u"Safe Title"_s);
-    EXPECT_EQ(AudioIntegrity::of(target.path()), AudioIntegrity::of(testsupport::fixturePath(QString::fromUtf8(fixture))));
+    EXPECT_EQ(AudioIntegrity::of(target.path()),
+              AudioIntegrity::of(testsupport::fixturePath(QString::fromUtf8(fixture))));
     EXPECT_EQ(statusOf(target.path()).st_ino != inodeBefore, GetParam().audioMoves) << "replaced or written in place";
     target.expectAlone();
 }
@@ -223,7 +225,8 @@ TEST_P(SafeSaveFault, LeavesTheTargetAsItWas)
     target.expectUntouched();
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, SafeSaveFault, ::testing::Combine(::testing::ValuesIn(TaggedFixtures), ::testing::ValuesIn(Faults)),
+INSTANTIATE_TEST_SUITE_P(Writers, SafeSaveFault,
+                         ::testing::Combine(::testing::ValuesIn(TaggedFixtures), ::testing::ValuesIn(Faults)),
                          [](const auto& info) {
                              return QFileInfo(QString::fromUtf8(std::get<0>(info.param))).suffix().toStdString() + "_"
                                  + std::get<1>(info.param).name;
@@ -378,8 +381,8 @@ TEST_P(SafeSaveOutOfRoom, SaysWhyAndLeavesTheTarget)
     if (!room.tmpfsSize)
         limit.emplace(rlim_t(target.before.size() + 1024));
     DQError error;
-    EXPECT_FALSE(
-        ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Too big"_s, room.commentSize), &error, LargeTags));
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Too big"_s, room.commentSize), &error,
+                                   LargeTags));
     limit.reset();
     folder.reset();
 
@@ -505,7 +508,8 @@ TEST_P(SafeSaveRecoveryOverALaterEdit, LeavesTheOtherProgramsEditAndSaysSo)
     {
         const StopAt kill(GetParam());
         DQError error;
-        EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Killed"_s, 30000), &error, LargeTags));
+        EXPECT_FALSE(
+            ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Killed"_s, 30000), &error, LargeTags));
     }
     const ino_t inode = statusOf(target.path()).st_ino;
     const qsizetype tag = readBytes(target.path()).indexOf("ID3");
@@ -522,7 +526,8 @@ TEST_P(SafeSaveRecoveryOverALaterEdit, LeavesTheOtherProgramsEditAndSaysSo)
     EXPECT_EQ(readBytes(target.path()), edited);
     EXPECT_EQ(statusOf(target.path()).st_ino, inode);
     ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told.first().startsWith(u"“"_s + target.path() + u"” was left as it is"_s)) << told.first().toStdString();
+    EXPECT_TRUE(told.first().startsWith(u"“"_s + target.path() + u"” was left as it is"_s))
+        << told.first().toStdString();
     const QStringList kept = QDir(ZORSaveJournal::keptFolder()).entryList(QDir::Files);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_TRUE(told.first().contains(kept.first())) << told.first().toStdString();
@@ -565,7 +570,8 @@ TEST_P(SafeSaveGrowingFile, IsRefusedAndKeepsWhatWasAppended)
                 ASSERT_EQ(file.write(appended), appended.size());
             },
             StopAt::GoOn);
-        EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Grown"_s, 30000), &error, LargeTags));
+        EXPECT_FALSE(
+            ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Grown"_s, 30000), &error, LargeTags));
     }
     EXPECT_EQ(error.code, ESTALE) << error.description.toStdString();
     EXPECT_EQ(readBytes(target.path()), target.before + appended);
@@ -667,7 +673,8 @@ TEST(SafeSaveJournal, KeepsOnlyTheBlocksAWriteChanges)
     const ino_t inode = statusOf(target.path()).st_ino;
 
     DQError error;
-    ASSERT_TRUE(ZORSafeSave::save(target.path(), signatureOf(target.path()), tagWriter(u"Small change"_s), &error, LargeTags))
+    ASSERT_TRUE(
+        ZORSafeSave::save(target.path(), signatureOf(target.path()), tagWriter(u"Small change"_s), &error, LargeTags))
         << error.description.toStdString();
     qputenv("XDG_STATE_HOME", saved);
     EXPECT_EQ(statusOf(target.path()).st_ino, inode);
@@ -691,7 +698,8 @@ TEST(SafeSaveRecovery, AStaleWorkingCopyIsRemovedAndAUsersLookAlikeIsNot)
     {
         const StopAt kill(ZORSafeSave::Stage::WorkingCopySynced);
         DQError error;
-        EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Killed"_s, 30000), &error, LargeTags));
+        EXPECT_FALSE(
+            ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Killed"_s, 30000), &error, LargeTags));
     }
     const QStringList stale = leftovers(target.folder(), {target.name()});
     ASSERT_EQ(stale.size(), 1);
@@ -721,8 +729,9 @@ QString paddedCopy(const QString& folder, const char* fixture)
     const QString path = folder + u"/"_s + QString::fromUtf8(fixture);
     if (QString::fromUtf8(fixture).endsWith(u".m4a"_s)) {
         QProcess ffmpeg;
-        ffmpeg.start(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-nostdin"_s, u"-i"_s, testsupport::fixturePath(QString::fromUtf8(fixture)), u"-c"_s, u"copy"_s,
-                                u"-movflags"_s, u"+faststart"_s, path});
+        ffmpeg.start(u"ffmpeg"_s,
+                     {u"-v"_s, u"error"_s, u"-nostdin"_s, u"-i"_s, testsupport::fixturePath(QString::fromUtf8(fixture)),
+                      u"-c"_s, u"copy"_s, u"-movflags"_s, u"+faststart"_s, path});
         if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
             return {};
     } else if (!QFile::copy(testsupport::fixturePath(QString::fromUtf8(fixture)), path)) {
@@ -781,7 +790,8 @@ TEST(SafeSaveAcrossProcesses, EveryReportedSaveIsInTheFileOrWasSupersededAndNoJo
     QList<std::shared_ptr<QProcess>> helpers;
     for (const char* name : {"A", "B"}) {
         helpers.append(std::make_shared<QProcess>());
-        helpers.last()->start(QString::fromUtf8(ORRELBY_SAVE_HELPER), {u"race"_s, path, QString::fromUtf8(name), u"8"_s});
+        helpers.last()->start(QString::fromUtf8(ORRELBY_SAVE_HELPER),
+                              {u"race"_s, path, QString::fromUtf8(name), u"8"_s});
     }
     QList<QStringList> reported;
     for (const auto& helper : std::as_const(helpers)) {
@@ -884,7 +894,10 @@ public:
     qsizetype size() const { return qsizetype(m_targets.size()); }
     const Target& at(qsizetype i) const { return *m_targets[size_t(i)]; }
     QString path(qsizetype i) const { return at(i).path(); }
-    static QString title(qsizetype i, const QString& prefix = u"Together"_s) { return prefix + u"-"_s + QString::number(i); }
+    static QString title(qsizetype i, const QString& prefix = u"Together"_s)
+    {
+        return prefix + u"-"_s + QString::number(i);
+    }
 
     // Whether the file holds what it held before, or all of what its save wrote.
     ::testing::AssertionResult isOldOrNew(qsizetype i, const QString& prefix = u"Together"_s) const

@@ -68,11 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
         InventoryCase{"id3-v22.mp3", ZORTagInventory::ID3v2, HandFrames},
         InventoryCase{"ape-before-lyrics3.mp3", ZORTagInventory::APE, {u"ALBUM"_s, u"ARTIST"_s, u"CATALOG"_s}},
         InventoryCase{"ape-before-lyrics3.mp3", ZORTagInventory::ID3v1, {u"TITLE"_s}},
-        InventoryCase{"mp4-mdta-keys.m4a", ZORTagInventory::MP4,
+        InventoryCase{"mp4-mdta-keys.m4a",
+                      ZORTagInventory::MP4,
                       {u"mdta:title"_s, u"mdta:album"_s, u"mdta:com.example.mood"_s, u"mdta:encoder"_s}},
-        InventoryCase{"wav-info.wav", ZORTagInventory::RIFFInfo,
+        InventoryCase{"wav-info.wav",
+                      ZORTagInventory::RIFFInfo,
                       {u"IART"_s, u"ICMT"_s, u"ICRD"_s, u"IGNR"_s, u"INAM"_s, u"IPRD"_s, u"IPRT"_s, u"ISFT"_s}},
-        InventoryCase{"foreign.flac", ZORTagInventory::FLACBlock, {u"STREAMINFO"_s, u"SEEKTABLE"_s, u"PICTURE"_s, u"PICTURE"_s}}),
+        InventoryCase{
+            "foreign.flac", ZORTagInventory::FLACBlock, {u"STREAMINFO"_s, u"SEEKTABLE"_s, u"PICTURE"_s, u"PICTURE"_s}}),
     [](const auto& info) { return std::to_string(info.index); });
 
 // Families whose items another program wrote: every one is found.
@@ -172,18 +175,23 @@ const QByteArray Album = v23Frame("TALB", QByteArray("\0Album", 6));
 INSTANTIATE_TEST_SUITE_P(
     Damage, TolerantFrameList,
     ::testing::Values(
-        FrameListCase{"damagedID", v23Tag(Title + v23Frame("MAC ", QByteArray("\0Artist", 7)) + Album), {u"TIT2"_s, u"TALB"_s}},
+        FrameListCase{
+            "damagedID", v23Tag(Title + v23Frame("MAC ", QByteArray("\0Artist", 7)) + Album), {u"TIT2"_s, u"TALB"_s}},
         FrameListCase{"emptyFrame", v23Tag(Title + v23Frame("TPE1", {}) + Album), {u"TIT2"_s, u"TALB"_s}},
-        FrameListCase{"oversized", v23Tag(Title + v23Frame("USLT", QByteArray("\0eng\0Words", 11), 0x4004)),
+        FrameListCase{"oversized",
+                      v23Tag(Title + v23Frame("USLT", QByteArray("\0eng\0Words", 11), 0x4004)),
                       {u"TIT2"_s, u"USLT:"_s}},
-        FrameListCase{"version22Names", v23Tag(v23Frame(QByteArray("TT2\0", 4), QByteArray("\0Title", 6)) + Album),
+        FrameListCase{"version22Names",
+                      v23Tag(v23Frame(QByteArray("TT2\0", 4), QByteArray("\0Title", 6)) + Album),
                       {u"TIT2"_s, u"TALB"_s}},
         FrameListCase{"endsAtPadding", v23Tag(Title) + v23Frame("TALB", QByteArray("\0Album", 6)), {u"TIT2"_s}},
-        FrameListCase{"describedWithoutText",
-                      v23Tag(v23Frame("USLT", QByteArray("\0engWords\0\0", 11)) + v23Frame("COMM", QByteArray("\0engNote\0", 9))),
-                      {u"USLT:Words"_s}},
+        FrameListCase{
+            "describedWithoutText",
+            v23Tag(v23Frame("USLT", QByteArray("\0engWords\0\0", 11)) + v23Frame("COMM", QByteArray("\0engNote\0", 9))),
+            {u"USLT:Words"_s}},
         // A plain size whose bytes read as a smaller synch-safe one.
-        FrameListCase{"plainSizeInVersion4", v23Tag(v23Frame("TXXX", QByteArray("\0D\0", 3) + QByteArray(253, 'x')) + Album, 16, 4),
+        FrameListCase{"plainSizeInVersion4",
+                      v23Tag(v23Frame("TXXX", QByteArray("\0D\0", 3) + QByteArray(253, 'x')) + Album, 16, 4),
                       {u"TXXX:D"_s, u"TALB"_s}},
         FrameListCase{"secondTag", v23Tag(Title) + v23Tag(Album), {u"TIT2"_s, u"TALB (second ID3v2 tag)"_s}}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -221,14 +229,15 @@ TEST_P(SecondTagGuard, KeepsWhatTheFirstTagTakesOver)
     EXPECT_EQ(lostFromVersion3(v23Tag(Title) + v23Tag(Album), GetParam().after, GetParam().touched), GetParam().lost);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Copies, SecondTagGuard,
-    ::testing::Values(CopyCase{"joined", v23Tag(Title + Album), {}, {}},
-                      CopyCase{"dropped", v23Tag(Title), {}, {u"TALB (second ID3v2 tag)"_s}},
-                      CopyCase{"joinedChanged", v23Tag(Title + v23Frame("TALB", QByteArray("\0Other", 6))), {},
-                               {u"TALB (second ID3v2 tag)"_s}},
-                      CopyCase{"droppedButEdited", v23Tag(Title), {u"TALB"_s}, {}}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Copies, SecondTagGuard,
+                         ::testing::Values(CopyCase{"joined", v23Tag(Title + Album), {}, {}},
+                                           CopyCase{"dropped", v23Tag(Title), {}, {u"TALB (second ID3v2 tag)"_s}},
+                                           CopyCase{"joinedChanged",
+                                                    v23Tag(Title + v23Frame("TALB", QByteArray("\0Other", 6))),
+                                                    {},
+                                                    {u"TALB (second ID3v2 tag)"_s}},
+                                           CopyCase{"droppedButEdited", v23Tag(Title), {u"TALB"_s}, {}}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // A WAV file of the given chunks.
 QByteArray riffSize(qsizetype size)
@@ -269,11 +278,12 @@ TEST_P(ChunkNameGuard, KeepsTheNameReadersLookFor)
     EXPECT_EQ(ZORTagInventory::lost(inventoryOf(before), inventoryOf(GetParam().after), allowance, nullptr), GetParam().lost);
 }
 
-INSTANTIATE_TEST_SUITE_P(Chunks, ChunkNameGuard,
-                         ::testing::Values(ChunkCase{"sameName", wav(riffChunk("id3 ", v23Tag(Album))), {}},
-                                           ChunkCase{"renamed", wav(riffChunk("ID3 ", v23Tag(Album))), {u"ID3v2 chunk name"_s}},
-                                           ChunkCase{"goneWithItsTag", wav({}), {}}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, ChunkNameGuard,
+    ::testing::Values(ChunkCase{"sameName", wav(riffChunk("id3 ", v23Tag(Album))), {}},
+                      ChunkCase{"renamed", wav(riffChunk("ID3 ", v23Tag(Album))), {u"ID3v2 chunk name"_s}},
+                      ChunkCase{"goneWithItsTag", wav({}), {}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // An ID3v2.3 tag of frames written in the given encodings (0 Latin-1, 1 UTF-16).
 QByteArray id3v23Tag(const QList<std::pair<const char*, int>>& frames)
@@ -315,11 +325,13 @@ TEST_P(InventoryGuard, NamesWhatAWriteLoses)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InventoryGuard,
-    ::testing::Values(GuardCase{"reencoded", {{"TALB", 0}, {"TPE1", 0}}, {{"TALB", 1}, {"TPE1", 0}}, {}, {}},
-                      GuardCase{"dropped", {{"TALB", 0}, {"TPE1", 0}, {"TCOM", 0}}, {{"TPE1", 0}}, {}, {u"TALB"_s, u"TCOM"_s}},
-                      GuardCase{"droppedButTouched", {{"TALB", 0}, {"TPE1", 0}}, {{"TPE1", 0}}, {u"TALB"_s}, {}},
-                      GuardCase{"oneOfTwoDropped", {{"TXXX", 0}, {"TALB", 0}, {"TALB", 0}}, {{"TXXX", 0}, {"TALB", 0}}, {}, {u"TALB"_s}},
-                      GuardCase{"added", {{"TALB", 0}}, {{"TALB", 0}, {"TPE1", 0}}, {}, {}}),
+    ::testing::Values(
+        GuardCase{"reencoded", {{"TALB", 0}, {"TPE1", 0}}, {{"TALB", 1}, {"TPE1", 0}}, {}, {}},
+        GuardCase{"dropped", {{"TALB", 0}, {"TPE1", 0}, {"TCOM", 0}}, {{"TPE1", 0}}, {}, {u"TALB"_s, u"TCOM"_s}},
+        GuardCase{"droppedButTouched", {{"TALB", 0}, {"TPE1", 0}}, {{"TPE1", 0}}, {u"TALB"_s}, {}},
+        GuardCase{
+            "oneOfTwoDropped", {{"TXXX", 0}, {"TALB", 0}, {"TALB", 0}}, {{"TXXX", 0}, {"TALB", 0}}, {}, {u"TALB"_s}},
+        GuardCase{"added", {{"TALB", 0}}, {{"TALB", 0}, {"TPE1", 0}}, {}, {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A write step that changes the title of an MP3 and drops or re-encodes its album frame.
@@ -390,7 +402,9 @@ TEST_P(TagCorrection, TagLibReadsEveryFrameOfTheCorrectedTag)
     for (const TagLib::ID3v2::Frame* frame : file.ID3v2Tag()->frameList())
         read.append(QString::fromLatin1(frame->frameID().data(), 4) + QLatin1Char('=')
                     + QString::fromStdString(frame->toString().to8Bit(true)));
-    EXPECT_EQ(read, (QStringList{u"TIT2=Hand Title"_s, u"TALB=Hand Album"_s, u"TPE1=Hand Artist"_s, u"TCOM=Hand Composer"_s}));
+    EXPECT_EQ(
+        read,
+        (QStringList{u"TIT2=Hand Title"_s, u"TALB=Hand Album"_s, u"TPE1=Hand Artist"_s, u"TCOM=Hand Composer"_s}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, TagCorrection,
