@@ -46,7 +46,8 @@ protected:
     }
     QModelIndex cell(int row, const char* column) const
     {
-        return panel.tableView()->model()->index(row, int(DQCustomTagsViewCtl::ColumnIdentifiers.indexOf(column)));
+        return panel.tableView()->model()->index(
+            row, int(DQCustomTagsViewCtl::ColumnIdentifiers.indexOf(QString::fromUtf8(column))));
     }
     void selectRows(const QList<int>& rows)
     {

@@ -200,7 +200,7 @@ TEST(ZORASFAudioFileRead, JoinsRepeatedAttributesAndShowsNumbersAndFlags)
     EXPECT_EQ(file->dicCustomTags().value(u"Foo"_s), u"Bar"_s);
     EXPECT_EQ(file->dicCustomTags().value(u"FooCount"_s), u"42"_s);
     EXPECT_EQ(file->dicCustomTags().value(u"FooFlag"_s), u"1"_s);
-    EXPECT_EQ(file->BPM(), "120");
+    EXPECT_EQ(file->BPM(), u"120"_s);
 }
 
 TEST(ZORASFAudioFileRead, TakesPicturesWithTheirTypesAndSkipsEmptyOnes)
@@ -289,17 +289,17 @@ TEST(ZORASFAudioFileWrite, OwnFieldsLiveInTheContentDescriptionOnly)
     file->setRating(QStringLiteral("5"));
     file->setComment(QStringLiteral("Said"));
     file->refreshIsDirty();
-    EXPECT_EQ(saveAndReread(*file)->title(), "Café");
-    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::title), "Café");
+    EXPECT_EQ(saveAndReread(*file)->title(), u"Café"_s);
+    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::title), u"Café"_s);
     EXPECT_TRUE(rawTexts(copy.path(), "WM/Title").isEmpty());
-    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::copyright), "© Someone");
-    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::rating), "5");
-    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::comment), "Said");
+    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::copyright), u"© Someone"_s);
+    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::rating), u"5"_s);
+    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::comment), u"Said"_s);
 
     const auto reread = openASF(copy.path());
     reread->setter(QStringLiteral("comment"), QString());
     saveAndReread(*reread);
-    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::comment), "");
+    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::comment), u""_s);
     EXPECT_TRUE(rawAttributes(copy.path(), "WM/Comment").isEmpty());
 }
 
@@ -342,8 +342,8 @@ TEST(ZORASFAudioFileWrite, NumberAndFlagAttributesKeepTheirKind)
 
     // Once edited, they take the new values in their own kind.
     const auto edited = openASF(copy.path());
-    EXPECT_EQ(edited->partOfCompilation(), "1");
-    EXPECT_EQ(edited->BPM(), "120");
+    EXPECT_EQ(edited->partOfCompilation(), u"1"_s);
+    EXPECT_EQ(edited->BPM(), u"120"_s);
     edited->setter(QStringLiteral("partOfCompilation"), QStringLiteral("0"));
     edited->setter(QStringLiteral("BPM"), QStringLiteral("98"));
     edited->setter(QStringLiteral("track"), QString());
@@ -353,7 +353,7 @@ TEST(ZORASFAudioFileWrite, NumberAndFlagAttributesKeepTheirKind)
     ASSERT_EQ(rawAttributes(copy.path(), "WM/BPM").size(), 1u);
     EXPECT_EQ(rawAttributes(copy.path(), "WM/BPM").front().toUInt(), 98u);
     EXPECT_TRUE(rawAttributes(copy.path(), "WM/TrackNumber").isEmpty());
-    EXPECT_EQ(reread->partOfCompilation(), "0");
+    EXPECT_EQ(reread->partOfCompilation(), u"0"_s);
     EXPECT_FALSE(reread->track().has_value());
 
     // A value that is no number of the attribute's kind is refused, and the file stays as it was.

@@ -64,7 +64,7 @@ TEST_P(FactoryByExtension, GivesTheRowsClassKindAndName)
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(GetParam().isExpectedClass(file.get()));
     EXPECT_EQ(file->eumFileType(), GetParam().fileType);
-    EXPECT_EQ(file->fileKind(), GetParam().fileKind);
+    EXPECT_EQ(file->fileKind(), QString::fromUtf8(GetParam().fileKind));
     EXPECT_EQ(file->filePath(), path);
 }
 

@@ -146,7 +146,7 @@ TEST_P(Mp3ReadPrecedence, ID3v2OverAPEOverID3v1)
         return false;
     });
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    EXPECT_EQ(file->getter(u"title"_s), p.title);
+    EXPECT_EQ(file->getter(u"title"_s), QString::fromUtf8(p.title));
     EXPECT_EQ(file->tagType(), p.tagType);
 }
 

@@ -100,7 +100,7 @@ TEST_P(XiphComment, TheComposerComesFromComposerAndFromPerformerOnlyWithoutIt)
     ASSERT_TRUE(edit([](TagLib::Ogg::XiphComment& comment) { comment.addField("COMPOSER", "Writer", true); }));
     const ZORAudioFilePtr file = readFile(path());
     EXPECT_EQ(file->composer(), u"Writer"_s);
-    EXPECT_EQ(file->dicCustomTags().value(QStringLiteral("PERFORMER")), "Player");
+    EXPECT_EQ(file->dicCustomTags().value(QStringLiteral("PERFORMER")), QStringLiteral("Player"));
     file->setter(QStringLiteral("composer"), QStringLiteral("New writer"));
     saveAndReread(file);
     EXPECT_EQ(rawField(path(), QStringLiteral("COMPOSER")), QStringList{QStringLiteral("New writer")});
@@ -114,7 +114,7 @@ TEST_P(XiphComment, AnEmptyValueRemovesEveryFieldOfTheName)
     file->setter(QStringLiteral("title"), QStringLiteral(""));
     const ZORAudioFilePtr reread = saveAndReread(file);
     EXPECT_TRUE(rawField(path(), QStringLiteral("TITLE")).isEmpty());
-    EXPECT_EQ(reread->getter(QStringLiteral("title")), "");
+    EXPECT_EQ(reread->getter(QStringLiteral("title")), QStringLiteral(""));
 }
 
 TEST_P(XiphComment, CustomTagsAreWrittenRemovedOrLeft)
@@ -124,7 +124,7 @@ TEST_P(XiphComment, CustomTagsAreWrittenRemovedOrLeft)
         comment.addField("FORGOTTEN", "kept");
     }));
     const ZORAudioFilePtr file = readFile(path());
-    EXPECT_EQ(file->dicCustomTags().value(QStringLiteral("FORGOTTEN")), "kept");
+    EXPECT_EQ(file->dicCustomTags().value(QStringLiteral("FORGOTTEN")), QStringLiteral("kept"));
     ZORAudioFile::TagDic custom = file->dicCustomTags();
     custom.insert(QStringLiteral("EMPTIED"), QString());
     custom.remove(QStringLiteral("FORGOTTEN"));
@@ -136,7 +136,7 @@ TEST_P(XiphComment, CustomTagsAreWrittenRemovedOrLeft)
     EXPECT_EQ(rawField(path(), QStringLiteral("FORGOTTEN")), QStringList{QStringLiteral("kept")});
     EXPECT_EQ(rawField(path(), QStringLiteral("MYTAG")), QStringList{QStringLiteral("mixed case")});
     if (!(reread->tagType() & ZORTagTypeID3v2)) {
-        EXPECT_EQ(reread->dicCustomTags().value(QStringLiteral("MYTAG")), "mixed case");
+        EXPECT_EQ(reread->dicCustomTags().value(QStringLiteral("MYTAG")), QStringLiteral("mixed case"));
         EXPECT_FALSE(reread->dicCustomTags().contains(QStringLiteral("EMPTIED")));
     }
 }
@@ -193,7 +193,7 @@ TEST_P(XiphComment, ChangedArtworkReplacesTheCommentsPicturesWithTheItemsThatHav
     }
     ASSERT_EQ(pictures.size(), 2);
     EXPECT_EQ(pictures[0].type, 3);
-    EXPECT_EQ(pictures[0].mimeType, "image/png");
+    EXPECT_EQ(pictures[0].mimeType, QStringLiteral("image/png"));
     EXPECT_EQ(pictures[0].data, testsupport::readBytes(testsupport::fixturePath(QStringLiteral("cover.png"))));
     EXPECT_GT(pictures[0].width, 0);
     EXPECT_GT(pictures[0].height, 0);
@@ -221,8 +221,8 @@ TEST_P(XiphComment, ACustomNameTheCommentCannotHoldIsReportedAndNeverTakenAsSave
     EXPECT_TRUE(file->isDirty());
     EXPECT_FALSE(file->dicOriginalCustomTags()->contains(badName));
     EXPECT_FALSE(file->dicOriginalCustomTags()->contains(QStringLiteral("A=B")));
-    EXPECT_EQ(file->dicOriginalCustomTags()->value(QStringLiteral("GOOD")), "written");
-    EXPECT_EQ(file->originalGetter(QStringLiteral("title")), "Saved anyway");
+    EXPECT_EQ(file->dicOriginalCustomTags()->value(QStringLiteral("GOOD")), QStringLiteral("written"));
+    EXPECT_EQ(file->originalGetter(QStringLiteral("title")), QStringLiteral("Saved anyway"));
     EXPECT_EQ(rawField(path(), QStringLiteral("GOOD")), QStringList{QStringLiteral("written")});
     EXPECT_EQ(rawField(path(), QStringLiteral("TITLE")), QStringList{QStringLiteral("Saved anyway")});
 }

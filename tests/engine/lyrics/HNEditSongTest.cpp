@@ -81,7 +81,7 @@ TEST_F(CopyrightMark, GoesFirstInASongWithoutAWideningGap)
     EXPECT_EQ(times(song), (QList<double>{double(0.3f), double(0.7f), 5.0}));
     // 0.7 in single precision lies just below 0.7, and tags truncate.
     EXPECT_EQ(song.songText(),
-              "[00:00.30]Maker Tool: Quenlit for mac\n[00:00.69]https://maker.example/\n[00:05.00]x\n");
+              u"[00:00.30]Maker Tool: Quenlit for mac\n[00:00.69]https://maker.example/\n[00:05.00]x\n"_s);
 }
 
 TEST_F(CopyrightMark, FollowsTheLastLineWhoseGapWidened)
