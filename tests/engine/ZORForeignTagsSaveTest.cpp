@@ -444,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "windows-1251"},
         KeptCase{"id3-empty-described-text.mp3", {ChangedTitle, DescribedLyrics}},
         KeptCase{"id3-v24-undelimited-empty-text.mp3",
-                 {DescribedLyrics, R"("COMM:Note:de":[{"desc":"Note","encoding":3,"lang":"de","text":[""]}])"}}),
+                 {DescribedLyrics, R"("COMM:Note:deu":[{"desc":"Note","encoding":3,"lang":"deu","text":[""]}])"}}),
     [](const auto& info) { return testName(info.param.fixture, "kept"); });
 
 // Files a save cannot keep whole: of a kind the class their name picks cannot save (named by
