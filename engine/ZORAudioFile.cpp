@@ -784,10 +784,7 @@ void ZORAudioFile::insertAlbumImgs(const AlbumImgList& imgs, qint64 index)
     setValues(ZORValueChanges().setArtwork(changed));
 }
 
-void ZORAudioFile::appendAlbumImgs(const AlbumImgList& imgs)
-{
-    insertAlbumImgs(imgs, m_albumImgs.size());
-}
+void ZORAudioFile::appendAlbumImgs(const AlbumImgList& imgs) { insertAlbumImgs(imgs, m_albumImgs.size()); }
 
 QImage ZORAudioFile::frontCoverImg() const
 {

@@ -173,11 +173,11 @@ struct ZORMovedValues {
     X(encodingTool, setEncodingTool)
 
 // Declares the getter over the dicReadInfo entry named like it: none when the entry is absent.
-#define ZOR_DECLARE_TAG_GETTER(name, setterName) \
+#define ZOR_DECLARE_TAG_GETTER(name, setterName)                                                                       \
     std::optional<QString> name() const { return namedValue(QStringLiteral(#name)); }
 // Declares the engine's setter of that entry: stores none as "" and does not recompute the
 // dirty state (the readers fill files through these; everyone else uses setter() or setValues()).
-#define ZOR_DECLARE_TAG_SETTER(name, setterName) \
+#define ZOR_DECLARE_TAG_SETTER(name, setterName)                                                                       \
     void setterName(const std::optional<QString>& value) { setNamedValue(QStringLiteral(#name), value); }
 
 // One opened audio file: its path and kind, the tag families found in it, the working and

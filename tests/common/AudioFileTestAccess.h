@@ -13,20 +13,20 @@ public:
     {
     }
 
-#define ZOR_TEST_ACCESS_SETTER(name, setterName) \
+#define ZOR_TEST_ACCESS_SETTER(name, setterName)                                                                       \
     void setterName(const std::optional<QString>& value) const { m_file.setterName(value); }
     ZOR_AUDIO_FILE_TAG_FIELDS(ZOR_TEST_ACCESS_SETTER)
 #undef ZOR_TEST_ACCESS_SETTER
     // The MP4-family fields; the file must be an MP4-family one.
-#define ZOR_TEST_ACCESS_M4A_SETTER(name, setterName) \
-    void setterName(const std::optional<QString>& value) const { dynamic_cast<ZORM4AAudioFile&>(m_file).setterName(value); }
+#define ZOR_TEST_ACCESS_M4A_SETTER(name, setterName)                                                                   \
+    void setterName(const std::optional<QString>& value) const                                                         \
+    {                                                                                                                  \
+        dynamic_cast<ZORM4AAudioFile&>(m_file).setterName(value);                                                      \
+    }
     ZOR_M4A_AUDIO_FILE_TAG_FIELDS(ZOR_TEST_ACCESS_M4A_SETTER)
 #undef ZOR_TEST_ACCESS_M4A_SETTER
 
-    void setDicReadInfo(const ZORAudioFile::TagDic& dic) const
-    {
-        m_file.setDicReadInfo(dic);
-    }
+    void setDicReadInfo(const ZORAudioFile::TagDic& dic) const { m_file.setDicReadInfo(dic); }
     void setDicCustomTags(const ZORAudioFile::TagDic& dic) const { m_file.setDicCustomTags(dic); }
     void setDicURLCustomTags(const ZORAudioFile::TagDic& dic) const { m_file.setDicURLCustomTags(dic); }
     void setDicOriginalReadInfo(const std::optional<ZORAudioFile::TagDic>& dic) const
@@ -50,7 +50,4 @@ private:
 };
 
 // ZORAudioFileTestAccess(file): asRead(*file).setTitle(...).
-inline ZORAudioFileTestAccess asRead(ZORAudioFile& file)
-{
-    return ZORAudioFileTestAccess(file);
-}
+inline ZORAudioFileTestAccess asRead(ZORAudioFile& file) { return ZORAudioFileTestAccess(file); }

@@ -17,6 +17,8 @@
 #include <functional>
 #include <thread>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using TagDic = ZORAudioFile::TagDic;
@@ -116,7 +118,7 @@ TEST(ZORAudioFile, StartsEmptyUnreadAndClean)
 
 TEST(ZORAudioFile, GettersAnswerEmptyTextNeverNone)
 {
-    auto file = readFile({{"title", "Song"}, {"album", ""}});
+    auto file = readFile({{u"title"_s, u"Song"_s}, {u"album"_s, u""_s}});
     file->setter(QStringLiteral("title"), QStringLiteral("Edited"));
     EXPECT_EQ(file->getter(QString()), QString());
     EXPECT_EQ(file->getter(QStringLiteral("composer")), QString());
@@ -130,7 +132,7 @@ TEST(ZORAudioFile, GettersAnswerEmptyTextNeverNone)
 
 TEST(ZORAudioFile, NamedGetterAnswersNoneForAnAbsentEntry)
 {
-    auto file = readFile({{"album", ""}});
+    auto file = readFile({{u"album"_s, u""_s}});
     EXPECT_EQ(file->title(), std::nullopt);
     EXPECT_EQ(file->album(), QString());
 }
@@ -140,15 +142,15 @@ TEST(ZORAudioFile, NamedAccessorsWorkOnTheirOwnKey)
 {
     ZORAudioFile file;
     int pairs = 0;
-#define ZOR_CHECK_PAIR(name, setterName)                                            \
-    {                                                                               \
-        const QString key = QStringLiteral(#name);                                  \
-        asRead(file).setterName(QStringLiteral("v-") + key);                        \
-        EXPECT_EQ(file.getter(key), QStringLiteral("v-") + key);                    \
-        EXPECT_EQ(file.name(), std::optional<QString>(QStringLiteral("v-") + key)); \
-        asRead(file).setterName(std::nullopt);                                      \
-        EXPECT_EQ(file.name(), std::optional<QString>(QString())) << #name;         \
-        ++pairs;                                                                    \
+#define ZOR_CHECK_PAIR(name, setterName)                                                                               \
+    {                                                                                                                  \
+        const QString key = QStringLiteral(#name);                                                                     \
+        asRead(file).setterName(QStringLiteral("v-") + key);                                                           \
+        EXPECT_EQ(file.getter(key), QStringLiteral("v-") + key);                                                       \
+        EXPECT_EQ(file.name(), std::optional<QString>(QStringLiteral("v-") + key));                                    \
+        asRead(file).setterName(std::nullopt);                                                                         \
+        EXPECT_EQ(file.name(), std::optional<QString>(QString())) << #name;                                            \
+        ++pairs;                                                                                                       \
     }
     ZOR_AUDIO_FILE_TAG_FIELDS(ZOR_CHECK_PAIR)
 #undef ZOR_CHECK_PAIR
@@ -160,7 +162,7 @@ TEST(ZORAudioFile, NamedAccessorsWorkOnTheirOwnKey)
 
 TEST(ZORAudioFile, NamedSetterLeavesTheDirtyStateUntilRefreshed)
 {
-    auto file = readFile({{"title", "Song"}});
+    auto file = readFile({{u"title"_s, u"Song"_s}});
     StatusRecorder recorder;
     asRead(*file).setTitle(QStringLiteral("New"));
     EXPECT_FALSE(file->isDirty());
@@ -190,7 +192,7 @@ class ZORAudioFileSetter : public ::testing::TestWithParam<SetterCase> {};
 TEST_P(ZORAudioFileSetter, StoresOnlyWhatChanges)
 {
     const SetterCase& c = GetParam();
-    auto file = readFile(c.existing ? TagDic{{"title", *c.existing}} : TagDic{});
+    auto file = readFile(c.existing ? TagDic{{u"title"_s, *c.existing}} : TagDic{});
     StatusRecorder recorder;
     EXPECT_EQ(file->setter(c.key, c.value), c.stored);
     EXPECT_EQ(file->title(), c.after);
@@ -203,13 +205,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ZORAudioFileSetter,
     ::testing::Values(
         SetterCase{"EmptyKey", QStringLiteral("A"), QString(), QStringLiteral("B"), false, QStringLiteral("A")},
-        SetterCase{"SameValue", QStringLiteral("A"), "title", QStringLiteral("A"), false, QStringLiteral("A")},
-        SetterCase{"NoneOverEmpty", QString(), "title", std::nullopt, false, QString()},
-        SetterCase{"NoneWithoutEntry", std::nullopt, "title", std::nullopt, true, QString()},
-        SetterCase{"EmptyWithoutEntry", std::nullopt, "title", QString(), true, QString()},
-        SetterCase{"NewValue", QStringLiteral("A"), "title", QStringLiteral("B"), true, QStringLiteral("B")},
-        SetterCase{"CaseMatters", QStringLiteral("a"), "title", QStringLiteral("A"), true, QStringLiteral("A")},
-        SetterCase{"ArtworkKeyWithText", QStringLiteral("A"), "AlbumImg", QStringLiteral("x"), false,
+        SetterCase{"SameValue", QStringLiteral("A"), u"title"_s, QStringLiteral("A"), false, QStringLiteral("A")},
+        SetterCase{"NoneOverEmpty", QString(), u"title"_s, std::nullopt, false, QString()},
+        SetterCase{"NoneWithoutEntry", std::nullopt, u"title"_s, std::nullopt, true, QString()},
+        SetterCase{"EmptyWithoutEntry", std::nullopt, u"title"_s, QString(), true, QString()},
+        SetterCase{"NewValue", QStringLiteral("A"), u"title"_s, QStringLiteral("B"), true, QStringLiteral("B")},
+        SetterCase{"CaseMatters", QStringLiteral("a"), u"title"_s, QStringLiteral("A"), true, QStringLiteral("A")},
+        SetterCase{"ArtworkKeyWithText", QStringLiteral("A"), u"AlbumImg"_s, QStringLiteral("x"), false,
                    QStringLiteral("A")}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -228,7 +230,8 @@ TEST(ZORAudioFile, TheSetterRefusesTheArtworkKey)
 struct ArtworkCase {
     const char* name;
     // Given the picture read and a new one.
-    std::function<void(ZORAudioFile&, const ZORAudioAlbumImgItemPtr& read, const ZORAudioAlbumImgItemPtr& added)> change;
+    std::function<void(ZORAudioFile&, const ZORAudioAlbumImgItemPtr& read, const ZORAudioAlbumImgItemPtr& added)>
+        change;
     // Indexes into {read, added}.
     QList<int> pictures;
     qint64 dirtyReason;
@@ -236,10 +239,7 @@ struct ArtworkCase {
     bool moves;
 };
 
-void PrintTo(const ArtworkCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const ArtworkCase& c, std::ostream* os) { *os << c.name; }
 
 class ZORAudioFileArtworkDoor : public ::testing::TestWithParam<ArtworkCase> {};
 
@@ -269,16 +269,23 @@ TEST_P(ZORAudioFileArtworkDoor, ChangesTheListMovesTheRevisionAndSetsTheMark)
     EXPECT_EQ(file->originalAlbumImgs(), ZORAudioFile::AlbumImgList{read});
 }
 
-ZORValueChanges setArtwork(const ZORAudioFile::AlbumImgList& imgs)
-{
-    return ZORValueChanges().setArtwork(imgs);
-}
+ZORValueChanges setArtwork(const ZORAudioFile::AlbumImgList& imgs) { return ZORValueChanges().setArtwork(imgs); }
 
 INSTANTIATE_TEST_SUITE_P(
     Door, ZORAudioFileArtworkDoor,
     ::testing::Values(
-        ArtworkCase{"NewList", [](ZORAudioFile& f, auto&, auto& added) { f.setValues(setArtwork({added})); }, {1}, 1, true, true},
-        ArtworkCase{"SameListStillAChange", [](ZORAudioFile& f, auto& read, auto&) { f.setValues(setArtwork({read})); }, {0}, 1, true, true},
+        ArtworkCase{"NewList",
+                    [](ZORAudioFile& f, auto&, auto& added) { f.setValues(setArtwork({added})); },
+                    {1},
+                    1,
+                    true,
+                    true},
+        ArtworkCase{"SameListStillAChange",
+                    [](ZORAudioFile& f, auto& read, auto&) { f.setValues(setArtwork({read})); },
+                    {0},
+                    1,
+                    true,
+                    true},
         ArtworkCase{"Emptied", [](ZORAudioFile& f, auto&, auto&) { f.setValues(setArtwork({})); }, {}, 1, true, true},
         ArtworkCase{"WithTextInOneBatch",
                     [](ZORAudioFile& f, auto&, auto& added) {
@@ -298,22 +305,41 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     false,
                     true},
-        ArtworkCase{"KeptForTheSave",
-                    [](ZORAudioFile& f, auto&, auto& added) { f.setValues(setArtwork({added}), ZORAudioFile::Dirty::Keep); },
-                    {1},
+        ArtworkCase{
+            "KeptForTheSave",
+            [](ZORAudioFile& f, auto&, auto& added) { f.setValues(setArtwork({added}), ZORAudioFile::Dirty::Keep); },
+            {1},
+            1,
+            false,
+            true},
+        ArtworkCase{"InsertedAtTheFront",
+                    [](ZORAudioFile& f, auto&, auto& added) { f.insertAlbumImgs({added}, -3); },
+                    {1, 0},
                     1,
-                    false,
+                    true,
                     true},
-        ArtworkCase{"InsertedAtTheFront", [](ZORAudioFile& f, auto&, auto& added) { f.insertAlbumImgs({added}, -3); }, {1, 0}, 1, true, true},
-        ArtworkCase{"InsertedPastTheEnd", [](ZORAudioFile& f, auto&, auto& added) { f.insertAlbumImgs({added}, 99); }, {0, 1}, 1, true, true},
-        ArtworkCase{"Appended", [](ZORAudioFile& f, auto&, auto& added) { f.appendAlbumImgs({added}); }, {0, 1}, 1, true, true},
-        ArtworkCase{"NothingAppended", [](ZORAudioFile& f, auto&, auto&) { f.appendAlbumImgs({}); }, {0}, 0, false, false},
-        ArtworkCase{"TextOnly", [](ZORAudioFile& f, auto&, auto&) { f.setter(QStringLiteral("title"), QStringLiteral("T")); }, {0}, 0, true, true}),
+        ArtworkCase{"InsertedPastTheEnd",
+                    [](ZORAudioFile& f, auto&, auto& added) { f.insertAlbumImgs({added}, 99); },
+                    {0, 1},
+                    1,
+                    true,
+                    true},
+        ArtworkCase{
+            "Appended", [](ZORAudioFile& f, auto&, auto& added) { f.appendAlbumImgs({added}); }, {0, 1}, 1, true, true},
+        ArtworkCase{
+            "NothingAppended", [](ZORAudioFile& f, auto&, auto&) { f.appendAlbumImgs({}); }, {0}, 0, false, false},
+        ArtworkCase{"TextOnly",
+                    [](ZORAudioFile& f, auto&, auto&) { f.setter(QStringLiteral("title"), QStringLiteral("T")); },
+                    {0},
+                    0,
+                    true,
+                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZORAudioFile, ABatchMakesItsChangesInOrderAndMovesTheRevisionOnce)
 {
-    auto file = readFile({{"title", "A"}, {"album", "B"}}, {{"MOOD", "calm"}}, {{"home", "http://a"}});
+    auto file = readFile({{u"title"_s, u"A"_s}, {u"album"_s, u"B"_s}}, {{u"MOOD"_s, u"calm"_s}},
+                         {{u"home"_s, u"http://a"_s}});
     const quint64 before = file->valuesRevision();
     StatusRecorder recorder;
     EXPECT_TRUE(file->setValues(ZORValueChanges()
@@ -324,8 +350,8 @@ TEST(ZORAudioFile, ABatchMakesItsChangesInOrderAndMovesTheRevisionOnce)
                                     .set(QStringLiteral("title"), QStringLiteral("A3"))));
     EXPECT_EQ(file->title(), QStringLiteral("A3")) << "a later change of a key wins";
     EXPECT_FALSE(file->dicReadInfo().contains(QStringLiteral("album")));
-    EXPECT_EQ(file->dicCustomTags(), (TagDic{{"MOOD", ""}}));
-    EXPECT_EQ(file->dicURLCustomTags(), (TagDic{{"home", "http://a"}, {"shop", "http://b"}}));
+    EXPECT_EQ(file->dicCustomTags(), (TagDic{{u"MOOD"_s, u""_s}}));
+    EXPECT_EQ(file->dicURLCustomTags(), (TagDic{{u"home"_s, u"http://a"_s}, {u"shop"_s, u"http://b"_s}}));
     EXPECT_EQ(file->valuesRevision(), before + 1);
     EXPECT_TRUE(file->isDirty());
     recorder.drain();
@@ -335,7 +361,7 @@ TEST(ZORAudioFile, ABatchMakesItsChangesInOrderAndMovesTheRevisionOnce)
 
 TEST(ZORAudioFile, ABatchRefreshesTheDirtyStateAtItsEndOnly)
 {
-    auto file = readFile({{"title", "A"}});
+    auto file = readFile({{u"title"_s, u"A"_s}});
     StatusRecorder recorder;
     EXPECT_TRUE(file->setValues(
         ZORValueChanges().set(QStringLiteral("title"), QStringLiteral("B")).set(QStringLiteral("title"), QStringLiteral("A"))));
@@ -346,7 +372,7 @@ TEST(ZORAudioFile, ABatchRefreshesTheDirtyStateAtItsEndOnly)
 
 TEST(ZORAudioFile, ABatchThatChangesNothingTouchesNeitherTheRevisionNorTheDirtyState)
 {
-    auto file = readFile({{"title", "A"}}, {{"MOOD", "calm"}});
+    auto file = readFile({{u"title"_s, u"A"_s}}, {{u"MOOD"_s, u"calm"_s}});
     asRead(*file).setTitle(QStringLiteral("B")); // the named setter leaves the state to be refreshed
     const quint64 before = file->valuesRevision();
     EXPECT_FALSE(file->setValues(ZORValueChanges()
@@ -362,7 +388,7 @@ TEST(ZORAudioFile, ABatchThatChangesNothingTouchesNeitherTheRevisionNorTheDirtyS
 
 TEST(ZORAudioFile, ABatchThatKeepsTheDirtyStateStillMovesTheRevision)
 {
-    auto file = readFile({{"title", "A"}});
+    auto file = readFile({{u"title"_s, u"A"_s}});
     const quint64 before = file->valuesRevision();
     StatusRecorder recorder;
     EXPECT_TRUE(file->setValues(ZORValueChanges().set(QStringLiteral("title"), QStringLiteral("B")),
@@ -380,7 +406,7 @@ TEST(ZORAudioFile, BatchesOverManyFilesReachTheMainThreadAsOneBurst)
     constexpr int Count = 2000;
     QList<std::shared_ptr<FakeSourceFile>> files;
     for (int i = 0; i < Count; ++i)
-        files << readFile({{"title", "A"}});
+        files << readFile({{u"title"_s, u"A"_s}});
     StatusRecorder recorder;
     for (const auto& file : files)
         file->setValues(ZORValueChanges().set(QStringLiteral("title"), QStringLiteral("B")));
@@ -393,7 +419,7 @@ TEST(ZORAudioFile, BatchesOverManyFilesReachTheMainThreadAsOneBurst)
 
 TEST(ZORAudioFile, ReadingTheValueMapsIsNoChange)
 {
-    auto file = readFile({{"title", "A"}}, {{"MOOD", "calm"}}, {{"home", "http://a"}});
+    auto file = readFile({{u"title"_s, u"A"_s}}, {{u"MOOD"_s, u"calm"_s}}, {{u"home"_s, u"http://a"_s}});
     const quint64 before = file->valuesRevision();
     EXPECT_EQ(file->dicReadInfo().value(QStringLiteral("title")), QStringLiteral("A"));
     EXPECT_EQ(file->dicCustomTags().size(), 1);
@@ -436,7 +462,7 @@ TEST(ZORAudioFile, FileNameIsTheLastPathComponent)
 
 TEST(ZORAudioFile, CloneKeepsValuesAndPathButNoCustomTagsOrSnapshots)
 {
-    auto file = readFile({{"title", "Song"}}, {{"MOOD", "calm"}}, {{"home", "http://a"}});
+    auto file = readFile({{u"title"_s, u"Song"_s}}, {{u"MOOD"_s, u"calm"_s}}, {{u"home"_s, u"http://a"_s}});
     file->setTagType(ZORTagTypeID3v2);
     file->setRatingCounter(7);
     file->setFileKind(QStringLiteral("MPEG File"));
@@ -495,7 +521,8 @@ class ZORAudioFileDirtyRule : public ::testing::TestWithParam<DirtyCase> {};
 
 TEST_P(ZORAudioFileDirtyRule, ComparesWithTheSnapshot)
 {
-    auto file = readFile({{"title", "A"}, {"album", ""}}, {{"MOOD", "calm"}}, {{"home", "http://a"}});
+    auto file
+        = readFile({{u"title"_s, u"A"_s}, {u"album"_s, u""_s}}, {{u"MOOD"_s, u"calm"_s}}, {{u"home"_s, u"http://a"_s}});
     GetParam().edit(*file);
     file->refreshIsDirty();
     EXPECT_EQ(file->isDirty(), GetParam().dirty);
@@ -511,17 +538,21 @@ INSTANTIATE_TEST_SUITE_P(
         DirtyCase{"NewFieldEmpty", [](ZORAudioFile& f) { asRead(f).setComposer(QString()); }, false},
         DirtyCase{"NewFieldWithText", [](ZORAudioFile& f) { asRead(f).setComposer(QStringLiteral("C")); }, true},
         DirtyCase{"EntryRemoved", change(ZORValueChanges().remove(QStringLiteral("title"))), false},
-        DirtyCase{"ArtworkEntryIgnored", change(ZORValueChanges().set(QStringLiteral("AlbumImg"), QStringLiteral("x"))), false},
+        DirtyCase{"ArtworkEntryIgnored", change(ZORValueChanges().set(QStringLiteral("AlbumImg"), QStringLiteral("x"))),
+                  false},
         DirtyCase{"CustomAddedEmpty", change(ZORValueChanges().set(QStringLiteral("NEW"), QString(), Custom)), true},
         DirtyCase{"CustomRemoved", change(ZORValueChanges().remove(QStringLiteral("MOOD"), Custom)), true},
-        DirtyCase{"CustomChanged", change(ZORValueChanges().set(QStringLiteral("MOOD"), QStringLiteral("sad"), Custom)), true},
+        DirtyCase{"CustomChanged", change(ZORValueChanges().set(QStringLiteral("MOOD"), QStringLiteral("sad"), Custom)),
+                  true},
         DirtyCase{"URLRemoved", change(ZORValueChanges().remove(QStringLiteral("home"), URL)), true},
         DirtyCase{"URLAdded", change(ZORValueChanges().set(QStringLiteral("x"), QStringLiteral("y"), URL)), true},
         DirtyCase{"ArtworkReason", [](ZORAudioFile& f) { asRead(f).setDirtyReason(1); }, true},
         DirtyCase{"ArtworkListChangedAlone", [](ZORAudioFile& f) { asRead(f).setAlbumImgs({picture()}); }, false},
         DirtyCase{"EncodingChangedAlone", [](ZORAudioFile& f) { f.setEncodingChanged(true); }, false},
-        DirtyCase{"CustomSnapshotUnset", [](ZORAudioFile& f) { asRead(f).setDicOriginalCustomTags(std::nullopt); }, true},
-        DirtyCase{"URLSnapshotUnset", [](ZORAudioFile& f) { asRead(f).setDicOriginalURLCustomTags(std::nullopt); }, true}),
+        DirtyCase{"CustomSnapshotUnset", [](ZORAudioFile& f) { asRead(f).setDicOriginalCustomTags(std::nullopt); },
+                  true},
+        DirtyCase{"URLSnapshotUnset", [](ZORAudioFile& f) { asRead(f).setDicOriginalURLCustomTags(std::nullopt); },
+                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZORAudioFile, FileMadeWithoutReadingIsDirtyOnceRefreshed)
@@ -534,7 +565,7 @@ TEST(ZORAudioFile, FileMadeWithoutReadingIsDirtyOnceRefreshed)
 
 TEST(ZORAudioFile, OneNotificationPerFlipOnTheMainThread)
 {
-    auto file = readFile({{"title", "A"}});
+    auto file = readFile({{u"title"_s, u"A"_s}});
     StatusRecorder recorder;
     EXPECT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("B")));
     EXPECT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("C")));
@@ -554,7 +585,7 @@ TEST(ZORAudioFile, NotificationFromAWorkerKeepsTheFileAliveAndArrivesOnTheMainTh
     StatusRecorder recorder;
     std::weak_ptr<ZORAudioFile> weak;
     {
-        auto file = readFile({{"title", "A"}});
+        auto file = readFile({{u"title"_s, u"A"_s}});
         weak = file;
         std::thread worker([file] {
             asRead(*file).setTitle(QStringLiteral("B"));
@@ -573,7 +604,7 @@ TEST(ZORAudioFile, NotificationFromAWorkerKeepsTheFileAliveAndArrivesOnTheMainTh
 
 TEST(ZORAudioFile, ArtworkMarkStaysUntilTheDirtyStatusIsReset)
 {
-    auto file = readFile({{"title", "A"}});
+    auto file = readFile({{u"title"_s, u"A"_s}});
     file->setValues(ZORValueChanges().setArtwork(file->albumImgs()));
     EXPECT_TRUE(file->isDirty());
     file->setter(QStringLiteral("title"), QStringLiteral("B"));
@@ -603,7 +634,7 @@ TEST_P(ZORAudioFileClear, EmptiesValuesKeepingKeys)
     const ClearCase& c = GetParam();
     auto source = std::make_shared<FakeSource>();
     source->tags = c.tags;
-    source->customTags = {{"MOOD", ""}};
+    source->customTags = {{u"MOOD"_s, u""_s}};
     if (c.withPicture)
         source->pictures = {picture()};
     auto file = std::make_shared<FakeSourceFile>(source);
@@ -613,21 +644,22 @@ TEST_P(ZORAudioFileClear, EmptiesValuesKeepingKeys)
     EXPECT_EQ(file->dicReadInfo().keys(), c.tags.keys());
     for (const QString& value : file->dicReadInfo())
         EXPECT_TRUE(value.isEmpty());
-    EXPECT_EQ(file->dicCustomTags(), (TagDic{{"MOOD", ""}}));
+    EXPECT_EQ(file->dicCustomTags(), (TagDic{{u"MOOD"_s, u""_s}}));
     EXPECT_TRUE(file->albumImgs().isEmpty());
     EXPECT_EQ(file->dirtyReason(), c.withPicture ? 1 : 0);
     EXPECT_EQ(file->isDirty(), c.dirty);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ZORAudioFileClear,
-                         ::testing::Values(ClearCase{"TextOnly", {{"title", "A"}, {"album", ""}}, false, true},
-                                           ClearCase{"EmptyTextWithPicture", {{"title", ""}}, true, true},
-                                           ClearCase{"NothingToClear", {{"title", ""}}, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZORAudioFileClear,
+    ::testing::Values(ClearCase{"TextOnly", {{u"title"_s, u"A"_s}, {u"album"_s, u""_s}}, false, true},
+                      ClearCase{"EmptyTextWithPicture", {{u"title"_s, u""_s}}, true, true},
+                      ClearCase{"NothingToClear", {{u"title"_s, u""_s}}, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZORAudioFile, RestoreReadsTheFileAgainAndIsClean)
 {
-    auto file = readFile({{"title", "A"}}, {}, {{"home", "http://a"}});
+    auto file = readFile({{u"title"_s, u"A"_s}}, {}, {{u"home"_s, u"http://a"_s}});
     file->source()->families = ZORTagTypeAPE;
     file->source()->duration = 42;
     file->restoreFromLocal();
@@ -647,7 +679,7 @@ TEST(ZORAudioFile, RestoreReadsTheFileAgainAndIsClean)
     EXPECT_FALSE(file->encodingChanged());
     EXPECT_EQ(file->dirtyReason(), 0);
     EXPECT_EQ(file->title(), QStringLiteral("A"));
-    EXPECT_EQ(file->dicURLCustomTags(), (TagDic{{"home", "http://a"}}));
+    EXPECT_EQ(file->dicURLCustomTags(), (TagDic{{u"home"_s, u"http://a"_s}}));
     EXPECT_TRUE(file->albumImgs().isEmpty());
     EXPECT_EQ(file->eumFileType(), ZORFileTypeMPEG);
     EXPECT_EQ(file->filePath(), QStringLiteral("/music/a.mp3"));
@@ -665,8 +697,8 @@ TEST(ZORAudioFile, BaseReadTakesTheSnapshots)
     file.setValues(ZORValueChanges().set(QStringLiteral("X"), QStringLiteral("1"), ZORValueChanges::Map::CustomTags), ZORAudioFile::Dirty::Keep);
     asRead(file).setAlbumImgs({picture()});
     file.dumpMediaAttribInfo();
-    EXPECT_EQ(file.dicOriginalReadInfo(), std::optional<TagDic>(TagDic{{"title", "A"}}));
-    EXPECT_EQ(file.dicOriginalCustomTags(), std::optional<TagDic>(TagDic{{"X", "1"}}));
+    EXPECT_EQ(file.dicOriginalReadInfo(), std::optional<TagDic>(TagDic{{u"title"_s, u"A"_s}}));
+    EXPECT_EQ(file.dicOriginalCustomTags(), std::optional<TagDic>(TagDic{{u"X"_s, u"1"_s}}));
     EXPECT_EQ(file.dicOriginalURLCustomTags(), std::optional<TagDic>(TagDic{}));
     EXPECT_EQ(file.originalAlbumImgs(), file.albumImgs());
     file.refreshIsDirty();
@@ -675,7 +707,7 @@ TEST(ZORAudioFile, BaseReadTakesTheSnapshots)
 
 TEST(ZORAudioFile, BaseSaveAnswersWhetherThereIsSomethingToWrite)
 {
-    auto file = readFile({{"title", "A"}});
+    auto file = readFile({{u"title"_s, u"A"_s}});
     EXPECT_FALSE(file->ZORAudioFile::saveNew(file->filePath(), nullptr));
     file->setEncodingChanged(true);
     EXPECT_FALSE(file->isDirty());
@@ -689,7 +721,7 @@ TEST(ZORAudioFile, BaseSaveAnswersWhetherThereIsSomethingToWrite)
 
 TEST(ZORAudioFile, SuccessfulWriteMakesTheWrittenValuesTheAsReadOnes)
 {
-    auto file = readFile({{"title", "A"}});
+    auto file = readFile({{u"title"_s, u"A"_s}});
     DQError error;
     EXPECT_FALSE(file->saveNew(file->filePath(), &error)) << "a clean file is skipped";
     EXPECT_EQ(file->source()->writes, 0);
@@ -709,7 +741,7 @@ TEST(ZORAudioFile, SuccessfulWriteMakesTheWrittenValuesTheAsReadOnes)
 
 TEST(ZORAudioFile, FailedWriteKeepsTheEdits)
 {
-    auto file = readFile({{"title", "A"}});
+    auto file = readFile({{u"title"_s, u"A"_s}});
     file->source()->failWrites = true;
     file->setter(QStringLiteral("title"), QStringLiteral("B"));
     DQError error;
@@ -724,7 +756,7 @@ TEST(ZORAudioFile, FailedWriteKeepsTheEdits)
 // the snapshots stay, so a later save in place still writes them.
 TEST(ZORAudioFile, ACopyKeepsTheFileUnsavedWithItsArtworkMark)
 {
-    auto file = readFile({{"title", "A"}}, {{"MOOD", "calm"}});
+    auto file = readFile({{u"title"_s, u"A"_s}}, {{u"MOOD"_s, u"calm"_s}});
     file->setValues(ZORValueChanges()
                         .set(QStringLiteral("title"), QStringLiteral("B"))
                         .set(QStringLiteral("MOOD"), QStringLiteral("sad"), Custom)
@@ -736,7 +768,7 @@ TEST(ZORAudioFile, ACopyKeepsTheFileUnsavedWithItsArtworkMark)
     EXPECT_TRUE(file->isDirty());
     EXPECT_EQ(file->dirtyReason(), 1);
     EXPECT_EQ(file->originalGetter(QStringLiteral("title")), QStringLiteral("A"));
-    EXPECT_EQ(file->dicOriginalCustomTags(), std::optional<TagDic>(TagDic{{"MOOD", "calm"}}));
+    EXPECT_EQ(file->dicOriginalCustomTags(), std::optional<TagDic>(TagDic{{u"MOOD"_s, u"calm"_s}}));
     EXPECT_TRUE(file->originalAlbumImgs().isEmpty());
 
     file->source()->failWrites = true;
@@ -769,9 +801,10 @@ TEST(ZORAudioFile, AudioPropertiesComeFromTheTagLibFile)
 TEST(ZORUtils, DefaultMediaTypesInOrderAndFreshEachCall)
 {
     QStringList first = ZORUtils::getDefaultMediaTypes();
-    EXPECT_EQ(first, (QStringList{"Home Video", "Music", "Audiobook", "Whacked Bookmark", "Music Video",
-                                  "Short Film / Movie", "TV Show", "Booklet", "Ringtone", "Podcast", "iTunes U",
-                                  "Alert Tone"}));
+    EXPECT_EQ(first,
+              (QStringList{u"Home Video"_s, u"Music"_s, u"Audiobook"_s, u"Whacked Bookmark"_s, u"Music Video"_s,
+                           u"Short Film / Movie"_s, u"TV Show"_s, u"Booklet"_s, u"Ringtone"_s, u"Podcast"_s,
+                           u"iTunes U"_s, u"Alert Tone"_s}));
     first.clear();
     EXPECT_EQ(ZORUtils::getDefaultMediaTypes().size(), 12);
 }
