@@ -1,23 +1,16 @@
 #pragma once
 
 #include "engine/ZORAudioFile.h"
+#include "library/DQLibrarySearchIndex.h"
+#include "library/DQLibrarySortIndex.h"
 
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 
-#include <memory>
 #include <optional>
 #include <vector>
-
-// One sort key of the table: a column identifier and its direction.
-struct DQSortDescriptor {
-    QString key;
-    bool ascending = true;
-    bool operator==(const DQSortDescriptor&) const = default;
-};
 
 // The library's files in library order, one per path, and the shown list: the library itself
 // with no search filter, else the matching files. Changed on the main thread only.
@@ -41,9 +34,6 @@ public:
 
     DQLibraryList();
     ~DQLibraryList();
-
-    // The field matched by each search type, by type number.
-    static const QStringList& searchFields();
 
     const FileList& aryItems() const { return m_aryItems; }
     // The library itself while no filter is set.
@@ -117,10 +107,8 @@ private:
         std::vector<quint32> slotIds;
     };
     const std::vector<quint32>& slotsOf(const FileList& list, ListSlots& cache);
-    // The values' revision + 1 of each slot's file, 0 for a free slot.
-    std::vector<quint64> slotStamps() const;
-    // Brings the searched field's folded text of the files in these slots up to date.
-    void refreshSearchTexts(qint32 searchType, const std::vector<quint32>& slotIds);
+    // Makes the shown list of the files at these library positions, in slots.
+    void showMatches(QList<qsizetype> positions, std::vector<quint32> slotIds);
 
     FileList m_aryItems;
     FileList m_filteredItems;
@@ -134,17 +122,9 @@ private:
     // The slots of the library and of the filtered list, row by row.
     ListSlots m_librarySlots;
     ListSlots m_shownSlots;
-    // The case-folded texts of one search type's field, by slot, read again only once the
-    // file's values changed.
-    struct SearchTexts;
-    std::unique_ptr<SearchTexts> m_searchTexts;
+    DQLibrarySearchIndex m_searchIndex;
     // By slot: whether the totals count the file as shown, and as dirty.
     std::vector<quint8> m_shownFlags;
     ShownTotals m_totals;
-    // Sort keys and their ranks by column and slot, each read again only once its file's values
-    // changed; the slots in the order the last sort left, and its keys.
-    struct SortColumnKeys;
-    QHash<QString, std::shared_ptr<SortColumnKeys>> m_sortKeys;
-    std::vector<quint32> m_sortedSlots;
-    QList<DQSortDescriptor> m_sortedBy;
+    DQLibrarySortIndex m_sortIndex;
 };
