@@ -13,7 +13,8 @@
 #include <vector>
 
 // The library's files in library order, one per path, and the shown list: the library itself
-// with no search filter, else the matching files. Changed on the main thread only.
+// with no search filter, else the matching files. Each file has a slot, by which the list, its
+// sort index and its search index keep what they know of it. Changed on the main thread only.
 class DQLibraryList {
 public:
     using FileList = QList<ZORAudioFilePtr>;
@@ -98,7 +99,7 @@ private:
     void hideFile(const ZORAudioFile& file);
     // Counts the shown list anew.
     void recountShown();
-    // A library file's place in the per-file tables below, given to it on its first use.
+    // A library file's place in the per-file tables, given to it on its first use.
     quint32 slotOf(const ZORAudioFile& file);
     void releaseSlot(const ZORAudioFile& file);
     // The slot of each file of a list, looked up again only when the list's files changed.
@@ -107,7 +108,7 @@ private:
         std::vector<quint32> slotIds;
     };
     const std::vector<quint32>& slotsOf(const FileList& list, ListSlots& cache);
-    // Makes the shown list of the files at these library positions, in slots.
+    // Shows the files at these library positions, which lie in these slots.
     void showMatches(QList<qsizetype> positions, std::vector<quint32> slotIds);
 
     FileList m_aryItems;
@@ -122,9 +123,9 @@ private:
     // The slots of the library and of the filtered list, row by row.
     ListSlots m_librarySlots;
     ListSlots m_shownSlots;
-    DQLibrarySearchIndex m_searchIndex;
     // By slot: whether the totals count the file as shown, and as dirty.
     std::vector<quint8> m_shownFlags;
     ShownTotals m_totals;
     DQLibrarySortIndex m_sortIndex;
+    DQLibrarySearchIndex m_searchIndex;
 };

@@ -1,6 +1,7 @@
 #include "library/DQLibrarySearchIndex.h"
 
 #include "library/DQLibraryUtils.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Slices.h"
 
 #include <algorithm>
@@ -194,6 +195,7 @@ const QStringList& DQLibrarySearchIndex::searchFields()
 
 void DQLibrarySearchIndex::refresh(qint32 searchType, SlotFiles files, const std::vector<quint32>& slotIds)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (!isSearchType(searchType))
         return;
     if (!m_texts || m_texts->searchType != searchType) {

@@ -1,6 +1,7 @@
 #include "library/DQLibrarySortIndex.h"
 
 #include "library/DQLibraryUtils.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Slices.h"
 
 #include <algorithm>
@@ -332,6 +333,7 @@ DQLibrarySortIndex::Column& DQLibrarySortIndex::column(const QString& key, size_
 std::vector<quint32> DQLibrarySortIndex::order(SlotFiles files, const std::vector<quint32>& rowSlots,
                                                const QList<DQSortDescriptor>& descriptors)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (descriptors.isEmpty()) {
         std::vector<quint32> unchanged(rowSlots.size());
         std::iota(unchanged.begin(), unchanged.end(), 0);
@@ -389,6 +391,7 @@ std::vector<quint32> DQLibrarySortIndex::rankedOrder(const QList<DQSortDescripto
 
 bool DQLibrarySortIndex::prepare(const QString& key, SlotFiles files)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     Column& prepared = column(key, files.size());
     if (prepared.scannedUpTo < files.size()) {
         const size_t begin = prepared.scannedUpTo;
