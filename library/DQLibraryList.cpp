@@ -127,7 +127,8 @@ qsizetype DQLibraryList::prepareSearchTexts(qint32 searchType, qsizetype from, q
     const qsizetype end = std::min(m_aryItems.size(), from + count);
     if (begin < end) {
         const std::vector<quint32>& slotIds = slotsOf(m_aryItems, m_librarySlots);
-        m_searchIndex.refresh(searchType, m_slotFiles, std::vector<quint32>(slotIds.begin() + begin, slotIds.begin() + end));
+        m_searchIndex.refresh(searchType, m_slotFiles,
+                              std::vector<quint32>(slotIds.begin() + begin, slotIds.begin() + end));
     }
     return end;
 }
@@ -335,15 +336,9 @@ void DQLibraryList::releaseSlot(const ZORAudioFile& file)
     m_shownSlots = {};
 }
 
-bool DQLibraryList::prepareSortKeys(const QString& key)
-{
-    return m_sortIndex.prepare(key, m_slotFiles);
-}
+bool DQLibraryList::prepareSortKeys(const QString& key) { return m_sortIndex.prepare(key, m_slotFiles); }
 
-void DQLibraryList::rescanSortKeys()
-{
-    m_sortIndex.rescan();
-}
+void DQLibraryList::rescanSortKeys() { m_sortIndex.rescan(); }
 
 void DQLibraryList::sort(const QList<DQSortDescriptor>& descriptors)
 {

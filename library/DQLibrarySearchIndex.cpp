@@ -119,7 +119,8 @@ struct DQLibrarySearchIndex::Texts {
     void pack();
 };
 
-std::vector<FoldedSlice> DQLibrarySearchIndex::Texts::foldChanged(SlotFiles files, const std::vector<quint32>& slotIds) const
+std::vector<FoldedSlice> DQLibrarySearchIndex::Texts::foldChanged(SlotFiles files,
+                                                                  const std::vector<quint32>& slotIds) const
 {
     const FieldReader reader(searchFields()[searchType]);
     std::vector<FoldedSlice> slices(platform::Slices::count(slotIds.size()));
@@ -165,7 +166,8 @@ void DQLibrarySearchIndex::Texts::pack()
     packed.reserve(pool.size() - unused);
     for (Entry& entry : entries) {
         const size_t offset = packed.size();
-        packed.insert(packed.end(), pool.begin() + qsizetype(entry.offset), pool.begin() + qsizetype(entry.offset + entry.length));
+        packed.insert(packed.end(), pool.begin() + qsizetype(entry.offset),
+                      pool.begin() + qsizetype(entry.offset + entry.length));
         entry.offset = offset;
     }
     pool = std::move(packed);
@@ -178,17 +180,10 @@ DQLibrarySearchIndex::~DQLibrarySearchIndex() = default;
 const QStringList& DQLibrarySearchIndex::searchFields()
 {
     static const QStringList fields{
-        QStringLiteral("fileName"),
-        QStringLiteral("title"),
-        QStringLiteral("artist"),
-        QStringLiteral("album"),
-        QStringLiteral("albumArtist"),
-        QStringLiteral("composer"),
-        QStringLiteral("genre"),
-        QStringLiteral("date"),
-        QStringLiteral("grouping"),
-        QStringLiteral("publisher"),
-        QStringLiteral("releaseTime"),
+        QStringLiteral("fileName"),  QStringLiteral("title"),       QStringLiteral("artist"),
+        QStringLiteral("album"),     QStringLiteral("albumArtist"), QStringLiteral("composer"),
+        QStringLiteral("genre"),     QStringLiteral("date"),        QStringLiteral("grouping"),
+        QStringLiteral("publisher"), QStringLiteral("releaseTime"),
     };
     return fields;
 }
@@ -218,12 +213,13 @@ std::vector<char> DQLibrarySearchIndex::matches(qint32 searchType, const QString
     refresh(searchType, files, everySlot);
     const Texts& texts = *m_texts;
     const QString needle = foldedText(text);
-    platform::Slices::run(matching.size(), platform::Slices::count(matching.size()), [&](size_t begin, size_t end, size_t) {
-        for (size_t slot = begin; slot < end; ++slot) {
-            const QStringView value = texts.text(quint32(slot));
-            matching[slot] = !value.isEmpty() && value.contains(needle, Qt::CaseSensitive);
-        }
-    });
+    platform::Slices::run(matching.size(), platform::Slices::count(matching.size()),
+                          [&](size_t begin, size_t end, size_t) {
+                              for (size_t slot = begin; slot < end; ++slot) {
+                                  const QStringView value = texts.text(quint32(slot));
+                                  matching[slot] = !value.isEmpty() && value.contains(needle, Qt::CaseSensitive);
+                              }
+                          });
     return matching;
 }
 
@@ -233,7 +229,4 @@ void DQLibrarySearchIndex::release(quint32 slot)
         m_texts->forget(slot);
 }
 
-void DQLibrarySearchIndex::clear()
-{
-    m_texts.reset();
-}
+void DQLibrarySearchIndex::clear() { m_texts.reset(); }

@@ -41,10 +41,7 @@ quint64 textPrefix(QStringView text, qsizetype from)
     return prefix;
 }
 
-int sign(auto a, auto b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
+int sign(auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
 int compareKeys(const SortKey& a, const SortKey& b)
 {
@@ -67,8 +64,7 @@ int compareKeys(const SortKey& a, const SortKey& b)
 }
 
 // Sorts each slice on its own, then merges the slices in order.
-template <class T, class Less>
-void sortInSlices(std::vector<T>& items, const Less& less)
+template <class T, class Less> void sortInSlices(std::vector<T>& items, const Less& less)
 {
     const size_t count = items.size();
     const size_t slices = platform::Slices::count(count);
@@ -168,8 +164,8 @@ void DQLibrarySortIndex::Column::setText(Cached& cached, const QString& value)
 {
     // Shares the file's text; the key points into the copy it keeps.
     cached.text = value;
-    cached.key = {textPrefix(value, 0), textPrefix(value, 4), textPrefix(value, 8), cached.text.constData(),
-                  value.size(), SortKey::Text};
+    cached.key = {textPrefix(value, 0),    textPrefix(value, 4), textPrefix(value, 8),
+                  cached.text.constData(), value.size(),         SortKey::Text};
 }
 
 void DQLibrarySortIndex::Column::rerank(size_t most)
@@ -224,8 +220,8 @@ namespace {
 // Reads the keys of the slots from begin to end whose files changed since, in slices on threads;
 // each slot read becomes stale in its column. Answers whether any was read.
 template <class Column>
-bool readChangedKeys(const std::vector<Column*>& columns, std::span<const ZORAudioFile* const> files, size_t begin, size_t end,
-                     size_t slotsPerSlice)
+bool readChangedKeys(const std::vector<Column*>& columns, std::span<const ZORAudioFile* const> files, size_t begin,
+                     size_t end, size_t slotsPerSlice)
 {
     const size_t slices = platform::Slices::count(end - begin, slotsPerSlice);
     // By slice and column.
@@ -276,7 +272,8 @@ RankRuns countingOrder(const Column& column, bool ascending, const std::vector<q
 // The later keys' ranks of each row, turned for a descending key and packed into as few 64-bit
 // words as they fit, the first key in the highest bits.
 template <class Column>
-std::vector<std::vector<quint64>> tieBreakWords(const QList<DQSortDescriptor>& descriptors, const std::vector<Column*>& columns,
+std::vector<std::vector<quint64>> tieBreakWords(const QList<DQSortDescriptor>& descriptors,
+                                                const std::vector<Column*>& columns,
                                                 const std::vector<quint32>& rowSlots)
 {
     std::vector<std::vector<quint64>> words;
@@ -374,14 +371,16 @@ std::vector<quint32> DQLibrarySortIndex::turnedOrder(const Column& first, const 
         rows[row] = quint32(rows.size() - 1 - row);
     for (auto run = rows.begin(); run != rows.end();) {
         const quint32 rank = first.ranks[rowSlots[*run]];
-        const auto next = std::find_if(run, rows.end(), [&](quint32 row) { return first.ranks[rowSlots[row]] != rank; });
+        const auto next
+            = std::find_if(run, rows.end(), [&](quint32 row) { return first.ranks[rowSlots[row]] != rank; });
         std::reverse(run, next);
         run = next;
     }
     return rows;
 }
 
-std::vector<quint32> DQLibrarySortIndex::rankedOrder(const QList<DQSortDescriptor>& descriptors, const std::vector<Column*>& columns,
+std::vector<quint32> DQLibrarySortIndex::rankedOrder(const QList<DQSortDescriptor>& descriptors,
+                                                     const std::vector<Column*>& columns,
                                                      const std::vector<quint32>& rowSlots)
 {
     RankRuns runs = countingOrder(*columns[0], descriptors.first().ascending, rowSlots);

@@ -29,7 +29,8 @@ public:
 
     // The new order of rows whose files lie in these slots, sorted by the descriptors: the
     // row that goes first, then the next. Ties keep their order.
-    std::vector<quint32> order(SlotFiles files, const std::vector<quint32>& rowSlots, const QList<DQSortDescriptor>& descriptors);
+    std::vector<quint32> order(SlotFiles files, const std::vector<quint32>& rowSlots,
+                               const QList<DQSortDescriptor>& descriptors);
     // One bounded step of reading and ranking a column's keys of the files whose values changed
     // since; answers whether the column is ready. A sort does whatever is left itself.
     bool prepare(const QString& key, SlotFiles files);
@@ -48,8 +49,8 @@ private:
     // The last sort's order, with its first direction turned.
     std::vector<quint32> turnedOrder(const Column& first, const std::vector<quint32>& rowSlots) const;
     // A sort by ranks alone.
-    static std::vector<quint32> rankedOrder(const QList<DQSortDescriptor>& descriptors, const std::vector<Column*>& columns,
-                                            const std::vector<quint32>& rowSlots);
+    static std::vector<quint32> rankedOrder(const QList<DQSortDescriptor>& descriptors,
+                                            const std::vector<Column*>& columns, const std::vector<quint32>& rowSlots);
 
     QHash<QString, std::shared_ptr<Column>> m_columns;
     // The slots in the order the last sort left, and its keys.

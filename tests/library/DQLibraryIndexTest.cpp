@@ -59,8 +59,7 @@ TEST(DQLibrarySortIndex, AReleasedSlotGivenToAnotherFileSortsByThatFile)
 {
     SlotTable table({"b", "a", "c"});
     DQLibrarySortIndex index;
-    while (!index.prepare(Title, table.files())) {
-    }
+    while (!index.prepare(Title, table.files())) {}
     ASSERT_EQ(index.order(table.files(), {0, 1, 2}, {{Title, true}}), (std::vector<quint32>{1, 0, 2}));
     // The new file's values are at the same revision as the old one's were.
     index.release(1);
@@ -76,10 +75,7 @@ TEST(DQLibrarySortIndex, NoDescriptorKeepsTheRows)
     EXPECT_EQ(index.order(table.files(), {1, 0}, {}), (std::vector<quint32>{0, 1}));
 }
 
-std::vector<char> matching(std::initializer_list<int> flags)
-{
-    return std::vector<char>(flags.begin(), flags.end());
-}
+std::vector<char> matching(std::initializer_list<int> flags) { return std::vector<char>(flags.begin(), flags.end()); }
 
 TEST(DQLibrarySearchIndex, MatchesEverySlotOfTheTableAndNoFreeOne)
 {
