@@ -13,12 +13,12 @@
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/DQLog.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/Workers.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
-#include <QThreadPool>
 #include <QToolBar>
 #include <QThread>
 #include <QUrl>
@@ -242,7 +242,7 @@ void DQMainWndDownloadCommands::start(MainWndController& window, bool all, qint6
             if (self)
                 ended(*self, covers, lyrics);
         }};
-    QThreadPool::globalInstance()->start([job, hooks] { DQMainWndDownloadCommands::run(job, hooks); });
+    platform::Workers::start([job, hooks] { DQMainWndDownloadCommands::run(job, hooks); }, run.canceled);
 }
 
 void DQMainWndDownloadCommands::ended(MainWndController& window, const DQDownloadFailures& covers,

@@ -8,6 +8,7 @@
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Workers.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBoxLayout>
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -289,7 +289,7 @@ void DQFindAndReplaceViewCtl::beginFindWithEndEditting()
     updateButtonStatus();
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     m_cancelled = cancelled;
-    QThreadPool::globalInstance()->start([self = QPointer<DQFindAndReplaceViewCtl>(this), generation, cancelled,
+    platform::Workers::start([self = QPointer<DQFindAndReplaceViewCtl>(this), generation, cancelled,
                                           subjects = DQFindReplaceEngine::subjectsOf(m_shownFiles()),
                                           query = m_result.query] {
         QList<DQFindResultEntry> batch;
@@ -310,7 +310,7 @@ void DQFindAndReplaceViewCtl::beginFindWithEndEditting()
                                                                   });
         if (!cancelled->load())
             hand(true, error);
-    });
+    }, cancelled);
 }
 
 void DQFindAndReplaceViewCtl::searchDidFind(QList<DQFindResultEntry> entries, bool finished, const QString& error)
