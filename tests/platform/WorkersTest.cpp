@@ -66,9 +66,9 @@ TEST(Workers, SlicesReuseTheWorkersThreads)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         });
     }
-    // Eight slices at a time need at most eight threads, and a few more while the helpers of
-    // one run end as the next begins; fresh threads would be seven per run.
-    EXPECT_LT(g_threadsSeen.load() - before, 40);
+    // Fresh threads would be seven per run; reused ones stay a handful, a few more on a busy
+    // machine while the helpers of one run end as the next begins.
+    EXPECT_LT(g_threadsSeen.load() - before, kRuns);
 }
 
 // Tasks that themselves wait for slices, more of them than there are cores: each caller does
