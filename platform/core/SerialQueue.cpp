@@ -1,35 +1,75 @@
 #include "platform/core/SerialQueue.h"
 
+#include <deque>
 #include <future>
+#include <mutex>
 
 namespace platform {
 
-SerialQueue::SerialQueue(QString label)
-    : m_label(std::move(label))
-    , m_thread([this] { run(); })
+struct SerialQueue::State {
+    std::mutex mutex;
+    std::deque<std::function<void()>> tasks;
+    Workers::CancelFlag cancel;
+    bool draining = false; // a worker runs the tasks, until it finds none left
+    Workers::Task drain;
+
+    // Runs the tasks until none is left.
+    static void run(const std::shared_ptr<State>& state);
+};
+
+namespace {
+thread_local const void* t_current = nullptr; // the state of the queue whose task runs here
+} // namespace
+
+void SerialQueue::State::run(const std::shared_ptr<State>& state)
 {
+    const void* const outer = std::exchange(t_current, state.get());
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->tasks.empty()) {
+                state->draining = false;
+                break;
+            }
+            task = std::move(state->tasks.front());
+            state->tasks.pop_front();
+        }
+        task();
+    }
+    t_current = outer;
+}
+
+SerialQueue::SerialQueue(QString label, Workers::CancelFlag cancel)
+    : m_label(std::move(label))
+    , m_state(std::make_shared<State>())
+{
+    m_state->cancel = std::move(cancel);
 }
 
 SerialQueue::~SerialQueue()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
+    // From a task of its own the queue cannot wait for itself; its worker holds the state.
+    if (isCurrent())
+        return;
+    for (;;) {
+        Workers::Task drain;
+        {
+            std::lock_guard lock(m_state->mutex);
+            if (!m_state->draining)
+                return;
+            drain = m_state->drain;
+        }
+        drain.wait();
     }
-    m_wake.notify_all();
-    if (m_thread.get_id() == std::this_thread::get_id())
-        m_thread.detach();
-    else
-        m_thread.join();
 }
 
 void SerialQueue::async(std::function<void()> task)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_tasks.push_back(std::move(task));
-    }
-    m_wake.notify_one();
+    std::lock_guard lock(m_state->mutex);
+    m_state->tasks.push_back(std::move(task));
+    if (!std::exchange(m_state->draining, true))
+        m_state->drain = Workers::start([state = m_state] { State::run(state); }, m_state->cancel);
 }
 
 void SerialQueue::sync(const std::function<void()>& task)
@@ -48,23 +88,7 @@ void SerialQueue::sync(const std::function<void()>& task)
 
 bool SerialQueue::isCurrent() const
 {
-    return m_thread.get_id() == std::this_thread::get_id();
-}
-
-void SerialQueue::run()
-{
-    for (;;) {
-        std::function<void()> task;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
-            if (m_tasks.empty())
-                return;
-            task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-        }
-        task();
-    }
+    return t_current == m_state.get();
 }
 
 } // namespace platform

@@ -18,8 +18,8 @@ namespace {
 
 using platform::Workers::CancelFlag;
 
-// Counts the threads that ever ran a piece of work: a thread made afresh for every run would
-// count once per run.
+// Counts the threads that ever ran a piece of work: a thread made afresh for every run counts
+// once per piece.
 std::atomic<int> g_threadsSeen{0};
 void noteThread()
 {
@@ -57,18 +57,23 @@ TEST(Workers, ForEachStartsNothingOnceACallAnsweredFalse)
 
 TEST(Workers, SlicesReuseTheWorkersThreads)
 {
-    const int before = g_threadsSeen.load();
-    constexpr int kRuns = 200;
-    constexpr size_t kSlices = 8;
+    const int threadsBefore = g_threadsSeen.load();
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> offCaller{0};
+    constexpr int kRuns = 400;
     for (int run = 0; run < kRuns; ++run) {
-        platform::Slices::run(8000, kSlices, [](size_t, size_t, size_t) {
+        platform::Slices::run(8000, 8, [&](size_t, size_t, size_t) {
+            if (std::this_thread::get_id() == caller)
+                return;
             noteThread();
+            ++offCaller;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         });
     }
-    // Fresh threads would be seven per run; reused ones stay a handful, a few more on a busy
-    // machine while the helpers of one run end as the next begins.
-    EXPECT_LT(g_threadsSeen.load() - before, kRuns);
+    // Fresh threads would run one slice each; the workers' threads, however many are free,
+    // run many.
+    const int threads = g_threadsSeen.load() - threadsBefore;
+    EXPECT_GT(offCaller.load(), 2 * threads) << threads << " threads ran " << offCaller.load() << " slices";
 }
 
 // Tasks that themselves wait for slices, more of them than there are cores: each caller does
