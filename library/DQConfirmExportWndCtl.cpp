@@ -311,11 +311,12 @@ void DQConfirmExportWndCtl::saveDown()
     endSheetWindow();
     mtrixOutPathDown();
     saveDefaultsInfo();
+    // The job before has ended but for its last steps; its cancel flag is this one's.
+    m_job.wait();
     m_bSaveCanceled->store(false);
     const std::optional<QString> outPath = strCurOutPath();
     if (outPath && !outPath->isEmpty())
         GlobalFun::MakeSureFolderExsist(*outPath);
-    m_job.wait();
     // What the apply-to-all boxes say when Save is pressed is what the job merges, whatever a
     // refresh of the panels unticks before the job gets there.
     m_applyAllMerge = m_bSaveAll && m_mainCtl ? m_mainCtl->applyAllMerge() : std::function<void()>();
