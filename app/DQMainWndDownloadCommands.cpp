@@ -19,8 +19,8 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
-#include <QToolBar>
 #include <QThread>
+#include <QToolBar>
 #include <QUrl>
 
 #include <tuple>

@@ -19,10 +19,10 @@
 #include "platform/Analytics/Analytics.h"
 #include "platform/WindowPlacement/WindowPlacement.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/DQLog.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/Workers.h"
-#include "platform/core/DQLog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include "DQBaseCore/Classes/GlobalFun.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "library/DQLibraryOrderedReader.h"
-#include "platform/core/Dispatch.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/DQLog.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Workers.h"
 
 #include <QDebug>

@@ -32,7 +32,7 @@ struct Registry {
     std::mutex mutex;
     std::condition_variable idle;
     size_t running = 0;
-    std::list<CancelFlag> flags; // of the running tasks that have one
+    std::list<CancelFlag> flags;       // of the running tasks that have one
     std::atomic<bool> quitting{false}; // set under the lock
     QThreadPool pool;
 };
@@ -44,7 +44,7 @@ Registry& registry()
 }
 
 // Waits until done() holds, under lock; on the main thread the main queue is served meanwhile.
-template<typename Done>
+template <typename Done>
 void waitFor(std::mutex& mutex, std::condition_variable& changed, Done done)
 {
     std::unique_lock lock(mutex);

@@ -341,11 +341,14 @@ TEST_P(MainThreadOnlyDeathTest, RefusesACallFromAnotherThread)
 
 const QString Album = QStringLiteral("album");
 
-INSTANTIATE_TEST_SUITE_P(Entries, MainThreadOnlyDeathTest, ::testing::Values(
-    OffThreadCase{"cacheValue", [](const auto& files) { DQCommonValueCache::shared().fieldValue(files, DQCommonValueCache::Side::Working, Album); }},
-    OffThreadCase{"cacheWrite", [](const auto& files) { DQCommonValueCache::shared().write(files, Album, QStringLiteral("Y")); }},
-    OffThreadCase{"stampRecord", [](const auto& files) { DQRevisionStamp().record(files); }},
-    OffThreadCase{"stampHolds", [](const auto&) { DQRevisionStamp().holds(); }}),
-    [](const ::testing::TestParamInfo<OffThreadCase>& info) { return std::string(info.param.name); });
+const OffThreadCase kOffThreadCases[] = {
+    {"cacheValue", [](const auto& files) { DQCommonValueCache::shared().fieldValue(files, DQCommonValueCache::Side::Working, Album); }},
+    {"cacheWrite", [](const auto& files) { DQCommonValueCache::shared().write(files, Album, QStringLiteral("Y")); }},
+    {"stampRecord", [](const auto& files) { DQRevisionStamp().record(files); }},
+    {"stampHolds", [](const auto&) { DQRevisionStamp().holds(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Entries, MainThreadOnlyDeathTest, ::testing::ValuesIn(kOffThreadCases),
+                         [](const ::testing::TestParamInfo<OffThreadCase>& info) { return std::string(info.param.name); });
 
 } // namespace

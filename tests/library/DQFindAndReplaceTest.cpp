@@ -1,7 +1,7 @@
-#include "app/core/DQAppNotifications.h"
 #include "DQInterfaceConfig/DQInterfaceBridge.h"
 #include "DQInterfaceConfig/DQInterfaceConfig.h"
 #include "DQInterfaceConfig/DQInterfaceReport.h"
+#include "app/core/DQAppNotifications.h"
 #include "engine/ZORTagMap.h"
 #include "library/DQFindAndReplaceViewCtl.h"
 #include "library/DQFindReplaceEngine.h"

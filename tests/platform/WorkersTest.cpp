@@ -1,6 +1,6 @@
+#include "platform/core/Workers.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Slices.h"
-#include "platform/core/Workers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
