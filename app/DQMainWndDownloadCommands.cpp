@@ -238,8 +238,9 @@ void DQMainWndDownloadCommands::start(MainWndController& window, bool all, qint6
             if (self && self->selectedFile() == file)
                 self->currentLyricChanged();
         },
+        // Stopped by the quit, a job asks nothing of a window that is closing.
         [self](const DQDownloadFailures& covers, const DQDownloadFailures& lyrics) {
-            if (self)
+            if (self && !platform::Workers::isQuitting())
                 ended(*self, covers, lyrics);
         }};
     platform::Workers::start([job, hooks] { DQMainWndDownloadCommands::run(job, hooks); }, run.canceled);

@@ -70,9 +70,11 @@ void DQLibraryLoader::start(const QStringList& paths, const QSet<QString>& liste
                             Callbacks callbacks)
 {
     QPointer<QObject> alive(receiver);
+    // What reaches the main thread while the quit waits for the load would only tell a
+    // closing window of files it no longer shows.
     auto toMain = [alive](std::function<void()> fn) {
         platform::Dispatch::mainAsync([alive, fn = std::move(fn)] {
-            if (alive)
+            if (alive && !platform::Workers::isQuitting())
                 fn();
         });
     };

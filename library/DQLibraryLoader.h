@@ -40,7 +40,7 @@ public:
 
     // Starts a load on a worker. Paths in `listed` (the library when the load started) and
     // repeats within the load count as duplicates. `canceled`, which the quit sets too, is read
-    // before each file; the callbacks are dropped once `receiver` is gone.
+    // before each file; the callbacks are dropped once `receiver` is gone or the quit began.
     static void start(const QStringList& paths, const QSet<QString>& listed,
                       std::shared_ptr<std::atomic<bool>> canceled, Factory factory, QObject* receiver,
                       Callbacks callbacks);

@@ -14,7 +14,8 @@
 namespace {
 
 // Starts a slow load of many files, quits once the first was read, and exits with 0 when the
-// load stopped early and read nothing more once the quit returned.
+// load stopped early, read nothing more once the quit returned and told the closing window
+// nothing.
 [[noreturn]] void loadThenQuit()
 {
     constexpr int kFiles = 200;
@@ -26,9 +27,10 @@ namespace {
         QFile::link(fixture, paths.last());
     }
     std::atomic<int> read{0};
+    bool told = false;
     QObject receiver;
     const DQLibraryLoader::Callbacks callbacks{[](const QString&) {}, [](const DQLibraryLoader::Batch&) {},
-                                               [](qsizetype) {}};
+                                               [&told](qsizetype) { told = true; }};
     const auto slowRead = [&read](const QString& path) {
         ++read;
         QThread::msleep(5);
@@ -39,12 +41,12 @@ namespace {
         std::exit(2);
     platform::Workers::quit();
     const int atQuit = read.load();
-    QThread::msleep(50);
-    std::exit(atQuit < kFiles && read.load() == atQuit ? 0 : 1);
+    testsupport::spinFor(50);
+    std::exit(atQuit < kFiles && read.load() == atQuit && !told ? 0 : 1);
 }
 
 // A load still reading at quit stops there and never outlives the quit, so it never outlives
-// the window. The quit is for good, so it runs in a process of its own.
+// the window, and its end is not announced to it. The quit is for good, so it runs in a process of its own.
 TEST(DQLibraryLoaderDeathTest, TheQuitStopsALoadAndWaitsForIt)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
