@@ -97,7 +97,7 @@ TEST(SerialQueue, ATaskGivenAsTheQueueFallsIdleStillRuns)
     constexpr int kTasks = 3000;
     std::atomic<int> ran{0};
     {
-        platform::SerialQueue queue("idle");
+        platform::SerialQueue queue(QStringLiteral("idle"));
         for (int i = 0; i < kTasks; ++i) {
             queue.async([&ran] { ++ran; });
             if (i % 3 == 0)
