@@ -1,5 +1,6 @@
 #include "platform/core/SerialQueue.h"
 
+#include <condition_variable>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -11,7 +12,7 @@ struct SerialQueue::State {
     std::deque<std::function<void()>> tasks;
     Workers::CancelFlag cancel;
     bool draining = false; // a worker runs the tasks, until it finds none left
-    Workers::Task drain;
+    std::condition_variable drained;
 
     // Runs the tasks until none is left.
     static void run(const std::shared_ptr<State>& state);
@@ -30,6 +31,7 @@ void SerialQueue::State::run(const std::shared_ptr<State>& state)
             std::lock_guard lock(state->mutex);
             if (state->tasks.empty()) {
                 state->draining = false;
+                state->drained.notify_all();
                 break;
             }
             task = std::move(state->tasks.front());
@@ -50,18 +52,12 @@ SerialQueue::SerialQueue(QString label, Workers::CancelFlag cancel)
 SerialQueue::~SerialQueue()
 {
     // From a task of its own the queue cannot wait for itself; its worker holds the state.
+    // The wait serves no events, so what the tasks hand the main thread finds its owner gone
+    // rather than half taken down.
     if (isCurrent())
         return;
-    for (;;) {
-        Workers::Task drain;
-        {
-            std::lock_guard lock(m_state->mutex);
-            if (!m_state->draining)
-                return;
-            drain = m_state->drain;
-        }
-        drain.wait();
-    }
+    std::unique_lock lock(m_state->mutex);
+    m_state->drained.wait(lock, [this] { return !m_state->draining; });
 }
 
 void SerialQueue::async(std::function<void()> task)
@@ -69,7 +65,7 @@ void SerialQueue::async(std::function<void()> task)
     std::lock_guard lock(m_state->mutex);
     m_state->tasks.push_back(std::move(task));
     if (!std::exchange(m_state->draining, true))
-        m_state->drain = Workers::start([state = m_state] { State::run(state); }, m_state->cancel);
+        Workers::start([state = m_state] { State::run(state); }, m_state->cancel);
 }
 
 void SerialQueue::sync(const std::function<void()>& task)
