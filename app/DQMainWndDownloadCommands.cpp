@@ -243,9 +243,8 @@ void DQMainWndDownloadCommands::start(MainWndController& window, bool all, qint6
             if (self && self->selectedFile() == file)
                 self->currentLyricChanged();
         },
-        // Stopped by the quit, a job asks nothing of a window that is closing.
         [self](const DQDownloadFailures& covers, const DQDownloadFailures& lyrics) {
-            if (self && !platform::Workers::isQuitting())
+            if (self)
                 ended(*self, covers, lyrics);
         }};
     platform::Workers::start([job, hooks] { DQMainWndDownloadCommands::run(job, hooks); }, run.canceled);
@@ -254,6 +253,9 @@ void DQMainWndDownloadCommands::start(MainWndController& window, bool all, qint6
 void DQMainWndDownloadCommands::ended(MainWndController& window, const DQDownloadFailures& covers,
                                       const DQDownloadFailures& lyrics)
 {
+    // Stopped by the quit, a job asks nothing of a window that is closing.
+    if (platform::Workers::isQuitting())
+        return;
     window.downloadRun().downloading = false;
     window.loadWndCtl()->endLoading();
     window.libViewCtl()->reloadData();

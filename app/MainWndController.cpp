@@ -564,7 +564,8 @@ std::function<void()> MainWndController::applyAllMerge() const
     const QList<ZORAudioFilePtr> selected = selectedFiles();
     return [this, tags = m_panels.applyAllRecords(DQApplyAllTarget::Tags, selected),
             custom = m_panels.applyAllRecords(DQApplyAllTarget::CustomTags, selected),
-            urls = m_panels.urlApplyAllRecords(selected), mp4 = m_panels.applyAllRecords(DQApplyAllTarget::Mp4Tags, selected),
+            urls = m_panels.urlApplyAllRecords(selected),
+            mp4 = m_panels.applyAllRecords(DQApplyAllTarget::Mp4Tags, selected),
             trackNumAuto = m_editViewCtl->isTrackNumAutoIncrease()] {
         // The save job waits on the main queue for this merge; the shown list changes only here.
         Q_ASSERT(platform::Dispatch::isMainThread());
@@ -576,10 +577,7 @@ std::function<void()> MainWndController::applyAllMerge() const
     };
 }
 
-void MainWndController::flushApplyAllAttrib()
-{
-    applyAllMerge()();
-}
+void MainWndController::flushApplyAllAttrib() { applyAllMerge()(); }
 
 bool MainWndController::hasPendingEdits() const
 {

@@ -78,8 +78,7 @@ void DQLibraryLoader::start(const QStringList& paths, const QSet<QString>& liste
                 fn();
         });
     };
-    platform::Workers::start(
-        [=] { run(paths, listed, canceled, factory, toMain, callbacks); }, canceled);
+    platform::Workers::start([=] { run(paths, listed, canceled, factory, toMain, callbacks); }, canceled);
 }
 
 void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,

@@ -82,9 +82,6 @@ void SerialQueue::sync(const std::function<void()>& task)
     done.get_future().wait();
 }
 
-bool SerialQueue::isCurrent() const
-{
-    return t_current == m_state.get();
-}
+bool SerialQueue::isCurrent() const { return t_current == m_state.get(); }
 
 } // namespace platform

@@ -44,8 +44,7 @@ Registry& registry()
 }
 
 // Waits until done() holds, under lock; on the main thread the main queue is served meanwhile.
-template <typename Done>
-void waitFor(std::mutex& mutex, std::condition_variable& changed, Done done)
+template <typename Done> void waitFor(std::mutex& mutex, std::condition_variable& changed, Done done)
 {
     std::unique_lock lock(mutex);
     if (!Dispatch::isMainThread()) {
@@ -166,10 +165,7 @@ void forEach(size_t count, size_t width, const std::function<bool(size_t index)>
     run->left.wait(lock, [&] { return run->helping == 0; });
 }
 
-bool isQuitting()
-{
-    return registry().quitting.load();
-}
+bool isQuitting() { return registry().quitting.load(); }
 
 void quit()
 {

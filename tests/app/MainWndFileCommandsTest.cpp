@@ -80,7 +80,8 @@ protected:
     void expectAlbumOnDisk(const QString& album) const
     {
         for (const QString& path : m_paths)
-            EXPECT_EQ(ZORAudioFileMgr::createAudioFileWithPath(path, true)->getter(QStringLiteral("album")), album) << path.toStdString();
+            EXPECT_EQ(ZORAudioFileMgr::createAudioFileWithPath(path, true)->getter(QStringLiteral("album")), album)
+                << path.toStdString();
     }
 
     QTemporaryDir m_tmp;

@@ -345,13 +345,18 @@ TEST_P(MainThreadOnlyDeathTest, RefusesACallFromAnotherThread)
 const QString Album = QStringLiteral("album");
 
 const OffThreadCase kOffThreadCases[] = {
-    {"cacheValue", [](const auto& files) { DQCommonValueCache::shared().fieldValue(files, DQCommonValueCache::Side::Working, Album); }},
+    {"cacheValue",
+     [](const auto& files) {
+         DQCommonValueCache::shared().fieldValue(files, DQCommonValueCache::Side::Working, Album);
+     }},
     {"cacheWrite", [](const auto& files) { DQCommonValueCache::shared().write(files, Album, QStringLiteral("Y")); }},
     {"stampRecord", [](const auto& files) { DQRevisionStamp().record(files); }},
     {"stampHolds", [](const auto&) { DQRevisionStamp().holds(); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Entries, MainThreadOnlyDeathTest, ::testing::ValuesIn(kOffThreadCases),
-                         [](const ::testing::TestParamInfo<OffThreadCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<OffThreadCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -226,7 +226,8 @@ TEST(ZORTagMapDeathTest, TheCachesRefuseACallFromAnotherThread)
     std::thread([&shown] { shown = ZORTagMap::shownTagKeys(); }).join();
     EXPECT_EQ(shown, ZORTagMap::sharedMap().getOrderedTagKeys());
     EXPECT_DEATH(std::thread([] { ZORTagMap::sharedMap().getOrderedTagKeys(); }).join(), "isMainThread");
-    EXPECT_DEATH(std::thread([] { ZORTagMap::sharedMap().getTagNameWithKey(QStringLiteral("title")); }).join(), "isMainThread");
+    EXPECT_DEATH(std::thread([] { ZORTagMap::sharedMap().getTagNameWithKey(QStringLiteral("title")); }).join(),
+                 "isMainThread");
     EXPECT_DEATH(std::thread([] { ZORTagMap::sharedMap().setTagKeys(std::nullopt); }).join(), "isMainThread");
 }
 

@@ -166,7 +166,8 @@ TEST(WindowPlacementDeathTest, RefusesACallFromAnotherThread)
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     QWidget window;
-    EXPECT_DEATH(std::thread([&window] { platform::WindowPlacement::availableGeometry(&window); }).join(), "isMainThread");
+    EXPECT_DEATH(std::thread([&window] { platform::WindowPlacement::availableGeometry(&window); }).join(),
+                 "isMainThread");
     EXPECT_DEATH(std::thread([] { platform::WindowPlacement::install(); }).join(), "isMainThread");
 }
 

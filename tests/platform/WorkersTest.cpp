@@ -136,7 +136,8 @@ TEST(WorkersDeathTest, QuitStopsEveryTaskThroughItsFlagAndWaitsForAll)
             auto late = std::make_shared<std::atomic<bool>>(false);
             std::atomic<bool> lateRan{false};
             platform::Workers::start([&lateRan] { lateRan = true; }, late).wait();
-            std::exit(ended && askedMain && prompt && late->load() && lateRan && platform::Workers::isQuitting() ? 0 : 1);
+            std::exit(ended && askedMain && prompt && late->load() && lateRan && platform::Workers::isQuitting() ? 0
+                                                                                                                 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
