@@ -34,7 +34,6 @@ int main(int argc, char** argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QCoreApplication app(argc, argv);
-    ZORAudioFile::setUpTagLib();
     const QStringList arguments = app.arguments();
     QTextStream out(stdout);
     QTextStream err(stderr);
