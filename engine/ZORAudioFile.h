@@ -635,9 +635,9 @@ protected:
     void saveURLCustomTags(TagLib::ID3v2::Tag* tag, bool allValues);
 
     // Whether a save as ID3v2.majorVersion may write a frame of an identifier: any where it
-    // converts the tag, creates it or moves other families' values into it (movesValues), else
-    // those of the items inventoryAllowance() lets it change and of the basic fields TagLib
-    // fills from ID3v1; none means any.
+    // converts the tag, creates it or moves all of another family's values into it
+    // (movesValues), else those of the items inventoryAllowance() lets it change and of the
+    // basic fields (those of ID3v1); none means any.
     std::function<bool(const TagLib::ByteVector& id)> ID3v2FramesWritten(qint64 majorVersion, bool movesValues) const;
 
     // Rewrites the cover items when the artwork changed.

@@ -426,7 +426,8 @@ std::function<bool(const TagLib::ByteVector& id)> ZORAudioFile::ID3v2FramesWritt
 {
     if (movesValues || !(m_tagType & ZORTagTypeID3v2) || majorVersion != m_id3v2MajorVersion)
         return {};
-    // The basic fields and the date TagLib's fill and the date completion may write.
+    // The basic fields, which TagLib's fill, the date completion and the values moving from a
+    // stripped ID3v1 tag may write.
     QSet<QString> ids{QStringLiteral("TIT2"), QStringLiteral("TPE1"), QStringLiteral("TALB"), QStringLiteral("COMM"),
                       QStringLiteral("TCON"), QStringLiteral("TDRC"), QStringLiteral("TRCK")};
     const QString family = ZORTagInventory::key(ZORTagInventory::ID3v2, QString());

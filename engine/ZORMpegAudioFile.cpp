@@ -104,10 +104,10 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
         return reportSecondTagLost(path, QStringLiteral("ID3v2 tag"), second, error);
     *keptID3v1 = options.stripID3v1 && ID3v1LeadsToAPE(stream);
     options.stripID3v1 = options.stripID3v1 && !*keptID3v1;
-    // Large frames the save does not write stay unparsed, unless values move into the tag: a
-    // frame left unparsed does not count as held.
-    const bool movesValues = (options.stripAPE && (tagType() & ZORTagTypeAPE))
-        || (options.stripID3v1 && (tagType() & ZORTagTypeID3v1));
+    // Large frames the save does not write stay unparsed, unless a stripped APE tag's values
+    // move into the tag: a frame left unparsed does not count as held. (The ID3v1 fields that
+    // move have frames that are always parsed.)
+    const bool movesValues = options.stripAPE && (tagType() & ZORTagTypeAPE);
     std::optional<ZORKeptFrames> probe(std::in_place, ID3v2FramesWritten(options.id3v2Version, movesValues));
     auto opened = probe->open<TagLib::MPEG::File>(stream, false);
     // Values only a stripped family held move into the ID3v2 tag: all of a stripped APE tag's,
@@ -125,10 +125,9 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
         return moved;
     };
     ZORMovedValues moved = opened ? movedInto(*opened) : ZORMovedValues{};
-    // The file gained a family or changed its tag's version since it was read: it is read
+    // The file gained an APE tag or changed its tag's version since it was read: it is read
     // again with every frame parsed.
-    if (probe->keptAny()
-        && (moved.all || !moved.fields.isEmpty() || opened->ID3v2Tag()->header()->majorVersion() != options.id3v2Version)) {
+    if (probe->keptAny() && (moved.all || opened->ID3v2Tag()->header()->majorVersion() != options.id3v2Version)) {
         opened.reset();
         stream->seek(0);
         probe.emplace(nullptr);
