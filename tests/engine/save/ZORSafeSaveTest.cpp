@@ -678,8 +678,7 @@ TEST_P(SafeSaveLargeFrame, ALargeFrameASaveLeavesIsKeptWholeWithoutCopiesOfIt)
     const QString path = folder.path() + "/large.mp3";
     const QByteArray frame = "TXXX" + syncSafe(GetParam().fields.size()) + QByteArray(2, '\0') + GetParam().fields;
     const QByteArray padding(1024, '\0');
-    ASSERT_TRUE(writeBytes(path, QByteArray("ID3\4\0\0", 6) + syncSafe(frame.size() + padding.size()) + frame + padding
-                                     + readBytes(testsupport::fixturePath("mp3-id3v1.mp3"))));
+    ASSERT_TRUE(writeBytes(path, QByteArray("ID3\4\0\0", 6) + syncSafe(frame.size() + padding.size()) + frame + padding + readBytes(testsupport::fixturePath("mp3-id3v1.mp3"))));
 
     QProcess helper;
     helper.start(ORRELBY_SAVE_HELPER, {"measure", path});
@@ -699,8 +698,7 @@ INSTANTIATE_TEST_SUITE_P(
     Encodings, SafeSaveLargeFrame,
     ::testing::Values(LargeText{"Latin1", QByteArray("\0BIG\0", 5) + QByteArray(LargeTextBytes, 'x') + QByteArray(1, '\0')},
                       LargeText{"UTF8", QByteArray("\3BIG\0", 5) + QByteArray(LargeTextBytes, 'x') + QByteArray(1, '\0')},
-                      LargeText{"UTF16", QByteArray("\1\xff\xfe" "B\0I\0G\0\0\0\xff\xfe", 13)
-                                             + QByteArray(LargeTextBytes, 'x') + QByteArray(2, '\0')}),
+                      LargeText{"UTF16", QByteArray("\1\xff\xfe\x42\0I\0G\0\0\0", 11) + QByteArray("\xff\xfe", 2) + QByteArray(LargeTextBytes, 'x') + QByteArray(2, '\0')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SafeSaveJournal, KeepsOnlyTheBlocksAWriteChanges)
