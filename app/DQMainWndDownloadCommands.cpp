@@ -25,6 +25,8 @@
 
 #include <tuple>
 
+using namespace Qt::Literals::StringLiterals;
+
 using platform::Dispatch::mainAsync;
 
 namespace {
@@ -182,19 +184,22 @@ DQCommandTable DQMainWndDownloadCommands::commands(MainWndController& window)
     };
     const auto coversForAll = [w] { w->downloadArtworksForAll(); };
     const auto lyricsForAll = [w] { w->downloadLyricsForAll(); };
+    // One command a row.
+    // clang-format off
     return {
-        {{"toolbar"}, "actionsTbItem", "Actions", "system-run", "Download covers or lyrics of the shown files", {},
+        {{u"toolbar"_s}, u"actionsTbItem"_s, u"Actions"_s, u"system-run"_s, u"Download covers or lyrics of the shown files"_s, {},
          popupActions, Rule::WithFile},
-        {{"toolbar"}, "downloadArtworksForAll:", "Download Covers", {}, {}, {}, coversForAll, Rule::Always},
-        {{"toolbar"}, "downloadLyricsForAll:", "Download Lyrics", {}, {}, {}, lyricsForAll, Rule::Always},
+        {{u"toolbar"_s}, u"downloadArtworksForAll:"_s, u"Download Covers"_s, {}, {}, {}, coversForAll, Rule::Always},
+        {{u"toolbar"_s}, u"downloadLyricsForAll:"_s, u"Download Lyrics"_s, {}, {}, {}, lyricsForAll, Rule::Always},
 
-        {{"Online/download"}, "downloadArtworksForAll:", "Download Covers of Shown Files", {}, {}, {}, coversForAll},
-        {{"Online/download"}, "downloadLyricsForAll:", "Download Lyrics of Shown Files", {}, {}, {}, lyricsForAll},
-        {{"Online/download"}, "downloadArtworkForCurrent:", "Download Cover of Selected Files", {}, {}, {},
+        {{u"Online/download"_s}, u"downloadArtworksForAll:"_s, u"Download Covers of Shown Files"_s, {}, {}, {}, coversForAll},
+        {{u"Online/download"_s}, u"downloadLyricsForAll:"_s, u"Download Lyrics of Shown Files"_s, {}, {}, {}, lyricsForAll},
+        {{u"Online/download"_s}, u"downloadArtworkForCurrent:"_s, u"Download Cover of Selected Files"_s, {}, {}, {},
          [w] { w->downloadArtworkForCurrent(); }},
-        {{"Online/download"}, "downloadLyricForCurrent:", "Download Lyric of Selected Files", {}, {}, {},
+        {{u"Online/download"_s}, u"downloadLyricForCurrent:"_s, u"Download Lyric of Selected Files"_s, {}, {}, {},
          [w] { w->downloadLyricForCurrent(); }},
     };
+    // clang-format on
 }
 
 void DQMainWndDownloadCommands::downloadForCurrent(MainWndController& window, qint64 downloadType)

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QToolButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 void DQMainWndEncodingCommands::confirmEncoding(const QString& name, const Files& shown)
 {
     const auto found = gEncodingTable().constFind(name);
@@ -21,8 +23,11 @@ void DQMainWndEncodingCommands::confirmEncoding(const QString& name, const Files
 DQCommandTable DQMainWndEncodingCommands::commands(MainWndController& window)
 {
     MainWndController* w = &window;
-    return {{{"button"}, "selectEncodingDown:", {}, {}, "The text encoding tag text is read in", {},
+    // One command a row.
+    // clang-format off
+    return {{{u"button"_s}, u"selectEncodingDown:"_s, {}, {}, u"The text encoding tag text is read in"_s, {},
              [w] { w->selectEncodingDown(); }, DQCommandRule::Always}};
+    // clang-format on
 }
 
 QMenu* DQMainWndEncodingCommands::prepareMenu(MainWndController& window)

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+using namespace Qt::Literals::StringLiterals;
+
 double DQMainWndLayoutCommands::estimatedDivider(qint64 direction, double contentWidth)
 {
     const platform::UserDefaults& defaults = platform::UserDefaults::standard();
@@ -213,24 +215,27 @@ DQCommandTable DQMainWndLayoutCommands::commands(MainWndController& window)
     using Rule = DQCommandRule;
     MainWndController* w = &window;
     const auto preferences = [w] { emit w->preferencesClicked(); };
+    // One command a row.
+    // clang-format off
     return {
-        {{"toolbar"}, "layoutSideBySide", "Side by Side", "view-split-left-right", "The library beside the tags", {},
+        {{u"toolbar"_s}, u"layoutSideBySide"_s, u"Side by Side"_s, u"view-split-left-right"_s, u"The library beside the tags"_s, {},
          [w] { w->layoutBtnClicked(0); }, Rule::Always},
-        {{"toolbar"}, "layoutStacked", "Stacked", "view-split-top-bottom", "The library above the tags", {},
+        {{u"toolbar"_s}, u"layoutStacked"_s, u"Stacked"_s, u"view-split-top-bottom"_s, u"The library above the tags"_s, {},
          [w] { w->layoutBtnClicked(1); }, Rule::Always},
-        {{"button"}, "tabLibraryClicked:", "Library", {}, {}, {}, [w] { w->tabLibraryClicked(); }, Rule::Always},
-        {{"button"}, "tabSearchClicked:", "Find", {}, {}, {}, [w] { w->tabSearchClicked(); }, Rule::Always},
-        {{"toolbar"}, "preferencesClicked:", "Preferences", "preferences-system", "Open the preferences", {}, preferences,
+        {{u"button"_s}, u"tabLibraryClicked:"_s, u"Library"_s, {}, {}, {}, [w] { w->tabLibraryClicked(); }, Rule::Always},
+        {{u"button"_s}, u"tabSearchClicked:"_s, u"Find"_s, {}, {}, {}, [w] { w->tabSearchClicked(); }, Rule::Always},
+        {{u"toolbar"_s}, u"preferencesClicked:"_s, u"Preferences"_s, u"preferences-system"_s, u"Open the preferences"_s, {}, preferences,
          Rule::Always},
 
-        {{"Edit/lyrics"}, "quenlitClicked:", "Edit Timed Lyrics...", {}, {}, QKeySequence(Qt::CTRL | Qt::Key_L),
+        {{u"Edit/lyrics"_s}, u"quenlitClicked:"_s, u"Edit Timed Lyrics..."_s, {}, {}, QKeySequence(Qt::CTRL | Qt::Key_L),
          [w] { w->quenlitClicked(); }},
-        {{"Edit/preferences"}, "preferencesClicked:", "Preferences...", {}, {}, QKeySequence::Preferences, preferences,
+        {{u"Edit/preferences"_s}, u"preferencesClicked:"_s, u"Preferences..."_s, {}, {}, QKeySequence::Preferences, preferences,
          Rule::Always},
-        {{"View/tabs"}, "selectPreviousTab:", "Previous Tab", {}, {}, QKeySequence::PreviousChild,
+        {{u"View/tabs"_s}, u"selectPreviousTab:"_s, u"Previous Tab"_s, {}, {}, QKeySequence::PreviousChild,
          [w] { w->selectPreviousTab(); }, Rule::Always},
-        {{"View/tabs"}, "selectNextTab:", "Next Tab", {}, {}, QKeySequence::NextChild, [w] { w->selectNextTab(); },
+        {{u"View/tabs"_s}, u"selectNextTab:"_s, u"Next Tab"_s, {}, {}, QKeySequence::NextChild, [w] { w->selectNextTab(); },
          Rule::Always},
-        {{"View/panels"}, "customTagsClicked:", "Custom Tags", {}, {}, {}, [w] { w->customTagsClicked(); }},
+        {{u"View/panels"_s}, u"customTagsClicked:"_s, u"Custom Tags"_s, {}, {}, {}, [w] { w->customTagsClicked(); }},
     };
+    // clang-format on
 }

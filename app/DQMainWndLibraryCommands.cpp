@@ -9,6 +9,8 @@
 
 #include <QLineEdit>
 
+using namespace Qt::Literals::StringLiterals;
+
 DQCommandTable DQMainWndLibraryCommands::commands(MainWndController& window)
 {
     using Rule = DQCommandRule;
@@ -18,30 +20,33 @@ DQCommandTable DQMainWndLibraryCommands::commands(MainWndController& window)
         return [w, action] { (w->libViewCtl()->*action)(); };
     };
     const auto import = [w] { w->importDown(); };
+    // One command a row.
+    // clang-format off
     DQCommandTable rows{
-        {{"toolbar"}, "libAddFilesDown:", "Add", "list-add", "Add files and folders to the library", {}, import, Rule::Always},
-        {{"toolbar"}, "segAddRemoveClicked:", "Remove", "list-remove", "Remove the selected files from the library", {},
+        {{u"toolbar"_s}, u"libAddFilesDown:"_s, u"Add"_s, u"list-add"_s, u"Add files and folders to the library"_s, {}, import, Rule::Always},
+        {{u"toolbar"_s}, u"segAddRemoveClicked:"_s, u"Remove"_s, u"list-remove"_s, u"Remove the selected files from the library"_s, {},
          library(&DQLibraryViewController::removeDown), Rule::WithFile},
-        {{"button"}, "previousDown:", {}, "go-previous", "Previous file", {}, [w] { w->previousDown(); }, Rule::WithSeveral},
-        {{"button"}, "nextDown:", {}, "go-next", "Next file", {}, [w] { w->nextDown(); }, Rule::WithSeveral},
+        {{u"button"_s}, u"previousDown:"_s, {}, u"go-previous"_s, u"Previous file"_s, {}, [w] { w->previousDown(); }, Rule::WithSeveral},
+        {{u"button"_s}, u"nextDown:"_s, {}, u"go-next"_s, u"Next file"_s, {}, [w] { w->nextDown(); }, Rule::WithSeveral},
 
-        {{"File/open"}, "importFilesDown:", "Import...", {}, {}, QKeySequence::Open, import, Rule::Always},
-        {{"File/open"}, "libAddFilesDown:", "Add Files...", {}, {}, {}, import, Rule::Always},
-        {{"File/export"}, "exportCSV:", "Export to CSV...", {}, {}, {}, [w] { w->exportCSV(); }},
+        {{u"File/open"_s}, u"importFilesDown:"_s, u"Import..."_s, {}, {}, QKeySequence::Open, import, Rule::Always},
+        {{u"File/open"_s}, u"libAddFilesDown:"_s, u"Add Files..."_s, {}, {}, {}, import, Rule::Always},
+        {{u"File/export"_s}, u"exportCSV:"_s, u"Export to CSV..."_s, {}, {}, {}, [w] { w->exportCSV(); }},
         // Ctrl+A and Delete belong to the Edit menu's text items; in the library's list they
         // select all rows and remove the selected ones all the same (the list takes them itself).
-        {{"Edit/select"}, "selectAllFiles:", "Select All Files", {}, {}, {},
+        {{u"Edit/select"_s}, u"selectAllFiles:"_s, u"Select All Files"_s, {}, {}, {},
          [w] { w->libViewCtl()->tableView()->selectAll(); }},
-        {{"Edit/select"}, "searchLibrary:", "Search the Library", {}, {}, {},
+        {{u"Edit/select"_s}, u"searchLibrary:"_s, u"Search the Library"_s, {}, {}, {},
          [w] { w->libViewCtl()->searchField()->setFocus(Qt::ShortcutFocusReason); }},
-        {{"Edit/select"}, "findAndReplaceClicked:", "Find and Replace...", {}, {}, QKeySequence::Find,
+        {{u"Edit/select"_s}, u"findAndReplaceClicked:"_s, u"Find and Replace..."_s, {}, {}, QKeySequence::Find,
          [w] { w->findAndReplaceClicked(); }},
-        {{"Edit/library"}, "removeFilesDown:", "Remove from Library", {}, {}, {},
+        {{u"Edit/library"_s}, u"removeFilesDown:"_s, u"Remove from Library"_s, {}, {}, {},
          library(&DQLibraryViewController::removeDown)},
-        {{"Edit/library"}, "clearLibraryDown:", "Clear Library", {}, {}, {}, [w] { w->clearLibraryDown(); }},
-        {{"View/files"}, "previousDown:", "Previous File", {}, {}, QKeySequence(Qt::ALT | Qt::Key_Up), [w] { w->previousDown(); }},
-        {{"View/files"}, "nextDown:", "Next File", {}, {}, QKeySequence(Qt::ALT | Qt::Key_Down), [w] { w->nextDown(); }},
+        {{u"Edit/library"_s}, u"clearLibraryDown:"_s, u"Clear Library"_s, {}, {}, {}, [w] { w->clearLibraryDown(); }},
+        {{u"View/files"_s}, u"previousDown:"_s, u"Previous File"_s, {}, {}, QKeySequence(Qt::ALT | Qt::Key_Up), [w] { w->previousDown(); }},
+        {{u"View/files"_s}, u"nextDown:"_s, u"Next File"_s, {}, {}, QKeySequence(Qt::ALT | Qt::Key_Down), [w] { w->nextDown(); }},
     };
+    // clang-format on
 
     // The Library menu, and the same items (without their keys) in the rows' context menu.
     const QStringList both{QStringLiteral("Library/library"), QStringLiteral("rows/library")};
@@ -62,7 +67,13 @@ DQCommandTable DQMainWndLibraryCommands::commands(MainWndController& window)
         {"removeDown:", "Remove from Library", {}, library(&DQLibraryViewController::removeDown)},
     };
     for (const auto& item : items)
-        rows.append({both, item.identifier, DQLocalizedString(QLatin1String(item.title)), {}, {}, item.key, item.handler});
+        rows.append({both,
+                     QLatin1String(item.identifier),
+                     DQLocalizedString(QLatin1String(item.title)),
+                     {},
+                     {},
+                     item.key,
+                     item.handler});
 
     // The bottom bar: the library reads which segment was chosen.
     const std::function<void()> segmentAction = library(&DQLibraryViewController::bottomSegmentDown);
@@ -82,7 +93,14 @@ DQCommandTable DQMainWndLibraryCommands::commands(MainWndController& window)
     };
     for (const auto& segment : segments) {
         const QString title = DQLocalizedString(QLatin1String(segment.title));
-        rows.append({{"segment"}, segment.identifier, title, segment.icon, title, {}, segment.handler, Rule::Always});
+        rows.append({{u"segment"_s},
+                     QLatin1String(segment.identifier),
+                     title,
+                     QLatin1String(segment.icon),
+                     title,
+                     {},
+                     segment.handler,
+                     Rule::Always});
     }
     return rows;
 }

@@ -10,6 +10,8 @@
 
 #include <QDialog>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 void stepSelection(MainWndController& window, int step)
@@ -27,18 +29,21 @@ DQCommandTable DQMainWndOnlineCommands::commands(MainWndController& window)
     using Rule = DQCommandRule;
     MainWndController* w = &window;
     const auto search = [w] { w->searchFromMusicBrainz(); };
+    // One command a row.
+    // clang-format off
     return {
-        {{"toolbar"}, "cloudTbItem", "Online", "network-server", "Search the selected file on MusicBrainz", {}, search,
+        {{u"toolbar"_s}, u"cloudTbItem"_s, u"Online"_s, u"network-server"_s, u"Search the selected file on MusicBrainz"_s, {}, search,
          Rule::WithFile},
-        {{"Online/lookup"}, "searchFromMusicBrainz:", "Search from MusicBrainz...", {}, {}, {}, search},
-        {{"Online/lookup"}, "amazonDown:", "Search from Amazon...", {}, {}, {}, [w] { w->amazonDown(); }},
-        {{"Online/lookup"}, "identifyTagsForSelected:", "Identify Tags of Selected Files", {}, {}, {},
+        {{u"Online/lookup"_s}, u"searchFromMusicBrainz:"_s, u"Search from MusicBrainz..."_s, {}, {}, {}, search},
+        {{u"Online/lookup"_s}, u"amazonDown:"_s, u"Search from Amazon..."_s, {}, {}, {}, [w] { w->amazonDown(); }},
+        {{u"Online/lookup"_s}, u"identifyTagsForSelected:"_s, u"Identify Tags of Selected Files"_s, {}, {}, {},
          [w] { w->identifyTagsForSelected(); }},
-        {{"Online/lookup"}, "identifyTagsForAllFiles:", "Identify Tags of All Files", {}, {}, {},
+        {{u"Online/lookup"_s}, u"identifyTagsForAllFiles:"_s, u"Identify Tags of All Files"_s, {}, {}, {},
          [w] { w->identifyTagsForAllFiles(); }},
-        {{"rows/lookup"}, "searchMusicBrainZ:", DQLocalizedString(QStringLiteral("Search from MusicBrainz...")), {}, {}, {},
+        {{u"rows/lookup"_s}, u"searchMusicBrainZ:"_s, DQLocalizedString(QStringLiteral("Search from MusicBrainz...")), {}, {}, {},
          search},
     };
+    // clang-format on
 }
 
 void DQMainWndOnlineCommands::searchFromMusicBrainz(MainWndController& window, DQMusicBrainzSearchWndCtl*& sheet)

@@ -137,7 +137,7 @@ void MainWndController::windowDidLoad()
     m_textCommands = new DQMainWndTextCommands(this);
     installCommands();
     // The text items follow the focused field at once: their keys are shared with the library's.
-    connect(m_textCommands, &DQMainWndTextCommands::abilitiesChanged, this, &MainWndController::validateMenuItems);
+    connect(m_textCommands, &DQMainWndTextCommands::abilitiesChanged, this, &MainWndController::updateMenuStates);
     sharedController = this;
     prepareEncodingMenu();
     ui().btnEncoding->setText(gDefaultEncodingName());
@@ -180,7 +180,7 @@ void MainWndController::windowDidLoad()
     updateTabBtnsStatus();
     for (DQMyTabViewItem* item : ui().tabItems)
         item->awakeFromNib();
-    validateMenuItems();
+    updateMenuStates();
 }
 
 void MainWndController::registerPanels()
@@ -254,7 +254,7 @@ void MainWndController::installCommands()
     rows += DQMainWndDownloadCommands::commands(*this);
     m_builder->installCommands(rows);
     for (QMenu* menu : m_builder->menus())
-        connect(menu, &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
+        connect(menu, &QMenu::aboutToShow, this, &MainWndController::updateMenuStates);
 }
 
 // Tabs.
@@ -293,10 +293,7 @@ bool MainWndController::validateUserInterfaceItem(const QAction* item) const
     return libraryState().allows(MainWndBuilder::ruleOf(item));
 }
 
-void MainWndController::validateMenuItems()
-{
-    m_builder->enableMenuItems(libraryState());
-}
+void MainWndController::updateMenuStates() { m_builder->enableMenuItems(libraryState()); }
 
 bool MainWndController::eventFilter(QObject* watched, QEvent* event)
 {
@@ -546,7 +543,7 @@ void MainWndController::libraryContentDidChanged(DQLibraryViewController*)
         m_frViewCtl->notifyLibraryContentChange();
     flushEditPanelWithItem(selectedFile());
     updateBottomTipsLbl();
-    validateMenuItems();
+    updateMenuStates();
 }
 
 // Saving and the file commands.

@@ -178,7 +178,7 @@ public:
     void findAndReplaceClicked();
     void updateTabBtnsStatus();
     bool validateUserInterfaceItem(const QAction* item) const;
-    void validateMenuItems();
+    void updateMenuStates();
 
     // Settings and notifications.
     void registUserDefaults() { DQMainWndDefaults::registerDefaults(); }

@@ -2,6 +2,8 @@
 
 #include "library/DQFileCommandsMainCtl.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 DQCommandTable DQMainWndFileCommands::commands(DQFileCommandsMainCtl& window)
 {
     using Rule = DQCommandRule;
@@ -9,29 +11,32 @@ DQCommandTable DQMainWndFileCommands::commands(DQFileCommandsMainCtl& window)
     // Any sender but the Save As item saves in place.
     const auto saveAll = [w] { w->saveToFileDown(nullptr); };
     const QString saveAs = QLatin1String(SaveAsAction);
+    // One command a row.
+    // clang-format off
     DQCommandTable rows{
-        {{"toolbar"}, "saveAllTbItem", "Save All", "document-save-all", "Save every shown file", {}, saveAll, Rule::WithFile},
-        {{"toolbar"}, "restoreAllDown:", "Restore All", "document-revert", "Restore every changed file to the tags on disk",
+        {{u"toolbar"_s}, u"saveAllTbItem"_s, u"Save All"_s, u"document-save-all"_s, u"Save every shown file"_s, {}, saveAll, Rule::WithFile},
+        {{u"toolbar"_s}, u"restoreAllDown:"_s, u"Restore All"_s, u"document-revert"_s, u"Restore every changed file to the tags on disk"_s,
          {}, [w] { w->restoreAllDown(); }, Rule::WithChanges},
-        {{"button"}, "restoreDown:", "Restore", "document-revert", "Restore the selected files to the tags on disk", {},
+        {{u"button"_s}, u"restoreDown:"_s, u"Restore"_s, u"document-revert"_s, u"Restore the selected files to the tags on disk"_s, {},
          [w] { w->restoreDown(); }, Rule::WithChanges},
-        {{"button"}, "clearTagsDown:", "Clear", "edit-clear", "Clear every tag of the selected files", {},
+        {{u"button"_s}, u"clearTagsDown:"_s, u"Clear"_s, u"edit-clear"_s, u"Clear every tag of the selected files"_s, {},
          [w] { w->clearTagsDown(); }, Rule::WithFile},
-        {{"button"}, "saveCurrentFile:", "Save", "document-save", "Save the selected file", {},
+        {{u"button"_s}, u"saveCurrentFile:"_s, u"Save"_s, u"document-save"_s, u"Save the selected file"_s, {},
          [w] { w->saveCurrentFile(); }, Rule::WithFile},
 
-        {{"File/save", "rows/file"}, "saveCurrentFile:", "Save", {}, {}, QKeySequence::Save, [w] { w->saveCurrentFile(); }},
-        {{"File/save"}, "saveToFileDown:", "Save All", {}, {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), saveAll},
-        {{"File/save"}, saveAs, "Save As...", {}, {}, QKeySequence::SaveAs,
+        {{u"File/save"_s, u"rows/file"_s}, u"saveCurrentFile:"_s, u"Save"_s, {}, {}, QKeySequence::Save, [w] { w->saveCurrentFile(); }},
+        {{u"File/save"_s}, u"saveToFileDown:"_s, u"Save All"_s, {}, {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), saveAll},
+        {{u"File/save"_s}, saveAs, u"Save As..."_s, {}, {}, QKeySequence::SaveAs,
          [w, saveAs] { w->saveToFileDown(w->menuItem(saveAs)); }},
-        {{"File/restore", "rows/file"}, "restoreDown:", "Restore", {}, {}, {}, [w] { w->restoreDown(); }},
-        {{"File/restore"}, "restoreAllDown:", "Restore All...", {}, {}, {}, [w] { w->restoreAllDown(); }},
-        {{"Edit/clear", "rows/file"}, "clearTagsDown:", "Clear Tags", {}, {}, {}, [w] { w->clearTagsDown(); }},
-        {{"Edit/clear"}, "clearAllTagsClicked:", "Clear All Tags...", {}, {}, {}, [w] { w->clearAllTagsClicked(); }},
-        {{"Edit/applyall"}, "checkallApplytoAll:", "Check All Apply to All", {}, {}, {}, [w] { w->checkallApplytoAll(); }},
-        {{"Edit/applyall"}, "unCheckallApplytoAll:", "Uncheck All Apply to All", {}, {}, {},
+        {{u"File/restore"_s, u"rows/file"_s}, u"restoreDown:"_s, u"Restore"_s, {}, {}, {}, [w] { w->restoreDown(); }},
+        {{u"File/restore"_s}, u"restoreAllDown:"_s, u"Restore All..."_s, {}, {}, {}, [w] { w->restoreAllDown(); }},
+        {{u"Edit/clear"_s, u"rows/file"_s}, u"clearTagsDown:"_s, u"Clear Tags"_s, {}, {}, {}, [w] { w->clearTagsDown(); }},
+        {{u"Edit/clear"_s}, u"clearAllTagsClicked:"_s, u"Clear All Tags..."_s, {}, {}, {}, [w] { w->clearAllTagsClicked(); }},
+        {{u"Edit/applyall"_s}, u"checkallApplytoAll:"_s, u"Check All Apply to All"_s, {}, {}, {}, [w] { w->checkallApplytoAll(); }},
+        {{u"Edit/applyall"_s}, u"unCheckallApplytoAll:"_s, u"Uncheck All Apply to All"_s, {}, {}, {},
          [w] { w->unCheckallApplytoAll(); }},
     };
+    // clang-format on
     const struct {
         const char* identifier;
         const char* title;
@@ -44,6 +49,12 @@ DQCommandTable DQMainWndFileCommands::commands(DQFileCommandsMainCtl& window)
         {"uppercaseClicked:", "UPPERCASE", ZORCaseModifyUpperCase},
     };
     for (const auto& row : cases)
-        rows.append({{"Edit/case"}, row.identifier, row.title, {}, {}, {}, [w, type = row.type] { w->modifyShownTags(type); }});
+        rows.append({{u"Edit/case"_s},
+                     QLatin1String(row.identifier),
+                     QLatin1String(row.title),
+                     {},
+                     {},
+                     {},
+                     [w, type = row.type] { w->modifyShownTags(type); }});
     return rows;
 }

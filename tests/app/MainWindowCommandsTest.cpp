@@ -40,7 +40,7 @@ protected:
     {
         QAction* found = item(action);
         ASSERT_NE(found, nullptr);
-        main->validateMenuItems();
+        main->updateMenuStates();
         ASSERT_TRUE(found->isEnabled()) << action;
         found->trigger();
     }

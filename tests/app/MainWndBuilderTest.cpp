@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QToolButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class MainWndBuilderTest : public ::testing::Test {
@@ -48,26 +50,27 @@ TEST_F(MainWndBuilderTest, SeparatorsStandOnlyBetweenSectionsThatHoldItems)
 {
     const auto run = [this] { ++runs; };
     builder->installCommands({
-        {{"File/save"}, "save:", "Save", {}, {}, {}, run},
-        {{"File/export"}, "export:", "Export", {}, {}, {}, run},
-        {{"Edit/clear"}, "clear:", "Clear", {}, {}, {}, run},
-        {{"Edit/library"}, "remove:", "Remove", {}, {}, {}, run},
-        {{"Edit/case"}, "upper:", "UPPER", {}, {}, {}, run},
-        {{"Edit/preferences"}, "prefs:", "Preferences", {}, {}, {}, run},
+        {{u"File/save"_s}, u"save:"_s, u"Save"_s, {}, {}, {}, run},
+        {{u"File/export"_s}, u"export:"_s, u"Export"_s, {}, {}, {}, run},
+        {{u"Edit/clear"_s}, u"clear:"_s, u"Clear"_s, {}, {}, {}, run},
+        {{u"Edit/library"_s}, u"remove:"_s, u"Remove"_s, {}, {}, {}, run},
+        {{u"Edit/case"_s}, u"upper:"_s, u"UPPER"_s, {}, {}, {}, run},
+        {{u"Edit/preferences"_s}, u"prefs:"_s, u"Preferences"_s, {}, {}, {}, run},
     });
 
     // File: the empty open and restore sections leave no separator behind.
-    EXPECT_EQ(shape(menuBarMenu(QStringLiteral("File"))), (QStringList{"save:", "-", "export:"}));
+    EXPECT_EQ(shape(menuBarMenu(QStringLiteral("File"))), (QStringList{u"save:"_s, u"-"_s, u"export:"_s}));
     // Edit: joined sections follow on without one; the case section is a submenu.
     QMenu* edit = menuBarMenu(QStringLiteral("Edit"));
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(shape(edit), (QStringList{"clear:", "remove:", ">Convert Case", "-", "prefs:"}));
-    EXPECT_EQ(shape(edit->actions().at(2)->menu()), QStringList{"upper:"});
+    EXPECT_EQ(shape(edit), (QStringList{u"clear:"_s, u"remove:"_s, u">Convert Case"_s, u"-"_s, u"prefs:"_s}));
+    EXPECT_EQ(shape(edit->actions().at(2)->menu()), QStringList{u"upper:"_s});
 }
 
 TEST_F(MainWndBuilderTest, ARowInTwoMenusRunsFromBothAndTheRowMenuShowsNoKey)
 {
-    builder->installCommands({{{"File/save", "rows/file"}, "save:", "Save", {}, {}, QKeySequence::Save, [this] { ++runs; }}});
+    builder->installCommands(
+        {{{u"File/save"_s, u"rows/file"_s}, u"save:"_s, u"Save"_s, {}, {}, QKeySequence::Save, [this] { ++runs; }}});
 
     QAction* inMenu = builder->menuItem(QStringLiteral("save:"));
     ASSERT_NE(inMenu, nullptr);
@@ -86,10 +89,17 @@ TEST_F(MainWndBuilderTest, ItemsAreEnabledByTheirRowsRules)
 {
     const auto none = [] {};
     builder->installCommands({
-        {{"File/open"}, "import:", "Import", {}, {}, {}, none, DQCommandRule::Always},
-        {{"File/save"}, "save:", "Save", {}, {}, {}, none},
-        {{"toolbar"}, "restoreAllDown:", "Restore All", "document-revert", {}, {}, none, DQCommandRule::WithChanges},
-        {{"button"}, "nextDown:", {}, "go-next", "Next file", {}, none, DQCommandRule::WithSeveral},
+        {{u"File/open"_s}, u"import:"_s, u"Import"_s, {}, {}, {}, none, DQCommandRule::Always},
+        {{u"File/save"_s}, u"save:"_s, u"Save"_s, {}, {}, {}, none},
+        {{u"toolbar"_s},
+         u"restoreAllDown:"_s,
+         u"Restore All"_s,
+         u"document-revert"_s,
+         {},
+         {},
+         none,
+         DQCommandRule::WithChanges},
+        {{u"button"_s}, u"nextDown:"_s, {}, u"go-next"_s, u"Next file"_s, {}, none, DQCommandRule::WithSeveral},
     });
     QAction* restoreAll = builder->widgets().restoreAllTbItem;
     QToolButton* next = builder->widgets().btnNextFile;

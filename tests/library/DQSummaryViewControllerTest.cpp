@@ -26,7 +26,8 @@ class FileInfoFacts : public ::testing::TestWithParam<SummaryCase> {};
 TEST_P(FileInfoFacts, ShowTheFilesKindTagsAndAudio)
 {
     const SummaryCase& c = GetParam();
-    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath(c.fixture), true);
+    const ZORAudioFilePtr file
+        = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath(QString::fromUtf8(c.fixture)), true);
     ASSERT_TRUE(file);
     DQSummaryViewController info;
     info.flushWithAudioFile(file);
