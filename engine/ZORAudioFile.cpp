@@ -655,11 +655,13 @@ ZORSafeSave::Checks ZORAudioFile::writtenValueChecks(const QStringList& unwritab
         }
     }
     // A value in a frame of a large text's size is one the read must find.
-    const auto small = [](const QString& value) { return value.size() < qsizetype(ZORKeptFrames::LargeFrameBytes / 4); };
-    const bool skipsLargeText = std::all_of(fields.cbegin(), fields.cend(), small) && std::all_of(customValues.cbegin(), customValues.cend(), small);
+    const auto small
+        = [](const QString& value) { return value.size() < qsizetype(ZORKeptFrames::LargeFrameBytes / 4); };
+    const bool skipsLargeText = std::all_of(fields.cbegin(), fields.cend(), small)
+        && std::all_of(customValues.cbegin(), customValues.cend(), small);
     // One read of the written file serves both checks: the reader keeps it for the values.
-    const auto reader = [readBack, skipsLargeText](const QString& path,
-                                                   DQError*) -> std::optional<ZORSafeSave::AudioSignature> {
+    const auto reader
+        = [readBack, skipsLargeText](const QString& path, DQError*) -> std::optional<ZORSafeSave::AudioSignature> {
         ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, false);
         if (file) {
             file->m_skipsLargeText = skipsLargeText;

@@ -292,7 +292,8 @@ int main(int argc, char** argv)
         QTemporaryDir coveredDir;
         if (!originalsDir.isValid() || !coveredDir.isValid())
             return 2;
-        const QStringList covered = linkFiles(coveredDir.path(), CoveredCount, makeCoveredFixtures(originalsDir.path(), withLyric));
+        const QStringList covered
+            = linkFiles(coveredDir.path(), CoveredCount, makeCoveredFixtures(originalsDir.path(), withLyric));
         warmUp(covered.mid(0, 3));
         const OneThreadReads coveredReads = oneThreadReads(covered);
 

@@ -26,8 +26,7 @@ public:
 
     // The file as ChapterProbe::open() opens it, with the frames left unparsed kept in its
     // ID3v2 tag (TagLib leaves out of a save the frames its factory refused).
-    template <class F>
-    std::unique_ptr<F> open(TagLib::IOStream* stream, bool readProperties)
+    template <class F> std::unique_ptr<F> open(TagLib::IOStream* stream, bool readProperties)
     {
         auto file = ChapterProbe::open<F>(stream, readProperties);
         keep(file != nullptr);

@@ -340,7 +340,7 @@ TEST(Mp3Tags, DescribedCommentsOfOtherProgramsSurviveASave)
 TEST(Mp3Tags, FramesASaveLeavesKeepTheirEncodingWrittenOnesAreUTF8)
 {
     const TagSettings settings(false, false, 4);
-    const FixtureCopy copy("mp3-id3v24.mp3");
+    const FixtureCopy copy(u"mp3-id3v24.mp3"_s);
     mp3test::editWithTagLib(copy.path(), [](TagLib::MPEG::File& file) {
         TagLib::ID3v2::Tag* tag = file.ID3v2Tag();
         tag->removeFrames("TIT2");
@@ -357,21 +357,22 @@ TEST(Mp3Tags, FramesASaveLeavesKeepTheirEncodingWrittenOnesAreUTF8)
     const std::optional<QJsonObject> before = testsupport::nativeTagFields(copy.path());
     ASSERT_TRUE(before);
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    EXPECT_TRUE(file->isLegacyText("album", file->getter("album"))) << "a Latin-1 frame is 8-bit text";
-    EXPECT_FALSE(file->isLegacyText("composer", file->getter("composer")));
-    file->setter("publisher", QString("Label \u00e9"));
+    EXPECT_TRUE(file->isLegacyText(u"album"_s, file->getter(u"album"_s))) << "a Latin-1 frame is 8-bit text";
+    EXPECT_FALSE(file->isLegacyText(u"composer"_s, file->getter(u"composer"_s)));
+    file->setter(u"publisher"_s, u"Label \u00e9"_s);
     saveInPlace(file);
 
     const std::optional<QJsonObject> after = testsupport::nativeTagFields(copy.path());
     ASSERT_TRUE(after);
-    EXPECT_EQ((*after)["TALB"], (*before)["TALB"]);
-    EXPECT_EQ((*after)["TCOM"], (*before)["TCOM"]);
-    const auto encoding = [&](const char* frame) { return (*after)[frame].toArray().first()["encoding"].toInt(-1); };
+    EXPECT_EQ((*after)[u"TALB"_s], (*before)[u"TALB"_s]);
+    EXPECT_EQ((*after)[u"TCOM"_s], (*before)[u"TCOM"_s]);
+    const auto encoding
+        = [&](const char* frame) { return (*after)[QLatin1String(frame)].toArray().first()[u"encoding"_s].toInt(-1); };
     EXPECT_EQ(encoding("TALB"), 0);
     EXPECT_EQ(encoding("TCOM"), 1);
     EXPECT_EQ(encoding("TPUB"), 3);
     EXPECT_EQ(encoding("TIT2"), 3) << "the title filled in from ID3v1";
-    EXPECT_EQ((*after)["TIT2"].toArray().first()["text"].toArray(), QJsonArray{"Old Title"});
+    EXPECT_EQ((*after)[u"TIT2"_s].toArray().first()[u"text"_s].toArray(), QJsonArray{u"Old Title"_s});
 }
 
 TEST(Mp3Tags, LookingUpAPEItemsAddsNone)

@@ -671,10 +671,7 @@ struct LargeText {
     QByteArray fields; // the frame's content: encoding, description and value
 };
 
-void PrintTo(const LargeText& text, std::ostream* os)
-{
-    *os << text.name;
-}
+void PrintTo(const LargeText& text, std::ostream* os) { *os << text.name; }
 
 constexpr qsizetype LargeTextBytes = 32 * 1024 * 1024;
 
@@ -683,13 +680,15 @@ class SafeSaveLargeFrame : public ::testing::TestWithParam<LargeText> {};
 TEST_P(SafeSaveLargeFrame, ALargeFrameASaveLeavesIsKeptWholeWithoutCopiesOfIt)
 {
     const QTemporaryDir folder;
-    const QString path = folder.path() + "/large.mp3";
+    const QString path = folder.path() + u"/large.mp3"_s;
     const QByteArray frame = "TXXX" + syncSafe(GetParam().fields.size()) + QByteArray(2, '\0') + GetParam().fields;
     const QByteArray padding(1024, '\0');
-    ASSERT_TRUE(writeBytes(path, QByteArray("ID3\4\0\0", 6) + syncSafe(frame.size() + padding.size()) + frame + padding + readBytes(testsupport::fixturePath("mp3-id3v1.mp3"))));
+    ASSERT_TRUE(writeBytes(path,
+                           QByteArray("ID3\4\0\0", 6) + syncSafe(frame.size() + padding.size()) + frame + padding
+                               + readBytes(testsupport::fixturePath(u"mp3-id3v1.mp3"_s))));
 
     QProcess helper;
-    helper.start(ORRELBY_SAVE_HELPER, {"measure", path});
+    helper.start(QString::fromUtf8(ORRELBY_SAVE_HELPER), {u"measure"_s, path});
     ASSERT_TRUE(helper.waitForFinished(120000));
     const QByteArray output = helper.readAllStandardOutput();
     const QList<QByteArray> figures = output.trimmed().split(' ');
@@ -704,9 +703,12 @@ TEST_P(SafeSaveLargeFrame, ALargeFrameASaveLeavesIsKeptWholeWithoutCopiesOfIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, SafeSaveLargeFrame,
-    ::testing::Values(LargeText{"Latin1", QByteArray("\0BIG\0", 5) + QByteArray(LargeTextBytes, 'x') + QByteArray(1, '\0')},
-                      LargeText{"UTF8", QByteArray("\3BIG\0", 5) + QByteArray(LargeTextBytes, 'x') + QByteArray(1, '\0')},
-                      LargeText{"UTF16", QByteArray("\1\xff\xfe\x42\0I\0G\0\0\0", 11) + QByteArray("\xff\xfe", 2) + QByteArray(LargeTextBytes, 'x') + QByteArray(2, '\0')}),
+    ::testing::Values(
+        LargeText{"Latin1", QByteArray("\0BIG\0", 5) + QByteArray(LargeTextBytes, 'x') + QByteArray(1, '\0')},
+        LargeText{"UTF8", QByteArray("\3BIG\0", 5) + QByteArray(LargeTextBytes, 'x') + QByteArray(1, '\0')},
+        LargeText{"UTF16",
+                  QByteArray("\1\xff\xfe\x42\0I\0G\0\0\0", 11) + QByteArray("\xff\xfe", 2)
+                      + QByteArray(LargeTextBytes, 'x') + QByteArray(2, '\0')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SafeSaveJournal, KeepsOnlyTheBlocksAWriteChanges)
