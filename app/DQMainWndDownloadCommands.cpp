@@ -13,14 +13,14 @@
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/DQLog.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/Workers.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
-#include <QThreadPool>
-#include <QToolBar>
 #include <QThread>
+#include <QToolBar>
 #include <QUrl>
 
 #include <tuple>
@@ -247,12 +247,15 @@ void DQMainWndDownloadCommands::start(MainWndController& window, bool all, qint6
             if (self)
                 ended(*self, covers, lyrics);
         }};
-    QThreadPool::globalInstance()->start([job, hooks] { DQMainWndDownloadCommands::run(job, hooks); });
+    platform::Workers::start([job, hooks] { DQMainWndDownloadCommands::run(job, hooks); }, run.canceled);
 }
 
 void DQMainWndDownloadCommands::ended(MainWndController& window, const DQDownloadFailures& covers,
                                       const DQDownloadFailures& lyrics)
 {
+    // Stopped by the quit, a job asks nothing of a window that is closing.
+    if (platform::Workers::isQuitting())
+        return;
     window.downloadRun().downloading = false;
     window.loadWndCtl()->endLoading();
     window.libViewCtl()->reloadData();
