@@ -370,7 +370,11 @@ void ZORAudioFile::postPendingStatusNotifications()
         std::lock_guard lock(pending.mutex);
         files.swap(pending.files);
     }
-    platform::NotificationCenter::defaultCenter().postEach(DQAudioItemStatusChangeNotification, files);
+    if (files.isEmpty())
+        return;
+    // One notification for the burst: its observers take the files in one pass.
+    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+    center.postPayload(DQAudioItemStatusChangeNotification, std::move(files));
 }
 
 ZORAudioFile::StatusBatch::StatusBatch()

@@ -137,7 +137,7 @@ DQLibraryViewController::DQLibraryViewController(QObject* parent)
     });
     m_statusObserver = platform::ScopedObserver(DQAudioItemStatusChangeNotification, nullptr,
                                                 [this](const platform::Notification& note) {
-                                                    if (const ZORAudioFilePtr file = note.objectAs<ZORAudioFile>())
+                                                    for (const ZORAudioFilePtr& file : statusChangedFiles(note))
                                                         m_model->list().fileStatusChanged(*file);
                                                     audioStatusChanged();
                                                 });

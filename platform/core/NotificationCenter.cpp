@@ -48,6 +48,11 @@ void NotificationCenter::post(const QString& name, const void* object, const QVa
     deliver(Notification{name, object, {}, userInfo});
 }
 
+void NotificationCenter::postPayload(const QString& name, std::any payload)
+{
+    deliver(Notification{name, nullptr, std::move(payload), {}});
+}
+
 void NotificationCenter::deliver(const Notification& note)
 {
     deliverTo(observersOf(note.name), note);

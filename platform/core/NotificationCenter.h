@@ -51,6 +51,8 @@ public:
     {
         deliver(Notification{name, object.get(), object, userInfo});
     }
+    // A notification without a sender that carries payload, such as a whole batch of senders.
+    void postPayload(const QString& name, std::any payload);
     // post(name, object) for each object in turn, the observers of the name looked up once:
     // many senders of one notification at once.
     template <class T>

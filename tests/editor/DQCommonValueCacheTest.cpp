@@ -300,7 +300,10 @@ TEST(CommonValueCacheMany, AWriteReachesEveryFileAndItsStatusOnce)
     ASSERT_EQ(transformer.originalGetter(u"album"_s), QString(u"X"_s));
     QHash<const void*, int> notes;
     const platform::ScopedObserver observer(DQAudioItemStatusChangeNotification, nullptr,
-                                            [&](const platform::Notification& note) { ++notes[note.object]; });
+                                            [&](const platform::Notification& note) {
+                                                for (const ZORAudioFilePtr& file : statusChangedFiles(note))
+                                                    ++notes[file.get()];
+                                            });
     const qint64 passes = DQCommonValueCache::shared().passes();
 
     transformer.setter(u"album"_s, QString(u"Z"_s));

@@ -10,8 +10,11 @@ StatusRecorder::StatusRecorder()
     drain();
     m_observer = platform::ScopedObserver(DQAudioItemStatusChangeNotification, nullptr,
                                           [this](const platform::Notification& note) {
-                                              objects.push_back(note.objectAs<ZORAudioFile>());
-                                              onMainThread.push_back(platform::Dispatch::isMainThread());
+                                              ++notes;
+                                              for (const ZORAudioFilePtr& file : statusChangedFiles(note)) {
+                                                  objects.push_back(file);
+                                                  onMainThread.push_back(platform::Dispatch::isMainThread());
+                                              }
                                           });
 }
 

@@ -17,6 +17,8 @@ public:
 
     std::vector<ZORAudioFilePtr> objects;
     std::vector<bool> onMainThread;
+    // How many notifications brought them.
+    int notes = 0;
 
 private:
     platform::ScopedObserver m_observer;

@@ -413,6 +413,7 @@ TEST(ZORAudioFile, BatchesOverManyFilesReachTheMainThreadAsOneBurst)
     // Everything the loop changed is posted at once, before the main thread takes its turn.
     ZORAudioFile::postPendingStatusNotifications();
     EXPECT_EQ(recorder.objects.size(), size_t(Count));
+    EXPECT_EQ(recorder.notes, 1) << "a burst is delivered in one notification";
     recorder.drain();
     EXPECT_EQ(recorder.objects.size(), size_t(Count));
 }
