@@ -1,11 +1,9 @@
 #include "app/DQMainWndDownloadCommands.h"
 
-#include "app/MainWndController.h"
 #include "app/core/ZORExtension.h"
 
 #include "DQUIKit/DQLoadingWndCtl.h"
 #include "DQUIKit/DQPrompter.h"
-#include "library/DQLibraryViewController.h"
 #include "online/DQCoverItemMaker.h"
 #include "online/DQLyricRequestModel.h"
 #include "online/OnlineAlbumImgLRCFetcher.h"
@@ -14,12 +12,9 @@
 #include "platform/core/DQLog.h"
 #include "platform/core/Dispatch.h"
 
-#include <QCursor>
 #include <QElapsedTimer>
-#include <QMenu>
 #include <QPointer>
 #include <QThreadPool>
-#include <QToolBar>
 #include <QThread>
 #include <QUrl>
 
@@ -171,33 +166,28 @@ std::optional<QString> DQMainWndDownloadCommands::fetchLyric(const Entry& entry,
     return answer->lyric;
 }
 
-DQCommandTable DQMainWndDownloadCommands::commands(MainWndController& window)
+DQCommandTable DQMainWndDownloadCommands::commands(DQDownloadCommandsContext& window)
 {
     using Rule = DQCommandRule;
-    MainWndController* w = &window;
-    const auto popupActions = [w] {
-        QAction* item = w->actionsTbItem();
-        QWidget* button = w->builder().widgets().toolbar->widgetForAction(item);
-        item->menu()->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
-    };
-    const auto coversForAll = [w] { w->downloadArtworksForAll(); };
-    const auto lyricsForAll = [w] { w->downloadLyricsForAll(); };
+    DQDownloadCommandsContext* w = &window;
+    const auto coversForAll = [w] { start(*w, true, DQDownloadTypeAlbumCovers); };
+    const auto lyricsForAll = [w] { start(*w, true, DQDownloadTypeLyrics); };
     return {
-        {{"toolbar"}, "actionsTbItem", "Actions", "system-run", "Download covers or lyrics of the shown files", {},
-         popupActions, Rule::WithFile},
-        {{"toolbar"}, "downloadArtworksForAll:", "Download Covers", {}, {}, {}, coversForAll, Rule::Always},
-        {{"toolbar"}, "downloadLyricsForAll:", "Download Lyrics", {}, {}, {}, lyricsForAll, Rule::Always},
+        {{DQPlace::Toolbar}, "actionsTbItem", "Actions", "system-run", "Download covers or lyrics of the shown files", {},
+         [w] { w->popUpDownloadMenu(); }, Rule::WithFile},
+        {{DQPlace::Toolbar}, "downloadArtworksForAll:", "Download Covers", {}, {}, {}, coversForAll, Rule::Always},
+        {{DQPlace::Toolbar}, "downloadLyricsForAll:", "Download Lyrics", {}, {}, {}, lyricsForAll, Rule::Always},
 
-        {{"Online/download"}, "downloadArtworksForAll:", "Download Covers of Shown Files", {}, {}, {}, coversForAll},
-        {{"Online/download"}, "downloadLyricsForAll:", "Download Lyrics of Shown Files", {}, {}, {}, lyricsForAll},
-        {{"Online/download"}, "downloadArtworkForCurrent:", "Download Cover of Selected Files", {}, {}, {},
-         [w] { w->downloadArtworkForCurrent(); }},
-        {{"Online/download"}, "downloadLyricForCurrent:", "Download Lyric of Selected Files", {}, {}, {},
-         [w] { w->downloadLyricForCurrent(); }},
+        {{DQPlace::OnlineDownload}, "downloadArtworksForAll:", "Download Covers of Shown Files", {}, {}, {}, coversForAll},
+        {{DQPlace::OnlineDownload}, "downloadLyricsForAll:", "Download Lyrics of Shown Files", {}, {}, {}, lyricsForAll},
+        {{DQPlace::OnlineDownload}, "downloadArtworkForCurrent:", "Download Cover of Selected Files", {}, {}, {},
+         [w] { downloadForCurrent(*w, DQDownloadTypeAlbumCovers); }},
+        {{DQPlace::OnlineDownload}, "downloadLyricForCurrent:", "Download Lyric of Selected Files", {}, {}, {},
+         [w] { downloadForCurrent(*w, DQDownloadTypeLyrics); }},
     };
 }
 
-void DQMainWndDownloadCommands::downloadForCurrent(MainWndController& window, qint64 downloadType)
+void DQMainWndDownloadCommands::downloadForCurrent(DQDownloadCommandsContext& window, qint64 downloadType)
 {
     const ZORAudioFilePtr file = window.selectedFile();
     if (!file)
@@ -212,7 +202,7 @@ void DQMainWndDownloadCommands::downloadForCurrent(MainWndController& window, qi
     start(window, false, downloadType);
 }
 
-void DQMainWndDownloadCommands::start(MainWndController& window, bool all, qint64 downloadType)
+void DQMainWndDownloadCommands::start(DQDownloadCommandsContext& window, bool all, qint64 downloadType)
 {
     const QList<ZORAudioFilePtr> shown = window.shownFiles();
     DQDownloadRun& run = window.downloadRun();
@@ -223,34 +213,35 @@ void DQMainWndDownloadCommands::start(MainWndController& window, bool all, qint6
     run.canceled = std::make_shared<std::atomic<bool>>(false);
     run.downloading = true;
     const Job job = makeJob(all ? shown : window.selectedFiles(), shown, downloadType, run.canceled);
-    window.loadWndCtl()->startLoading(sheetTitle(downloadType), window.window());
-    QPointer<MainWndController> self = &window;
+    window.loadWndCtl()->startLoading(sheetTitle(downloadType), window.sheetParentWindow());
+    const QPointer<QObject> alive = window.jobOwner();
+    DQDownloadCommandsContext* self = &window;
     const Hooks hooks{
-        [self](double fraction, const QString& detail) {
-            if (self)
+        [alive, self](double fraction, const QString& detail) {
+            if (alive)
                 self->loadWndCtl()->updateProgress(fraction, detail);
         },
-        [self](const ZORAudioFilePtr& file) {
-            if (self && self->selectedFile() == file)
+        [alive, self](const ZORAudioFilePtr& file) {
+            if (alive && self->selectedFile() == file)
                 self->flushEditPanelWithItem(file);
         },
-        [self](const ZORAudioFilePtr& file) {
-            if (self && self->selectedFile() == file)
+        [alive, self](const ZORAudioFilePtr& file) {
+            if (alive && self->selectedFile() == file)
                 self->currentLyricChanged();
         },
-        [self](const DQDownloadFailures& covers, const DQDownloadFailures& lyrics) {
-            if (self)
+        [alive, self](const DQDownloadFailures& covers, const DQDownloadFailures& lyrics) {
+            if (alive)
                 ended(*self, covers, lyrics);
         }};
     QThreadPool::globalInstance()->start([job, hooks] { DQMainWndDownloadCommands::run(job, hooks); });
 }
 
-void DQMainWndDownloadCommands::ended(MainWndController& window, const DQDownloadFailures& covers,
+void DQMainWndDownloadCommands::ended(DQDownloadCommandsContext& window, const DQDownloadFailures& covers,
                                       const DQDownloadFailures& lyrics)
 {
     window.downloadRun().downloading = false;
     window.loadWndCtl()->endLoading();
-    window.libViewCtl()->reloadData();
+    window.reloadLibrary();
     for (const auto& [title, key, failures] :
          {std::tuple{QStringLiteral("Covers not downloaded"), QStringLiteral("FailedAlbumImg"), &covers},
           std::tuple{QStringLiteral("Lyrics not downloaded"), QStringLiteral("FailedGetLRC"), &lyrics}}) {
@@ -262,7 +253,7 @@ void DQMainWndDownloadCommands::ended(MainWndController& window, const DQDownloa
         // The names are the argument, never part of the format.
         request.message = failures->reason.value_or(DQLocalizedFormat(key, {failures->names}));
         request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
-        DQPrompter::current().runAlert(request, window.window());
+        DQPrompter::current().runAlert(request, window.sheetParentWindow());
     }
     if (covers.names.isEmpty() && lyrics.names.isEmpty() && !covers.reason && !lyrics.reason && !*window.downloadRun().canceled)
         window.postBottomNotification(DQLocalizedString(QStringLiteral("DownloadAllDone")));

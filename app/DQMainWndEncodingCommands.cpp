@@ -1,10 +1,9 @@
 #include "app/DQMainWndEncodingCommands.h"
 
-#include "app/MainWndController.h"
+#include "app/MainWndBuilder.h"
 #include "app/core/DQTextEncodings.h"
 #include "app/core/ZORExtension.h"
 
-#include "library/DQLibraryViewController.h"
 #include "platform/core/DQLog.h"
 
 #include <QMenu>
@@ -18,40 +17,36 @@ void DQMainWndEncodingCommands::confirmEncoding(const QString& name, const Files
         file->setEncodingChanged(true);
 }
 
-DQCommandTable DQMainWndEncodingCommands::commands(MainWndController& window)
+DQCommandTable DQMainWndEncodingCommands::commands(DQEncodingCommandsContext& window)
 {
-    MainWndController* w = &window;
-    return {{{"button"}, "selectEncodingDown:", {}, {}, "The text encoding tag text is read in", {},
-             [w] { w->selectEncodingDown(); }, DQCommandRule::Always}};
+    DQEncodingCommandsContext* w = &window;
+    return {{{DQPlace::Button}, "selectEncodingDown:", {}, {}, "The text encoding tag text is read in", {},
+             [w] { popUpMenu(*w); }, DQCommandRule::Always}};
 }
 
-QMenu* DQMainWndEncodingCommands::prepareMenu(MainWndController& window)
+QMenu* DQMainWndEncodingCommands::prepareMenu(DQEncodingCommandsContext& window)
 {
-    MainWndBuilder& builder = window.builder();
-    QMenu*& menu = builder.widgets().encodingMenu;
-    if (!menu) {
-        MainWndController* w = &window;
-        menu = builder.buildEncodingMenu([w](const QString& name) { w->ecodingMenuItemDown(name); },
-                                         [w] { w->ResetEncodingDown(); });
+    if (QMenu* menu = window.encodingMenu()) {
+        MainWndBuilder::checkEncodingMenu(menu, window.encodingButton()->text());
         return menu;
     }
-    MainWndBuilder::checkEncodingMenu(menu, window.btnEncoding()->text());
-    return menu;
+    DQEncodingCommandsContext* w = &window;
+    return window.makeEncodingMenu([w](const QString& name) { choose(*w, name); }, [w] { reset(*w); });
 }
 
-void DQMainWndEncodingCommands::popUpMenu(MainWndController& window)
+void DQMainWndEncodingCommands::popUpMenu(DQEncodingCommandsContext& window)
 {
-    QToolButton* button = window.btnEncoding();
+    QToolButton* button = window.encodingButton();
     prepareMenu(window)->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
-void DQMainWndEncodingCommands::choose(MainWndController& window, const QString& name)
+void DQMainWndEncodingCommands::choose(DQEncodingCommandsContext& window, const QString& name)
 {
-    window.btnEncoding()->setText(name);
+    window.encodingButton()->setText(name);
     confirm(window);
 }
 
-void DQMainWndEncodingCommands::reset(MainWndController& window)
+void DQMainWndEncodingCommands::reset(DQEncodingCommandsContext& window)
 {
     // The sender is the menu's Reset item, none before the menu was first shown.
     const QAction* sender = window.encodingMenu() ? window.encodingMenu()->actions().constFirst() : nullptr;
@@ -59,10 +54,8 @@ void DQMainWndEncodingCommands::reset(MainWndController& window)
     choose(window, gDefaultEncodingName());
 }
 
-void DQMainWndEncodingCommands::confirm(MainWndController& window)
+void DQMainWndEncodingCommands::confirm(DQEncodingCommandsContext& window)
 {
-    confirmEncoding(window.btnEncoding()->text(), window.shownFiles());
-    window.flushEditPanelWithEncodeChange();
-    if (window.libViewCtl())
-        window.libViewCtl()->reloadData();
+    confirmEncoding(window.encodingButton()->text(), window.shownFiles());
+    window.encodingChanged();
 }

@@ -1,7 +1,5 @@
 #include "app/DQMainWndLibraryCommands.h"
 
-#include "app/MainWndController.h"
-
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableView.h"
 #include "library/DQLibraryViewController.h"
@@ -9,42 +7,43 @@
 
 #include <QLineEdit>
 
-DQCommandTable DQMainWndLibraryCommands::commands(MainWndController& window)
+DQCommandTable DQMainWndLibraryCommands::commands(DQLibraryCommandsContext& window)
 {
     using Rule = DQCommandRule;
-    MainWndController* w = &window;
-    // The library is made after the commands: each handler asks for it when it runs.
+    DQLibraryCommandsContext* w = &window;
     const auto library = [w](void (DQLibraryViewController::*action)()) {
         return [w, action] { (w->libViewCtl()->*action)(); };
     };
-    const auto import = [w] { w->importDown(); };
+    const auto import = library(&DQLibraryViewController::importDown);
+    const auto previous = library(&DQLibraryViewController::selectPrevFile);
+    const auto next = library(&DQLibraryViewController::selectNextFile);
     DQCommandTable rows{
-        {{"toolbar"}, "libAddFilesDown:", "Add", "list-add", "Add files and folders to the library", {}, import, Rule::Always},
-        {{"toolbar"}, "segAddRemoveClicked:", "Remove", "list-remove", "Remove the selected files from the library", {},
+        {{DQPlace::Toolbar}, "libAddFilesDown:", "Add", "list-add", "Add files and folders to the library", {}, import, Rule::Always},
+        {{DQPlace::Toolbar}, "segAddRemoveClicked:", "Remove", "list-remove", "Remove the selected files from the library", {},
          library(&DQLibraryViewController::removeDown), Rule::WithFile},
-        {{"button"}, "previousDown:", {}, "go-previous", "Previous file", {}, [w] { w->previousDown(); }, Rule::WithSeveral},
-        {{"button"}, "nextDown:", {}, "go-next", "Next file", {}, [w] { w->nextDown(); }, Rule::WithSeveral},
+        {{DQPlace::Button}, "previousDown:", {}, "go-previous", "Previous file", {}, previous, Rule::WithSeveral},
+        {{DQPlace::Button}, "nextDown:", {}, "go-next", "Next file", {}, next, Rule::WithSeveral},
 
-        {{"File/open"}, "importFilesDown:", "Import...", {}, {}, QKeySequence::Open, import, Rule::Always},
-        {{"File/open"}, "libAddFilesDown:", "Add Files...", {}, {}, {}, import, Rule::Always},
-        {{"File/export"}, "exportCSV:", "Export to CSV...", {}, {}, {}, [w] { w->exportCSV(); }},
+        {{DQPlace::FileOpen}, "importFilesDown:", "Import...", {}, {}, QKeySequence::Open, import, Rule::Always},
+        {{DQPlace::FileOpen}, "libAddFilesDown:", "Add Files...", {}, {}, {}, import, Rule::Always},
+        {{DQPlace::FileExport}, "exportCSV:", "Export to CSV...", {}, {}, {}, [w] { w->exportCSV(); }},
         // Ctrl+A and Delete belong to the Edit menu's text items; in the library's list they
         // select all rows and remove the selected ones all the same (the list takes them itself).
-        {{"Edit/select"}, "selectAllFiles:", "Select All Files", {}, {}, {},
+        {{DQPlace::EditSelect}, "selectAllFiles:", "Select All Files", {}, {}, {},
          [w] { w->libViewCtl()->tableView()->selectAll(); }},
-        {{"Edit/select"}, "searchLibrary:", "Search the Library", {}, {}, {},
+        {{DQPlace::EditSelect}, "searchLibrary:", "Search the Library", {}, {}, {},
          [w] { w->libViewCtl()->searchField()->setFocus(Qt::ShortcutFocusReason); }},
-        {{"Edit/select"}, "findAndReplaceClicked:", "Find and Replace...", {}, {}, QKeySequence::Find,
+        {{DQPlace::EditSelect}, "findAndReplaceClicked:", "Find and Replace...", {}, {}, QKeySequence::Find,
          [w] { w->findAndReplaceClicked(); }},
-        {{"Edit/library"}, "removeFilesDown:", "Remove from Library", {}, {}, {},
+        {{DQPlace::EditLibrary}, "removeFilesDown:", "Remove from Library", {}, {}, {},
          library(&DQLibraryViewController::removeDown)},
-        {{"Edit/library"}, "clearLibraryDown:", "Clear Library", {}, {}, {}, [w] { w->clearLibraryDown(); }},
-        {{"View/files"}, "previousDown:", "Previous File", {}, {}, QKeySequence(Qt::ALT | Qt::Key_Up), [w] { w->previousDown(); }},
-        {{"View/files"}, "nextDown:", "Next File", {}, {}, QKeySequence(Qt::ALT | Qt::Key_Down), [w] { w->nextDown(); }},
+        {{DQPlace::EditLibrary}, "clearLibraryDown:", "Clear Library", {}, {}, {}, library(&DQLibraryViewController::clearLibraryDown)},
+        {{DQPlace::ViewFiles}, "previousDown:", "Previous File", {}, {}, QKeySequence(Qt::ALT | Qt::Key_Up), previous},
+        {{DQPlace::ViewFiles}, "nextDown:", "Next File", {}, {}, QKeySequence(Qt::ALT | Qt::Key_Down), next},
     };
 
     // The Library menu, and the same items (without their keys) in the rows' context menu.
-    const QStringList both{QStringLiteral("Library/library"), QStringLiteral("rows/library")};
+    const QList<DQPlace> both{DQPlace::LibraryLibrary, DQPlace::RowsLibrary};
     const struct {
         const char* identifier;
         const char* title;
@@ -58,7 +57,7 @@ DQCommandTable DQMainWndLibraryCommands::commands(MainWndController& window)
         {"showFileInfo:", "File Info", QKeySequence(Qt::CTRL | Qt::Key_I), [w] { w->showFileInfo(); }},
         {"goUpDown:", "Move Up", QKeySequence(Qt::CTRL | Qt::Key_Up), library(&DQLibraryViewController::goUpDown)},
         {"goDownDown:", "Move Down", QKeySequence(Qt::CTRL | Qt::Key_Down), library(&DQLibraryViewController::goDownDown)},
-        {"convertUseKTR:", "Convert with Sorvane", {}, [w] { w->convertUseKTR(); }},
+        {"convertUseKTR:", "Convert with Sorvane", {}, library(&DQLibraryViewController::convertUseKTR)},
         {"removeDown:", "Remove from Library", {}, library(&DQLibraryViewController::removeDown)},
     };
     for (const auto& item : items)
@@ -66,23 +65,26 @@ DQCommandTable DQMainWndLibraryCommands::commands(MainWndController& window)
 
     // The bottom bar: the library reads which segment was chosen.
     const std::function<void()> segmentAction = library(&DQLibraryViewController::bottomSegmentDown);
+    using Library = DQLibraryViewController;
     const struct {
+        Library::Segment segment;
         const char* identifier;
         const char* title;
         const char* icon;
         std::function<void()> handler;
     } segments[] = {
-        {"importDown:", "Import", "list-add", segmentAction},
-        {"removeDown:", "Remove", "list-remove", segmentAction},
-        {"clearLibraryDown:", "Clear Library", "edit-clear-all", segmentAction},
-        {"revealFinderDown:", "Show in File Manager", "system-file-manager", segmentAction},
-        {"quicklookDown:", "Quick Look", "document-print-preview", segmentAction},
-        {"showInfoDown:", "File Info", "dialog-information", segmentAction},
-        {"exportCSV:", "Export CSV", "x-office-spreadsheet", [w] { w->exportCSV(); }},
+        {Library::ImportSegment, "importDown:", "Import", "list-add", segmentAction},
+        {Library::RemoveSegment, "removeDown:", "Remove", "list-remove", segmentAction},
+        {Library::ClearSegment, "clearLibraryDown:", "Clear Library", "edit-clear-all", segmentAction},
+        {Library::RevealSegment, "revealFinderDown:", "Show in File Manager", "system-file-manager", segmentAction},
+        {Library::PreviewSegment, "quicklookDown:", "Quick Look", "document-print-preview", segmentAction},
+        {Library::InfoSegment, "showInfoDown:", "File Info", "dialog-information", segmentAction},
+        {Library::ExportSegment, "exportCSV:", "Export CSV", "x-office-spreadsheet", [w] { w->exportCSV(); }},
     };
     for (const auto& segment : segments) {
         const QString title = DQLocalizedString(QLatin1String(segment.title));
-        rows.append({{"segment"}, segment.identifier, title, segment.icon, title, {}, segment.handler, Rule::Always});
+        rows.append({{DQPlace::Segment}, segment.identifier, title, segment.icon, title, {}, segment.handler, Rule::Always,
+                     segment.segment});
     }
     return rows;
 }

@@ -53,9 +53,6 @@
 
 #include <cstdlib>
 
-const QString MAIN_WINDOW_LAYOUT_DIRECTION_KEY = QStringLiteral("MAIN_WINDOW_LAYOUT_DIRECTION_KEY");
-const QString DQ_LAST_DIVIDER_VER_POSITION_KEY = QStringLiteral("DQ_LAST_DIVIDER_VER_POSITION_KEY");
-const QString DQ_LAST_DIVIDER_HOR_POSITION_KEY = QStringLiteral("DQ_LAST_DIVIDER_HOR_POSITION_KEY");
 const QString DQAppDisplayName = QStringLiteral("Orrelby");
 
 namespace {
@@ -135,6 +132,7 @@ void MainWndController::windowDidLoad()
     wireWindow();
     m_renameCommands = new DQMainWndRenameCommands(this, this);
     m_textCommands = new DQMainWndTextCommands(this);
+    m_onlineCommands = std::make_unique<DQMainWndOnlineCommands>(*this, this);
     installCommands();
     // The text items follow the focused field at once: their keys are shared with the library's.
     connect(m_textCommands, &DQMainWndTextCommands::abilitiesChanged, this, &MainWndController::validateMenuItems);
@@ -250,7 +248,7 @@ void MainWndController::installCommands()
     rows += m_renameCommands->commands();
     rows += DQMainWndLayoutCommands::commands(*this);
     rows += DQMainWndEncodingCommands::commands(*this);
-    rows += DQMainWndOnlineCommands::commands(*this);
+    rows += m_onlineCommands->commands();
     rows += DQMainWndDownloadCommands::commands(*this);
     m_builder->installCommands(rows);
     for (QMenu* menu : m_builder->menus())
@@ -358,10 +356,18 @@ void MainWndController::resetToolbarTips()
 
 // Text encoding.
 
-void MainWndController::flushEditPanelWithEncodeChange()
+QMenu* MainWndController::makeEncodingMenu(const std::function<void(const QString& name)>& choose,
+                                           const std::function<void()>& reset)
+{
+    return m_builder->widgets().encodingMenu = m_builder->buildEncodingMenu(choose, reset);
+}
+
+void MainWndController::encodingChanged()
 {
     m_panels.flushWithEncodeChange(selectedFiles());
     flushSummaryWindow(selectedFile());
+    if (m_libViewCtl)
+        m_libViewCtl->reloadData();
 }
 
 // State, status line and refresh.
@@ -444,6 +450,18 @@ void MainWndController::nextDown()
     m_libViewCtl->selectNextFile();
 }
 
+// Downloads.
+
+void MainWndController::reloadLibrary()
+{
+    m_libViewCtl->reloadData();
+}
+
+void MainWndController::popUpDownloadMenu()
+{
+    m_builder->popUpMenuOf(ui().actionsTbItem);
+}
+
 // Lyrics.
 
 bool MainWndController::isEdittingLyric() const
@@ -465,6 +483,11 @@ void MainWndController::currentLyricChanged()
 QList<ZORAudioFilePtr> MainWndController::shownFiles() const
 {
     return m_libViewCtl ? m_libViewCtl->filteredItems() : QList<ZORAudioFilePtr>{};
+}
+
+QList<ZORAudioFilePtr> MainWndController::libraryFiles() const
+{
+    return m_libViewCtl ? m_libViewCtl->aryItems() : QList<ZORAudioFilePtr>{};
 }
 
 QList<ZORAudioFilePtr> MainWndController::selectedFiles() const
@@ -625,11 +648,6 @@ void MainWndController::clearLibraryDown()
     m_libViewCtl->clearLibraryDown();
 }
 
-void MainWndController::importDown()
-{
-    m_libViewCtl->importDown();
-}
-
 DQMiniPlayerViewController* MainWndController::miniPlayerViewCtl() const
 {
     return m_libViewCtl->miniPlayerViewCtl();
@@ -649,11 +667,6 @@ QList<ZORAudioFilePtr> MainWndController::filteredItems() const
 ZORAudioFilePtr MainWndController::nextItem(const ZORAudioFilePtr& file)
 {
     return m_libViewCtl->nextItem(file);
-}
-
-void MainWndController::convertUseKTR()
-{
-    m_libViewCtl->convertUseKTR();
 }
 
 void MainWndController::showFileInfo()

@@ -10,26 +10,26 @@ DQCommandTable DQMainWndFileCommands::commands(DQFileCommandsMainCtl& window)
     const auto saveAll = [w] { w->saveToFileDown(nullptr); };
     const QString saveAs = QLatin1String(SaveAsAction);
     DQCommandTable rows{
-        {{"toolbar"}, "saveAllTbItem", "Save All", "document-save-all", "Save every shown file", {}, saveAll, Rule::WithFile},
-        {{"toolbar"}, "restoreAllDown:", "Restore All", "document-revert", "Restore every changed file to the tags on disk",
+        {{DQPlace::Toolbar}, "saveAllTbItem", "Save All", "document-save-all", "Save every shown file", {}, saveAll, Rule::WithFile},
+        {{DQPlace::Toolbar}, "restoreAllDown:", "Restore All", "document-revert", "Restore every changed file to the tags on disk",
          {}, [w] { w->restoreAllDown(); }, Rule::WithChanges},
-        {{"button"}, "restoreDown:", "Restore", "document-revert", "Restore the selected files to the tags on disk", {},
+        {{DQPlace::Button}, "restoreDown:", "Restore", "document-revert", "Restore the selected files to the tags on disk", {},
          [w] { w->restoreDown(); }, Rule::WithChanges},
-        {{"button"}, "clearTagsDown:", "Clear", "edit-clear", "Clear every tag of the selected files", {},
+        {{DQPlace::Button}, "clearTagsDown:", "Clear", "edit-clear", "Clear every tag of the selected files", {},
          [w] { w->clearTagsDown(); }, Rule::WithFile},
-        {{"button"}, "saveCurrentFile:", "Save", "document-save", "Save the selected file", {},
+        {{DQPlace::Button}, "saveCurrentFile:", "Save", "document-save", "Save the selected file", {},
          [w] { w->saveCurrentFile(); }, Rule::WithFile},
 
-        {{"File/save", "rows/file"}, "saveCurrentFile:", "Save", {}, {}, QKeySequence::Save, [w] { w->saveCurrentFile(); }},
-        {{"File/save"}, "saveToFileDown:", "Save All", {}, {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), saveAll},
-        {{"File/save"}, saveAs, "Save As...", {}, {}, QKeySequence::SaveAs,
+        {{DQPlace::FileSave, DQPlace::RowsFile}, "saveCurrentFile:", "Save", {}, {}, QKeySequence::Save, [w] { w->saveCurrentFile(); }},
+        {{DQPlace::FileSave}, "saveToFileDown:", "Save All", {}, {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), saveAll},
+        {{DQPlace::FileSave}, saveAs, "Save As...", {}, {}, QKeySequence::SaveAs,
          [w, saveAs] { w->saveToFileDown(w->menuItem(saveAs)); }},
-        {{"File/restore", "rows/file"}, "restoreDown:", "Restore", {}, {}, {}, [w] { w->restoreDown(); }},
-        {{"File/restore"}, "restoreAllDown:", "Restore All...", {}, {}, {}, [w] { w->restoreAllDown(); }},
-        {{"Edit/clear", "rows/file"}, "clearTagsDown:", "Clear Tags", {}, {}, {}, [w] { w->clearTagsDown(); }},
-        {{"Edit/clear"}, "clearAllTagsClicked:", "Clear All Tags...", {}, {}, {}, [w] { w->clearAllTagsClicked(); }},
-        {{"Edit/applyall"}, "checkallApplytoAll:", "Check All Apply to All", {}, {}, {}, [w] { w->checkallApplytoAll(); }},
-        {{"Edit/applyall"}, "unCheckallApplytoAll:", "Uncheck All Apply to All", {}, {}, {},
+        {{DQPlace::FileRestore, DQPlace::RowsFile}, "restoreDown:", "Restore", {}, {}, {}, [w] { w->restoreDown(); }},
+        {{DQPlace::FileRestore}, "restoreAllDown:", "Restore All...", {}, {}, {}, [w] { w->restoreAllDown(); }},
+        {{DQPlace::EditClear, DQPlace::RowsFile}, "clearTagsDown:", "Clear Tags", {}, {}, {}, [w] { w->clearTagsDown(); }},
+        {{DQPlace::EditClear}, "clearAllTagsClicked:", "Clear All Tags...", {}, {}, {}, [w] { w->clearAllTagsClicked(); }},
+        {{DQPlace::EditApplyAll}, "checkallApplytoAll:", "Check All Apply to All", {}, {}, {}, [w] { w->checkallApplytoAll(); }},
+        {{DQPlace::EditApplyAll}, "unCheckallApplytoAll:", "Uncheck All Apply to All", {}, {}, {},
          [w] { w->unCheckallApplytoAll(); }},
     };
     const struct {
@@ -44,6 +44,6 @@ DQCommandTable DQMainWndFileCommands::commands(DQFileCommandsMainCtl& window)
         {"uppercaseClicked:", "UPPERCASE", ZORCaseModifyUpperCase},
     };
     for (const auto& row : cases)
-        rows.append({{"Edit/case"}, row.identifier, row.title, {}, {}, {}, [w, type = row.type] { w->modifyShownTags(type); }});
+        rows.append({{DQPlace::EditCase}, row.identifier, row.title, {}, {}, {}, [w, type = row.type] { w->modifyShownTags(type); }});
     return rows;
 }

@@ -19,8 +19,8 @@ DQCommandTable DQMainWndRenameCommands::commands()
 {
     // The rename item saves in place, as any sender but the Save As item does.
     return {
-        {{"Edit/tools"}, "renameDown:", "Rename Files...", {}, {}, QKeySequence(Qt::Key_F2), [this] { renameDown(nullptr); }},
-        {{"Edit/tools"}, "filenameToTagDown:", "File Name to Tag...", {}, {}, {}, [this] { filenameToTagDown(); }},
+        {{DQPlace::EditTools}, "renameDown:", "Rename Files...", {}, {}, QKeySequence(Qt::Key_F2), [this] { renameDown(nullptr); }},
+        {{DQPlace::EditTools}, "filenameToTagDown:", "File Name to Tag...", {}, {}, {}, [this] { filenameToTagDown(); }},
     };
 }
 

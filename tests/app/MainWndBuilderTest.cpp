@@ -48,12 +48,12 @@ TEST_F(MainWndBuilderTest, SeparatorsStandOnlyBetweenSectionsThatHoldItems)
 {
     const auto run = [this] { ++runs; };
     builder->installCommands({
-        {{"File/save"}, "save:", "Save", {}, {}, {}, run},
-        {{"File/export"}, "export:", "Export", {}, {}, {}, run},
-        {{"Edit/clear"}, "clear:", "Clear", {}, {}, {}, run},
-        {{"Edit/library"}, "remove:", "Remove", {}, {}, {}, run},
-        {{"Edit/case"}, "upper:", "UPPER", {}, {}, {}, run},
-        {{"Edit/preferences"}, "prefs:", "Preferences", {}, {}, {}, run},
+        {{DQPlace::FileSave}, "save:", "Save", {}, {}, {}, run},
+        {{DQPlace::FileExport}, "export:", "Export", {}, {}, {}, run},
+        {{DQPlace::EditClear}, "clear:", "Clear", {}, {}, {}, run},
+        {{DQPlace::EditLibrary}, "remove:", "Remove", {}, {}, {}, run},
+        {{DQPlace::EditCase}, "upper:", "UPPER", {}, {}, {}, run},
+        {{DQPlace::EditPreferences}, "prefs:", "Preferences", {}, {}, {}, run},
     });
 
     // File: the empty open and restore sections leave no separator behind.
@@ -67,7 +67,7 @@ TEST_F(MainWndBuilderTest, SeparatorsStandOnlyBetweenSectionsThatHoldItems)
 
 TEST_F(MainWndBuilderTest, ARowInTwoMenusRunsFromBothAndTheRowMenuShowsNoKey)
 {
-    builder->installCommands({{{"File/save", "rows/file"}, "save:", "Save", {}, {}, QKeySequence::Save, [this] { ++runs; }}});
+    builder->installCommands({{{DQPlace::FileSave, DQPlace::RowsFile}, "save:", "Save", {}, {}, QKeySequence::Save, [this] { ++runs; }}});
 
     QAction* inMenu = builder->menuItem(QStringLiteral("save:"));
     ASSERT_NE(inMenu, nullptr);
@@ -86,10 +86,10 @@ TEST_F(MainWndBuilderTest, ItemsAreEnabledByTheirRowsRules)
 {
     const auto none = [] {};
     builder->installCommands({
-        {{"File/open"}, "import:", "Import", {}, {}, {}, none, DQCommandRule::Always},
-        {{"File/save"}, "save:", "Save", {}, {}, {}, none},
-        {{"toolbar"}, "restoreAllDown:", "Restore All", "document-revert", {}, {}, none, DQCommandRule::WithChanges},
-        {{"button"}, "nextDown:", {}, "go-next", "Next file", {}, none, DQCommandRule::WithSeveral},
+        {{DQPlace::FileOpen}, "import:", "Import", {}, {}, {}, none, DQCommandRule::Always},
+        {{DQPlace::FileSave}, "save:", "Save", {}, {}, {}, none},
+        {{DQPlace::Toolbar}, "restoreAllDown:", "Restore All", "document-revert", {}, {}, none, DQCommandRule::WithChanges},
+        {{DQPlace::Button}, "nextDown:", {}, "go-next", "Next file", {}, none, DQCommandRule::WithSeveral},
     });
     QAction* restoreAll = builder->widgets().restoreAllTbItem;
     QToolButton* next = builder->widgets().btnNextFile;
