@@ -1,5 +1,7 @@
 #include "app/MainWndBuilder.h"
 
+#include "DQUIKit/DQSegmentedControl.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -106,6 +108,30 @@ TEST_F(MainWndBuilderTest, ItemsAreEnabledByTheirRowsRules)
     EXPECT_TRUE(builder->menuItem(QStringLiteral("save:"))->isEnabled());
     EXPECT_TRUE(restoreAll->isEnabled());
     EXPECT_TRUE(next->isEnabled());
+}
+
+TEST(MenuPlanTest, EveryPlaceReachesTheWindowAndEachMenuPlaceIsOneSection)
+{
+    for (int place = 0; place <= int(DQPlace::Segment); ++place)
+        EXPECT_TRUE(MainWndBuilder::knowsPlace(DQPlace(place))) << place;
+}
+
+TEST_F(MainWndBuilderTest, ASegmentTakesTheIndexOfItsRowNotItsOrder)
+{
+    QList<int> chosen;
+    const auto row = [&chosen](int segment, const char* identifier) {
+        return DQCommand{{DQPlace::Segment}, QLatin1String(identifier), QLatin1String(identifier), {}, {}, {},
+                         [&chosen, segment] { chosen << segment; }, DQCommandRule::Always, segment};
+    };
+    builder->installCommands({row(5, "info:"), row(0, "import:"), row(6, "export:")});
+
+    DQSegmentedControl* segments = builder->widgets().segmentCtl;
+    EXPECT_EQ(segments->segmentButton(0)->objectName(), QStringLiteral("import:"));
+    EXPECT_EQ(segments->segmentButton(5)->objectName(), QStringLiteral("info:"));
+    EXPECT_EQ(segments->segmentButton(6)->objectName(), QStringLiteral("export:"));
+    segments->segmentButton(5)->click();
+    segments->segmentButton(1)->click();
+    EXPECT_EQ(chosen, QList<int>{5}) << "a segment without a row does nothing";
 }
 
 } // namespace
