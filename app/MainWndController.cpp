@@ -192,7 +192,7 @@ void MainWndController::registerPanels()
                             .place = DQTagPanelPlace::GeneralRight, .stretch = 1});
     m_lyricViewCtl = new DQLyricsViewController(this);
     m_lyricViewCtl->setMainCtl(this);
-    m_lyricViewCtl->setLrcDownloadAction([this] { downloadLyricForCurrent(); });
+    m_lyricViewCtl->setLrcDownloadAction([this] { DQMainWndDownloadCommands::downloadForCurrent(*this, DQDownloadTypeLyrics); });
     m_panels.registerPanel({.identifier = QStringLiteral("lyrics"), .panel = m_lyricViewCtl, .tab = 0,
                             .place = DQTagPanelPlace::GeneralRight, .stretch = 1});
     m_addtionalTagsCtl = new DQAdditinalTagsViewCtl(this);
@@ -284,11 +284,6 @@ DQCommandState MainWndController::libraryState() const
 {
     return {.libraryCount = m_libViewCtl ? m_libViewCtl->aryItems().size() : 0,
             .textAbilities = m_textCommands ? m_textCommands->abilities() : 0u};
-}
-
-bool MainWndController::validateUserInterfaceItem(const QAction* item) const
-{
-    return libraryState().allows(MainWndBuilder::ruleOf(item));
 }
 
 void MainWndController::validateMenuItems()
@@ -503,16 +498,6 @@ ZORAudioFilePtr MainWndController::selectedFile() const
 ZORAudioFilePtr MainWndController::generalPanelFile() const
 {
     return m_editViewCtl ? m_editViewCtl->audioFile() : nullptr;
-}
-
-void MainWndController::renameDown(const QAction* sender)
-{
-    m_renameCommands->renameDown(sender);
-}
-
-void MainWndController::filenameToTagDown()
-{
-    m_renameCommands->filenameToTagDown();
 }
 
 void MainWndController::exportCSV()

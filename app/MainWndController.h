@@ -45,20 +45,13 @@ class DQLoadingWndCtl;
 class DQMainWndRenameCommands;
 class DQMainWndTextCommands;
 class DQMiniPlayerViewController;
-class DQMyTabViewItem;
-class DQPathControl;
-class DQSegmentedControl;
 class DQStatusTipsLabel;
 class DQLyricsViewController;
 class DQTVShowSpecificTagsViewCtl;
-class MyStyledView;
 class QAction;
-class QLabel;
 class QMenu;
 class QTimer;
 class QSplitter;
-class QStackedWidget;
-class QTabWidget;
 class QToolButton;
 class QWidget;
 
@@ -119,7 +112,6 @@ public:
     {
         DQMainWndLayoutCommands::applyDirection(*this, std::exchange(m_layoutDirection, direction));
     }
-    void layoutMainUserInterface() { DQMainWndLayoutCommands::layoutMainUserInterface(*this); }
     void layoutBtnClicked(int segment) { DQMainWndLayoutCommands::layoutBtnClicked(*this, segment); }
     void saveLastDividerPosition() override
     {
@@ -141,7 +133,6 @@ public:
 
     // Tabs. A tab that refuses the selected files is not shown, however the user picks it
     // (click, keys, wheel, menu): the alert says why.
-    bool tabViewShouldSelectTabViewItem(int index) { return DQMainWndLayoutCommands::shouldSelectTab(*this, index); }
     void tabViewDidSelectTabViewItem(int index) { DQMainWndLayoutCommands::didSelectTab(*this, m_shownTabIndex, index); }
     int selectedTabItemIndex() const;
     void setSelectedTabItemIndex(int index) { DQMainWndLayoutCommands::selectTab(*this, index); }
@@ -152,7 +143,6 @@ public:
     void tabSearchClicked() { DQMainWndLayoutCommands::showLeftPage(*this, 1); }
     void findAndReplaceClicked() override;
     void updateTabBtnsStatus() override;
-    bool validateUserInterfaceItem(const QAction* item) const;
     void validateMenuItems();
 
     // Settings and notifications.
@@ -168,11 +158,6 @@ public:
     QMenu* prepareEncodingMenu() { return DQMainWndEncodingCommands::prepareMenu(*this); }
     void ecodingMenuItemDown(const QString& title) { DQMainWndEncodingCommands::choose(*this, title); }
     void ResetEncodingDown() { DQMainWndEncodingCommands::reset(*this); }
-    QToolButton* encodingButton() const override { return ui().btnEncoding; }
-    QMenu* encodingMenu() const override { return ui().encodingMenu; }
-    QMenu* makeEncodingMenu(const std::function<void(const QString& name)>& choose,
-                            const std::function<void()>& reset) override;
-    void encodingChanged() override;
 
     // State, status line and refresh.
     void flushMainButtonState(const ZORAudioFilePtr& file) override;
@@ -182,7 +167,6 @@ public:
     QList<ZORAudioFilePtr> shownFiles() const override;
     QList<ZORAudioFilePtr> selectedFiles() const override;
     ZORAudioFilePtr selectedFile() const override;
-    QList<ZORAudioFilePtr> libraryFiles() const override;
     qint64 getLibraryDirtyCount() const override;
     bool bDownloadCanceled() const { return *m_download.canceled; }
 
@@ -196,15 +180,9 @@ public:
     void previousDown() override;
     void nextDown() override;
 
-    // Downloading covers and lyrics for many files.
-    void downloadArtworksForAll() { DQMainWndDownloadCommands::start(*this, true, DQDownloadTypeAlbumCovers); }
-    void downloadArtworkForCurrent() { DQMainWndDownloadCommands::downloadForCurrent(*this, DQDownloadTypeAlbumCovers); }
-    void downloadLyricForCurrent() { DQMainWndDownloadCommands::downloadForCurrent(*this, DQDownloadTypeLyrics); }
+
+    // Downloading covers and lyrics.
     bool isDownloading() const { return m_download.downloading; }
-    DQDownloadRun& downloadRun() override { return m_download; }
-    QObject* jobOwner() override { return this; }
-    void reloadLibrary() override;
-    void popUpDownloadMenu() override;
 
     // Lyrics: the editor sheet and a lyric the editor has written.
     void quenlitClicked() override;
@@ -212,7 +190,6 @@ public:
 
     // Online look-ups.
     DQMainWndOnlineCommands& onlineCommands() const { return *m_onlineCommands; }
-    void searchFromMusicBrainz() { m_onlineCommands->searchFromMusicBrainz(); }
 
     // Quit.
     bool appShouldTerminate() const override;
@@ -247,7 +224,6 @@ public:
     // Save As only when the sender is the Save As item (its action is SaveAsAction); any other
     // sender saves all shown files in place.
     void saveToFileDown(const QAction* sender) override;
-    void saveAsClicked(const QAction* sender) { saveToFileDown(sender); }
     void clearLibraryDown();
     void showFileInfo() override;
     void exportCSV() override;
@@ -256,16 +232,25 @@ public:
     // Rename from tags and tags from file names.
     DQMainWndRenameCommands* renameCommands() const { return m_renameCommands; }
     ZORAudioFilePtr generalPanelFile() const override;
-    void renameDown(const QAction* sender);
-    void filenameToTagDown();
-
-    void openPreferences() override { emit preferencesClicked(); }
 
 signals:
     // The preferences command of the toolbar.
     void preferencesClicked();
 
 private:
+    // What the command groups alone ask of the window, through their contexts.
+    QToolButton* encodingButton() const override { return ui().btnEncoding; }
+    QMenu* encodingMenu() const override { return ui().encodingMenu; }
+    QMenu* makeEncodingMenu(const std::function<void(const QString& name)>& choose,
+                            const std::function<void()>& reset) override;
+    void encodingChanged() override;
+    QList<ZORAudioFilePtr> libraryFiles() const override;
+    DQDownloadRun& downloadRun() override { return m_download; }
+    QObject* jobOwner() override { return this; }
+    void reloadLibrary() override;
+    void popUpDownloadMenu() override;
+    void openPreferences() override { emit preferencesClicked(); }
+
     void windowDidLoad();
     void installCommands();
     // The library's part of what the commands' rules are judged on.

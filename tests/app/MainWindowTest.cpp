@@ -642,7 +642,7 @@ TEST_F(MainWindowTest, MusicBrainzSheetFollowsTheSelectionAndWrapsAtTheEnd)
     EXPECT_EQ(main->libViewCtl()->selectedItem(), main->libViewCtl()->aryItems().first());
     EXPECT_TRUE(sheet->lblCurFileName()->text().contains(QStringLiteral("mp3-id3v24.mp3")));
     EXPECT_TRUE(testsupport::spinUntil([&] { return server.requests().size() == 2; }));
-    main->searchFromMusicBrainz();
+    main->onlineCommands().searchFromMusicBrainz();
     EXPECT_EQ(main->onlineCommands().musicBrainzSheet(), sheet) << "the sheet is made once";
     MBConnection::setPacing({});
 }
@@ -651,7 +651,7 @@ TEST_F(MainWindowTest, MusicBrainzWithoutASelectionOpensEmptyAndAsks)
 {
     load({QStringLiteral("mp3-id3v24.mp3")});
     selectRows({});
-    main->searchFromMusicBrainz();
+    main->onlineCommands().searchFromMusicBrainz();
     ASSERT_TRUE(main->onlineCommands().musicBrainzSheet());
     EXPECT_TRUE(main->onlineCommands().musicBrainzSheet()->lblTrackTitle()->text().isEmpty());
     ASSERT_EQ(prompter.asked.size(), 1);

@@ -277,8 +277,8 @@ TEST_F(MainWndDownloadTest, AnEmptyShownListStartsNothingWhateverIsSelected)
     main->libViewCtl()->searchField()->setText(QStringLiteral("no such file"));
     main->libViewCtl()->searchKeywordChanged();
     ASSERT_TRUE(main->libViewCtl()->filteredItems().isEmpty());
-    main->downloadArtworkForCurrent();
-    main->downloadArtworksForAll();
+    main->menuItem(QStringLiteral("downloadArtworkForCurrent:"))->trigger();
+    main->menuItem(QStringLiteral("downloadArtworksForAll:"))->trigger();
     EXPECT_FALSE(main->isDownloading());
     EXPECT_FALSE(main->loadWndCtl()->window() && main->loadWndCtl()->window()->isVisible());
 }
