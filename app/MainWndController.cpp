@@ -192,7 +192,7 @@ void MainWndController::registerPanels()
                             .place = DQTagPanelPlace::GeneralRight, .stretch = 1});
     m_lyricViewCtl = new DQLyricsViewController(this);
     m_lyricViewCtl->setMainCtl(this);
-    m_lyricViewCtl->setLrcDownloadAction([this] { DQMainWndDownloadCommands::downloadForCurrent(*this, DQDownloadTypeLyrics); });
+    m_lyricViewCtl->setLrcDownloadAction([this] { downloadLyricForCurrent(); });
     m_panels.registerPanel({.identifier = QStringLiteral("lyrics"), .panel = m_lyricViewCtl, .tab = 0,
                             .place = DQTagPanelPlace::GeneralRight, .stretch = 1});
     m_addtionalTagsCtl = new DQAdditinalTagsViewCtl(this);
@@ -286,6 +286,11 @@ DQCommandState MainWndController::libraryState() const
             .textAbilities = m_textCommands ? m_textCommands->abilities() : 0u};
 }
 
+bool MainWndController::validateUserInterfaceItem(const QAction* item) const
+{
+    return libraryState().allows(MainWndBuilder::ruleOf(item));
+}
+
 void MainWndController::validateMenuItems()
 {
     m_builder->enableMenuItems(libraryState());
@@ -357,7 +362,7 @@ QMenu* MainWndController::makeEncodingMenu(const std::function<void(const QStrin
     return m_builder->widgets().encodingMenu = m_builder->buildEncodingMenu(choose, reset);
 }
 
-void MainWndController::encodingChanged()
+void MainWndController::flushEditPanelWithEncodeChange()
 {
     m_panels.flushWithEncodeChange(selectedFiles());
     flushSummaryWindow(selectedFile());
@@ -498,6 +503,16 @@ ZORAudioFilePtr MainWndController::selectedFile() const
 ZORAudioFilePtr MainWndController::generalPanelFile() const
 {
     return m_editViewCtl ? m_editViewCtl->audioFile() : nullptr;
+}
+
+void MainWndController::renameDown(const QAction* sender)
+{
+    m_renameCommands->renameDown(sender);
+}
+
+void MainWndController::filenameToTagDown()
+{
+    m_renameCommands->filenameToTagDown();
 }
 
 void MainWndController::exportCSV()
@@ -642,6 +657,16 @@ void MainWndController::playCurrentFile()
 {
     if (const ZORAudioFilePtr file = selectedFile())
         miniPlayerViewCtl()->playFile(file);
+}
+
+void MainWndController::importDown()
+{
+    m_libViewCtl->importDown();
+}
+
+void MainWndController::convertUseKTR()
+{
+    m_libViewCtl->convertUseKTR();
 }
 
 QList<ZORAudioFilePtr> MainWndController::filteredItems() const

@@ -112,6 +112,7 @@ public:
     {
         DQMainWndLayoutCommands::applyDirection(*this, std::exchange(m_layoutDirection, direction));
     }
+    void layoutMainUserInterface() { DQMainWndLayoutCommands::layoutMainUserInterface(*this); }
     void layoutBtnClicked(int segment) { DQMainWndLayoutCommands::layoutBtnClicked(*this, segment); }
     void saveLastDividerPosition() override
     {
@@ -141,8 +142,10 @@ public:
     DQBaseTabItemViewCtl* tabItemViewCtlWithId(const QString& identifier) const;
     void tabLibraryClicked() { DQMainWndLayoutCommands::showLeftPage(*this, 0); }
     void tabSearchClicked() { DQMainWndLayoutCommands::showLeftPage(*this, 1); }
+    void customTagsClicked() { setSelectedTabItemIndex(DQMainWndLayoutCommands::CustomTagsTab); }
     void findAndReplaceClicked() override;
     void updateTabBtnsStatus() override;
+    bool validateUserInterfaceItem(const QAction* item) const;
     void validateMenuItems();
 
     // Settings and notifications.
@@ -156,8 +159,11 @@ public:
 
     // Text encoding.
     QMenu* prepareEncodingMenu() { return DQMainWndEncodingCommands::prepareMenu(*this); }
+    void selectEncodingDown() { DQMainWndEncodingCommands::popUpMenu(*this); }
     void ecodingMenuItemDown(const QString& title) { DQMainWndEncodingCommands::choose(*this, title); }
     void ResetEncodingDown() { DQMainWndEncodingCommands::reset(*this); }
+    void confirmEncoding() { DQMainWndEncodingCommands::confirm(*this); }
+    void flushEditPanelWithEncodeChange();
 
     // State, status line and refresh.
     void flushMainButtonState(const ZORAudioFilePtr& file) override;
@@ -172,16 +178,23 @@ public:
 
     // Files.
     void loadMediasWithPaths(const QStringList& paths, qint32 index);
+    void importDown();
     // The library's selected file in the mini player; nothing without one.
     void playCurrentFile() override;
     bool isEdittingLyric() const override;
     QList<ZORAudioFilePtr> filteredItems() const override;
     ZORAudioFilePtr nextItem(const ZORAudioFilePtr& file) override;
+    void convertUseKTR();
     void previousDown() override;
     void nextDown() override;
 
 
     // Downloading covers and lyrics.
+    void downloadArtworksForAll() { startDownloadWithIsAll(true, DQDownloadTypeAlbumCovers); }
+    void downloadLyricsForAll() { startDownloadWithIsAll(true, DQDownloadTypeLyrics); }
+    void downloadArtworkForCurrent() { DQMainWndDownloadCommands::downloadForCurrent(*this, DQDownloadTypeAlbumCovers); }
+    void downloadLyricForCurrent() { DQMainWndDownloadCommands::downloadForCurrent(*this, DQDownloadTypeLyrics); }
+    void startDownloadWithIsAll(bool all, qint64 downloadType) { DQMainWndDownloadCommands::start(*this, all, downloadType); }
     bool isDownloading() const { return m_download.downloading; }
 
     // Lyrics: the editor sheet and a lyric the editor has written.
@@ -190,6 +203,12 @@ public:
 
     // Online look-ups.
     DQMainWndOnlineCommands& onlineCommands() const { return *m_onlineCommands; }
+    void searchFromMusicBrainz() { m_onlineCommands->searchFromMusicBrainz(); }
+    void amazonDown() { m_onlineCommands->searchFromAmazon(); }
+    void amazonPrevDown() { m_onlineCommands->amazonPrevDown(); }
+    void amazonNextDown() { m_onlineCommands->amazonNextDown(); }
+    void identifyTagsForSelected() { m_onlineCommands->identifyTags(false); }
+    void identifyTagsForAllFiles() { m_onlineCommands->identifyTags(true); }
 
     // Quit.
     bool appShouldTerminate() const override;
@@ -224,6 +243,7 @@ public:
     // Save As only when the sender is the Save As item (its action is SaveAsAction); any other
     // sender saves all shown files in place.
     void saveToFileDown(const QAction* sender) override;
+    void saveAsClicked(const QAction* sender) { saveToFileDown(sender); }
     void clearLibraryDown();
     void showFileInfo() override;
     void exportCSV() override;
@@ -232,6 +252,8 @@ public:
     // Rename from tags and tags from file names.
     DQMainWndRenameCommands* renameCommands() const { return m_renameCommands; }
     ZORAudioFilePtr generalPanelFile() const override;
+    void renameDown(const QAction* sender);
+    void filenameToTagDown();
 
 signals:
     // The preferences command of the toolbar.
@@ -243,7 +265,7 @@ private:
     QMenu* encodingMenu() const override { return ui().encodingMenu; }
     QMenu* makeEncodingMenu(const std::function<void(const QString& name)>& choose,
                             const std::function<void()>& reset) override;
-    void encodingChanged() override;
+    void encodingChanged() override { flushEditPanelWithEncodeChange(); }
     QList<ZORAudioFilePtr> libraryFiles() const override;
     DQDownloadRun& downloadRun() override { return m_download; }
     QObject* jobOwner() override { return this; }
