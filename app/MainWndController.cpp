@@ -366,6 +366,11 @@ void MainWndController::flushEditPanelWithEncodeChange()
 {
     m_panels.flushWithEncodeChange(selectedFiles());
     flushSummaryWindow(selectedFile());
+}
+
+void MainWndController::encodingChanged()
+{
+    flushEditPanelWithEncodeChange();
     if (m_libViewCtl)
         m_libViewCtl->reloadData();
 }

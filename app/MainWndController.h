@@ -265,7 +265,7 @@ private:
     QMenu* encodingMenu() const override { return ui().encodingMenu; }
     QMenu* makeEncodingMenu(const std::function<void(const QString& name)>& choose,
                             const std::function<void()>& reset) override;
-    void encodingChanged() override { flushEditPanelWithEncodeChange(); }
+    void encodingChanged() override;
     QList<ZORAudioFilePtr> libraryFiles() const override;
     DQDownloadRun& downloadRun() override { return m_download; }
     QObject* jobOwner() override { return this; }
