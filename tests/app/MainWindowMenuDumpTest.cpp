@@ -25,6 +25,7 @@ protected:
     struct Item {
         QString where;
         const QObject* object;
+        bool separator() const { return where.endsWith(QStringLiteral(" -")); }
     };
 
     static void addMenu(QList<Item>& items, const QString& where, const QMenu* menu)
@@ -62,7 +63,7 @@ protected:
 
     static QString describe(const Item& item)
     {
-        if (item.where.endsWith(QStringLiteral(" -")))
+        if (item.separator())
             return item.where;
         QString text;
         QString key;
@@ -76,11 +77,13 @@ protected:
         return QStringList{item.where, item.object->objectName(), text, key, tip}.join(QStringLiteral(" | "));
     }
 
-    static QChar stateOf(const QObject* object)
+    static QString stateOf(const Item& item)
     {
-        if (object->property("checked").toBool())
-            return QLatin1Char('c');
-        return object->property("enabled").toBool() ? QLatin1Char('x') : QLatin1Char('.');
+        if (item.separator())
+            return {};
+        if (item.object->property("checked").toBool())
+            return QStringLiteral("c");
+        return item.object->property("enabled").toBool() ? QStringLiteral("x") : QStringLiteral(".");
     }
 
     // Opens every menu as the user would, so each validates its items, then notes each item's state.
@@ -97,13 +100,7 @@ protected:
             states.resize(items.size());
         ASSERT_EQ(states.size(), items.size()) << "the window's items changed with the library";
         for (qsizetype at = 0; at < items.size(); ++at)
-            states[at] += item(items, at);
-    }
-
-    static QString item(const QList<Item>& items, qsizetype at)
-    {
-        const QObject* object = items.at(at).object;
-        return items.at(at).where.endsWith(QStringLiteral(" -")) ? QString() : QString(stateOf(object));
+            states[at] += stateOf(items.at(at));
     }
 
     // The dump in the three states: an empty library, a library without a selection, one with.
