@@ -43,7 +43,7 @@ DQArtworkViewController::DQArtworkViewController(QObject* parent)
 
 DQArtworkViewController::~DQArtworkViewController() = default;
 
-QWidget* DQArtworkViewController::loadView()
+QWidget* DQArtworkViewController::buildView()
 {
     auto* view = new QWidget;
     auto* layout = new QVBoxLayout(view);

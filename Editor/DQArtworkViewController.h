@@ -79,7 +79,7 @@ public:
     bool gridAcceptDrop(const QMimeData* data, qsizetype index) override;
 
 protected:
-    QWidget* loadView() override;
+    QWidget* buildView() override;
     void viewDidLoad() override;
 
 private:

@@ -55,13 +55,13 @@ DQBaseTabItemViewCtl::~DQBaseTabItemViewCtl()
 QWidget* DQBaseTabItemViewCtl::view()
 {
     if (!m_view) {
-        m_view = loadView();
+        m_view = buildView();
         viewDidLoad();
     }
     return m_view;
 }
 
-QWidget* DQBaseTabItemViewCtl::loadView()
+QWidget* DQBaseTabItemViewCtl::buildView()
 {
     auto* view = new QWidget;
     auto* layout = new QVBoxLayout(view);

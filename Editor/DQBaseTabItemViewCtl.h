@@ -68,7 +68,7 @@ public:
 
 protected:
     // Makes the panel's view; the base makes the scrolling grid of edit cells.
-    virtual QWidget* loadView();
+    virtual QWidget* buildView();
     virtual void viewDidLoad();
     // Lays the cells out again for the panel's width.
     void viewDidLayout();

@@ -27,13 +27,13 @@ DQCollectionViewBaseItem::~DQCollectionViewBaseItem()
 QWidget* DQCollectionViewBaseItem::view()
 {
     if (!m_view) {
-        loadView();
+        buildView();
         viewDidLoad();
     }
     return m_view;
 }
 
-void DQCollectionViewBaseItem::loadView()
+void DQCollectionViewBaseItem::buildView()
 {
     m_view = new QWidget;
     auto* column = new QVBoxLayout(m_view);

@@ -51,7 +51,7 @@ public:
 
 protected:
     // Builds the caption row and the editor row; subclasses add their editors to the latter.
-    virtual void loadView();
+    virtual void buildView();
     virtual void buildEditors(QHBoxLayout* editorRow);
     virtual void viewDidLoad();
     // Whether the cell has the apply-to-all box and the restore button (headers have neither).

@@ -112,7 +112,7 @@ DQCustomTagsViewCtl::DQCustomTagsViewCtl(QObject* parent)
 
 DQCustomTagsViewCtl::~DQCustomTagsViewCtl() = default;
 
-QWidget* DQCustomTagsViewCtl::loadView()
+QWidget* DQCustomTagsViewCtl::buildView()
 {
     auto* view = new QWidget;
     auto* layout = new QVBoxLayout(view);

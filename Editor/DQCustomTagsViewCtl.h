@@ -93,7 +93,7 @@ public:
     void customTagsDirtyStatusChanged() override;
 
 protected:
-    QWidget* loadView() override;
+    QWidget* buildView() override;
     void viewDidLoad() override;
 
 private:

@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+using namespace Qt::Literals::StringLiterals;
+
 const QString DQ_ITEMS_GENRE_KEY = QStringLiteral("DQ_ITEMS_GENRE_KEY");
 const QString DQ_ITEMS_MOOD_KEY = QStringLiteral("DQ_ITEMS_MOOD_KEY");
 const QString DQ_ITEMS_MEDIAKIND_KEY1 = QStringLiteral("DQ_ITEMS_MEDIAKIND_KEY1");
@@ -18,16 +20,18 @@ DQItemsListCustomMgr& DQItemsListCustomMgr::sharedMgr()
 
 QStringList DQItemsListCustomMgr::defaultGenres()
 {
-    return {"Blues", "Classic Rock", "Country", "Christmas", "Dance", "Disco", "Funk", "Grunge",
-            "Hip-Hop", "Jazz", "Metal", "New Age", "Oldies", "Other", "Pop", "R&B",
-            "Rap", "Reggae", "Rock", "Techno", "Industrial", "Alternative", "Ska", "Death Metal",
-            "Pranks", "Soundtrack", "Euro-Techno", "Ambient", "Trip-Hop", "Vocal", "Jazz+Funk"};
+    return {u"Blues"_s,    u"Classic Rock"_s, u"Country"_s,     u"Christmas"_s,   u"Dance"_s,    u"Disco"_s,
+            u"Funk"_s,     u"Grunge"_s,       u"Hip-Hop"_s,     u"Jazz"_s,        u"Metal"_s,    u"New Age"_s,
+            u"Oldies"_s,   u"Other"_s,        u"Pop"_s,         u"R&B"_s,         u"Rap"_s,      u"Reggae"_s,
+            u"Rock"_s,     u"Techno"_s,       u"Industrial"_s,  u"Alternative"_s, u"Ska"_s,      u"Death Metal"_s,
+            u"Pranks"_s,   u"Soundtrack"_s,   u"Euro-Techno"_s, u"Ambient"_s,     u"Trip-Hop"_s, u"Vocal"_s,
+            u"Jazz+Funk"_s};
 }
 
 QStringList DQItemsListCustomMgr::defaultMoods()
 {
-    return {"Angry", "Groovy", "Happy", "Party", "Quirky", "Rockin",
-            "Sad", "Soothing", "Spooky", "Sunday Brunch", "Trippy", "Work"};
+    return {u"Angry"_s, u"Groovy"_s,   u"Happy"_s,  u"Party"_s,         u"Quirky"_s, u"Rockin"_s,
+            u"Sad"_s,   u"Soothing"_s, u"Spooky"_s, u"Sunday Brunch"_s, u"Trippy"_s, u"Work"_s};
 }
 
 DQItemsListCustomMgr::DQItemsListCustomMgr(platform::UserDefaults& store)

@@ -71,7 +71,7 @@ DQLyricsViewController::DQLyricsViewController(QObject* parent)
 
 DQLyricsViewController::~DQLyricsViewController() = default;
 
-QWidget* DQLyricsViewController::loadView()
+QWidget* DQLyricsViewController::buildView()
 {
     auto* view = new QWidget;
     m_ctlAligen = new DQSegmentedControl;
@@ -292,7 +292,7 @@ void DQLyricsViewController::lyricsettingsClicked()
         m_editorCtl->quenlitCtl()->setMainCtl(m_mainCtl);
     }
     m_editorCtl->quenlitCtl()->flushWithAudioItem(audioFile());
-    m_editorCtl->beginSheet(view()->window(), [this](int) {
+    m_editorCtl->openSheet(view()->window(), [this](int) {
         qCDebug(DQLog) << "...";
         // The sheet is still finishing; the editor goes once it is done.
         m_editorCtl.release()->deleteLater();

@@ -71,7 +71,7 @@ public:
     QToolButton* btnRestore() const { return m_btnRestore; }
 
 protected:
-    QWidget* loadView() override;
+    QWidget* buildView() override;
     void viewDidLoad() override;
 
 private:

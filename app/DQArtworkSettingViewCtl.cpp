@@ -25,7 +25,7 @@ DQArtworkSettingViewCtl::DQArtworkSettingViewCtl(QObject* parent)
 
 DQArtworkSettingViewCtl::~DQArtworkSettingViewCtl() = default;
 
-void DQArtworkSettingViewCtl::loadView(QWidget* root)
+void DQArtworkSettingViewCtl::buildView(QWidget* root)
 {
     auto* layout = new QVBoxLayout(root);
     auto* covers = new QGroupBox(QStringLiteral("A downloaded cover"), root);

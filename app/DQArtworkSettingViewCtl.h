@@ -36,7 +36,7 @@ public:
     QLabel* lblServiceProblem() const { return m_lblServiceProblem; }
 
 private:
-    void loadView(QWidget* root) override;
+    void buildView(QWidget* root) override;
     QWidget* makeServicesBox(QWidget* root);
     // What is wrong with the service fields as typed; none when both may be kept.
     std::optional<QString> serviceProblem() const;

@@ -39,7 +39,7 @@ DQCustomListViewCtl::DQCustomListViewCtl(QObject* parent)
 
 DQCustomListViewCtl::~DQCustomListViewCtl() = default;
 
-void DQCustomListViewCtl::loadView(QWidget* root)
+void DQCustomListViewCtl::buildView(QWidget* root)
 {
     auto* layout = new QVBoxLayout(root);
     m_pbtnType = new QComboBox(root);

@@ -36,7 +36,7 @@ public:
     QPlainTextEdit* itemsTextView() const { return m_itemsTextView; }
 
 private:
-    void loadView(QWidget* root) override;
+    void buildView(QWidget* root) override;
     void showList(int kind);
 
     QComboBox* m_pbtnType = nullptr;

@@ -26,7 +26,7 @@ DQMP3SettingViewCtl::DQMP3SettingViewCtl(QObject* parent)
 
 DQMP3SettingViewCtl::~DQMP3SettingViewCtl() = default;
 
-void DQMP3SettingViewCtl::loadView(QWidget* root)
+void DQMP3SettingViewCtl::buildView(QWidget* root)
 {
     auto* form = new QFormLayout(root);
     m_pBtnID3v = new QComboBox(root);

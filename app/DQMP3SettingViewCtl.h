@@ -31,7 +31,7 @@ public:
     QComboBox* pbtnFmt() const { return m_pbtnFmt; }
 
 private:
-    void loadView(QWidget* root) override;
+    void buildView(QWidget* root) override;
 
     QCheckBox* m_btnStripAPE = nullptr;
     QCheckBox* m_btnStipID3V1 = nullptr;

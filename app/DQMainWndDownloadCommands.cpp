@@ -14,11 +14,13 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QThreadPool>
 #include <QThread>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <tuple>
+
+using namespace Qt::Literals::StringLiterals;
 
 using platform::Dispatch::mainAsync;
 
@@ -172,19 +174,22 @@ DQCommandTable DQMainWndDownloadCommands::commands(DQDownloadCommandsContext& wi
     DQDownloadCommandsContext* w = &window;
     const auto coversForAll = [w] { start(*w, true, DQDownloadTypeAlbumCovers); };
     const auto lyricsForAll = [w] { start(*w, true, DQDownloadTypeLyrics); };
+    // One command a row.
+    // clang-format off
     return {
-        {{DQPlace::Toolbar}, "actionsTbItem", "Actions", "system-run", "Download covers or lyrics of the shown files", {},
+        {{DQPlace::Toolbar}, u"actionsTbItem"_s, u"Actions"_s, u"system-run"_s, u"Download covers or lyrics of the shown files"_s, {},
          [w] { w->popUpDownloadMenu(); }, Rule::WithFile},
-        {{DQPlace::Toolbar}, "downloadArtworksForAll:", "Download Covers", {}, {}, {}, coversForAll, Rule::Always},
-        {{DQPlace::Toolbar}, "downloadLyricsForAll:", "Download Lyrics", {}, {}, {}, lyricsForAll, Rule::Always},
+        {{DQPlace::Toolbar}, u"downloadArtworksForAll:"_s, u"Download Covers"_s, {}, {}, {}, coversForAll, Rule::Always},
+        {{DQPlace::Toolbar}, u"downloadLyricsForAll:"_s, u"Download Lyrics"_s, {}, {}, {}, lyricsForAll, Rule::Always},
 
-        {{DQPlace::OnlineDownload}, "downloadArtworksForAll:", "Download Covers of Shown Files", {}, {}, {}, coversForAll},
-        {{DQPlace::OnlineDownload}, "downloadLyricsForAll:", "Download Lyrics of Shown Files", {}, {}, {}, lyricsForAll},
-        {{DQPlace::OnlineDownload}, "downloadArtworkForCurrent:", "Download Cover of Selected Files", {}, {}, {},
+        {{DQPlace::OnlineDownload}, u"downloadArtworksForAll:"_s, u"Download Covers of Shown Files"_s, {}, {}, {}, coversForAll},
+        {{DQPlace::OnlineDownload}, u"downloadLyricsForAll:"_s, u"Download Lyrics of Shown Files"_s, {}, {}, {}, lyricsForAll},
+        {{DQPlace::OnlineDownload}, u"downloadArtworkForCurrent:"_s, u"Download Cover of Selected Files"_s, {}, {}, {},
          [w] { downloadForCurrent(*w, DQDownloadTypeAlbumCovers); }},
-        {{DQPlace::OnlineDownload}, "downloadLyricForCurrent:", "Download Lyric of Selected Files", {}, {}, {},
+        {{DQPlace::OnlineDownload}, u"downloadLyricForCurrent:"_s, u"Download Lyric of Selected Files"_s, {}, {}, {},
          [w] { downloadForCurrent(*w, DQDownloadTypeLyrics); }},
     };
+    // clang-format on
 }
 
 void DQMainWndDownloadCommands::downloadForCurrent(DQDownloadCommandsContext& window, qint64 downloadType)
@@ -216,23 +221,22 @@ void DQMainWndDownloadCommands::start(DQDownloadCommandsContext& window, bool al
     window.loadWndCtl()->startLoading(sheetTitle(downloadType), window.sheetParentWindow());
     const QPointer<QObject> alive = window.jobOwner();
     DQDownloadCommandsContext* self = &window;
-    const Hooks hooks{
-        [alive, self](double fraction, const QString& detail) {
-            if (alive)
-                self->loadWndCtl()->updateProgress(fraction, detail);
-        },
-        [alive, self](const ZORAudioFilePtr& file) {
-            if (alive && self->selectedFile() == file)
-                self->flushEditPanelWithItem(file);
-        },
-        [alive, self](const ZORAudioFilePtr& file) {
-            if (alive && self->selectedFile() == file)
-                self->currentLyricChanged();
-        },
-        [alive, self](const DQDownloadFailures& covers, const DQDownloadFailures& lyrics) {
-            if (alive)
-                ended(*self, covers, lyrics);
-        }};
+    const Hooks hooks{[alive, self](double fraction, const QString& detail) {
+                          if (alive)
+                              self->loadWndCtl()->updateProgress(fraction, detail);
+                      },
+                      [alive, self](const ZORAudioFilePtr& file) {
+                          if (alive && self->selectedFile() == file)
+                              self->flushEditPanelWithItem(file);
+                      },
+                      [alive, self](const ZORAudioFilePtr& file) {
+                          if (alive && self->selectedFile() == file)
+                              self->currentLyricChanged();
+                      },
+                      [alive, self](const DQDownloadFailures& covers, const DQDownloadFailures& lyrics) {
+                          if (alive)
+                              ended(*self, covers, lyrics);
+                      }};
     QThreadPool::globalInstance()->start([job, hooks] { DQMainWndDownloadCommands::run(job, hooks); });
 }
 

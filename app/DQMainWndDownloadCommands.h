@@ -117,7 +117,8 @@ public:
     static void start(DQDownloadCommandsContext& window, bool all, qint64 type);
 
 private:
-    static void ended(DQDownloadCommandsContext& window, const DQDownloadFailures& covers, const DQDownloadFailures& lyrics);
+    static void ended(DQDownloadCommandsContext& window, const DQDownloadFailures& covers,
+                      const DQDownloadFailures& lyrics);
     // Worker thread: the lyric, trimmed, or none; the wait ends early on a cancel.
     static std::optional<QString> fetchLyric(const Entry& entry, const std::atomic<bool>& canceled);
 };

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QToolButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 void DQMainWndEncodingCommands::confirmEncoding(const QString& name, const Files& shown)
 {
     const auto found = gEncodingTable().constFind(name);
@@ -20,8 +22,11 @@ void DQMainWndEncodingCommands::confirmEncoding(const QString& name, const Files
 DQCommandTable DQMainWndEncodingCommands::commands(DQEncodingCommandsContext& window)
 {
     DQEncodingCommandsContext* w = &window;
-    return {{{DQPlace::Button}, "selectEncodingDown:", {}, {}, "The text encoding tag text is read in", {},
+    // One command a row.
+    // clang-format off
+    return {{{DQPlace::Button}, u"selectEncodingDown:"_s, {}, {}, u"The text encoding tag text is read in"_s, {},
              [w] { popUpMenu(*w); }, DQCommandRule::Always}};
+    // clang-format on
 }
 
 QMenu* DQMainWndEncodingCommands::prepareMenu(DQEncodingCommandsContext& window)

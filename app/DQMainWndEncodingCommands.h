@@ -23,7 +23,8 @@ public:
     // The button's menu, null until made.
     virtual QMenu* encodingMenu() const = 0;
     virtual QMenu* makeEncodingMenu(const std::function<void(const QString& name)>& choose,
-                                    const std::function<void()>& reset) = 0;
+                                    const std::function<void()>& reset)
+        = 0;
     virtual Files shownFiles() const = 0;
     // Shows the selection and the library again, read in the encoding chosen.
     virtual void encodingChanged() = 0;

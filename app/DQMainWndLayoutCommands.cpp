@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+using namespace Qt::Literals::StringLiterals;
+
 const QString MAIN_WINDOW_LAYOUT_DIRECTION_KEY = QStringLiteral("MAIN_WINDOW_LAYOUT_DIRECTION_KEY");
 const QString DQ_LAST_DIVIDER_VER_POSITION_KEY = QStringLiteral("DQ_LAST_DIVIDER_VER_POSITION_KEY");
 const QString DQ_LAST_DIVIDER_HOR_POSITION_KEY = QStringLiteral("DQ_LAST_DIVIDER_HOR_POSITION_KEY");
@@ -218,24 +220,28 @@ DQCommandTable DQMainWndLayoutCommands::commands(DQLayoutCommandsContext& window
     using Rule = DQCommandRule;
     DQLayoutCommandsContext* w = &window;
     const auto preferences = [w] { w->openPreferences(); };
-    const auto stepTab = [w](int step) { return [w, step] { selectTab(*w, neighbourTab(w->widgets().tabView, step)); }; };
+    const auto stepTab
+        = [w](int step) { return [w, step] { selectTab(*w, neighbourTab(w->widgets().tabView, step)); }; };
+    // One command a row.
+    // clang-format off
     return {
-        {{DQPlace::Toolbar}, "layoutSideBySide", "Side by Side", "view-split-left-right", "The library beside the tags", {},
+        {{DQPlace::Toolbar}, u"layoutSideBySide"_s, u"Side by Side"_s, u"view-split-left-right"_s, u"The library beside the tags"_s, {},
          [w] { layoutBtnClicked(*w, 0); }, Rule::Always},
-        {{DQPlace::Toolbar}, "layoutStacked", "Stacked", "view-split-top-bottom", "The library above the tags", {},
+        {{DQPlace::Toolbar}, u"layoutStacked"_s, u"Stacked"_s, u"view-split-top-bottom"_s, u"The library above the tags"_s, {},
          [w] { layoutBtnClicked(*w, 1); }, Rule::Always},
-        {{DQPlace::Button}, "tabLibraryClicked:", "Library", {}, {}, {}, [w] { showLeftPage(*w, 0); }, Rule::Always},
-        {{DQPlace::Button}, "tabSearchClicked:", "Find", {}, {}, {}, [w] { showLeftPage(*w, 1); }, Rule::Always},
-        {{DQPlace::Toolbar}, "preferencesClicked:", "Preferences", "preferences-system", "Open the preferences", {}, preferences,
+        {{DQPlace::Button}, u"tabLibraryClicked:"_s, u"Library"_s, {}, {}, {}, [w] { showLeftPage(*w, 0); }, Rule::Always},
+        {{DQPlace::Button}, u"tabSearchClicked:"_s, u"Find"_s, {}, {}, {}, [w] { showLeftPage(*w, 1); }, Rule::Always},
+        {{DQPlace::Toolbar}, u"preferencesClicked:"_s, u"Preferences"_s, u"preferences-system"_s, u"Open the preferences"_s, {}, preferences,
          Rule::Always},
 
-        {{DQPlace::EditLyrics}, "quenlitClicked:", "Edit Timed Lyrics...", {}, {}, QKeySequence(Qt::CTRL | Qt::Key_L),
+        {{DQPlace::EditLyrics}, u"quenlitClicked:"_s, u"Edit Timed Lyrics..."_s, {}, {}, QKeySequence(Qt::CTRL | Qt::Key_L),
          [w] { w->quenlitClicked(); }},
-        {{DQPlace::EditPreferences}, "preferencesClicked:", "Preferences...", {}, {}, QKeySequence::Preferences, preferences,
+        {{DQPlace::EditPreferences}, u"preferencesClicked:"_s, u"Preferences..."_s, {}, {}, QKeySequence::Preferences, preferences,
          Rule::Always},
-        {{DQPlace::ViewTabs}, "selectPreviousTab:", "Previous Tab", {}, {}, QKeySequence::PreviousChild, stepTab(-1),
+        {{DQPlace::ViewTabs}, u"selectPreviousTab:"_s, u"Previous Tab"_s, {}, {}, QKeySequence::PreviousChild, stepTab(-1),
          Rule::Always},
-        {{DQPlace::ViewTabs}, "selectNextTab:", "Next Tab", {}, {}, QKeySequence::NextChild, stepTab(1), Rule::Always},
-        {{DQPlace::ViewPanels}, "customTagsClicked:", "Custom Tags", {}, {}, {}, [w] { selectTab(*w, CustomTagsTab); }},
+        {{DQPlace::ViewTabs}, u"selectNextTab:"_s, u"Next Tab"_s, {}, {}, QKeySequence::NextChild, stepTab(1), Rule::Always},
+        {{DQPlace::ViewPanels}, u"customTagsClicked:"_s, u"Custom Tags"_s, {}, {}, {}, [w] { selectTab(*w, CustomTagsTab); }},
     };
+    // clang-format on
 }

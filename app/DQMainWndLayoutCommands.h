@@ -4,8 +4,8 @@
 #include "engine/ZORAudioFile.h"
 
 #include <QList>
-#include <QString>
 #include <QSize>
+#include <QString>
 #include <QtGlobal>
 
 class DQFindAndReplaceViewCtl;

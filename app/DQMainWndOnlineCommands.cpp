@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+using namespace Qt::Literals::StringLiterals;
+
 DQMainWndOnlineCommands::DQMainWndOnlineCommands(DQOnlineCommandsContext& window, QObject* owner)
     : m_window(window)
     , m_owner(owner)
@@ -23,18 +25,21 @@ DQCommandTable DQMainWndOnlineCommands::commands()
 {
     using Rule = DQCommandRule;
     const auto search = [this] { searchFromMusicBrainz(); };
+    // One command a row.
+    // clang-format off
     return {
-        {{DQPlace::Toolbar}, "cloudTbItem", "Online", "network-server", "Search the selected file on MusicBrainz", {}, search,
+        {{DQPlace::Toolbar}, u"cloudTbItem"_s, u"Online"_s, u"network-server"_s, u"Search the selected file on MusicBrainz"_s, {}, search,
          Rule::WithFile},
-        {{DQPlace::OnlineLookup}, "searchFromMusicBrainz:", "Search from MusicBrainz...", {}, {}, {}, search},
-        {{DQPlace::OnlineLookup}, "amazonDown:", "Search from Amazon...", {}, {}, {}, [this] { searchFromAmazon(); }},
-        {{DQPlace::OnlineLookup}, "identifyTagsForSelected:", "Identify Tags of Selected Files", {}, {}, {},
+        {{DQPlace::OnlineLookup}, u"searchFromMusicBrainz:"_s, u"Search from MusicBrainz..."_s, {}, {}, {}, search},
+        {{DQPlace::OnlineLookup}, u"amazonDown:"_s, u"Search from Amazon..."_s, {}, {}, {}, [this] { searchFromAmazon(); }},
+        {{DQPlace::OnlineLookup}, u"identifyTagsForSelected:"_s, u"Identify Tags of Selected Files"_s, {}, {}, {},
          [this] { identifyTags(false); }},
-        {{DQPlace::OnlineLookup}, "identifyTagsForAllFiles:", "Identify Tags of All Files", {}, {}, {},
+        {{DQPlace::OnlineLookup}, u"identifyTagsForAllFiles:"_s, u"Identify Tags of All Files"_s, {}, {}, {},
          [this] { identifyTags(true); }},
-        {{DQPlace::RowsLookup}, "searchMusicBrainZ:", DQLocalizedString(QStringLiteral("Search from MusicBrainz...")), {}, {},
+        {{DQPlace::RowsLookup}, u"searchMusicBrainZ:"_s, DQLocalizedString(QStringLiteral("Search from MusicBrainz...")), {}, {},
          {}, search},
     };
+    // clang-format on
 }
 
 void DQMainWndOnlineCommands::searchFromMusicBrainz()

@@ -51,7 +51,10 @@ public:
     DQAmazonSearchWndCtl* amazonSheet() const { return m_amazon; }
 
     // The sheets step the library's selection by one and search the file then selected.
-    ZORAudioFilePtr mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl*) override { return m_window.selectedFile(); }
+    ZORAudioFilePtr mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl*) override
+    {
+        return m_window.selectedFile();
+    }
     void mbSearchWndCtlDidClickNext(DQMusicBrainzSearchWndCtl* sheet) override { stepMusicBrainz(sheet, 1); }
     void mbSearchWndCtlDidClickPrev(DQMusicBrainzSearchWndCtl* sheet) override { stepMusicBrainz(sheet, -1); }
     void amazonPrevDown() override { stepAmazon(-1); }

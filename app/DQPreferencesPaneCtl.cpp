@@ -28,7 +28,7 @@ QWidget* DQPreferencesPaneCtl::view()
 {
     if (!m_view) {
         m_view = new QWidget;
-        loadView(m_view);
+        buildView(m_view);
     }
     return m_view;
 }

@@ -7,7 +7,7 @@
 class QWidget;
 
 // What every preferences pane starts with: its identifier, toolbar picture and label, and a
-// view built on first use. A pane builds its controls in loadView().
+// view built on first use. A pane builds its controls in buildView().
 class DQPreferencesPaneCtl {
 public:
     virtual ~DQPreferencesPaneCtl();
@@ -25,7 +25,7 @@ protected:
     // The toolbar picture is a theme icon name; the label is looked up in the string table.
     DQPreferencesPaneCtl(const QString& identifier, const QString& iconName, const QString& label);
     // Builds the pane's controls into its empty view.
-    virtual void loadView(QWidget* root) = 0;
+    virtual void buildView(QWidget* root) = 0;
 
 private:
     QString m_identifier;

@@ -100,7 +100,7 @@ void DQTagMapViewCtl::reportError()
     ZORExtension::openURLWithUrlString(mailURL(QStringLiteral("I want report errors of tags:")).toString(QUrl::FullyEncoded));
 }
 
-void DQTagMapViewCtl::loadView(QWidget* root)
+void DQTagMapViewCtl::buildView(QWidget* root)
 {
     auto* layout = new QVBoxLayout(root);
     m_tableView = new QTableView(root);

@@ -38,7 +38,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    void loadView(QWidget* root) override;
+    void buildView(QWidget* root) override;
 
     QStringList m_mapKeys;
     QTableView* m_tableView = nullptr;

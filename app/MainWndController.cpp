@@ -135,7 +135,7 @@ void MainWndController::windowDidLoad()
     m_onlineCommands = std::make_unique<DQMainWndOnlineCommands>(*this, this);
     installCommands();
     // The text items follow the focused field at once: their keys are shared with the library's.
-    connect(m_textCommands, &DQMainWndTextCommands::abilitiesChanged, this, &MainWndController::validateMenuItems);
+    connect(m_textCommands, &DQMainWndTextCommands::abilitiesChanged, this, &MainWndController::updateMenuStates);
     sharedController = this;
     prepareEncodingMenu();
     ui().btnEncoding->setText(gDefaultEncodingName());
@@ -178,7 +178,7 @@ void MainWndController::windowDidLoad()
     updateTabBtnsStatus();
     for (DQMyTabViewItem* item : ui().tabItems)
         item->awakeFromNib();
-    validateMenuItems();
+    updateMenuStates();
 }
 
 void MainWndController::registerPanels()
@@ -252,7 +252,7 @@ void MainWndController::installCommands()
     rows += DQMainWndDownloadCommands::commands(*this);
     m_builder->installCommands(rows);
     for (QMenu* menu : m_builder->menus())
-        connect(menu, &QMenu::aboutToShow, this, &MainWndController::validateMenuItems);
+        connect(menu, &QMenu::aboutToShow, this, &MainWndController::updateMenuStates);
 }
 
 // Tabs.
@@ -291,10 +291,7 @@ bool MainWndController::validateUserInterfaceItem(const QAction* item) const
     return libraryState().allows(MainWndBuilder::ruleOf(item));
 }
 
-void MainWndController::validateMenuItems()
-{
-    m_builder->enableMenuItems(libraryState());
-}
+void MainWndController::updateMenuStates() { m_builder->enableMenuItems(libraryState()); }
 
 bool MainWndController::eventFilter(QObject* watched, QEvent* event)
 {
@@ -457,15 +454,9 @@ void MainWndController::nextDown()
 
 // Downloads.
 
-void MainWndController::reloadLibrary()
-{
-    m_libViewCtl->reloadData();
-}
+void MainWndController::reloadLibrary() { m_libViewCtl->reloadData(); }
 
-void MainWndController::popUpDownloadMenu()
-{
-    m_builder->popUpMenuOf(ui().actionsTbItem);
-}
+void MainWndController::popUpDownloadMenu() { m_builder->popUpMenuOf(ui().actionsTbItem); }
 
 // Lyrics.
 
@@ -574,7 +565,7 @@ void MainWndController::libraryContentDidChanged(DQLibraryViewController*)
         m_frViewCtl->notifyLibraryContentChange();
     flushEditPanelWithItem(selectedFile());
     updateBottomTipsLbl();
-    validateMenuItems();
+    updateMenuStates();
 }
 
 // Saving and the file commands.
@@ -653,6 +644,11 @@ void MainWndController::clearLibraryDown()
     m_libViewCtl->clearLibraryDown();
 }
 
+void MainWndController::importDown()
+{
+    m_libViewCtl->importDown();
+}
+
 DQMiniPlayerViewController* MainWndController::miniPlayerViewCtl() const
 {
     return m_libViewCtl->miniPlayerViewCtl();
@@ -664,16 +660,6 @@ void MainWndController::playCurrentFile()
         miniPlayerViewCtl()->playFile(file);
 }
 
-void MainWndController::importDown()
-{
-    m_libViewCtl->importDown();
-}
-
-void MainWndController::convertUseKTR()
-{
-    m_libViewCtl->convertUseKTR();
-}
-
 QList<ZORAudioFilePtr> MainWndController::filteredItems() const
 {
     return m_libViewCtl->filteredItems();
@@ -682,6 +668,11 @@ QList<ZORAudioFilePtr> MainWndController::filteredItems() const
 ZORAudioFilePtr MainWndController::nextItem(const ZORAudioFilePtr& file)
 {
     return m_libViewCtl->nextItem(file);
+}
+
+void MainWndController::convertUseKTR()
+{
+    m_libViewCtl->convertUseKTR();
 }
 
 void MainWndController::showFileInfo()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Editor/DQCustomTagsViewCtl.h"
+#include "Editor/Quenlit/DQQuenlitMainCtl.h"
 #include "app/DQMainWndDefaults.h"
 #include "app/DQMainWndDownloadCommands.h"
 #include "app/DQMainWndEncodingCommands.h"
@@ -8,8 +10,6 @@
 #include "app/DQMainWndOnlineCommands.h"
 #include "app/DQTagPanelRegistry.h"
 #include "app/MainWndBuilder.h"
-#include "Editor/DQCustomTagsViewCtl.h"
-#include "Editor/Quenlit/DQQuenlitMainCtl.h"
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQFileCommandsMainCtl.h"
 #include "library/DQLibraryMainCtl.h"
@@ -146,7 +146,7 @@ public:
     void findAndReplaceClicked() override;
     void updateTabBtnsStatus() override;
     bool validateUserInterfaceItem(const QAction* item) const;
-    void validateMenuItems();
+    void updateMenuStates();
 
     // Settings and notifications.
     void registUserDefaults() { DQMainWndDefaults::registerDefaults(); }
@@ -187,7 +187,6 @@ public:
     void convertUseKTR();
     void previousDown() override;
     void nextDown() override;
-
 
     // Downloading covers and lyrics.
     void downloadArtworksForAll() { startDownloadWithIsAll(true, DQDownloadTypeAlbumCovers); }

@@ -4,9 +4,10 @@ set(ORRELBY_WARNINGS -Wall -Wextra -Wpedantic)
 
 # Applies the project's warning flags and include root to one of our targets. The optimised
 # build that the README commands make keeps the assertions on, so the tests run it as it is
-# run; only Release drops them.
+# run; only Release drops them. Text never turns into bytes or back without a named encoding.
 function(orrelby_target target)
   target_compile_options(${target} PRIVATE ${ORRELBY_WARNINGS} "$<$<CONFIG:RelWithDebInfo>:-UNDEBUG;-UQT_NO_DEBUG>")
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 

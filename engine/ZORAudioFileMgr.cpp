@@ -23,6 +23,8 @@
 
 #include <taglib/tfilestream.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 template <class T>
@@ -43,16 +45,19 @@ struct FileClass {
 const QList<FileClass>& fileClasses()
 {
     static const QList<FileClass> rows = {
-        {{"mp3"}, ZORFileTypeMPEG, "MPEG File", makeFile<ZORMpegAudioFile>},
-        {{"m4a", "mp4", "m4v", "3g2", "m4r", "m4b", "m4p"}, ZORFileTypeMP4, "QuickTime Audio File", makeFile<ZORM4AAudioFile>},
-        {{"flac"}, ZORFileTypeFLAC, "FLAC Audio File", makeFile<ZORFlacAudioFile>},
-        {{"ogg", "oga", "opus"}, ZORFileTypeOgg, "Ogg Audio File", makeFile<ZOROggAudioFile>},
-        {{"ape"}, ZORFileTypeAPE, "APE Audio File", makeFile<ZORAPEAudioFile>},
-        {{"aiff", "aif", "aifc"}, ZORFileTypeAIFF, "AIFF Audio File", makeFile<ZORAIFFAudioFile>},
-        {{"wav"}, ZORFileTypeWAV, "WAV Audio File", makeFile<ZORWAVAudioFile>},
-        {{"asf", "wmv", "wma"}, ZORFileTypeASF, "ASF Audio File", makeFile<ZORASFAudioFile>},
-        {{"mpc"}, ZORFileTypeMPC, "MPC Audio File", makeFile<ZORMPCAudioFile>},
-        {{"mkv", "avi", "tta"}, ZORFileTypeTrueAudio, "Ture Audio File", makeFile<ZORTureAudioFile>},
+        {{u"mp3"_s}, ZORFileTypeMPEG, "MPEG File", makeFile<ZORMpegAudioFile>},
+        {{u"m4a"_s, u"mp4"_s, u"m4v"_s, u"3g2"_s, u"m4r"_s, u"m4b"_s, u"m4p"_s},
+         ZORFileTypeMP4,
+         "QuickTime Audio File",
+         makeFile<ZORM4AAudioFile>},
+        {{u"flac"_s}, ZORFileTypeFLAC, "FLAC Audio File", makeFile<ZORFlacAudioFile>},
+        {{u"ogg"_s, u"oga"_s, u"opus"_s}, ZORFileTypeOgg, "Ogg Audio File", makeFile<ZOROggAudioFile>},
+        {{u"ape"_s}, ZORFileTypeAPE, "APE Audio File", makeFile<ZORAPEAudioFile>},
+        {{u"aiff"_s, u"aif"_s, u"aifc"_s}, ZORFileTypeAIFF, "AIFF Audio File", makeFile<ZORAIFFAudioFile>},
+        {{u"wav"_s}, ZORFileTypeWAV, "WAV Audio File", makeFile<ZORWAVAudioFile>},
+        {{u"asf"_s, u"wmv"_s, u"wma"_s}, ZORFileTypeASF, "ASF Audio File", makeFile<ZORASFAudioFile>},
+        {{u"mpc"_s}, ZORFileTypeMPC, "MPC Audio File", makeFile<ZORMPCAudioFile>},
+        {{u"mkv"_s, u"avi"_s, u"tta"_s}, ZORFileTypeTrueAudio, "Ture Audio File", makeFile<ZORTureAudioFile>},
     };
     return rows;
 }

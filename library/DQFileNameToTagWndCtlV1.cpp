@@ -150,7 +150,7 @@ void DQFileNameToTagWndCtlV1::awakeFromNib()
                                DQ_LAST_FILE_NAME_FMT_TOKEN_v1, [this] { return m_audioFile != nullptr; },
                                [this] { flushPreview(); }},
                               this);
-    m_tokenNameFmt->setStringValue(m_lastFileNameFmt);
+    m_tokenNameFmt->setText(m_lastFileNameFmt);
 }
 
 void DQFileNameToTagWndCtlV1::flushWithAudioItem(const ZORAudioFilePtr& file)
@@ -174,9 +174,9 @@ void DQFileNameToTagWndCtlV1::updateAudioFile(const ZORAudioFilePtr& file, const
 void DQFileNameToTagWndCtlV1::flushPreview()
 {
     loadWindow();
-    m_aryItems = m_audioFile ? DQFileNameTagParser::getTagsObjWithFileName(m_audioFile->fileName(),
-                                                                           m_tokenNameFmt->stringValue())
-                             : QList<DQFileNameTagObj>();
+    m_aryItems = m_audioFile
+        ? DQFileNameTagParser::getTagsObjWithFileName(m_audioFile->fileName(), m_tokenNameFmt->text())
+        : QList<DQFileNameTagObj>();
     m_tableView->setRowCount(int(m_aryItems.size()));
     for (int row = 0; row < int(m_aryItems.size()); ++row) {
         const DQFileNameTagObj& pair = m_aryItems.at(row);
@@ -185,7 +185,7 @@ void DQFileNameToTagWndCtlV1::flushPreview()
             m_tableView->setItem(row, column, new QTableWidgetItem(tagColumn ? pair.tagLocalName : pair.tagValue));
         }
     }
-    m_btnSave->setEnabled(!m_tokenNameFmt->stringValue().isEmpty());
+    m_btnSave->setEnabled(!m_tokenNameFmt->text().isEmpty());
 }
 
 QString DQFileNameToTagWndCtlV1::getTokenUserDefaultsKey()
@@ -196,7 +196,7 @@ QString DQFileNameToTagWndCtlV1::getTokenUserDefaultsKey()
 void DQFileNameToTagWndCtlV1::saveClicked()
 {
     loadWindow();
-    const QString pattern = m_tokenNameFmt->stringValue();
+    const QString pattern = m_tokenNameFmt->text();
     if (pattern.isEmpty())
         return;
     if (!m_btnCheckAll->isChecked()) {

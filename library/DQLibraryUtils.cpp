@@ -14,7 +14,7 @@ namespace {
 
 enum class CellKind { FileName, Duration, AsStored, ReDecoded, General };
 
-struct ColumnSpec {
+struct ColumnRow {
     const char* identifier;
     const char* titleKey;
     qint32 width;
@@ -22,7 +22,7 @@ struct ColumnSpec {
 };
 
 // In header-menu order; nullptr marks a separator.
-constexpr ColumnSpec kColumns[] = {
+constexpr ColumnRow kColumns[] = {
     {"fileName", "File Name", 100, CellKind::FileName},
     {"duration", "Duration", 70, CellKind::Duration},
     {"title", "Title", 100, CellKind::ReDecoded},
@@ -80,9 +80,9 @@ const QHash<QString, CellKind>& cellKinds()
 {
     static const QHash<QString, CellKind> kinds = [] {
         QHash<QString, CellKind> map;
-        for (const ColumnSpec& spec : kColumns) {
-            if (spec.identifier)
-                map.insert(QString::fromLatin1(spec.identifier), spec.kind);
+        for (const ColumnRow& row : kColumns) {
+            if (row.identifier)
+                map.insert(QString::fromLatin1(row.identifier), row.kind);
         }
         return map;
     }();
@@ -108,10 +108,10 @@ const QMap<QString, DQLibraryUtils::ColumnInfo>& DQLibraryUtils::getColumnMap()
 {
     static const QMap<QString, ColumnInfo> map = [] {
         QMap<QString, ColumnInfo> columns;
-        for (const ColumnSpec& spec : kColumns) {
-            if (spec.identifier)
-                columns.insert(QString::fromLatin1(spec.identifier),
-                               {DQLocalizedString(QString::fromLatin1(spec.titleKey)), spec.width});
+        for (const ColumnRow& row : kColumns) {
+            if (row.identifier)
+                columns.insert(QString::fromLatin1(row.identifier),
+                               {DQLocalizedString(QString::fromLatin1(row.titleKey)), row.width});
         }
         return columns;
     }();
@@ -122,8 +122,8 @@ const QStringList& DQLibraryUtils::getColumnKeys()
 {
     static const QStringList keys = [] {
         QStringList list;
-        for (const ColumnSpec& spec : kColumns)
-            list.append(spec.identifier ? QString::fromLatin1(spec.identifier) : QString());
+        for (const ColumnRow& row : kColumns)
+            list.append(row.identifier ? QString::fromLatin1(row.identifier) : QString());
         return list;
     }();
     return keys;

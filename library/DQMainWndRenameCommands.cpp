@@ -9,6 +9,8 @@
 
 #include <QDialog>
 
+using namespace Qt::Literals::StringLiterals;
+
 DQMainWndRenameCommands::DQMainWndRenameCommands(DQLibraryToolMainCtl* mainCtl, QObject* parent)
     : QObject(parent)
     , m_mainCtl(mainCtl)
@@ -18,10 +20,13 @@ DQMainWndRenameCommands::DQMainWndRenameCommands(DQLibraryToolMainCtl* mainCtl, 
 DQCommandTable DQMainWndRenameCommands::commands()
 {
     // The rename item saves in place, as any sender but the Save As item does.
+    // One command a row.
+    // clang-format off
     return {
-        {{DQPlace::EditTools}, "renameDown:", "Rename Files...", {}, {}, QKeySequence(Qt::Key_F2), [this] { renameDown(nullptr); }},
-        {{DQPlace::EditTools}, "filenameToTagDown:", "File Name to Tag...", {}, {}, {}, [this] { filenameToTagDown(); }},
+        {{DQPlace::EditTools}, u"renameDown:"_s, u"Rename Files..."_s, {}, {}, QKeySequence(Qt::Key_F2), [this] { renameDown(nullptr); }},
+        {{DQPlace::EditTools}, u"filenameToTagDown:"_s, u"File Name to Tag..."_s, {}, {}, {}, [this] { filenameToTagDown(); }},
     };
+    // clang-format on
 }
 
 void DQMainWndRenameCommands::renameDown(const QAction* sender)
@@ -45,7 +50,7 @@ void DQMainWndRenameCommands::renameDown(const QAction* sender)
     }
     if (const ZORAudioFilePtr selected = m_mainCtl->libViewCtl()->selectedItem()) {
         m_renameWndCtl->flushWithAudioItem(selected);
-        beginSheet(m_renameWndCtl->window());
+        openSheet(m_renameWndCtl->window());
     }
 }
 
@@ -56,11 +61,11 @@ void DQMainWndRenameCommands::filenameToTagDown()
         m_filenameToTagWndCtl = new DQFileNameToTagWndCtlV1(m_mainCtl, this);
     if (const ZORAudioFilePtr selected = m_mainCtl->libViewCtl()->selectedItem()) {
         m_filenameToTagWndCtl->flushWithAudioItem(selected);
-        beginSheet(m_filenameToTagWndCtl->window());
+        openSheet(m_filenameToTagWndCtl->window());
     }
 }
 
-void DQMainWndRenameCommands::beginSheet(QDialog* sheet)
+void DQMainWndRenameCommands::openSheet(QDialog* sheet)
 {
     if (QWidget* parent = m_mainCtl->sheetParentWindow())
         sheet->setParent(parent, Qt::Dialog);

@@ -29,7 +29,7 @@ public:
     DQFileNameToTagWndCtlV1* filenameToTagWndCtl() const { return m_filenameToTagWndCtl; }
 
 private:
-    void beginSheet(QDialog* sheet);
+    void openSheet(QDialog* sheet);
 
     DQLibraryToolMainCtl* m_mainCtl;
     DQRenameWndCtl* m_renameWndCtl = nullptr;

@@ -31,11 +31,11 @@ DQRenameViewCtl::~DQRenameViewCtl()
 
 QWidget* DQRenameViewCtl::view()
 {
-    loadView();
+    buildView();
     return m_view;
 }
 
-void DQRenameViewCtl::loadView()
+void DQRenameViewCtl::buildView()
 {
     if (m_view)
         return;
@@ -78,7 +78,7 @@ void DQRenameViewCtl::awakeFromNib()
 void DQRenameViewCtl::flushWithAudioFile(const ZORAudioFilePtr& file)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
-    loadView();
+    buildView();
     m_audioFile = file;
     m_lblPreview->setText(file ? file->fileName() : QString());
     QString pattern = file ? file->renameTokenStr() : QString();
@@ -89,21 +89,21 @@ void DQRenameViewCtl::flushWithAudioFile(const ZORAudioFilePtr& file)
                       .arg(DQRenameNameBuilder::title(DQRenameNameBuilder::TrackNumberType),
                            DQRenameNameBuilder::title(DQRenameNameBuilder::DiscNumberType),
                            DQRenameNameBuilder::title(DQRenameNameBuilder::FileNameType));
-    m_tokenField->setStringValue(pattern);
+    m_tokenField->setText(pattern);
     chkEnableDown();
 }
 
 void DQRenameViewCtl::flushPreview()
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
-    loadView();
+    buildView();
     if (!m_audioFile) {
         m_lblPreview->clear();
         m_lblWarning->clear();
         return;
     }
-    const QString name =
-        DQRenameNameBuilder::getDestNameWithTokenString(m_tokenField->stringValue(), *m_audioFile, m_trackNumFmt);
+    const QString name
+        = DQRenameNameBuilder::getDestNameWithTokenString(m_tokenField->text(), *m_audioFile, m_trackNumFmt);
     // Unchecked, the box shows the name the file has now.
     m_lblPreview->setText(m_chkEnabled->isChecked() ? name : m_audioFile->fileName());
     // Such a file is skipped by the rename.

@@ -48,7 +48,7 @@ public:
     void fillMenuForToken(const QString& token, QMenu* menu);
 
 private:
-    void loadView();
+    void buildView();
     void awakeFromNib();
 
     ZORAudioFilePtr m_audioFile;

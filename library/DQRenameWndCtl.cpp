@@ -198,10 +198,7 @@ void DQRenameWndCtl::flushWithAudioItem(const ZORAudioFilePtr& file)
     m_renameViewCtl->tokenField()->editor()->setFocus();
 }
 
-void DQRenameWndCtl::validatePattern()
-{
-    m_btnRename->setEnabled(!m_renameViewCtl->tokenField()->stringValue().isEmpty());
-}
+void DQRenameWndCtl::validatePattern() { m_btnRename->setEnabled(!m_renameViewCtl->tokenField()->text().isEmpty()); }
 
 void DQRenameWndCtl::prevDown()
 {
@@ -312,7 +309,7 @@ void DQRenameWndCtl::renameDown()
     const bool toFolder = m_mtrixOption->checkedId() == OutputFolderOption;
     if (toFolder && !checkFolderAvalable(m_lblOutput->text(), true))
         return;
-    const QString pattern = m_renameViewCtl->tokenField()->stringValue();
+    const QString pattern = m_renameViewCtl->tokenField()->text();
     if (pattern.isEmpty())
         return;
     auto batch = std::make_shared<Batch>();

@@ -40,15 +40,15 @@ DQSummaryViewController::~DQSummaryViewController()
 
 QWidget* DQSummaryViewController::view()
 {
-    loadView();
+    buildView();
     return m_view;
 }
 
-#define DQ_SUMMARY_OUTLET(name)                     \
-    QLabel* DQSummaryViewController::name()         \
-    {                                               \
-        loadView();                                 \
-        return m_##name;                            \
+#define DQ_SUMMARY_OUTLET(name)                                                                                        \
+    QLabel* DQSummaryViewController::name()                                                                            \
+    {                                                                                                                  \
+        buildView();                                                                                                   \
+        return m_##name;                                                                                               \
     }
 DQ_SUMMARY_OUTLET(imgView)
 DQ_SUMMARY_OUTLET(lblSummary)
@@ -64,7 +64,7 @@ DQ_SUMMARY_OUTLET(lblDateModifield)
 DQ_SUMMARY_OUTLET(lblDuration)
 #undef DQ_SUMMARY_OUTLET
 
-void DQSummaryViewController::loadView()
+void DQSummaryViewController::buildView()
 {
     if (m_view)
         return;
@@ -109,7 +109,7 @@ void DQSummaryViewController::loadView()
 
 void DQSummaryViewController::flushWithAudioFile(const ZORAudioFilePtr& file)
 {
-    loadView();
+    buildView();
     m_audioFile = file;
     if (!file) {
         for (QLabel* label : {m_lblSummary, m_lblTagVer, m_lblKind, m_lblSize, m_lblChannels, m_lblBitrate,
@@ -159,7 +159,7 @@ QString DQSummaryViewController::getTagTypeAndVersion(const ZORAudioFile& file)
 
 void DQSummaryViewController::flushImageView(const ZORAudioFile& file)
 {
-    loadView();
+    buildView();
     const ZORAudioFile::AlbumImgList& imgs = file.albumImgs();
     if (imgs.isEmpty()) {
         m_imgView->clear();

@@ -43,7 +43,7 @@ public:
     QLabel* lblDuration();
 
 private:
-    void loadView();
+    void buildView();
 
     ZORAudioFilePtr m_audioFile;
     QPointer<QWidget> m_view;

@@ -18,7 +18,7 @@ DQTokenPatternBinding::DQTokenPatternBinding(DQTokenField* palette, DQTokenField
     for (DQTokenField* field : {palette, pattern})
         field->setStyler(m_config.isTitle);
     palette->setEditable(false);
-    palette->setStringValue(m_config.titles.join(QLatin1Char(',')));
+    palette->setText(m_config.titles.join(QLatin1Char(',')));
     pattern->setPlaceholderText(DQLocalizedString(QStringLiteral("alert_rename_format_empty")));
     connect(palette, &DQTokenField::tokenClicked, this,
             [this](const QString& token) { m_pattern->insertTokens({token}); });
@@ -28,16 +28,16 @@ DQTokenPatternBinding::DQTokenPatternBinding(DQTokenField* palette, DQTokenField
 
 void DQTokenPatternBinding::controlTextDidBeginEditing()
 {
-    qCDebug(DQLog).noquote() << QStringLiteral("token will change : %1").arg(m_pattern->stringValue());
+    qCDebug(DQLog).noquote() << QStringLiteral("token will change : %1").arg(m_pattern->text());
 }
 
 void DQTokenPatternBinding::controlTextDidChange()
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
-    qCDebug(DQLog).noquote() << QStringLiteral("token changed : %1").arg(m_pattern->stringValue());
+    qCDebug(DQLog).noquote() << QStringLiteral("token changed : %1").arg(m_pattern->text());
     if (!m_config.hasFile())
         return;
     m_config.refresh();
     platform::UserDefaults::standard().setString(DQTokenPattern::userDefaultsKey(m_config.settingsBaseKey),
-                                                m_pattern->stringValue());
+                                                 m_pattern->text());
 }

@@ -55,7 +55,7 @@ void DQQuenlitWindowCtl::awakeFromNib()
     layout->addWidget(m_quenlitCtl->view());
 }
 
-void DQQuenlitWindowCtl::beginSheet(QWidget* parent, std::function<void(int)> didEnd)
+void DQQuenlitWindowCtl::openSheet(QWidget* parent, std::function<void(int)> didEnd)
 {
     QDialog* sheet = window();
     sheet->setParent(parent, Qt::Dialog);

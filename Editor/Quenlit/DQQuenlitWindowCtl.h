@@ -22,7 +22,7 @@ public:
     // The sheet's window, built on first request.
     QDialog* window();
     // Shows the window as a sheet on the parent; the handler gets the code it ends with.
-    void beginSheet(QWidget* parent, std::function<void(int)> didEnd);
+    void openSheet(QWidget* parent, std::function<void(int)> didEnd);
     // The window the sheet is shown on, null while it is not shown.
     QWidget* sheetParent() const;
 

@@ -112,10 +112,7 @@ DQTokenField::DQTokenField(QWidget* parent)
     placeEditor();
 }
 
-QString DQTokenField::stringValue() const
-{
-    return tokens().join(kSeparator);
-}
+QString DQTokenField::text() const { return tokens().join(kSeparator); }
 
 QStringList DQTokenField::tokens() const
 {
@@ -130,7 +127,7 @@ qsizetype DQTokenField::caretIndex() const
     return m_caret;
 }
 
-void DQTokenField::setStringValue(const QString& pattern)
+void DQTokenField::setText(const QString& pattern)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
     m_tokens = pattern.isEmpty() ? QStringList() : pattern.split(kSeparator);

@@ -29,9 +29,9 @@ public:
     explicit DQTokenField(QWidget* parent = nullptr);
 
     // The tokens joined by ",", the text being typed as the token at the caret.
-    QString stringValue() const;
+    QString text() const;
     // Shows the pattern with the caret after its last token; announces nothing.
-    void setStringValue(const QString& pattern);
+    void setText(const QString& pattern);
     QStringList tokens() const;
     // How many tokens stand before the caret, which stands before the text being typed.
     qsizetype caretIndex() const;

@@ -36,6 +36,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QStringList makeFiles(const QString& dir, int count, const QStringList& fixtures)
@@ -205,7 +207,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int count = countArgument(argc, argv, 10000);
     const QStringList fixtures = argc > 2 ? QString::fromLocal8Bit(argv[2]).split(QLatin1Char(','), Qt::SkipEmptyParts)
-                                          : QStringList{"mp3-id3v23.mp3", "flac.flac", "m4a-aac.m4a"};
+                                          : QStringList{u"mp3-id3v23.mp3"_s, u"flac.flac"_s, u"m4a-aac.m4a"_s};
     if (fixtures.isEmpty())
         return 2;
 

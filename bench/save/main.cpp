@@ -27,6 +27,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 struct Container {
@@ -38,19 +40,20 @@ struct Container {
 };
 
 const Container Containers[] = {
-    {"MP3", "bench.mp3", {"-c:a", "libmp3lame", "-b:a", "128k"}, 320, true},
-    {"FLAC", "bench.flac", {"-ac", "2", "-c:a", "flac"}, 180, true},
-    {"M4A", "bench.m4a", {"-c:a", "aac", "-b:a", "256k", "-movflags", "+faststart"}, 320, true},
-    {"WAV", "bench.wav", {"-ac", "2", "-c:a", "pcm_s16le"}, 1720, false},
+    {"MP3", "bench.mp3", {u"-c:a"_s, u"libmp3lame"_s, u"-b:a"_s, u"128k"_s}, 320, true},
+    {"FLAC", "bench.flac", {u"-ac"_s, u"2"_s, u"-c:a"_s, u"flac"_s}, 180, true},
+    {"M4A", "bench.m4a", {u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"256k"_s, u"-movflags"_s, u"+faststart"_s}, 320, true},
+    {"WAV", "bench.wav", {u"-ac"_s, u"2"_s, u"-c:a"_s, u"pcm_s16le"_s}, 1720, false},
 };
 
 bool make(const QString& path, const Container& container)
 {
-    QStringList arguments{"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                          QStringLiteral("anoisesrc=d=%1:a=0.3:r=44100").arg(container.seconds)};
+    QStringList arguments{
+        u"-v"_s, u"error"_s, u"-nostdin"_s, u"-y"_s,
+        u"-f"_s, u"lavfi"_s, u"-i"_s,       QStringLiteral("anoisesrc=d=%1:a=0.3:r=44100").arg(container.seconds)};
     arguments << container.encode << path;
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", arguments);
+    ffmpeg.start(u"ffmpeg"_s, arguments);
     if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
         return false;
     // A first save gives the tags the room TagLib leaves them.
@@ -136,8 +139,8 @@ int main(int argc, char** argv)
     QStringList ratios;
     bool met = true;
     for (const Container& container : Containers) {
-        const QString path = dir.filePath(container.file);
-        const QString pristine = path + ".pristine";
+        const QString path = dir.filePath(QLatin1String(container.file));
+        const QString pristine = path + u".pristine"_s;
         if (!make(path, container) || !QFile::copy(path, pristine)) {
             out << container.name << ": the file could not be made\n";
             return 2;

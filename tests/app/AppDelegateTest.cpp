@@ -35,6 +35,8 @@
 #include <taglib/tag.h>
 #include <taglib/tiostream.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Each start begins where a fresh process would: no bridge installed and no event recorded,
@@ -70,7 +72,7 @@ TEST_F(AppDelegateTest, StartsInItsDocumentedOrder)
     QStringList names;
     for (const platform::Analytics::Event& event : platform::Analytics::sharedInstance().recordedEvents())
         names << event.name;
-    EXPECT_EQ(names, (QStringList{"AppUIDirection", "appStartUp"}));
+    EXPECT_EQ(names, (QStringList{u"AppUIDirection"_s, u"appStartUp"_s}));
     EXPECT_FALSE(platform::Analytics::sharedInstance().recordedEvents().last().properties.has_value());
     ASSERT_TRUE(testsupport::spinUntil([&] { return delegate.usageReportingStarted(); }));
     delegate.startUsageReporting();
@@ -86,7 +88,8 @@ TEST_F(AppDelegateTest, StartsInItsDocumentedOrder)
         EXPECT_TRUE(pane->isEnabled()) << pane->text().toStdString();
         panes << pane->text();
     }
-    EXPECT_EQ(panes, (QStringList{"General", "Cloud Services", "Trusted Paths", "Custom Lists", "Tags Map"}));
+    EXPECT_EQ(panes,
+              (QStringList{u"General"_s, u"Cloud Services"_s, u"Trusted Paths"_s, u"Custom Lists"_s, u"Tags Map"_s}));
     // The menu item, beside the toolbar item of the same command.
     QAction* preferences = nullptr;
     for (QMenu* menu : delegate.window()->findChildren<QMenu*>())
@@ -99,7 +102,8 @@ TEST_F(AppDelegateTest, StartsInItsDocumentedOrder)
     EXPECT_TRUE(delegate.preferWndCtl()->window()->isVisible());
     delegate.preferWndCtl()->window()->close();
 
-    ASSERT_TRUE(testsupport::spinUntil([&] { return delegate.appHelper()->quitMenuItem()->text() == "Quit Orrelby"; }));
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return delegate.appHelper()->quitMenuItem()->text() == u"Quit Orrelby"_s; }));
     EXPECT_EQ(delegate.appHelper()->aboutMenuItem()->text(), QStringLiteral("About Orrelby"));
     EXPECT_EQ(delegate.appHelper()->hideMenuItem()->text(), QStringLiteral("Hide Orrelby"));
     EXPECT_EQ(delegate.appHelper()->helpMenuItem()->text(), QStringLiteral("Orrelby Help"));
@@ -284,7 +288,7 @@ TEST(SingleInstanceTest, SecondStartHandsItsArgumentsOver)
     ASSERT_TRUE(testsupport::spinUntil([&] { return received.size() == 1; }));
     second.join();
     EXPECT_TRUE(forwarded);
-    EXPECT_EQ(received.first().first().toStringList(), (QStringList{"/music/a b.mp3", "orrelby://open?path=x"}));
+    EXPECT_EQ(received.first().first().toStringList(), (QStringList{u"/music/a b.mp3"_s, u"orrelby://open?path=x"_s}));
 }
 
 TEST(SingleInstanceTest, FirstStartFindsNoOneToHandOverTo)

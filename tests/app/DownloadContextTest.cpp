@@ -69,8 +69,9 @@ protected:
                     onLookup();
                 if (!coverFound)
                     return FakeWebServer::Answer(200, "<lfm status=\"ok\"><album><name>A</name></album></lfm>");
-                return FakeWebServer::Answer(200, "<lfm status=\"ok\"><album><image size=\"extralarge\">" + server.baseUrl()
-                                                      + "/cover</image></album></lfm>");
+                return FakeWebServer::Answer(200,
+                                             "<lfm status=\"ok\"><album><image size=\"extralarge\">" + server.baseUrl()
+                                                 + "/cover</image></album></lfm>");
             }
             if (request.path() == "/cover")
                 return FakeWebServer::Answer(200, coverBytes());
@@ -94,7 +95,7 @@ protected:
     ZORAudioFilePtr song(int index)
     {
         copies.push_back(std::make_unique<testsupport::FixtureCopy>(QStringLiteral("mp3-id3v24.mp3"),
-                                                                     QStringLiteral("song%1.mp3").arg(index)));
+                                                                    QStringLiteral("song%1.mp3").arg(index)));
         return ZORAudioFileMgr::createAudioFileWithPath(copies.back()->path(), true);
     }
 

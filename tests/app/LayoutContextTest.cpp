@@ -1,8 +1,8 @@
 #include "app/DQMainWndLayoutCommands.h"
 
+#include "Editor/DQBaseTabItemViewCtl.h"
 #include "app/DQTagPanelRegistry.h"
 #include "app/MainWndBuilder.h"
-#include "Editor/DQBaseTabItemViewCtl.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/common/ScriptedPrompter.h"

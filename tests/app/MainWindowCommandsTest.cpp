@@ -46,7 +46,7 @@ protected:
     {
         QAction* found = item(action);
         ASSERT_NE(found, nullptr);
-        main->validateMenuItems();
+        main->updateMenuStates();
         ASSERT_TRUE(found->isEnabled()) << action;
         found->trigger();
     }
@@ -271,7 +271,8 @@ TEST_F(MainWindowCommandsTest, EveryBarItemHasAPictureOrTextAndATip)
         EXPECT_FALSE(bar->segmentButton(segment)->toolTip().isEmpty()) << segment;
     }
     EXPECT_FALSE(main->widgets().btnEncoding->toolTip().isEmpty());
-    for (QToolButton* button : {main->widgets().btnSaveCurrent, main->widgets().btnRestoreCurrent, main->widgets().btnClearTagCurrent}) {
+    for (QToolButton* button :
+         {main->widgets().btnSaveCurrent, main->widgets().btnRestoreCurrent, main->widgets().btnClearTagCurrent}) {
         EXPECT_FALSE(button->text().isEmpty());
         EXPECT_FALSE(button->toolTip().isEmpty());
     }

@@ -116,7 +116,8 @@ protected:
         takeState(items, states);
         QStringList lines;
         for (qsizetype at = 0; at < items.size(); ++at)
-            lines << describe(items.at(at)) + (states.at(at).isEmpty() ? QString() : QStringLiteral(" | ") + states.at(at));
+            lines << describe(items.at(at))
+                    + (states.at(at).isEmpty() ? QString() : QStringLiteral(" | ") + states.at(at));
         return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     }
 };

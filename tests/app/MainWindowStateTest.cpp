@@ -44,7 +44,7 @@ protected:
 
     void saveAll()
     {
-        main->validateMenuItems();
+        main->updateMenuStates();
         main->menuItem(QStringLiteral("saveToFileDown:"))->trigger();
         ASSERT_TRUE(testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving(); }, 20000));
     }

@@ -72,6 +72,8 @@
 
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 
@@ -128,7 +130,7 @@ TEST_F(MainWindowTest, RegistersTheDefaultsWithoutWritingThem)
     EXPECT_EQ(defaults.integerForKey(QStringLiteral("ID3V2SaveTagMajorVersionKey")), 4);
     EXPECT_EQ(defaults.stringForKey(QStringLiteral("TrackDiscNumFormatTypeKey")), QStringLiteral("0x"));
     EXPECT_EQ(defaults.stringArrayForKey(QStringLiteral("CustomColumnsDefKey1")),
-              (QStringList{"fileName", "duration", "artist", "track", "date"}));
+              (QStringList{u"fileName"_s, u"duration"_s, u"artist"_s, u"track"_s, u"date"_s}));
     EXPECT_TRUE(defaults.stringForKey(QStringLiteral("DefaultRenameOutputPathKey")).endsWith(QStringLiteral("/Music/Orrelby")));
     EXPECT_FALSE(defaults.hasStoredValue(QStringLiteral("ID3V2SaveTagMajorVersionKey")));
     defaults.setInteger(QStringLiteral("ID3V2SaveTagMajorVersionKey"), 3);
@@ -148,7 +150,8 @@ TEST_F(MainWindowTest, BothDirectionsKeepTheirDividers)
     EXPECT_EQ(main->splitViewConstrainMinCoordinate(main->widgets().bottomSplitView), 350);
 
     // As a drag leaves it: the two sides fill the splitter beside its handle.
-    main->widgets().splitView->setSizes({420, main->widgets().splitView->width() - 420 - main->widgets().splitView->handleWidth()});
+    main->widgets().splitView->setSizes(
+        {420, main->widgets().splitView->width() - 420 - main->widgets().splitView->handleWidth()});
     main->layoutBtnClicked(1);
     EXPECT_EQ(main->widgets().splitView->orientation(), Qt::Vertical);
     EXPECT_EQ(divider(), 360);
@@ -178,11 +181,13 @@ TEST_F(MainWindowTest, TheLibraryTakesItsShareOfAWiderWindowAndKeepsADraggedDivi
     for (const int width : {1920, 1366, 1000}) {
         const int content = main->window()->centralWidget()->width();
         const int library = widthAt(width);
-        EXPECT_NEAR(library, share * (main->window()->centralWidget()->width() - main->widgets().splitView->handleWidth()), 2)
+        EXPECT_NEAR(library,
+                    share * (main->window()->centralWidget()->width() - main->widgets().splitView->handleWidth()), 2)
             << width << " (from a content width of " << content << ")";
     }
     widthAt(1920);
-    main->widgets().splitView->setSizes({700, main->widgets().splitView->width() - 700 - main->widgets().splitView->handleWidth()});
+    main->widgets().splitView->setSizes(
+        {700, main->widgets().splitView->width() - 700 - main->widgets().splitView->handleWidth()});
     emit main->widgets().splitView->splitterMoved(700, 1);
     EXPECT_LT(widthAt(1366), 700) << "a narrower window narrows the library too";
     EXPECT_NEAR(widthAt(1920), 700, 2) << "the dragged place comes back";
@@ -212,7 +217,7 @@ TEST_F(MainWindowTest, TVTabRefusesFilesOutsideTheMP4Family)
     EXPECT_EQ(prompter.asked.first().informative,
               QStringLiteral("The \"iTunes Specific\" Tags is only available for certain file types : "
                              "\n\".m4a\", \".mp4\", \".m4p\", \".m4b\""));
-    EXPECT_EQ(prompter.asked.first().buttons, QStringList{"OK"});
+    EXPECT_EQ(prompter.asked.first().buttons, QStringList{u"OK"_s});
     EXPECT_EQ(prompter.asked.first().style, DQPromptRequest::Informational);
 
     selectRows({1});
@@ -307,16 +312,17 @@ TEST_F(MainWindowTest, ArtworkAndCustomTagsReachEveryShownFileThroughApplyToAll)
 
 TEST_F(MainWindowTest, MenuItemsNeedAFileExceptTheListedOnes)
 {
-    main->validateMenuItems();
+    main->updateMenuStates();
     QStringList enabled;
     for (QAction* item : main->validatedItems()) {
         if (item->isEnabled())
             enabled << item->objectName();
     }
-    EXPECT_EQ(enabled, (QStringList{"importFilesDown:", "libAddFilesDown:", "preferencesClicked:", "selectPreviousTab:",
-                                    "selectNextTab:"}));
+    EXPECT_EQ(enabled,
+              (QStringList{u"importFilesDown:"_s, u"libAddFilesDown:"_s, u"preferencesClicked:"_s,
+                           u"selectPreviousTab:"_s, u"selectNextTab:"_s}));
     load({QStringLiteral("mp3-id3v24.mp3")});
-    main->validateMenuItems();
+    main->updateMenuStates();
     EXPECT_TRUE(main->menuItem(QStringLiteral("nextDown:"))->isEnabled());
     EXPECT_TRUE(main->menuItem(QStringLiteral("saveToFileDown:"))->isEnabled());
     EXPECT_TRUE(main->menuItem(QStringLiteral("saveAsClicked:"))->isEnabled());
@@ -454,7 +460,7 @@ TEST_F(MainWindowTest, QuitCheckAsksOnlyForShownChanges)
     EXPECT_FALSE(main->confirmExit());
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked.first().title, QStringLiteral("Warning"));
-    EXPECT_EQ(prompter.asked.first().buttons, (QStringList{"Exit", "Cancel"}));
+    EXPECT_EQ(prompter.asked.first().buttons, (QStringList{u"Exit"_s, u"Cancel"_s}));
     EXPECT_EQ(prompter.asked.first().defaultButton, 1) << "Enter keeps the changes";
     EXPECT_TRUE(prompter.asked.first().informative.contains(QStringLiteral("1 more file hidden by the search filter also has unsaved changes.")));
     EXPECT_TRUE(file(0)->isDirty());
@@ -495,7 +501,7 @@ TEST_F(MainWindowTest, FindAndReplaceIsTheLeftPageOfItsMenuItem)
     load({QStringLiteral("mp3-id3v24.mp3")});
     QAction* item = main->menuItem(QStringLiteral("findAndReplaceClicked:"));
     EXPECT_EQ(item->shortcut(), QKeySequence(QKeySequence::Find));
-    main->validateMenuItems();
+    main->updateMenuStates();
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
     EXPECT_EQ(main->widgets().leftTabView->currentWidget(), main->frViewCtl()->view());
@@ -580,7 +586,7 @@ TEST_F(MainWindowTest, TheMenuAndTheBottomBarExportTheLibraryAsCSV)
     const QString fromBar = dir.filePath(QStringLiteral("bar.csv"));
     prompter.savePanelAnswers = {fromMenu, fromBar};
     QAction* item = main->menuItem(QStringLiteral("exportCSV:"));
-    main->validateMenuItems();
+    main->updateMenuStates();
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
     ASSERT_TRUE(testsupport::spinUntil([&] { return QFile::exists(fromMenu); }));
@@ -752,7 +758,7 @@ TEST_F(MainWindowLibraryTest, TheLibraryCommandsAreInTheMenusAndTheRowMenu)
     EXPECT_NE(rowMenuItem(QStringLiteral("searchMusicBrainZ:")), nullptr);
     load({QStringLiteral("mp3-id3v23.mp3"), QStringLiteral("flac.flac")});
     selectRows({1});
-    main->validateMenuItems();
+    main->updateMenuStates();
     EXPECT_TRUE(main->menuItem(QStringLiteral("goUpDown:"))->isEnabled());
     main->menuItem(QStringLiteral("goUpDown:"))->trigger();
     EXPECT_EQ(file(0)->fileName(), QStringLiteral("flac.flac"));

@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QToolButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class MainWndBuilderTest : public ::testing::Test {
@@ -50,26 +52,29 @@ TEST_F(MainWndBuilderTest, SeparatorsStandOnlyBetweenSectionsThatHoldItems)
 {
     const auto run = [this] { ++runs; };
     builder->installCommands({
-        {{DQPlace::FileSave}, "save:", "Save", {}, {}, {}, run},
-        {{DQPlace::FileExport}, "export:", "Export", {}, {}, {}, run},
-        {{DQPlace::EditClear}, "clear:", "Clear", {}, {}, {}, run},
-        {{DQPlace::EditLibrary}, "remove:", "Remove", {}, {}, {}, run},
-        {{DQPlace::EditCase}, "upper:", "UPPER", {}, {}, {}, run},
-        {{DQPlace::EditPreferences}, "prefs:", "Preferences", {}, {}, {}, run},
+        {{DQPlace::FileSave}, u"save:"_s, u"Save"_s, {}, {}, {}, run},
+        {{DQPlace::FileExport}, u"export:"_s, u"Export"_s, {}, {}, {}, run},
+        {{DQPlace::EditClear}, u"clear:"_s, u"Clear"_s, {}, {}, {}, run},
+        {{DQPlace::EditLibrary}, u"remove:"_s, u"Remove"_s, {}, {}, {}, run},
+        {{DQPlace::EditCase}, u"upper:"_s, u"UPPER"_s, {}, {}, {}, run},
+        {{DQPlace::EditPreferences}, u"prefs:"_s, u"Preferences"_s, {}, {}, {}, run},
     });
 
     // File: the empty open and restore sections leave no separator behind.
-    EXPECT_EQ(shape(menuBarMenu(QStringLiteral("File"))), (QStringList{"save:", "-", "export:"}));
+    EXPECT_EQ(shape(menuBarMenu(QStringLiteral("File"))), (QStringList{u"save:"_s, u"-"_s, u"export:"_s}));
     // Edit: joined sections follow on without one; the case section is a submenu.
     QMenu* edit = menuBarMenu(QStringLiteral("Edit"));
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(shape(edit), (QStringList{"clear:", "remove:", ">Convert Case", "-", "prefs:"}));
-    EXPECT_EQ(shape(edit->actions().at(2)->menu()), QStringList{"upper:"});
+    EXPECT_EQ(shape(edit), (QStringList{u"clear:"_s, u"remove:"_s, u">Convert Case"_s, u"-"_s, u"prefs:"_s}));
+    EXPECT_EQ(shape(edit->actions().at(2)->menu()), QStringList{u"upper:"_s});
 }
 
 TEST_F(MainWndBuilderTest, ARowInTwoMenusRunsFromBothAndTheRowMenuShowsNoKey)
 {
-    builder->installCommands({{{DQPlace::FileSave, DQPlace::RowsFile}, "save:", "Save", {}, {}, QKeySequence::Save, [this] { ++runs; }}});
+    builder->installCommands(
+        {{{DQPlace::FileSave, DQPlace::RowsFile}, u"save:"_s, u"Save"_s, {}, {}, QKeySequence::Save, [this] {
+              ++runs;
+          }}});
 
     QAction* inMenu = builder->menuItem(QStringLiteral("save:"));
     ASSERT_NE(inMenu, nullptr);
@@ -88,10 +93,17 @@ TEST_F(MainWndBuilderTest, ItemsAreEnabledByTheirRowsRules)
 {
     const auto none = [] {};
     builder->installCommands({
-        {{DQPlace::FileOpen}, "import:", "Import", {}, {}, {}, none, DQCommandRule::Always},
-        {{DQPlace::FileSave}, "save:", "Save", {}, {}, {}, none},
-        {{DQPlace::Toolbar}, "restoreAllDown:", "Restore All", "document-revert", {}, {}, none, DQCommandRule::WithChanges},
-        {{DQPlace::Button}, "nextDown:", {}, "go-next", "Next file", {}, none, DQCommandRule::WithSeveral},
+        {{DQPlace::FileOpen}, u"import:"_s, u"Import"_s, {}, {}, {}, none, DQCommandRule::Always},
+        {{DQPlace::FileSave}, u"save:"_s, u"Save"_s, {}, {}, {}, none},
+        {{DQPlace::Toolbar},
+         u"restoreAllDown:"_s,
+         u"Restore All"_s,
+         u"document-revert"_s,
+         {},
+         {},
+         none,
+         DQCommandRule::WithChanges},
+        {{DQPlace::Button}, u"nextDown:"_s, {}, u"go-next"_s, u"Next file"_s, {}, none, DQCommandRule::WithSeveral},
     });
     QAction* restoreAll = builder->widgets().restoreAllTbItem;
     QToolButton* next = builder->widgets().btnNextFile;
@@ -120,8 +132,15 @@ TEST_F(MainWndBuilderTest, ASegmentTakesTheIndexOfItsRowNotItsOrder)
 {
     QList<int> chosen;
     const auto row = [&chosen](int segment, const char* identifier) {
-        return DQCommand{{DQPlace::Segment}, QLatin1String(identifier), QLatin1String(identifier), {}, {}, {},
-                         [&chosen, segment] { chosen << segment; }, DQCommandRule::Always, segment};
+        return DQCommand{{DQPlace::Segment},
+                         QLatin1String(identifier),
+                         QLatin1String(identifier),
+                         {},
+                         {},
+                         {},
+                         [&chosen, segment] { chosen << segment; },
+                         DQCommandRule::Always,
+                         segment};
     };
     builder->installCommands({row(5, "info:"), row(0, "import:"), row(6, "export:")});
 

@@ -30,6 +30,8 @@
 
 #include <functional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const QByteArray kLyricPath = "/phpLyricFetcher/core/searchlyric.php";
@@ -61,7 +63,7 @@ protected:
         defaults.setString(DQLastFmAddressKey, QString::fromLatin1(server.baseUrl()));
         ASSERT_TRUE(OnlineAlbumImgLRCFetcher::setApiKey(QStringLiteral("0123456789abcdef0123456789abcdef"), nullptr));
         defaults.setString(DQLyricServiceAddressKey, QString::fromLatin1(server.baseUrl()));
-        defaults.setObject(DQLyricServiceSitesKey, QStringList{"site0", "site1", "site2", "site3"});
+        defaults.setObject(DQLyricServiceSitesKey, QStringList{u"site0"_s, u"site1"_s, u"site2"_s, u"site3"_s});
         defaults.setInteger(DQArtWorkDownloadOptionsKey, 0);
         server.setHandler([this](const FakeWebServer::Request& request) { return answer(request); });
     }
@@ -204,16 +206,20 @@ TEST_P(UnsetServiceTest, SaysWhyUnderAShortTitleAndAsksNothing)
 INSTANTIATE_TEST_SUITE_P(
     MainWndDownload, UnsetServiceTest,
     ::testing::Values(
-        UnsetServiceRow{"LastFmKey", [] { OnlineAlbumImgLRCFetcher::setApiKey({}, nullptr); }, "downloadArtworksForAll:",
-                        QStringLiteral("Covers not downloaded"),
-                        QStringLiteral("A Last.fm API key is needed to download covers. Enter one in Preferences, Cloud Services.")},
-        UnsetServiceRow{"LyricService", [] { platform::UserDefaults::standard().removeObject(DQLyricServiceAddressKey); },
-                        "downloadLyricsForAll:", QStringLiteral("Lyrics not downloaded"),
-                        QStringLiteral("No lyric service is configured. Enter its address in Preferences, Cloud Services.")},
-        UnsetServiceRow{"LyricServiceOfAnotherScheme",
-                        [] { platform::UserDefaults::standard().setString(DQLyricServiceAddressKey, "ftp://127.0.0.1"); },
-                        "downloadLyricsForAll:", QStringLiteral("Lyrics not downloaded"),
-                        QStringLiteral("The lyric service's address must begin with http:// or https://.")}),
+        UnsetServiceRow{
+            "LastFmKey", [] { OnlineAlbumImgLRCFetcher::setApiKey({}, nullptr); },
+            "downloadArtworksForAll:", QStringLiteral("Covers not downloaded"),
+            QStringLiteral(
+                "A Last.fm API key is needed to download covers. Enter one in Preferences, Cloud Services.")},
+        UnsetServiceRow{
+            "LyricService", [] { platform::UserDefaults::standard().removeObject(DQLyricServiceAddressKey); },
+            "downloadLyricsForAll:", QStringLiteral("Lyrics not downloaded"),
+            QStringLiteral("No lyric service is configured. Enter its address in Preferences, Cloud Services.")},
+        UnsetServiceRow{
+            "LyricServiceOfAnotherScheme",
+            [] { platform::UserDefaults::standard().setString(DQLyricServiceAddressKey, u"ftp://127.0.0.1"_s); },
+            "downloadLyricsForAll:", QStringLiteral("Lyrics not downloaded"),
+            QStringLiteral("The lyric service's address must begin with http:// or https://.")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWndDownloadTest, TwelveFilesWithoutACoverNameTheFirstTenInOneAlert)

@@ -166,7 +166,7 @@ TEST_F(MainWndFileCommandsTest, FileInfoShowsTheSelectedFile)
 TEST_F(MainWndFileCommandsTest, RenameAndFileNameToTagAreInTheEditMenu)
 {
     library()->tableView()->selectRow(1);
-    m_main.validateMenuItems();
+    m_main.updateMenuStates();
     QAction* rename = m_main.menuItem(QStringLiteral("renameDown:"));
     QAction* fileNameToTag = m_main.menuItem(QStringLiteral("filenameToTagDown:"));
     ASSERT_TRUE(rename && fileNameToTag);
@@ -194,7 +194,7 @@ TEST_F(MainWndFileCommandsTest, RenameFromTheWindowMovesTheSelectedFile)
     ASSERT_TRUE(selected);
     m_main.menuItem(QStringLiteral("renameDown:"))->trigger();
     DQRenameWndCtl* sheet = m_main.renameCommands()->renameWndCtl();
-    sheet->renameViewCtl()->tokenField()->setStringValue(QStringLiteral("Title, - ,Artist"));
+    sheet->renameViewCtl()->tokenField()->setText(QStringLiteral("Title, - ,Artist"));
     sheet->mtrixOption()->button(DQRenameWndCtl::OwnFolderOption)->setChecked(true);
     sheet->chkApplyAll()->setChecked(false);
     const QString expected = DQRenameNameBuilder::getDestNameWithTokenString(QStringLiteral("Title, - ,Artist"),
@@ -248,7 +248,7 @@ TEST_F(MainWndFileCommandsTest, KeysTypedInAToolWindowStayInIt)
             QTest::keyClick(pattern->editor(), Qt::Key_Return);
             EXPECT_TRUE(window->isVisible()) << action;
             // Home and Space above left a blank typed at the start.
-            EXPECT_TRUE(pattern->stringValue().startsWith(QLatin1String(" x,"))) << pattern->stringValue().toStdString();
+            EXPECT_TRUE(pattern->text().startsWith(QLatin1String(" x,"))) << pattern->text().toStdString();
             EXPECT_TRUE(pattern->editor()->text().isEmpty());
             EXPECT_EQ(library()->selectedItem()->filePath(), selected->filePath()) << action << " Return";
             QStringList defaults;

@@ -92,7 +92,7 @@ TEST_F(MainWndLyricsTest, TheMenuItemOpensTheEditorAndItsLyricComesBack)
     QAction* item = m_main.menuItem(QStringLiteral("quenlitClicked:"));
     ASSERT_TRUE(item);
     EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
-    m_main.validateMenuItems();
+    m_main.updateMenuStates();
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
     ASSERT_TRUE(m_main.isEdittingLyric());

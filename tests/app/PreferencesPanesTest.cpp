@@ -38,6 +38,8 @@
 #include <QTableView>
 #include <QToolBar>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // The tag-writing settings are one object for the whole process: each test leaves them as it found them.
@@ -226,9 +228,9 @@ TEST_P(CustomListsSplitTest, KeepsEveryLineAsTyped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CustomListsSplitTest,
-                         ::testing::Values(SplitCase{"Rock\nPop\n", {"Rock", "Pop", ""}},
-                                           SplitCase{" Jazz \n\nBlues", {" Jazz ", "", "Blues"}},
-                                           SplitCase{"Soul", {"Soul"}}));
+                         ::testing::Values(SplitCase{"Rock\nPop\n", {u"Rock"_s, u"Pop"_s, u""_s}},
+                                           SplitCase{" Jazz \n\nBlues", {u" Jazz "_s, u""_s, u"Blues"_s}},
+                                           SplitCase{"Soul", {u"Soul"_s}}));
 
 class CustomListsPaneTest : public ::testing::Test {
 protected:
@@ -237,8 +239,8 @@ protected:
         DQItemsListCustomMgr& manager = DQItemsListCustomMgr::sharedMgr();
         savedGenres = manager.aryGenres();
         savedMoods = manager.aryMood();
-        manager.setAryGenres({"Rock", "Pop"});
-        manager.setAryMood({"Calm"});
+        manager.setAryGenres({u"Rock"_s, u"Pop"_s});
+        manager.setAryMood({u"Calm"_s});
     }
     void TearDown() override
     {
@@ -262,7 +264,8 @@ TEST_F(CustomListsPaneTest, AnUnchangedListIsArchivedWithoutATelling)
     EXPECT_EQ(pane.itemsTextView()->toPlainText(), QStringLiteral("Rock\nPop"));
     ASSERT_TRUE(pane.commitEditing());
     EXPECT_TRUE(posted.isEmpty());
-    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_GENRE_KEY), (QStringList{"Rock", "Pop"}));
+    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_GENRE_KEY),
+              (QStringList{u"Rock"_s, u"Pop"_s}));
 }
 
 // The pop-up replaces the list shown without storing its edits; only the commit stores one.
@@ -272,16 +275,17 @@ TEST_F(CustomListsPaneTest, SwitchingListsDropsTheEditOfTheListShown)
     pane.itemsTextView()->setPlainText(QStringLiteral("Rock\nPop\nSka\n"));
     pane.pbtnType()->setCurrentIndex(DQCustomListViewCtl::Moods);
     pane.pbtnClicked();
-    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryGenres(), (QStringList{"Rock", "Pop"}));
+    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryGenres(), (QStringList{u"Rock"_s, u"Pop"_s}));
     EXPECT_TRUE(posted.isEmpty());
     EXPECT_EQ(pane.itemsTextView()->toPlainText(), QStringLiteral("Calm"));
 
     ASSERT_TRUE(pane.commitEditing());
-    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryGenres(), (QStringList{"Rock", "Pop"}));
-    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryMood(), QStringList{"Calm"});
+    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryGenres(), (QStringList{u"Rock"_s, u"Pop"_s}));
+    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryMood(), QStringList{u"Calm"_s});
     EXPECT_TRUE(posted.isEmpty());
-    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_MOOD_KEY), QStringList{"Calm"});
-    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_GENRE_KEY), (QStringList{"Rock", "Pop"}));
+    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_MOOD_KEY), QStringList{u"Calm"_s});
+    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_GENRE_KEY),
+              (QStringList{u"Rock"_s, u"Pop"_s}));
 }
 
 TEST_F(CustomListsPaneTest, TheListOfThePopUpIsStoredAtCommit)
@@ -291,9 +295,10 @@ TEST_F(CustomListsPaneTest, TheListOfThePopUpIsStoredAtCommit)
     pane.pbtnClicked();
     pane.itemsTextView()->setPlainText(QStringLiteral("Calm\nHappy"));
     ASSERT_TRUE(pane.commitEditing());
-    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryMood(), (QStringList{"Calm", "Happy"}));
+    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryMood(), (QStringList{u"Calm"_s, u"Happy"_s}));
     EXPECT_EQ(posted, QStringList{QStringLiteral("mood")});
-    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_MOOD_KEY), (QStringList{"Calm", "Happy"}));
+    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_MOOD_KEY),
+              (QStringList{u"Calm"_s, u"Happy"_s}));
 }
 
 TEST(TagsMapPaneTest, RowsHeadedByTheExtensionsOfEachFamily)

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QStringList titlesOf(const QList<DQPathMenuEntry>& entries)
@@ -32,7 +34,7 @@ QStringList titlesOf(const QList<DQPathMenuEntry>& entries)
 TEST(DQPathControlTest, MenuListsTheComponentAndEveryFolderAboveIt)
 {
     const QList<DQPathMenuEntry> entries = DQPathControl::menuEntriesForPath(QStringLiteral("/Users/ann/Music/a.mp3"));
-    EXPECT_EQ(titlesOf(entries), (QStringList{"a.mp3", "Music", "ann", "Users", "/"}));
+    EXPECT_EQ(titlesOf(entries), (QStringList{u"a.mp3"_s, u"Music"_s, u"ann"_s, u"Users"_s, u"/"_s}));
     EXPECT_EQ(entries.at(1).path, QStringLiteral("/Users/ann/Music"));
     EXPECT_EQ(entries.last().path, QStringLiteral("/"));
 }
@@ -42,14 +44,14 @@ TEST(DQPathControlTest, ComponentMenusFollowTheURL)
     DQPathControl control;
     EXPECT_TRUE(control.shouldPopMenu());
     control.setURL(QUrl::fromLocalFile(QStringLiteral("/Users/ann/Music/a.mp3")));
-    EXPECT_EQ(control.componentTitles(), (QStringList{"/", "Users", "ann", "Music", "a.mp3"}));
+    EXPECT_EQ(control.componentTitles(), (QStringList{u"/"_s, u"Users"_s, u"ann"_s, u"Music"_s, u"a.mp3"_s}));
     std::unique_ptr<QMenu> folder(control.menuForComponent(3));
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->title(), QStringLiteral("PathMenu"));
     QStringList titles;
     for (QAction* action : folder->actions())
         titles << action->text();
-    EXPECT_EQ(titles, (QStringList{"Music", "ann", "Users", "/"}));
+    EXPECT_EQ(titles, (QStringList{u"Music"_s, u"ann"_s, u"Users"_s, u"/"_s}));
     EXPECT_EQ(control.menuForComponent(5), nullptr) << "no component there";
     control.setURL(QUrl());
     EXPECT_TRUE(control.componentTitles().isEmpty());

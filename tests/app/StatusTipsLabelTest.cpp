@@ -7,6 +7,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 double opacity(QLabel* label)
@@ -65,7 +67,7 @@ TEST_F(StatusTipsLabelTest, MessagesFollowEachOtherThenTheStatusTextReturns)
     testsupport::spinFor(DQStatusTipsLabel::kFadeInMs + 200);
     EXPECT_DOUBLE_EQ(opacity(label.lblNotification()), 1.0);
     EXPECT_DOUBLE_EQ(opacity(label.lblTips()), 0.0);
-    EXPECT_EQ(label.aryTips(), QStringList{"B"});
+    EXPECT_EQ(label.aryTips(), QStringList{u"B"_s});
     ASSERT_TRUE(testsupport::spinUntil([&] { return label.lblNotification()->text() == QStringLiteral("B"); }, 5000));
     EXPECT_TRUE(label.isPresentingAnimation());
     ASSERT_TRUE(testsupport::spinUntil([&] { return !label.isPresentingAnimation(); }, 6000));

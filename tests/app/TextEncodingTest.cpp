@@ -7,6 +7,8 @@
 
 #include <QStringDecoder>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class ConvertStringToGEncodingTest : public ::testing::Test {
@@ -66,7 +68,7 @@ TEST(EncodingTableTest, GroupsByWordInFixedOrder)
     QStringList titles;
     for (const DQEncodingGroup& group : groups)
         titles << group.title;
-    EXPECT_EQ(titles, (QStringList{"Unicode", "Chinese", "Japanese", "Western", "Others"}));
+    EXPECT_EQ(titles, (QStringList{u"Unicode"_s, u"Chinese"_s, u"Japanese"_s, u"Western"_s, u"Others"_s}));
     EXPECT_EQ(groups[0].names.last(), QStringLiteral("Unicode (UTF-8)"));
     EXPECT_EQ(groups[0].names.at(groups[0].names.size() - 2), QStringLiteral("Unicode (UTF-7)"));
     EXPECT_TRUE(groups[1].names.contains(QStringLiteral("Traditional Chinese (Big 5)")));
@@ -76,11 +78,11 @@ TEST(EncodingTableTest, GroupsByWordInFixedOrder)
 
 TEST(EncodingTableTest, NameWithTwoWordsJoinsBothGroupsAndEmptyGroupsStay)
 {
-    const QList<DQEncodingGroup> groups = groupEncodingNames({"western unicode", "b", "A"});
-    EXPECT_EQ(groups[0].names, QStringList{"western unicode"});
-    EXPECT_EQ(groups[3].names, QStringList{"western unicode"});
+    const QList<DQEncodingGroup> groups = groupEncodingNames({u"western unicode"_s, u"b"_s, u"A"_s});
+    EXPECT_EQ(groups[0].names, QStringList{u"western unicode"_s});
+    EXPECT_EQ(groups[3].names, QStringList{u"western unicode"_s});
     EXPECT_TRUE(groups[1].names.isEmpty());
-    EXPECT_EQ(groups[4].names, (QStringList{"A", "b"}));
+    EXPECT_EQ(groups[4].names, (QStringList{u"A"_s, u"b"_s}));
 }
 
 } // namespace

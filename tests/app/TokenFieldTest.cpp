@@ -79,19 +79,19 @@ protected:
 
 TEST_F(TokenFieldTest, ThePatternIsTheTokensJoinedByCommas)
 {
-    m_field.setStringValue(QStringLiteral("Title, - ,,Artist"));
+    m_field.setText(QStringLiteral("Title, - ,,Artist"));
     EXPECT_EQ(m_field.tokens(),
               (QStringList{QStringLiteral("Title"), QStringLiteral(" - "), QString(), QStringLiteral("Artist")}));
-    EXPECT_EQ(m_field.stringValue(), QStringLiteral("Title, - ,,Artist"));
+    EXPECT_EQ(m_field.text(), QStringLiteral("Title, - ,,Artist"));
     EXPECT_EQ(chipTexts().size(), 4);
-    m_field.setStringValue(QString());
+    m_field.setText(QString());
     EXPECT_TRUE(m_field.tokens().isEmpty());
-    EXPECT_EQ(m_field.stringValue(), QString());
+    EXPECT_EQ(m_field.text(), QString());
 }
 
 TEST_F(TokenFieldTest, TitlesAreChipsAndLiteralsPlainText)
 {
-    m_field.setStringValue(QStringLiteral("Title,_,title"));
+    m_field.setText(QStringLiteral("Title,_,title"));
     const QList<QAbstractButton*> chips = m_field.tokenButtons();
     ASSERT_EQ(chips.size(), 3);
     EXPECT_EQ(chips.at(0)->property("tokenStyle").toInt(), 2);
@@ -109,10 +109,10 @@ TEST_F(TokenFieldTest, TypingEndsATokenAtACommaOrReturn)
     EXPECT_EQ(changed.count(), 7);
     EXPECT_EQ(chipTexts(), QStringList{QStringLiteral("Title")});
     EXPECT_EQ(m_field.editor()->text(), QStringLiteral("-"));
-    EXPECT_EQ(m_field.stringValue(), QStringLiteral("Title,-"));
+    EXPECT_EQ(m_field.text(), QStringLiteral("Title,-"));
     QTest::keyClick(m_field.editor(), Qt::Key_Return);
     EXPECT_EQ(chipTexts(), (QStringList{QStringLiteral("Title"), QStringLiteral("-")}));
-    EXPECT_EQ(m_field.stringValue(), QStringLiteral("Title,-"));
+    EXPECT_EQ(m_field.text(), QStringLiteral("Title,-"));
 }
 
 class TokenFieldEditTest : public TokenFieldTest, public ::testing::WithParamInterface<EditCase> {};
@@ -120,7 +120,7 @@ class TokenFieldEditTest : public TokenFieldTest, public ::testing::WithParamInt
 TEST_P(TokenFieldEditTest, EditsLikeALineOfText)
 {
     const EditCase& edit = GetParam();
-    m_field.setStringValue(QString::fromUtf8(edit.start));
+    m_field.setText(QString::fromUtf8(edit.start));
     m_field.editor()->setFocus();
     for (const Step& step : edit.steps) {
         if (step.kind == Step::Type)
@@ -130,7 +130,7 @@ TEST_P(TokenFieldEditTest, EditsLikeALineOfText)
         else
             m_field.insertTokens({step.text});
     }
-    EXPECT_EQ(m_field.stringValue(), QString::fromUtf8(edit.pattern));
+    EXPECT_EQ(m_field.text(), QString::fromUtf8(edit.pattern));
     EXPECT_EQ(m_field.caretIndex(), edit.caret);
     EXPECT_EQ(m_field.layout()->indexOf(m_field.editor()), edit.caret) << "the caret is drawn where it is";
     EXPECT_EQ(m_field.focusWidget(), m_field.editor()) << "the keys stay with the field";
@@ -171,25 +171,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TokenFieldTest, AClickBetweenTokensPutsTheCaretThere)
 {
-    m_field.setStringValue(QStringLiteral("Title,Artist"));
+    m_field.setText(QStringLiteral("Title,Artist"));
     QApplication::processEvents();
     const QRect first = m_field.tokenButtons().at(0)->geometry();
     QTest::mouseClick(&m_field, Qt::LeftButton, Qt::NoModifier, QPoint(first.right() + 2, first.center().y()));
     EXPECT_EQ(m_field.caretIndex(), 1);
     EXPECT_TRUE(m_field.editor()->hasFocus());
     QTest::keyClicks(m_field.editor(), QStringLiteral("_"));
-    EXPECT_EQ(m_field.stringValue(), QStringLiteral("Title,_,Artist"));
+    EXPECT_EQ(m_field.text(), QStringLiteral("Title,_,Artist"));
 }
 
 TEST_F(TokenFieldTest, AnEmptyFieldShowsItsHintInline)
 {
     const QString hint = QStringLiteral("The pattern cannot be empty.");
     m_field.setPlaceholderText(hint);
-    m_field.setStringValue(QStringLiteral("Title"));
+    m_field.setText(QStringLiteral("Title"));
     EXPECT_TRUE(m_field.editor()->placeholderText().isEmpty());
     m_field.editor()->setFocus();
     QTest::keyClick(m_field.editor(), Qt::Key_Backspace);
-    EXPECT_EQ(m_field.stringValue(), QString());
+    EXPECT_EQ(m_field.text(), QString());
     EXPECT_EQ(m_field.editor()->placeholderText(), hint);
     EXPECT_GE(m_field.editor()->width(), m_field.editor()->fontMetrics().horizontalAdvance(hint));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -205,30 +205,30 @@ TEST(TokenFieldInADialogTest, ReturnEndsATypedTokenElseItIsTheDialogs)
     action->setDefault(true);
     QSignalSpy pressed(action, &QPushButton::clicked);
     dialog.show();
-    field->setStringValue(QStringLiteral("Title"));
+    field->setText(QStringLiteral("Title"));
     field->editor()->setFocus();
     QTest::keyClicks(field->editor(), QStringLiteral("a"));
     QTest::keyClick(field->editor(), Qt::Key_Return);
     EXPECT_EQ(pressed.count(), 0);
     EXPECT_EQ(field->tokenButtons().size(), 2);
-    EXPECT_EQ(field->stringValue(), QStringLiteral("Title,a"));
+    EXPECT_EQ(field->text(), QStringLiteral("Title,a"));
     QTest::keyClick(field->editor(), Qt::Key_Return);
     EXPECT_EQ(pressed.count(), 1);
 }
 
 TEST_F(TokenFieldTest, BackspaceInAnEmptyEditorRemovesTheLastToken)
 {
-    m_field.setStringValue(QStringLiteral("Title,-"));
+    m_field.setText(QStringLiteral("Title,-"));
     QSignalSpy changed(&m_field, &DQTokenField::textDidChange);
     m_field.editor()->setFocus();
     QTest::keyClick(m_field.editor(), Qt::Key_Backspace);
-    EXPECT_EQ(m_field.stringValue(), QStringLiteral("Title"));
+    EXPECT_EQ(m_field.text(), QStringLiteral("Title"));
     EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(TokenFieldTest, TheMenuOfATokenIsFilledByItsOwnerAndOffersRemove)
 {
-    m_field.setStringValue(QStringLiteral("Title,_"));
+    m_field.setText(QStringLiteral("Title,_"));
     QStringList asked;
     m_field.setMenuFiller([&](const QString& token, QMenu* menu) {
         asked << token;
@@ -243,14 +243,14 @@ TEST_F(TokenFieldTest, TheMenuOfATokenIsFilledByItsOwnerAndOffersRemove)
     ASSERT_NE(literalMenu, nullptr);
     ASSERT_EQ(literalMenu->actions().size(), 1);
     literalMenu->actions().first()->trigger();
-    EXPECT_EQ(m_field.stringValue(), QStringLiteral("Title"));
+    EXPECT_EQ(m_field.text(), QStringLiteral("Title"));
     EXPECT_EQ(asked, (QStringList{QStringLiteral("Title"), QStringLiteral("_")}));
 }
 
 TEST_F(TokenFieldTest, APaletteOffersNoEditingAndAnnouncesClicks)
 {
     m_field.setEditable(false);
-    m_field.setStringValue(QStringLiteral("Title,Artist"));
+    m_field.setText(QStringLiteral("Title,Artist"));
     m_field.setMenuFiller([](const QString&, QMenu*) {});
     EXPECT_EQ(m_field.menuForToken(0), nullptr);
     EXPECT_FALSE(m_field.acceptDrops());
@@ -258,12 +258,12 @@ TEST_F(TokenFieldTest, APaletteOffersNoEditingAndAnnouncesClicks)
     m_field.tokenButtons().at(1)->click();
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked.first().first().toString(), QStringLiteral("Artist"));
-    EXPECT_EQ(m_field.stringValue(), QStringLiteral("Title,Artist"));
+    EXPECT_EQ(m_field.text(), QStringLiteral("Title,Artist"));
 }
 
 TEST_F(TokenFieldTest, ADropInsertsBeforeTheTokenUnderIt)
 {
-    m_field.setStringValue(QStringLiteral("Title,Artist"));
+    m_field.setText(QStringLiteral("Title,Artist"));
     QApplication::processEvents();
     QSignalSpy changed(&m_field, &DQTokenField::textDidChange);
     QMimeData mime;
@@ -274,7 +274,7 @@ TEST_F(TokenFieldTest, ADropInsertsBeforeTheTokenUnderIt)
     ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(over, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&m_field, &drop);
-    EXPECT_EQ(m_field.stringValue(), QStringLiteral("Title,_,Artist"));
+    EXPECT_EQ(m_field.text(), QStringLiteral("Title,_,Artist"));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(m_field.caretIndex(), 2) << "the caret follows what was dropped";
 
@@ -284,12 +284,12 @@ TEST_F(TokenFieldTest, ADropInsertsBeforeTheTokenUnderIt)
 
 TEST_F(TokenFieldTest, InsertingAnnouncesAndKeepsOrder)
 {
-    m_field.setStringValue(QStringLiteral("a,d"));
+    m_field.setText(QStringLiteral("a,d"));
     QSignalSpy changed(&m_field, &DQTokenField::textDidChange);
     m_field.insertTokens({QStringLiteral("b"), QStringLiteral("c")}, 1);
     m_field.insertTokens({QStringLiteral("e")});
     m_field.insertTokens({});
-    EXPECT_EQ(m_field.stringValue(), QStringLiteral("a,b,c,d,e"));
+    EXPECT_EQ(m_field.text(), QStringLiteral("a,b,c,d,e"));
     EXPECT_EQ(changed.count(), 2);
 }
 

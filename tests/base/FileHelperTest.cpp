@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class FileHelperTest : public ::testing::Test {
@@ -29,31 +31,31 @@ protected:
 
 TEST_F(FileHelperTest, ExistenceCreationAndDeletion)
 {
-    write("plain.txt", "x");
-    EXPECT_TRUE(FileHelper::fileExistsWithPath(path("plain.txt")));
-    EXPECT_FALSE(FileHelper::directoryExistsWithPath(path("plain.txt")));
+    write(u"plain.txt"_s, "x");
+    EXPECT_TRUE(FileHelper::fileExistsWithPath(path(u"plain.txt"_s)));
+    EXPECT_FALSE(FileHelper::directoryExistsWithPath(path(u"plain.txt"_s)));
     EXPECT_TRUE(FileHelper::directoryExistsWithPath(m_dir.path()));
 
-    EXPECT_TRUE(FileHelper::createDirectoryWithPath(path("a/b/c")));
-    EXPECT_TRUE(FileHelper::directoryExistsWithPath(path("a/b")));
-    EXPECT_TRUE(FileHelper::createFileWithPath(path("a/empty")));
-    EXPECT_EQ(FileHelper::getFileSizeWithPath(path("a/empty")), 0u);
-    EXPECT_FALSE(FileHelper::createFileWithPath(path("missing/empty")));
+    EXPECT_TRUE(FileHelper::createDirectoryWithPath(path(u"a/b/c"_s)));
+    EXPECT_TRUE(FileHelper::directoryExistsWithPath(path(u"a/b"_s)));
+    EXPECT_TRUE(FileHelper::createFileWithPath(path(u"a/empty"_s)));
+    EXPECT_EQ(FileHelper::getFileSizeWithPath(path(u"a/empty"_s)), 0u);
+    EXPECT_FALSE(FileHelper::createFileWithPath(path(u"missing/empty"_s)));
 
-    EXPECT_TRUE(FileHelper::deleteFileWithPath(path("plain.txt")));
-    EXPECT_FALSE(FileHelper::deleteFileWithPath(path("plain.txt")));
-    EXPECT_TRUE(FileHelper::deleteDirectoryWithPath(path("a")));
-    EXPECT_FALSE(FileHelper::fileExistsWithPath(path("a")));
+    EXPECT_TRUE(FileHelper::deleteFileWithPath(path(u"plain.txt"_s)));
+    EXPECT_FALSE(FileHelper::deleteFileWithPath(path(u"plain.txt"_s)));
+    EXPECT_TRUE(FileHelper::deleteDirectoryWithPath(path(u"a"_s)));
+    EXPECT_FALSE(FileHelper::fileExistsWithPath(path(u"a"_s)));
 
-    EXPECT_TRUE(FileHelper::checkAndCreateFileAtPath(path("made"), false));
-    EXPECT_TRUE(FileHelper::directoryExistsWithPath(path("made")));
+    EXPECT_TRUE(FileHelper::checkAndCreateFileAtPath(path(u"made"_s), false));
+    EXPECT_TRUE(FileHelper::directoryExistsWithPath(path(u"made"_s)));
 }
 
 TEST_F(FileHelperTest, SizesAndDiskFull)
 {
-    write("five", "12345");
-    EXPECT_EQ(FileHelper::getFileSizeWithPath(path("five")), 5u);
-    EXPECT_EQ(FileHelper::getFileSizeWithPath(path("none")), 0u);
+    write(u"five"_s, "12345");
+    EXPECT_EQ(FileHelper::getFileSizeWithPath(path(u"five"_s)), 5u);
+    EXPECT_EQ(FileHelper::getFileSizeWithPath(path(u"none"_s)), 0u);
     EXPECT_FALSE(FileHelper::isDiskFull(587202560));
     EXPECT_TRUE(FileHelper::isDiskFull(587202559));
     EXPECT_EQ(FileHelper::isDiskFull(), FileHelper::getFileSystemFreeSize() < FileHelper::kDiskFullBytes);
@@ -61,46 +63,46 @@ TEST_F(FileHelperTest, SizesAndDiskFull)
 
 TEST_F(FileHelperTest, MoveAndCopyReportTheirOutcome)
 {
-    write("src.txt", "data");
-    EXPECT_TRUE(FileHelper::copyFile(path("src.txt"), path("copy.txt")));
-    EXPECT_EQ(read("copy.txt"), QByteArray("data"));
+    write(u"src.txt"_s, "data");
+    EXPECT_TRUE(FileHelper::copyFile(path(u"src.txt"_s), path(u"copy.txt"_s)));
+    EXPECT_EQ(read(u"copy.txt"_s), QByteArray("data"));
 
-    write("other.txt", "keep");
-    EXPECT_FALSE(FileHelper::copyFile(path("src.txt"), path("other.txt")));
-    EXPECT_EQ(read("other.txt"), QByteArray("keep"));
-    EXPECT_FALSE(FileHelper::moveFile(path("src.txt"), path("other.txt")));
-    EXPECT_EQ(read("other.txt"), QByteArray("keep"));
-    EXPECT_TRUE(FileHelper::fileExistsWithPath(path("src.txt")));
+    write(u"other.txt"_s, "keep");
+    EXPECT_FALSE(FileHelper::copyFile(path(u"src.txt"_s), path(u"other.txt"_s)));
+    EXPECT_EQ(read(u"other.txt"_s), QByteArray("keep"));
+    EXPECT_FALSE(FileHelper::moveFile(path(u"src.txt"_s), path(u"other.txt"_s)));
+    EXPECT_EQ(read(u"other.txt"_s), QByteArray("keep"));
+    EXPECT_TRUE(FileHelper::fileExistsWithPath(path(u"src.txt"_s)));
 
-    EXPECT_TRUE(FileHelper::moveFile(path("src.txt"), path("moved.txt")));
-    EXPECT_FALSE(FileHelper::fileExistsWithPath(path("src.txt")));
-    EXPECT_EQ(read("moved.txt"), QByteArray("data"));
+    EXPECT_TRUE(FileHelper::moveFile(path(u"src.txt"_s), path(u"moved.txt"_s)));
+    EXPECT_FALSE(FileHelper::fileExistsWithPath(path(u"src.txt"_s)));
+    EXPECT_EQ(read(u"moved.txt"_s), QByteArray("data"));
 
-    EXPECT_FALSE(FileHelper::moveFile(path("absent"), path("x")));
-    EXPECT_FALSE(FileHelper::copyFile(path("absent"), path("x")));
-    EXPECT_FALSE(FileHelper::copyFile(path("moved.txt"), path("no/such/folder/x")));
+    EXPECT_FALSE(FileHelper::moveFile(path(u"absent"_s), path(u"x"_s)));
+    EXPECT_FALSE(FileHelper::copyFile(path(u"absent"_s), path(u"x"_s)));
+    EXPECT_FALSE(FileHelper::copyFile(path(u"moved.txt"_s), path(u"no/such/folder/x"_s)));
 
-    write("tree/sub/leaf", "leaf");
-    EXPECT_TRUE(FileHelper::copyFile(path("tree"), path("tree2")));
-    EXPECT_EQ(read("tree2/sub/leaf"), QByteArray("leaf"));
+    write(u"tree/sub/leaf"_s, "leaf");
+    EXPECT_TRUE(FileHelper::copyFile(path(u"tree"_s), path(u"tree2"_s)));
+    EXPECT_EQ(read(u"tree2/sub/leaf"_s), QByteArray("leaf"));
 }
 
 TEST_F(FileHelperTest, FindFileSearchesDepthFirstForTheExactName)
 {
-    write("x/y/target.txt", "t");
-    write("x/other.txt", "o");
-    EXPECT_EQ(FileHelper::findFile(m_dir.path(), QStringLiteral("target.txt")), path("x/y/target.txt"));
+    write(u"x/y/target.txt"_s, "t");
+    write(u"x/other.txt"_s, "o");
+    EXPECT_EQ(FileHelper::findFile(m_dir.path(), QStringLiteral("target.txt")), path(u"x/y/target.txt"_s));
     EXPECT_FALSE(FileHelper::findFile(m_dir.path(), QStringLiteral("Target.txt")).has_value());
-    ASSERT_TRUE(QFile::link(m_dir.path(), path("x/y/loop")));
+    ASSERT_TRUE(QFile::link(m_dir.path(), path(u"x/y/loop"_s)));
     EXPECT_FALSE(FileHelper::findFile(m_dir.path(), QStringLiteral("absent")).has_value());
 }
 
 TEST_F(FileHelperTest, StandardFoldersLieInTheUserDataFolders)
 {
     const QByteArray savedData = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(path("data")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path(u"data"_s)));
     const QString library = FileHelper::getLibraryPath();
-    EXPECT_EQ(library, path("data"));
+    EXPECT_EQ(library, path(u"data"_s));
     EXPECT_EQ(FileHelper::getADImagesPath(), library + QStringLiteral("/Caches/AdImages"));
     EXPECT_FALSE(FileHelper::directoryExistsWithPath(FileHelper::getADImagesPath()));
     EXPECT_EQ(FileHelper::getLangConfigPath(), library + QStringLiteral("/Caches/lang/lang.dat"));

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class FolderTest : public ::testing::Test {
@@ -62,51 +64,51 @@ TEST_P(FreeNameTest, FindsTheFirstFreeName)
 INSTANTIATE_TEST_SUITE_P(
     Names, FreeNameTest,
     ::testing::Values(FreeNameCase{"Free", {}, "b.mp3", "mp3", "b.mp3"},
-                      FreeNameCase{"First", {"a.mp3"}, "a.mp3", "mp3", "a(1).mp3"},
-                      FreeNameCase{"Second", {"a.mp3", "a(1).mp3"}, "a.mp3", "mp3", "a(2).mp3"},
-                      FreeNameCase{"Third", {"a.mp3", "a(1).mp3", "a(2).mp3"}, "a.mp3", "mp3", "a(3).mp3"},
-                      FreeNameCase{"NumberedName", {"x(3).mp3"}, "x(3).mp3", "mp3", "x(3)(1).mp3"},
+                      FreeNameCase{"First", {u"a.mp3"_s}, "a.mp3", "mp3", "a(1).mp3"},
+                      FreeNameCase{"Second", {u"a.mp3"_s, u"a(1).mp3"_s}, "a.mp3", "mp3", "a(2).mp3"},
+                      FreeNameCase{"Third", {u"a.mp3"_s, u"a(1).mp3"_s, u"a(2).mp3"_s}, "a.mp3", "mp3", "a(3).mp3"},
+                      FreeNameCase{"NumberedName", {u"x(3).mp3"_s}, "x(3).mp3", "mp3", "x(3)(1).mp3"},
                       FreeNameCase{"CaseSensitiveExtension", {}, "Song.MP3", "mp3", "Song.MP3.mp3"},
-                      FreeNameCase{"NoExtension", {"c.flac"}, "c", "flac", "c(1).flac"},
-                      FreeNameCase{"NoExtensionWanted", {"c", "c(1)"}, "c", "", "c(2)"},
-                      FreeNameCase{"FolderKept", {"d(1)/a.mp3"}, "d(1)/a.mp3", "mp3", "d(1)/a(1).mp3"}),
+                      FreeNameCase{"NoExtension", {u"c.flac"_s}, "c", "flac", "c(1).flac"},
+                      FreeNameCase{"NoExtensionWanted", {u"c"_s, u"c(1)"_s}, "c", "", "c(2)"},
+                      FreeNameCase{"FolderKept", {u"d(1)/a.mp3"_s}, "d(1)/a.mp3", "mp3", "d(1)/a(1).mp3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FolderTest, MakeSureFolderExsist)
 {
     EXPECT_FALSE(GlobalFun::MakeSureFolderExsist(std::nullopt));
     EXPECT_TRUE(GlobalFun::MakeSureFolderExsist(m_dir.path()));
-    EXPECT_TRUE(GlobalFun::MakeSureFolderExsist(path("a/b/c")));
-    EXPECT_TRUE(QFileInfo(path("a/b/c")).isDir());
-    touch("plain");
-    EXPECT_FALSE(GlobalFun::MakeSureFolderExsist(path("plain")));
-    EXPECT_FALSE(GlobalFun::MakeSureFolderExsist(path("plain/sub")));
+    EXPECT_TRUE(GlobalFun::MakeSureFolderExsist(path(u"a/b/c"_s)));
+    EXPECT_TRUE(QFileInfo(path(u"a/b/c"_s)).isDir());
+    touch(u"plain"_s);
+    EXPECT_FALSE(GlobalFun::MakeSureFolderExsist(path(u"plain"_s)));
+    EXPECT_FALSE(GlobalFun::MakeSureFolderExsist(path(u"plain/sub"_s)));
 }
 
 TEST_F(FolderTest, BookmarkDataNamesLocalFoldersOnly)
 {
-    QDir().mkpath(path("music"));
-    const QByteArray data = GlobalFun::BookmarkDataForURL(QUrl::fromLocalFile(path("music") + "/"));
+    QDir().mkpath(path(u"music"_s));
+    const QByteArray data = GlobalFun::BookmarkDataForURL(QUrl::fromLocalFile(path(u"music"_s) + u"/"_s));
     ASSERT_FALSE(data.isEmpty());
     bool stale = true;
-    EXPECT_EQ(platform::Bookmark::resolve(data, &stale), std::optional<QString>(path("music")));
+    EXPECT_EQ(platform::Bookmark::resolve(data, &stale), std::optional<QString>(path(u"music"_s)));
     EXPECT_FALSE(stale);
     EXPECT_TRUE(GlobalFun::BookmarkDataForURL(QUrl()).isEmpty());
-    EXPECT_TRUE(GlobalFun::BookmarkDataForURL(QUrl("https://example.invalid/music")).isEmpty());
-    EXPECT_TRUE(GlobalFun::BookmarkDataForURL(QUrl::fromLocalFile(path("missing"))).isEmpty());
+    EXPECT_TRUE(GlobalFun::BookmarkDataForURL(QUrl(u"https://example.invalid/music"_s)).isEmpty());
+    EXPECT_TRUE(GlobalFun::BookmarkDataForURL(QUrl::fromLocalFile(path(u"missing"_s))).isEmpty());
 }
 
 TEST_F(FolderTest, ListingFollowsLinksAndFiltersByExtension)
 {
-    touch("A.MP3");
-    touch("b.flac");
-    touch("c");
-    touch(".h.mp3");
-    touch("sub/d.mp3");
-    link(path("sub"), "link");
-    link(path("gone"), "broken.mp3");
+    touch(u"A.MP3"_s);
+    touch(u"b.flac"_s);
+    touch(u"c"_s);
+    touch(u".h.mp3"_s);
+    touch(u"sub/d.mp3"_s);
+    link(path(u"sub"_s), u"link"_s);
+    link(path(u"gone"_s), u"broken.mp3"_s);
     const QStringList found = GlobalFun::fileListAtDirenctory(m_dir.path(), {QStringLiteral("mp3")});
-    EXPECT_EQ(relativeSorted(found), (QStringList{".h.mp3", "A.MP3", "link/d.mp3", "sub/d.mp3"}));
+    EXPECT_EQ(relativeSorted(found), (QStringList{u".h.mp3"_s, u"A.MP3"_s, u"link/d.mp3"_s, u"sub/d.mp3"_s}));
 
     const QStringList two = GlobalFun::fileListAtDirenctory(m_dir.path(), {QStringLiteral("FLAC"), QStringLiteral("mp3")});
     EXPECT_EQ(two.size(), 5);
@@ -115,19 +117,19 @@ TEST_F(FolderTest, ListingFollowsLinksAndFiltersByExtension)
 
 TEST_F(FolderTest, ListingEndsOnLinkLoops)
 {
-    touch("top.mp3");
-    touch("sub/inner.mp3");
-    link(m_dir.path(), "sub/up");
-    link(path("sub"), "sub/self");
+    touch(u"top.mp3"_s);
+    touch(u"sub/inner.mp3"_s);
+    link(m_dir.path(), u"sub/up"_s);
+    link(path(u"sub"_s), u"sub/self"_s);
     const QStringList found = GlobalFun::fileListAtDirenctory(m_dir.path(), {QStringLiteral("mp3")});
-    EXPECT_EQ(relativeSorted(found), (QStringList{"sub/inner.mp3", "top.mp3"}));
+    EXPECT_EQ(relativeSorted(found), (QStringList{u"sub/inner.mp3"_s, u"top.mp3"_s}));
 }
 
 TEST_F(FolderTest, UnreadableFolderContributesNothing)
 {
-    EXPECT_TRUE(GlobalFun::fileListAtDirenctory(path("missing"), {QStringLiteral("mp3")}).isEmpty());
-    touch("file.mp3");
-    EXPECT_TRUE(GlobalFun::fileListAtDirenctory(path("file.mp3"), {QStringLiteral("mp3")}).isEmpty());
+    EXPECT_TRUE(GlobalFun::fileListAtDirenctory(path(u"missing"_s), {QStringLiteral("mp3")}).isEmpty());
+    touch(u"file.mp3"_s);
+    EXPECT_TRUE(GlobalFun::fileListAtDirenctory(path(u"file.mp3"_s), {QStringLiteral("mp3")}).isEmpty());
 }
 
 TEST(RealHome, IsThePasswordEntryOfTheUser)

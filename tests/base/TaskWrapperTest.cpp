@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class RecordingController : public TaskWrapperController {
@@ -41,7 +43,7 @@ TEST(TaskWrapper, StreamsOutputThenFinishesWithTheExitCode)
     ToolRun run({QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("printf 'a\\n'; printf 'b\\n' >&2; exit 3")});
     ASSERT_TRUE(run.task->startProcess());
     ASSERT_TRUE(run.finish());
-    EXPECT_EQ(run.controller->calls, (QStringList{"started", "output", "finished", "terminated"}));
+    EXPECT_EQ(run.controller->calls, (QStringList{u"started"_s, u"output"_s, u"finished"_s, u"terminated"_s}));
     EXPECT_EQ(run.controller->output, QStringLiteral("a\nb\n"));
     EXPECT_EQ(run.controller->code, 3);
 }
@@ -51,7 +53,7 @@ TEST(TaskWrapper, SilentToolStillReportsEveryStep)
     ToolRun run({QStringLiteral("/bin/true")});
     ASSERT_TRUE(run.task->startProcess());
     ASSERT_TRUE(run.finish());
-    EXPECT_EQ(run.controller->calls, (QStringList{"started", "finished", "terminated"}));
+    EXPECT_EQ(run.controller->calls, (QStringList{u"started"_s, u"finished"_s, u"terminated"_s}));
     EXPECT_EQ(run.controller->code, 0);
 }
 
@@ -68,7 +70,7 @@ TEST(TaskWrapper, MissingToolIsReported)
 {
     ToolRun run({QStringLiteral("/no/such/tool")});
     EXPECT_FALSE(run.task->startProcess());
-    EXPECT_EQ(run.controller->calls, (QStringList{"started", "finished", "terminated"}));
+    EXPECT_EQ(run.controller->calls, (QStringList{u"started"_s, u"finished"_s, u"terminated"_s}));
     EXPECT_EQ(run.controller->code, -1);
 
     ToolRun empty({});
@@ -85,7 +87,7 @@ TEST(TaskWrapper, StopTwiceAndDestroyFinishOnce)
     ASSERT_TRUE(run.finish());
     EXPECT_EQ(run.controller->calls.count(QStringLiteral("finished")), 1);
     run.task.reset();
-    EXPECT_EQ(run.controller->calls, (QStringList{"started", "finished", "terminated"}));
+    EXPECT_EQ(run.controller->calls, (QStringList{u"started"_s, u"finished"_s, u"terminated"_s}));
 }
 
 TEST(TaskWrapper, DestroyedWhileRunningEndsTheTool)

@@ -38,6 +38,11 @@ void setImmutable(const QString& path, bool on);
 class FixtureCopy {
 public:
     explicit FixtureCopy(const QString& fixtureName, const QString& copyName = {});
+    // Fixture tables name their files in UTF-8.
+    explicit FixtureCopy(const char* fixtureName, const char* copyName = "")
+        : FixtureCopy(QString::fromUtf8(fixtureName), QString::fromUtf8(copyName))
+    {
+    }
     const QString& path() const { return m_path; }
     QString dir() const { return m_dir.path(); }
 

@@ -22,17 +22,17 @@ def plain(value):
 def frame_fields(frames, encodings=True):
     fields = {}
     for frame in frames:
-        specs = {}
-        for spec in frame._framespec + frame._optionalspec:
-            if spec.name == "sub_frames":
+        values = {}
+        for attribute in frame._framespec + frame._optionalspec:
+            if attribute.name == "sub_frames":
                 # The frames a chapter or table of contents embeds, each as its own value.
-                specs[spec.name] = frame_fields(frame.sub_frames.values(), False)
-            elif hasattr(frame, spec.name) and (encodings or spec.name != "encoding"):
-                specs[spec.name] = plain(getattr(frame, spec.name))
+                values[attribute.name] = frame_fields(frame.sub_frames.values(), False)
+            elif hasattr(frame, attribute.name) and (encodings or attribute.name != "encoding"):
+                values[attribute.name] = plain(getattr(frame, attribute.name))
         if isinstance(frame, id3.POPM):
             # A play count left out is a count of 0.
-            specs.setdefault("count", 0)
-        fields.setdefault(frame.HashKey, []).append(specs)
+            values.setdefault("count", 0)
+        fields.setdefault(frame.HashKey, []).append(values)
     return fields
 
 

@@ -29,6 +29,8 @@
 #include <memory>
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // A virtual X display of its own: the server takes the first free number and says which, so
@@ -197,10 +199,10 @@ protected:
         QList<AccessibleObject> objects;
         for (const QJsonValue& value : QJsonDocument::fromJson(reader.readAllStandardOutput()).array()) {
             const QJsonObject o = value.toObject();
-            objects.append({o.value("role").toString(), o.value("name").toString(), o.value("text").toString(),
-                            o.value("showing").toBool(),
-                            QRect(o.value("x").toInt(), o.value("y").toInt(), o.value("width").toInt(),
-                                  o.value("height").toInt())});
+            objects.append({o.value(u"role"_s).toString(), o.value(u"name"_s).toString(), o.value(u"text"_s).toString(),
+                            o.value(u"showing"_s).toBool(),
+                            QRect(o.value(u"x"_s).toInt(), o.value(u"y"_s).toInt(), o.value(u"width"_s).toInt(),
+                                  o.value(u"height"_s).toInt())});
         }
         return objects;
     }
@@ -417,13 +419,14 @@ TEST_F(EndToEndTest, EditOneTitleThenOneAlbumForAllAndFindThemOnDisk)
     key(QStringLiteral("ctrl+a"));
     type(QStringLiteral("E2E Title"));
     key(QStringLiteral("ctrl+s"));
-    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return tagOf(m_paths.at(0), &TagLib::Tag::title) == "E2E Title"; }, 20000))
+    EXPECT_TRUE(
+        VirtualDisplay::waitFor([&] { return tagOf(m_paths.at(0), &TagLib::Tag::title) == u"E2E Title"_s; }, 20000))
         << tagOf(m_paths.at(0), &TagLib::Tag::title).toStdString();
     EXPECT_EQ(tagOf(m_paths.at(1), &TagLib::Tag::title), otherTitle) << "only the selected file was saved";
 
     setAlbumOfAllAndSaveAll(QStringLiteral("E2E Album"));
     for (const QString& path : m_paths)
-        EXPECT_TRUE(VirtualDisplay::waitFor([&] { return tagOf(path, &TagLib::Tag::album) == "E2E Album"; }, 20000))
+        EXPECT_TRUE(VirtualDisplay::waitFor([&] { return tagOf(path, &TagLib::Tag::album) == u"E2E Album"_s; }, 20000))
             << path.toStdString() << ": " << tagOf(path, &TagLib::Tag::album).toStdString();
     EXPECT_EQ(tagOf(m_paths.at(0), &TagLib::Tag::title), QStringLiteral("E2E Title"));
 
@@ -456,8 +459,9 @@ TEST_F(EndToEndTest, InAMaximisedWindowTheCustomFieldPopoversLieOnScreenAndTheir
     key(QStringLiteral("Return")); // Enter in the name adds the field
     EXPECT_FALSE(shownWindows().contains(add));
     key(QStringLiteral("ctrl+s"));
-    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(m_paths.at(0), "TXXX:E2EMOOD") == "calm"; }, 20000))
-        << mutagenTag(m_paths.at(0), "TXXX:E2EMOOD").toStdString();
+    EXPECT_TRUE(
+        VirtualDisplay::waitFor([&] { return mutagenTag(m_paths.at(0), u"TXXX:E2EMOOD"_s) == u"calm"_s; }, 20000))
+        << mutagenTag(m_paths.at(0), u"TXXX:E2EMOOD"_s).toStdString();
 
     // The new row comes first; the edit popover opens beside the table's right edge.
     const QString edit = windowOpenedBy([&] { clickAt(918, 187, 2); });
@@ -468,8 +472,9 @@ TEST_F(EndToEndTest, InAMaximisedWindowTheCustomFieldPopoversLieOnScreenAndTheir
     type(QStringLiteral("calmer"));
     clickAt(frame.right() - 50, frame.bottom() - 22); // Done
     key(QStringLiteral("ctrl+s"));
-    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(m_paths.at(0), "TXXX:E2EMOOD") == "calmer"; }, 20000))
-        << mutagenTag(m_paths.at(0), "TXXX:E2EMOOD").toStdString();
+    EXPECT_TRUE(
+        VirtualDisplay::waitFor([&] { return mutagenTag(m_paths.at(0), u"TXXX:E2EMOOD"_s) == u"calmer"_s; }, 20000))
+        << mutagenTag(m_paths.at(0), u"TXXX:E2EMOOD"_s).toStdString();
 }
 
 TEST_F(EndToEndTest, AFolderOfMusepackAiffAndWmaFilesLoadsEveryOne)
@@ -489,7 +494,8 @@ TEST_F(EndToEndTest, AFolderOfMusepackAiffAndWmaFilesLoadsEveryOne)
     setAlbumOfAllAndSaveAll(QStringLiteral("E2E Kinds"));
     for (const auto& [path, key] : {std::pair{kinds.at(0), "Album"}, std::pair{kinds.at(1), "TALB"},
                                     std::pair{kinds.at(2), "WM/AlbumTitle"}})
-        EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(path, QString::fromLatin1(key)) == "E2E Kinds"; }, 20000))
+        EXPECT_TRUE(VirtualDisplay::waitFor(
+            [&] { return mutagenTag(path, QString::fromLatin1(key)) == u"E2E Kinds"_s; }, 20000))
             << path.toStdString() << ": " << mutagenTag(path, QString::fromLatin1(key)).toStdString();
 }
 
@@ -513,7 +519,7 @@ TEST_F(EndToEndTest, ReplaceAllThenSaveAllAtOnceNamesTheFileThatCouldNotBeWritte
                 QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("ctrl+alt+s")});
     for (const auto& [path, field] : {std::pair{m_paths.at(0), QStringLiteral("TIT2")},
                                       std::pair{m_paths.at(1), QStringLiteral("©nam")}})
-        EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(path, field) == "Name"; }, 20000))
+        EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(path, field) == u"Name"_s; }, 20000))
             << path.toStdString() << ": " << mutagenTag(path, field).toStdString();
     // The report comes once the job has ended (the progress sheet before it goes), and stays.
     const auto opened = [&] {
@@ -528,7 +534,7 @@ TEST_F(EndToEndTest, ReplaceAllThenSaveAllAtOnceNamesTheFileThatCouldNotBeWritte
     EXPECT_EQ(report.size(), 1) << "the file that could not be written was not reported";
     EXPECT_TRUE(labelShownWith({QStringLiteral("2 files saved."), QStringLiteral("1 file is not writable:"),
                                 QStringLiteral("flac.flac")}));
-    EXPECT_EQ(mutagenTag(m_paths.at(2), "title"), QStringLiteral("Fixture Title"));
+    EXPECT_EQ(mutagenTag(m_paths.at(2), u"title"_s), QStringLiteral("Fixture Title"));
 }
 
 // An Ogg Opus file given at start is named in an alert with its kind and left out; a Save All
@@ -555,14 +561,14 @@ TEST_F(EndToEndTest, AnOpusFileAtImportIsNamedAndNotListed)
     const QStringList before = shownWindows();
     setAlbumOfAllAndSaveAll(QStringLiteral("E2E Opus"));
     for (const QString& path : m_paths.mid(0, 3))
-        EXPECT_TRUE(VirtualDisplay::waitFor([&] { return tagOf(path, &TagLib::Tag::album) == "E2E Opus"; }, 20000))
+        EXPECT_TRUE(VirtualDisplay::waitFor([&] { return tagOf(path, &TagLib::Tag::album) == u"E2E Opus"_s; }, 20000))
             << path.toStdString();
     EXPECT_EQ(shownWindows(), before) << "the save reported a failure: the Opus file was listed";
     EXPECT_EQ(testsupport::readBytes(opus), opusBefore);
 }
 
 // The first value of a field of each frame whose name starts so, as mutagen reads them.
-QStringList mutagenFrames(const QString& path, const QString& frame, const QString& spec)
+QStringList mutagenFrames(const QString& path, const QString& frame, const QString& name)
 {
     QStringList values;
     const std::optional<QJsonObject> fields = testsupport::nativeTagFields(path);
@@ -570,7 +576,7 @@ QStringList mutagenFrames(const QString& path, const QString& frame, const QStri
         if (!it.key().startsWith(frame))
             continue;
         for (const QJsonValue& value : it.value().toArray()) {
-            const QJsonValue field = value.toObject().value(spec);
+            const QJsonValue field = value.toObject().value(name);
             values << (field.isArray() ? field.toArray().first().toString() : field.toString());
         }
     }
@@ -588,7 +594,8 @@ TEST_F(EndToEndTest, TheEmptyLibraryAsksForAudioFilesInWords)
     ASSERT_TRUE(help);
     EXPECT_TRUE(prompt->extents.contains(help->extents)) << "the help button lies on the prompt";
     for (const AccessibleObject& object : accessibleObjects())
-        EXPECT_FALSE(object.name.contains(QStringLiteral("library_drag_tip")) || object.text.contains("library_drag_tip"))
+        EXPECT_FALSE(object.name.contains(QStringLiteral("library_drag_tip"))
+                     || object.text.contains(u"library_drag_tip"_s))
             << "a string key is shown: " << object.role.toStdString();
 }
 
@@ -612,9 +619,9 @@ TEST_F(EndToEndTest, TheEditMenuCopiesTheTitleAndPastesItIntoTheAlbum)
     chooseMenuItem(QStringLiteral("Edit"), QStringLiteral("Select All"));
     chooseMenuItem(QStringLiteral("Edit"), QStringLiteral("Paste"));
     key(QStringLiteral("ctrl+s"));
-    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(m_paths.at(0), "TALB") == title; }, 20000))
-        << mutagenTag(m_paths.at(0), "TALB").toStdString();
-    EXPECT_EQ(mutagenTag(m_paths.at(0), "TIT2"), title) << "the copied field is unchanged";
+    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(m_paths.at(0), u"TALB"_s) == title; }, 20000))
+        << mutagenTag(m_paths.at(0), u"TALB"_s).toStdString();
+    EXPECT_EQ(mutagenTag(m_paths.at(0), u"TIT2"_s), title) << "the copied field is unchanged";
 }
 
 // The cover and lyric services set up in the window, and a download that uses them at once.
@@ -639,22 +646,25 @@ TEST_F(EndToEndTest, ThePreferenceFieldsGiveTheNextDownloadItsKeyAndAddress)
         if (request.path() == "/cover.png")
             return FakeWebServer::Answer(200, cover);
         if (request.path().endsWith("searchlyric.php"))
-            return FakeWebServer::Answer(200, QJsonDocument(QJsonObject{{"lyric", lyric}}).toJson());
+            return FakeWebServer::Answer(200, QJsonDocument(QJsonObject{{u"lyric"_s, lyric}}).toJson());
         return FakeWebServer::Answer(404);
     });
     // Where Last.fm is, and the lyric sites, are settings no window offers; the test's server stands in.
     QDir(m_config.path()).mkpath(QStringLiteral("Orrelby"));
     QFile settings(QDir(m_config.path()).filePath(QStringLiteral("Orrelby/defaults.json")));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(QJsonDocument(QJsonObject{
-                                     {"version", 1},
-                                     {"values",
-                                      QJsonObject{{"LastFmAddressKey",
-                                                   QJsonObject{{"type", "string"}, {"value", QString::fromLatin1(server.baseUrl())}}},
-                                                  {"LyricServiceSitesKey",
-                                                   QJsonObject{{"type", "stringList"},
-                                                               {"value", QJsonArray{"site0", "site1", "site2", "site3"}}}}}}})
-                       .toJson());
+    settings.write(
+        QJsonDocument(
+            QJsonObject{
+                {u"version"_s, 1},
+                {u"values"_s,
+                 QJsonObject{
+                     {u"LastFmAddressKey"_s,
+                      QJsonObject{{u"type"_s, u"string"_s}, {u"value"_s, QString::fromLatin1(server.baseUrl())}}},
+                     {u"LyricServiceSitesKey"_s,
+                      QJsonObject{{u"type"_s, u"stringList"_s},
+                                  {u"value"_s, QJsonArray{u"site0"_s, u"site1"_s, u"site2"_s, u"site3"_s}}}}}}})
+            .toJson());
     settings.close();
     m_paths = {m_paths.at(0)};
     startAccessibility();
@@ -696,10 +706,12 @@ TEST_F(EndToEndTest, ThePreferenceFieldsGiveTheNextDownloadItsKeyAndAddress)
     const std::optional<AccessibleObject> save = shownObject(QStringLiteral("push button"), QStringLiteral("Save"));
     ASSERT_TRUE(save);
     clickOn(*save);
-    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenFrames(m_paths.at(0), "APIC", "mime").contains("image/png"); }, 20000))
+    EXPECT_TRUE(VirtualDisplay::waitFor(
+        [&] { return mutagenFrames(m_paths.at(0), u"APIC"_s, u"mime"_s).contains(u"image/png"_s); }, 20000))
         << "no PNG cover in the file";
-    EXPECT_TRUE(VirtualDisplay::waitFor([&] { return mutagenFrames(m_paths.at(0), "USLT", "text").contains(lyric); }, 20000))
-        << mutagenFrames(m_paths.at(0), "USLT", "text").join(u'|').toStdString();
+    EXPECT_TRUE(VirtualDisplay::waitFor(
+        [&] { return mutagenFrames(m_paths.at(0), u"USLT"_s, u"text"_s).contains(lyric); }, 20000))
+        << mutagenFrames(m_paths.at(0), u"USLT"_s, u"text"_s).join(u'|').toStdString();
 }
 
 TEST_F(EndToEndTest, HideMinimisesAndTheWindowComesBackFromTheTaskbar)
@@ -754,7 +766,7 @@ TEST_F(EndToEndTest, AnAlbumForAThousandFilesIsSavedInSecondsAndAgain)
     }
 }
 
-// A screen of 1920 by 1080, as the issue of a narrow library was met.
+// A screen of 1920 by 1080, where the library was once seen too narrow.
 class WideEndToEndTest : public EndToEndTest {
 protected:
     WideEndToEndTest()

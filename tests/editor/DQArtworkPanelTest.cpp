@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace editortest;
 
 namespace {
@@ -78,7 +80,7 @@ protected:
 
 TEST_F(ArtworkPanelTest, DifferingListsShowOnePlaceholderAndNoApplyToAll)
 {
-    show({fileWith({readPicture(3)}), fileWith({readPicture(4), readPicture(4)}, "/music/b.mp3")});
+    show({fileWith({readPicture(3)}), fileWith({readPicture(4), readPicture(4)}, u"/music/b.mp3"_s)});
     ASSERT_EQ(panel.gridModel()->rowCount(), 1);
     const QModelIndex cell = panel.gridModel()->index(0);
     EXPECT_TRUE(cell.data(DQArtworkGridModel::PlaceholderRole).toBool());
@@ -96,7 +98,7 @@ TEST_F(ArtworkPanelTest, DifferingListsShowOnePlaceholderAndNoApplyToAll)
 
 TEST_F(ArtworkPanelTest, DeleteOnThePlaceholderEmptiesEveryFile)
 {
-    show({fileWith({readPicture(3)}), fileWith({}, "/music/b.mp3")});
+    show({fileWith({readPicture(3)}), fileWith({}, u"/music/b.mp3"_s)});
     selectRow(0);
     EXPECT_TRUE(panel.segmentCtl()->segmentButton(1)->isEnabled());
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
@@ -113,8 +115,8 @@ TEST_F(ArtworkPanelTest, TwoImagesDroppedBetweenThumbnailsGoThereInTheirOrder)
 {
     const ZORAudioAlbumImgItemPtr first = readPicture(3), second = readPicture(4);
     show({fileWith({first, second})});
-    const QString jpg = placeFixture("one.jpg", "cover.jpg");
-    const QString png = placeFixture("two.png", "cover.png");
+    const QString jpg = placeFixture(u"one.jpg"_s, u"cover.jpg"_s);
+    const QString png = placeFixture(u"two.png"_s, u"cover.png"_s);
     EXPECT_TRUE(drop({jpg, png}, 1));
     const ZORAudioFile::AlbumImgList& imgs = files.first()->albumImgs();
     ASSERT_EQ(imgs.size(), 4);
@@ -132,7 +134,7 @@ TEST_F(ArtworkPanelTest, TwoImagesDroppedBetweenThumbnailsGoThereInTheirOrder)
 TEST_F(ArtworkPanelTest, ANonImageDroppedIsRefusedWithAMessage)
 {
     show({fileWith({})});
-    const QString text = place("cover.jpg", "not a picture at all");
+    const QString text = place(u"cover.jpg"_s, "not a picture at all");
     EXPECT_TRUE(drop({text}, 0));
     EXPECT_TRUE(files.first()->albumImgs().isEmpty());
     EXPECT_EQ(files.first()->dirtyReason(), 0);
@@ -150,7 +152,7 @@ TEST_F(ArtworkPanelTest, AnImageOfAnotherFormatBecomesPNG)
     show({fileWith({})});
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::blue);
-    const QString bmp = dir.filePath("picture.bmp");
+    const QString bmp = dir.filePath(u"picture.bmp"_s);
     ASSERT_TRUE(image.save(bmp, "BMP"));
     EXPECT_TRUE(drop({bmp}, 0));
     ASSERT_EQ(files.first()->albumImgs().size(), 1);
@@ -162,8 +164,8 @@ TEST_F(ArtworkPanelTest, AnImageOfAnotherFormatBecomesPNG)
 
 TEST_F(ArtworkPanelTest, OpenPanelOffersJpegAndAppendsOnlyTheImages)
 {
-    show({fileWith({}), fileWith({}, "/music/b.mp3")});
-    prompter.filesToChoose = {placeFixture("front.jpeg", "cover.jpg"), place("notes.txt", "text")};
+    show({fileWith({}), fileWith({}, u"/music/b.mp3"_s)});
+    prompter.filesToChoose = {placeFixture(u"front.jpeg"_s, u"cover.jpg"_s), place(u"notes.txt"_s, "text")};
     panel.bottomSegmentDown(0);
     EXPECT_TRUE(prompter.filePanelExtensions.contains(QStringLiteral("jpeg")));
     for (const ZORAudioFilePtr& file : files)
@@ -176,7 +178,7 @@ TEST_F(ArtworkPanelTest, OpenPanelOffersJpegAndAppendsOnlyTheImages)
 TEST_F(ArtworkPanelTest, DraggingTheFirstThumbnailBehindTheLastMovesItInEveryFile)
 {
     const ZORAudioAlbumImgItemPtr a = readPicture(3), b = readPicture(4), c = readPicture(5);
-    show({fileWith({a, b, c}), fileWith({a, b, c}, "/music/b.mp3")});
+    show({fileWith({a, b, c}), fileWith({a, b, c}, u"/music/b.mp3"_s)});
     std::unique_ptr<QMimeData> data(panel.gridModel()->mimeData({panel.gridModel()->index(0)}));
     EXPECT_EQ(panel.gridValidateDrop(data.get()), Qt::MoveAction);
     EXPECT_TRUE(panel.gridModel()->dropMimeData(data.get(), Qt::MoveAction, -1, 0, QModelIndex()));
@@ -210,18 +212,18 @@ TEST_F(ArtworkPanelTest, CoverTypeChangesAndRestore)
     EXPECT_EQ(front->coverType(), 3);
     EXPECT_EQ(panel.gridModel()->index(0).data().toString(), ZORAudioAlbumImgItem::getCoverTypeName(8));
     EXPECT_TRUE(panel.groupIsDirty());
-    EXPECT_EQ(restores.count("AlbumImg"), 1);
+    EXPECT_EQ(restores.count(u"AlbumImg"_s), 1);
 
     panel.restoreClicked();
     EXPECT_EQ(files.first()->albumImgs().first()->coverType(), 3);
     EXPECT_FALSE(panel.groupIsDirty());
     EXPECT_FALSE(files.first()->isDirty());
-    EXPECT_EQ(restores.count("AlbumImg"), 2);
+    EXPECT_EQ(restores.count(u"AlbumImg"_s), 2);
 }
 
 TEST_F(ArtworkPanelTest, CoverTypeChangeOnAnMP4FileIsRefused)
 {
-    show({fileWith({readPicture(3)}, "/music/a.m4a", ZORFileTypeMP4)});
+    show({fileWith({readPicture(3)}, u"/music/a.m4a"_s, ZORFileTypeMP4)});
     panel.cellForRow(0)->coverTypeItemClicked(8);
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked.first().message,
@@ -232,20 +234,20 @@ TEST_F(ArtworkPanelTest, CoverTypeChangeOnAnMP4FileIsRefused)
 
 TEST_F(ArtworkPanelTest, SavingAllPicturesNeverReplacesAFileInTheFolder)
 {
-    show({fileWith({readPicture(3), readPicture(3)}), fileWith({}, "/music/b.mp3")});
-    const QString existing = place("a.mp3_Front Cover.jpg", "keep me");
+    show({fileWith({readPicture(3), readPicture(3)}), fileWith({}, u"/music/b.mp3"_s)});
+    const QString existing = place(u"a.mp3_Front Cover.jpg"_s, "keep me");
     prompter.folderAnswers = {dir.path()};
     std::unique_ptr<DQBaseArtworkCollectionViewItem> cell = panel.cellForRow(0);
     ASSERT_TRUE(dynamic_cast<DQArtworkCollectionViewImagesItem*>(cell.get()));
     cell->saveImageToLocal();
-    EXPECT_EQ(prompter.folderPanelPrompts, QStringList{"Save 2 album covers to Local"});
+    EXPECT_EQ(prompter.folderPanelPrompts, QStringList{u"Save 2 album covers to Local"_s});
     EXPECT_EQ(testsupport::readBytes(existing), QByteArray("keep me"));
-    const QByteArray cover = testsupport::readBytes(testsupport::fixturePath("cover.jpg"));
-    EXPECT_EQ(testsupport::readBytes(dir.filePath("a.mp3_Front Cover(1).jpg")), cover);
-    EXPECT_EQ(testsupport::readBytes(dir.filePath("a.mp3_Front Cover(2).jpg")), cover);
+    const QByteArray cover = testsupport::readBytes(testsupport::fixturePath(u"cover.jpg"_s));
+    EXPECT_EQ(testsupport::readBytes(dir.filePath(u"a.mp3_Front Cover(1).jpg"_s)), cover);
+    EXPECT_EQ(testsupport::readBytes(dir.filePath(u"a.mp3_Front Cover(2).jpg"_s)), cover);
     EXPECT_TRUE(prompter.asked.isEmpty());
 
-    prompter.folderAnswers = {dir.filePath("missing/folder")};
+    prompter.folderAnswers = {dir.filePath(u"missing/folder"_s)};
     cell->saveImageToLocal();
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked.first().informative, QStringLiteral("a.mp3_Front Cover.jpg\na.mp3_Front Cover.jpg"));
@@ -253,19 +255,20 @@ TEST_F(ArtworkPanelTest, SavingAllPicturesNeverReplacesAFileInTheFolder)
 
 TEST_F(ArtworkPanelTest, SavingOnePictureProposesItsNameAndShowsTheFile)
 {
-    show({fileWith({readPicture(3, "cover.png")})});
+    show({fileWith({readPicture(3, u"cover.png"_s)})});
     QList<QUrl> opened;
     platform::Workspace::setUrlHandler([&opened](const QUrl& url) {
         opened << url;
         return true;
     });
-    prompter.savePanelAnswers = {dir.filePath("saved.png")};
+    prompter.savePanelAnswers = {dir.filePath(u"saved.png"_s)};
     panel.cellForRow(0)->saveImageToLocal();
     platform::Workspace::setUrlHandler({});
     ASSERT_EQ(prompter.savePanelRequests.size(), 1);
     EXPECT_EQ(prompter.savePanelRequests.first().proposedName, QStringLiteral("a.mp3_Front Cover.png"));
     EXPECT_EQ(prompter.savePanelRequests.first().title, QStringLiteral("Save Front Cover to Local"));
-    EXPECT_EQ(testsupport::readBytes(dir.filePath("saved.png")), testsupport::readBytes(testsupport::fixturePath("cover.png")));
+    EXPECT_EQ(testsupport::readBytes(dir.filePath(u"saved.png"_s)),
+              testsupport::readBytes(testsupport::fixturePath(u"cover.png"_s)));
     EXPECT_TRUE(prompter.asked.isEmpty());
 }
 
@@ -275,9 +278,9 @@ TEST_F(ArtworkPanelTest, APictureThatCanNoLongerBeReadShowsAsSuch)
     const QModelIndex cell = panel.gridModel()->index(0);
     EXPECT_TRUE(cell.data(DQArtworkGridModel::UnreadableRole).toBool());
     EXPECT_TRUE(cell.data(Qt::DecorationRole).value<QImage>().isNull());
-    prompter.savePanelAnswers = {dir.filePath("lost.jpg")};
+    prompter.savePanelAnswers = {dir.filePath(u"lost.jpg"_s)};
     panel.cellForRow(0)->saveImageToLocal();
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("lost.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"lost.jpg"_s)));
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked.first().message, QStringLiteral("The picture could not be saved."));
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace editortest;
 
 namespace {
@@ -116,8 +118,9 @@ TEST_P(ArtworksMoveTest, MovesTheBlockBeforeTheTargetInEveryFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ArtworksMoveTest,
-                         ::testing::Values(MoveCase{{0}, 3, "BCA"}, MoveCase{{2}, 0, "CAB"}, MoveCase{{0, 1}, 3, "CAB"},
-                                           MoveCase{{1}, 1, "ABC"}, MoveCase{{7}, 0, "ABC"}));
+                         ::testing::Values(MoveCase{{0}, 3, u"BCA"_s}, MoveCase{{2}, 0, u"CAB"_s},
+                                           MoveCase{{0, 1}, 3, u"CAB"_s}, MoveCase{{1}, 1, u"ABC"_s},
+                                           MoveCase{{7}, 0, u"ABC"_s}));
 
 TEST_F(ArtworksTransformerTest, ReorderingIsRefusedInMultipleMode)
 {

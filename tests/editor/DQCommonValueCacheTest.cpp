@@ -10,6 +10,8 @@
 
 #include <QHash>
 
+using namespace Qt::Literals::StringLiterals;
+
 using editortest::FileListSource;
 using editortest::makeFile;
 
@@ -21,9 +23,9 @@ class CommonValueCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        files = {makeFile({{"album", "X"}, {"artist", "A"}, {"track", "1/10"}}),
-                 makeFile({{"album", "X"}, {"artist", "A"}, {"track", "1/10"}}),
-                 makeFile({{"album", "X"}, {"artist", "A"}, {"track", "1/10"}})};
+        files = {makeFile({{u"album"_s, u"X"_s}, {u"artist"_s, u"A"_s}, {u"track"_s, u"1/10"_s}}),
+                 makeFile({{u"album"_s, u"X"_s}, {u"artist"_s, u"A"_s}, {u"track"_s, u"1/10"_s}}),
+                 makeFile({{u"album"_s, u"X"_s}, {u"artist"_s, u"A"_s}, {u"track"_s, u"1/10"_s}})};
         source.setFiles(files);
         transformer.setDataSource(&source);
     }
@@ -37,97 +39,97 @@ protected:
 
 TEST_F(CommonValueCacheTest, AFileChangedBehindThePanelShowsAtTheNextRead)
 {
-    ASSERT_EQ(transformer.getter("album"), QString("X"));
-    ASSERT_FALSE(transformer.isDirtyWithKey("album"));
+    ASSERT_EQ(transformer.getter(u"album"_s), QString(u"X"_s));
+    ASSERT_FALSE(transformer.isDirtyWithKey(u"album"_s));
     const qint64 before = walks();
-    EXPECT_EQ(transformer.getter("album"), QString("X"));
+    EXPECT_EQ(transformer.getter(u"album"_s), QString(u"X"_s));
     EXPECT_EQ(walks(), before) << "nothing changed: the kept answer";
 
-    ASSERT_TRUE(files[1]->setter("album", "Y"));
-    EXPECT_FALSE(transformer.getter("album").has_value());
-    EXPECT_TRUE(transformer.isDirtyWithKey("album")) << "one file differs from what was read: empty against X";
+    ASSERT_TRUE(files[1]->setter(u"album"_s, u"Y"_s));
+    EXPECT_FALSE(transformer.getter(u"album"_s).has_value());
+    EXPECT_TRUE(transformer.isDirtyWithKey(u"album"_s)) << "one file differs from what was read: empty against X";
     files[1]->saveComplete();
-    EXPECT_FALSE(transformer.originalGetter("album").has_value()) << "the saved file was read as Y now";
-    files[1]->setDicOriginalReadInfo(QMap<QString, QString>{{"album", "X"}});
-    EXPECT_EQ(transformer.originalGetter("album"), QString("X"));
-    EXPECT_FALSE(transformer.getter("album").has_value());
+    EXPECT_FALSE(transformer.originalGetter(u"album"_s).has_value()) << "the saved file was read as Y now";
+    files[1]->setDicOriginalReadInfo(QMap<QString, QString>{{u"album"_s, u"X"_s}});
+    EXPECT_EQ(transformer.originalGetter(u"album"_s), QString(u"X"_s));
+    EXPECT_FALSE(transformer.getter(u"album"_s).has_value());
 }
 
 TEST_F(CommonValueCacheTest, APanelWriteKeepsTheOtherFieldsAndReadsItsPartsAgain)
 {
-    ASSERT_EQ(transformer.getter("artist"), QString("A"));
-    ASSERT_EQ(transformer.trackNum(), QString("1"));
-    ASSERT_EQ(transformer.totoalTrack(), QString("10"));
+    ASSERT_EQ(transformer.getter(u"artist"_s), QString(u"A"_s));
+    ASSERT_EQ(transformer.trackNum(), QString(u"1"_s));
+    ASSERT_EQ(transformer.totoalTrack(), QString(u"10"_s));
     const qint64 before = walks();
-    transformer.setter("album", QString("Z"));
-    EXPECT_EQ(transformer.getter("album"), QString("Z"));
-    EXPECT_EQ(transformer.getter("artist"), QString("A"));
-    EXPECT_EQ(transformer.trackNum(), QString("1"));
+    transformer.setter(u"album"_s, QString(u"Z"_s));
+    EXPECT_EQ(transformer.getter(u"album"_s), QString(u"Z"_s));
+    EXPECT_EQ(transformer.getter(u"artist"_s), QString(u"A"_s));
+    EXPECT_EQ(transformer.trackNum(), QString(u"1"_s));
     EXPECT_EQ(walks(), before) << "the write told the cache what every file holds now";
 
-    transformer.setter("track", QString("3/12"));
-    EXPECT_EQ(transformer.trackNum(), QString("3"));
-    EXPECT_EQ(transformer.totoalTrack(), QString("12"));
-    transformer.setTrackNum(QString("5"));
+    transformer.setter(u"track"_s, QString(u"3/12"_s));
+    EXPECT_EQ(transformer.trackNum(), QString(u"3"_s));
+    EXPECT_EQ(transformer.totoalTrack(), QString(u"12"_s));
+    transformer.setTrackNum(QString(u"5"_s));
     const QString five = QString::asprintf(qPrintable(DQStandardTagsTransformer::getNumberFmt()), 5);
-    EXPECT_EQ(transformer.getter("track"), five + "/12");
+    EXPECT_EQ(transformer.getter(u"track"_s), five + u"/12"_s);
     EXPECT_EQ(transformer.trackNum(), five);
 }
 
 TEST_F(CommonValueCacheTest, SavedFilesReadTheirAsReadValuesFromTheWorkingOnes)
 {
-    transformer.setter("album", QString("Z"));
-    ASSERT_TRUE(transformer.isDirtyWithKey("album"));
-    ASSERT_EQ(transformer.originalGetter("album"), QString("X"));
+    transformer.setter(u"album"_s, QString(u"Z"_s));
+    ASSERT_TRUE(transformer.isDirtyWithKey(u"album"_s));
+    ASSERT_EQ(transformer.originalGetter(u"album"_s), QString(u"X"_s));
     for (const ZORAudioFilePtr& file : files)
         file->saveComplete();
     const qint64 before = walks();
-    EXPECT_FALSE(transformer.isDirtyWithKey("album"));
-    EXPECT_EQ(transformer.originalGetter("album"), QString("Z"));
+    EXPECT_FALSE(transformer.isDirtyWithKey(u"album"_s));
+    EXPECT_EQ(transformer.originalGetter(u"album"_s), QString(u"Z"_s));
     EXPECT_EQ(walks(), before);
 
     // Saved but edited again: the as-read values are their own again.
-    ASSERT_TRUE(files[0]->setter("album", "W"));
-    EXPECT_EQ(transformer.originalGetter("album"), QString("Z"));
-    EXPECT_FALSE(transformer.getter("album").has_value());
+    ASSERT_TRUE(files[0]->setter(u"album"_s, u"W"_s));
+    EXPECT_EQ(transformer.originalGetter(u"album"_s), QString(u"Z"_s));
+    EXPECT_FALSE(transformer.getter(u"album"_s).has_value());
 }
 
 TEST_F(CommonValueCacheTest, EachSelectionHasItsOwnAnswers)
 {
-    const ZORAudioFilePtr other = makeFile({{"album", "Other"}});
-    ASSERT_EQ(transformer.getter("album"), QString("X"));
+    const ZORAudioFilePtr other = makeFile({{u"album"_s, u"Other"_s}});
+    ASSERT_EQ(transformer.getter(u"album"_s), QString(u"X"_s));
     source.setFiles({files[0], other});
-    EXPECT_FALSE(transformer.getter("album").has_value());
+    EXPECT_FALSE(transformer.getter(u"album"_s).has_value());
     source.setFiles({other});
-    EXPECT_EQ(transformer.getter("album"), QString("Other"));
+    EXPECT_EQ(transformer.getter(u"album"_s), QString(u"Other"_s));
     source.setFiles({files[0], files[1], files[2]});
-    EXPECT_EQ(transformer.getter("album"), QString("X"));
-    transformer.setter("album", QString("Z"));
+    EXPECT_EQ(transformer.getter(u"album"_s), QString(u"X"_s));
+    transformer.setter(u"album"_s, QString(u"Z"_s));
     source.setFiles({files[0], other});
-    EXPECT_FALSE(transformer.getter("album").has_value());
+    EXPECT_FALSE(transformer.getter(u"album"_s).has_value());
     source.setFiles({files[2]});
-    EXPECT_EQ(transformer.getter("album"), QString("Z"));
+    EXPECT_EQ(transformer.getter(u"album"_s), QString(u"Z"_s));
 }
 
 TEST_F(CommonValueCacheTest, AFieldNoFileFillsIsEmptyWithoutAWalkUntilAFileFillsIt)
 {
-    files[0]->setter("comment", "");
+    files[0]->setter(u"comment"_s, u""_s);
     const qint64 before = walks();
-    EXPECT_EQ(transformer.getter("composer"), QString());
-    EXPECT_EQ(transformer.getter("comment"), QString()) << "an empty value fills nothing";
-    EXPECT_EQ(transformer.originalGetter("composer"), QString());
+    EXPECT_EQ(transformer.getter(u"composer"_s), QString());
+    EXPECT_EQ(transformer.getter(u"comment"_s), QString()) << "an empty value fills nothing";
+    EXPECT_EQ(transformer.originalGetter(u"composer"_s), QString());
     EXPECT_EQ(walks(), before);
-    EXPECT_EQ(transformer.getter("album"), QString("X")) << "a filled key still walks";
+    EXPECT_EQ(transformer.getter(u"album"_s), QString(u"X"_s)) << "a filled key still walks";
 
-    transformer.setter("composer", "C");
-    EXPECT_EQ(transformer.getter("composer"), QString("C")) << "the panel's own write";
-    EXPECT_TRUE(transformer.isDirtyWithKey("composer"));
-    EXPECT_EQ(transformer.originalGetter("composer"), QString()) << "as read, still none";
+    transformer.setter(u"composer"_s, u"C"_s);
+    EXPECT_EQ(transformer.getter(u"composer"_s), QString(u"C"_s)) << "the panel's own write";
+    EXPECT_TRUE(transformer.isDirtyWithKey(u"composer"_s));
+    EXPECT_EQ(transformer.originalGetter(u"composer"_s), QString()) << "as read, still none";
 
-    ASSERT_TRUE(files[2]->setter("lyricist", "L"));
-    EXPECT_FALSE(transformer.getter("lyricist").has_value()) << "one file filled behind the panel";
+    ASSERT_TRUE(files[2]->setter(u"lyricist"_s, u"L"_s));
+    EXPECT_FALSE(transformer.getter(u"lyricist"_s).has_value()) << "one file filled behind the panel";
     files[2]->saveComplete();
-    EXPECT_FALSE(transformer.originalGetter("lyricist").has_value()) << "and its save is what was read now";
+    EXPECT_FALSE(transformer.originalGetter(u"lyricist"_s).has_value()) << "and its save is what was read now";
 }
 
 TEST_F(CommonValueCacheTest, AConversionThatChangesNothingKeepsTheRevision)
@@ -172,11 +174,11 @@ std::optional<QString> expected(const char* value)
 TEST_P(CommonValueChangeTest, EveryFieldFollowsAChangeOfOneFile)
 {
     const ChangeCase& c = GetParam();
-    const QList<ZORAudioFilePtr> files = manyFiles({{"album", "X"}, {"artist", "A"}});
+    const QList<ZORAudioFilePtr> files = manyFiles({{u"album"_s, u"X"_s}, {u"artist"_s, u"A"_s}});
     FileListSource source(files);
     DQStandardTagsTransformer transformer;
     transformer.setDataSource(&source);
-    ASSERT_EQ(transformer.getter("album"), QString("X"));
+    ASSERT_EQ(transformer.getter(u"album"_s), QString(u"X"_s));
 
     const QString key = QString::fromLatin1(c.key);
     ZORValueChanges change;
@@ -186,13 +188,13 @@ TEST_P(CommonValueChangeTest, EveryFieldFollowsAChangeOfOneFile)
         change.remove(key);
     files.at(c.file)->setValues(change);
 
-    EXPECT_EQ(transformer.getter("album"), expected(c.album));
-    EXPECT_EQ(transformer.getter("artist"), expected(c.artist));
-    EXPECT_EQ(transformer.getter("composer"), expected(c.composer));
+    EXPECT_EQ(transformer.getter(u"album"_s), expected(c.album));
+    EXPECT_EQ(transformer.getter(u"artist"_s), expected(c.artist));
+    EXPECT_EQ(transformer.getter(u"composer"_s), expected(c.composer));
     // The values as read did not move.
-    EXPECT_EQ(transformer.originalGetter("album"), QString("X"));
-    EXPECT_EQ(transformer.originalGetter("artist"), QString("A"));
-    EXPECT_EQ(transformer.originalGetter("composer"), QString());
+    EXPECT_EQ(transformer.originalGetter(u"album"_s), QString(u"X"_s));
+    EXPECT_EQ(transformer.originalGetter(u"artist"_s), QString(u"A"_s));
+    EXPECT_EQ(transformer.originalGetter(u"composer"_s), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -211,8 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A refresh asks for every field: the files are compared once per side, not once per field.
 TEST(CommonValueCacheMany, APanelRefreshComparesTheFilesOncePerSide)
 {
-    const QList<ZORAudioFilePtr> files = manyFiles({{"album", "X"}, {"artist", "A"}, {"track", "1/10"}});
-    files.at(2000)->setter("title", "T");
+    const QList<ZORAudioFilePtr> files
+        = manyFiles({{u"album"_s, u"X"_s}, {u"artist"_s, u"A"_s}, {u"track"_s, u"1/10"_s}});
+    files.at(2000)->setter(u"title"_s, u"T"_s);
     FileListSource source(files);
     DQStandardTagsTransformer transformer;
     transformer.setDataSource(&source);
@@ -220,15 +223,15 @@ TEST(CommonValueCacheMany, APanelRefreshComparesTheFilesOncePerSide)
     const qint64 passes = cache.passes();
     const qint64 walks = cache.walks();
     for (const char* key : {"album", "artist", "title", "composer", "genre", "date", "comment"}) {
-        transformer.getter(key);
-        transformer.isDirtyWithKey(key);
+        transformer.getter(QString::fromUtf8(key));
+        transformer.isDirtyWithKey(QString::fromUtf8(key));
     }
-    EXPECT_EQ(transformer.trackNum(), QString("1"));
-    EXPECT_EQ(transformer.totoalTrack(), QString("10"));
+    EXPECT_EQ(transformer.trackNum(), QString(u"1"_s));
+    EXPECT_EQ(transformer.totoalTrack(), QString(u"10"_s));
     EXPECT_EQ(cache.passes() - passes, 2) << "the working values, then the values as read";
     EXPECT_EQ(cache.walks(), walks) << "a part of a field every file shares is the first file's";
-    EXPECT_FALSE(transformer.getter("title").has_value());
-    EXPECT_EQ(transformer.originalGetter("title"), QString()) << "no file was read with a title";
+    EXPECT_FALSE(transformer.getter(u"title"_s).has_value());
+    EXPECT_EQ(transformer.originalGetter(u"title"_s), QString()) << "no file was read with a title";
 }
 
 // The track's number and total over many files whose tracks take the given values in turn:
@@ -248,7 +251,7 @@ TEST_P(CommonValuePartTest, ThePartsOfTheTrackFollowItsValues)
     const PartCase& c = GetParam();
     QList<ZORAudioFilePtr> files;
     for (int i = 0; i < kManyFiles; ++i)
-        files << makeFile({{"track", c.tracks.at(i % c.tracks.size())}});
+        files << makeFile({{u"track"_s, c.tracks.at(i % c.tracks.size())}});
     FileListSource source(files);
     DQStandardTagsTransformer transformer;
     transformer.setDataSource(&source);
@@ -258,7 +261,7 @@ TEST_P(CommonValuePartTest, ThePartsOfTheTrackFollowItsValues)
     EXPECT_EQ(DQCommonValueCache::shared().walks() - walks, c.walks);
 
     // The last file alone takes another total.
-    files.last()->setter("track", "1/99");
+    files.last()->setter(u"track"_s, u"1/99"_s);
     EXPECT_FALSE(transformer.totoalTrack().has_value());
 }
 
@@ -272,10 +275,10 @@ QStringList numbered(int count, const char* total)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommonValuePartTest,
-    ::testing::Values(PartCase{"AllAlike", {"3/12"}, "3", "12", 0},
-                      PartCase{"TheNumberAloneShared", {"3/12", "3"}, "3", std::nullopt, 0},
-                      PartCase{"TheTotalAloneShared", numbered(10, "12"), std::nullopt, "12", 0},
-                      PartCase{"ManyValuesOneTotal", numbered(40, "12"), std::nullopt, "12", 2},
+    ::testing::Values(PartCase{"AllAlike", {u"3/12"_s}, u"3"_s, u"12"_s, 0},
+                      PartCase{"TheNumberAloneShared", {u"3/12"_s, u"3"_s}, u"3"_s, std::nullopt, 0},
+                      PartCase{"TheTotalAloneShared", numbered(10, "12"), std::nullopt, u"12"_s, 0},
+                      PartCase{"ManyValuesOneTotal", numbered(40, "12"), std::nullopt, u"12"_s, 2},
                       PartCase{"ManyValuesNoTotal", numbered(40, ""), std::nullopt, QString(), 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -283,36 +286,36 @@ INSTANTIATE_TEST_SUITE_P(
 // dirty state flipped, and the panel reads it back without comparing the files again.
 TEST(CommonValueCacheMany, AWriteReachesEveryFileAndItsStatusOnce)
 {
-    const QList<ZORAudioFilePtr> files = manyFiles({{"album", "X"}, {"artist", "A"}});
-    files.at(10)->setter("album", "Z");
+    const QList<ZORAudioFilePtr> files = manyFiles({{u"album"_s, u"X"_s}, {u"artist"_s, u"A"_s}});
+    files.at(10)->setter(u"album"_s, u"Z"_s);
     ZORAudioFile::postPendingStatusNotifications();
     FileListSource source(files);
     DQStandardTagsTransformer transformer;
     transformer.setDataSource(&source);
-    ASSERT_FALSE(transformer.getter("album").has_value());
-    ASSERT_EQ(transformer.originalGetter("album"), QString("X"));
+    ASSERT_FALSE(transformer.getter(u"album"_s).has_value());
+    ASSERT_EQ(transformer.originalGetter(u"album"_s), QString(u"X"_s));
     QHash<const void*, int> notes;
     const platform::ScopedObserver observer(DQAudioItemStatusChangeNotification, nullptr,
                                             [&](const platform::Notification& note) { ++notes[note.object]; });
     const qint64 passes = DQCommonValueCache::shared().passes();
 
-    transformer.setter("album", QString("Z"));
+    transformer.setter(u"album"_s, QString(u"Z"_s));
     ZORAudioFile::postPendingStatusNotifications();
 
-    EXPECT_EQ(editortest::valuesOf(files, "album"), QStringList(kManyFiles, "Z"));
+    EXPECT_EQ(editortest::valuesOf(files, u"album"_s), QStringList(kManyFiles, u"Z"_s));
     EXPECT_EQ(notes.size(), kManyFiles - 1) << "the file that held Z already was dirty already";
     EXPECT_FALSE(notes.contains(files.at(10).get()));
     EXPECT_TRUE(std::all_of(notes.cbegin(), notes.cend(), [](int count) { return count == 1; }));
     EXPECT_TRUE(std::all_of(files.cbegin(), files.cend(), [](const ZORAudioFilePtr& file) { return file->isDirty(); }));
-    EXPECT_EQ(transformer.getter("album"), QString("Z"));
-    EXPECT_EQ(transformer.originalGetter("album"), QString("X"));
-    EXPECT_EQ(transformer.getter("artist"), QString("A"));
-    EXPECT_TRUE(transformer.isDirtyWithKey("album"));
+    EXPECT_EQ(transformer.getter(u"album"_s), QString(u"Z"_s));
+    EXPECT_EQ(transformer.originalGetter(u"album"_s), QString(u"X"_s));
+    EXPECT_EQ(transformer.getter(u"artist"_s), QString(u"A"_s));
+    EXPECT_TRUE(transformer.isDirtyWithKey(u"album"_s));
     EXPECT_EQ(DQCommonValueCache::shared().passes(), passes);
 
-    transformer.setter("album", QString("X"));
+    transformer.setter(u"album"_s, QString(u"X"_s));
     EXPECT_TRUE(std::none_of(files.cbegin(), files.cend(), [](const ZORAudioFilePtr& file) { return file->isDirty(); }));
-    EXPECT_FALSE(transformer.isDirtyWithKey("album"));
+    EXPECT_FALSE(transformer.isDirtyWithKey(u"album"_s));
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QToolButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace editortest;
 
 namespace {
@@ -44,7 +46,8 @@ protected:
     }
     QModelIndex cell(int row, const char* column) const
     {
-        return panel.tableView()->model()->index(row, int(DQCustomTagsViewCtl::ColumnIdentifiers.indexOf(column)));
+        return panel.tableView()->model()->index(
+            row, int(DQCustomTagsViewCtl::ColumnIdentifiers.indexOf(QString::fromUtf8(column))));
     }
     void selectRows(const QList<int>& rows)
     {
@@ -70,8 +73,9 @@ protected:
 
 TEST_F(CustomTagsPanelTest, RowsShowNameValueAndKindWithThePlaceholderForDifferingValues)
 {
-    show({fileOfKind(ZORFileTypeMPEG, {{"MOOD2", "calm"}, {"SAME", "x"}}, {{"SITE", "http://a.invalid/"}}),
-          fileOfKind(ZORFileTypeMPEG, {{"SAME", "x"}}, {{"SITE", "http://a.invalid/"}})});
+    show({fileOfKind(ZORFileTypeMPEG, {{u"MOOD2"_s, u"calm"_s}, {u"SAME"_s, u"x"_s}},
+                     {{u"SITE"_s, u"http://a.invalid/"_s}}),
+          fileOfKind(ZORFileTypeMPEG, {{u"SAME"_s, u"x"_s}}, {{u"SITE"_s, u"http://a.invalid/"_s}})});
     QAbstractItemModel* model = panel.tableView()->model();
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_EQ(model->columnCount(), 4);
@@ -91,8 +95,9 @@ TEST_F(CustomTagsPanelTest, RowsShowNameValueAndKindWithThePlaceholderForDifferi
 
 TEST_F(CustomTagsPanelTest, ApplyToAllIsRefusedForDifferingValuesAndSplitsTheRecordsByKind)
 {
-    show({fileOfKind(ZORFileTypeMPEG, {{"MOOD2", "calm"}, {"SAME", "x"}}, {{"SITE", "http://a.invalid/"}}),
-          fileOfKind(ZORFileTypeMPEG, {{"SAME", "x"}}, {{"SITE", "http://a.invalid/"}})});
+    show({fileOfKind(ZORFileTypeMPEG, {{u"MOOD2"_s, u"calm"_s}, {u"SAME"_s, u"x"_s}},
+                     {{u"SITE"_s, u"http://a.invalid/"_s}}),
+          fileOfKind(ZORFileTypeMPEG, {{u"SAME"_s, u"x"_s}}, {{u"SITE"_s, u"http://a.invalid/"_s}})});
     QAbstractItemModel* model = panel.tableView()->model();
     model->setData(cell(0, "tagcheck"), Qt::Checked, Qt::CheckStateRole);
     ASSERT_EQ(prompter.asked.size(), 1);
@@ -102,9 +107,9 @@ TEST_F(CustomTagsPanelTest, ApplyToAllIsRefusedForDifferingValuesAndSplitsTheRec
     panel.switchAllApplyToAllCheckboxState(1);
     EXPECT_EQ(cell(0, "tagcheck").data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_EQ(*panel.getApplyAllItems(),
-              (QList<QVariantMap>{{{DQApplyAllMapKey, "SAME"}, {DQApplyAllStringKey, "x"}}}));
+              (QList<QVariantMap>{{{DQApplyAllMapKey, u"SAME"_s}, {DQApplyAllStringKey, u"x"_s}}}));
     EXPECT_EQ(panel.getURLCusApplyAllItems(),
-              (QList<QVariantMap>{{{DQApplyAllMapKey, "SITE"}, {DQApplyAllStringKey, "http://a.invalid/"}}}));
+              (QList<QVariantMap>{{{DQApplyAllMapKey, u"SITE"_s}, {DQApplyAllStringKey, u"http://a.invalid/"_s}}}));
     panel.switchAllApplyToAllCheckboxState(0);
     EXPECT_TRUE(panel.getApplyAllItems()->isEmpty());
     EXPECT_TRUE(panel.getURLCusApplyAllItems().isEmpty());
@@ -112,7 +117,8 @@ TEST_F(CustomTagsPanelTest, ApplyToAllIsRefusedForDifferingValuesAndSplitsTheRec
 
 TEST_F(CustomTagsPanelTest, AnEditorClosedWithoutAChangeWritesNothing)
 {
-    show({fileOfKind(ZORFileTypeMPEG, {{"MOOD2", "calm"}, {"SAME", "x"}}), fileOfKind(ZORFileTypeMPEG, {{"SAME", "x"}})});
+    show({fileOfKind(ZORFileTypeMPEG, {{u"MOOD2"_s, u"calm"_s}, {u"SAME"_s, u"x"_s}}),
+          fileOfKind(ZORFileTypeMPEG, {{u"SAME"_s, u"x"_s}})});
     QAbstractItemModel* model = panel.tableView()->model();
     model->setData(cell(0, "tagvalue"), QString(), Qt::EditRole);
     model->setData(cell(1, "tagvalue"), QStringLiteral("x"), Qt::EditRole);
@@ -121,7 +127,7 @@ TEST_F(CustomTagsPanelTest, AnEditorClosedWithoutAChangeWritesNothing)
     EXPECT_FALSE(panel.groupIsDirty());
     model->setData(cell(1, "tagvalue"), QStringLiteral("y"), Qt::EditRole);
     for (const ZORAudioFilePtr& file : files)
-        EXPECT_EQ(file->dicCustomTags().value("SAME"), QStringLiteral("y"));
+        EXPECT_EQ(file->dicCustomTags().value(u"SAME"_s), QStringLiteral("y"));
     EXPECT_TRUE(panel.groupIsDirty());
 }
 
@@ -140,7 +146,7 @@ TEST_F(CustomTagsPanelTest, AddingWritesEveryFileAndAnEmptyNameIsRefused)
     add(QStringLiteral("MOOD2"), QStringLiteral("calm"));
     EXPECT_FALSE(panel.popOver()->isVisible());
     for (const ZORAudioFilePtr& file : files)
-        EXPECT_EQ(file->dicCustomTags(), (TagDic{{"MOOD2", "calm"}}));
+        EXPECT_EQ(file->dicCustomTags(), (TagDic{{u"MOOD2"_s, u"calm"_s}}));
     EXPECT_EQ(panel.tableView()->model()->rowCount(), 1);
     EXPECT_EQ(forced, 1);
     EXPECT_TRUE(panel.groupIsDirty());
@@ -148,7 +154,7 @@ TEST_F(CustomTagsPanelTest, AddingWritesEveryFileAndAnEmptyNameIsRefused)
 
 TEST_F(CustomTagsPanelTest, EditingARowWhoseValuesDifferOffersNoKindAndLeftUntouchedChangesNothing)
 {
-    show({fileOfKind(ZORFileTypeMPEG, {{"MOOD2", "calm"}}), fileOfKind(ZORFileTypeMPEG)});
+    show({fileOfKind(ZORFileTypeMPEG, {{u"MOOD2"_s, u"calm"_s}}), fileOfKind(ZORFileTypeMPEG)});
     selectRows({0});
     panel.tableDoubleClicked();
     ASSERT_TRUE(panel.popOver()->isVisible());
@@ -158,33 +164,34 @@ TEST_F(CustomTagsPanelTest, EditingARowWhoseValuesDifferOffersNoKindAndLeftUntou
     EXPECT_FALSE(panel.inputCtl()->pbtnType()->isEnabled());
     panel.inputCtl()->doneClicked();
     EXPECT_FALSE(panel.popOver()->isVisible());
-    EXPECT_EQ(files.at(0)->dicCustomTags().value("MOOD2"), QStringLiteral("calm"));
-    EXPECT_FALSE(files.at(1)->dicCustomTags().contains("MOOD2"));
+    EXPECT_EQ(files.at(0)->dicCustomTags().value(u"MOOD2"_s), QStringLiteral("calm"));
+    EXPECT_FALSE(files.at(1)->dicCustomTags().contains(u"MOOD2"_s));
     EXPECT_EQ(panel.tableView()->model()->rowCount(), 1);
 }
 
 TEST_F(CustomTagsPanelTest, ChangingTheKindAddsAWebTagBesideTheTextTag)
 {
-    show({fileOfKind(ZORFileTypeMPEG, {{"HOME", "text"}})});
+    show({fileOfKind(ZORFileTypeMPEG, {{u"HOME"_s, u"text"_s}})});
     selectRows({0});
     panel.tableDoubleClicked();
     EXPECT_TRUE(panel.inputCtl()->pbtnType()->isEnabled());
     EXPECT_EQ(panel.inputCtl()->pbtnType()->currentIndex(), 0);
     panel.inputCtl()->pbtnType()->setCurrentIndex(1);
     panel.inputCtl()->doneClicked();
-    EXPECT_EQ(files.first()->dicCustomTags().value("HOME"), QStringLiteral("text"));
-    EXPECT_EQ(files.first()->dicURLCustomTags().value("HOME"), QStringLiteral("text"));
+    EXPECT_EQ(files.first()->dicCustomTags().value(u"HOME"_s), QStringLiteral("text"));
+    EXPECT_EQ(files.first()->dicURLCustomTags().value(u"HOME"_s), QStringLiteral("text"));
     EXPECT_EQ(panel.tableView()->model()->rowCount(), 2);
 }
 
 TEST_F(CustomTagsPanelTest, RemovingTwoRowsEmptiesThemInEveryFileThatHasThem)
 {
-    show({fileOfKind(ZORFileTypeMPEG, {{"A", "1"}, {"B", "2"}, {"C", "3"}}), fileOfKind(ZORFileTypeMPEG, {{"A", "1"}})});
+    show({fileOfKind(ZORFileTypeMPEG, {{u"A"_s, u"1"_s}, {u"B"_s, u"2"_s}, {u"C"_s, u"3"_s}}),
+          fileOfKind(ZORFileTypeMPEG, {{u"A"_s, u"1"_s}})});
     selectRows({0, 1});
     EXPECT_TRUE(panel.btnRemoveTag()->isEnabled());
     panel.removeTagClicked();
-    EXPECT_EQ(files.at(0)->dicCustomTags(), (TagDic{{"A", ""}, {"B", ""}, {"C", "3"}}));
-    EXPECT_EQ(files.at(1)->dicCustomTags(), (TagDic{{"A", ""}}));
+    EXPECT_EQ(files.at(0)->dicCustomTags(), (TagDic{{u"A"_s, u""_s}, {u"B"_s, u""_s}, {u"C"_s, u"3"_s}}));
+    EXPECT_EQ(files.at(1)->dicCustomTags(), (TagDic{{u"A"_s, u""_s}}));
     EXPECT_EQ(panel.tableView()->model()->rowCount(), 1);
 }
 
@@ -204,7 +211,7 @@ class CustomTagsRemoveRule : public CustomTagsPanelTest, public ::testing::WithP
 
 TEST_P(CustomTagsRemoveRule, MinusTakesTheTickedRowsElseTheSelectedOnes)
 {
-    show({fileOfKind(ZORFileTypeMPEG, {{"A", "1"}, {"B", "2"}, {"C", "3"}})});
+    show({fileOfKind(ZORFileTypeMPEG, {{u"A"_s, u"1"_s}, {u"B"_s, u"2"_s}, {u"C"_s, u"3"_s}})});
     for (int row : GetParam().ticked)
         ASSERT_TRUE(panel.tableView()->model()->setData(cell(row, "tagcheck"), Qt::Checked, Qt::CheckStateRole));
     if (!GetParam().selected.isEmpty())
@@ -218,10 +225,11 @@ TEST_P(CustomTagsRemoveRule, MinusTakesTheTickedRowsElseTheSelectedOnes)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CustomTagsRemoveRule,
-    ::testing::Values(RemoveCase{"one selected", {}, {1}, {{"A", "1"}, {"C", "3"}}},
-                      RemoveCase{"two ticked, another selected", {0, 2}, {1}, {{"B", "2"}}},
-                      RemoveCase{"one ticked, nothing selected", {2}, {}, {{"A", "1"}, {"B", "2"}}},
-                      RemoveCase{"nothing ticked or selected", {}, {}, {{"A", "1"}, {"B", "2"}, {"C", "3"}}}));
+    ::testing::Values(
+        RemoveCase{"one selected", {}, {1}, {{u"A"_s, u"1"_s}, {u"C"_s, u"3"_s}}},
+        RemoveCase{"two ticked, another selected", {0, 2}, {1}, {{u"B"_s, u"2"_s}}},
+        RemoveCase{"one ticked, nothing selected", {2}, {}, {{u"A"_s, u"1"_s}, {u"B"_s, u"2"_s}}},
+        RemoveCase{"nothing ticked or selected", {}, {}, {{u"A"_s, u"1"_s}, {u"B"_s, u"2"_s}, {u"C"_s, u"3"_s}}}));
 
 TEST_F(CustomTagsPanelTest, EnterInTheNameFieldAddsTheField)
 {
@@ -232,13 +240,13 @@ TEST_F(CustomTagsPanelTest, EnterInTheNameFieldAddsTheField)
     input->lblTagKey()->setText(QStringLiteral("MOOD"));
     input->txtViewValue()->setPlainText(QStringLiteral("calm"));
     QTest::keyClick(input->lblTagKey(), Qt::Key_Return);
-    EXPECT_EQ(files.first()->dicCustomTags().value("MOOD"), QStringLiteral("calm"));
+    EXPECT_EQ(files.first()->dicCustomTags().value(u"MOOD"_s), QStringLiteral("calm"));
     EXPECT_FALSE(input->view()->isVisible());
     panel.addTagClicked(panel.btnAddTag());
     input->lblTagKey()->setText(QStringLiteral("OTHER"));
     QTest::keyClick(input->lblTagKey(), Qt::Key_Escape);
     EXPECT_FALSE(input->view()->isVisible());
-    EXPECT_FALSE(files.first()->dicCustomTags().contains("OTHER"));
+    EXPECT_FALSE(files.first()->dicCustomTags().contains(u"OTHER"_s));
 }
 
 TEST_F(CustomTagsPanelTest, TheWebKindIsOfferedOnlyForID3v2Files)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace editortest;
 
 namespace {
@@ -63,7 +65,7 @@ TEST_P(CustomTagsRowTest, OneRowPerNameWithTheCommonValue)
 {
     QList<ZORAudioFilePtr> list;
     for (const std::optional<QString>& value : GetParam().values)
-        list.append(fileWithCustom(value ? TagDic{{"MOOD2", *value}} : TagDic{}));
+        list.append(fileWithCustom(value ? TagDic{{u"MOOD2"_s, *value}} : TagDic{}));
     select(list);
     ASSERT_EQ(transformer.tagItems().size(), GetParam().listed ? 1 : 0);
     if (!GetParam().listed)
@@ -85,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CustomTagsTransformerTest, ATextAndAWebTagOfOneNameAreTwoRowsTextFirst)
 {
-    select({fileWithCustom({{"HOME", "text"}}, {{"HOME", "http://example.invalid/"}})});
+    select({fileWithCustom({{u"HOME"_s, u"text"_s}}, {{u"HOME"_s, u"http://example.invalid/"_s}})});
     ASSERT_EQ(transformer.tagItems().size(), 2);
     EXPECT_EQ(transformer.tagItems().at(0)->type(), DQCustomTagItem::NormalText);
     EXPECT_EQ(transformer.tagItems().at(0)->value(), QStringLiteral("text"));
@@ -93,20 +95,20 @@ TEST_F(CustomTagsTransformerTest, ATextAndAWebTagOfOneNameAreTwoRowsTextFirst)
     EXPECT_EQ(transformer.tagItems().at(1)->key(), QStringLiteral("HOME"));
 
     transformer.removeTagForKey(QStringLiteral("HOME"), DQCustomTagItem::WebUrl);
-    EXPECT_EQ(files.first()->dicURLCustomTags().value("HOME", "absent"), QString());
-    EXPECT_EQ(files.first()->dicCustomTags().value("HOME"), QStringLiteral("text"));
+    EXPECT_EQ(files.first()->dicURLCustomTags().value(u"HOME"_s, u"absent"_s), QString());
+    EXPECT_EQ(files.first()->dicCustomTags().value(u"HOME"_s), QStringLiteral("text"));
     transformer.reloadData();
     EXPECT_EQ(transformer.tagItems().size(), 1);
 }
 
 TEST_F(CustomTagsTransformerTest, RemovingLeavesFilesWithoutTheNameAloneAndMakesTheSelectionDirty)
 {
-    const ZORAudioFilePtr with = fileWithCustom({{"MOOD2", "calm"}});
-    const ZORAudioFilePtr without = fileWithCustom({{"OTHER", "x"}});
+    const ZORAudioFilePtr with = fileWithCustom({{u"MOOD2"_s, u"calm"_s}});
+    const ZORAudioFilePtr without = fileWithCustom({{u"OTHER"_s, u"x"_s}});
     select({with, without});
     EXPECT_FALSE(transformer.isDirtyWithKey(QString()));
     transformer.removeTagForKey(QStringLiteral("MOOD2"), DQCustomTagItem::NormalText);
-    EXPECT_FALSE(without->dicCustomTags().contains("MOOD2"));
+    EXPECT_FALSE(without->dicCustomTags().contains(u"MOOD2"_s));
     EXPECT_FALSE(without->isDirty());
     EXPECT_TRUE(with->isDirty());
     EXPECT_TRUE(transformer.isDirtyWithKey(QStringLiteral("ignored")));
@@ -121,8 +123,8 @@ TEST_F(CustomTagsTransformerTest, WritingReachesEveryFileOfTheKind)
     transformer.setTagValue(QStringLiteral("calm"), QStringLiteral("MOOD2"), DQCustomTagItem::NormalText);
     transformer.setTagValue(std::nullopt, QStringLiteral("SITE"), DQCustomTagItem::WebUrl);
     for (const ZORAudioFilePtr& file : files) {
-        EXPECT_EQ(file->dicCustomTags(), (TagDic{{"MOOD2", "calm"}}));
-        EXPECT_EQ(file->dicURLCustomTags(), (TagDic{{"SITE", ""}}));
+        EXPECT_EQ(file->dicCustomTags(), (TagDic{{u"MOOD2"_s, u"calm"_s}}));
+        EXPECT_EQ(file->dicURLCustomTags(), (TagDic{{u"SITE"_s, u""_s}}));
         EXPECT_TRUE(file->isDirty());
     }
     EXPECT_EQ(delegate.calls, 2);
@@ -142,26 +144,26 @@ TEST_F(CustomTagsTransformerTest, AnEmptyNameIsRefusedSilentlyAnUnknownKindWrite
 
 TEST_F(CustomTagsTransformerTest, RowsFollowEveryChangeMadeBehindThePanel)
 {
-    select({fileWithCustom({{"MOOD2", "calm"}}), fileWithCustom({{"MOOD2", "calm"}})});
+    select({fileWithCustom({{u"MOOD2"_s, u"calm"_s}}), fileWithCustom({{u"MOOD2"_s, u"calm"_s}})});
     transformer.tagItems().first()->setAllChecked(true);
     transformer.reloadData();
     ASSERT_EQ(transformer.tagItems().size(), 1);
     EXPECT_EQ(transformer.tagItems().first()->value(), QStringLiteral("calm"));
     EXPECT_FALSE(transformer.tagItems().first()->allChecked()) << "a reload gives new rows";
 
-    files.last()->setValues(ZORValueChanges().set("MOOD2", "wild", ZORValueChanges::Map::CustomTags));
+    files.last()->setValues(ZORValueChanges().set(u"MOOD2"_s, u"wild"_s, ZORValueChanges::Map::CustomTags));
     transformer.reloadData();
     ASSERT_EQ(transformer.tagItems().size(), 1);
     EXPECT_EQ(transformer.tagItems().first()->value(), std::nullopt) << "a write by another part of the window";
 
     // A save that renames the fields replaces the whole map.
     for (const ZORAudioFilePtr& file : files)
-        file->setDicCustomTags({{"MOOD3", "calm"}});
+        file->setDicCustomTags({{u"MOOD3"_s, u"calm"_s}});
     transformer.reloadData();
     ASSERT_EQ(transformer.tagItems().size(), 1);
     EXPECT_EQ(transformer.tagItems().first()->key(), QStringLiteral("MOOD3"));
 
-    const ZORAudioFilePtr other = fileWithCustom({}, {{"SITE", "http://example.invalid/"}});
+    const ZORAudioFilePtr other = fileWithCustom({}, {{u"SITE"_s, u"http://example.invalid/"_s}});
     source.setFiles({other});
     transformer.reloadData();
     ASSERT_EQ(transformer.tagItems().size(), 1) << "another selection";
@@ -170,14 +172,14 @@ TEST_F(CustomTagsTransformerTest, RowsFollowEveryChangeMadeBehindThePanel)
 
 TEST(CustomTagItemTest, EqualByKeyValueAndKindButNeverWithoutAValue)
 {
-    const DQCustomTagItemPtr a = DQCustomTagItem::item("MOOD2", QStringLiteral("calm"), 0);
-    const DQCustomTagItemPtr b = DQCustomTagItem::item("MOOD2", QStringLiteral("calm"), 0);
+    const DQCustomTagItemPtr a = DQCustomTagItem::item(u"MOOD2"_s, QStringLiteral("calm"), 0);
+    const DQCustomTagItemPtr b = DQCustomTagItem::item(u"MOOD2"_s, QStringLiteral("calm"), 0);
     EXPECT_TRUE(a->isEqual(b.get()));
     EXPECT_EQ(a->hash(), b->hash());
-    EXPECT_FALSE(a->isEqual(DQCustomTagItem::item("MOOD2", QStringLiteral("calm"), 1).get()));
-    EXPECT_FALSE(a->isEqual(DQCustomTagItem::item("MOOD2", QStringLiteral("calmer"), 0).get()));
-    const DQCustomTagItemPtr nil1 = DQCustomTagItem::item("MOOD2", std::nullopt, 0);
-    const DQCustomTagItemPtr nil2 = DQCustomTagItem::item("MOOD2", std::nullopt, 0);
+    EXPECT_FALSE(a->isEqual(DQCustomTagItem::item(u"MOOD2"_s, QStringLiteral("calm"), 1).get()));
+    EXPECT_FALSE(a->isEqual(DQCustomTagItem::item(u"MOOD2"_s, QStringLiteral("calmer"), 0).get()));
+    const DQCustomTagItemPtr nil1 = DQCustomTagItem::item(u"MOOD2"_s, std::nullopt, 0);
+    const DQCustomTagItemPtr nil2 = DQCustomTagItem::item(u"MOOD2"_s, std::nullopt, 0);
     EXPECT_FALSE(nil1->isEqual(nil2.get()));
     EXPECT_TRUE(nil1->isEqual(nil1.get()));
 }

@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace editortest;
 
 namespace {
@@ -46,7 +48,7 @@ class NarrowPanelTest : public PanelTest<DQEditorViewController>, public ::testi
 
 TEST_P(NarrowPanelTest, EveryCaptionStaysWholeBesideItsBox)
 {
-    show({makeFile({{"artist", "Ann"}}), makeFile({{"artist", "Bob"}})});
+    show({makeFile({{u"artist"_s, u"Ann"_s}}), makeFile({{u"artist"_s, u"Bob"_s}})});
     panel.view()->resize(GetParam(), 900);
     panel.view()->show();
     QApplication::processEvents();
@@ -64,14 +66,14 @@ INSTANTIATE_TEST_SUITE_P(GeneralCells, NarrowPanelTest, ::testing::Values(230, 3
 
 TEST_F(GeneralCellsTest, TextCellShowsTheSharedValueAndCaption)
 {
-    show({makeFile({{"artist", "Ann"}})});
+    show({makeFile({{u"artist"_s, u"Ann"_s}})});
     auto* cell = cellAt<DQCollectionViewTextFiledEditItem>(panel, 1);
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->lblEditor()->text(), "Ann");
+    EXPECT_EQ(cell->lblEditor()->text(), u"Ann"_s);
     EXPECT_TRUE(cell->lblEditor()->placeholderText().isEmpty());
-    EXPECT_EQ(cell->lblEditor()->objectName(), "artist");
-    EXPECT_EQ(cell->lblTitle()->text(), "Artist:");
-    EXPECT_EQ(cell->chkApplyAll()->toolTip(), "apply \"Artist\" to all files in library");
+    EXPECT_EQ(cell->lblEditor()->objectName(), u"artist"_s);
+    EXPECT_EQ(cell->lblTitle()->text(), u"Artist:"_s);
+    EXPECT_EQ(cell->chkApplyAll()->toolTip(), u"apply \"Artist\" to all files in library"_s);
     EXPECT_TRUE(cell->chkApplyAll()->isEnabled());
     EXPECT_TRUE(cell->btnRestore()->isHidden());
 }
@@ -79,7 +81,8 @@ TEST_F(GeneralCellsTest, TextCellShowsTheSharedValueAndCaption)
 TEST_F(GeneralCellsTest, FillingDifferingFilesShowsThePlaceholderAndWritesNothing)
 {
     RestoreStatusRecorder recorder;
-    show({makeFile({{"artist", "A"}, {"title", "A"}}), makeFile({{"artist", "B"}, {"title", "B"}})});
+    show({makeFile({{u"artist"_s, u"A"_s}, {u"title"_s, u"A"_s}}),
+          makeFile({{u"artist"_s, u"B"_s}, {u"title"_s, u"B"_s}})});
     auto* text = cellAt<DQCollectionViewTextFiledEditItem>(panel, 1);
     EXPECT_TRUE(text->lblEditor()->text().isEmpty());
     EXPECT_EQ(text->lblEditor()->placeholderText(), DQLocalizedString(multipleValues));
@@ -87,8 +90,8 @@ TEST_F(GeneralCellsTest, FillingDifferingFilesShowsThePlaceholderAndWritesNothin
     auto* title = cellAt<DQCollectionViewTitleEditItem>(panel, 0);
     EXPECT_EQ(title->lblEditor()->placeholderText(), DQLocalizedString(multipleValues));
     panel.refreshViewCtl();
-    EXPECT_EQ(valuesOf(files, "artist"), QStringList({"A", "B"}));
-    EXPECT_EQ(valuesOf(files, "title"), QStringList({"A", "B"}));
+    EXPECT_EQ(valuesOf(files, u"artist"_s), QStringList({u"A"_s, u"B"_s}));
+    EXPECT_EQ(valuesOf(files, u"title"_s), QStringList({u"A"_s, u"B"_s}));
     for (const ZORAudioFilePtr& file : files)
         EXPECT_FALSE(file->isDirty());
     EXPECT_EQ(recorder.total(), 0);
@@ -96,35 +99,35 @@ TEST_F(GeneralCellsTest, FillingDifferingFilesShowsThePlaceholderAndWritesNothin
 
 TEST_F(GeneralCellsTest, TypingWritesEveryFileAndTheRestoreButtonFollows)
 {
-    show({makeFile({{"title", "A"}}), makeFile({{"title", "B"}})});
+    show({makeFile({{u"title"_s, u"A"_s}}), makeFile({{u"title"_s, u"B"_s}})});
     RestoreStatusRecorder recorder;
     auto* title = cellAt<DQCollectionViewTitleEditItem>(panel, 0);
-    typeInto(title->lblEditor(), "C");
-    EXPECT_EQ(valuesOf(files, "title"), QStringList({"C", "C"}));
+    typeInto(title->lblEditor(), u"C"_s);
+    EXPECT_EQ(valuesOf(files, u"title"_s), QStringList({u"C"_s, u"C"_s}));
     EXPECT_TRUE(files.at(0)->isDirty());
     EXPECT_FALSE(title->btnRestore()->isHidden());
-    EXPECT_EQ(recorder.count("title"), 1);
-    typeInto(title->lblEditor(), "D");
-    EXPECT_EQ(recorder.count("title"), 1);
+    EXPECT_EQ(recorder.count(u"title"_s), 1);
+    typeInto(title->lblEditor(), u"D"_s);
+    EXPECT_EQ(recorder.count(u"title"_s), 1);
 
     title->restoreClicked();
-    EXPECT_EQ(valuesOf(files, "title"), QStringList({"A", "B"}));
+    EXPECT_EQ(valuesOf(files, u"title"_s), QStringList({u"A"_s, u"B"_s}));
     EXPECT_TRUE(title->btnRestore()->isHidden());
-    EXPECT_EQ(recorder.count("title"), 2);
+    EXPECT_EQ(recorder.count(u"title"_s), 2);
     EXPECT_EQ(title->lblEditor()->placeholderText(), DQLocalizedString(multipleValues));
 }
 
 TEST_F(GeneralCellsTest, EditingBackToTheDiskValueHidesTheRestoreButton)
 {
-    show({makeFile({{"artist", "Ab"}})});
+    show({makeFile({{u"artist"_s, u"Ab"_s}})});
     RestoreStatusRecorder recorder;
     auto* cell = cellAt<DQCollectionViewTextFiledEditItem>(panel, 1);
-    typeInto(cell->lblEditor(), "c");
+    typeInto(cell->lblEditor(), u"c"_s);
     EXPECT_FALSE(cell->btnRestore()->isHidden());
     QTest::keyClick(cell->lblEditor(), Qt::Key_Backspace);
-    EXPECT_EQ(files.first()->getter("artist"), "Ab");
+    EXPECT_EQ(files.first()->getter(u"artist"_s), u"Ab"_s);
     EXPECT_TRUE(cell->btnRestore()->isHidden());
-    EXPECT_EQ(recorder.count("artist"), 2);
+    EXPECT_EQ(recorder.count(u"artist"_s), 2);
 }
 
 TEST_F(GeneralCellsTest, NoSelectionDisablesTheBoxAndRestoreDoesNothing)
@@ -140,107 +143,108 @@ TEST_F(GeneralCellsTest, NoSelectionDisablesTheBoxAndRestoreDoesNothing)
 
 TEST_F(GeneralCellsTest, UseFileNameActsOnTheFirstFileAndGivesTheOldTitleBack)
 {
-    show({makeFile({{"title", "Old"}}, "/music/Song One.mp3"), makeFile({{"title", "Other"}}, "/music/b.mp3")});
+    show({makeFile({{u"title"_s, u"Old"_s}}, u"/music/Song One.mp3"_s),
+          makeFile({{u"title"_s, u"Other"_s}}, u"/music/b.mp3"_s)});
     auto* title = cellAt<DQCollectionViewTitleEditItem>(panel, 0);
     title->chkUseFilename()->click();
-    EXPECT_EQ(valuesOf(files, "title"), QStringList({"Song One", "Other"}));
-    EXPECT_EQ(title->lblEditor()->text(), "Song One");
-    EXPECT_EQ(title->chkApplyAll()->text(), "Use file name for all Titles");
+    EXPECT_EQ(valuesOf(files, u"title"_s), QStringList({u"Song One"_s, u"Other"_s}));
+    EXPECT_EQ(title->lblEditor()->text(), u"Song One"_s);
+    EXPECT_EQ(title->chkApplyAll()->text(), u"Use file name for all Titles"_s);
     EXPECT_TRUE(files.first()->isDirty());
     title->chkUseFilename()->click();
-    EXPECT_EQ(files.first()->getter("title"), "Old");
-    EXPECT_EQ(title->chkApplyAll()->text(), "Apply to all");
+    EXPECT_EQ(files.first()->getter(u"title"_s), u"Old"_s);
+    EXPECT_EQ(title->chkApplyAll()->text(), u"Apply to all"_s);
 
     title->chkUseFilename()->click();
     panel.refreshViewCtl();
     EXPECT_FALSE(title->chkUseFilename()->isChecked());
     title->chkUseFilename()->click();
     title->chkUseFilename()->click();
-    EXPECT_EQ(files.first()->getter("title"), "Song One");
+    EXPECT_EQ(files.first()->getter(u"title"_s), u"Song One"_s);
 }
 
 TEST_F(GeneralCellsTest, TypingATitleSwitchesUseFileNameOff)
 {
-    show({makeFile({{"title", "Old"}}, "/music/Song One.mp3")});
+    show({makeFile({{u"title"_s, u"Old"_s}}, u"/music/Song One.mp3"_s)});
     auto* title = cellAt<DQCollectionViewTitleEditItem>(panel, 0);
     title->chkUseFilename()->click();
-    typeInto(title->lblEditor(), "!");
+    typeInto(title->lblEditor(), u"!"_s);
     EXPECT_FALSE(title->chkUseFilename()->isChecked());
-    EXPECT_EQ(title->chkApplyAll()->text(), "Apply to all");
-    EXPECT_EQ(title->chkApplyAll()->toolTip(), "Apply current Title to all files in library");
-    EXPECT_EQ(files.first()->getter("title"), "Song One!");
+    EXPECT_EQ(title->chkApplyAll()->text(), u"Apply to all"_s);
+    EXPECT_EQ(title->chkApplyAll()->toolTip(), u"Apply current Title to all files in library"_s);
+    EXPECT_EQ(files.first()->getter(u"title"_s), u"Song One!"_s);
 }
 
 TEST_F(GeneralCellsTest, TrackCellSharesTheTotalAndWritesEachFilesNumber)
 {
-    show({makeFile({{"track", "3/12"}}), makeFile({{"track", "4/12"}})});
+    show({makeFile({{u"track"_s, u"3/12"_s}}), makeFile({{u"track"_s, u"4/12"_s}})});
     auto* track = cellAt<DQCollectionViewTrackEditItem>(panel, 6);
     ASSERT_NE(track, nullptr);
     EXPECT_TRUE(track->cmbTrackNum()->currentText().isEmpty());
     EXPECT_EQ(track->cmbTrackNum()->lineEdit()->placeholderText(), DQLocalizedString(multipleValues));
-    EXPECT_EQ(track->lblTotalTrack()->text(), "12");
+    EXPECT_EQ(track->lblTotalTrack()->text(), u"12"_s);
     EXPECT_TRUE(track->chkApplyAll()->isEnabled());
-    EXPECT_EQ(track->chkApplyAll()->toolTip(), "apply \"Total Track Number\" to all files in library");
+    EXPECT_EQ(track->chkApplyAll()->toolTip(), u"apply \"Total Track Number\" to all files in library"_s);
     EXPECT_EQ(track->cmbTrackNum()->count(), 21);
-    EXPECT_EQ(valuesOf(files, "track"), QStringList({"3/12", "4/12"}));
+    EXPECT_EQ(valuesOf(files, u"track"_s), QStringList({u"3/12"_s, u"4/12"_s}));
 
-    typeInto(track->cmbTrackNum()->lineEdit(), "5");
-    EXPECT_EQ(valuesOf(files, "track"), QStringList({"05/12", "05/12"}));
+    typeInto(track->cmbTrackNum()->lineEdit(), u"5"_s);
+    EXPECT_EQ(valuesOf(files, u"track"_s), QStringList({u"05/12"_s, u"05/12"_s}));
     EXPECT_FALSE(track->btnRestore()->isHidden());
-    typeInto(track->lblTotalTrack(), "3");
-    EXPECT_EQ(valuesOf(files, "track"), QStringList({"05/123", "05/123"}));
+    typeInto(track->lblTotalTrack(), u"3"_s);
+    EXPECT_EQ(valuesOf(files, u"track"_s), QStringList({u"05/123"_s, u"05/123"_s}));
 }
 
 TEST_F(GeneralCellsTest, PickingATrackEntryWritesItButTheAutoEntryWritesNothing)
 {
-    show({makeFile({{"track", "3/12"}})});
+    show({makeFile({{u"track"_s, u"3/12"_s}})});
     auto* track = cellAt<DQCollectionViewTrackEditItem>(panel, 6);
     track->cmbTrackNum()->setCurrentIndex(7);
     emit track->cmbTrackNum()->activated(7);
-    EXPECT_EQ(files.first()->getter("track"), "07/12");
+    EXPECT_EQ(files.first()->getter(u"track"_s), u"07/12"_s);
 
     EXPECT_FALSE(panel.isTrackNumAutoIncrease());
     track->cmbTrackNum()->setCurrentIndex(0);
     emit track->cmbTrackNum()->activated(0);
-    EXPECT_EQ(files.first()->getter("track"), "07/12");
-    EXPECT_EQ(track->cmbTrackNum()->currentText(), DQLocalizedString("IncreaseTrackNum"));
+    EXPECT_EQ(files.first()->getter(u"track"_s), u"07/12"_s);
+    EXPECT_EQ(track->cmbTrackNum()->currentText(), DQLocalizedString(u"IncreaseTrackNum"_s));
     EXPECT_TRUE(panel.isTrackNumAutoIncrease());
-    track->cmbTrackNum()->setEditText(DQLocalizedString("IncreaseTrackNum").toUpper());
+    track->cmbTrackNum()->setEditText(DQLocalizedString(u"IncreaseTrackNum"_s).toUpper());
     EXPECT_TRUE(panel.isTrackNumAutoIncrease());
 }
 
 TEST_F(GeneralCellsTest, DiscCellOffersTheBoxOnlyWhenBothPartsAreShared)
 {
-    show({makeFile({{"discNumber", "1/2"}}), makeFile({{"discNumber", "2/2"}})});
+    show({makeFile({{u"discNumber"_s, u"1/2"_s}}), makeFile({{u"discNumber"_s, u"2/2"_s}})});
     auto* disc = cellAt<DQCollectionViewDiscEditItem>(panel, 8);
-    EXPECT_EQ(disc->lblTotalDisc()->text(), "2");
+    EXPECT_EQ(disc->lblTotalDisc()->text(), u"2"_s);
     EXPECT_FALSE(disc->chkApplyAll()->isEnabled());
-    typeInto(disc->lblDiscNum(), "1");
-    EXPECT_EQ(valuesOf(files, "discNumber"), QStringList({"01/2", "01/2"}));
+    typeInto(disc->lblDiscNum(), u"1"_s);
+    EXPECT_EQ(valuesOf(files, u"discNumber"_s), QStringList({u"01/2"_s, u"01/2"_s}));
     panel.refreshViewCtl();
     EXPECT_TRUE(disc->chkApplyAll()->isEnabled());
 }
 
 TEST_F(GeneralCellsTest, GenreComboOffersTheDefaultsAndAPickWritesEveryFile)
 {
-    show({makeFile({{"genre", "Rock"}}), makeFile({{"genre", "Pop"}})});
+    show({makeFile({{u"genre"_s, u"Rock"_s}}), makeFile({{u"genre"_s, u"Pop"_s}})});
     auto* genre = cellAt<DQCollectionViewComboxEditItem>(panel, 5);
     ASSERT_NE(genre, nullptr);
     EXPECT_EQ(genre->pbtnEditor()->count(), DQItemsListCustomMgr::sharedMgr().aryGenres().size());
-    EXPECT_EQ(genre->pbtnEditor()->itemText(3), "Christmas");
+    EXPECT_EQ(genre->pbtnEditor()->itemText(3), u"Christmas"_s);
     EXPECT_TRUE(genre->pbtnEditor()->currentText().isEmpty());
     EXPECT_EQ(genre->pbtnEditor()->placeholderString(), DQLocalizedString(multipleValues));
-    EXPECT_EQ(valuesOf(files, "genre"), QStringList({"Rock", "Pop"}));
+    EXPECT_EQ(valuesOf(files, u"genre"_s), QStringList({u"Rock"_s, u"Pop"_s}));
 
     genre->pbtnEditor()->setCurrentIndex(0);
     emit genre->pbtnEditor()->activated(0);
-    EXPECT_EQ(valuesOf(files, "genre"), QStringList({"Blues", "Blues"}));
+    EXPECT_EQ(valuesOf(files, u"genre"_s), QStringList({u"Blues"_s, u"Blues"_s}));
     EXPECT_TRUE(genre->pbtnEditor()->placeholderString().isEmpty());
 }
 
 TEST_F(GeneralCellsTest, ApplyAllBoxTicksTheDescriptor)
 {
-    show({makeFile({{"artist", "Ann"}})});
+    show({makeFile({{u"artist"_s, u"Ann"_s}})});
     auto* cell = cellAt<DQCollectionViewTextFiledEditItem>(panel, 1);
     cell->chkApplyAll()->click();
     EXPECT_TRUE(cell->editorItem()->applyAllChecked());
@@ -264,7 +268,7 @@ class RatingDisplayTest : public AdditionalCellsTest, public ::testing::WithPara
 
 TEST_P(RatingDisplayTest, ShowsTheEntryOfTheValue)
 {
-    show({makeFile({{"rating", GetParam().value}})});
+    show({makeFile({{u"rating"_s, QString::fromUtf8(GetParam().value)}})});
     auto* rating = cellAt<DQCollectionViewPopBtnEditItem>(panel, 19);
     ASSERT_NE(rating, nullptr);
     EXPECT_EQ(rating->pbtnEditor()->currentIndex(), GetParam().index);
@@ -277,12 +281,12 @@ INSTANTIATE_TEST_SUITE_P(Values, RatingDisplayTest,
 
 TEST_F(AdditionalCellsTest, DifferingRatingsShowBlankWithTheBoxAndAPickWritesBoth)
 {
-    show({makeFile({{"rating", "2"}}), makeFile({{"rating", "4"}})});
+    show({makeFile({{u"rating"_s, u"2"_s}}), makeFile({{u"rating"_s, u"4"_s}})});
     auto* rating = cellAt<DQCollectionViewPopBtnEditItem>(panel, 19);
     EXPECT_EQ(rating->pbtnEditor()->currentText(), QString());
     EXPECT_TRUE(rating->chkApplyAll()->isEnabled());
     emit rating->pbtnEditor()->activated(2);
-    EXPECT_EQ(valuesOf(files, "rating"), QStringList({"2", "2"}));
+    EXPECT_EQ(valuesOf(files, u"rating"_s), QStringList({u"2"_s, u"2"_s}));
 }
 
 TEST_F(AdditionalCellsTest, BlankRatingOnAnEmptyValueWritesZero)
@@ -290,30 +294,30 @@ TEST_F(AdditionalCellsTest, BlankRatingOnAnEmptyValueWritesZero)
     show({makeFile({})});
     auto* rating = cellAt<DQCollectionViewPopBtnEditItem>(panel, 19);
     emit rating->pbtnEditor()->activated(0);
-    EXPECT_EQ(files.first()->getter("rating"), "0");
+    EXPECT_EQ(files.first()->getter(u"rating"_s), u"0"_s);
     emit rating->pbtnEditor()->activated(0);
-    EXPECT_EQ(files.first()->getter("rating"), "0");
+    EXPECT_EQ(files.first()->getter(u"rating"_s), u"0"_s);
 }
 
 TEST_F(AdditionalCellsTest, CompilationBoxGoesFromMixedToOnToOff)
 {
-    show({makeFile({{"partOfCompilation", "1"}}), makeFile({{"partOfCompilation", ""}})});
+    show({makeFile({{u"partOfCompilation"_s, u"1"_s}}), makeFile({{u"partOfCompilation"_s, u""_s}})});
     auto* flag = cellAt<DQCollectionViewCheckboxEditItem>(panel, 20);
     ASSERT_NE(flag, nullptr);
-    EXPECT_EQ(flag->lblTitle()->text(), "Album is a compilation of songs by various artists:");
+    EXPECT_EQ(flag->lblTitle()->text(), u"Album is a compilation of songs by various artists:"_s);
     EXPECT_EQ(flag->chkPodcast()->checkState(), Qt::PartiallyChecked);
     EXPECT_FALSE(flag->chkApplyAll()->isEnabled());
     flag->chkPodcast()->click();
     EXPECT_EQ(flag->chkPodcast()->checkState(), Qt::Checked);
-    EXPECT_EQ(valuesOf(files, "partOfCompilation"), QStringList({"1", "1"}));
+    EXPECT_EQ(valuesOf(files, u"partOfCompilation"_s), QStringList({u"1"_s, u"1"_s}));
     flag->chkPodcast()->click();
     EXPECT_EQ(flag->chkPodcast()->checkState(), Qt::Unchecked);
-    EXPECT_EQ(valuesOf(files, "partOfCompilation"), QStringList({"", ""}));
+    EXPECT_EQ(valuesOf(files, u"partOfCompilation"_s), QStringList({u""_s, u""_s}));
 }
 
 TEST_F(AdditionalCellsTest, ListChangeRebuildsOnlyTheNamedList)
 {
-    show({makeFile({{"mood", "Sad"}})});
+    show({makeFile({{u"mood"_s, u"Sad"_s}})});
     auto* mood = cellAt<DQCollectionViewComboxEditItem>(panel, 9);
     auto* media = cellAt<DQCollectionViewComboxEditItem>(panel, 17);
     ASSERT_NE(mood, nullptr);
@@ -321,20 +325,20 @@ TEST_F(AdditionalCellsTest, ListChangeRebuildsOnlyTheNamedList)
     DQItemsListCustomMgr& lists = DQItemsListCustomMgr::sharedMgr();
     const QStringList moods = lists.aryMood();
     const QStringList kinds = lists.aryMediaKind();
-    lists.setAryMood({"Calm"});
-    lists.setAryMediaKind({"Clip"});
+    lists.setAryMood({u"Calm"_s});
+    lists.setAryMediaKind({u"Clip"_s});
     auto& center = platform::NotificationCenter::defaultCenter();
     center.post(DQCustomListItemsChangedNotification, nullptr, {});
     EXPECT_EQ(mood->pbtnEditor()->count(), moods.size());
-    center.post(DQCustomListItemsChangedNotification, nullptr, {{DQCustomListNotiUInfoKey, "mood"}});
+    center.post(DQCustomListItemsChangedNotification, nullptr, {{DQCustomListNotiUInfoKey, u"mood"_s}});
     EXPECT_EQ(mood->pbtnEditor()->count(), 1);
-    EXPECT_EQ(mood->pbtnEditor()->currentText(), "Sad");
+    EXPECT_EQ(mood->pbtnEditor()->currentText(), u"Sad"_s);
     EXPECT_EQ(media->pbtnEditor()->count(), kinds.size());
-    center.post(DQCustomListItemsChangedNotification, nullptr, {{DQCustomListNotiUInfoKey, "mediakind"}});
-    EXPECT_EQ(media->pbtnEditor()->itemText(0), "Clip");
+    center.post(DQCustomListItemsChangedNotification, nullptr, {{DQCustomListNotiUInfoKey, u"mediakind"_s}});
+    EXPECT_EQ(media->pbtnEditor()->itemText(0), u"Clip"_s);
     lists.setAryMood(moods);
     lists.setAryMediaKind(kinds);
-    EXPECT_EQ(files.first()->getter("mood"), "Sad");
+    EXPECT_EQ(files.first()->getter(u"mood"_s), u"Sad"_s);
     EXPECT_FALSE(files.first()->isDirty());
 }
 

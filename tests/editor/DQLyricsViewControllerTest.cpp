@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace editortest;
 
 namespace {
@@ -47,8 +49,9 @@ protected:
         platform::UserDefaults::standard().removeObject(LyricAligenKey);
         platform::UserDefaults::standard().setObject(
             DQLyricSearchSitesKey,
-            QVariantList{QVariantMap{{"title", "Wiki"}, {"format", "http://127.0.0.1/wiki/%@:%@"}},
-                         QVariantMap{{"title", "Search"}, {"format", "http://127.0.0.1/search?q=%@+%@&lang=en"}}});
+            QVariantList{
+                QVariantMap{{u"title"_s, u"Wiki"_s}, {u"format"_s, u"http://127.0.0.1/wiki/%@:%@"_s}},
+                QVariantMap{{u"title"_s, u"Search"_s}, {u"format"_s, u"http://127.0.0.1/search?q=%@+%@&lang=en"_s}}});
     }
     void TearDown() override
     {
@@ -105,10 +108,10 @@ TEST_F(LyricsPanelTest, DifferentLyricsWriteNothingUntilTheUserTypes)
     panel.serializeToAudioItem();
     panel.flushWithAudioItems(files);
     panel.serializeToAudioItem();
-    EXPECT_EQ(valuesOf(files, "lyric"), QStringList({"one", "two"}));
+    EXPECT_EQ(valuesOf(files, u"lyric"_s), QStringList({u"one"_s, u"two"_s}));
     EXPECT_FALSE(files.at(0)->isDirty() || files.at(1)->isDirty());
     type(text("new"));
-    EXPECT_EQ(valuesOf(files, "lyric"), QStringList({"new", "new"}));
+    EXPECT_EQ(valuesOf(files, u"lyric"_s), QStringList({u"new"_s, u"new"_s}));
     EXPECT_TRUE(files.at(0)->isDirty() && files.at(1)->isDirty());
 }
 
@@ -155,12 +158,12 @@ TEST_F(LyricsPanelTest, RestoreButtonFollowsTheDirtyLyric)
     EXPECT_FALSE(panel.btnRestore()->isHidden());
     EXPECT_TRUE(panel.groupIsDirty());
     type(text("c"));
-    EXPECT_EQ(notes.count("lyric"), 1);
+    EXPECT_EQ(notes.count(u"lyric"_s), 1);
     panel.btnRestore()->click();
     EXPECT_TRUE(panel.btnRestore()->isHidden());
     EXPECT_EQ(panel.txtContent()->toPlainText(), text("a"));
     EXPECT_EQ(files.at(0)->lyric(), text("a"));
-    EXPECT_EQ(notes.count("lyric"), 2);
+    EXPECT_EQ(notes.count(u"lyric"_s), 2);
     EXPECT_EQ(notes.total(), 2);
 }
 
@@ -170,7 +173,7 @@ TEST_F(LyricsPanelTest, ApplyToAllCarriesTheFirstFilesLyric)
     EXPECT_EQ(panel.getApplyAllItems(), QList<QVariantMap>());
     panel.switchAllApplyToAllCheckboxState(1);
     EXPECT_EQ(panel.getApplyAllItems(),
-              QList<QVariantMap>({QVariantMap{{"MapKey", "lyric"}, {"String", ""}}}));
+              QList<QVariantMap>({QVariantMap{{u"MapKey"_s, u"lyric"_s}, {u"String"_s, u""_s}}}));
     panel.switchAllApplyToAllCheckboxState(0);
     EXPECT_EQ(panel.getApplyAllItems(), QList<QVariantMap>());
     show({lyricFile("one"), lyricFile("two")});
@@ -180,7 +183,7 @@ TEST_F(LyricsPanelTest, ApplyToAllCarriesTheFirstFilesLyric)
 
 TEST_F(LyricsPanelTest, SearchEncodesArtistAndTitleApart)
 {
-    show({lyricFile("", {{"artist", "A & B"}, {"title", "What? #1/2"}})});
+    show({lyricFile("", {{u"artist"_s, u"A & B"_s}, {u"title"_s, u"What? #1/2"_s}})});
     const std::optional<QUrl> url = panel.searchURL(1);
     ASSERT_TRUE(url);
     EXPECT_EQ(url->toString(QUrl::FullyEncoded),
@@ -196,7 +199,7 @@ TEST_F(LyricsPanelTest, SearchEncodesArtistAndTitleApart)
 
 TEST_F(LyricsPanelTest, AnEmptyTitleSearchesTheFileName)
 {
-    show({lyricFile("", {{"artist", "Me"}}, QStringLiteral("/m/Song One.mp3"))});
+    show({lyricFile("", {{u"artist"_s, u"Me"_s}}, QStringLiteral("/m/Song One.mp3"))});
     QList<QUrl> opened;
     platform::Workspace::setUrlHandler([&](const QUrl& url) {
         opened << url;
@@ -216,7 +219,7 @@ TEST_F(LyricsPanelTest, TheRegisteredSitesAreNamedAndSearchForTheArtistAndTitle)
     auto& defaults = platform::UserDefaults::standard();
     defaults.removeObject(DQLyricSearchSitesKey);
     defaults.registerDefaults({{DQLyricSearchSitesKey, DQDefaultLyricSearchSites()}});
-    show({lyricFile("", {{"artist", "Zoë"}, {"title", "Blue Moon"}})});
+    show({lyricFile("", {{u"artist"_s, u"Zoë"_s}, {u"title"_s, u"Blue Moon"_s}})});
     QList<QUrl> opened;
     platform::Workspace::setUrlHandler([&](const QUrl& url) {
         opened << url;

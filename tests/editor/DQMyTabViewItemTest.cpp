@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace editortest;
 
 namespace {
@@ -59,15 +61,15 @@ TEST_F(TabItemTest, AKeyRecomputesOnlyTheTabsOfItsGroup)
     items[0]->setSubViewCtls({&general});
     items[3]->setSubViewCtls({&custom});
     items[4]->setSubViewCtls({&tv});
-    post({{"tagKey", "artist"}});
+    post({{u"tagKey"_s, u"artist"_s}});
     EXPECT_EQ(general.asked, 1);
     EXPECT_EQ(tv.asked, 0);
     EXPECT_TRUE(items[0]->isDirty());
     EXPECT_FALSE(items[0]->dirtyMark()->isHidden());
-    post({{"tagKey", "tvRating"}});
+    post({{u"tagKey"_s, u"tvRating"_s}});
     EXPECT_EQ(tv.asked, 1);
-    post({{"tagKey", "AlbumImg"}});
-    post({{"tagKey", "lyric"}});
+    post({{u"tagKey"_s, u"AlbumImg"_s}});
+    post({{u"tagKey"_s, u"lyric"_s}});
     EXPECT_EQ(general.asked, 3);
     EXPECT_EQ(custom.asked, 0);
 }
@@ -77,8 +79,8 @@ TEST_F(TabItemTest, MissingEmptyOrNonTextKeysChangeNothing)
     CountingPanel general;
     items[0]->setSubViewCtls({&general});
     post({});
-    post({{"tagKey", ""}});
-    post({{"tagKey", 7}});
+    post({{u"tagKey"_s, u""_s}});
+    post({{u"tagKey"_s, 7}});
     EXPECT_EQ(general.asked, 0);
     EXPECT_FALSE(items[0]->isDirty());
 }
@@ -102,10 +104,10 @@ TEST_F(TabItemTest, EditingAndRestoringAFieldLightsAndClearsTheTab)
     DQTVShowSpecificTagsViewCtl tv;
     items[0]->setSubViewCtls({&general});
     items[4]->setSubViewCtls({&tv});
-    general.flushWithAudioItems({makeFile({{"artist", "A"}})});
+    general.flushWithAudioItems({makeFile({{u"artist"_s, u"A"_s}})});
     auto* artist = cellAt<DQCollectionViewTextFiledEditItem>(general, 1);
     artist->lblEditor()->setFocus();
-    QTest::keyClicks(artist->lblEditor(), "x");
+    QTest::keyClicks(artist->lblEditor(), u"x"_s);
     EXPECT_TRUE(items[0]->isDirty());
     EXPECT_FALSE(items[4]->isDirty());
     artist->restoreClicked();

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace editortest;
 
 namespace {
@@ -93,17 +95,19 @@ TEST_P(PanelsSaveTest, APictureAndACustomTagAddedThroughThePanelsAreSaved)
     ASSERT_TRUE(file->saveNew(file->filePath(), &error)) << error.description.toStdString();
 
     const QJsonObject read = readWithMutagen(copy.path());
-    const QJsonArray pictures = read.value("pictures").toArray();
+    const QJsonArray pictures = read.value(u"pictures"_s).toArray();
     ASSERT_EQ(pictures.size(), 1);
     const QByteArray cover = testsupport::readBytes(testsupport::fixturePath(QStringLiteral("cover.png")));
-    EXPECT_EQ(pictures.at(0)["md5"].toString(), QString::fromLatin1(QCryptographicHash::hash(cover, QCryptographicHash::Md5).toHex()));
-    EXPECT_EQ(pictures.at(0)["mime"].toString(), QStringLiteral("image/png"));
-    if (pictures.at(0)["type"].toInt() >= 0) {
-        EXPECT_EQ(pictures.at(0)["type"].toInt(), ZORCoverArtTypeFrontCover);
+    EXPECT_EQ(pictures.at(0)[u"md5"_s].toString(),
+              QString::fromLatin1(QCryptographicHash::hash(cover, QCryptographicHash::Md5).toHex()));
+    EXPECT_EQ(pictures.at(0)[u"mime"_s].toString(), QStringLiteral("image/png"));
+    if (pictures.at(0)[u"type"_s].toInt() >= 0) {
+        EXPECT_EQ(pictures.at(0)[u"type"_s].toInt(), ZORCoverArtTypeFrontCover);
     }
-    EXPECT_EQ(read.value("text").toObject().value("MOODX").toString(), QStringLiteral("calm \u5c71"));
+    EXPECT_EQ(read.value(u"text"_s).toObject().value(u"MOODX"_s).toString(), QStringLiteral("calm \u5c71"));
     if (GetParam().webTag) {
-        EXPECT_EQ(read.value("urls").toObject().value("SHOP").toString(), QStringLiteral("http://shop.invalid/a"));
+        EXPECT_EQ(read.value(u"urls"_s).toObject().value(u"SHOP"_s).toString(),
+                  QStringLiteral("http://shop.invalid/a"));
     }
 }
 

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace editortest;
 
 namespace {
@@ -30,7 +32,7 @@ QString text(const char* utf8)
 
 ZORAudioFilePtr lyricFile(const QString& lyric, const QString& fixture = QStringLiteral("mp3-id3v24.mp3"))
 {
-    ZORAudioFilePtr file = makeFile({{"lyric", lyric}, {"title", "Song"}}, testsupport::fixturePath(fixture));
+    ZORAudioFilePtr file = makeFile({{u"lyric"_s, lyric}, {u"title"_s, u"Song"_s}}, testsupport::fixturePath(fixture));
     file->setDuration(185.25);
     return file;
 }
@@ -79,7 +81,7 @@ TEST_F(LyricEditorTest, TypingStoresTheLyricAndMarksTheFileDirtyAtOnce)
     editor.textView()->insertPlainText(text("!"));
     EXPECT_EQ(lyric(), text("Hello!"));
     EXPECT_TRUE(file->isDirty());
-    EXPECT_EQ(main.count("currentLyricChanged"), 1);
+    EXPECT_EQ(main.count(u"currentLyricChanged"_s), 1);
 }
 
 TEST_F(LyricEditorTest, TheWindowsRefreshKeepsCaretAndUndo)
@@ -108,17 +110,17 @@ TEST_F(LyricEditorTest, UntouchedTextWritesNothingEvenWhereTheViewNormalisesIt)
     editor.downClicked();
     EXPECT_EQ(lyric(), text("a\r\nb"));
     EXPECT_FALSE(file->isDirty());
-    EXPECT_EQ(main.count("currentLyricChanged"), 0);
+    EXPECT_EQ(main.count(u"currentLyricChanged"_s), 0);
 }
 
 TEST_F(LyricEditorTest, OpeningStartsAFileThatIsNotLoaded)
 {
     open(lyricFile(text("a")));
-    EXPECT_EQ(main.count("playCurrentFile"), 1);
+    EXPECT_EQ(main.count(u"playCurrentFile"_s), 1);
     ZORAudioFilePtr loaded = lyricFile(text("b"));
     RVAudioPlayer::shareAudioPlayer().setPlayingMusic(loaded);
     open(loaded);
-    EXPECT_EQ(main.count("playCurrentFile"), 1);
+    EXPECT_EQ(main.count(u"playCurrentFile"_s), 1);
 }
 
 TEST_F(LyricEditorTest, TimeLabelHoldsTheTagOfThePlayPosition)
@@ -187,7 +189,7 @@ TEST_F(LyricEditorTest, StampingWhileIdleInsertsTheIdleLabelAndAsksToPlay)
     caretAt(0);
     editor.insertTimeTag();
     EXPECT_EQ(lyric(), text("[00:00:00]x\n"));
-    EXPECT_EQ(main.count("playCurrentFile"), 1);
+    EXPECT_EQ(main.count(u"playCurrentFile"_s), 1);
 }
 
 TEST_F(LyricEditorTest, IdTagsWrapTheLineOrRefuse)
@@ -199,9 +201,9 @@ TEST_F(LyricEditorTest, IdTagsWrapTheLineOrRefuse)
     editor.insertEditedByTag();
     EXPECT_EQ(lyric(), text("[ar:Artist Name]\n[ti:Title]\n[by:Me]"));
     caretAt(0);
-    const int writes = main.count("currentLyricChanged");
+    const int writes = main.count(u"currentLyricChanged"_s);
     editor.insertArtistTag();
-    EXPECT_EQ(main.count("currentLyricChanged"), writes);
+    EXPECT_EQ(main.count(u"currentLyricChanged"_s), writes);
     EXPECT_EQ(lyric(), text("[ar:Artist Name]\n[ti:Title]\n[by:Me]"));
 }
 
@@ -235,8 +237,9 @@ TEST_F(LyricEditorTest, NextAndPreviousWriteBackFirst)
     editor.nextClicked();
     editor.adjustTimeTag(1.0);
     editor.prevClicked();
-    EXPECT_EQ(seen, QStringList({"currentLyricChanged [00:02.00]a", "nextDown [00:02.00]a",
-                                 "currentLyricChanged [00:03.00]a", "previousDown [00:03.00]a"}));
+    EXPECT_EQ(seen,
+              QStringList({u"currentLyricChanged [00:02.00]a"_s, u"nextDown [00:02.00]a"_s,
+                           u"currentLyricChanged [00:03.00]a"_s, u"previousDown [00:03.00]a"_s}));
     EXPECT_TRUE(file->isDirty());
 }
 
@@ -347,7 +350,7 @@ TEST_F(LyricEditorTest, EveryOperationHasAButtonWithAKeyThatLeavesTheFocusInTheT
     editor.button(QStringLiteral("deleteAllTags:"))->click();
     EXPECT_EQ(lyric(), text("X\na"));
     editor.button(QStringLiteral("nextClicked:"))->click();
-    EXPECT_EQ(main.count("nextDown"), 1);
+    EXPECT_EQ(main.count(u"nextDown"_s), 1);
 }
 
 TEST(LyricEditorSheet, DoneAndEscapeEndTheSheetAfterWritingBack)
@@ -361,7 +364,7 @@ TEST(LyricEditorSheet, DoneAndEscapeEndTheSheetAfterWritingBack)
         ZORAudioFilePtr file = lyricFile(text("[00:01.00]a"));
         sheet.quenlitCtl()->flushWithAudioItem(file);
         std::optional<int> ended;
-        sheet.beginSheet(&parent, [&](int code) { ended = code; });
+        sheet.openSheet(&parent, [&](int code) { ended = code; });
         EXPECT_EQ(sheet.sheetParent(), &parent);
         sheet.quenlitCtl()->adjustTimeTag(1.0);
         if (escape)

@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QToolButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace editortest;
 
 namespace {
@@ -43,14 +45,14 @@ TEST(TagPanelsTest, DescriptorsMatchTheGroupLists)
     DQAdditinalTagsViewCtl additional;
     DQAdvancedTagsViewCtl advanced;
     DQTVShowSpecificTagsViewCtl tv;
-    EXPECT_EQ(fieldKeys(general) + QSet<QString>({"lyric", "AlbumImg"}), groupKeys(0));
+    EXPECT_EQ(fieldKeys(general) + QSet<QString>({u"lyric"_s, u"AlbumImg"_s}), groupKeys(0));
     EXPECT_EQ(fieldKeys(additional), groupKeys(1));
     EXPECT_EQ(fieldKeys(advanced), groupKeys(2));
     EXPECT_EQ(advanced.editorItems().size(), 18);
     EXPECT_EQ(fieldKeys(tv), groupKeys(4));
-    EXPECT_TRUE(tv.containTagKey("tvRating"));
-    EXPECT_FALSE(general.containTagKey("tvRating"));
-    EXPECT_TRUE(general.containTagKey("lyric"));
+    EXPECT_TRUE(tv.containTagKey(u"tvRating"_s));
+    EXPECT_FALSE(general.containTagKey(u"tvRating"_s));
+    EXPECT_TRUE(general.containTagKey(u"lyric"_s));
 }
 
 TEST(TagPanelsTest, CellSizesFollowTheGridWidth)
@@ -95,14 +97,15 @@ protected:
 
 TEST_F(GeneralPanelTest, CheckAllTicksSharedFieldsOnly)
 {
-    panel.flushWithAudioItems({makeFile({{"artist", "A"}, {"album", "X"}}), makeFile({{"artist", "B"}, {"album", "X"}})});
+    panel.flushWithAudioItems({makeFile({{u"artist"_s, u"A"_s}, {u"album"_s, u"X"_s}}),
+                               makeFile({{u"artist"_s, u"B"_s}, {u"album"_s, u"X"_s}})});
     panel.switchAllApplyToAllCheckboxState(1);
-    EXPECT_TRUE(item("album")->applyAllChecked());
-    EXPECT_FALSE(item("artist")->applyAllChecked());
+    EXPECT_TRUE(item(u"album"_s)->applyAllChecked());
+    EXPECT_FALSE(item(u"artist"_s)->applyAllChecked());
     auto* album = cellAt<DQCollectionViewTextFiledEditItem>(panel, 3);
     EXPECT_TRUE(album->chkApplyAll()->isChecked());
     panel.switchAllApplyToAllCheckboxState(0);
-    EXPECT_FALSE(item("album")->applyAllChecked());
+    EXPECT_FALSE(item(u"album"_s)->applyAllChecked());
     EXPECT_FALSE(album->chkApplyAll()->isChecked());
 }
 
@@ -115,39 +118,41 @@ TEST_F(GeneralPanelTest, WithoutFilesCheckAllTicksNothing)
 
 TEST_F(GeneralPanelTest, RecordsCarryTheTrackTotalAndTheTitleFlag)
 {
-    panel.flushWithAudioItems({makeFile({{"track", "1/10"}, {"title", "T"}, {"artist", "A"}}, "/m/a.mp3"),
-                               makeFile({{"track", "2/10"}, {"title", "T"}, {"artist", "B"}}, "/m/b.mp3"),
-                               makeFile({{"track", "3/10"}, {"title", "T"}, {"artist", "C"}}, "/m/c.mp3")});
+    panel.flushWithAudioItems(
+        {makeFile({{u"track"_s, u"1/10"_s}, {u"title"_s, u"T"_s}, {u"artist"_s, u"A"_s}}, u"/m/a.mp3"_s),
+         makeFile({{u"track"_s, u"2/10"_s}, {u"title"_s, u"T"_s}, {u"artist"_s, u"B"_s}}, u"/m/b.mp3"_s),
+         makeFile({{u"track"_s, u"3/10"_s}, {u"title"_s, u"T"_s}, {u"artist"_s, u"C"_s}}, u"/m/c.mp3"_s)});
     panel.view();
-    item("track")->setApplyAllChecked(true);
-    item("title")->setApplyAllChecked(true);
-    item("artist")->setApplyAllChecked(true);
+    item(u"track"_s)->setApplyAllChecked(true);
+    item(u"title"_s)->setApplyAllChecked(true);
+    item(u"artist"_s)->setApplyAllChecked(true);
     const QList<QVariantMap> records = *panel.getApplyAllItems();
     ASSERT_EQ(records.size(), 3);
-    EXPECT_EQ(records.at(0), QVariantMap({{"MapKey", "title"}, {"String", "T"}, {"UseFilename", false}}));
-    EXPECT_EQ(records.at(1), QVariantMap({{"MapKey", "artist"}, {"String", ""}}));
-    EXPECT_EQ(records.at(2), QVariantMap({{"MapKey", "track"}, {"String", "10"}}));
+    EXPECT_EQ(records.at(0),
+              QVariantMap({{u"MapKey"_s, u"title"_s}, {u"String"_s, u"T"_s}, {u"UseFilename"_s, false}}));
+    EXPECT_EQ(records.at(1), QVariantMap({{u"MapKey"_s, u"artist"_s}, {u"String"_s, u""_s}}));
+    EXPECT_EQ(records.at(2), QVariantMap({{u"MapKey"_s, u"track"_s}, {u"String"_s, u"10"_s}}));
 
     cellAt<DQCollectionViewTitleEditItem>(panel, 0)->chkUseFilename()->click();
     EXPECT_TRUE(panel.titleUseNameChecked());
-    EXPECT_EQ(panel.getApplyAllItems()->at(0).value("UseFilename"), true);
+    EXPECT_EQ(panel.getApplyAllItems()->at(0).value(u"UseFilename"_s), true);
 }
 
 TEST_F(GeneralPanelTest, DifferentTotalsGiveAnEmptyTrackRecord)
 {
-    panel.flushWithAudioItems({makeFile({{"track", "1/10"}}), makeFile({{"track", "2/12"}})});
-    item("track")->setApplyAllChecked(true);
-    EXPECT_EQ(panel.getApplyAllItems()->value(0), QVariantMap({{"MapKey", "track"}, {"String", ""}}));
+    panel.flushWithAudioItems({makeFile({{u"track"_s, u"1/10"_s}}), makeFile({{u"track"_s, u"2/12"_s}})});
+    item(u"track"_s)->setApplyAllChecked(true);
+    EXPECT_EQ(panel.getApplyAllItems()->value(0), QVariantMap({{u"MapKey"_s, u"track"_s}, {u"String"_s, u""_s}}));
 }
 
 TEST_F(GeneralPanelTest, ASelectionChangeClearsEveryBox)
 {
-    panel.flushWithAudioItems({makeFile({{"artist", "A"}})});
+    panel.flushWithAudioItems({makeFile({{u"artist"_s, u"A"_s}})});
     auto* artist = cellAt<DQCollectionViewTextFiledEditItem>(panel, 1);
     artist->chkApplyAll()->click();
-    ASSERT_TRUE(item("artist")->applyAllChecked());
+    ASSERT_TRUE(item(u"artist"_s)->applyAllChecked());
     panel.flushWithAudioItems({});
-    EXPECT_FALSE(item("artist")->applyAllChecked());
+    EXPECT_FALSE(item(u"artist"_s)->applyAllChecked());
     EXPECT_EQ(panel.getApplyAllItems(), QList<QVariantMap>());
 }
 
@@ -161,36 +166,36 @@ TEST_F(GeneralPanelTest, BasePanelAnswersNoRecordsAndIsCleanBeforeItsView)
 
 TEST_F(GeneralPanelTest, GroupIsDirtyFollowsTheRestoreButtons)
 {
-    panel.flushWithAudioItems({makeFile({{"artist", "A"}})});
+    panel.flushWithAudioItems({makeFile({{u"artist"_s, u"A"_s}})});
     panel.view();
     EXPECT_FALSE(panel.groupIsDirty());
-    panel.transformer()->setArtist(QString("B"));
+    panel.transformer()->setArtist(QString(u"B"_s));
     panel.refreshViewCtl();
     EXPECT_TRUE(panel.groupIsDirty());
 }
 
 TEST_F(GeneralPanelTest, RefreshNotificationRereadsTheFields)
 {
-    const ZORAudioFilePtr file = makeFile({{"artist", "A"}});
+    const ZORAudioFilePtr file = makeFile({{u"artist"_s, u"A"_s}});
     panel.flushWithAudioItems({file});
     auto* artist = cellAt<DQCollectionViewTextFiledEditItem>(panel, 1);
-    file->setter("artist", QString("Changed elsewhere"));
-    EXPECT_EQ(artist->lblEditor()->text(), "A");
+    file->setter(u"artist"_s, QString(u"Changed elsewhere"_s));
+    EXPECT_EQ(artist->lblEditor()->text(), u"A"_s);
     platform::NotificationCenter::defaultCenter().post(DQTagsEditorViewCtlRefreshViewNotification);
-    EXPECT_EQ(artist->lblEditor()->text(), "Changed elsewhere");
+    EXPECT_EQ(artist->lblEditor()->text(), u"Changed elsewhere"_s);
     EXPECT_FALSE(artist->btnRestore()->isHidden());
 }
 
 TEST(AdvancedPanelTest, SectionHeadersGiveNoRecord)
 {
     DQAdvancedTagsViewCtl panel;
-    panel.flushWithAudioItems({makeFile({{"sortTitle", "S"}})});
+    panel.flushWithAudioItems({makeFile({{u"sortTitle"_s, u"S"_s}})});
     panel.view();
     for (const DQTagEditorItemPtr& item : panel.editorItems()) {
-        if (item->tagKey() == DQTagEditorSectionKey || item->tagKey() == "sortTitle")
+        if (item->tagKey() == DQTagEditorSectionKey || item->tagKey() == u"sortTitle"_s)
             item->setApplyAllChecked(true);
     }
-    EXPECT_EQ(*panel.getApplyAllItems(), QList<QVariantMap>({{{"MapKey", "sortTitle"}, {"String", "S"}}}));
+    EXPECT_EQ(*panel.getApplyAllItems(), QList<QVariantMap>({{{u"MapKey"_s, u"sortTitle"_s}, {u"String"_s, u"S"_s}}}));
     auto* header = panel.myCollectionView()->itemAtIndex(0);
     EXPECT_EQ(qobject_cast<DQCollectionViewBaseItem*>(header)->btnRestore(), nullptr);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using editortest::FileListSource;
 using editortest::makeFile;
 using editortest::valuesOf;
@@ -28,87 +30,88 @@ protected:
 
 TEST_F(TransformerTest, DifferingValuesGiveNoneAndAWriteReachesEveryFile)
 {
-    use({makeFile({{"artist", "A"}}), makeFile({{"artist", "A"}}), makeFile({{"artist", "B"}})});
-    EXPECT_FALSE(transformer.getter("artist").has_value());
-    transformer.setter("artist", QString("C"));
-    EXPECT_EQ(transformer.getter("artist"), QString("C"));
-    EXPECT_EQ(transformer.artist(), QString("C"));
-    EXPECT_EQ(valuesOf(files, "artist"), QStringList({"C", "C", "C"}));
+    use({makeFile({{u"artist"_s, u"A"_s}}), makeFile({{u"artist"_s, u"A"_s}}), makeFile({{u"artist"_s, u"B"_s}})});
+    EXPECT_FALSE(transformer.getter(u"artist"_s).has_value());
+    transformer.setter(u"artist"_s, QString(u"C"_s));
+    EXPECT_EQ(transformer.getter(u"artist"_s), QString(u"C"_s));
+    EXPECT_EQ(transformer.artist(), QString(u"C"_s));
+    EXPECT_EQ(valuesOf(files, u"artist"_s), QStringList({u"C"_s, u"C"_s, u"C"_s}));
     for (const ZORAudioFilePtr& file : files)
         EXPECT_TRUE(file->isDirty());
 }
 
 TEST_F(TransformerTest, AbsentAndEmptyAreTheSameValue)
 {
-    use({makeFile({}), makeFile({{"artist", ""}})});
-    EXPECT_EQ(transformer.getter("artist"), QString(""));
+    use({makeFile({}), makeFile({{u"artist"_s, u""_s}})});
+    EXPECT_EQ(transformer.getter(u"artist"_s), QString(u""_s));
 }
 
 TEST_F(TransformerTest, NoneIsStoredAsEmptyText)
 {
-    use({makeFile({{"artist", "A"}})});
+    use({makeFile({{u"artist"_s, u"A"_s}})});
     transformer.setArtist(std::nullopt);
-    EXPECT_TRUE(files.first()->dicReadInfo().contains("artist"));
-    EXPECT_EQ(files.first()->getter("artist"), "");
+    EXPECT_TRUE(files.first()->dicReadInfo().contains(u"artist"_s));
+    EXPECT_EQ(files.first()->getter(u"artist"_s), u""_s);
 }
 
 TEST_F(TransformerTest, NoFileOrSectionReadsEmptyAndWritesNothing)
 {
-    EXPECT_EQ(transformer.getter("artist"), QString(""));
-    EXPECT_FALSE(transformer.isDirtyWithKey("artist"));
-    use({makeFile({{"Section", "x"}})});
-    EXPECT_EQ(transformer.getter("Section"), QString(""));
-    transformer.setter("Section", QString("y"));
-    EXPECT_EQ(files.first()->getter("Section"), "x");
+    EXPECT_EQ(transformer.getter(u"artist"_s), QString(u""_s));
+    EXPECT_FALSE(transformer.isDirtyWithKey(u"artist"_s));
+    use({makeFile({{u"Section"_s, u"x"_s}})});
+    EXPECT_EQ(transformer.getter(u"Section"_s), QString(u""_s));
+    transformer.setter(u"Section"_s, QString(u"y"_s));
+    EXPECT_EQ(files.first()->getter(u"Section"_s), u"x"_s);
 }
 
 TEST_F(TransformerTest, OriginalValueAndRestoreGiveEachFileItsOwnValue)
 {
-    use({makeFile({{"album", "P"}}), makeFile({{"album", "Q"}}), makeFile({{"album", "R"}})});
-    transformer.setter("album", QString("Z"));
-    EXPECT_FALSE(transformer.originalGetter("album").has_value());
-    EXPECT_TRUE(transformer.isDirtyWithKey("album"));
-    transformer.restore("album");
-    EXPECT_EQ(valuesOf(files, "album"), QStringList({"P", "Q", "R"}));
-    EXPECT_FALSE(transformer.isDirtyWithKey("album"));
+    use({makeFile({{u"album"_s, u"P"_s}}), makeFile({{u"album"_s, u"Q"_s}}), makeFile({{u"album"_s, u"R"_s}})});
+    transformer.setter(u"album"_s, QString(u"Z"_s));
+    EXPECT_FALSE(transformer.originalGetter(u"album"_s).has_value());
+    EXPECT_TRUE(transformer.isDirtyWithKey(u"album"_s));
+    transformer.restore(u"album"_s);
+    EXPECT_EQ(valuesOf(files, u"album"_s), QStringList({u"P"_s, u"Q"_s, u"R"_s}));
+    EXPECT_FALSE(transformer.isDirtyWithKey(u"album"_s));
     for (const ZORAudioFilePtr& file : files)
         EXPECT_FALSE(file->isDirty());
 }
 
 TEST_F(TransformerTest, DirtyTestCountsDifferencesAsEmpty)
 {
-    use({makeFile({{"album", "P"}}), makeFile({{"album", "Q"}})});
-    files.at(0)->setter("album", QString("X"));
-    files.at(1)->setter("album", QString("Y"));
-    EXPECT_FALSE(transformer.isDirtyWithKey("album"));
-    transformer.setter("album", QString(""));
-    EXPECT_FALSE(transformer.isDirtyWithKey("album"));
-    transformer.setter("album", QString("Z"));
-    EXPECT_TRUE(transformer.isDirtyWithKey("album"));
+    use({makeFile({{u"album"_s, u"P"_s}}), makeFile({{u"album"_s, u"Q"_s}})});
+    files.at(0)->setter(u"album"_s, QString(u"X"_s));
+    files.at(1)->setter(u"album"_s, QString(u"Y"_s));
+    EXPECT_FALSE(transformer.isDirtyWithKey(u"album"_s));
+    transformer.setter(u"album"_s, QString(u""_s));
+    EXPECT_FALSE(transformer.isDirtyWithKey(u"album"_s));
+    transformer.setter(u"album"_s, QString(u"Z"_s));
+    EXPECT_TRUE(transformer.isDirtyWithKey(u"album"_s));
 }
 
 TEST_F(TransformerTest, OneFileDirtyTestFollowsTheValue)
 {
-    use({makeFile({{"title", "Old"}})});
-    EXPECT_FALSE(transformer.isDirtyWithKey("title"));
-    transformer.setTitle(QString("New"));
-    EXPECT_TRUE(transformer.isDirtyWithKey("title"));
-    transformer.setTitle(QString("Old"));
-    EXPECT_FALSE(transformer.isDirtyWithKey("title"));
+    use({makeFile({{u"title"_s, u"Old"_s}})});
+    EXPECT_FALSE(transformer.isDirtyWithKey(u"title"_s));
+    transformer.setTitle(QString(u"New"_s));
+    EXPECT_TRUE(transformer.isDirtyWithKey(u"title"_s));
+    transformer.setTitle(QString(u"Old"_s));
+    EXPECT_FALSE(transformer.isDirtyWithKey(u"title"_s));
 }
 
 TEST_F(TransformerTest, FilesAreComparedBeforeReDecoding)
 {
     // "\xC3\xA9" read as Latin-1 decodes to the same text as the real character in UTF-8.
-    use({makeFile({{"title", QString::fromLatin1("Caf\xC3\xA9")}}), makeFile({{"title", QString::fromUtf8("Caf\xC3\xA9")}})});
-    files.at(0)->setLegacyText("title", true);
-    ASSERT_EQ(ZORExtension::convertStringToGEncoding(files.at(0)->getter("title")), files.at(1)->getter("title"));
-    EXPECT_FALSE(transformer.getter("title").has_value());
+    use({makeFile({{u"title"_s, QString::fromLatin1("Caf\xC3\xA9")}}),
+         makeFile({{u"title"_s, QString::fromUtf8("Caf\xC3\xA9")}})});
+    files.at(0)->setLegacyText(u"title"_s, true);
+    ASSERT_EQ(ZORExtension::convertStringToGEncoding(files.at(0)->getter(u"title"_s)), files.at(1)->getter(u"title"_s));
+    EXPECT_FALSE(transformer.getter(u"title"_s).has_value());
     use({files.at(0)});
-    EXPECT_EQ(transformer.getter("title"), QString::fromUtf8("Caf\xC3\xA9"));
+    EXPECT_EQ(transformer.getter(u"title"_s), QString::fromUtf8("Caf\xC3\xA9"));
     // The same characters stored as Unicode are shown as they are.
-    use({makeFile({{"title", QString::fromLatin1("Caf\xC3\xA9")}})});
-    EXPECT_EQ(transformer.getter("title"), QString::fromLatin1("Caf\xC3\xA9"));
+    use({makeFile({{u"title"_s, QString::fromLatin1("Caf\xC3\xA9")}})});
+    EXPECT_EQ(transformer.getter(u"title"_s), QString::fromLatin1("Caf\xC3\xA9"));
 }
 
 struct SplitCase {
@@ -138,9 +141,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, TrackSplitTest,
 
 TEST_F(TransformerTest, TrackPartsAreSharedAsWritten)
 {
-    use({makeFile({{"track", "3/12"}}), makeFile({{"track", "03/12"}})});
+    use({makeFile({{u"track"_s, u"3/12"_s}}), makeFile({{u"track"_s, u"03/12"_s}})});
     EXPECT_FALSE(transformer.trackNum().has_value());
-    EXPECT_EQ(transformer.totoalTrack(), QString("12"));
+    EXPECT_EQ(transformer.totoalTrack(), QString(u"12"_s));
 }
 
 struct WriteCase {
@@ -163,13 +166,13 @@ TEST_P(TrackWriteTest, WritesOnePartAndKeepsTheOther)
     const WriteCase& c = GetParam();
     QMap<QString, QString> values;
     if (c.before)
-        values.insert(c.key, c.before);
+        values.insert(QString::fromUtf8(c.key), QString::fromUtf8(c.before));
     FileListSource source({makeFile(values)});
     DQStandardTagsTransformer transformer;
     transformer.setDataSource(&source);
     (transformer.*c.write)(QString::fromUtf8(c.value));
     const ZORAudioFilePtr file = source.getTransformSourceSelectedFiles().first();
-    EXPECT_EQ(file->getter(c.key), QString::fromUtf8(c.after));
+    EXPECT_EQ(file->getter(QString::fromUtf8(c.key)), QString::fromUtf8(c.after));
     EXPECT_EQ(file->isDirty(), QString::fromUtf8(c.after) != QString::fromUtf8(c.before ? c.before : ""));
 }
 
@@ -187,26 +190,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TransformerTest, TrackNumberWriteKeepsEachFilesTotal)
 {
-    use({makeFile({{"track", "3/12"}}), makeFile({{"track", "4/10"}})});
-    transformer.setTrackNum(QString("5"));
-    EXPECT_EQ(valuesOf(files, "track"), QStringList({"05/12", "05/10"}));
-    EXPECT_EQ(transformer.trackNum(), QString("05"));
+    use({makeFile({{u"track"_s, u"3/12"_s}}), makeFile({{u"track"_s, u"4/10"_s}})});
+    transformer.setTrackNum(QString(u"5"_s));
+    EXPECT_EQ(valuesOf(files, u"track"_s), QStringList({u"05/12"_s, u"05/10"_s}));
+    EXPECT_EQ(transformer.trackNum(), QString(u"05"_s));
 }
 
 TEST(TVTransformerTest, EpisodeNameMustBeAWholeNumber)
 {
-    FileListSource source({makeFile({{"tvEpisodeName", "4"}}, QString(), ZORFileTypeMP4)});
+    FileListSource source({makeFile({{u"tvEpisodeName"_s, u"4"_s}}, QString(), ZORFileTypeMP4)});
     DQTVShowSpecificTagsTransformer transformer;
     transformer.setDataSource(&source);
-    EXPECT_FALSE(transformer.refusalForValue("tvEpisodeName", "12").has_value());
-    EXPECT_FALSE(transformer.refusalForValue("tvEpisodeName", "").has_value());
-    EXPECT_FALSE(transformer.refusalForValue("tvShow", "Pilot").has_value());
+    EXPECT_FALSE(transformer.refusalForValue(u"tvEpisodeName"_s, u"12"_s).has_value());
+    EXPECT_FALSE(transformer.refusalForValue(u"tvEpisodeName"_s, u""_s).has_value());
+    EXPECT_FALSE(transformer.refusalForValue(u"tvShow"_s, u"Pilot"_s).has_value());
     for (const char* bad : {"Pilot", "12a", "-1", "4294967296"})
-        EXPECT_TRUE(transformer.refusalForValue("tvEpisodeName", bad).has_value()) << bad;
-    transformer.setTvEpisodeName(QString("Pilot"));
-    EXPECT_EQ(transformer.tvEpisodeName(), QString("4"));
-    transformer.setTvEpisodeName(QString("7"));
-    EXPECT_EQ(transformer.tvEpisodeName(), QString("7"));
+        EXPECT_TRUE(transformer.refusalForValue(u"tvEpisodeName"_s, QString::fromUtf8(bad)).has_value()) << bad;
+    transformer.setTvEpisodeName(QString(u"Pilot"_s));
+    EXPECT_EQ(transformer.tvEpisodeName(), QString(u"4"_s));
+    transformer.setTvEpisodeName(QString(u"7"_s));
+    EXPECT_EQ(transformer.tvEpisodeName(), QString(u"7"_s));
 }
 
 } // namespace

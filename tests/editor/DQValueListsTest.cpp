@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QString fixture(const char* name)
@@ -17,66 +19,66 @@ QString fixture(const char* name)
 class ItemsListTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    platform::UserDefaults store{dir.filePath("defaults.json")};
+    platform::UserDefaults store{dir.filePath(u"defaults.json"_s)};
 };
 
 TEST_F(ItemsListTest, DefaultsWithAnEmptyStore)
 {
     DQItemsListCustomMgr mgr(store);
     ASSERT_EQ(mgr.aryGenres().size(), 31);
-    EXPECT_EQ(mgr.aryGenres().at(3), "Christmas");
-    EXPECT_EQ(mgr.aryGenres().last(), "Jazz+Funk");
+    EXPECT_EQ(mgr.aryGenres().at(3), u"Christmas"_s);
+    EXPECT_EQ(mgr.aryGenres().last(), u"Jazz+Funk"_s);
     ASSERT_EQ(mgr.aryMood().size(), 12);
-    EXPECT_EQ(mgr.aryMood().first(), "Angry");
-    EXPECT_EQ(mgr.aryMood().last(), "Work");
+    EXPECT_EQ(mgr.aryMood().first(), u"Angry"_s);
+    EXPECT_EQ(mgr.aryMood().last(), u"Work"_s);
     EXPECT_EQ(mgr.aryMediaKind(), ZORUtils::getDefaultMediaTypes());
 }
 
 TEST_F(ItemsListTest, AStoredValueThatIsNoListOrEmptyGivesTheDefault)
 {
-    store.setString(DQ_ITEMS_GENRE_KEY, "Rock");
+    store.setString(DQ_ITEMS_GENRE_KEY, u"Rock"_s);
     store.setObject(DQ_ITEMS_MOOD_KEY, QStringList());
-    store.setObject(DQ_ITEMS_MEDIAKIND_KEY1, QStringList({"Movie"}));
+    store.setObject(DQ_ITEMS_MEDIAKIND_KEY1, QStringList({u"Movie"_s}));
     DQItemsListCustomMgr mgr(store);
     EXPECT_EQ(mgr.aryGenres(), DQItemsListCustomMgr::defaultGenres());
     EXPECT_EQ(mgr.aryMood(), DQItemsListCustomMgr::defaultMoods());
-    EXPECT_EQ(mgr.aryMediaKind(), QStringList({"Movie"}));
+    EXPECT_EQ(mgr.aryMediaKind(), QStringList({u"Movie"_s}));
 }
 
 TEST_F(ItemsListTest, ArchiveStoresEditedListsOnly)
 {
-    store.setObject(DQ_ITEMS_GENRE_KEY, QStringList({"Older"}));
+    store.setObject(DQ_ITEMS_GENRE_KEY, QStringList({u"Older"_s}));
     {
         DQItemsListCustomMgr mgr(store);
         mgr.setAryGenres({});
-        mgr.setAryMood({"Calm"});
+        mgr.setAryMood({u"Calm"_s});
         mgr.archiveToLocal();
     }
-    EXPECT_EQ(store.stringArrayForKey(DQ_ITEMS_GENRE_KEY), QStringList({"Older"}));
-    EXPECT_EQ(store.stringArrayForKey(DQ_ITEMS_MOOD_KEY), QStringList({"Calm"}));
+    EXPECT_EQ(store.stringArrayForKey(DQ_ITEMS_GENRE_KEY), QStringList({u"Older"_s}));
+    EXPECT_EQ(store.stringArrayForKey(DQ_ITEMS_MOOD_KEY), QStringList({u"Calm"_s}));
     EXPECT_FALSE(store.hasStoredValue(DQ_ITEMS_MEDIAKIND_KEY1));
 
     DQItemsListCustomMgr edited(store);
-    edited.setAryMediaKind({"Music", "Movie"});
+    edited.setAryMediaKind({u"Music"_s, u"Movie"_s});
     edited.archiveToLocal();
-    EXPECT_EQ(store.stringArrayForKey(DQ_ITEMS_MEDIAKIND_KEY1), QStringList({"Music", "Movie"}));
+    EXPECT_EQ(store.stringArrayForKey(DQ_ITEMS_MEDIAKIND_KEY1), QStringList({u"Music"_s, u"Movie"_s}));
 }
 
 TEST(TVRatingSubItemTest, TagValueAndDescription)
 {
     DQTVRatingItem country;
-    country.setCountry("United States");
+    country.setCountry(u"United States"_s);
     DQTVRatingSubItem rating;
     rating.setParent(&country);
-    rating.setMedia("TV");
-    rating.setItunesCode("TV-14");
-    EXPECT_EQ(rating.description(), "United States TV:TV-14");
-    EXPECT_EQ(rating.tagValue(), "|TV-14||");
-    rating.setItunesCode("");
-    EXPECT_EQ(rating.tagValue(), "|||");
-    rating.setItunesCode("C");
-    rating.setItunesValue("V");
-    EXPECT_EQ(rating.tagValue(), "|C|V|");
+    rating.setMedia(u"TV"_s);
+    rating.setItunesCode(u"TV-14"_s);
+    EXPECT_EQ(rating.description(), u"United States TV:TV-14"_s);
+    EXPECT_EQ(rating.tagValue(), u"|TV-14||"_s);
+    rating.setItunesCode(u""_s);
+    EXPECT_EQ(rating.tagValue(), u"|||"_s);
+    rating.setItunesCode(u"C"_s);
+    rating.setItunesValue(u"V"_s);
+    EXPECT_EQ(rating.tagValue(), u"|C|V|"_s);
 }
 
 TEST(TVRatingsHelperTest, ParsesInOrderWithParentsAndMissingCodes)
@@ -84,11 +86,11 @@ TEST(TVRatingsHelperTest, ParsesInOrderWithParentsAndMissingCodes)
     DQTVRatingsHelper helper(fixture("Ratings-small.json"));
     ASSERT_EQ(helper.ratingItems().size(), 2);
     const DQTVRatingItemPtr first = helper.ratingItems().at(0);
-    EXPECT_EQ(first->country(), "Testland");
+    EXPECT_EQ(first->country(), u"Testland"_s);
     EXPECT_EQ(first->storeCode(), 1001);
     ASSERT_EQ(first->ratings().size(), 3);
-    EXPECT_EQ(first->ratings().at(0)->tagValue(), "|A|100|");
-    EXPECT_EQ(first->ratings().at(1)->desc(), "first B");
+    EXPECT_EQ(first->ratings().at(0)->tagValue(), u"|A|100|"_s);
+    EXPECT_EQ(first->ratings().at(1)->desc(), u"first B"_s);
     for (const DQTVRatingSubItemPtr& rating : first->ratings())
         EXPECT_EQ(rating->parent(), first.get());
     EXPECT_EQ(helper.ratingItems().at(1)->storeCode(), 0);
@@ -105,7 +107,7 @@ TEST(TVRatingsHelperTest, ShippedTableKeepsItsRules)
 {
     const QList<DQTVRatingItemPtr>& countries = DQTVRatingsHelper::shared().ratingItems();
     ASSERT_GE(countries.size(), 4);
-    EXPECT_EQ(countries.first()->country(), "United States");
+    EXPECT_EQ(countries.first()->country(), u"United States"_s);
     EXPECT_EQ(countries.first()->storeCode(), 143441);
     QSet<qint64> codes;
     QSet<QString> titles;
@@ -126,8 +128,8 @@ TEST(TVRatingsHelperTest, ShippedTableKeepsItsRules)
             tagValues.insert(rating->tagValue());
         }
     }
-    EXPECT_TRUE(tagValues.contains("us-tv|TV-14|500|"));
-    EXPECT_TRUE(tagValues.contains("mpaa|PG-13|300|"));
+    EXPECT_TRUE(tagValues.contains(u"us-tv|TV-14|500|"_s));
+    EXPECT_TRUE(tagValues.contains(u"mpaa|PG-13|300|"_s));
 }
 
 } // namespace

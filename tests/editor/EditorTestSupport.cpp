@@ -25,13 +25,15 @@ QStringList valuesOf(const QList<ZORAudioFilePtr>& files, const QString& key)
 #include "Editor/DQEditorNotifications.h"
 #include "platform/core/UserDefaults.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace editortest {
 
 RestoreStatusRecorder::RestoreStatusRecorder()
 {
     m_token = platform::NotificationCenter::defaultCenter().addObserver(
         DQEditorViewItemRestoreStatusChangedNotification, nullptr,
-        [this](const platform::Notification& note) { m_keys.append(note.userInfo.value("tagKey").toString()); });
+        [this](const platform::Notification& note) { m_keys.append(note.userInfo.value(u"tagKey"_s).toString()); });
 }
 
 RestoreStatusRecorder::~RestoreStatusRecorder()

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QTextBlock>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace editortest;
 
 namespace {
@@ -30,7 +32,7 @@ class LyricPreviewTest : public ::testing::Test {
 protected:
     void show(const char* lrc)
     {
-        preview.flushWithAudio(makeFile({{"title", "T"}, {"artist", "A"}}), text(lrc));
+        preview.flushWithAudio(makeFile({{u"title"_s, u"T"_s}, {u"artist"_s, u"A"_s}}), text(lrc));
     }
     // The highlighted text at the position.
     QString highlightedAt(double seconds)
@@ -148,7 +150,7 @@ TEST_F(LyricPreviewTest, CloseRemovesTheViewThenTellsTheDelegate)
     preview.offsetClick();
     preview.closeClicked();
     EXPECT_FALSE(preview.view()->parentWidget());
-    EXPECT_EQ(delegate.calls, QStringList({"offset", "dismissed"}));
+    EXPECT_EQ(delegate.calls, QStringList({u"offset"_s, u"dismissed"_s}));
 }
 
 } // namespace

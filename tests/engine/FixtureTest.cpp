@@ -25,6 +25,8 @@
 
 #include <functional>
 
+using namespace Qt::Literals::StringLiterals;
+
 using testsupport::fixturePath;
 
 namespace {
@@ -54,7 +56,7 @@ class Fixture : public ::testing::TestWithParam<FixtureCase> {};
 TEST_P(Fixture, OpensAsItsContainerWithAudioProperties)
 {
     const FixtureCase& c = GetParam();
-    const QByteArray path = QFile::encodeName(fixturePath(c.name));
+    const QByteArray path = QFile::encodeName(fixturePath(QString::fromUtf8(c.name)));
     TagLib::FileRef ref(path.constData(), true, TagLib::AudioProperties::Accurate);
     ASSERT_FALSE(ref.isNull()) << c.name;
     ASSERT_TRUE(ref.file()->isValid()) << c.name;
@@ -98,9 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FixtureOthers, MatroskaIsNoContainerTagLibReads)
 {
-    TagLib::FileRef ref(QFile::encodeName(fixturePath("matroska.mkv")).constData());
+    TagLib::FileRef ref(QFile::encodeName(fixturePath(u"matroska.mkv"_s)).constData());
     EXPECT_TRUE(ref.isNull());
-    QFile file(fixturePath("matroska.mkv"));
+    QFile file(fixturePath(u"matroska.mkv"_s));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.read(4), QByteArray("\x1a\x45\xdf\xa3"));
 }
@@ -108,7 +110,7 @@ TEST(FixtureOthers, MatroskaIsNoContainerTagLibReads)
 TEST(FixtureOthers, CoverPicturesDecode)
 {
     for (const char* name : {"cover.jpg", "cover.png"}) {
-        QImage image(fixturePath(name));
+        QImage image(fixturePath(QString::fromUtf8(name)));
         EXPECT_FALSE(image.isNull()) << name;
         EXPECT_EQ(image.size(), QSize(8, 8)) << name;
     }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace mp3test {
 
 TagSettings::TagSettings(bool stripAPE, bool stripID3v1, qint64 id3v2Version, bool stripFlacID3v1)
@@ -44,14 +46,16 @@ TagSettings::~TagSettings()
 QString sampleValue(const QString& key)
 {
     static const QMap<QString, QString> fixed = {
-        {"podcast", "1"}, {"rating", "200"}, {"date", "2021"}, {"track", "4/9"}, {"discNumber", "1/2"},
-        {"BPM", "120"}, {"partOfCompilation", "1"}, {"releaseTime", "2020-01-02"},
+        {u"podcast"_s, u"1"_s},           {u"rating"_s, u"200"_s},
+        {u"date"_s, u"2021"_s},           {u"track"_s, u"4/9"_s},
+        {u"discNumber"_s, u"1/2"_s},      {u"BPM"_s, u"120"_s},
+        {u"partOfCompilation"_s, u"1"_s}, {u"releaseTime"_s, u"2020-01-02"_s},
     };
     if (fixed.contains(key))
         return fixed.value(key);
-    if (ZORTagMap::getTagMapDicWithTagType(ZORTagTypeID3v2)->value(key).startsWith('W'))
-        return "http://example.com/" + key;
-    return "Value of " + key + " Łódź 山";
+    if (ZORTagMap::getTagMapDicWithTagType(ZORTagTypeID3v2)->value(key).startsWith(u'W'))
+        return u"http://example.com/"_s + key;
+    return u"Value of "_s + key + u" Łódź 山"_s;
 }
 
 void saveInPlace(const ZORAudioFilePtr& file)

@@ -13,6 +13,8 @@
 #include <taglib/id3v1tag.h>
 #include <taglib/mpcfile.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 // Monkey's Audio and Musepack files: an APE tag and an optional ID3v1 tag.
 
 namespace {
@@ -69,9 +71,9 @@ TEST_P(APEFamily, APEWinsOverID3v1)
         return true;
     });
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    EXPECT_EQ(file->getter("title"), "b");
-    EXPECT_EQ(file->getter("genre"), "Jazz");
-    EXPECT_EQ(file->getter("artist"), "Fixture Artist");
+    EXPECT_EQ(file->getter(u"title"_s), u"b"_s);
+    EXPECT_EQ(file->getter(u"genre"_s), u"Jazz"_s);
+    EXPECT_EQ(file->getter(u"artist"_s), u"Fixture Artist"_s);
     EXPECT_EQ(file->tagType(), ZORTagTypeID3v1 | ZORTagTypeAPE);
 }
 
@@ -79,13 +81,13 @@ TEST_P(APEFamily, ACustomTagBecomesAnAPEItemAndComesBackInUpperCase)
 {
     const FixtureCopy copy(fixtureOf(GetParam()));
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    file->setValues(ZORValueChanges().set("myTag", QStringLiteral("mine"), ZORValueChanges::Map::CustomTags));
+    file->setValues(ZORValueChanges().set(u"myTag"_s, QStringLiteral("mine"), ZORValueChanges::Map::CustomTags));
     saveInPlace(file);
     withTags(GetParam(), copy.path(), false, [](TagLib::ID3v1::Tag*, TagLib::APE::Tag* ape) {
         EXPECT_NE(ape->itemListMap().find("MYTAG"), ape->itemListMap().end());
         return false;
     });
-    EXPECT_EQ(mp3test::readFile(copy.path())->dicCustomTags(), (ZORAudioFile::TagDic{{"MYTAG", "mine"}}));
+    EXPECT_EQ(mp3test::readFile(copy.path())->dicCustomTags(), (ZORAudioFile::TagDic{{u"MYTAG"_s, u"mine"_s}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, APEFamily, ::testing::Values(Container::MonkeysAudio, Container::Musepack),
@@ -122,10 +124,10 @@ TEST_P(APEFamilyID3v1, FollowsItsPreference)
         });
     }
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    file->setter("title", QString("New"));
+    file->setter(u"title"_s, QString(u"New"_s));
     saveInPlace(file);
-    EXPECT_EQ(id3v1Title(c.container, copy.path()), c.id3v1After ? std::optional<QString>("New") : std::nullopt);
-    EXPECT_EQ(mp3test::readFile(copy.path())->getter("title"), "New");
+    EXPECT_EQ(id3v1Title(c.container, copy.path()), c.id3v1After ? std::optional<QString>(u"New"_s) : std::nullopt);
+    EXPECT_EQ(mp3test::readFile(copy.path())->getter(u"title"_s), u"New"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(

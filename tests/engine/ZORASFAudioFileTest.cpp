@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using TagLib::ASF::Attribute;
@@ -115,19 +117,19 @@ std::shared_ptr<ZORASFAudioFile> saveAndReread(ZORASFAudioFile& file)
 TEST(ZORASFAudioFileRead, TakesTheTableKeysAndKeepsOtherTextAsCustomTags)
 {
     const auto file = openASF(testsupport::fixturePath(Fixture));
-    EXPECT_EQ(file->title(), "Fixture Title");
-    EXPECT_EQ(file->artist(), "Fixture Artist");
-    EXPECT_EQ(file->album(), "Fixture Album");
-    EXPECT_EQ(file->genre(), "Jazz");
+    EXPECT_EQ(file->title(), u"Fixture Title"_s);
+    EXPECT_EQ(file->artist(), u"Fixture Artist"_s);
+    EXPECT_EQ(file->album(), u"Fixture Album"_s);
+    EXPECT_EQ(file->genre(), u"Jazz"_s);
     // The text of the track number, not the leading number TagLib makes of it.
-    EXPECT_EQ(file->track(), "3/12");
+    EXPECT_EQ(file->track(), u"3/12"_s);
     EXPECT_TRUE(file->encodingTool().has_value());
     EXPECT_FALSE(file->date().has_value());
     // Names the table does not know, whatever they look like.
-    EXPECT_EQ(file->dicCustomTags().value("date"), "2020");
-    EXPECT_EQ(file->dicCustomTags().value("Description"), "Fixture comment");
-    EXPECT_EQ(file->dicCustomTags().value("title"), "Fixture Title");
-    EXPECT_FALSE(file->dicCustomTags().contains("WM/AlbumTitle"));
+    EXPECT_EQ(file->dicCustomTags().value(u"date"_s), u"2020"_s);
+    EXPECT_EQ(file->dicCustomTags().value(u"Description"_s), u"Fixture comment"_s);
+    EXPECT_EQ(file->dicCustomTags().value(u"title"_s), u"Fixture Title"_s);
+    EXPECT_FALSE(file->dicCustomTags().contains(u"WM/AlbumTitle"_s));
     EXPECT_EQ(file->tagType(), 0);
     EXPECT_GT(file->sampleRate(), 0);
     file->refreshIsDirty();
@@ -195,16 +197,16 @@ TEST(ZORASFAudioFileRead, JoinsRepeatedAttributesAndShowsNumbersAndFlags)
     ASSERT_EQ(composers.size(), 2);
     const auto file = openASF(copy.path());
     EXPECT_EQ(file->composer(), composers.join(u' '));
-    EXPECT_EQ(file->dicCustomTags().value("Foo"), "Bar");
-    EXPECT_EQ(file->dicCustomTags().value("FooCount"), "42");
-    EXPECT_EQ(file->dicCustomTags().value("FooFlag"), "1");
-    EXPECT_EQ(file->BPM(), "120");
+    EXPECT_EQ(file->dicCustomTags().value(u"Foo"_s), u"Bar"_s);
+    EXPECT_EQ(file->dicCustomTags().value(u"FooCount"_s), u"42"_s);
+    EXPECT_EQ(file->dicCustomTags().value(u"FooFlag"_s), u"1"_s);
+    EXPECT_EQ(file->BPM(), u"120"_s);
 }
 
 TEST(ZORASFAudioFileRead, TakesPicturesWithTheirTypesAndSkipsEmptyOnes)
 {
-    const QByteArray png = readBytes(testsupport::fixturePath("cover.png"));
-    const QByteArray jpeg = readBytes(testsupport::fixturePath("cover.jpg"));
+    const QByteArray png = readBytes(testsupport::fixturePath(u"cover.png"_s));
+    const QByteArray jpeg = readBytes(testsupport::fixturePath(u"cover.jpg"_s));
     const FixtureCopy copy(Fixture);
     ASSERT_TRUE(editRaw(copy.path(), [&](TagLib::ASF::Tag& tag) {
         tag.addAttribute("WM/Picture", rawPicture(png, "image/png", TagLib::ASF::Picture::BackCover));
@@ -268,7 +270,8 @@ TEST(ZORASFAudioFileWrite, EveryTableKeyRoundTripsAsTextOnce)
         EXPECT_EQ(valueOf(*reread, it->first), expected);
         // The content description holds these; an attribute of the same name is kept up to date
         // where the file has one, and never made.
-        const bool described = QStringList{"title", "artist", "comment", "rating", "copyright"}.contains(it->first);
+        const bool described
+            = QStringList{u"title"_s, u"artist"_s, u"comment"_s, u"rating"_s, u"copyright"_s}.contains(it->first);
         const QStringList raw = rawTexts(copy.path(), it->second.toLatin1().constData());
         if (described && raw.isEmpty())
             continue;
@@ -286,17 +289,17 @@ TEST(ZORASFAudioFileWrite, OwnFieldsLiveInTheContentDescriptionOnly)
     file->setRating(QStringLiteral("5"));
     file->setComment(QStringLiteral("Said"));
     file->refreshIsDirty();
-    EXPECT_EQ(saveAndReread(*file)->title(), "Café");
-    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::title), "Café");
+    EXPECT_EQ(saveAndReread(*file)->title(), u"Café"_s);
+    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::title), u"Café"_s);
     EXPECT_TRUE(rawTexts(copy.path(), "WM/Title").isEmpty());
-    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::copyright), "© Someone");
-    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::rating), "5");
-    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::comment), "Said");
+    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::copyright), u"© Someone"_s);
+    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::rating), u"5"_s);
+    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::comment), u"Said"_s);
 
     const auto reread = openASF(copy.path());
     reread->setter(QStringLiteral("comment"), QString());
     saveAndReread(*reread);
-    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::comment), "");
+    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::comment), u""_s);
     EXPECT_TRUE(rawAttributes(copy.path(), "WM/Comment").isEmpty());
 }
 
@@ -309,16 +312,16 @@ TEST(ZORASFAudioFileWrite, CustomTagsAreWrittenAsTextAndEmptyOnesRemoved)
     }));
     const auto file = openASF(copy.path());
     file->setValues(ZORValueChanges()
-                        .set("Foo", QStringLiteral("Baz"), ZORValueChanges::Map::CustomTags)
-                        .set("Ünïcode name", QStringLiteral("Wert"), ZORValueChanges::Map::CustomTags)
-                        .set("title", QString(), ZORValueChanges::Map::CustomTags)
-                        .remove("Kept", ZORValueChanges::Map::CustomTags));
+                        .set(u"Foo"_s, QStringLiteral("Baz"), ZORValueChanges::Map::CustomTags)
+                        .set(u"Ünïcode name"_s, QStringLiteral("Wert"), ZORValueChanges::Map::CustomTags)
+                        .set(u"title"_s, QString(), ZORValueChanges::Map::CustomTags)
+                        .remove(u"Kept"_s, ZORValueChanges::Map::CustomTags));
     const auto reread = saveAndReread(*file);
-    EXPECT_EQ(rawTexts(copy.path(), "Foo"), QStringList{"Baz"});
-    EXPECT_EQ(reread->dicCustomTags().value("Ünïcode name"), "Wert");
+    EXPECT_EQ(rawTexts(copy.path(), "Foo"), QStringList{u"Baz"_s});
+    EXPECT_EQ(reread->dicCustomTags().value(u"Ünïcode name"_s), u"Wert"_s);
     EXPECT_TRUE(rawAttributes(copy.path(), "title").isEmpty());
     // A name dropped from the custom tags is no order to remove it.
-    EXPECT_EQ(rawTexts(copy.path(), "Kept"), QStringList{"As is"});
+    EXPECT_EQ(rawTexts(copy.path(), "Kept"), QStringList{u"As is"_s});
 }
 
 TEST(ZORASFAudioFileWrite, NumberAndFlagAttributesKeepTheirKind)
@@ -332,15 +335,15 @@ TEST(ZORASFAudioFileWrite, NumberAndFlagAttributesKeepTheirKind)
     const auto file = openASF(copy.path());
     file->setter(QStringLiteral("title"), QStringLiteral("Edited"));
     saveAndReread(*file);
-    EXPECT_EQ(rawTexts(copy.path(), "WM/PartOfCompilation"), QStringList{"<type 2>"});
-    EXPECT_EQ(rawTexts(copy.path(), "WM/BPM"), QStringList{"<type 3>"});
+    EXPECT_EQ(rawTexts(copy.path(), "WM/PartOfCompilation"), QStringList{u"<type 2>"_s});
+    EXPECT_EQ(rawTexts(copy.path(), "WM/BPM"), QStringList{u"<type 3>"_s});
     ASSERT_EQ(rawAttributes(copy.path(), "WM/TrackNumber").size(), 1u);
     EXPECT_EQ(rawAttributes(copy.path(), "WM/TrackNumber").front().toUInt(), 7u);
 
     // Once edited, they take the new values in their own kind.
     const auto edited = openASF(copy.path());
-    EXPECT_EQ(edited->partOfCompilation(), "1");
-    EXPECT_EQ(edited->BPM(), "120");
+    EXPECT_EQ(edited->partOfCompilation(), u"1"_s);
+    EXPECT_EQ(edited->BPM(), u"120"_s);
     edited->setter(QStringLiteral("partOfCompilation"), QStringLiteral("0"));
     edited->setter(QStringLiteral("BPM"), QStringLiteral("98"));
     edited->setter(QStringLiteral("track"), QString());
@@ -350,7 +353,7 @@ TEST(ZORASFAudioFileWrite, NumberAndFlagAttributesKeepTheirKind)
     ASSERT_EQ(rawAttributes(copy.path(), "WM/BPM").size(), 1u);
     EXPECT_EQ(rawAttributes(copy.path(), "WM/BPM").front().toUInt(), 98u);
     EXPECT_TRUE(rawAttributes(copy.path(), "WM/TrackNumber").isEmpty());
-    EXPECT_EQ(reread->partOfCompilation(), "0");
+    EXPECT_EQ(reread->partOfCompilation(), u"0"_s);
     EXPECT_FALSE(reread->track().has_value());
 
     // A value that is no number of the attribute's kind is refused, and the file stays as it was.
@@ -358,15 +361,15 @@ TEST(ZORASFAudioFileWrite, NumberAndFlagAttributesKeepTheirKind)
     reread->setter(QStringLiteral("BPM"), QStringLiteral("fast"));
     DQError error;
     EXPECT_FALSE(reread->saveNew(copy.path(), &error));
-    EXPECT_NE(error.description.indexOf("WM/BPM"), -1) << error.description.toStdString();
+    EXPECT_NE(error.description.indexOf(u"WM/BPM"_s), -1) << error.description.toStdString();
     EXPECT_TRUE(reread->isDirty());
     EXPECT_EQ(readBytes(copy.path()), before);
 }
 
 TEST(ZORASFAudioFileWrite, PicturesStayUnlessTheArtworkChanged)
 {
-    const QByteArray png = readBytes(testsupport::fixturePath("cover.png"));
-    const QByteArray jpeg = readBytes(testsupport::fixturePath("cover.jpg"));
+    const QByteArray png = readBytes(testsupport::fixturePath(u"cover.png"_s));
+    const QByteArray jpeg = readBytes(testsupport::fixturePath(u"cover.jpg"_s));
     const FixtureCopy copy(Fixture);
     ASSERT_TRUE(editRaw(copy.path(), [&](TagLib::ASF::Tag& tag) {
         tag.addAttribute("WM/Picture", rawPicture(png, "image/png", TagLib::ASF::Picture::BackCover));
@@ -392,10 +395,10 @@ TEST(ZORASFAudioFileWrite, PicturesStayUnlessTheArtworkChanged)
         written << QStringLiteral("%1 %2 %3 '%4'")
                        .arg(qs(picture.mimeType()))
                        .arg(picture.type())
-                       .arg(picture.picture().isEmpty() ? "none" : "bytes", qs(picture.description()));
+                       .arg(picture.picture().isEmpty() ? u"none"_s : u"bytes"_s, qs(picture.description()));
     }
     written.sort();
-    EXPECT_EQ(written, (QStringList{"image/jpeg 3 bytes ''", "image/png 4 bytes ''"}));
+    EXPECT_EQ(written, (QStringList{u"image/jpeg 3 bytes ''"_s, u"image/png 4 bytes ''"_s}));
     ASSERT_EQ(reread->albumImgs().size(), 2);
     ASSERT_TRUE(itemWithBytes(*reread, jpeg));
     EXPECT_EQ(itemWithBytes(*reread, jpeg)->coverType(), ZORCoverArtTypeFrontCover);

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using testsupport::fixturePath;
@@ -34,7 +36,7 @@ TEST(ZORAudioAlbumImgItem, MakersSetTheirFields)
 
     EXPECT_EQ(ZORAudioAlbumImgItem::itemWithImgData(bytes, 4, QStringLiteral("image/png"))->fileType(),
               quint64{ZORImageFileTypePNG});
-    EXPECT_EQ(ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes("cover.png"), 4)->fileType(),
+    EXPECT_EQ(ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes(u"cover.png"_s), 4)->fileType(),
               quint64{ZORImageFileTypeJPEG});
 }
 
@@ -124,8 +126,8 @@ TEST(ZORAudioAlbumImgItem, EqualityByNameAndPictureType)
     second->updateCoverArtType(4);
     EXPECT_FALSE(first->isEqual(second.get()));
 
-    auto nameless = ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes("cover.jpg"), 3);
-    auto twin = ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes("cover.jpg"), 3);
+    auto nameless = ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes(u"cover.jpg"_s), 3);
+    auto twin = ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes(u"cover.jpg"_s), 3);
     EXPECT_TRUE(nameless->isEqual(nameless.get()));
     EXPECT_FALSE(nameless->isEqual(twin.get()));
     EXPECT_FALSE(nameless->isEqual(first.get()));
@@ -135,7 +137,7 @@ TEST(ZORAudioAlbumImgItem, EqualityByNameAndPictureType)
 
 TEST(ZORAudioAlbumImgItem, DecodesAnewOrGivesANullImage)
 {
-    EXPECT_FALSE(ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes("cover.png"), 3)->albumImg().isNull());
+    EXPECT_FALSE(ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes(u"cover.png"_s), 3)->albumImg().isNull());
     EXPECT_TRUE(ZORAudioAlbumImgItem::itemWithImgData(QByteArray("junk"), 3)->albumImg().isNull());
 }
 
@@ -153,8 +155,8 @@ private:
 TEST_F(ZORAudioAlbumImgItemOutput, KeepsTheOwnFormatUntouched)
 {
     prefer(0);
-    auto png = ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes("cover.png"), 3, quint64{ZORImageFileTypePNG});
-    auto jpg = ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes("cover.jpg"), 3, quint64{ZORImageFileTypeJPEG});
+    auto png = ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes(u"cover.png"_s), 3, quint64{ZORImageFileTypePNG});
+    auto jpg = ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes(u"cover.jpg"_s), 3, quint64{ZORImageFileTypeJPEG});
     EXPECT_EQ(png->outImageData(), png->imageData());
     EXPECT_EQ(png->outMimeType(), QStringLiteral("image/png"));
     EXPECT_EQ(jpg->outImageData(), jpg->imageData());
@@ -163,8 +165,8 @@ TEST_F(ZORAudioAlbumImgItemOutput, KeepsTheOwnFormatUntouched)
 
 TEST_F(ZORAudioAlbumImgItemOutput, ReencodesToThePreferredFormat)
 {
-    auto png = ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes("cover.png"), 3, quint64{ZORImageFileTypePNG});
-    auto jpg = ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes("cover.jpg"), 3, quint64{ZORImageFileTypeJPEG});
+    auto png = ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes(u"cover.png"_s), 3, quint64{ZORImageFileTypePNG});
+    auto jpg = ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes(u"cover.jpg"_s), 3, quint64{ZORImageFileTypeJPEG});
 
     prefer(2);
     const ZORAudioAlbumImgItem::OutPicture asJpeg = png->outPicture();
@@ -183,7 +185,7 @@ TEST_F(ZORAudioAlbumImgItemOutput, ReencodesToThePreferredFormat)
 TEST_F(ZORAudioAlbumImgItemOutput, NewBytesAreConvertedAnew)
 {
     prefer(2);
-    auto item = ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes("cover.png"), 3, quint64{ZORImageFileTypePNG});
+    auto item = ZORAudioAlbumImgItem::itemWithImgData(fixtureBytes(u"cover.png"_s), 3, quint64{ZORImageFileTypePNG});
     const QByteArray first = item->outImageData();
     EXPECT_EQ(item->outImageData().constData(), first.constData()) << "converted again";
 
@@ -277,8 +279,8 @@ TEST(ZORAudioFileAlbumImgs, AppendAddsAtTheEndAndMarksTheArtwork)
 
 TEST(ZORAudioFileAlbumImgs, FrontCoverIsTheFirstFrontCoverElseTheFirstPicture)
 {
-    const QByteArray png = fixtureBytes("cover.png");
-    const QByteArray jpg = fixtureBytes("cover.jpg");
+    const QByteArray png = fixtureBytes(u"cover.png"_s);
+    const QByteArray jpg = fixtureBytes(u"cover.jpg"_s);
     const QImage pngImage = QImage::fromData(png);
     const QImage jpgImage = QImage::fromData(jpg);
     ASSERT_NE(pngImage.size(), QSize()) << "fixtures decode";

@@ -12,6 +12,8 @@
 #include <taglib/id3v1tag.h>
 #include <taglib/mpegfile.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QString qs(const TagLib::String& text)
@@ -21,7 +23,7 @@ QString qs(const TagLib::String& text)
 
 std::optional<QString> value(const ZORAudioFilePtr& file, const char* key)
 {
-    const auto it = file->dicReadInfo().constFind(key);
+    const auto it = file->dicReadInfo().constFind(QString::fromUtf8(key));
     return it == file->dicReadInfo().constEnd() ? std::nullopt : std::optional<QString>(it.value());
 }
 
@@ -34,7 +36,7 @@ TEST(ID3v1Reading, AnEmptyTagOnlyNamesItsVersion)
     const auto file = std::make_shared<ZORAudioFile>();
     file->dumpID3V1Info(&tag);
     EXPECT_TRUE(file->dicReadInfo().isEmpty());
-    EXPECT_EQ(file->strTagVersion(), "ID3 Unkown");
+    EXPECT_EQ(file->strTagVersion(), u"ID3 Unkown"_s);
     EXPECT_EQ(file->tagType(), 0);
 }
 
@@ -43,9 +45,9 @@ TEST(ID3v1Reading, AYearAloneGivesTheDate)
     TagLib::ID3v1::Tag tag;
     tag.setYear(1999);
     const auto file = std::make_shared<ZORAudioFile>();
-    file->setTitle(QString("kept"));
+    file->setTitle(QString(u"kept"_s));
     file->dumpID3V1Info(&tag);
-    EXPECT_EQ(file->dicReadInfo(), (ZORAudioFile::TagDic{{"date", "1999"}, {"title", "kept"}}));
+    EXPECT_EQ(file->dicReadInfo(), (ZORAudioFile::TagDic{{u"date"_s, u"1999"_s}, {u"title"_s, u"kept"_s}}));
     EXPECT_EQ(file->tagType(), ZORTagTypeID3v1);
 }
 
@@ -60,8 +62,13 @@ TEST(ID3v1Reading, EveryField)
     tag.setTrack(7);
     const auto file = std::make_shared<ZORAudioFile>();
     file->dumpID3V1Info(&tag);
-    EXPECT_EQ(file->dicReadInfo(), (ZORAudioFile::TagDic{{"title", "T"}, {"artist", "Ar"}, {"album", "Al"},
-                                                        {"comment", "C"}, {"genre", "Jazz"}, {"track", "7"}}));
+    EXPECT_EQ(file->dicReadInfo(),
+              (ZORAudioFile::TagDic{{u"title"_s, u"T"_s},
+                                    {u"artist"_s, u"Ar"_s},
+                                    {u"album"_s, u"Al"_s},
+                                    {u"comment"_s, u"C"_s},
+                                    {u"genre"_s, u"Jazz"_s},
+                                    {u"track"_s, u"7"_s}}));
 }
 
 TEST(ID3v1Writing, NumbersAreLeadingIntegersAndAbsentKeysLeaveTheirField)
@@ -71,16 +78,16 @@ TEST(ID3v1Writing, NumbersAreLeadingIntegersAndAbsentKeysLeaveTheirField)
     tag.setArtist("old artist");
     tag.setYear(2000);
     const auto file = std::make_shared<ZORAudioFile>();
-    file->setTrack(QString("7/10"));
-    file->setArtist(QString(""));
+    file->setTrack(QString(u"7/10"_s));
+    file->setArtist(QString(u""_s));
     file->saveID3V1Info(&tag);
     EXPECT_EQ(tag.track(), 7u);
     EXPECT_EQ(tag.year(), 0u);
-    EXPECT_EQ(qs(tag.title()), "old");
-    EXPECT_EQ(qs(tag.artist()), "");
+    EXPECT_EQ(qs(tag.title()), u"old"_s);
+    EXPECT_EQ(qs(tag.artist()), u""_s);
 
-    file->setDate(QString(" 2019-05-01"));
-    file->setTrack(QString("-3"));
+    file->setDate(QString(u" 2019-05-01"_s));
+    file->setTrack(QString(u"-3"_s));
     file->saveID3V1Info(&tag);
     EXPECT_EQ(tag.year(), 2019u);
     EXPECT_EQ(tag.track(), 0u);
@@ -90,11 +97,11 @@ TEST(ID3v1Writing, TextBeyondLatin1GoesAsItsUtf8Bytes)
 {
     TagLib::ID3v1::Tag tag;
     const auto file = std::make_shared<ZORAudioFile>();
-    file->setTitle(QString("Łódź"));
-    file->setAlbum(QString("Café"));
+    file->setTitle(QString(u"Łódź"_s));
+    file->setAlbum(QString(u"Café"_s));
     file->saveID3V1Info(&tag);
-    EXPECT_EQ(QByteArray::fromStdString(tag.title().to8Bit(false)), QString("Łódź").toUtf8());
-    EXPECT_EQ(qs(tag.album()), "Café");
+    EXPECT_EQ(QByteArray::fromStdString(tag.title().to8Bit(false)), QString(u"Łódź"_s).toUtf8());
+    EXPECT_EQ(qs(tag.album()), u"Café"_s);
 }
 
 struct LeadingInteger {
@@ -146,15 +153,15 @@ TEST_F(APETag, FieldsInAnyLetterCaseAndCustomItems)
     tag.addValue("MyTag", "mine");
     tag.addValue("Empty", "");
     file->dumpAPETagInfo(&tag);
-    EXPECT_EQ(value(file, "title"), QString("Lower"));
-    EXPECT_EQ(value(file, "artist"), QString("a b"));
-    EXPECT_EQ(file->dicCustomTags(), (ZORAudioFile::TagDic{{"MYTAG", "mine"}}));
+    EXPECT_EQ(value(file, "title"), QString(u"Lower"_s));
+    EXPECT_EQ(value(file, "artist"), QString(u"a b"_s));
+    EXPECT_EQ(file->dicCustomTags(), (ZORAudioFile::TagDic{{u"MYTAG"_s, u"mine"_s}}));
 }
 
 TEST_F(APETag, CoversAreTakenByTypeWithoutTheirFileName)
 {
-    const QByteArray jpeg = testsupport::readBytes(testsupport::fixturePath("cover.jpg"));
-    const QByteArray png = testsupport::readBytes(testsupport::fixturePath("cover.png"));
+    const QByteArray jpeg = testsupport::readBytes(testsupport::fixturePath(u"cover.jpg"_s));
+    const QByteArray png = testsupport::readBytes(testsupport::fixturePath(u"cover.png"_s));
     binary("COVER ART (FRONT)", QByteArray("x.jpg", 6) + jpeg);
     binary("Cover Art (OTHER ICON)", "icon");
     // Stored without a name: the zero bytes inside the picture are its own.
@@ -193,12 +200,12 @@ TEST_F(APETag, AnEmptyTagReadsNothing)
 
 TEST(APECoverKeys, OnePerPictureType)
 {
-    EXPECT_EQ(ZORAudioFile::getAPECoverKeyWithType(0), "COVER ART (OTHER)");
-    EXPECT_EQ(ZORAudioFile::getAPECoverKeyWithType(2), "Cover Art (OTHER ICON)");
-    EXPECT_EQ(ZORAudioFile::getAPECoverKeyWithType(17), "COVER ART (COLORED FISH)");
-    EXPECT_EQ(ZORAudioFile::getAPECoverKeyWithType(20), "COVER ART (PUBLISHER LOGO)");
-    EXPECT_EQ(ZORAudioFile::getAPECoverKeyWithType(21), "COVER ART (OTHER)");
-    EXPECT_EQ(ZORAudioFile::getAPECoverKeyWithType(-1), "COVER ART (OTHER)");
+    EXPECT_EQ(ZORAudioFile::getAPECoverKeyWithType(0), u"COVER ART (OTHER)"_s);
+    EXPECT_EQ(ZORAudioFile::getAPECoverKeyWithType(2), u"Cover Art (OTHER ICON)"_s);
+    EXPECT_EQ(ZORAudioFile::getAPECoverKeyWithType(17), u"COVER ART (COLORED FISH)"_s);
+    EXPECT_EQ(ZORAudioFile::getAPECoverKeyWithType(20), u"COVER ART (PUBLISHER LOGO)"_s);
+    EXPECT_EQ(ZORAudioFile::getAPECoverKeyWithType(21), u"COVER ART (OTHER)"_s);
+    EXPECT_EQ(ZORAudioFile::getAPECoverKeyWithType(-1), u"COVER ART (OTHER)"_s);
 }
 
 TEST_F(APETag, CoversStayUnlessTheArtworkChanged)
@@ -212,19 +219,19 @@ TEST_F(APETag, CoversStayUnlessTheArtworkChanged)
 
 TEST_F(APETag, OfTwoPicturesOfOneTypeTheLaterWins)
 {
-    const QByteArray jpeg = testsupport::readBytes(testsupport::fixturePath("cover.jpg"));
-    const QByteArray png = testsupport::readBytes(testsupport::fixturePath("cover.png"));
+    const QByteArray jpeg = testsupport::readBytes(testsupport::fixturePath(u"cover.jpg"_s));
+    const QByteArray png = testsupport::readBytes(testsupport::fixturePath(u"cover.png"_s));
     mp3test::TagSettings settings(false, true, 4);
     binary("COVER ART (BACK)", "back");
-    file->appendAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData(jpeg, 3, QString("image/jpeg")),
-                           ZORAudioAlbumImgItem::itemWithImgData(png, 3, QString("image/png")),
-                           ZORAudioAlbumImgItem::itemWithImgData(png, 2, QString("image/png"))});
+    file->appendAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData(jpeg, 3, QString(u"image/jpeg"_s)),
+                           ZORAudioAlbumImgItem::itemWithImgData(png, 3, QString(u"image/png"_s)),
+                           ZORAudioAlbumImgItem::itemWithImgData(png, 2, QString(u"image/png"_s))});
     file->saveAPETagInfo(&tag);
     EXPECT_EQ(binaryOf("COVER ART (FRONT)"), QByteArray("cover.png", 10) + png) << "named as other programs read it";
     EXPECT_EQ(binaryOf("COVER ART (BACK)"), QByteArray());
     const auto icon = tag.itemListMap().find("COVER ART (OTHER ICON)");
     ASSERT_NE(icon, tag.itemListMap().end());
-    EXPECT_EQ(qs(icon->second.key()), "Cover Art (OTHER ICON)");
+    EXPECT_EQ(qs(icon->second.key()), u"Cover Art (OTHER ICON)"_s);
 }
 
 TEST_F(APETag, FieldsAndCustomTagsAsText)
@@ -232,16 +239,17 @@ TEST_F(APETag, FieldsAndCustomTagsAsText)
     tag.addValue("COMPOSER", "old");
     tag.addValue("KEPT", "k");
     tag.addValue("GONE", "g");
-    file->setRating(QString("3"));
-    file->setComposer(QString(""));
-    file->setValues(ZORValueChanges().set("tvShow", QStringLiteral("Show")), ZORAudioFile::Dirty::Keep);
-    file->setComment(QString("field"));
-    file->setDicCustomTags({{"Mine", "m"}, {"GONE", ""}, {"ID3", "forbidden"}, {"comment", "custom"}});
+    file->setRating(QString(u"3"_s));
+    file->setComposer(QString(u""_s));
+    file->setValues(ZORValueChanges().set(u"tvShow"_s, QStringLiteral("Show")), ZORAudioFile::Dirty::Keep);
+    file->setComment(QString(u"field"_s));
+    file->setDicCustomTags(
+        {{u"Mine"_s, u"m"_s}, {u"GONE"_s, u""_s}, {u"ID3"_s, u"forbidden"_s}, {u"comment"_s, u"custom"_s}});
     file->saveAPETagInfo(&tag);
     QStringList items;
     for (const auto& [key, item] : tag.itemListMap())
-        items << qs(key) + "=" + qs(item.toString());
-    EXPECT_EQ(items, (QStringList{"COMMENT=field", "KEPT=k", "MINE=m", "RATING=3"}));
+        items << qs(key) + u"="_s + qs(item.toString());
+    EXPECT_EQ(items, (QStringList{u"COMMENT=field"_s, u"KEPT=k"_s, u"MINE=m"_s, u"RATING=3"_s}));
 }
 
 } // namespace

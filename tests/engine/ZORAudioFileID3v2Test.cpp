@@ -17,6 +17,8 @@
 
 #include <initializer_list>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using TagLib::ID3v2::AttachedPictureFrame;
@@ -96,7 +98,8 @@ protected:
     void write(qint64 version = 4) { file->saveID3V2Info(&tag, version); }
     void set(const char* key, const char* value)
     {
-        file->setValues(ZORValueChanges().set(key, QString::fromUtf8(value)), ZORAudioFile::Dirty::Keep);
+        file->setValues(ZORValueChanges().set(QString::fromUtf8(key), QString::fromUtf8(value)),
+                        ZORAudioFile::Dirty::Keep);
     }
 
     const TagLib::ID3v2::FrameList& frames(const char* id) { return tag.frameList(id); }
@@ -109,7 +112,7 @@ protected:
     }
     std::optional<QString> value(const char* key) const
     {
-        const auto it = file->dicReadInfo().constFind(key);
+        const auto it = file->dicReadInfo().constFind(QString::fromUtf8(key));
         return it == file->dicReadInfo().constEnd() ? std::nullopt : std::optional<QString>(it.value());
     }
 };
@@ -124,10 +127,10 @@ TEST_F(ID3v2Tag, TextFramesByKeyOrByTheirOwnIdentifier)
     addText("TLEN", {"123"});
     tag.addFrame(new TextIdentificationFrame("PCST", TagLib::String::Latin1));
     read();
-    EXPECT_EQ(value("title"), QString(""));
-    EXPECT_EQ(value("artist"), QString("One Two"));
-    EXPECT_EQ(value("TLEN"), QString("123"));
-    EXPECT_EQ(value("podcast"), QString("1"));
+    EXPECT_EQ(value("title"), QString(u""_s));
+    EXPECT_EQ(value("artist"), QString(u"One Two"_s));
+    EXPECT_EQ(value("TLEN"), QString(u"123"_s));
+    EXPECT_EQ(value("podcast"), QString(u"1"_s));
     EXPECT_EQ(file->id3v2MajorVersion(), 4);
 }
 
@@ -137,15 +140,15 @@ TEST_F(ID3v2Tag, CommentIsTheFirstUndescribedOneAlone)
     addComment("", "First");
     addComment("", "Second");
     read();
-    EXPECT_EQ(value("comment"), QString("First"));
+    EXPECT_EQ(value("comment"), QString(u"First"_s));
 }
 
 TEST_F(ID3v2Tag, OnlyDescribedCommentsGiveNoComment)
 {
-    file->setComment(QString("from ID3v1"));
+    file->setComment(QString(u"from ID3v1"_s));
     addComment("iTunSMPB", "gapless");
     read();
-    EXPECT_EQ(value("comment"), QString("from ID3v1"));
+    EXPECT_EQ(value("comment"), QString(u"from ID3v1"_s));
 }
 
 TEST_F(ID3v2Tag, LyricsAreTheUndescribedOnes)
@@ -158,7 +161,7 @@ TEST_F(ID3v2Tag, LyricsAreTheUndescribedOnes)
     plain->setText("la la");
     tag.addFrame(plain);
     read();
-    EXPECT_EQ(value("lyric"), QString("la la"));
+    EXPECT_EQ(value("lyric"), QString(u"la la"_s));
 }
 
 TEST_F(ID3v2Tag, UserTextAndUrls)
@@ -170,10 +173,10 @@ TEST_F(ID3v2Tag, UserTextAndUrls)
     addUserUrl("shop", "");
     addUserUrl("home", "http://h");
     read();
-    EXPECT_EQ(value("catalog"), QString("C1"));
-    EXPECT_EQ(file->dicCustomTags(), (ZORAudioFile::TagDic{{"catalognumber", "c"}}));
-    EXPECT_EQ(file->dicURLCustomTags(), (ZORAudioFile::TagDic{{"URL", "http://u"}, {"home", "http://h"}}));
-    EXPECT_EQ(value("mood"), QString("calm"));
+    EXPECT_EQ(value("catalog"), QString(u"C1"_s));
+    EXPECT_EQ(file->dicCustomTags(), (ZORAudioFile::TagDic{{u"catalognumber"_s, u"c"_s}}));
+    EXPECT_EQ(file->dicURLCustomTags(), (ZORAudioFile::TagDic{{u"URL"_s, u"http://u"_s}, {u"home"_s, u"http://h"_s}}));
+    EXPECT_EQ(value("mood"), QString(u"calm"_s));
 }
 
 TEST_F(ID3v2Tag, StandInsGiveWayToTheirOwnFrames)
@@ -181,7 +184,7 @@ TEST_F(ID3v2Tag, StandInsGiveWayToTheirOwnFrames)
     addText("TDRL", {"2020-01-02"});
     addUserText("RELEASETIME", "1999");
     read();
-    EXPECT_EQ(value("releaseTime"), QString("2020-01-02"));
+    EXPECT_EQ(value("releaseTime"), QString(u"2020-01-02"_s));
     EXPECT_TRUE(file->dicCustomTags().isEmpty());
 }
 
@@ -190,7 +193,7 @@ TEST_F(ID3v2Tag, WithoutARatingOfThisProgramTheFirstRatingShows)
     addRating("a@example.org", 64, 1);
     addRating("b@example.org", 196, 7);
     read();
-    EXPECT_EQ(value("rating"), QString("64"));
+    EXPECT_EQ(value("rating"), QString(u"64"_s));
     EXPECT_EQ(file->ratingCounter(), 1u);
 }
 
@@ -199,7 +202,7 @@ TEST_F(ID3v2Tag, TheRatingOfThisProgramShowsBeforeOthers)
     addRating("a@example.org", 64, 1);
     addRating(ZORPOPMRaterIdentifierDefault.toUtf8().constData(), 196, 7);
     read();
-    EXPECT_EQ(value("rating"), QString("196"));
+    EXPECT_EQ(value("rating"), QString(u"196"_s));
     EXPECT_EQ(file->ratingCounter(), 7u);
 }
 
@@ -216,9 +219,9 @@ TEST_F(ID3v2Tag, InvolvedPeopleByRole)
 {
     addText("TIPL", {"ARRANGER", "A,B", "DJ-MIX", "D", "MIX", "M"});
     read();
-    EXPECT_EQ(value("arranger"), QString("A B"));
-    EXPECT_EQ(value("dj_mixer"), QString("D"));
-    EXPECT_EQ(value("mixer"), QString("M"));
+    EXPECT_EQ(value("arranger"), QString(u"A B"_s));
+    EXPECT_EQ(value("dj_mixer"), QString(u"D"_s));
+    EXPECT_EQ(value("mixer"), QString(u"M"_s));
 }
 
 TEST_F(ID3v2Tag, InvolvedPeopleWithAnUnknownRoleAddNothing)
@@ -230,7 +233,7 @@ TEST_F(ID3v2Tag, InvolvedPeopleWithAnUnknownRoleAddNothing)
 
 TEST_F(ID3v2Tag, PicturesWithoutDataAreSkipped)
 {
-    const QByteArray jpeg = testsupport::readBytes(testsupport::fixturePath("cover.jpg"));
+    const QByteArray jpeg = testsupport::readBytes(testsupport::fixturePath(u"cover.jpg"_s));
     addPicture({}, AttachedPictureFrame::FrontCover);
     addPicture(jpeg, AttachedPictureFrame::BackCover);
     read();
@@ -249,8 +252,8 @@ TEST_F(ID3v2Tag, AllPicturesEmptyLeaveNoArtwork)
 
 TEST_F(ID3v2Tag, NullTagKeepsCustomTagsAndATagWithoutThemEmptiesThem)
 {
-    file->setDicCustomTags({{"A", "1"}});
-    file->setDicURLCustomTags({{"B", "http://b"}});
+    file->setDicCustomTags({{u"A"_s, u"1"_s}});
+    file->setDicURLCustomTags({{u"B"_s, u"http://b"_s}});
     file->dumpID3V2Info(nullptr);
     EXPECT_EQ(file->dicCustomTags().size(), 1);
     addText("TIT2", {"t"});
@@ -261,9 +264,9 @@ TEST_F(ID3v2Tag, NullTagKeepsCustomTagsAndATagWithoutThemEmptiesThem)
 
 TEST(ID3v2RoleNames, AsTheTagMapSpellsThem)
 {
-    EXPECT_EQ(ZORAudioFile::getTIPLPropertyKey("DJMIXER"), "DJ-MIX");
-    EXPECT_EQ(ZORAudioFile::getTIPLPropertyKey("MIXER"), "MIX");
-    EXPECT_EQ(ZORAudioFile::getTIPLPropertyKey("ENGINEER"), "ENGINEER");
+    EXPECT_EQ(ZORAudioFile::getTIPLPropertyKey(u"DJMIXER"_s), u"DJ-MIX"_s);
+    EXPECT_EQ(ZORAudioFile::getTIPLPropertyKey(u"MIXER"_s), u"MIX"_s);
+    EXPECT_EQ(ZORAudioFile::getTIPLPropertyKey(u"ENGINEER"_s), u"ENGINEER"_s);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -271,7 +274,7 @@ TEST(ID3v2RoleNames, AsTheTagMapSpellsThem)
 
 TEST_F(ID3v2Tag, PicturesStayUnlessTheArtworkChanged)
 {
-    const QByteArray jpeg = testsupport::readBytes(testsupport::fixturePath("cover.jpg"));
+    const QByteArray jpeg = testsupport::readBytes(testsupport::fixturePath(u"cover.jpg"_s));
     addPicture(jpeg, AttachedPictureFrame::FrontCover);
     write();
     EXPECT_EQ(frames("APIC").size(), 1u);
@@ -282,9 +285,9 @@ TEST_F(ID3v2Tag, PicturesStayUnlessTheArtworkChanged)
 
 TEST_F(ID3v2Tag, APictureWithoutBytesIsNeverWritten)
 {
-    const QByteArray png = testsupport::readBytes(testsupport::fixturePath("cover.png"));
+    const QByteArray png = testsupport::readBytes(testsupport::fixturePath(u"cover.png"_s));
     file->appendAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData({}, 3),
-                           ZORAudioAlbumImgItem::itemWithImgData(png, 8, QString("image/png"))});
+                           ZORAudioAlbumImgItem::itemWithImgData(png, 8, QString(u"image/png"_s))});
     write();
     ASSERT_EQ(frames("APIC").size(), 1u);
     const auto* picture = dynamic_cast<const AttachedPictureFrame*>(frames("APIC").front());
@@ -310,8 +313,8 @@ TEST_F(ID3v2Tag, ACommentReplacesOnlyTheUndescribedCommentsAndKeepsItsLanguage)
             EXPECT_EQ(comment->language(), "deu");
         }
     }
-    EXPECT_EQ(undescribed, QStringList{"X"});
-    EXPECT_EQ(texts("COMM").filter("norm").size(), 1);
+    EXPECT_EQ(undescribed, QStringList{u"X"_s});
+    EXPECT_EQ(texts("COMM").filter(u"norm"_s).size(), 1);
 
     set("comment", "");
     write();
@@ -325,7 +328,7 @@ TEST_F(ID3v2Tag, LyricsGetNoLanguage)
     ASSERT_EQ(frames("USLT").size(), 1u);
     const auto* lyrics = dynamic_cast<const UnsynchronizedLyricsFrame*>(frames("USLT").front());
     EXPECT_TRUE(lyrics->description().isEmpty());
-    EXPECT_EQ(qs(lyrics->text()), "words");
+    EXPECT_EQ(qs(lyrics->text()), u"words"_s);
 }
 
 TEST_F(ID3v2Tag, ARatingOfZeroRemovesOnlyTheRatingOfThisProgram)
@@ -336,7 +339,7 @@ TEST_F(ID3v2Tag, ARatingOfZeroRemovesOnlyTheRatingOfThisProgram)
     write();
     ASSERT_EQ(frames("POPM").size(), 1u);
     const auto* kept = dynamic_cast<const PopularimeterFrame*>(frames("POPM").front());
-    EXPECT_EQ(qs(kept->email()), "other@example.org");
+    EXPECT_EQ(qs(kept->email()), u"other@example.org"_s);
     EXPECT_EQ(kept->rating(), 10);
     EXPECT_EQ(kept->counter(), 3u);
 }
@@ -351,14 +354,14 @@ TEST_F(ID3v2Tag, ARatingIsWrittenUnderTheRaterSetting)
     EXPECT_EQ(rating->counter(), 0u);
     EXPECT_EQ(qs(rating->email()), ZORPOPMRaterIdentifierDefault);
 
-    platform::UserDefaults::standard().setString(ZORPOPMRaterIdentifier, "Shared Rater");
+    platform::UserDefaults::standard().setString(ZORPOPMRaterIdentifier, u"Shared Rater"_s);
     file->setRatingCounter(12);
     set("rating", "300");
     write();
     platform::UserDefaults::standard().removeObject(ZORPOPMRaterIdentifier);
     ASSERT_EQ(frames("POPM").size(), 2u) << "the rating of the other rater name stays";
     rating = dynamic_cast<const PopularimeterFrame*>(frames("POPM").back());
-    EXPECT_EQ(qs(rating->email()), "Shared Rater");
+    EXPECT_EQ(qs(rating->email()), u"Shared Rater"_s);
     EXPECT_EQ(rating->rating(), 255);
     EXPECT_EQ(rating->counter(), 12u);
 }
@@ -370,7 +373,7 @@ TEST_F(ID3v2Tag, CatalogNumberLivesInItsUserTextFrame)
     write();
     const auto* frame = UserTextIdentificationFrame::find(&tag, "CATALOGNUMBER");
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(qs(frame->fieldList()[1]), "C2");
+    EXPECT_EQ(qs(frame->fieldList()[1]), u"C2"_s);
     set("catalog", "");
     write();
     EXPECT_EQ(UserTextIdentificationFrame::find(&tag, "CATALOGNUMBER"), nullptr);
@@ -409,12 +412,14 @@ TEST_P(ID3v2People, ChangeOnlyTheRolesOfTheValues)
 INSTANTIATE_TEST_SUITE_P(
     Roles, ID3v2People,
     ::testing::Values(
-        PeopleCase{"ArrangerAndProducer", {{"arranger", "Arr"}, {"producer", "Pro"}, {"engineer", ""}},
-                   {"ARRANGER", "Arr", "PRODUCER", "Pro"}},
+        PeopleCase{"ArrangerAndProducer",
+                   {{"arranger", "Arr"}, {"producer", "Pro"}, {"engineer", ""}},
+                   {u"ARRANGER"_s, u"Arr"_s, u"PRODUCER"_s, u"Pro"_s}},
         PeopleCase{"AllFive",
                    {{"arranger", "A"}, {"engineer", "E"}, {"producer", "P"}, {"dj_mixer", "D"}, {"mixer", "Łódź 山"}},
-                   {"ARRANGER", "A", "DJ-MIX", "D", "ENGINEER", "E", "MIX", "Łódź 山", "PRODUCER", "P"}},
-        PeopleCase{"OtherRolesStay", {{"arranger", ""}, {"dj_mixer", ""}, {"mixer", ""}}, {"ENGINEER", "old"}},
+                   {u"ARRANGER"_s, u"A"_s, u"DJ-MIX"_s, u"D"_s, u"ENGINEER"_s, u"E"_s, u"MIX"_s, u"Łódź 山"_s,
+                    u"PRODUCER"_s, u"P"_s}},
+        PeopleCase{"OtherRolesStay", {{"arranger", ""}, {"dj_mixer", ""}, {"mixer", ""}}, {u"ENGINEER"_s, u"old"_s}},
         PeopleCase{"LastRoleGoesWithTheFrame", {{"engineer", ""}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -423,9 +428,9 @@ TEST_F(ID3v2Tag, InvolvedPeopleRolesInAnyLetterCaseAreReadAndTheOthersStay)
     addText("TIPL", {"producer", "P. One", "Engineer", "E. Two", "mastering", "M. Three"});
     addText("TMCL", {"guitar", "G. Four", "ARRANGER", "A. Five"});
     read();
-    EXPECT_EQ(value("producer"), QString("P. One"));
-    EXPECT_EQ(value("engineer"), QString("E. Two"));
-    EXPECT_EQ(value("arranger"), QString("A. Five"));
+    EXPECT_EQ(value("producer"), QString(u"P. One"_s));
+    EXPECT_EQ(value("engineer"), QString(u"E. Two"_s));
+    EXPECT_EQ(value("arranger"), QString(u"A. Five"_s));
     file->dumpMediaAttribInfo();
 
     set("producer", "New Producer");
@@ -434,8 +439,10 @@ TEST_F(ID3v2Tag, InvolvedPeopleRolesInAnyLetterCaseAreReadAndTheOthersStay)
     QStringList people;
     for (const TagLib::String& field : dynamic_cast<const TextIdentificationFrame*>(frames("TIPL").front())->fieldList())
         people << qs(field);
-    EXPECT_EQ(people, (QStringList{"Engineer", "E. Two", "mastering", "M. Three", "PRODUCER", "New Producer"}));
-    EXPECT_EQ(texts("TMCL"), QStringList{"guitar G. Four ARRANGER A. Five"}) << "an unchanged frame stays";
+    EXPECT_EQ(
+        people,
+        (QStringList{u"Engineer"_s, u"E. Two"_s, u"mastering"_s, u"M. Three"_s, u"PRODUCER"_s, u"New Producer"_s}));
+    EXPECT_EQ(texts("TMCL"), QStringList{u"guitar G. Four ARRANGER A. Five"_s}) << "an unchanged frame stays";
 }
 
 TEST_F(ID3v2Tag, ARoleReadFromTheMusicianCreditsMovesIntoTheInvolvedPeople)
@@ -445,11 +452,11 @@ TEST_F(ID3v2Tag, ARoleReadFromTheMusicianCreditsMovesIntoTheInvolvedPeople)
     file->dumpMediaAttribInfo();
     set("arranger", "New");
     write();
-    EXPECT_EQ(texts("TMCL"), QStringList{"guitar G. Four"});
-    EXPECT_EQ(texts("TIPL"), QStringList{"ARRANGER New"});
+    EXPECT_EQ(texts("TMCL"), QStringList{u"guitar G. Four"_s});
+    EXPECT_EQ(texts("TIPL"), QStringList{u"ARRANGER New"_s});
     ZORAudioFile reread;
     reread.dumpID3V2Info(&tag);
-    EXPECT_EQ(reread.arranger(), QString("New"));
+    EXPECT_EQ(reread.arranger(), QString(u"New"_s));
 }
 
 TEST_F(ID3v2Tag, UnchangedValuesAreNotWritten)
@@ -463,15 +470,15 @@ TEST_F(ID3v2Tag, UnchangedValuesAreNotWritten)
     write();
     ASSERT_EQ(frames("TPE1").size(), 1u);
     EXPECT_EQ(dynamic_cast<const TextIdentificationFrame*>(frames("TPE1").front())->fieldList().size(), 2u);
-    EXPECT_EQ(texts("COMM"), QStringList{"kept"});
+    EXPECT_EQ(texts("COMM"), QStringList{u"kept"_s});
     ASSERT_EQ(frames("POPM").size(), 1u);
-    EXPECT_EQ(qs(dynamic_cast<const PopularimeterFrame*>(frames("POPM").front())->email()), "other@example.org");
-    EXPECT_EQ(texts("TIT2"), QStringList{"New"});
+    EXPECT_EQ(qs(dynamic_cast<const PopularimeterFrame*>(frames("POPM").front())->email()), u"other@example.org"_s);
+    EXPECT_EQ(texts("TIT2"), QStringList{u"New"_s});
 
     // An edited field that held several values takes the new one alone.
     set("artist", "Solo");
     write();
-    EXPECT_EQ(texts("TPE1"), QStringList{"Solo"});
+    EXPECT_EQ(texts("TPE1"), QStringList{u"Solo"_s});
     EXPECT_EQ(dynamic_cast<const TextIdentificationFrame*>(frames("TPE1").front())->fieldList().size(), 1u);
 }
 
@@ -500,7 +507,7 @@ TEST_F(ID3v2Tag, EditedLyricsKeepTheirLanguage)
     ASSERT_EQ(frames("USLT").size(), 1u);
     const auto* written = dynamic_cast<const UnsynchronizedLyricsFrame*>(frames("USLT").front());
     EXPECT_EQ(written->language(), "fra");
-    EXPECT_EQ(qs(written->text()), "nouvelles paroles");
+    EXPECT_EQ(qs(written->text()), u"nouvelles paroles"_s);
 }
 
 TEST_F(ID3v2Tag, OnlyTextFramesStoredAsLatinOneAreEightBitText)
@@ -510,8 +517,8 @@ TEST_F(ID3v2Tag, OnlyTextFramesStoredAsLatinOneAreEightBitText)
     tag.addFrame(latin);
     addText("TIT2", {"Caf\xC3\xA9"});
     read();
-    EXPECT_TRUE(file->isLegacyText("album", file->getter("album")));
-    EXPECT_FALSE(file->isLegacyText("title", file->getter("title")));
+    EXPECT_TRUE(file->isLegacyText(u"album"_s, file->getter(u"album"_s)));
+    EXPECT_FALSE(file->isLegacyText(u"title"_s, file->getter(u"title"_s)));
 }
 
 TEST_F(ID3v2Tag, UrlFramesHoldTheUrlAlone)
@@ -521,7 +528,7 @@ TEST_F(ID3v2Tag, UrlFramesHoldTheUrlAlone)
     write();
     ASSERT_EQ(frames("WOAR").size(), 1u);
     EXPECT_NE(dynamic_cast<const UrlLinkFrame*>(frames("WOAR").front()), nullptr);
-    EXPECT_EQ(texts("WOAR"), QStringList{"http://x"});
+    EXPECT_EQ(texts("WOAR"), QStringList{u"http://x"_s});
     ASSERT_EQ(frames("WFED").size(), 1u);
     EXPECT_NE(dynamic_cast<const TextIdentificationFrame*>(frames("WFED").front()), nullptr);
 }
@@ -533,7 +540,7 @@ TEST_F(ID3v2Tag, KeysWithoutAnID3v2NameAndRemovedCustomTagsStay)
     set("tvShow", "Show");
     set("TLEN", "456");
     write();
-    EXPECT_EQ(texts("TLEN"), QStringList{"123"});
+    EXPECT_EQ(texts("TLEN"), QStringList{u"123"_s});
     EXPECT_NE(UserTextIdentificationFrame::find(&tag, "Kept"), nullptr);
     EXPECT_EQ(tag.frameList().size(), 2u);
 }
@@ -542,13 +549,13 @@ TEST_F(ID3v2Tag, OnlyTheFirstUserTextFrameOfADescriptionChanges)
 {
     addUserText("D", "one");
     addUserText("D", "two");
-    file->setDicCustomTags({{"D", "new"}, {"E", "e"}});
+    file->setDicCustomTags({{u"D"_s, u"new"_s}, {u"E"_s, u"e"_s}});
     write();
     QStringList values;
     for (const auto* frame : frames("TXXX"))
         values << qs(dynamic_cast<const UserTextIdentificationFrame*>(frame)->fieldList()[1]);
-    EXPECT_EQ(values, (QStringList{"new", "two", "e"}));
-    file->setDicCustomTags({{"D", ""}});
+    EXPECT_EQ(values, (QStringList{u"new"_s, u"two"_s, u"e"_s}));
+    file->setDicCustomTags({{u"D"_s, u""_s}});
     write();
     EXPECT_EQ(frames("TXXX").size(), 2u);
 }
@@ -556,12 +563,12 @@ TEST_F(ID3v2Tag, OnlyTheFirstUserTextFrameOfADescriptionChanges)
 TEST_F(ID3v2Tag, AnUndescribedUrlIsFoundUnderItsShownName)
 {
     addUserUrl("", "http://first");
-    file->setDicURLCustomTags({{"URL", "http://second"}});
+    file->setDicURLCustomTags({{u"URL"_s, u"http://second"_s}});
     write();
     ASSERT_EQ(frames("WXXX").size(), 1u);
-    EXPECT_EQ(qs(dynamic_cast<const UserUrlLinkFrame*>(frames("WXXX").front())->description()), "");
+    EXPECT_EQ(qs(dynamic_cast<const UserUrlLinkFrame*>(frames("WXXX").front())->description()), u""_s);
     read();
-    EXPECT_EQ(file->dicURLCustomTags().value("URL"), "http://second");
+    EXPECT_EQ(file->dicURLCustomTags().value(u"URL"_s), u"http://second"_s);
 }
 
 TEST_F(ID3v2Tag, ReleaseTimeAndMoodUnderVersion3GoIntoUserText)
@@ -576,8 +583,8 @@ TEST_F(ID3v2Tag, ReleaseTimeAndMoodUnderVersion3GoIntoUserText)
     ASSERT_NE(UserTextIdentificationFrame::find(&tag, "MOOD"), nullptr);
 
     write(4);
-    EXPECT_EQ(texts("TDRL"), QStringList{"2020-01-02"});
-    EXPECT_EQ(texts("TMOO"), QStringList{"calm"});
+    EXPECT_EQ(texts("TDRL"), QStringList{u"2020-01-02"_s});
+    EXPECT_EQ(texts("TMOO"), QStringList{u"calm"_s});
     EXPECT_EQ(UserTextIdentificationFrame::find(&tag, "RELEASETIME"), nullptr);
     EXPECT_EQ(UserTextIdentificationFrame::find(&tag, "MOOD"), nullptr);
 }

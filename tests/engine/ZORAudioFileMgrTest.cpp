@@ -20,6 +20,8 @@
 
 #include <ostream>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 struct FactoryRow {
@@ -56,13 +58,13 @@ class FactoryByExtension : public ::testing::TestWithParam<FactoryRow> {};
 TEST_P(FactoryByExtension, GivesTheRowsClassKindAndName)
 {
     const QTemporaryDir dir;
-    const QString path = dir.filePath(GetParam().name);
+    const QString path = dir.filePath(QString::fromUtf8(GetParam().name));
     ASSERT_TRUE(testsupport::writeBytes(path, "data"));
     const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, false);
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(GetParam().isExpectedClass(file.get()));
     EXPECT_EQ(file->eumFileType(), GetParam().fileType);
-    EXPECT_EQ(file->fileKind(), GetParam().fileKind);
+    EXPECT_EQ(file->fileKind(), QString::fromUtf8(GetParam().fileKind));
     EXPECT_EQ(file->filePath(), path);
 }
 
@@ -105,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Names, FactoryByExtension,
 TEST(Factory, AMissingPathGivesNothing)
 {
     const QTemporaryDir dir;
-    const QString path = dir.filePath("gone.mp3");
+    const QString path = dir.filePath(u"gone.mp3"_s);
     ASSERT_TRUE(testsupport::writeBytes(path, "data"));
     ASSERT_TRUE(QFile::remove(path));
     EXPECT_EQ(ZORAudioFileMgr::createAudioFileWithPath(path, true), nullptr);
@@ -114,8 +116,8 @@ TEST(Factory, AMissingPathGivesNothing)
 TEST(Factory, AFolderNamedLikeAnMp3GivesAnMpegObject)
 {
     const QTemporaryDir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkdir("x.mp3"));
-    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(dir.filePath("x.mp3"), true);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"x.mp3"_s));
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(dir.filePath(u"x.mp3"_s), true);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->eumFileType(), ZORFileTypeMPEG);
     EXPECT_TRUE(file->dicReadInfo().isEmpty());
@@ -123,9 +125,9 @@ TEST(Factory, AFolderNamedLikeAnMp3GivesAnMpegObject)
 
 TEST(Factory, ReadsAtOnceOnlyWhenAsked)
 {
-    const QString path = testsupport::fixturePath("mp3-id3v24.mp3");
+    const QString path = testsupport::fixturePath(u"mp3-id3v24.mp3"_s);
     const ZORAudioFilePtr read = ZORAudioFileMgr::createAudioFileWithPath(path, true);
-    EXPECT_EQ(read->getter("title"), "Fixture Title");
+    EXPECT_EQ(read->getter(u"title"_s), u"Fixture Title"_s);
     read->refreshIsDirty();
     EXPECT_FALSE(read->isDirty());
 

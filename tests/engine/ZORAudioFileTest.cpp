@@ -16,6 +16,8 @@
 #include <functional>
 #include <thread>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using TagDic = ZORAudioFile::TagDic;
@@ -115,7 +117,7 @@ TEST(ZORAudioFile, StartsEmptyUnreadAndClean)
 
 TEST(ZORAudioFile, GettersAnswerEmptyTextNeverNone)
 {
-    auto file = readFile({{"title", "Song"}, {"album", ""}});
+    auto file = readFile({{u"title"_s, u"Song"_s}, {u"album"_s, u""_s}});
     file->setter(QStringLiteral("title"), QStringLiteral("Edited"));
     EXPECT_EQ(file->getter(QString()), QString());
     EXPECT_EQ(file->getter(QStringLiteral("composer")), QString());
@@ -129,7 +131,7 @@ TEST(ZORAudioFile, GettersAnswerEmptyTextNeverNone)
 
 TEST(ZORAudioFile, NamedGetterAnswersNoneForAnAbsentEntry)
 {
-    auto file = readFile({{"album", ""}});
+    auto file = readFile({{u"album"_s, u""_s}});
     EXPECT_EQ(file->title(), std::nullopt);
     EXPECT_EQ(file->album(), QString());
 }
@@ -159,7 +161,7 @@ TEST(ZORAudioFile, NamedAccessorsWorkOnTheirOwnKey)
 
 TEST(ZORAudioFile, NamedSetterLeavesTheDirtyStateUntilRefreshed)
 {
-    auto file = readFile({{"title", "Song"}});
+    auto file = readFile({{u"title"_s, u"Song"_s}});
     StatusRecorder recorder;
     file->setTitle(QStringLiteral("New"));
     EXPECT_FALSE(file->isDirty());
@@ -189,7 +191,7 @@ class ZORAudioFileSetter : public ::testing::TestWithParam<SetterCase> {};
 TEST_P(ZORAudioFileSetter, StoresOnlyWhatChanges)
 {
     const SetterCase& c = GetParam();
-    auto file = readFile(c.existing ? TagDic{{"title", *c.existing}} : TagDic{});
+    auto file = readFile(c.existing ? TagDic{{u"title"_s, *c.existing}} : TagDic{});
     StatusRecorder recorder;
     EXPECT_EQ(file->setter(c.key, c.value), c.stored);
     EXPECT_EQ(file->title(), c.after);
@@ -202,13 +204,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ZORAudioFileSetter,
     ::testing::Values(
         SetterCase{"EmptyKey", QStringLiteral("A"), QString(), QStringLiteral("B"), false, QStringLiteral("A")},
-        SetterCase{"SameValue", QStringLiteral("A"), "title", QStringLiteral("A"), false, QStringLiteral("A")},
-        SetterCase{"NoneOverEmpty", QString(), "title", std::nullopt, false, QString()},
-        SetterCase{"NoneWithoutEntry", std::nullopt, "title", std::nullopt, true, QString()},
-        SetterCase{"EmptyWithoutEntry", std::nullopt, "title", QString(), true, QString()},
-        SetterCase{"NewValue", QStringLiteral("A"), "title", QStringLiteral("B"), true, QStringLiteral("B")},
-        SetterCase{"CaseMatters", QStringLiteral("a"), "title", QStringLiteral("A"), true, QStringLiteral("A")},
-        SetterCase{"ArtworkKeyWithText", QStringLiteral("A"), "AlbumImg", QStringLiteral("x"), false,
+        SetterCase{"SameValue", QStringLiteral("A"), u"title"_s, QStringLiteral("A"), false, QStringLiteral("A")},
+        SetterCase{"NoneOverEmpty", QString(), u"title"_s, std::nullopt, false, QString()},
+        SetterCase{"NoneWithoutEntry", std::nullopt, u"title"_s, std::nullopt, true, QString()},
+        SetterCase{"EmptyWithoutEntry", std::nullopt, u"title"_s, QString(), true, QString()},
+        SetterCase{"NewValue", QStringLiteral("A"), u"title"_s, QStringLiteral("B"), true, QStringLiteral("B")},
+        SetterCase{"CaseMatters", QStringLiteral("a"), u"title"_s, QStringLiteral("A"), true, QStringLiteral("A")},
+        SetterCase{"ArtworkKeyWithText", QStringLiteral("A"), u"AlbumImg"_s, QStringLiteral("x"), false,
                    QStringLiteral("A")}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -232,7 +234,8 @@ TEST(ZORAudioFile, ArtworkKeyTakesOnlyAListAndCountsAsAnArtworkChange)
 
 TEST(ZORAudioFile, ABatchMakesItsChangesInOrderAndMovesTheRevisionOnce)
 {
-    auto file = readFile({{"title", "A"}, {"album", "B"}}, {{"MOOD", "calm"}}, {{"home", "http://a"}});
+    auto file = readFile({{u"title"_s, u"A"_s}, {u"album"_s, u"B"_s}}, {{u"MOOD"_s, u"calm"_s}},
+                         {{u"home"_s, u"http://a"_s}});
     const quint64 before = file->valuesRevision();
     StatusRecorder recorder;
     EXPECT_TRUE(file->setValues(ZORValueChanges()
@@ -243,8 +246,8 @@ TEST(ZORAudioFile, ABatchMakesItsChangesInOrderAndMovesTheRevisionOnce)
                                     .set(QStringLiteral("title"), QStringLiteral("A3"))));
     EXPECT_EQ(file->title(), QStringLiteral("A3")) << "a later change of a key wins";
     EXPECT_FALSE(file->dicReadInfo().contains(QStringLiteral("album")));
-    EXPECT_EQ(file->dicCustomTags(), (TagDic{{"MOOD", ""}}));
-    EXPECT_EQ(file->dicURLCustomTags(), (TagDic{{"home", "http://a"}, {"shop", "http://b"}}));
+    EXPECT_EQ(file->dicCustomTags(), (TagDic{{u"MOOD"_s, u""_s}}));
+    EXPECT_EQ(file->dicURLCustomTags(), (TagDic{{u"home"_s, u"http://a"_s}, {u"shop"_s, u"http://b"_s}}));
     EXPECT_EQ(file->valuesRevision(), before + 1);
     EXPECT_TRUE(file->isDirty());
     recorder.drain();
@@ -254,7 +257,7 @@ TEST(ZORAudioFile, ABatchMakesItsChangesInOrderAndMovesTheRevisionOnce)
 
 TEST(ZORAudioFile, ABatchRefreshesTheDirtyStateAtItsEndOnly)
 {
-    auto file = readFile({{"title", "A"}});
+    auto file = readFile({{u"title"_s, u"A"_s}});
     StatusRecorder recorder;
     EXPECT_TRUE(file->setValues(
         ZORValueChanges().set(QStringLiteral("title"), QStringLiteral("B")).set(QStringLiteral("title"), QStringLiteral("A"))));
@@ -265,7 +268,7 @@ TEST(ZORAudioFile, ABatchRefreshesTheDirtyStateAtItsEndOnly)
 
 TEST(ZORAudioFile, ABatchThatChangesNothingTouchesNeitherTheRevisionNorTheDirtyState)
 {
-    auto file = readFile({{"title", "A"}}, {{"MOOD", "calm"}});
+    auto file = readFile({{u"title"_s, u"A"_s}}, {{u"MOOD"_s, u"calm"_s}});
     file->setTitle(QStringLiteral("B")); // the named setter leaves the state to be refreshed
     const quint64 before = file->valuesRevision();
     EXPECT_FALSE(file->setValues(ZORValueChanges()
@@ -281,7 +284,7 @@ TEST(ZORAudioFile, ABatchThatChangesNothingTouchesNeitherTheRevisionNorTheDirtyS
 
 TEST(ZORAudioFile, ABatchThatKeepsTheDirtyStateStillMovesTheRevision)
 {
-    auto file = readFile({{"title", "A"}});
+    auto file = readFile({{u"title"_s, u"A"_s}});
     const quint64 before = file->valuesRevision();
     StatusRecorder recorder;
     EXPECT_TRUE(file->setValues(ZORValueChanges().set(QStringLiteral("title"), QStringLiteral("B")),
@@ -299,7 +302,7 @@ TEST(ZORAudioFile, BatchesOverManyFilesReachTheMainThreadAsOneBurst)
     constexpr int Count = 2000;
     QList<std::shared_ptr<FakeSourceFile>> files;
     for (int i = 0; i < Count; ++i)
-        files << readFile({{"title", "A"}});
+        files << readFile({{u"title"_s, u"A"_s}});
     StatusRecorder recorder;
     for (const auto& file : files)
         file->setValues(ZORValueChanges().set(QStringLiteral("title"), QStringLiteral("B")));
@@ -312,7 +315,7 @@ TEST(ZORAudioFile, BatchesOverManyFilesReachTheMainThreadAsOneBurst)
 
 TEST(ZORAudioFile, ReadingTheValueMapsIsNoChange)
 {
-    auto file = readFile({{"title", "A"}}, {{"MOOD", "calm"}}, {{"home", "http://a"}});
+    auto file = readFile({{u"title"_s, u"A"_s}}, {{u"MOOD"_s, u"calm"_s}}, {{u"home"_s, u"http://a"_s}});
     const quint64 before = file->valuesRevision();
     EXPECT_EQ(file->dicReadInfo().value(QStringLiteral("title")), QStringLiteral("A"));
     EXPECT_EQ(file->dicCustomTags().size(), 1);
@@ -355,7 +358,7 @@ TEST(ZORAudioFile, FileNameIsTheLastPathComponent)
 
 TEST(ZORAudioFile, CloneKeepsValuesAndPathButNoCustomTagsOrSnapshots)
 {
-    auto file = readFile({{"title", "Song"}}, {{"MOOD", "calm"}}, {{"home", "http://a"}});
+    auto file = readFile({{u"title"_s, u"Song"_s}}, {{u"MOOD"_s, u"calm"_s}}, {{u"home"_s, u"http://a"_s}});
     file->setTagType(ZORTagTypeID3v2);
     file->setRatingCounter(7);
     file->setFileKind(QStringLiteral("MPEG File"));
@@ -414,7 +417,8 @@ class ZORAudioFileDirtyRule : public ::testing::TestWithParam<DirtyCase> {};
 
 TEST_P(ZORAudioFileDirtyRule, ComparesWithTheSnapshot)
 {
-    auto file = readFile({{"title", "A"}, {"album", ""}}, {{"MOOD", "calm"}}, {{"home", "http://a"}});
+    auto file
+        = readFile({{u"title"_s, u"A"_s}, {u"album"_s, u""_s}}, {{u"MOOD"_s, u"calm"_s}}, {{u"home"_s, u"http://a"_s}});
     GetParam().edit(*file);
     file->refreshIsDirty();
     EXPECT_EQ(file->isDirty(), GetParam().dirty);
@@ -453,7 +457,7 @@ TEST(ZORAudioFile, FileMadeWithoutReadingIsDirtyOnceRefreshed)
 
 TEST(ZORAudioFile, OneNotificationPerFlipOnTheMainThread)
 {
-    auto file = readFile({{"title", "A"}});
+    auto file = readFile({{u"title"_s, u"A"_s}});
     StatusRecorder recorder;
     EXPECT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("B")));
     EXPECT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("C")));
@@ -473,7 +477,7 @@ TEST(ZORAudioFile, NotificationFromAWorkerKeepsTheFileAliveAndArrivesOnTheMainTh
     StatusRecorder recorder;
     std::weak_ptr<ZORAudioFile> weak;
     {
-        auto file = readFile({{"title", "A"}});
+        auto file = readFile({{u"title"_s, u"A"_s}});
         weak = file;
         std::thread worker([file] {
             file->setTitle(QStringLiteral("B"));
@@ -492,7 +496,7 @@ TEST(ZORAudioFile, NotificationFromAWorkerKeepsTheFileAliveAndArrivesOnTheMainTh
 
 TEST(ZORAudioFile, ArtworkMarkStaysUntilTheDirtyStatusIsReset)
 {
-    auto file = readFile({{"title", "A"}});
+    auto file = readFile({{u"title"_s, u"A"_s}});
     file->markArtworkDirty();
     EXPECT_TRUE(file->isDirty());
     file->setter(QStringLiteral("title"), QStringLiteral("B"));
@@ -522,7 +526,7 @@ TEST_P(ZORAudioFileClear, EmptiesValuesKeepingKeys)
     const ClearCase& c = GetParam();
     auto source = std::make_shared<FakeSource>();
     source->tags = c.tags;
-    source->customTags = {{"MOOD", ""}};
+    source->customTags = {{u"MOOD"_s, u""_s}};
     if (c.withPicture)
         source->pictures = {picture()};
     auto file = std::make_shared<FakeSourceFile>(source);
@@ -532,21 +536,22 @@ TEST_P(ZORAudioFileClear, EmptiesValuesKeepingKeys)
     EXPECT_EQ(file->dicReadInfo().keys(), c.tags.keys());
     for (const QString& value : file->dicReadInfo())
         EXPECT_TRUE(value.isEmpty());
-    EXPECT_EQ(file->dicCustomTags(), (TagDic{{"MOOD", ""}}));
+    EXPECT_EQ(file->dicCustomTags(), (TagDic{{u"MOOD"_s, u""_s}}));
     EXPECT_TRUE(file->albumImgs().isEmpty());
     EXPECT_EQ(file->dirtyReason(), c.withPicture ? 1 : 0);
     EXPECT_EQ(file->isDirty(), c.dirty);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ZORAudioFileClear,
-                         ::testing::Values(ClearCase{"TextOnly", {{"title", "A"}, {"album", ""}}, false, true},
-                                           ClearCase{"EmptyTextWithPicture", {{"title", ""}}, true, true},
-                                           ClearCase{"NothingToClear", {{"title", ""}}, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZORAudioFileClear,
+    ::testing::Values(ClearCase{"TextOnly", {{u"title"_s, u"A"_s}, {u"album"_s, u""_s}}, false, true},
+                      ClearCase{"EmptyTextWithPicture", {{u"title"_s, u""_s}}, true, true},
+                      ClearCase{"NothingToClear", {{u"title"_s, u""_s}}, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZORAudioFile, RestoreReadsTheFileAgainAndIsClean)
 {
-    auto file = readFile({{"title", "A"}}, {}, {{"home", "http://a"}});
+    auto file = readFile({{u"title"_s, u"A"_s}}, {}, {{u"home"_s, u"http://a"_s}});
     file->source()->families = ZORTagTypeAPE;
     file->source()->duration = 42;
     file->restoreFromLocal();
@@ -566,7 +571,7 @@ TEST(ZORAudioFile, RestoreReadsTheFileAgainAndIsClean)
     EXPECT_FALSE(file->encodingChanged());
     EXPECT_EQ(file->dirtyReason(), 0);
     EXPECT_EQ(file->title(), QStringLiteral("A"));
-    EXPECT_EQ(file->dicURLCustomTags(), (TagDic{{"home", "http://a"}}));
+    EXPECT_EQ(file->dicURLCustomTags(), (TagDic{{u"home"_s, u"http://a"_s}}));
     EXPECT_TRUE(file->albumImgs().isEmpty());
     EXPECT_EQ(file->eumFileType(), ZORFileTypeMPEG);
     EXPECT_EQ(file->filePath(), QStringLiteral("/music/a.mp3"));
@@ -584,8 +589,8 @@ TEST(ZORAudioFile, BaseReadTakesTheSnapshots)
     file.setValues(ZORValueChanges().set(QStringLiteral("X"), QStringLiteral("1"), ZORValueChanges::Map::CustomTags), ZORAudioFile::Dirty::Keep);
     file.albumImgs().append(picture());
     file.dumpMediaAttribInfo();
-    EXPECT_EQ(file.dicOriginalReadInfo(), std::optional<TagDic>(TagDic{{"title", "A"}}));
-    EXPECT_EQ(file.dicOriginalCustomTags(), std::optional<TagDic>(TagDic{{"X", "1"}}));
+    EXPECT_EQ(file.dicOriginalReadInfo(), std::optional<TagDic>(TagDic{{u"title"_s, u"A"_s}}));
+    EXPECT_EQ(file.dicOriginalCustomTags(), std::optional<TagDic>(TagDic{{u"X"_s, u"1"_s}}));
     EXPECT_EQ(file.dicOriginalURLCustomTags(), std::optional<TagDic>(TagDic{}));
     EXPECT_EQ(file.originalAlbumImgs(), file.albumImgs());
     file.refreshIsDirty();
@@ -594,7 +599,7 @@ TEST(ZORAudioFile, BaseReadTakesTheSnapshots)
 
 TEST(ZORAudioFile, BaseSaveAnswersWhetherThereIsSomethingToWrite)
 {
-    auto file = readFile({{"title", "A"}});
+    auto file = readFile({{u"title"_s, u"A"_s}});
     EXPECT_FALSE(file->ZORAudioFile::saveNew(file->filePath(), nullptr));
     file->setEncodingChanged(true);
     EXPECT_FALSE(file->isDirty());
@@ -608,7 +613,7 @@ TEST(ZORAudioFile, BaseSaveAnswersWhetherThereIsSomethingToWrite)
 
 TEST(ZORAudioFile, SuccessfulWriteMakesTheWrittenValuesTheAsReadOnes)
 {
-    auto file = readFile({{"title", "A"}});
+    auto file = readFile({{u"title"_s, u"A"_s}});
     DQError error;
     EXPECT_FALSE(file->saveNew(file->filePath(), &error)) << "a clean file is skipped";
     EXPECT_EQ(file->source()->writes, 0);
@@ -628,7 +633,7 @@ TEST(ZORAudioFile, SuccessfulWriteMakesTheWrittenValuesTheAsReadOnes)
 
 TEST(ZORAudioFile, FailedWriteKeepsTheEdits)
 {
-    auto file = readFile({{"title", "A"}});
+    auto file = readFile({{u"title"_s, u"A"_s}});
     file->source()->failWrites = true;
     file->setter(QStringLiteral("title"), QStringLiteral("B"));
     DQError error;
@@ -663,9 +668,10 @@ TEST(ZORAudioFile, AudioPropertiesComeFromTheTagLibFile)
 TEST(ZORUtils, DefaultMediaTypesInOrderAndFreshEachCall)
 {
     QStringList first = ZORUtils::getDefaultMediaTypes();
-    EXPECT_EQ(first, (QStringList{"Home Video", "Music", "Audiobook", "Whacked Bookmark", "Music Video",
-                                  "Short Film / Movie", "TV Show", "Booklet", "Ringtone", "Podcast", "iTunes U",
-                                  "Alert Tone"}));
+    EXPECT_EQ(first,
+              (QStringList{u"Home Video"_s, u"Music"_s, u"Audiobook"_s, u"Whacked Bookmark"_s, u"Music Video"_s,
+                           u"Short Film / Movie"_s, u"TV Show"_s, u"Booklet"_s, u"Ringtone"_s, u"Podcast"_s,
+                           u"iTunes U"_s, u"Alert Tone"_s}));
     first.clear();
     EXPECT_EQ(ZORUtils::getDefaultMediaTypes().size(), 12);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 // Every key of a container's tag family, its custom tags and its pictures, written and read
 // back by a fresh object.
 
@@ -38,20 +40,21 @@ TEST_P(ContainerRoundTrip, EveryKeyCustomTagAndPictureComesBack)
     const ZORTagMap::TagMapDic& table = *ZORTagMap::getTagMapDicWithTagType(c.family);
     for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
         // The involved-people frame as a whole is no field of its own.
-        if (it.key() == ZORAlbumImgKey || it.key() == "TIPL")
+        if (it.key() == ZORAlbumImgKey || it.key() == u"TIPL"_s)
             continue;
         written.insert(it.key(), mp3test::sampleValue(it.key()));
         file->setter(it.key(), written.value(it.key()));
     }
     ZORValueChanges custom;
-    custom.set("MY TAG", QStringLiteral("mine"), ZORValueChanges::Map::CustomTags).set("OTHER", QStringLiteral("välue"), ZORValueChanges::Map::CustomTags);
+    custom.set(u"MY TAG"_s, QStringLiteral("mine"), ZORValueChanges::Map::CustomTags)
+        .set(u"OTHER"_s, QStringLiteral("välue"), ZORValueChanges::Map::CustomTags);
     if (c.family == ZORTagTypeID3v2)
-        custom.set("shop", QStringLiteral("http://shop.example.com"), ZORValueChanges::Map::URLCustomTags);
+        custom.set(u"shop"_s, QStringLiteral("http://shop.example.com"), ZORValueChanges::Map::URLCustomTags);
     file->setValues(custom);
-    const QByteArray jpeg = readBytes(testsupport::fixturePath("cover.jpg"));
-    const QByteArray png = readBytes(testsupport::fixturePath("cover.png"));
-    file->appendAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData(jpeg, 3, QString("image/jpeg")),
-                           ZORAudioAlbumImgItem::itemWithImgData(png, 4, QString("image/png"))});
+    const QByteArray jpeg = readBytes(testsupport::fixturePath(u"cover.jpg"_s));
+    const QByteArray png = readBytes(testsupport::fixturePath(u"cover.png"_s));
+    file->appendAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData(jpeg, 3, QString(u"image/jpeg"_s)),
+                           ZORAudioAlbumImgItem::itemWithImgData(png, 4, QString(u"image/png"_s))});
     mp3test::saveInPlace(file);
 
     const ZORAudioFilePtr reread = mp3test::readFile(copy.path());
@@ -73,22 +76,20 @@ TEST_P(ContainerRoundTrip, EveryKeyCustomTagAndPictureComesBack)
     EXPECT_EQ(readBytes(copy.path()), bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, ContainerRoundTrip,
-                         ::testing::Values(RoundTripCase{"mp3-id3v24.mp3", ZORTagTypeID3v2, 3, 3},
-                                           RoundTripCase{"mp3-id3v24.mp3", ZORTagTypeID3v2, 4, 4},
-                                           RoundTripCase{"wav-plain.wav", ZORTagTypeID3v2, 3, 3},
-                                           RoundTripCase{"wav-info.wav", ZORTagTypeID3v2, 4, 4},
-                                           RoundTripCase{"aiff.aiff", ZORTagTypeID3v2, 3, 4},
-                                           RoundTripCase{"tta.tta", ZORTagTypeID3v2, 3, 4},
-                                           RoundTripCase{"ape.ape", ZORTagTypeAPE, 4, 0},
-                                           RoundTripCase{"musepack.mpc", ZORTagTypeAPE, 4, 0},
-                                           RoundTripCase{"flac.flac", ZORTagTypeXiphComment, 3, 0},
-                                           RoundTripCase{"ogg-flac.oga", ZORTagTypeXiphComment, 4, 0},
-                                           RoundTripCase{"ogg-vorbis.ogg", ZORTagTypeXiphComment, 4, 0},
-                                           RoundTripCase{"ogg-speex.ogg", ZORTagTypeXiphComment, 4, 0}),
-                         [](const auto& info) {
-                             return QString::fromUtf8(info.param.fixture).replace('.', '_').replace('-', '_').toStdString()
-                                 + "_ID3v2_" + std::to_string(info.param.id3v2Preference);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Containers, ContainerRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"mp3-id3v24.mp3", ZORTagTypeID3v2, 3, 3}, RoundTripCase{"mp3-id3v24.mp3", ZORTagTypeID3v2, 4, 4},
+        RoundTripCase{"wav-plain.wav", ZORTagTypeID3v2, 3, 3}, RoundTripCase{"wav-info.wav", ZORTagTypeID3v2, 4, 4},
+        RoundTripCase{"aiff.aiff", ZORTagTypeID3v2, 3, 4}, RoundTripCase{"tta.tta", ZORTagTypeID3v2, 3, 4},
+        RoundTripCase{"ape.ape", ZORTagTypeAPE, 4, 0}, RoundTripCase{"musepack.mpc", ZORTagTypeAPE, 4, 0},
+        RoundTripCase{"flac.flac", ZORTagTypeXiphComment, 3, 0},
+        RoundTripCase{"ogg-flac.oga", ZORTagTypeXiphComment, 4, 0},
+        RoundTripCase{"ogg-vorbis.ogg", ZORTagTypeXiphComment, 4, 0},
+        RoundTripCase{"ogg-speex.ogg", ZORTagTypeXiphComment, 4, 0}),
+    [](const auto& info) {
+        return QString::fromUtf8(info.param.fixture).replace(u'.', u'_').replace(u'-', u'_').toStdString() + "_ID3v2_"
+            + std::to_string(info.param.id3v2Preference);
+    });
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 // The save rules every container shares, over one fixture per container.
 
 namespace {
@@ -86,7 +88,7 @@ TEST_P(ZORContainerSave, SavingIntoACopyLeavesTheSource)
     DQError error;
     ASSERT_TRUE(file->saveNew(target, &error)) << error.description.toStdString();
     EXPECT_EQ(readBytes(source.path()), before);
-    EXPECT_EQ(open(target)->title(), "Only in the copy");
+    EXPECT_EQ(open(target)->title(), u"Only in the copy"_s);
 }
 
 TEST_P(ZORContainerSave, AnUnwritableTargetAnswersNoAndStaysDirty)
@@ -105,23 +107,12 @@ TEST_P(ZORContainerSave, AnUnwritableTargetAnswersNoAndStaysDirty)
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, ZORContainerSave,
-                         ::testing::Values("wma.wma",
-                                           "m4a-aac.m4a",
-                                           "mp4-video.m4v",
-                                           "mp4-untagged.m4a",
-                                           "flac.flac",
-                                           "ogg-flac.oga",
-                                           "ogg-vorbis.ogg",
-                                           "ogg-speex.ogg",
-                                           "wav-plain.wav",
-                                           "wav-info.wav",
-                                           "wav-id3.wav",
-                                           "aiff.aiff",
-                                           "tta.tta",
-                                           "ape.ape",
+                         ::testing::Values("wma.wma", "m4a-aac.m4a", "mp4-video.m4v", "mp4-untagged.m4a", "flac.flac",
+                                           "ogg-flac.oga", "ogg-vorbis.ogg", "ogg-speex.ogg", "wav-plain.wav",
+                                           "wav-info.wav", "wav-id3.wav", "aiff.aiff", "tta.tta", "ape.ape",
                                            "musepack.mpc"),
                          [](const auto& info) {
-                             return QString::fromUtf8(info.param).replace('.', '_').replace('-', '_').toStdString();
+                             return QString::fromUtf8(info.param).replace(u'.', u'_').replace(u'-', u'_').toStdString();
                          });
 
 } // namespace

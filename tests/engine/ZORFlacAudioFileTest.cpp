@@ -19,6 +19,8 @@
 
 #include <functional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using containertest::qs;
@@ -214,7 +216,7 @@ TEST(FlacFile, ChangedArtworkGoesIntoBlocksCommentAndID3v2)
     const QList<RawPicture> blocks = rawBlocks(copy.path());
     ASSERT_EQ(blocks.size(), 2);
     EXPECT_EQ(blocks[0].type, 4);
-    EXPECT_EQ(blocks[0].mimeType, "image/png");
+    EXPECT_EQ(blocks[0].mimeType, u"image/png"_s);
     EXPECT_EQ(blocks[0].data, png);
     EXPECT_GT(blocks[0].width, 0);
     EXPECT_EQ(blocks[1].type, 3);
@@ -246,8 +248,8 @@ TEST(FlacFile, AFileWithoutID3v2GetsNoneAndOneWithItKeepsItUpToDate)
     ASSERT_NO_FATAL_FAILURE(mp3test::saveInPlace(tagged));
     inspectFlac(copy.path(), [](TagLib::FLAC::File& file) {
         ASSERT_TRUE(file.hasID3v2Tag());
-        EXPECT_EQ(qs(file.ID3v2Tag()->title()), "In both");
-        EXPECT_EQ(qs(file.ID3v2Tag()->album()), "Kept");
+        EXPECT_EQ(qs(file.ID3v2Tag()->title()), u"In both"_s);
+        EXPECT_EQ(qs(file.ID3v2Tag()->album()), u"Kept"_s);
     });
     EXPECT_EQ(rawField(copy.path(), QStringLiteral("TITLE")), QStringList{QStringLiteral("In both")});
 }
@@ -270,13 +272,13 @@ TEST_P(FlacID3v1, IsStrippedOnRequestElseTakesTheWorkingValues)
     inspectFlac(copy.path(), [&](TagLib::FLAC::File& raw) {
         ASSERT_EQ(raw.hasID3v1Tag(), !strip);
         if (!strip) {
-            EXPECT_EQ(qs(raw.ID3v1Tag()->title()), "");
-            EXPECT_EQ(qs(raw.ID3v1Tag()->album()), "New album");
+            EXPECT_EQ(qs(raw.ID3v1Tag()->title()), u""_s);
+            EXPECT_EQ(qs(raw.ID3v1Tag()->album()), u"New album"_s);
         }
     });
     const ZORAudioFilePtr reread = readFile(copy.path());
-    EXPECT_EQ(reread->getter(QStringLiteral("title")), "");
-    EXPECT_EQ(reread->getter(QStringLiteral("album")), "New album");
+    EXPECT_EQ(reread->getter(QStringLiteral("title")), u""_s);
+    EXPECT_EQ(reread->getter(QStringLiteral("album")), u"New album"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(StripPreference, FlacID3v1, ::testing::Bool());
@@ -290,7 +292,7 @@ TEST(FlacFile, CommentOnlyCustomTagsAreHiddenWhereTheFileHasID3v2)
         comment.addField("COMMENTONLY", "x");
         return true;
     }));
-    EXPECT_EQ(readFile(copy.path())->dicCustomTags().value(QStringLiteral("COMMENTONLY")), "x");
+    EXPECT_EQ(readFile(copy.path())->dicCustomTags().value(QStringLiteral("COMMENTONLY")), u"x"_s);
     editFlac(copy.path(), [](TagLib::FLAC::File& file) { file.ID3v2Tag(true)->setTitle("Tagged"); });
     const ZORAudioFilePtr file = readFile(copy.path());
     EXPECT_FALSE(file->dicCustomTags().contains(QStringLiteral("COMMENTONLY")));

@@ -13,6 +13,8 @@
 
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 // Files tagged by another program (the committed foreign-*, id3-* and peer-names fixtures, made
 // with mutagen or byte by byte): they read as that program meant, and an edit changes only the
 // native fields it stands for, and the ID3v1 tag the settings strip, as mutagen reads the file
@@ -51,14 +53,19 @@ ForeignCase titleChange(const char* fixture, const char* titleField, std::vector
 
 std::string testName(const char* fixture, const char* key, const QString& suffix = {})
 {
-    return QStringLiteral("%1_%2%3").arg(QString::fromUtf8(fixture), QString::fromUtf8(key), suffix)
-        .replace('.', '_').replace('-', '_').toStdString();
+    return QStringLiteral("%1_%2%3")
+        .arg(QString::fromUtf8(fixture), QString::fromUtf8(key), suffix)
+        .replace(u'.', u'_')
+        .replace(u'-', u'_')
+        .toStdString();
 }
 
 std::string caseName(const ::testing::TestParamInfo<ForeignCase>& info)
 {
     return testName(info.param.fixture, info.param.key,
-                    QStringLiteral("_id3v2%1%2").arg(info.param.id3v2Version).arg(info.param.keepsID3v1 ? "_keepsID3v1" : ""));
+                    QStringLiteral("_id3v2%1%2")
+                        .arg(info.param.id3v2Version)
+                        .arg(info.param.keepsID3v1 ? u"_keepsID3v1"_s : u""_s));
 }
 
 const NativeChange ID3v1Stripped{"(ID3v1)", nullptr};
@@ -206,7 +213,8 @@ class ForeignReads : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ForeignReads, ShowTheValueTheOtherProgramWrote)
 {
-    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath(GetParam().fixture), true);
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(
+        testsupport::fixturePath(QString::fromUtf8(GetParam().fixture)), true);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->getter(QString::fromUtf8(GetParam().key)), QString::fromUtf8(GetParam().value));
 }
@@ -227,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ForeignReads, OtherTaggersNamesReadAsFieldsAreNoCustomTags)
 {
     for (const char* fixture : {"peer-names.ogg", "peer-names.ape"}) {
-        const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath(fixture), true);
+        const ZORAudioFilePtr file
+            = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath(QString::fromUtf8(fixture)), true);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->dicCustomTags().keys(), QStringList()) << fixture;
     }
@@ -235,12 +244,13 @@ TEST(ForeignReads, OtherTaggersNamesReadAsFieldsAreNoCustomTags)
 
 TEST(ForeignReads, APECoversKeepTheirFormat)
 {
-    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath("peer-names.ape"), true);
+    const ZORAudioFilePtr file
+        = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath(u"peer-names.ape"_s), true);
     ASSERT_TRUE(file);
     QStringList covers;
     for (const ZORAudioAlbumImgItemPtr& item : file->albumImgs())
         covers << QStringLiteral("%1 %2").arg(item->coverType()).arg(ZORAudioAlbumImgItem::mimeTypeWithFileType(item->fileType()));
-    EXPECT_EQ(covers, (QStringList{"3 image/jpeg", "4 image/png"}));
+    EXPECT_EQ(covers, (QStringList{u"3 image/jpeg"_s, u"4 image/png"_s}));
 }
 
 // Tags in forms TagLib 1.13 misreads (hand-built bytes and files ffmpeg wrote): a title change

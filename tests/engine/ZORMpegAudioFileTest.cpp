@@ -22,6 +22,8 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using mp3test::saveInPlace;
@@ -49,7 +51,7 @@ QString id3v1Title(const QString& path)
 {
     QString title;
     mp3test::inspect(path, [&](TagLib::MPEG::File& file) {
-        title = file.hasID3v1Tag() ? qs(file.ID3v1Tag()->title()) : QString("<none>");
+        title = file.hasID3v1Tag() ? qs(file.ID3v1Tag()->title()) : QString(u"<none>"_s);
     });
     return title;
 }
@@ -61,7 +63,7 @@ QString apeItem(const QString& path, const char* key)
         if (!file.hasAPETag())
             return;
         const auto it = file.APETag()->itemListMap().find(key);
-        text = it == file.APETag()->itemListMap().end() ? QString("<none>") : qs(it->second.toString());
+        text = it == file.APETag()->itemListMap().end() ? QString(u"<none>"_s) : qs(it->second.toString());
     });
     return text;
 }
@@ -74,36 +76,36 @@ class Mp3RoundTrip : public ::testing::TestWithParam<int> {};
 TEST_P(Mp3RoundTrip, ThePlayCounterIsKept)
 {
     const TagSettings settings(false, true, GetParam());
-    const FixtureCopy copy("mp3-id3v24.mp3");
+    const FixtureCopy copy(u"mp3-id3v24.mp3"_s);
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
     file->setRatingCounter(42);
-    file->setter("rating", QString("128"));
+    file->setter(u"rating"_s, QString(u"128"_s));
     saveInPlace(file);
     const ZORAudioFilePtr reread = mp3test::readFile(copy.path());
-    EXPECT_EQ(reread->getter("rating"), "128");
+    EXPECT_EQ(reread->getter(u"rating"_s), u"128"_s);
     EXPECT_EQ(reread->ratingCounter(), 42u);
 }
 
 TEST_P(Mp3RoundTrip, ClearedReleaseTimeAndMoodStayCleared)
 {
-    const FixtureCopy copy("mp3-id3v24.mp3");
+    const FixtureCopy copy(u"mp3-id3v24.mp3"_s);
     {
         const TagSettings settings(false, true, 3);
         const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-        file->setter("releaseTime", QString("2020-01-02"));
-        file->setter("mood", QString("calm"));
+        file->setter(u"releaseTime"_s, QString(u"2020-01-02"_s));
+        file->setter(u"mood"_s, QString(u"calm"_s));
         saveInPlace(file);
         const ZORAudioFile::TagDic custom = mp3test::readFile(copy.path())->dicCustomTags();
-        EXPECT_FALSE(custom.contains("RELEASETIME") || custom.contains("MOOD"));
+        EXPECT_FALSE(custom.contains(u"RELEASETIME"_s) || custom.contains(u"MOOD"_s));
     }
     const TagSettings settings(false, true, GetParam());
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    file->setter("releaseTime", QString(""));
-    file->setter("mood", QString(""));
+    file->setter(u"releaseTime"_s, QString(u""_s));
+    file->setter(u"mood"_s, QString(u""_s));
     saveInPlace(file);
     const ZORAudioFilePtr reread = mp3test::readFile(copy.path());
-    EXPECT_EQ(reread->getter("releaseTime"), "");
-    EXPECT_EQ(reread->getter("mood"), "");
+    EXPECT_EQ(reread->getter(u"releaseTime"_s), u""_s);
+    EXPECT_EQ(reread->getter(u"mood"_s), u""_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, Mp3RoundTrip, ::testing::Values(3, 4),
@@ -132,7 +134,7 @@ class Mp3ReadPrecedence : public ::testing::TestWithParam<Precedence> {};
 TEST_P(Mp3ReadPrecedence, ID3v2OverAPEOverID3v1)
 {
     const Precedence& p = GetParam();
-    const FixtureCopy copy("mp3-all-tags.mp3");
+    const FixtureCopy copy(u"mp3-all-tags.mp3"_s);
     mp3test::editWithTagLib(copy.path(), [&](TagLib::MPEG::File& file) {
         file.ID3v1Tag(true)->setTitle("v1");
         file.APETag(true)->setTitle("ape");
@@ -144,7 +146,7 @@ TEST_P(Mp3ReadPrecedence, ID3v2OverAPEOverID3v1)
         return false;
     });
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    EXPECT_EQ(file->getter("title"), p.title);
+    EXPECT_EQ(file->getter(u"title"_s), QString::fromUtf8(p.title));
     EXPECT_EQ(file->tagType(), p.tagType);
 }
 
@@ -157,19 +159,19 @@ INSTANTIATE_TEST_SUITE_P(Families, Mp3ReadPrecedence,
 
 TEST(Mp3Reading, APECustomItemsGiveWayToAnID3v2Tag)
 {
-    const FixtureCopy copy("mp3-all-tags.mp3");
+    const FixtureCopy copy(u"mp3-all-tags.mp3"_s);
     mp3test::editWithTagLib(copy.path(), [](TagLib::MPEG::File& file) {
         file.APETag(true)->addValue("MYTAG", "x");
         return true;
     });
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    EXPECT_FALSE(file->dicCustomTags().contains("MYTAG"));
-    EXPECT_EQ(file->dicCustomTags().value("comment"), "Fixture comment");
+    EXPECT_FALSE(file->dicCustomTags().contains(u"MYTAG"_s));
+    EXPECT_EQ(file->dicCustomTags().value(u"comment"_s), u"Fixture comment"_s);
 }
 
 TEST(Mp3Reading, AYearFromID3v1SurvivesAnID3v23TagWithoutDate)
 {
-    const FixtureCopy copy("mp3-id3v1.mp3");
+    const FixtureCopy copy(u"mp3-id3v1.mp3"_s);
     mp3test::editWithTagLib(
         copy.path(),
         [](TagLib::MPEG::File& file) {
@@ -180,8 +182,8 @@ TEST(Mp3Reading, AYearFromID3v1SurvivesAnID3v23TagWithoutDate)
         3);
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
     ASSERT_EQ(file->id3v2MajorVersion(), 3);
-    EXPECT_EQ(file->getter("title"), "Only a title");
-    EXPECT_EQ(file->getter("date"), "1999");
+    EXPECT_EQ(file->getter(u"title"_s), u"Only a title"_s);
+    EXPECT_EQ(file->getter(u"date"_s), u"1999"_s);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -189,7 +191,7 @@ TEST(Mp3Reading, AYearFromID3v1SurvivesAnID3v23TagWithoutDate)
 
 TEST(Mp3Strip, ACleanFileIsRewrittenOnlyToStripAFamilyItHolds)
 {
-    const FixtureCopy copy("mp3-all-tags.mp3");
+    const FixtureCopy copy(u"mp3-all-tags.mp3"_s);
     {
         const TagSettings keep(false, false, 4);
         expectNothingToSave(mp3test::readFile(copy.path()));
@@ -197,7 +199,7 @@ TEST(Mp3Strip, ACleanFileIsRewrittenOnlyToStripAFamilyItHolds)
     const TagSettings strip(true, false, 4);
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
     saveInPlace(file);
-    EXPECT_EQ(apeItem(copy.path(), "TITLE"), "");
+    EXPECT_EQ(apeItem(copy.path(), "TITLE"), u""_s);
     EXPECT_EQ(file->tagType() & ZORTagTypeAPE, 0);
     expectNothingToSave(file);
     file->restoreFromLocal();
@@ -207,10 +209,10 @@ TEST(Mp3Strip, ACleanFileIsRewrittenOnlyToStripAFamilyItHolds)
 TEST(Mp3Strip, ID3v1IsRemovedOnEverySaveWhenAsked)
 {
     const TagSettings settings(false, true, 4);
-    const FixtureCopy copy("mp3-all-tags.mp3");
+    const FixtureCopy copy(u"mp3-all-tags.mp3"_s);
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
     saveInPlace(file);
-    EXPECT_EQ(id3v1Title(copy.path()), "<none>");
+    EXPECT_EQ(id3v1Title(copy.path()), u"<none>"_s);
     EXPECT_EQ(file->tagType() & ZORTagTypeID3v1, 0);
     expectNothingToSave(file);
 }
@@ -218,64 +220,64 @@ TEST(Mp3Strip, ID3v1IsRemovedOnEverySaveWhenAsked)
 TEST(Mp3Strip, KeptID3v1IsWrittenAndCreated)
 {
     const TagSettings settings(false, false, 4);
-    const FixtureCopy copy("mp3-id3v24.mp3");
-    ASSERT_EQ(id3v1Title(copy.path()), "<none>");
+    const FixtureCopy copy(u"mp3-id3v24.mp3"_s);
+    ASSERT_EQ(id3v1Title(copy.path()), u"<none>"_s);
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    file->setter("title", QString("New"));
+    file->setter(u"title"_s, QString(u"New"_s));
     saveInPlace(file);
-    EXPECT_EQ(id3v1Title(copy.path()), "New");
+    EXPECT_EQ(id3v1Title(copy.path()), u"New"_s);
 }
 
 TEST(Mp3Strip, AnEditWithEveryFamilyKeptReachesAllThree)
 {
     const TagSettings settings(false, false, 4);
-    const FixtureCopy copy("mp3-all-tags.mp3");
+    const FixtureCopy copy(u"mp3-all-tags.mp3"_s);
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    file->setter("title", QString("Edited"));
+    file->setter(u"title"_s, QString(u"Edited"_s));
     saveInPlace(file);
-    EXPECT_EQ(id3v1Title(copy.path()), "Edited");
-    EXPECT_EQ(apeItem(copy.path(), "TITLE"), "Edited");
-    EXPECT_EQ(mp3test::readFile(copy.path())->getter("title"), "Edited");
+    EXPECT_EQ(id3v1Title(copy.path()), u"Edited"_s);
+    EXPECT_EQ(apeItem(copy.path(), "TITLE"), u"Edited"_s);
+    EXPECT_EQ(mp3test::readFile(copy.path())->getter(u"title"_s), u"Edited"_s);
 }
 
 TEST(Mp3Strip, AKeptAPETagDoesNotBringBackWhatWasCleared)
 {
     const TagSettings settings(false, false, 4);
-    const FixtureCopy copy("mp3-all-tags.mp3");
-    const QByteArray jpeg = readBytes(testsupport::fixturePath("cover.jpg"));
+    const FixtureCopy copy(u"mp3-all-tags.mp3"_s);
+    const QByteArray jpeg = readBytes(testsupport::fixturePath(u"cover.jpg"_s));
     mp3test::editWithTagLib(copy.path(), [&](TagLib::MPEG::File& file) {
         file.APETag()->setData("COVER ART (FRONT)", TagLib::ByteVector(jpeg.constData(), static_cast<unsigned int>(jpeg.size())));
         return true;
     });
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
     ASSERT_EQ(file->albumImgs().size(), 1);
-    ASSERT_EQ(file->getter("artist"), "Fixture Artist");
-    file->setter("artist", QString(""));
+    ASSERT_EQ(file->getter(u"artist"_s), u"Fixture Artist"_s);
+    file->setter(u"artist"_s, QString(u""_s));
     file->setter(ZORAlbumImgKey, ZORAudioFile::AlbumImgList{});
     saveInPlace(file);
 
     const ZORAudioFilePtr reread = mp3test::readFile(copy.path());
-    EXPECT_EQ(reread->getter("artist"), "");
+    EXPECT_EQ(reread->getter(u"artist"_s), u""_s);
     EXPECT_TRUE(reread->albumImgs().isEmpty());
-    EXPECT_EQ(apeItem(copy.path(), "ARTIST"), "<none>");
+    EXPECT_EQ(apeItem(copy.path(), "ARTIST"), u"<none>"_s);
 }
 
 TEST(Mp3Strip, ATitleOnlyInID3v1ReachesID3v2)
 {
     const TagSettings settings(false, false, 4);
-    const FixtureCopy copy("mp3-id3v1.mp3");
+    const FixtureCopy copy(u"mp3-id3v1.mp3"_s);
     mp3test::editWithTagLib(copy.path(), [](TagLib::MPEG::File& file) {
         file.ID3v1Tag()->setTitle("Old Title");
         return true;
     });
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    EXPECT_EQ(file->getter("title"), "Old Title");
-    file->setter("composer", QString("Someone"));
+    EXPECT_EQ(file->getter(u"title"_s), u"Old Title"_s);
+    file->setter(u"composer"_s, QString(u"Someone"_s));
     saveInPlace(file);
     mp3test::inspect(copy.path(), [](TagLib::MPEG::File& file) {
         ASSERT_TRUE(file.hasID3v2Tag());
-        EXPECT_EQ(qs(file.ID3v2Tag()->title()), "Old Title");
-        EXPECT_EQ(qs(file.ID3v1Tag()->title()), "Old Title");
+        EXPECT_EQ(qs(file.ID3v2Tag()->title()), u"Old Title"_s);
+        EXPECT_EQ(qs(file.ID3v1Tag()->title()), u"Old Title"_s);
     });
 }
 
@@ -283,14 +285,14 @@ TEST(Mp3Strip, AFileWithoutTagsGainsAnID3v2TagOfThePreferredVersion)
 {
     for (const int version : {3, 4, 7}) {
         const TagSettings settings(true, true, version);
-        const FixtureCopy copy("mp3-all-tags.mp3");
+        const FixtureCopy copy(u"mp3-all-tags.mp3"_s);
         mp3test::editWithTagLib(copy.path(), [](TagLib::MPEG::File& file) {
             file.strip();
             return false;
         });
         const ZORAudioFilePtr file = mp3test::readFile(copy.path());
         ASSERT_EQ(file->tagType(), 0);
-        file->setter("title", QString("Fresh"));
+        file->setter(u"title"_s, QString(u"Fresh"_s));
         saveInPlace(file);
         const ZORAudioFilePtr reread = mp3test::readFile(copy.path());
         EXPECT_EQ(reread->tagType(), ZORTagTypeID3v2);
@@ -304,7 +306,7 @@ TEST(Mp3Strip, AFileWithoutTagsGainsAnID3v2TagOfThePreferredVersion)
 TEST(Mp3Tags, DescribedCommentsOfOtherProgramsSurviveASave)
 {
     const TagSettings settings(false, true, 4);
-    const FixtureCopy copy("mp3-id3v24.mp3");
+    const FixtureCopy copy(u"mp3-id3v24.mp3"_s);
     mp3test::editWithTagLib(copy.path(), [](TagLib::MPEG::File& file) {
         auto* frame = new TagLib::ID3v2::CommentsFrame(TagLib::String::Latin1);
         frame->setDescription("iTunNORM");
@@ -316,24 +318,24 @@ TEST(Mp3Tags, DescribedCommentsOfOtherProgramsSurviveASave)
         return true;
     });
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    EXPECT_EQ(file->getter("comment"), "Theirs");
-    file->setter("comment", QString("Mine"));
+    EXPECT_EQ(file->getter(u"comment"_s), u"Theirs"_s);
+    file->setter(u"comment"_s, QString(u"Mine"_s));
     saveInPlace(file);
     mp3test::inspect(copy.path(), [](TagLib::MPEG::File& file) {
         QStringList comments;
         for (const auto* frame : file.ID3v2Tag()->frameList("COMM")) {
             const auto* comment = dynamic_cast<const TagLib::ID3v2::CommentsFrame*>(frame);
-            comments << qs(comment->description()) + ":" + qs(comment->text());
+            comments << qs(comment->description()) + u":"_s + qs(comment->text());
         }
         comments.sort();
-        EXPECT_EQ(comments, (QStringList{":Mine", "iTunNORM: 00000A2B 00000A2B"}));
+        EXPECT_EQ(comments, (QStringList{u":Mine"_s, u"iTunNORM: 00000A2B 00000A2B"_s}));
     });
 }
 
 TEST(Mp3Tags, LookingUpAPEItemsAddsNone)
 {
     const TagSettings settings(false, false, 4);
-    const FixtureCopy copy("mp3-all-tags.mp3");
+    const FixtureCopy copy(u"mp3-all-tags.mp3"_s);
     const auto expectConsistentFooter = [&] {
         mp3test::inspect(copy.path(), [](TagLib::MPEG::File& file) {
             ASSERT_TRUE(file.hasAPETag());
@@ -349,7 +351,7 @@ TEST(Mp3Tags, LookingUpAPEItemsAddsNone)
     });
     expectConsistentFooter();
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    file->setter("comment", QString("Changed"));
+    file->setter(u"comment"_s, QString(u"Changed"_s));
     saveInPlace(file);
     expectConsistentFooter();
 }
@@ -373,12 +375,12 @@ TEST_P(Mp3ForeignContent, IsNeverGivenAnID3v2Tag)
     const QByteArray before = readBytes(copy.path());
     const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
     ASSERT_NE(dynamic_cast<ZORMpegAudioFile*>(file.get()), nullptr);
-    file->setter("title", QString("Would damage it"));
+    file->setter(u"title"_s, QString(u"Would damage it"_s));
     DQError error;
     EXPECT_FALSE(file->saveNew(copy.path(), &error));
     EXPECT_EQ(error.domain, ZORAudioFileErrorDomain);
     EXPECT_EQ(error.code, ZORAudioFileErrorUnsupportedContent);
-    EXPECT_TRUE(error.description.contains(GetParam().name)) << error.description.toStdString();
+    EXPECT_TRUE(error.description.contains(QString::fromUtf8(GetParam().name))) << error.description.toStdString();
     EXPECT_EQ(readBytes(copy.path()), before);
     EXPECT_TRUE(file->isDirty());
 }
@@ -393,15 +395,15 @@ INSTANTIATE_TEST_SUITE_P(Containers, Mp3ForeignContent,
 TEST(Mp3Saving, AudioIsComparedWithTheFileAsItIsWhenSaved)
 {
     const TagSettings settings(false, true, 4);
-    const FixtureCopy copy("mp3-id3v24.mp3");
-    const FixtureCopy other("mp3-id3v24.mp3", "other.mp3");
+    const FixtureCopy copy(u"mp3-id3v24.mp3"_s);
+    const FixtureCopy other(u"mp3-id3v24.mp3"_s, u"other.mp3"_s);
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
     DQError error;
-    for (const QString& title : {QString("Saved once"), QString("Saved again")}) {
-        file->setter("title", title);
+    for (const QString& title : {QString(u"Saved once"_s), QString(u"Saved again"_s)}) {
+        file->setter(u"title"_s, title);
         EXPECT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
     }
-    EXPECT_EQ(mp3test::readFile(copy.path())->getter("title"), "Saved again");
+    EXPECT_EQ(mp3test::readFile(copy.path())->getter(u"title"_s), u"Saved again"_s);
 
     // Twice the frames, and no frame count in the first one: twice as long.
     for (const QString& path : {copy.path(), other.path()}) {
@@ -414,40 +416,40 @@ TEST(Mp3Saving, AudioIsComparedWithTheFileAsItIsWhenSaved)
         QFile grown(path);
         ASSERT_TRUE(grown.open(QIODevice::WriteOnly) && grown.write(bytes) == bytes.size());
     }
-    file->setter("title", QString("Saved over a longer file"));
+    file->setter(u"title"_s, QString(u"Saved over a longer file"_s));
     EXPECT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
-    EXPECT_EQ(mp3test::readFile(copy.path())->getter("title"), "Saved over a longer file");
+    EXPECT_EQ(mp3test::readFile(copy.path())->getter(u"title"_s), u"Saved over a longer file"_s);
 
-    file->setter("title", QString("Saved into another file"));
+    file->setter(u"title"_s, QString(u"Saved into another file"_s));
     EXPECT_TRUE(file->saveNew(other.path(), &error)) << error.description.toStdString();
-    EXPECT_EQ(mp3test::readFile(other.path())->getter("title"), "Saved into another file");
+    EXPECT_EQ(mp3test::readFile(other.path())->getter(u"title"_s), u"Saved into another file"_s);
 }
 
 TEST(Mp3Failures, AnUnwritableTargetLeavesTheFileDirty)
 {
     const TagSettings settings(false, true, 4);
-    const FixtureCopy copy("mp3-id3v24.mp3");
+    const FixtureCopy copy(u"mp3-id3v24.mp3"_s);
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    file->setter("title", QString("Nowhere"));
+    file->setter(u"title"_s, QString(u"Nowhere"_s));
     DQError error;
-    EXPECT_FALSE(file->saveNew(copy.dir() + "/missing/folder/x.mp3", &error));
+    EXPECT_FALSE(file->saveNew(copy.dir() + u"/missing/folder/x.mp3"_s, &error));
     EXPECT_FALSE(error.description.isEmpty());
     EXPECT_TRUE(file->isDirty());
-    EXPECT_EQ(file->originalGetter("title"), "Fixture Title");
+    EXPECT_EQ(file->originalGetter(u"title"_s), u"Fixture Title"_s);
 }
 
 TEST(Mp3Failures, AFullFileSystemFailsTheSaveAndLeavesTheFile)
 {
     const TagSettings settings(false, true, 4);
     const TmpfsMount mount(64 * 1024);
-    const FixtureCopy fixture("mp3-id3v24.mp3");
-    const QString path = mount.isMounted() ? mount.path() + "/full.mp3" : fixture.path();
+    const FixtureCopy fixture(u"mp3-id3v24.mp3"_s);
+    const QString path = mount.isMounted() ? mount.path() + u"/full.mp3"_s : fixture.path();
     if (mount.isMounted()) {
         ASSERT_TRUE(QFile::copy(fixture.path(), path));
     }
     const QByteArray before = readBytes(path);
     const ZORAudioFilePtr file = mp3test::readFile(path);
-    file->setter("comment", QString(300000, 'x'));
+    file->setter(u"comment"_s, QString(300000, u'x'));
     DQError error;
     {
         const std::optional<FileSizeLimit> limit = mount.isMounted()

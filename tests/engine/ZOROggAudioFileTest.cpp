@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using testsupport::FixtureCopy;
@@ -36,7 +38,7 @@ TEST_P(OggStreamProbe, FindsTheStreamKindAndReadsItsComment)
     EXPECT_EQ(file->eumFileSubType(), GetParam().subType);
     EXPECT_EQ(file->tagType(), ZORTagTypeXiphComment);
     EXPECT_GT(file->sampleRate(), 0);
-    EXPECT_EQ(file->title(), "Fixture Title");
+    EXPECT_EQ(file->title(), u"Fixture Title"_s);
 
     ZOROggAudioFile probe;
     TagLib::FileStream stream(QFile::encodeName(copy.path()).constData(), true);

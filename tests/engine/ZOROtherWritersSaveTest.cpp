@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 // Files as other programs write them (mutagen, eyeD3, ffmpeg) and damaged as such files are
 // met, made afresh for each case by other_writers.py: a title change keeps every other native
 // field and the audio as mutagen and ffmpeg read them before and after, or is refused with the
@@ -71,7 +73,7 @@ std::string caseName(const ::testing::TestParamInfo<WriterCase>& info)
     return QStringLiteral("%1_v%2%3")
         .arg(QString::fromUtf8(info.param.name))
         .arg(info.param.id3v2Version)
-        .arg(info.param.keepsID3v1 ? "_keepsID3v1" : "")
+        .arg(info.param.keepsID3v1 ? u"_keepsID3v1"_s : u""_s)
         .replace(u'-', u'_')
         .toStdString();
 }

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 TagLib::StringList tagLibList(const QStringList& values)
@@ -32,12 +34,13 @@ TEST_P(TagLibBridgeJoin, JoinsTheValuesWithABlank)
     EXPECT_EQ(ZORTagLibBridge::joinedText(tagLibList(GetParam().values)).toStdString(), GetParam().joined.toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, TagLibBridgeJoin,
-                         ::testing::Values(Joining{"None", {}, ""}, Joining{"One", {"alone"}, "alone"},
-                                           Joining{"Three", {"a", "b c", "d"}, "a b c d"},
-                                           Joining{"EmptyOnes", {"", "x", ""}, " x "},
-                                           Joining{"BeyondTheBasicPlane", {"\U0001F3B5 one", "two"}, "\U0001F3B5 one two"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Lists, TagLibBridgeJoin,
+    ::testing::Values(Joining{"None", {}, u""_s}, Joining{"One", {u"alone"_s}, u"alone"_s},
+                      Joining{"Three", {u"a"_s, u"b c"_s, u"d"_s}, u"a b c d"_s},
+                      Joining{"EmptyOnes", {u""_s, u"x"_s, u""_s}, u" x "_s},
+                      Joining{"BeyondTheBasicPlane", {u"\U0001F3B5 one"_s, u"two"_s}, u"\U0001F3B5 one two"_s}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A long text goes through the reused buffer without leaving it behind, and the texts after
 // it cross whole.

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // The tag map as transcribed into TagMapGolden.txt, apart from the engine's own table.
@@ -160,7 +162,8 @@ TEST(ZORTagMap, OrderedKeysStartWithArtworkAndAreBuiltOnce)
     ZORTagMap map;
     const QStringList& keys = map.getOrderedTagKeys();
     ASSERT_EQ(keys.size(), 86);
-    EXPECT_EQ(keys.mid(0, 6), (QStringList{"AlbumImg", "title", "artist", "albumArtist", "album", "date"}));
+    EXPECT_EQ(keys.mid(0, 6),
+              (QStringList{u"AlbumImg"_s, u"title"_s, u"artist"_s, u"albumArtist"_s, u"album"_s, u"date"_s}));
     EXPECT_EQ(keys.last(), QStringLiteral("tvPurchaseDate"));
     EXPECT_EQ(&map.getOrderedTagKeys(), &keys);
     EXPECT_EQ(map.getOrderedTagKeys().constData(), keys.constData());

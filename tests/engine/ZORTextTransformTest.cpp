@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 struct TransformCase {
@@ -29,22 +31,21 @@ TEST_P(ZORTextTransform, TransformsOneValue)
 INSTANTIATE_TEST_SUITE_P(
     Values, ZORTextTransform,
     ::testing::Values(
-        TransformCase{"CapitalizeShouting", 1, "GOOD MORNING", "Good Morning"},
-        TransformCase{"CapitalizeInnerCapital", 1, "eBook", "Ebook"},
-        TransformCase{"CapitalizePunctuationIsNoBoundary", 1, "rock-n-roll (live)", "Rock-n-roll (live)"},
-        TransformCase{"CapitalizeTabsAndLineEnds", 1, "a\tb\nc\r\nd", "A\tB\nC\r\nD"},
-        TransformCase{"CapitalizeKeepsRunsOfBlanks", 1, "  two  words ", "  Two  Words "},
+        TransformCase{"CapitalizeShouting", 1, u"GOOD MORNING"_s, u"Good Morning"_s},
+        TransformCase{"CapitalizeInnerCapital", 1, u"eBook"_s, u"Ebook"_s},
+        TransformCase{"CapitalizePunctuationIsNoBoundary", 1, u"rock-n-roll (live)"_s, u"Rock-n-roll (live)"_s},
+        TransformCase{"CapitalizeTabsAndLineEnds", 1, u"a\tb\nc\r\nd"_s, u"A\tB\nC\r\nD"_s},
+        TransformCase{"CapitalizeKeepsRunsOfBlanks", 1, u"  two  words "_s, u"  Two  Words "_s},
         TransformCase{"CapitalizeNonLatin", 1, QString::fromUtf8("ÉCOLE über"), QString::fromUtf8("École Über")},
-        TransformCase{"SentenceRaisesOnlyTheFirst", 2, "HELLO. WORLD", "Hello. world"},
-        TransformCase{"SentenceEmpty", 2, "", ""},
-        TransformCase{"SentenceLeadingBlank", 2, " ABC", " abc"},
-        TransformCase{"TrimKeepsInnerRuns", 0, " \n a  b \n", "a  b"},
-        TransformCase{"TrimUnicodeSpaces", 0, QString::fromUtf8("\u00A0x\u3000\u2028"), "x"},
-        TransformCase{"TrimNothing", 0, "a b", "a b"},
+        TransformCase{"SentenceRaisesOnlyTheFirst", 2, u"HELLO. WORLD"_s, u"Hello. world"_s},
+        TransformCase{"SentenceEmpty", 2, u""_s, u""_s}, TransformCase{"SentenceLeadingBlank", 2, u" ABC"_s, u" abc"_s},
+        TransformCase{"TrimKeepsInnerRuns", 0, u" \n a  b \n"_s, u"a  b"_s},
+        TransformCase{"TrimUnicodeSpaces", 0, QString::fromUtf8("\u00A0x\u3000\u2028"), u"x"_s},
+        TransformCase{"TrimNothing", 0, u"a b"_s, u"a b"_s},
         TransformCase{"Lower", 3, QString::fromUtf8("ÀBC Dé"), QString::fromUtf8("àbc dé")},
         TransformCase{"UpperFullMapping", 4, QString::fromUtf8("straße"), QString::fromUtf8("STRASSE")},
-        TransformCase{"UpperLocaleIndependent", 4, "title", "TITLE"},
-        TransformCase{"UnknownType", 9, "MiXeD", "MiXeD"}),
+        TransformCase{"UpperLocaleIndependent", 4, u"title"_s, u"TITLE"_s},
+        TransformCase{"UnknownType", 9, u"MiXeD"_s, u"MiXeD"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::shared_ptr<ZORAudioFile> readFile()
@@ -70,8 +71,8 @@ TEST(ZORTextTransformBulk, UpperCaseChangesEveryValueButNoKeyOrName)
     EXPECT_EQ(count, 4);
     EXPECT_EQ(file->title(), QStringLiteral("SONG TITLE"));
     EXPECT_EQ(file->URL(), QStringLiteral("HTTP://EXAMPLE.ORG/PATH"));
-    EXPECT_EQ(file->dicCustomTags(), (ZORAudioFile::TagDic{{"mood tag", "T"}}));
-    EXPECT_EQ(file->dicURLCustomTags(), (ZORAudioFile::TagDic{{"home", "HTTP://A"}}));
+    EXPECT_EQ(file->dicCustomTags(), (ZORAudioFile::TagDic{{u"mood tag"_s, u"T"_s}}));
+    EXPECT_EQ(file->dicURLCustomTags(), (ZORAudioFile::TagDic{{u"home"_s, u"HTTP://A"_s}}));
     EXPECT_TRUE(file->isDirty());
     recorder.drain();
     EXPECT_EQ(recorder.objects.size(), 1u);
@@ -130,17 +131,18 @@ TEST_P(ZORStringWithEncoding, RedecodesLatin1TextOrLeavesIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZORStringWithEncoding,
-    ::testing::Values(
-        EncodingCase{"Utf8FromLatin1Reading", QString::fromUtf8("Ã©t\u00C3\u00A9"), "UTF-8", QString::fromUtf8("été")},
-        EncodingCase{"Utf8InvalidStays", QString::fromUtf8("é"), "UTF-8", QString::fromUtf8("é")},
-        EncodingCase{"BeyondLatin1Stays", QString::fromUtf8("Ł"), "UTF-8", QString::fromUtf8("Ł")},
-        EncodingCase{"Gbk", QString::fromLatin1("\xD6\xD0\xCE\xC4"), "GBK", QString::fromUtf8("中文")},
-        EncodingCase{"GbkTruncatedStays", QString::fromLatin1("\xD6\xD0\xCE"), "GBK", QString::fromLatin1("\xD6\xD0\xCE")},
-        EncodingCase{"Windows1251", QString::fromLatin1("\xCF\xF0\xE8\xE2\xE5\xF2"), "windows-1251",
-                     QString::fromUtf8("Привет")},
-        EncodingCase{"StopsAtZeroByte", QString::fromLatin1("a\0b", 3), "UTF-8", "a"},
-        EncodingCase{"UnknownEncodingStays", "abc", "no-such-encoding", "abc"},
-        EncodingCase{"Empty", "", "GBK", ""}),
+    ::testing::Values(EncodingCase{"Utf8FromLatin1Reading", QString::fromUtf8("Ã©t\u00C3\u00A9"), "UTF-8",
+                                   QString::fromUtf8("été")},
+                      EncodingCase{"Utf8InvalidStays", QString::fromUtf8("é"), "UTF-8", QString::fromUtf8("é")},
+                      EncodingCase{"BeyondLatin1Stays", QString::fromUtf8("Ł"), "UTF-8", QString::fromUtf8("Ł")},
+                      EncodingCase{"Gbk", QString::fromLatin1("\xD6\xD0\xCE\xC4"), "GBK", QString::fromUtf8("中文")},
+                      EncodingCase{"GbkTruncatedStays", QString::fromLatin1("\xD6\xD0\xCE"), "GBK",
+                                   QString::fromLatin1("\xD6\xD0\xCE")},
+                      EncodingCase{"Windows1251", QString::fromLatin1("\xCF\xF0\xE8\xE2\xE5\xF2"), "windows-1251",
+                                   QString::fromUtf8("Привет")},
+                      EncodingCase{"StopsAtZeroByte", QString::fromLatin1("a\0b", 3), "UTF-8", u"a"_s},
+                      EncodingCase{"UnknownEncodingStays", u"abc"_s, "no-such-encoding", u"abc"_s},
+                      EncodingCase{"Empty", u""_s, "GBK", u""_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZORTextTransformEncoding, ConvertsUneditedEightBitMainValuesOnly)

@@ -10,6 +10,8 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/trueaudiofile.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using containertest::qs;
@@ -46,15 +48,15 @@ std::optional<QString> id3v1Title(const QString& path)
 
 TEST(TTAReading, ID3v2WinsOverID3v1)
 {
-    const FixtureCopy copy("tta.tta");
+    const FixtureCopy copy(u"tta.tta"_s);
     setTitles(copy.path(), "v1", "v2");
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
     ASSERT_NE(dynamic_cast<ZORTureAudioFile*>(file.get()), nullptr);
-    EXPECT_EQ(file->getter("title"), "v2");
-    EXPECT_EQ(file->getter("artist"), "v1 artist");
+    EXPECT_EQ(file->getter(u"title"_s), u"v2"_s);
+    EXPECT_EQ(file->getter(u"artist"_s), u"v1 artist"_s);
     EXPECT_EQ(file->tagType(), ZORTagTypeID3v1 | ZORTagTypeID3v2);
 
-    const FixtureCopy onlyID3v1("tta.tta");
+    const FixtureCopy onlyID3v1(u"tta.tta"_s);
     setTitles(onlyID3v1.path(), "v1", nullptr);
     EXPECT_EQ(mp3test::readFile(onlyID3v1.path())->tagType(), ZORTagTypeID3v1);
 }
@@ -62,43 +64,43 @@ TEST(TTAReading, ID3v2WinsOverID3v1)
 TEST(TTAWriting, AKeptID3v1TagTakesTheNewValues)
 {
     const TagSettings settings(false, false, 4);
-    const FixtureCopy copy("tta.tta");
+    const FixtureCopy copy(u"tta.tta"_s);
     setTitles(copy.path(), "Old", "Old");
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    file->setter("title", QString("New"));
+    file->setter(u"title"_s, QString(u"New"_s));
     saveInPlace(file);
-    EXPECT_EQ(id3v1Title(copy.path()), "New");
-    EXPECT_EQ(mp3test::readFile(copy.path())->getter("title"), "New");
+    EXPECT_EQ(id3v1Title(copy.path()), u"New"_s);
+    EXPECT_EQ(mp3test::readFile(copy.path())->getter(u"title"_s), u"New"_s);
 }
 
 TEST(TTAWriting, AClearedFieldDoesNotComeBackFromAKeptID3v1Tag)
 {
     const TagSettings settings(false, false, 4);
-    const FixtureCopy copy("tta.tta");
+    const FixtureCopy copy(u"tta.tta"_s);
     setTitles(copy.path(), "Old", "Old");
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    file->setter("title", QString(""));
-    file->setter("artist", QString(""));
-    file->setter("album", QString("Album"));
+    file->setter(u"title"_s, QString(u""_s));
+    file->setter(u"artist"_s, QString(u""_s));
+    file->setter(u"album"_s, QString(u"Album"_s));
     saveInPlace(file);
     const ZORAudioFilePtr reread = mp3test::readFile(copy.path());
-    EXPECT_EQ(reread->getter("title"), "");
-    EXPECT_EQ(reread->getter("artist"), "");
-    EXPECT_EQ(reread->getter("album"), "Album");
+    EXPECT_EQ(reread->getter(u"title"_s), u""_s);
+    EXPECT_EQ(reread->getter(u"artist"_s), u""_s);
+    EXPECT_EQ(reread->getter(u"album"_s), u"Album"_s);
 }
 
 TEST(TTAWriting, TheStripPreferenceRemovesID3v1)
 {
     const TagSettings settings(false, true, 3);
-    const FixtureCopy copy("tta.tta");
+    const FixtureCopy copy(u"tta.tta"_s);
     setTitles(copy.path(), "Old", "Old");
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    file->setter("title", QString("New"));
+    file->setter(u"title"_s, QString(u"New"_s));
     saveInPlace(file);
     EXPECT_EQ(id3v1Title(copy.path()), std::nullopt);
     withTagLibFile<TTAFile>(copy.path(), [](TTAFile& file) {
         ASSERT_TRUE(file.hasID3v2Tag());
-        EXPECT_EQ(qs(file.ID3v2Tag()->title()), "New");
+        EXPECT_EQ(qs(file.ID3v2Tag()->title()), u"New"_s);
         EXPECT_EQ(file.ID3v2Tag()->header()->majorVersion(), 4u);
     });
 }
@@ -106,12 +108,12 @@ TEST(TTAWriting, TheStripPreferenceRemovesID3v1)
 TEST(TTAWriting, NoID3v1TagIsCreated)
 {
     const TagSettings settings(false, false, 4);
-    const FixtureCopy copy("tta.tta");
+    const FixtureCopy copy(u"tta.tta"_s);
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
-    file->setter("title", QString("New"));
+    file->setter(u"title"_s, QString(u"New"_s));
     saveInPlace(file);
     EXPECT_EQ(id3v1Title(copy.path()), std::nullopt);
-    EXPECT_EQ(mp3test::readFile(copy.path())->getter("title"), "New");
+    EXPECT_EQ(mp3test::readFile(copy.path())->getter(u"title"_s), u"New"_s);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -135,7 +137,7 @@ TEST_P(ForeignContent, IsRefusedAndLeftAsItIs)
     const QByteArray before = readBytes(copy.path());
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
     ASSERT_NE(file, nullptr);
-    file->setter("title", QString("Never written"));
+    file->setter(u"title"_s, QString(u"Never written"_s));
     DQError error;
     EXPECT_FALSE(file->saveNew(copy.path(), &error));
     EXPECT_EQ(error.domain, ZORAudioFileErrorDomain);
@@ -145,15 +147,12 @@ TEST_P(ForeignContent, IsRefusedAndLeftAsItIs)
     EXPECT_EQ(readBytes(copy.path()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ForeignContent,
-                         ::testing::Values(ForeignCase{"matroska.mkv", "video.mkv"}, ForeignCase{"matroska.mkv", "video.avi"},
-                                           ForeignCase{"mp3-id3v24.mp3", "song.tta"},
-                                           ForeignCase{"mp3-id3v24.mp3", "song.wav"},
-                                           ForeignCase{"wav-plain.wav", "song.aiff"},
-                                           ForeignCase{"musepack.mpc", "song.ape"},
-                                           ForeignCase{"ape.ape", "song.mpc"}),
-                         [](const auto& info) {
-                             return QString::fromUtf8(info.param.name).replace('.', '_').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Names, ForeignContent,
+    ::testing::Values(ForeignCase{"matroska.mkv", "video.mkv"}, ForeignCase{"matroska.mkv", "video.avi"},
+                      ForeignCase{"mp3-id3v24.mp3", "song.tta"}, ForeignCase{"mp3-id3v24.mp3", "song.wav"},
+                      ForeignCase{"wav-plain.wav", "song.aiff"}, ForeignCase{"musepack.mpc", "song.ape"},
+                      ForeignCase{"ape.ape", "song.mpc"}),
+    [](const auto& info) { return QString::fromUtf8(info.param.name).replace(u'.', u'_').toStdString(); });
 
 } // namespace

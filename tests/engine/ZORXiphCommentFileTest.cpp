@@ -12,6 +12,8 @@
 #include <taglib/flacpicture.h>
 #include <taglib/xiphcomment.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 // What every Xiph comment container shares: fields, custom tags and embedded pictures, over
 // each fixture that carries a comment.
 
@@ -50,8 +52,8 @@ TEST_P(XiphComment, TheFixtureReadsAsItsClass)
     const ZORAudioFilePtr file = readFile(path());
     ASSERT_NE(dynamic_cast<ZORXiphCommentFile*>(file.get()), nullptr);
     EXPECT_TRUE(file->tagType() & ZORTagTypeXiphComment);
-    EXPECT_EQ(file->title(), "Fixture Title");
-    EXPECT_EQ(file->artist(), "Fixture Artist");
+    EXPECT_EQ(file->title(), u"Fixture Title"_s);
+    EXPECT_EQ(file->artist(), u"Fixture Artist"_s);
 }
 
 // A FLAC file reads its ID3v2 tag last, so only the comment itself shows what went into it.
@@ -80,7 +82,7 @@ TEST_P(XiphComment, SeveralValuesJoinAndStayUntilTheUserChangesThem)
         comment.addField("GENRE", "Jazz", false);
     }));
     const ZORAudioFilePtr file = readFile(path());
-    EXPECT_EQ(file->artist(), "A B");
+    EXPECT_EQ(file->artist(), u"A B"_s);
     file->setter(QStringLiteral("album"), QStringLiteral("Edited"));
     file->setter(QStringLiteral("genre"), QStringLiteral("Blues"));
     saveAndReread(file);
@@ -92,13 +94,13 @@ TEST_P(XiphComment, TheComposerComesFromComposerAndFromPerformerOnlyWithoutIt)
 {
     ASSERT_TRUE(edit([](TagLib::Ogg::XiphComment& comment) { comment.addField("PERFORMER", "Player", true); }));
     const ZORAudioFilePtr fallback = readFile(path());
-    EXPECT_EQ(fallback->composer(), "Player");
+    EXPECT_EQ(fallback->composer(), u"Player"_s);
     EXPECT_FALSE(fallback->dicCustomTags().contains(QStringLiteral("PERFORMER")));
 
     ASSERT_TRUE(edit([](TagLib::Ogg::XiphComment& comment) { comment.addField("COMPOSER", "Writer", true); }));
     const ZORAudioFilePtr file = readFile(path());
-    EXPECT_EQ(file->composer(), "Writer");
-    EXPECT_EQ(file->dicCustomTags().value(QStringLiteral("PERFORMER")), "Player");
+    EXPECT_EQ(file->composer(), u"Writer"_s);
+    EXPECT_EQ(file->dicCustomTags().value(QStringLiteral("PERFORMER")), QStringLiteral("Player"));
     file->setter(QStringLiteral("composer"), QStringLiteral("New writer"));
     saveAndReread(file);
     EXPECT_EQ(rawField(path(), QStringLiteral("COMPOSER")), QStringList{QStringLiteral("New writer")});
@@ -112,7 +114,7 @@ TEST_P(XiphComment, AnEmptyValueRemovesEveryFieldOfTheName)
     file->setter(QStringLiteral("title"), QStringLiteral(""));
     const ZORAudioFilePtr reread = saveAndReread(file);
     EXPECT_TRUE(rawField(path(), QStringLiteral("TITLE")).isEmpty());
-    EXPECT_EQ(reread->getter(QStringLiteral("title")), "");
+    EXPECT_EQ(reread->getter(QStringLiteral("title")), QStringLiteral(""));
 }
 
 TEST_P(XiphComment, CustomTagsAreWrittenRemovedOrLeft)
@@ -122,7 +124,7 @@ TEST_P(XiphComment, CustomTagsAreWrittenRemovedOrLeft)
         comment.addField("FORGOTTEN", "kept");
     }));
     const ZORAudioFilePtr file = readFile(path());
-    EXPECT_EQ(file->dicCustomTags().value(QStringLiteral("FORGOTTEN")), "kept");
+    EXPECT_EQ(file->dicCustomTags().value(QStringLiteral("FORGOTTEN")), QStringLiteral("kept"));
     ZORAudioFile::TagDic custom = file->dicCustomTags();
     custom.insert(QStringLiteral("EMPTIED"), QString());
     custom.remove(QStringLiteral("FORGOTTEN"));
@@ -134,7 +136,7 @@ TEST_P(XiphComment, CustomTagsAreWrittenRemovedOrLeft)
     EXPECT_EQ(rawField(path(), QStringLiteral("FORGOTTEN")), QStringList{QStringLiteral("kept")});
     EXPECT_EQ(rawField(path(), QStringLiteral("MYTAG")), QStringList{QStringLiteral("mixed case")});
     if (!(reread->tagType() & ZORTagTypeID3v2)) {
-        EXPECT_EQ(reread->dicCustomTags().value(QStringLiteral("MYTAG")), "mixed case");
+        EXPECT_EQ(reread->dicCustomTags().value(QStringLiteral("MYTAG")), QStringLiteral("mixed case"));
         EXPECT_FALSE(reread->dicCustomTags().contains(QStringLiteral("EMPTIED")));
     }
 }
@@ -185,13 +187,13 @@ TEST_P(XiphComment, ChangedArtworkReplacesTheCommentsPicturesWithTheItemsThatHav
                                                            xiphtest::fixtureImage(QStringLiteral("cover.jpg"), 4)});
     saveAndReread(file);
     const QList<xiphtest::RawPicture> pictures = rawCommentPictures(path());
-    if (GetParam() == QLatin1String("flac.flac")) {
+    if (QLatin1String(GetParam()) == QLatin1String("flac.flac")) {
         EXPECT_TRUE(pictures.isEmpty()) << "FLAC keeps its pictures in picture blocks only";
         return;
     }
     ASSERT_EQ(pictures.size(), 2);
     EXPECT_EQ(pictures[0].type, 3);
-    EXPECT_EQ(pictures[0].mimeType, "image/png");
+    EXPECT_EQ(pictures[0].mimeType, QStringLiteral("image/png"));
     EXPECT_EQ(pictures[0].data, testsupport::readBytes(testsupport::fixturePath(QStringLiteral("cover.png"))));
     EXPECT_GT(pictures[0].width, 0);
     EXPECT_GT(pictures[0].height, 0);
@@ -219,15 +221,15 @@ TEST_P(XiphComment, ACustomNameTheCommentCannotHoldIsReportedAndNeverTakenAsSave
     EXPECT_TRUE(file->isDirty());
     EXPECT_FALSE(file->dicOriginalCustomTags()->contains(badName));
     EXPECT_FALSE(file->dicOriginalCustomTags()->contains(QStringLiteral("A=B")));
-    EXPECT_EQ(file->dicOriginalCustomTags()->value(QStringLiteral("GOOD")), "written");
-    EXPECT_EQ(file->originalGetter(QStringLiteral("title")), "Saved anyway");
+    EXPECT_EQ(file->dicOriginalCustomTags()->value(QStringLiteral("GOOD")), QStringLiteral("written"));
+    EXPECT_EQ(file->originalGetter(QStringLiteral("title")), QStringLiteral("Saved anyway"));
     EXPECT_EQ(rawField(path(), QStringLiteral("GOOD")), QStringList{QStringLiteral("written")});
     EXPECT_EQ(rawField(path(), QStringLiteral("TITLE")), QStringList{QStringLiteral("Saved anyway")});
 }
 
 std::string fixtureName(const ::testing::TestParamInfo<const char*>& info)
 {
-    return QString::fromUtf8(info.param).replace('.', '_').replace('-', '_').toStdString();
+    return QString::fromUtf8(info.param).replace(u'.', u'_').replace(u'-', u'_').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, XiphComment, ::testing::ValuesIn(XiphFixtures), fixtureName);

@@ -62,7 +62,7 @@ def dump(path):
     json.dump(items, sys.stdout, ensure_ascii=False)
 
 
-def write(path, spec):
+def write(path, wanted):
     mp4 = MP4(path)
     if mp4.tags is None:
         mp4.add_tags()
@@ -70,7 +70,7 @@ def write(path, spec):
     rendered = {}
     default_render = tags._render
     tags._render = lambda key, value: rendered[key] if key in rendered else default_render(key, value)
-    for name, datas in json.loads(spec).items():
+    for name, datas in json.loads(wanted).items():
         key = key_of(name)
         if datas is None:
             tags.pop(key, None)

@@ -57,7 +57,7 @@ TEST_F(FileNameToTagSheetTest, ApplyToAllParsesEachFilesOwnName)
     const QString keptArtist = m_main.file(2)->artist().value_or(QString());
     DQFileNameToTagWndCtlV1 sheet(&m_main);
     sheet.flushWithAudioItem(m_main.file(0));
-    sheet.tokenNameFmt()->setStringValue(QStringLiteral("Artist, - ,Title"));
+    sheet.tokenNameFmt()->setText(QStringLiteral("Artist, - ,Title"));
     sheet.btnCheckAll()->setChecked(true);
     int refreshes = 0;
     platform::ScopedObserver observer(DQTagsEditorViewCtlRefreshViewNotification, nullptr,
@@ -81,7 +81,7 @@ TEST_F(FileNameToTagSheetTest, WithoutApplyToAllOnlyTheShownFileChanges)
     load({QStringLiteral("Ann - One.mp3"), QStringLiteral("Bob - Two.mp3")});
     DQFileNameToTagWndCtlV1 sheet(&m_main);
     sheet.flushWithAudioItem(m_main.file(1));
-    sheet.tokenNameFmt()->setStringValue(QStringLiteral("Artist, - ,Title"));
+    sheet.tokenNameFmt()->setText(QStringLiteral("Artist, - ,Title"));
     sheet.saveClicked();
     EXPECT_EQ(m_main.file(1)->artist(), QStringLiteral("Bob"));
     EXPECT_FALSE(m_main.file(0)->isDirty());
@@ -92,7 +92,7 @@ TEST_F(FileNameToTagSheetTest, RemembersThePatternAndHintsAtAnEmptyOne)
     load({QStringLiteral("A_B.mp3")});
     DQFileNameToTagWndCtlV1 sheet(&m_main);
     sheet.flushWithAudioItem(m_main.file(0));
-    sheet.tokenNameFmt()->setStringValue(QString());
+    sheet.tokenNameFmt()->setText(QString());
     sheet.tokenNameFmt()->insertTokens({QStringLiteral("Artist"), QStringLiteral("_"), QStringLiteral("Album")});
     EXPECT_EQ(sheet.aryItems().size(), 2);
     EXPECT_EQ(DQFileNameToTagWndCtlV1(&m_main).lastFileNameFmt(), QStringLiteral("Artist,_,Album"));
@@ -101,7 +101,7 @@ TEST_F(FileNameToTagSheetTest, RemembersThePatternAndHintsAtAnEmptyOne)
     for (int i = 0; i < 3; ++i)
         sheet.tokenNameFmt()->removeTokenAt(0);
     EXPECT_TRUE(m_prompter.asked.isEmpty()) << "an empty pattern asks nothing";
-    EXPECT_EQ(sheet.tokenNameFmt()->stringValue(), QString());
+    EXPECT_EQ(sheet.tokenNameFmt()->text(), QString());
     EXPECT_EQ(sheet.tokenNameFmt()->editor()->placeholderText(),
               DQLocalizedString(QStringLiteral("alert_rename_format_empty")));
     EXPECT_TRUE(sheet.aryItems().isEmpty());
@@ -133,14 +133,14 @@ TEST_F(FileNameToTagSheetTest, PaletteClicksAddTokens)
     load({QStringLiteral("A.mp3")});
     DQFileNameToTagWndCtlV1 sheet(&m_main);
     sheet.flushWithAudioItem(m_main.file(0));
-    sheet.tokenNameFmt()->setStringValue(QStringLiteral("Title,-"));
+    sheet.tokenNameFmt()->setText(QStringLiteral("Title,-"));
     ASSERT_EQ(sheet.tokenElements()->tokenButtons().size(), 18);
     EXPECT_FALSE(sheet.tokenElements()->isEditable());
     sheet.tokenElements()->tokenButtons().at(3)->click();
-    EXPECT_EQ(sheet.tokenNameFmt()->stringValue(), QStringLiteral("Title,-,Artist"));
+    EXPECT_EQ(sheet.tokenNameFmt()->text(), QStringLiteral("Title,-,Artist"));
     QTest::keyClick(sheet.tokenNameFmt()->editor(), Qt::Key_Home);
     sheet.tokenElements()->tokenButtons().at(1)->click();
-    EXPECT_EQ(sheet.tokenNameFmt()->stringValue(), QStringLiteral("Track Number,Title,-,Artist")) << "in at the caret";
+    EXPECT_EQ(sheet.tokenNameFmt()->text(), QStringLiteral("Track Number,Title,-,Artist")) << "in at the caret";
     EXPECT_EQ(sheet.tokenNameFmt()->caretIndex(), 1);
 }
 

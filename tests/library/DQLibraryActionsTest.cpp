@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using testsupport::spinUntil;
@@ -171,48 +173,48 @@ protected:
 
 TEST_F(DQLibraryActionsTest, DraggedRowsLandAboveTheDropRowAndStaySelected)
 {
-    load({"a", "b", "c", "d", "e", "f"});
+    load({u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s});
     select({1, 3});
     const auto mime = dragRows({1, 3});
     ASSERT_NE(mime, nullptr);
     EXPECT_EQ(mime->formats(), QStringList{DQLibraryTableSortDragType});
     EXPECT_EQ(m_ctl->draggingIndexset(), (QList<qsizetype>{1, 3}));
     EXPECT_TRUE(drop(mime.get(), 5));
-    EXPECT_EQ(shownNames(), (QStringList{"a", "c", "e", "b", "d", "f"}));
+    EXPECT_EQ(shownNames(), (QStringList{u"a"_s, u"c"_s, u"e"_s, u"b"_s, u"d"_s, u"f"_s}));
     EXPECT_EQ(names(m_ctl->aryItems()), shownNames()) << "with no filter the library itself is reordered";
     EXPECT_EQ(selectedRows(), (QList<int>{3, 4}));
 }
 
 TEST_F(DQLibraryActionsTest, ARowDroppedAboveItselfOrItsNextRowStaysPut)
 {
-    load({"a", "b", "c"});
+    load({u"a"_s, u"b"_s, u"c"_s});
     for (int row : {1, 2}) {
         const auto mime = dragRows({1});
         EXPECT_TRUE(drop(mime.get(), row));
-        EXPECT_EQ(shownNames(), (QStringList{"a", "b", "c"}));
+        EXPECT_EQ(shownNames(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
     }
 }
 
 TEST_F(DQLibraryActionsTest, ADropOntoARowIsRefusedForRowsAndFiles)
 {
-    load({"a", "b", "c"});
+    load({u"a"_s, u"b"_s, u"c"_s});
     const QModelIndex onto = m_ctl->model()->index(1, 0);
     const auto rows = dragRows({0});
     EXPECT_FALSE(drop(rows.get(), -1, onto));
-    const auto files = filesFromOutside({touch("new.mp3")});
+    const auto files = filesFromOutside({touch(u"new.mp3"_s)});
     EXPECT_FALSE(drop(files.get(), -1, onto));
     spinUntil([] { return false; }, 200);
-    EXPECT_EQ(shownNames(), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(shownNames(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
 }
 
 TEST_F(DQLibraryActionsTest, FilesAndFoldersDroppedAboveARowAreLoadedThere)
 {
-    load({"A", "B", "C"});
-    touch("drop/sub/y.mp3");
-    const auto mime = filesFromOutside({touch("x.flac"), m_dir.filePath("drop")});
+    load({u"A"_s, u"B"_s, u"C"_s});
+    touch(u"drop/sub/y.mp3"_s);
+    const auto mime = filesFromOutside({touch(u"x.flac"_s), m_dir.filePath(u"drop"_s)});
     waitForLoad([&] { EXPECT_TRUE(drop(mime.get(), 1)); });
-    EXPECT_EQ(shownNames(), (QStringList{"A", "x.flac", "y.mp3", "B", "C"}));
-    const auto below = filesFromOutside({touch("z.mp3")});
+    EXPECT_EQ(shownNames(), (QStringList{u"A"_s, u"x.flac"_s, u"y.mp3"_s, u"B"_s, u"C"_s}));
+    const auto below = filesFromOutside({touch(u"z.mp3"_s)});
     waitForLoad([&] { EXPECT_TRUE(drop(below.get(), -1)); });
     EXPECT_EQ(shownNames().last(), QStringLiteral("z.mp3")) << "below the last row appends";
 }
@@ -221,39 +223,39 @@ TEST_F(DQLibraryActionsTest, AFolderDroppedGivesEveryKindTheEngineReadsAndNothin
 {
     for (const char* name : {"a.mpc", "b.AIF", "c.wma", "d.aifc", "e.m4r", "f.txt", "g.dsf", "h.ogv"})
         touch(QStringLiteral("kinds/") + QLatin1String(name));
-    const auto folder = filesFromOutside({m_dir.filePath("kinds")});
+    const auto folder = filesFromOutside({m_dir.filePath(u"kinds"_s)});
     waitForLoad([&] { EXPECT_TRUE(drop(folder.get(), -1)); });
     QStringList shown = shownNames();
     shown.sort();
     // A name the engine has no class for would be read as MPEG, so it stays out.
-    EXPECT_EQ(shown, (QStringList{"a.mpc", "b.AIF", "c.wma", "d.aifc", "e.m4r"}));
+    EXPECT_EQ(shown, (QStringList{u"a.mpc"_s, u"b.AIF"_s, u"c.wma"_s, u"d.aifc"_s, u"e.m4r"_s}));
 }
 
 TEST_F(DQLibraryActionsTest, TheTableTakesAFileDroppedBetweenRowsAndRefusesOneOnARow)
 {
     m_ctl->view()->show();
     ASSERT_TRUE(spinUntil([&] { return m_ctl->tableView()->viewport()->height() > 100; }));
-    const auto first = filesFromOutside({touch("A")});
+    const auto first = filesFromOutside({touch(u"A"_s)});
     waitForLoad([&] { EXPECT_TRUE(testsupport::dropAt(m_ctl->tableView(), first.get(), m_ctl->tableView()->viewport()->rect().center())); });
-    load({"B", "C"});
+    load({u"B"_s, u"C"_s});
     const QRect second = m_ctl->tableView()->visualRect(m_ctl->model()->index(1, 2));
-    const auto onto = filesFromOutside({touch("onto.mp3")});
+    const auto onto = filesFromOutside({touch(u"onto.mp3"_s)});
     EXPECT_FALSE(testsupport::dropAt(m_ctl->tableView(), onto.get(), second.center()));
-    const auto between = filesFromOutside({touch("between.mp3")});
+    const auto between = filesFromOutside({touch(u"between.mp3"_s)});
     waitForLoad([&] { EXPECT_TRUE(testsupport::dropAt(m_ctl->tableView(), between.get(), second.topLeft() + QPoint(4, 1))); });
-    EXPECT_EQ(shownNames(), (QStringList{"A", "between.mp3", "B", "C"}));
+    EXPECT_EQ(shownNames(), (QStringList{u"A"_s, u"between.mp3"_s, u"B"_s, u"C"_s}));
     // The grid line under a row is the foot of that row, not the space past the last row.
     const QRect top = m_ctl->tableView()->visualRect(m_ctl->model()->index(0, 2));
-    const auto onLine = filesFromOutside({touch("line.mp3")});
+    const auto onLine = filesFromOutside({touch(u"line.mp3"_s)});
     waitForLoad([&] {
         EXPECT_TRUE(testsupport::dropAt(m_ctl->tableView(), onLine.get(), QPoint(top.center().x(), top.bottom() + 1)));
     });
-    EXPECT_EQ(shownNames(), (QStringList{"A", "line.mp3", "between.mp3", "B", "C"}));
+    EXPECT_EQ(shownNames(), (QStringList{u"A"_s, u"line.mp3"_s, u"between.mp3"_s, u"B"_s, u"C"_s}));
 }
 
 TEST_F(DQLibraryActionsTest, OtherDragsAndARowDropWithoutADragAreRefused)
 {
-    load({"a", "b"});
+    load({u"a"_s, u"b"_s});
     QMimeData text;
     text.setText(QStringLiteral("/etc/passwd"));
     EXPECT_FALSE(m_ctl->model()->dropMimeData(&text, Qt::CopyAction, 0, 0, {}));
@@ -263,19 +265,19 @@ TEST_F(DQLibraryActionsTest, OtherDragsAndARowDropWithoutADragAreRefused)
     QMimeData stray;
     stray.setData(DQLibraryTableSortDragType, QByteArray());
     EXPECT_FALSE(m_ctl->model()->dropMimeData(&stray, Qt::CopyAction, 0, 0, {})) << "no rows remembered";
-    EXPECT_EQ(shownNames(), (QStringList{"a", "b"}));
+    EXPECT_EQ(shownNames(), (QStringList{u"a"_s, u"b"_s}));
 }
 
 TEST_F(DQLibraryActionsTest, WithAFilterARowDragReordersOnlyTheShownList)
 {
-    load({"x1", "y", "x2", "x3"});
+    load({u"x1"_s, u"y"_s, u"x2"_s, u"x3"_s});
     m_ctl->searchField()->setText(QStringLiteral("x"));
-    ASSERT_EQ(shownNames(), (QStringList{"x1", "x2", "x3"}));
+    ASSERT_EQ(shownNames(), (QStringList{u"x1"_s, u"x2"_s, u"x3"_s}));
     const auto mime = dragRows({2});
     EXPECT_TRUE(drop(mime.get(), 0));
-    EXPECT_EQ(shownNames(), (QStringList{"x3", "x1", "x2"}));
+    EXPECT_EQ(shownNames(), (QStringList{u"x3"_s, u"x1"_s, u"x2"_s}));
     m_ctl->searchField()->clear();
-    EXPECT_EQ(shownNames(), (QStringList{"x1", "y", "x2", "x3"}));
+    EXPECT_EQ(shownNames(), (QStringList{u"x1"_s, u"y"_s, u"x2"_s, u"x3"_s}));
 }
 
 struct MoveCase {
@@ -292,20 +294,22 @@ class DQLibraryMoveRow : public DQLibraryActionsTest, public ::testing::WithPara
 
 TEST_P(DQLibraryMoveRow, MovesTheLastSelectedRowOneStep)
 {
-    load({"a", "b", "c"});
+    load({u"a"_s, u"b"_s, u"c"_s});
     select(GetParam().selected);
     (m_ctl.get()->*GetParam().action)();
     EXPECT_EQ(shownNames(), GetParam().order);
     EXPECT_EQ(selectedRows(), GetParam().selectedAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, DQLibraryMoveRow, ::testing::Values(
-    MoveCase{"UpFromTheFirst", &DQLibraryViewController::goUpDown, {0}, {"a", "b", "c"}, {0}},
-    MoveCase{"Up", &DQLibraryViewController::goUpDown, {2}, {"a", "c", "b"}, {1}},
-    MoveCase{"UpWithNothing", &DQLibraryViewController::goUpDown, {}, {"a", "b", "c"}, {}},
-    MoveCase{"DownFromTheLast", &DQLibraryViewController::goDownDown, {2}, {"a", "b", "c"}, {2}},
-    MoveCase{"Down", &DQLibraryViewController::goDownDown, {0}, {"b", "a", "c"}, {1}},
-    MoveCase{"DownWithNothing", &DQLibraryViewController::goDownDown, {}, {"a", "b", "c"}, {}}),
+INSTANTIATE_TEST_SUITE_P(
+    Ends, DQLibraryMoveRow,
+    ::testing::Values(
+        MoveCase{"UpFromTheFirst", &DQLibraryViewController::goUpDown, {0}, {u"a"_s, u"b"_s, u"c"_s}, {0}},
+        MoveCase{"Up", &DQLibraryViewController::goUpDown, {2}, {u"a"_s, u"c"_s, u"b"_s}, {1}},
+        MoveCase{"UpWithNothing", &DQLibraryViewController::goUpDown, {}, {u"a"_s, u"b"_s, u"c"_s}, {}},
+        MoveCase{"DownFromTheLast", &DQLibraryViewController::goDownDown, {2}, {u"a"_s, u"b"_s, u"c"_s}, {2}},
+        MoveCase{"Down", &DQLibraryViewController::goDownDown, {0}, {u"b"_s, u"a"_s, u"c"_s}, {1}},
+        MoveCase{"DownWithNothing", &DQLibraryViewController::goDownDown, {}, {u"a"_s, u"b"_s, u"c"_s}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DQLibraryConverter, EscapesTheWholePathAsOneQueryArgument)
@@ -355,7 +359,7 @@ TEST_F(DQLibraryConverterHandOff, WithoutASelectionOnlyTheEventIsSent)
 {
     m_ctl->convertUseKTR();
     spinUntil([] { return false; }, 300);
-    EXPECT_EQ(m_report->events, QStringList{"convertUseKTR"});
+    EXPECT_EQ(m_report->events, QStringList{u"convertUseKTR"_s});
     EXPECT_TRUE(m_opened.isEmpty());
     EXPECT_TRUE(m_prompter.asked.isEmpty());
 }
@@ -363,7 +367,7 @@ TEST_F(DQLibraryConverterHandOff, WithoutASelectionOnlyTheEventIsSent)
 TEST_F(DQLibraryConverterHandOff, ARegisteredConverterGetsTheSelectedFile)
 {
     registerConverter();
-    load({"My Song.mp3"});
+    load({u"My Song.mp3"_s});
     select({0});
     m_ctl->convertUseKTR();
     ASSERT_TRUE(spinUntil([&] { return !m_opened.isEmpty() || !m_prompter.asked.isEmpty(); }, 10000));
@@ -377,7 +381,7 @@ TEST_F(DQLibraryConverterHandOff, WithoutAConverterTheAlertOffersTheStore)
     platform::UserDefaults::standard().setString(DQLibraryViewController::ConverterStoreAddressKey,
                                                  QStringLiteral("https://store.example/sorvane"));
     m_prompter.answer.button = 0;
-    load({"a.mp3"});
+    load({u"a.mp3"_s});
     select({0});
     m_ctl->convertUseKTR();
     ASSERT_TRUE(spinUntil([&] { return !m_prompter.asked.isEmpty(); }, 10000));
@@ -388,11 +392,11 @@ TEST_F(DQLibraryConverterHandOff, WithoutAConverterTheAlertOffersTheStore)
 
 TEST_F(DQLibraryConverterHandOff, WithoutAStoreAddressTheAlertOnlyTells)
 {
-    load({"a.mp3"});
+    load({u"a.mp3"_s});
     select({0});
     m_ctl->convertUseKTR();
     ASSERT_TRUE(spinUntil([&] { return !m_prompter.asked.isEmpty(); }, 10000));
-    EXPECT_EQ(m_prompter.asked.first().buttons, QStringList{"OK"});
+    EXPECT_EQ(m_prompter.asked.first().buttons, QStringList{u"OK"_s});
     EXPECT_TRUE(m_opened.isEmpty());
 }
 
@@ -401,7 +405,7 @@ protected:
     void SetUp() override
     {
         DQLibraryActionsTest::SetUp();
-        load({"x.mp3", "y.mp3"}, -1, true);
+        load({u"x.mp3"_s, u"y.mp3"_s}, -1, true);
     }
     void pressSpace() { QTest::keyClick(m_ctl->tableView(), Qt::Key_Space); }
     static RVAudioPlayer& player() { return RVAudioPlayer::shareAudioPlayer(); }
@@ -446,19 +450,19 @@ class DQLibraryDeleteKey : public DQLibraryActionsTest, public ::testing::WithPa
 
 TEST_P(DQLibraryDeleteKey, RemovesTheSelectedFiles)
 {
-    load({"a", "b", "c"});
+    load({u"a"_s, u"b"_s, u"c"_s});
     QTest::keyClick(m_ctl->tableView(), GetParam());
     EXPECT_EQ(shownNames().size(), 3) << "nothing selected, nothing removed";
     select({1});
     QTest::keyClick(m_ctl->tableView(), GetParam());
-    EXPECT_EQ(shownNames(), (QStringList{"a", "c"}));
+    EXPECT_EQ(shownNames(), (QStringList{u"a"_s, u"c"_s}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DQLibraryDeleteKey, ::testing::Values(Qt::Key_Delete, Qt::Key_Backspace));
 
 TEST_F(DQLibraryActionsTest, ADoubleClickOnARowPlaysItThroughTheWindow)
 {
-    load({"a"});
+    load({u"a"_s});
     select({0});
     emit m_ctl->tableView()->doubleClicked(m_ctl->model()->index(0, 0));
     EXPECT_EQ(m_main.playCurrentCalls, 1);
@@ -497,27 +501,27 @@ protected:
 
 TEST_P(DQLibrarySegments, ActsOnTheSelection)
 {
-    load({"a", "b"});
+    load({u"a"_s, u"b"_s});
     select({1});
     m_segments.segmentButton(GetParam().segment)->click();
     const QString effect = QString::fromLatin1(GetParam().effect);
-    if (effect == "import") {
+    if (effect == u"import"_s) {
         bool shown = false;
         for (QWidget* widget : QApplication::topLevelWidgets())
             shown = shown || (qobject_cast<DQImportPanel*>(widget) && widget->isVisible());
         EXPECT_TRUE(shown);
-    } else if (effect == "remove") {
-        EXPECT_EQ(shownNames(), QStringList{"a"});
-    } else if (effect == "clear") {
+    } else if (effect == u"remove"_s) {
+        EXPECT_EQ(shownNames(), QStringList{u"a"_s});
+    } else if (effect == u"clear"_s) {
         EXPECT_TRUE(shownNames().isEmpty());
-    } else if (effect == "reveal") {
+    } else if (effect == u"reveal"_s) {
         if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
             GTEST_SKIP() << "a file manager may answer on this desktop's bus";
         ASSERT_TRUE(spinUntil([&] { return !m_desktop.opened.isEmpty(); }, 5000));
         EXPECT_EQ(m_desktop.opened.first(), QUrl::fromLocalFile(m_dir.path())) << "without a file manager its folder opens";
-    } else if (effect == "preview") {
+    } else if (effect == u"preview"_s) {
         EXPECT_TRUE(m_desktop.preview->visible);
-    } else if (effect == "info") {
+    } else if (effect == u"info"_s) {
         EXPECT_EQ(m_main.fileInfoCalls, 1);
     }
 }
@@ -532,7 +536,7 @@ TEST_F(DQLibraryActionsTest, TheSegmentsOfTheSelectionFollowIt)
     DQSegmentedControl segments;
     segments.setSegmentCount(7);
     m_ctl->setSegmentCtl(&segments);
-    load({"a", "b"});
+    load({u"a"_s, u"b"_s});
     EXPECT_TRUE(segments.segmentButton(DQLibraryViewController::ImportSegment)->isEnabled());
     EXPECT_TRUE(segments.segmentButton(DQLibraryViewController::ClearSegment)->isEnabled());
     const QList<int> ofTheSelection{1, 3, 4, 5, 6};
@@ -548,10 +552,10 @@ TEST_F(DQLibraryActionsTest, TheSegmentsOfTheSelectionFollowIt)
 
 TEST_F(DQLibraryActionsTest, TheImportPanelTakesFilesAndFoldersToTheTop)
 {
-    load({"old.mp3"});
-    touch("pick/inner/deep.flac");
-    touch("pick/readme.txt");
-    touch("single.ogg");
+    load({u"old.mp3"_s});
+    touch(u"pick/inner/deep.flac"_s);
+    touch(u"pick/readme.txt"_s);
+    touch(u"single.ogg"_s);
     m_ctl->importDown();
     DQImportPanel* panel = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -568,7 +572,7 @@ TEST_F(DQLibraryActionsTest, TheImportPanelTakesFilesAndFoldersToTheTop)
     ASSERT_NE(name, nullptr);
     name->setText(QStringLiteral("\"pick\" \"single.ogg\""));
     waitForLoad([&] { panel->accept(); });
-    EXPECT_EQ(shownNames(), (QStringList{"deep.flac", "single.ogg", "old.mp3"}));
+    EXPECT_EQ(shownNames(), (QStringList{u"deep.flac"_s, u"single.ogg"_s, u"old.mp3"_s}));
 }
 
 TEST_F(DQLibraryActionsTest, TheImportPanelOpensNothingMissing)
@@ -590,7 +594,7 @@ TEST_F(DQLibraryActionsTest, ThePreviewFollowsTheSelectionAndClosesTheSecondTime
     platform::PreviewPanel::setSharedPreviewPanel(std::move(owned));
     m_ctl->quicklookDown();
     EXPECT_FALSE(panel->visible) << "nothing selected";
-    load({"a.mp3", "b.mp3"});
+    load({u"a.mp3"_s, u"b.mp3"_s});
     select({0});
     m_ctl->quicklookDown();
     ASSERT_TRUE(panel->visible);
@@ -611,7 +615,7 @@ TEST_F(DQLibraryActionsTest, ThePreviewWindowShowsTheFileAndClosesWithEscapeOrSp
 {
     platform::PreviewPanel::setSharedPreviewPanel(std::make_unique<platform::PreviewWindow>());
     auto* window = static_cast<platform::PreviewWindow*>(platform::PreviewPanel::sharedPreviewPanel());
-    load({"a.mp3", "b.mp3"});
+    load({u"a.mp3"_s, u"b.mp3"_s});
     m_ctl->filteredItems().at(0)->setTitle(QStringLiteral("First"));
     m_ctl->filteredItems().at(1)->setArtist(QStringLiteral("Someone"));
     m_ctl->filteredItems().at(1)->setAlbum(QStringLiteral("Album"));

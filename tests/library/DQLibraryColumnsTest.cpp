@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class DQLibraryColumnsTest : public ::testing::Test {
@@ -89,10 +91,11 @@ TEST_P(DQLibraryColumnInsert, FollowsTheClickedColumn)
               GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Positions, DQLibraryColumnInsert,
-    ::testing::Values(InsertCase{0, {"title", "fileName", "artist"}}, InsertCase{1, {"title", "fileName", "artist"}},
-                      InsertCase{2, {"fileName", "title", "artist"}}, InsertCase{3, {"fileName", "artist", "title"}},
-                      InsertCase{9, {"fileName", "artist", "title"}}));
+INSTANTIATE_TEST_SUITE_P(Positions, DQLibraryColumnInsert,
+                         ::testing::Values(InsertCase{0, {u"title"_s, u"fileName"_s, u"artist"_s}},
+                                           InsertCase{1, {u"title"_s, u"fileName"_s, u"artist"_s}},
+                                           InsertCase{2, {u"fileName"_s, u"title"_s, u"artist"_s}},
+                                           InsertCase{3, {u"fileName"_s, u"artist"_s, u"title"_s}},
+                                           InsertCase{9, {u"fileName"_s, u"artist"_s, u"title"_s}}));
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <tuple>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using librarytest::makeFile;
@@ -40,31 +42,31 @@ TEST_P(DQLibraryListInsert, InsertsAtTheLibraryPosition)
 {
     DQLibraryList list;
     qint64 position = -1;
-    list.insertFiles(filesNamed({"A", "B"}), position);
+    list.insertFiles(filesNamed({u"A"_s, u"B"_s}), position);
     position = GetParam().index;
     // Two batches of one load, as the load thread hands them over.
-    list.insertFiles(filesNamed({"x", "y"}), position);
-    list.insertFiles(filesNamed({"z"}), position);
+    list.insertFiles(filesNamed({u"x"_s, u"y"_s}), position);
+    list.insertFiles(filesNamed({u"z"_s}), position);
     EXPECT_EQ(names(list.aryItems()), GetParam().expected);
     EXPECT_EQ(names(list.filteredItems()), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, DQLibraryListInsert,
-                         ::testing::Values(InsertCase{0, {"x", "y", "z", "A", "B"}},
-                                           InsertCase{1, {"A", "x", "y", "z", "B"}},
-                                           InsertCase{2, {"A", "B", "x", "y", "z"}},
-                                           InsertCase{-1, {"A", "B", "x", "y", "z"}},
-                                           InsertCase{9, {"A", "B", "x", "y", "z"}}));
+                         ::testing::Values(InsertCase{0, {u"x"_s, u"y"_s, u"z"_s, u"A"_s, u"B"_s}},
+                                           InsertCase{1, {u"A"_s, u"x"_s, u"y"_s, u"z"_s, u"B"_s}},
+                                           InsertCase{2, {u"A"_s, u"B"_s, u"x"_s, u"y"_s, u"z"_s}},
+                                           InsertCase{-1, {u"A"_s, u"B"_s, u"x"_s, u"y"_s, u"z"_s}},
+                                           InsertCase{9, {u"A"_s, u"B"_s, u"x"_s, u"y"_s, u"z"_s}}));
 
 TEST(DQLibraryList, RefusesListedAndRepeatedPaths)
 {
     DQLibraryList list;
     qint64 position = -1;
-    EXPECT_EQ(list.insertFiles(filesNamed({"a", "b", "a"}), position).duplicates, 1);
-    const auto again = list.insertFiles(filesNamed({"b", "c"}), position);
+    EXPECT_EQ(list.insertFiles(filesNamed({u"a"_s, u"b"_s, u"a"_s}), position).duplicates, 1);
+    const auto again = list.insertFiles(filesNamed({u"b"_s, u"c"_s}), position);
     EXPECT_EQ(again.duplicates, 1);
     EXPECT_EQ(again.count, 1);
-    EXPECT_EQ(names(list.aryItems()), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(names(list.aryItems()), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
     EXPECT_TRUE(list.containsPath(QStringLiteral("/m/c")));
 }
 
@@ -72,13 +74,13 @@ TEST(DQLibraryList, AMovedFileIsListedUnderItsNewPath)
 {
     DQLibraryList list;
     qint64 position = -1;
-    const FileList files = filesNamed({"a", "b"});
+    const FileList files = filesNamed({u"a"_s, u"b"_s});
     list.insertFiles(files, position);
     list.setFilePath(files.first(), QStringLiteral("/n/c"));
     EXPECT_EQ(files.first()->filePath(), QStringLiteral("/n/c"));
     EXPECT_TRUE(list.containsPath(QStringLiteral("/n/c")));
     EXPECT_FALSE(list.containsPath(QStringLiteral("/m/a")));
-    EXPECT_EQ(list.insertFiles(filesNamed({"a"}), position).count, 1);
+    EXPECT_EQ(list.insertFiles(filesNamed({u"a"_s}), position).count, 1);
     EXPECT_EQ(list.insertFiles({makeFile(QStringLiteral("/n/c"))}, position).count, 0);
 
     const ZORAudioFilePtr outside = makeFile(QStringLiteral("/m/x"));
@@ -92,12 +94,12 @@ TEST(DQLibraryList, WithAFilterTheIndexStillCountsLibraryPositions)
 {
     DQLibraryList list;
     qint64 position = -1;
-    list.insertFiles(filesNamed({"A", "B", "C"}), position);
+    list.insertFiles(filesNamed({u"A"_s, u"B"_s, u"C"_s}), position);
     list.filter(QStringLiteral("C"), 0);
     position = 1;
-    list.insertFiles(filesNamed({"x"}), position);
-    EXPECT_EQ(names(list.aryItems()), (QStringList{"A", "x", "B", "C"}));
-    EXPECT_EQ(names(list.filteredItems()), (QStringList{"C"}));
+    list.insertFiles(filesNamed({u"x"_s}), position);
+    EXPECT_EQ(names(list.aryItems()), (QStringList{u"A"_s, u"x"_s, u"B"_s, u"C"_s}));
+    EXPECT_EQ(names(list.filteredItems()), (QStringList{u"C"_s}));
 }
 
 class DQLibraryListFilter : public ::testing::Test {
@@ -117,15 +119,15 @@ protected:
 TEST_F(DQLibraryListFilter, MatchesTheChosenFieldWithoutRegardToCase)
 {
     m_list.filter(QStringLiteral("lin"), 2);
-    EXPECT_EQ(names(m_list.filteredItems()), (QStringList{"one.mp3"}));
+    EXPECT_EQ(names(m_list.filteredItems()), (QStringList{u"one.mp3"_s}));
     ASSERT_TRUE(m_list.filteredIndexset().has_value());
     EXPECT_EQ(*m_list.filteredIndexset(), (QList<qsizetype>{0}));
     m_list.filter(QStringLiteral("lin"), 0);
-    EXPECT_EQ(names(m_list.filteredItems()), (QStringList{"LINER.flac"}));
+    EXPECT_EQ(names(m_list.filteredItems()), (QStringList{u"LINER.flac"_s}));
     m_list.filter(QStringLiteral("lin"), 1);
-    EXPECT_EQ(names(m_list.filteredItems()), (QStringList{"two.mp3"}));
+    EXPECT_EQ(names(m_list.filteredItems()), (QStringList{u"two.mp3"_s}));
     m_list.filter(QStringLiteral("99"), 7);
-    EXPECT_EQ(names(m_list.filteredItems()), (QStringList{"one.mp3"}));
+    EXPECT_EQ(names(m_list.filteredItems()), (QStringList{u"one.mp3"_s}));
 }
 
 TEST_F(DQLibraryListFilter, ATextThatMatchesNothingShowsNothing)
@@ -151,7 +153,7 @@ TEST_F(DQLibraryListFilter, ClearWithAFilterRemovesOnlyTheMatches)
 {
     m_list.filter(QStringLiteral("lin"), 2);
     m_list.clear();
-    EXPECT_EQ(names(m_list.aryItems()), (QStringList{"two.mp3", "LINER.flac"}));
+    EXPECT_EQ(names(m_list.aryItems()), (QStringList{u"two.mp3"_s, u"LINER.flac"_s}));
     EXPECT_FALSE(m_list.containsPath(QStringLiteral("/m/one.mp3")));
     m_list.filter(QStringLiteral("lin"), 2);
     EXPECT_TRUE(m_list.filteredItems().isEmpty());
@@ -161,7 +163,7 @@ TEST_F(DQLibraryListFilter, RemovesShownRowsFromTheLibrary)
 {
     m_list.filter(QStringLiteral("mp3"), 0);
     m_list.removeRows({1, 7});
-    EXPECT_EQ(names(m_list.aryItems()), (QStringList{"one.mp3", "LINER.flac"}));
+    EXPECT_EQ(names(m_list.aryItems()), (QStringList{u"one.mp3"_s, u"LINER.flac"_s}));
     m_list.filter(QString(), 0);
     m_list.removeRows({0, 1});
     EXPECT_TRUE(m_list.aryItems().isEmpty());
@@ -188,21 +190,21 @@ TEST(DQLibraryListSort, ComparesTheStoredTextLiterally)
 {
     DQLibraryList list;
     qint64 position = -1;
-    list.insertFiles(tracks({"2", "10", "1"}), position);
+    list.insertFiles(tracks({u"2"_s, u"10"_s, u"1"_s}), position);
     list.sort({{QStringLiteral("track"), true}});
-    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("track")), (QStringList{"1", "10", "2"}));
+    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("track")), (QStringList{u"1"_s, u"10"_s, u"2"_s}));
     list.sort({{QStringLiteral("track"), false}});
-    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("track")), (QStringList{"2", "10", "1"}));
+    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("track")), (QStringList{u"2"_s, u"10"_s, u"1"_s}));
 }
 
 TEST(DQLibraryListSort, IsCaseSensitiveAndPutsAbsentValuesFirst)
 {
     DQLibraryList list;
     qint64 position = -1;
-    list.insertFiles(tracks({"apple", "Zebra"}, QStringLiteral("artist")), position);
+    list.insertFiles(tracks({u"apple"_s, u"Zebra"_s}, QStringLiteral("artist")), position);
     list.insertFiles({makeFile(QStringLiteral("/m/none"))}, position);
     list.sort({{QStringLiteral("artist"), true}});
-    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("artist")), (QStringList{"<none>", "Zebra", "apple"}));
+    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("artist")), (QStringList{u"<none>"_s, u"Zebra"_s, u"apple"_s}));
 }
 
 TEST(DQLibraryListSort, LaterKeysBreakTies)
@@ -215,25 +217,25 @@ TEST(DQLibraryListSort, LaterKeysBreakTies)
     files.append(makeFile(QStringLiteral("/m/c"), {{QStringLiteral("album"), QStringLiteral("W")}}, 30));
     list.insertFiles(files, position);
     list.sort({{QStringLiteral("album"), true}, {QStringLiteral("duration"), true}});
-    EXPECT_EQ(names(list.aryItems()), (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(names(list.aryItems()), (QStringList{u"c"_s, u"a"_s, u"b"_s}));
     list.sort({{QStringLiteral("fileName"), false}});
-    EXPECT_EQ(names(list.aryItems()), (QStringList{"c", "b", "a"}));
+    EXPECT_EQ(names(list.aryItems()), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
 }
 
 TEST(DQLibraryListSort, AValueChangedSinceTheLastSortSortsByItsNewValue)
 {
     DQLibraryList list;
     qint64 position = -1;
-    const FileList files = tracks({"b", "c", "a"}, QStringLiteral("album"));
+    const FileList files = tracks({u"b"_s, u"c"_s, u"a"_s}, QStringLiteral("album"));
     list.insertFiles(files, position);
     list.sort({{QStringLiteral("album"), true}});
     files[0]->setAlbum(QStringLiteral("z"));
     list.sort({{QStringLiteral("album"), true}});
-    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("album")), (QStringList{"a", "c", "z"}));
+    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("album")), (QStringList{u"a"_s, u"c"_s, u"z"_s}));
     // Only the direction turns, but a value changed: the order is not merely reversed.
     files[2]->setAlbum(QStringLiteral("d"));
     list.sort({{QStringLiteral("album"), false}});
-    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("album")), (QStringList{"z", "d", "c"}));
+    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("album")), (QStringList{u"z"_s, u"d"_s, u"c"_s}));
 }
 
 // Turning the first key's direction keeps the later keys' direction and the order of ties,
@@ -261,11 +263,11 @@ TEST_P(DQLibraryListFlip, TurningTheFirstDirectionIsAStableSort)
     EXPECT_EQ(names(list.aryItems()), GetParam().names);
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, DQLibraryListFlip, ::testing::Values(
-    FlipCase{true, true, {"c", "e", "b", "a", "d"}},
-    FlipCase{false, true, {"b", "a", "d", "c", "e"}},
-    FlipCase{true, false, {"e", "c", "a", "d", "b"}},
-    FlipCase{false, false, {"a", "d", "b", "e", "c"}}));
+INSTANTIATE_TEST_SUITE_P(Directions, DQLibraryListFlip,
+                         ::testing::Values(FlipCase{true, true, {u"c"_s, u"e"_s, u"b"_s, u"a"_s, u"d"_s}},
+                                           FlipCase{false, true, {u"b"_s, u"a"_s, u"d"_s, u"c"_s, u"e"_s}},
+                                           FlipCase{true, false, {u"e"_s, u"c"_s, u"a"_s, u"d"_s, u"b"_s}},
+                                           FlipCase{false, false, {u"a"_s, u"d"_s, u"b"_s, u"e"_s, u"c"_s}}));
 
 // A preparation of the sort keys cut short by changes to the library: the next sort still
 // sorts by the files' values as they are then.
@@ -379,7 +381,7 @@ TEST(DQLibraryListSort, WithAFilterOnlyTheShownListIsReordered)
 {
     DQLibraryList list;
     qint64 position = -1;
-    const FileList files = tracks({"3", "1", "2"});
+    const FileList files = tracks({u"3"_s, u"1"_s, u"2"_s});
     list.insertFiles(files, position);
     list.filter(QStringLiteral("/m/"), 0);
     ASSERT_TRUE(list.filteredItems().isEmpty());
@@ -387,23 +389,23 @@ TEST(DQLibraryListSort, WithAFilterOnlyTheShownListIsReordered)
     ASSERT_EQ(list.filteredItems().size(), 1);
     list.filter(QStringLiteral(""), 0);
     list.sort({{QStringLiteral("track"), true}});
-    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("track")), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("track")), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
 
     for (const auto& file : files)
         file->setArtist(QStringLiteral("same"));
     list.filter(QStringLiteral("same"), 2);
     list.sort({{QStringLiteral("track"), false}});
-    EXPECT_EQ(valuesOf(list.filteredItems(), QStringLiteral("track")), (QStringList{"3", "2", "1"}));
-    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("track")), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(valuesOf(list.filteredItems(), QStringLiteral("track")), (QStringList{u"3"_s, u"2"_s, u"1"_s}));
+    EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("track")), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
     list.filter(QString(), 2);
-    EXPECT_EQ(valuesOf(list.filteredItems(), QStringLiteral("track")), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(valuesOf(list.filteredItems(), QStringLiteral("track")), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
 }
 
 TEST(DQLibraryList, NextItemWalksTheShownList)
 {
     DQLibraryList list;
     qint64 position = -1;
-    const FileList files = filesNamed({"A", "B", "C"});
+    const FileList files = filesNamed({u"A"_s, u"B"_s, u"C"_s});
     list.insertFiles(files, position);
     EXPECT_EQ(list.nextItem(*files[0]), files[1]);
     EXPECT_EQ(list.nextItem(*files[2]), nullptr);
@@ -425,44 +427,45 @@ TEST_P(DQLibraryListMove, PutsTheRowsAboveTheDropRowInTheirOrder)
 {
     DQLibraryList list;
     qint64 position = -1;
-    list.insertFiles(filesNamed({"a", "b", "c", "d", "e", "f"}), position);
+    list.insertFiles(filesNamed({u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s}), position);
     EXPECT_EQ(list.moveRows(GetParam().rows, GetParam().dropRow), GetParam().placed);
     EXPECT_EQ(names(list.aryItems()), GetParam().order);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, DQLibraryListMove, ::testing::Values(
-    MoveCase{{1, 3}, 5, {"a", "c", "e", "b", "d", "f"}, {3, 4}},
-    MoveCase{{3, 1}, 5, {"a", "c", "e", "b", "d", "f"}, {3, 4}},
-    MoveCase{{2}, 2, {"a", "b", "c", "d", "e", "f"}, {2}},
-    MoveCase{{2}, 3, {"a", "b", "c", "d", "e", "f"}, {2}},
-    MoveCase{{4, 5}, 0, {"e", "f", "a", "b", "c", "d"}, {0, 1}},
-    MoveCase{{0}, 6, {"b", "c", "d", "e", "f", "a"}, {5}},
-    MoveCase{{0, 9}, 2, {"b", "a", "c", "d", "e", "f"}, {1}},
-    MoveCase{{}, 2, {"a", "b", "c", "d", "e", "f"}, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DQLibraryListMove,
+    ::testing::Values(MoveCase{{1, 3}, 5, {u"a"_s, u"c"_s, u"e"_s, u"b"_s, u"d"_s, u"f"_s}, {3, 4}},
+                      MoveCase{{3, 1}, 5, {u"a"_s, u"c"_s, u"e"_s, u"b"_s, u"d"_s, u"f"_s}, {3, 4}},
+                      MoveCase{{2}, 2, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s}, {2}},
+                      MoveCase{{2}, 3, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s}, {2}},
+                      MoveCase{{4, 5}, 0, {u"e"_s, u"f"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s}, {0, 1}},
+                      MoveCase{{0}, 6, {u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"a"_s}, {5}},
+                      MoveCase{{0, 9}, 2, {u"b"_s, u"a"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s}, {1}},
+                      MoveCase{{}, 2, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s}, {}}));
 
 TEST(DQLibraryList, WithAFilterAMoveReordersTheShownListOnly)
 {
     DQLibraryList list;
     qint64 position = -1;
-    list.insertFiles(filesNamed({"x1", "y", "x2", "x3"}), position);
+    list.insertFiles(filesNamed({u"x1"_s, u"y"_s, u"x2"_s, u"x3"_s}), position);
     list.filter(QStringLiteral("x"), 0);
     EXPECT_EQ(list.moveRows({2}, 0), (QList<qsizetype>{0}));
-    EXPECT_EQ(names(list.filteredItems()), (QStringList{"x3", "x1", "x2"}));
-    EXPECT_EQ(names(list.aryItems()), (QStringList{"x1", "y", "x2", "x3"}));
+    EXPECT_EQ(names(list.filteredItems()), (QStringList{u"x3"_s, u"x1"_s, u"x2"_s}));
+    EXPECT_EQ(names(list.aryItems()), (QStringList{u"x1"_s, u"y"_s, u"x2"_s, u"x3"_s}));
     list.filter(QString(), 0);
-    EXPECT_EQ(names(list.filteredItems()), (QStringList{"x1", "y", "x2", "x3"}));
+    EXPECT_EQ(names(list.filteredItems()), (QStringList{u"x1"_s, u"y"_s, u"x2"_s, u"x3"_s}));
 }
 
 TEST(DQLibraryList, ExchangesTwoShownRowsInside)
 {
     DQLibraryList list;
     qint64 position = -1;
-    list.insertFiles(filesNamed({"a", "b", "c"}), position);
+    list.insertFiles(filesNamed({u"a"_s, u"b"_s, u"c"_s}), position);
     EXPECT_TRUE(list.exchangeRows(2, 1));
-    EXPECT_EQ(names(list.aryItems()), (QStringList{"a", "c", "b"}));
+    EXPECT_EQ(names(list.aryItems()), (QStringList{u"a"_s, u"c"_s, u"b"_s}));
     EXPECT_FALSE(list.exchangeRows(2, 3));
     EXPECT_FALSE(list.exchangeRows(-1, 0));
-    EXPECT_EQ(names(list.aryItems()), (QStringList{"a", "c", "b"}));
+    EXPECT_EQ(names(list.aryItems()), (QStringList{u"a"_s, u"c"_s, u"b"_s}));
 }
 
 } // namespace

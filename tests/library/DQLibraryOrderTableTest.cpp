@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using librarytest::makeFile;
@@ -71,22 +73,26 @@ DQSortDescriptor down(const char* key)
 INSTANTIATE_TEST_SUITE_P(
     Keys, DQLibraryOrderTableSort,
     ::testing::Values(
-        SortCase{{up("fileName")}, {"A.mp3", "B.mp3", "a.mp3", "b.mp3", "c.flac", "dir", "é.ogg"}},
-        SortCase{{down("fileName")}, {"é.ogg", "dir", "c.flac", "b.mp3", "a.mp3", "B.mp3", "A.mp3"}},
+        SortCase{{up("fileName")}, {u"A.mp3"_s, u"B.mp3"_s, u"a.mp3"_s, u"b.mp3"_s, u"c.flac"_s, u"dir"_s, u"é.ogg"_s}},
+        SortCase{{down("fileName")},
+                 {u"é.ogg"_s, u"dir"_s, u"c.flac"_s, u"b.mp3"_s, u"a.mp3"_s, u"B.mp3"_s, u"A.mp3"_s}},
         // Absent first, then the empty text, then by UTF-16 units; ties keep library order.
-        SortCase{{up("artist")}, {"c.flac", "A.mp3", "b.mp3", "B.mp3", "dir", "é.ogg", "a.mp3"}},
-        SortCase{{down("artist")}, {"a.mp3", "é.ogg", "dir", "b.mp3", "B.mp3", "A.mp3", "c.flac"}},
-        SortCase{{up("duration")}, {"dir", "a.mp3", "A.mp3", "é.ogg", "b.mp3", "c.flac", "B.mp3"}},
-        SortCase{{down("duration")}, {"b.mp3", "c.flac", "B.mp3", "A.mp3", "é.ogg", "a.mp3", "dir"}},
-        SortCase{{up("date")}, {"é.ogg", "A.mp3", "dir", "b.mp3", "a.mp3", "B.mp3", "c.flac"}},
-        SortCase{{up("title")}, {"c.flac", "A.mp3", "é.ogg", "dir", "b.mp3", "B.mp3", "a.mp3"}},
+        SortCase{{up("artist")}, {u"c.flac"_s, u"A.mp3"_s, u"b.mp3"_s, u"B.mp3"_s, u"dir"_s, u"é.ogg"_s, u"a.mp3"_s}},
+        SortCase{{down("artist")}, {u"a.mp3"_s, u"é.ogg"_s, u"dir"_s, u"b.mp3"_s, u"B.mp3"_s, u"A.mp3"_s, u"c.flac"_s}},
+        SortCase{{up("duration")}, {u"dir"_s, u"a.mp3"_s, u"A.mp3"_s, u"é.ogg"_s, u"b.mp3"_s, u"c.flac"_s, u"B.mp3"_s}},
+        SortCase{{down("duration")},
+                 {u"b.mp3"_s, u"c.flac"_s, u"B.mp3"_s, u"A.mp3"_s, u"é.ogg"_s, u"a.mp3"_s, u"dir"_s}},
+        SortCase{{up("date")}, {u"é.ogg"_s, u"A.mp3"_s, u"dir"_s, u"b.mp3"_s, u"a.mp3"_s, u"B.mp3"_s, u"c.flac"_s}},
+        SortCase{{up("title")}, {u"c.flac"_s, u"A.mp3"_s, u"é.ogg"_s, u"dir"_s, u"b.mp3"_s, u"B.mp3"_s, u"a.mp3"_s}},
         // The clicked key first, the earlier clicks behind it.
-        SortCase{{down("date"), up("duration"), down("fileName")}, {"c.flac", "a.mp3", "b.mp3", "B.mp3", "dir", "A.mp3", "é.ogg"}},
-        SortCase{{up("title"), down("duration"), up("fileName")}, {"c.flac", "A.mp3", "é.ogg", "dir", "B.mp3", "b.mp3", "a.mp3"}},
+        SortCase{{down("date"), up("duration"), down("fileName")},
+                 {u"c.flac"_s, u"a.mp3"_s, u"b.mp3"_s, u"B.mp3"_s, u"dir"_s, u"A.mp3"_s, u"é.ogg"_s}},
+        SortCase{{up("title"), down("duration"), up("fileName")},
+                 {u"c.flac"_s, u"A.mp3"_s, u"é.ogg"_s, u"dir"_s, u"B.mp3"_s, u"b.mp3"_s, u"a.mp3"_s}},
         SortCase{{up("artist"), up("date"), up("title"), down("fileName")},
-                 {"c.flac", "A.mp3", "b.mp3", "B.mp3", "dir", "é.ogg", "a.mp3"}},
+                 {u"c.flac"_s, u"A.mp3"_s, u"b.mp3"_s, u"B.mp3"_s, u"dir"_s, u"é.ogg"_s, u"a.mp3"_s}},
         // A key no file holds leaves the order as it was.
-        SortCase{{up("mood")}, {"b.mp3", "A.mp3", "c.flac", "a.mp3", "é.ogg", "B.mp3", "dir"}}));
+        SortCase{{up("mood")}, {u"b.mp3"_s, u"A.mp3"_s, u"c.flac"_s, u"a.mp3"_s, u"é.ogg"_s, u"B.mp3"_s, u"dir"_s}}));
 
 struct FilterCase {
     QString text;
@@ -125,29 +131,28 @@ TEST_P(DQLibraryOrderTableFilter, MatchesAsBeforeWithTextsPreparedAheadAndValues
     changed->setTitle(QStringLiteral("zebu"));
     list.filter(QStringLiteral("ebu"), GetParam().searchType);
     const bool named = GetParam().searchType == 1 || GetParam().searchType == 2;
-    EXPECT_EQ(names(list.filteredItems()), named ? QStringList{"b.mp3"} : QStringList{});
+    EXPECT_EQ(names(list.filteredItems()), named ? QStringList{u"b.mp3"_s} : QStringList{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DQLibraryOrderTableFilter,
-    ::testing::Values(FilterCase{QString(), 1, std::nullopt},
-                      FilterCase{QStringLiteral("a"), 0, QStringList{"A.mp3", "c.flac", "a.mp3"}},
-                      FilterCase{QStringLiteral("B."), 0, QStringList{"b.mp3", "B.mp3"}},
-                      FilterCase{QStringLiteral("É"), 0, QStringList{"é.ogg"}},
-                      FilterCase{QStringLiteral("dir"), 0, QStringList{"dir"}},
-                      FilterCase{QStringLiteral("ALP"), 1, QStringList{"b.mp3", "A.mp3", "B.mp3"}},
-                      FilterCase{QStringLiteral("a"), 1, QStringList{"b.mp3", "A.mp3", "é.ogg", "B.mp3", "dir"}},
-                      FilterCase{QStringLiteral("ä"), 1, QStringList{"a.mp3"}},
-                      FilterCase{QStringLiteral("SS"), 1, QStringList{}},
-                      FilterCase{QStringLiteral("ß"), 1, QStringList{"é.ogg"}},
-                      FilterCase{QStringLiteral(" "), 1, QStringList{"dir"}},
-                      FilterCase{QStringLiteral("zeb"), 2, QStringList{"b.mp3", "é.ogg", "B.mp3"}},
-                      FilterCase{QStringLiteral("Äp"), 2, QStringList{"a.mp3"}},
-                      FilterCase{QStringLiteral("ple"), 2, QStringList{"dir"}},
-                      FilterCase{QStringLiteral("19"), 7, QStringList{"b.mp3", "a.mp3", "B.mp3", "dir"}},
-                      FilterCase{QStringLiteral("zzz"), 2, QStringList{}},
-                      FilterCase{QStringLiteral("a"), 11, QStringList{}},
-                      FilterCase{QStringLiteral("a"), -1, QStringList{}}));
+    ::testing::Values(
+        FilterCase{QString(), 1, std::nullopt},
+        FilterCase{QStringLiteral("a"), 0, QStringList{u"A.mp3"_s, u"c.flac"_s, u"a.mp3"_s}},
+        FilterCase{QStringLiteral("B."), 0, QStringList{u"b.mp3"_s, u"B.mp3"_s}},
+        FilterCase{QStringLiteral("É"), 0, QStringList{u"é.ogg"_s}},
+        FilterCase{QStringLiteral("dir"), 0, QStringList{u"dir"_s}},
+        FilterCase{QStringLiteral("ALP"), 1, QStringList{u"b.mp3"_s, u"A.mp3"_s, u"B.mp3"_s}},
+        FilterCase{QStringLiteral("a"), 1, QStringList{u"b.mp3"_s, u"A.mp3"_s, u"é.ogg"_s, u"B.mp3"_s, u"dir"_s}},
+        FilterCase{QStringLiteral("ä"), 1, QStringList{u"a.mp3"_s}}, FilterCase{QStringLiteral("SS"), 1, QStringList{}},
+        FilterCase{QStringLiteral("ß"), 1, QStringList{u"é.ogg"_s}},
+        FilterCase{QStringLiteral(" "), 1, QStringList{u"dir"_s}},
+        FilterCase{QStringLiteral("zeb"), 2, QStringList{u"b.mp3"_s, u"é.ogg"_s, u"B.mp3"_s}},
+        FilterCase{QStringLiteral("Äp"), 2, QStringList{u"a.mp3"_s}},
+        FilterCase{QStringLiteral("ple"), 2, QStringList{u"dir"_s}},
+        FilterCase{QStringLiteral("19"), 7, QStringList{u"b.mp3"_s, u"a.mp3"_s, u"B.mp3"_s, u"dir"_s}},
+        FilterCase{QStringLiteral("zzz"), 2, QStringList{}}, FilterCase{QStringLiteral("a"), 11, QStringList{}},
+        FilterCase{QStringLiteral("a"), -1, QStringList{}}));
 
 } // namespace
 
@@ -166,9 +171,11 @@ TEST(DQLibraryOrderTableSortUnits, ComparesUTF16UnitsAndWholeTexts)
                       makeFile(QStringLiteral("/m/short"), tags(QStringLiteral("ab"), std::nullopt, std::nullopt))},
                      position);
     list.sort({up("title")});
-    EXPECT_EQ(names(list.aryItems()), (QStringList{"short", "nul", "long1", "long2", "smile", "wide"}));
+    EXPECT_EQ(names(list.aryItems()),
+              (QStringList{u"short"_s, u"nul"_s, u"long1"_s, u"long2"_s, u"smile"_s, u"wide"_s}));
     list.sort({down("title")});
-    EXPECT_EQ(names(list.aryItems()), (QStringList{"wide", "smile", "long2", "long1", "nul", "short"}));
+    EXPECT_EQ(names(list.aryItems()),
+              (QStringList{u"wide"_s, u"smile"_s, u"long2"_s, u"long1"_s, u"nul"_s, u"short"_s}));
 }
 
 } // namespace

@@ -38,6 +38,8 @@
 
 #include <sys/stat.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using testsupport::spinUntil;
@@ -132,24 +134,24 @@ protected:
 
 TEST_F(DQLibraryViewControllerTest, LoadsFoldersByExtensionAndFilesAsGiven)
 {
-    touchAll({"a.MP3", "b.txt", "sub/c.FlAc", "d"});
-    const QString direct = touch("loose/e.txt");
+    touchAll({u"a.MP3"_s, u"b.txt"_s, u"sub/c.FlAc"_s, u"d"_s});
+    const QString direct = touch(u"loose/e.txt"_s);
     EXPECT_TRUE(load({m_dir.path(), direct}).isEmpty());
     QStringList names = shownNames();
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (QStringList{"a.MP3", "c.FlAc", "e.txt"}));
+    EXPECT_EQ(names, (QStringList{u"a.MP3"_s, u"c.FlAc"_s, u"e.txt"_s}));
     EXPECT_EQ(m_ctl->filteredItems().last()->fileName(), QStringLiteral("e.txt"));
 }
 
 TEST_F(DQLibraryViewControllerTest, FollowsALinkToAFolderAndSkipsWhatIsNoFile)
 {
-    touch("real/x.mp3");
-    const QString link = m_dir.filePath("link");
-    ASSERT_TRUE(QFile::link(m_dir.filePath("real"), link));
-    const QString pipe = m_dir.filePath("pipe.mp3");
+    touch(u"real/x.mp3"_s);
+    const QString link = m_dir.filePath(u"link"_s);
+    ASSERT_TRUE(QFile::link(m_dir.filePath(u"real"_s), link));
+    const QString pipe = m_dir.filePath(u"pipe.mp3"_s);
     ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
-    load({link, pipe, m_dir.filePath("missing.mp3")});
-    EXPECT_EQ(shownNames(), (QStringList{"x.mp3"}));
+    load({link, pipe, m_dir.filePath(u"missing.mp3"_s)});
+    EXPECT_EQ(shownNames(), (QStringList{u"x.mp3"_s}));
     EXPECT_EQ(m_factoryCalls.load(), 1);
 }
 
@@ -158,22 +160,24 @@ TEST_F(DQLibraryViewControllerTest, FollowsALinkToAFolderAndSkipsWhatIsNoFile)
 TEST_F(DQLibraryViewControllerTest, LeavesOutFilesOfKindsItCannotEditAndNamesThem)
 {
     testsupport::ScriptedPrompter prompter;
-    touch("music/song.mp3");
+    touch(u"music/song.mp3"_s);
     for (const char* name : {"music/voice.opus", "music/other.ogg"})
-        ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("ogg-opus.ogg")), m_dir.filePath(name)));
-    load({m_dir.filePath("music")});
-    EXPECT_EQ(shownNames(), (QStringList{"song.mp3"}));
+        ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("ogg-opus.ogg")),
+                                m_dir.filePath(QString::fromUtf8(name))));
+    load({m_dir.filePath(u"music"_s)});
+    EXPECT_EQ(shownNames(), (QStringList{u"song.mp3"_s}));
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked.first().style, DQPromptRequest::Informational);
     QStringList lines = prompter.asked.first().message.split(u'\n');
     ASSERT_EQ(lines.size(), 3) << prompter.asked.first().message.toStdString();
     EXPECT_EQ(lines.takeFirst(), QStringLiteral("2 files were not added to the library:"));
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (QStringList{"“other.ogg” is an Ogg Opus file, which Orrelby cannot edit.",
-                                  "“voice.opus” is an Ogg Opus file, which Orrelby cannot edit."}));
+    EXPECT_EQ(lines,
+              (QStringList{u"“other.ogg” is an Ogg Opus file, which Orrelby cannot edit."_s,
+                           u"“voice.opus” is an Ogg Opus file, which Orrelby cannot edit."_s}));
 
-    ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("ogg-opus.ogg")), m_dir.filePath("one.opus")));
-    load({m_dir.filePath("one.opus")});
+    ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("ogg-opus.ogg")), m_dir.filePath(u"one.opus"_s)));
+    load({m_dir.filePath(u"one.opus"_s)});
     ASSERT_EQ(prompter.asked.size(), 2);
     EXPECT_EQ(prompter.asked.last().message, QStringLiteral("“one.opus” is an Ogg Opus file, which Orrelby cannot edit."));
     EXPECT_EQ(m_ctl->aryItems().size(), 1);
@@ -181,19 +185,19 @@ TEST_F(DQLibraryViewControllerTest, LeavesOutFilesOfKindsItCannotEditAndNamesThe
 
 TEST_F(DQLibraryViewControllerTest, RefusesDuplicatesAndSaysHowMany)
 {
-    const QStringList files = touchAll({"f.mp3"});
+    const QStringList files = touchAll({u"f.mp3"_s});
     EXPECT_TRUE(load(files).isEmpty());
-    EXPECT_EQ(load(files), (QStringList{"1 file was not imported because it is already in the library."}));
+    EXPECT_EQ(load(files), (QStringList{u"1 file was not imported because it is already in the library."_s}));
     EXPECT_EQ(m_ctl->aryItems().size(), 1);
-    touchAll({"D/g.mp3"});
-    EXPECT_EQ(load({m_dir.filePath("D"), m_dir.filePath("D/g.mp3")}),
-              (QStringList{"1 file was not imported because it is already in the library."}));
+    touchAll({u"D/g.mp3"_s});
+    EXPECT_EQ(load({m_dir.filePath(u"D"_s), m_dir.filePath(u"D/g.mp3"_s)}),
+              (QStringList{u"1 file was not imported because it is already in the library."_s}));
     EXPECT_EQ(m_ctl->aryItems().size(), 2);
 }
 
 TEST_F(DQLibraryViewControllerTest, OverlappingLoadsNeverListAPathTwice)
 {
-    const QStringList files = touchAll({"p.mp3", "q.mp3"});
+    const QStringList files = touchAll({u"p.mp3"_s, u"q.mp3"_s});
     m_ctl->loadMediasWithPaths(files, -1);
     load(files);
     ASSERT_TRUE(spinUntil([&] { return m_delegate.contentChanges >= 2; }));
@@ -202,15 +206,15 @@ TEST_F(DQLibraryViewControllerTest, OverlappingLoadsNeverListAPathTwice)
 
 TEST_F(DQLibraryViewControllerTest, InsertsAtTheGivenIndexAlsoUnderAFilter)
 {
-    load(touchAll({"A.mp3", "B.mp3"}));
-    load(touchAll({"x.mp3", "y.mp3", "z.mp3"}), 0);
-    EXPECT_EQ(shownNames(), (QStringList{"x.mp3", "y.mp3", "z.mp3", "A.mp3", "B.mp3"}));
+    load(touchAll({u"A.mp3"_s, u"B.mp3"_s}));
+    load(touchAll({u"x.mp3"_s, u"y.mp3"_s, u"z.mp3"_s}), 0);
+    EXPECT_EQ(shownNames(), (QStringList{u"x.mp3"_s, u"y.mp3"_s, u"z.mp3"_s, u"A.mp3"_s, u"B.mp3"_s}));
     m_ctl->searchField()->setText(QStringLiteral("B."));
     m_ctl->setSearchCategoryFrom(m_ctl->FilterMenu()->actions().at(0));
     m_ctl->searchKeywordChanged();
-    load(touchAll({"w.mp3"}), 1);
+    load(touchAll({u"w.mp3"_s}), 1);
     EXPECT_EQ(m_ctl->aryItems().at(1)->fileName(), QStringLiteral("w.mp3"));
-    EXPECT_EQ(shownNames(), (QStringList{"B.mp3"}));
+    EXPECT_EQ(shownNames(), (QStringList{u"B.mp3"_s}));
 }
 
 TEST_F(DQLibraryViewControllerTest, CancelMidLoadKeepsTheFilesAcceptedSoFar)
@@ -233,13 +237,13 @@ TEST_F(DQLibraryViewControllerTest, CancelMidLoadKeepsTheFilesAcceptedSoFar)
 
 TEST_F(DQLibraryViewControllerTest, SkipsAFileThatCannotBeRead)
 {
-    load(touchAll({"a.mp3", "broken.bad", "c.mp3"}));
-    EXPECT_EQ(shownNames(), (QStringList{"a.mp3", "c.mp3"}));
+    load(touchAll({u"a.mp3"_s, u"broken.bad"_s, u"c.mp3"_s}));
+    EXPECT_EQ(shownNames(), (QStringList{u"a.mp3"_s, u"c.mp3"_s}));
 }
 
 TEST_F(DQLibraryViewControllerTest, AFilterThatMatchesNothingEmptiesTheTableAndShowsItIsOn)
 {
-    load(touchAll({"a.mp3", "b.mp3"}));
+    load(touchAll({u"a.mp3"_s, u"b.mp3"_s}));
     EXPECT_EQ(m_ctl->filterImgView()->toolTip(), QStringLiteral("Filter is off"));
     m_ctl->searchField()->setText(QStringLiteral("zzz"));
     EXPECT_EQ(m_ctl->model()->rowCount(), 0);
@@ -253,7 +257,7 @@ TEST_F(DQLibraryViewControllerTest, AFilterThatMatchesNothingEmptiesTheTableAndS
 
 TEST_F(DQLibraryViewControllerTest, TypingSearchesOnceAfterAPause)
 {
-    load(touchAll({"one.mp3", "two.mp3", "three.mp3"}));
+    load(touchAll({u"one.mp3"_s, u"two.mp3"_s, u"three.mp3"_s}));
     m_ctl->setSearchCategoryFrom(m_ctl->FilterMenu()->actions().at(0));
     QSignalSpy passes(m_ctl->model(), &QAbstractItemModel::modelReset);
     m_ctl->searchField()->setFocus();
@@ -263,7 +267,7 @@ TEST_F(DQLibraryViewControllerTest, TypingSearchesOnceAfterAPause)
     ASSERT_TRUE(spinUntil([&] { return passes.count() > 0; }, 2000));
     testsupport::spinFor(300);
     EXPECT_EQ(passes.count(), 1);
-    EXPECT_EQ(shownNames(), (QStringList{"two.mp3"}));
+    EXPECT_EQ(shownNames(), (QStringList{u"two.mp3"_s}));
 
     QTest::keyClicks(m_ctl->searchField(), QStringLiteral("x"));
     QTest::keyClick(m_ctl->searchField(), Qt::Key_Return);
@@ -307,11 +311,11 @@ TEST_F(DQLibraryViewControllerTest, AFileLeavingTheSelectionGivesBackItsPictureB
 TEST_F(DQLibraryViewControllerTest, TheSearchCategoryIsRememberedAndAppliesFromTheNextPass)
 {
     m_tags[QStringLiteral("a.mp3")] = {{QStringLiteral("genre"), QStringLiteral("Jazz")}};
-    load(touchAll({"a.mp3", "b.mp3"}));
+    load(touchAll({u"a.mp3"_s, u"b.mp3"_s}));
     m_ctl->setSearchCategoryFrom(m_ctl->FilterMenu()->actions().at(6));
     EXPECT_EQ(platform::UserDefaults::standard().integerForKey(QStringLiteral("SearchType")), 6);
     m_ctl->searchField()->setText(QStringLiteral("jaz"));
-    EXPECT_EQ(shownNames(), (QStringList{"a.mp3"}));
+    EXPECT_EQ(shownNames(), (QStringList{u"a.mp3"_s}));
     DQLibraryViewController other;
     other.view();
     EXPECT_EQ(other.eumSearchType(), 6);
@@ -322,11 +326,11 @@ TEST_F(DQLibraryViewControllerTest, RemovingSelectsTheRowBeforeAndAnnouncesBoth)
     DQSegmentedControl segments;
     segments.setSegmentCount(7);
     m_ctl->setSegmentCtl(&segments);
-    load(touchAll({"0.mp3", "1.mp3", "2.mp3", "3.mp3", "4.mp3"}));
+    load(touchAll({u"0.mp3"_s, u"1.mp3"_s, u"2.mp3"_s, u"3.mp3"_s, u"4.mp3"_s}));
     select({2, 3});
     m_delegate = RecordingDelegate();
     m_ctl->removeDown();
-    EXPECT_EQ(shownNames(), (QStringList{"0.mp3", "1.mp3", "4.mp3"}));
+    EXPECT_EQ(shownNames(), (QStringList{u"0.mp3"_s, u"1.mp3"_s, u"4.mp3"_s}));
     EXPECT_EQ(selectedRows(), (QList<int>{1}));
     EXPECT_EQ(m_delegate.contentChanges, 1);
     ASSERT_EQ(m_delegate.selections.size(), 1);
@@ -344,7 +348,7 @@ TEST_F(DQLibraryViewControllerTest, RemovingSelectsTheRowBeforeAndAnnouncesBoth)
 
 TEST_F(DQLibraryViewControllerTest, RemovingTheFirstRowSelectsTheNewFirstRow)
 {
-    load(touchAll({"0.mp3", "1.mp3"}));
+    load(touchAll({u"0.mp3"_s, u"1.mp3"_s}));
     select({0});
     m_ctl->removeDown();
     EXPECT_EQ(selectedRows(), (QList<int>{0}));
@@ -353,7 +357,7 @@ TEST_F(DQLibraryViewControllerTest, RemovingTheFirstRowSelectsTheNewFirstRow)
 
 TEST_F(DQLibraryViewControllerTest, ClearWithAFilterRemovesOnlyTheMatches)
 {
-    load(touchAll({"keep.mp3", "drop.mp3"}));
+    load(touchAll({u"keep.mp3"_s, u"drop.mp3"_s}));
     m_ctl->setSearchCategoryFrom(m_ctl->FilterMenu()->actions().at(0));
     m_ctl->searchField()->setText(QStringLiteral("drop"));
     m_delegate = RecordingDelegate();
@@ -371,7 +375,7 @@ TEST_F(DQLibraryViewControllerTest, ClearWithAFilterRemovesOnlyTheMatches)
 
 TEST_F(DQLibraryViewControllerTest, SteppingWrapsAroundAndNeedsASelection)
 {
-    load(touchAll({"A.mp3", "B.mp3", "C.mp3"}));
+    load(touchAll({u"A.mp3"_s, u"B.mp3"_s, u"C.mp3"_s}));
     m_ctl->selectNextFile();
     EXPECT_TRUE(selectedRows().isEmpty());
     EXPECT_EQ(m_ctl->nextItem(m_ctl->aryItems().at(0)), nullptr);
@@ -390,7 +394,7 @@ TEST_F(DQLibraryViewControllerTest, SteppingWrapsAroundAndNeedsASelection)
 
 TEST_F(DQLibraryViewControllerTest, AReloadKeepsTheSelectionWithoutAnnouncingIt)
 {
-    load(touchAll({"A.mp3", "B.mp3", "C.mp3"}));
+    load(touchAll({u"A.mp3"_s, u"B.mp3"_s, u"C.mp3"_s}));
     select({0, 2});
     m_delegate = RecordingDelegate();
     m_ctl->reloadData();
@@ -402,7 +406,7 @@ TEST_F(DQLibraryViewControllerTest, AReloadKeepsTheSelectionWithoutAnnouncingIt)
 
 TEST_F(DQLibraryViewControllerTest, ABurstOfDirtyChangesGivesOneReload)
 {
-    load(touchAll({"A.mp3"}));
+    load(touchAll({u"A.mp3"_s}));
     QSignalSpy resets(m_ctl->model(), &QAbstractItemModel::modelReset);
     const ZORAudioFilePtr file = m_ctl->aryItems().first();
     for (int i = 0; i < 10; ++i)
@@ -417,7 +421,7 @@ TEST_F(DQLibraryViewControllerTest, ABurstOfDirtyChangesGivesOneReload)
 TEST_F(DQLibraryViewControllerTest, TheStatusColumnMarksDirtyAndPlayingFiles)
 {
     const QString path = testsupport::fixturePath(QStringLiteral("mp3-id3v23.mp3"));
-    load({path, touch("other.mp3")});
+    load({path, touch(u"other.mp3"_s)});
     const auto status = [this](int row) {
         return m_ctl->model()->index(row, 0).data(DQLibraryTableModel::StatusImageRole).toString();
     };
@@ -441,7 +445,7 @@ TEST_F(DQLibraryViewControllerTest, EditingACellStoresADifferentValueAndMarksThe
     platform::UserDefaults::standard().setObject(DQLibraryColumns::kColumnsKey,
                                                  QStringList{QStringLiteral("title"), QStringLiteral("genre")});
     m_ctl->setUpTableColumns();
-    load(touchAll({"a.mp3"}));
+    load(touchAll({u"a.mp3"_s}));
     int refreshes = 0;
     platform::ScopedObserver observer(DQTagsEditorViewCtlRefreshViewNotification, nullptr,
                                       [&](const platform::Notification&) { ++refreshes; });
@@ -468,11 +472,11 @@ TEST_F(DQLibraryViewControllerTest, SortingByAHeaderKeepsTheSelectedFile)
     m_tags[QStringLiteral("a.mp3")] = {{QStringLiteral("track"), QStringLiteral("2")}};
     m_tags[QStringLiteral("b.mp3")] = {{QStringLiteral("track"), QStringLiteral("10")}};
     m_tags[QStringLiteral("c.mp3")] = {{QStringLiteral("track"), QStringLiteral("1")}};
-    load(touchAll({"a.mp3", "b.mp3", "c.mp3"}));
+    load(touchAll({u"a.mp3"_s, u"b.mp3"_s, u"c.mp3"_s}));
     select({0});
     QHeaderView* header = m_ctl->tableView()->horizontalHeader();
     header->setSortIndicator(m_ctl->model()->columnOf(QStringLiteral("track")), Qt::AscendingOrder);
-    EXPECT_EQ(shownNames(), (QStringList{"c.mp3", "b.mp3", "a.mp3"}));
+    EXPECT_EQ(shownNames(), (QStringList{u"c.mp3"_s, u"b.mp3"_s, u"a.mp3"_s}));
     EXPECT_EQ(m_ctl->selectedItem()->fileName(), QStringLiteral("a.mp3"));
     EXPECT_EQ(selectedRows(), (QList<int>{2}));
     EXPECT_EQ(m_ctl->model()->index(0, 1).data().toString(), QStringLiteral("01"));
@@ -485,7 +489,7 @@ TEST_F(DQLibraryViewControllerTest, TheSortKeysOfEveryColumnAreReadyAfterALoadAn
     m_tags[QStringLiteral("a.mp3")] = {{QStringLiteral("artist"), QStringLiteral("B")}};
     m_tags[QStringLiteral("b.mp3")] = {{QStringLiteral("artist"), QStringLiteral("C")}};
     m_tags[QStringLiteral("c.mp3")] = {{QStringLiteral("artist"), QStringLiteral("A")}};
-    load(touchAll({"a.mp3", "b.mp3", "c.mp3"}));
+    load(touchAll({u"a.mp3"_s, u"b.mp3"_s, u"c.mp3"_s}));
     auto* preparing = m_ctl->findChild<QTimer*>(QStringLiteral("sortKeysTimer"));
     ASSERT_TRUE(preparing);
     const QStringList& columns = m_ctl->model()->columnIdentifiers();
@@ -502,12 +506,13 @@ TEST_F(DQLibraryViewControllerTest, TheSortKeysOfEveryColumnAreReadyAfterALoadAn
     ASSERT_TRUE(spinUntil(ready, 2000));
     m_ctl->tableView()->horizontalHeader()->setSortIndicator(m_ctl->model()->columnOf(QStringLiteral("artist")),
                                                              Qt::AscendingOrder);
-    EXPECT_EQ(shownNames(), (QStringList{"c.mp3", "b.mp3", "a.mp3"}));
+    EXPECT_EQ(shownNames(), (QStringList{u"c.mp3"_s, u"b.mp3"_s, u"a.mp3"_s}));
 }
 
 TEST_F(DQLibraryViewControllerTest, TheDefaultColumnsAreShownAndStored)
 {
-    EXPECT_EQ(m_ctl->tableColumnIdentifiers(), QStringList({"Status", "Number"}) + DQLibraryColumns::defaultColumns());
+    EXPECT_EQ(m_ctl->tableColumnIdentifiers(),
+              QStringList({u"Status"_s, u"Number"_s}) + DQLibraryColumns::defaultColumns());
     EXPECT_EQ(DQLibraryColumns::getColumnsFromUserdefaults(), DQLibraryColumns::defaultColumns());
     m_ctl->columnMenu()->popup(QPoint());
     EXPECT_TRUE(menuItem(QStringLiteral("artist"))->isChecked());
@@ -523,18 +528,21 @@ TEST_F(DQLibraryViewControllerTest, TheHeaderMenuAddsAfterTheClickedColumnAndHid
     auto* header = static_cast<MyTableHeaderView*>(m_ctl->tableView()->horizontalHeader());
     EXPECT_EQ(m_ctl->menuForTableHeaderViewColumnIndex(header, 2), m_ctl->columnMenu());
     menuItem(QStringLiteral("title"))->trigger();
-    EXPECT_EQ(m_ctl->tableColumnIdentifiers(), (QStringList{"Status", "Number", "fileName", "title", "artist"}));
+    EXPECT_EQ(m_ctl->tableColumnIdentifiers(),
+              (QStringList{u"Status"_s, u"Number"_s, u"fileName"_s, u"title"_s, u"artist"_s}));
     QToolButton sortButton;
     m_ctl->sortBtnDown(&sortButton);
     EXPECT_EQ(DQLibraryViewController::clickedColumnIndex(), 4);
     m_ctl->columnMenu()->hide();
     menuItem(QStringLiteral("album"))->trigger();
-    EXPECT_EQ(DQLibraryColumns::getColumnsFromUserdefaults(), (QStringList{"fileName", "title", "artist", "album"}));
+    EXPECT_EQ(DQLibraryColumns::getColumnsFromUserdefaults(),
+              (QStringList{u"fileName"_s, u"title"_s, u"artist"_s, u"album"_s}));
     menuItem(QStringLiteral("title"))->trigger();
-    EXPECT_EQ(m_ctl->tableColumnIdentifiers(), (QStringList{"Status", "Number", "fileName", "artist", "album"}));
+    EXPECT_EQ(m_ctl->tableColumnIdentifiers(),
+              (QStringList{u"Status"_s, u"Number"_s, u"fileName"_s, u"artist"_s, u"album"_s}));
     m_ctl->menuForTableHeaderViewColumnIndex(header, 3);
     menuItem(QStringLiteral("Hide Column"))->trigger();
-    EXPECT_EQ(DQLibraryColumns::getColumnsFromUserdefaults(), (QStringList{"fileName", "album"}));
+    EXPECT_EQ(DQLibraryColumns::getColumnsFromUserdefaults(), (QStringList{u"fileName"_s, u"album"_s}));
 }
 
 TEST_F(DQLibraryViewControllerTest, TheHeaderMenuEnablesItsItemsByColumnAndRows)
@@ -546,7 +554,7 @@ TEST_F(DQLibraryViewControllerTest, TheHeaderMenuEnablesItsItemsByColumnAndRows)
     EXPECT_FALSE(enabled("Auto Size Column"));
     EXPECT_FALSE(enabled("Auto Size All Columns"));
     EXPECT_TRUE(enabled("Hide Column"));
-    load(touchAll({"a-rather-long-file-name-for-the-column.mp3"}));
+    load(touchAll({u"a-rather-long-file-name-for-the-column.mp3"_s}));
     for (int fixed : {0, 1}) {
         m_ctl->menuForTableHeaderViewColumnIndex(header, fixed);
         emit m_ctl->columnMenu()->aboutToShow();
@@ -579,7 +587,8 @@ TEST_F(DQLibraryViewControllerTest, DraggingAColumnStoresTheNewOrder)
 {
     QHeaderView* header = m_ctl->tableView()->horizontalHeader();
     header->moveSection(2, 4);
-    EXPECT_EQ(DQLibraryColumns::getColumnsFromUserdefaults(), (QStringList{"duration", "artist", "fileName", "track", "date"}));
+    EXPECT_EQ(DQLibraryColumns::getColumnsFromUserdefaults(),
+              (QStringList{u"duration"_s, u"artist"_s, u"fileName"_s, u"track"_s, u"date"_s}));
     EXPECT_EQ(m_ctl->tableColumnIdentifiers().at(4), QStringLiteral("fileName"));
 }
 

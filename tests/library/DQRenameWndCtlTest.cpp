@@ -42,7 +42,7 @@ protected:
     void rename(const QString& pattern, bool all, const QString& outputFolder)
     {
         m_sheet.flushWithAudioItem(m_main.file(0));
-        m_sheet.renameViewCtl()->tokenField()->setStringValue(pattern);
+        m_sheet.renameViewCtl()->tokenField()->setText(pattern);
         m_sheet.chkApplyAll()->setChecked(all);
         const bool toFolder = !outputFolder.isEmpty();
         m_sheet.mtrixOption()->button(toFolder ? DQRenameWndCtl::OutputFolderOption : DQRenameWndCtl::OwnFolderOption)
@@ -197,11 +197,11 @@ TEST_F(RenameSheetTest, ThePreviewWarnsOfAnEmptyNameAndCanShowTheNameAsItIs)
     m_sheet.flushWithAudioItem(m_main.file(0));
     EXPECT_EQ(m_sheet.bottomView()->borderType(), 3);
     EXPECT_EQ(editor->view()->parentWidget(), m_sheet.editorView());
-    editor->tokenField()->setStringValue(QStringLiteral("Album"));
+    editor->tokenField()->setText(QStringLiteral("Album"));
     editor->flushPreview();
     EXPECT_EQ(editor->lblPreview()->text(), QString());
     EXPECT_EQ(editor->lblWarning()->text(), DQRenameJob::noNameError());
-    editor->tokenField()->setStringValue(QStringLiteral("Title"));
+    editor->tokenField()->setText(QStringLiteral("Title"));
     editor->chkEnabled()->click();
     EXPECT_EQ(editor->lblPreview()->text(), QStringLiteral("a.mp3"));
     EXPECT_EQ(editor->lblWarning()->text(), QString());
@@ -231,23 +231,23 @@ TEST_F(RenameSheetTest, TheEditorRemembersThePatternAndHintsAtAnEmptyOne)
     ASSERT_TRUE(m_main.load({path}));
     DQRenameViewCtl* editor = m_sheet.renameViewCtl();
     m_sheet.flushWithAudioItem(m_main.file(0));
-    EXPECT_EQ(editor->tokenField()->stringValue(), QStringLiteral("Track Number,_,Disc Number,_,File Name"));
+    EXPECT_EQ(editor->tokenField()->text(), QStringLiteral("Track Number,_,Disc Number,_,File Name"));
 
-    editor->tokenField()->setStringValue(QStringLiteral("Title"));
+    editor->tokenField()->setText(QStringLiteral("Title"));
     editor->tokenField()->insertTokens({QStringLiteral("!")});
     EXPECT_EQ(editor->lblPreview()->text(), QStringLiteral("T!.mp3"));
     DQRenameViewCtl other;
     other.flushWithAudioFile(m_main.file(0));
-    EXPECT_EQ(other.tokenField()->stringValue(), QStringLiteral("Title,!"));
+    EXPECT_EQ(other.tokenField()->text(), QStringLiteral("Title,!"));
 
     ASSERT_TRUE(m_sheet.btnRename()->isEnabled());
     editor->tokenField()->removeTokenAt(1);
     editor->tokenField()->removeTokenAt(0);
     EXPECT_TRUE(m_prompter.asked.isEmpty()) << "an empty pattern asks nothing";
-    EXPECT_EQ(editor->tokenField()->stringValue(), QString());
+    EXPECT_EQ(editor->tokenField()->text(), QString());
     EXPECT_EQ(editor->tokenField()->editor()->placeholderText(), DQLocalizedString(QStringLiteral("alert_rename_format_empty")));
     EXPECT_FALSE(m_sheet.btnRename()->isEnabled());
-    EXPECT_EQ(other.tokenField()->stringValue(), QStringLiteral("Title,!")) << "nothing reset the other editor";
+    EXPECT_EQ(other.tokenField()->text(), QStringLiteral("Title,!")) << "nothing reset the other editor";
 
     editor->tokenField()->insertTokens({QStringLiteral("Title")});
     EXPECT_TRUE(m_sheet.btnRename()->isEnabled());
@@ -261,7 +261,7 @@ TEST_F(RenameSheetTest, TokenMenusSetTheStyles)
     ASSERT_TRUE(m_main.load({path}));
     DQRenameViewCtl* editor = m_sheet.renameViewCtl();
     m_sheet.flushWithAudioItem(m_main.file(0));
-    editor->tokenField()->setStringValue(QStringLiteral("Track Number,Title"));
+    editor->tokenField()->setText(QStringLiteral("Track Number,Title"));
 
     QMenu* numbers = editor->tokenField()->menuForToken(0);
     ASSERT_NE(numbers, nullptr);
@@ -274,7 +274,7 @@ TEST_F(RenameSheetTest, TokenMenusSetTheStyles)
     EXPECT_EQ(editor->lblPreview()->text(), QStringLiteral("003.mp3"));
     EXPECT_EQ(platform::UserDefaults::standard().stringForKey(DQ_LAST_TRACK_NUM_FMT), QStringLiteral("00x"));
 
-    editor->tokenField()->setStringValue(QStringLiteral("Date Modified"));
+    editor->tokenField()->setText(QStringLiteral("Date Modified"));
     QMenu* dates = editor->tokenField()->menuForToken(0);
     ASSERT_NE(dates, nullptr);
     EXPECT_EQ(dates->actions().size(), 8 + 2); // the styles, a separator and Remove

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // "中文" in GBK, read as Latin-1.
@@ -69,7 +71,7 @@ TEST(SavePlan, RenumbersTheWrittenFilesByTheirPlaceInTheShownList)
 
     DQSavePlan(shown, QStringLiteral("UTF-8"), QStringLiteral("%d")).prepare({shown.at(4), hidden, clean, unmarked, shown.at(0)}, false);
 
-    EXPECT_EQ(tracksOf(shown), (QStringList{"1/20", "9/20", "9/20", "9/20", "5/20"}))
+    EXPECT_EQ(tracksOf(shown), (QStringList{u"1/20"_s, u"9/20"_s, u"9/20"_s, u"9/20"_s, u"5/20"_s}))
         << "the fourth is not saved, the third has nothing to write";
     EXPECT_EQ(hidden->getter(QStringLiteral("track")), QStringLiteral("9/20"));
     EXPECT_TRUE(shown.at(0)->isDirty()) << "the new number is a change to write";

@@ -27,7 +27,8 @@ TEST_P(FileInfoFacts, ShowTheFilesKindTagsAndAudio)
 {
     ZORAudioFile::setUpTagLib();
     const SummaryCase& c = GetParam();
-    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath(c.fixture), true);
+    const ZORAudioFilePtr file
+        = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath(QString::fromUtf8(c.fixture)), true);
     ASSERT_TRUE(file);
     DQSummaryViewController info;
     info.flushWithAudioFile(file);

@@ -16,6 +16,8 @@
 #include <functional>
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using mbreplies::Track;
@@ -93,24 +95,30 @@ TEST_P(MBBestMatchTest, PicksTheTrackTheInputsName)
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, MBBestMatchTest,
-    ::testing::Values(
-        BestMatchRow{"TitleAndArtistBoth", [](QList<Track>& t) { t[2] = {"My Song", "The Band"}; }, "My Song (Live)",
-                     "The Band & Friends", DQMBTrackPlace{0, 2}},
-        BestMatchRow{"TheFirstOfTwoFullMatches",
-                     [](QList<Track>& t) { t[3] = t[7] = {"Tune", "Crew"}; }, "Tune", "Crew", DQMBTrackPlace{0, 3}},
-        BestMatchRow{"ElseTheLastTitle", [](QList<Track>& t) { t[1].title = t[4].title = "Match"; }, "Match", "nobody",
-                     DQMBTrackPlace{0, 4}},
-        BestMatchRow{"ElseTheLastArtist", [](QList<Track>& t) { t[3].artist = t[6].artist = "Crew"; }, "nothing", "Crew",
-                     DQMBTrackPlace{0, 6}},
-        BestMatchRow{"ElseTheSearchedRecording", nullptr, "x", "y", DQMBTrackPlace{0, 4}},
-        BestMatchRow{"NothingWhenTheSearchedRecordingIsMissing", nullptr, "x", "y", std::nullopt, "rec-other"},
-        BestMatchRow{"AnEmptyTitleIsNoMatch",
-                     [](QList<Track>& t) {
-                         t[5] = {QString(), "The Band"};
-                         t[8].title = "Tune";
-                     },
-                     "Tune", "The Band", DQMBTrackPlace{0, 8}},
-        BestMatchRow{"NoTracks", [](QList<Track>& t) { t.clear(); }, "x", "y", std::nullopt}),
+    ::testing::Values(BestMatchRow{"TitleAndArtistBoth",
+                                   [](QList<Track>& t) {
+                                       t[2] = {u"My Song"_s, u"The Band"_s};
+                                   },
+                                   "My Song (Live)", "The Band & Friends", DQMBTrackPlace{0, 2}},
+                      BestMatchRow{"TheFirstOfTwoFullMatches",
+                                   [](QList<Track>& t) {
+                                       t[3] = t[7] = {u"Tune"_s, u"Crew"_s};
+                                   },
+                                   "Tune", "Crew", DQMBTrackPlace{0, 3}},
+                      BestMatchRow{"ElseTheLastTitle", [](QList<Track>& t) { t[1].title = t[4].title = u"Match"_s; },
+                                   "Match", "nobody", DQMBTrackPlace{0, 4}},
+                      BestMatchRow{"ElseTheLastArtist", [](QList<Track>& t) { t[3].artist = t[6].artist = u"Crew"_s; },
+                                   "nothing", "Crew", DQMBTrackPlace{0, 6}},
+                      BestMatchRow{"ElseTheSearchedRecording", nullptr, "x", "y", DQMBTrackPlace{0, 4}},
+                      BestMatchRow{"NothingWhenTheSearchedRecordingIsMissing", nullptr, "x", "y", std::nullopt,
+                                   "rec-other"},
+                      BestMatchRow{"AnEmptyTitleIsNoMatch",
+                                   [](QList<Track>& t) {
+                                       t[5] = {QString(), u"The Band"_s};
+                                       t[8].title = u"Tune"_s;
+                                   },
+                                   "Tune", "The Band", DQMBTrackPlace{0, 8}},
+                      BestMatchRow{"NoTracks", [](QList<Track>& t) { t.clear(); }, "x", "y", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MBReleaseModelTest, NumbersEachTrackOnItsMediumAndKeepsTheValuesAFileTakes)
@@ -283,11 +291,11 @@ protected:
     FakeWebServer server;
 };
 
-const QVariantMap kFullInput{{"track", "First Song"}, {"artist", "Alice"}, {"album", "Full Album"}};
+const QVariantMap kFullInput{{u"track"_s, u"First Song"_s}, {u"artist"_s, u"Alice"_s}, {u"album"_s, u"Full Album"_s}};
 
 TEST_F(MBLookUpTest, MapsTheReleaseToTheFileFields)
 {
-    serve({{"/ws/2/recording", {200, mbreplies::searchReply("rec-a", "rel-full")}},
+    serve({{"/ws/2/recording", {200, mbreplies::searchReply(u"rec-a"_s, u"rel-full"_s)}},
            {"/ws/2/release/rel-full", {200, mbreplies::fullReleaseReply()}}});
     const auto result = lookUp(kFullInput);
     ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
@@ -296,25 +304,35 @@ TEST_F(MBLookUpTest, MapsTheReleaseToTheFileFields)
     ASSERT_FALSE(result->error);
     const DQMBMusicTagsResponce& r = *result->response;
     EXPECT_EQ(r.defaultPlace(), (DQMBTrackPlace{0, 0}));
-    const QMap<QString, QString> expected{
-        {"title", "First Song"}, {"artist", "Alice"}, {"album", "Full Album"}, {"track", "01/03"},
-        {"date", "2001-02-03"}, {"albumArtist", "Alice & Bobby"}, {"sortAlbumArtist", "Alice, A & Bob, B"},
-        {"sortArtist", "Alice, A"}, {"composer", "E"}, {"sortComposer", "Ex"}, {"lyricist", "C"},
-        {"catalog", "CAT-7"}, {"discNumber", "01/02"}, {"ISRC", "I1;I2"}, {"mediaType", "CD"},
-        {"publisher", "Label Co"}};
+    const QMap<QString, QString> expected{{u"title"_s, u"First Song"_s},
+                                          {u"artist"_s, u"Alice"_s},
+                                          {u"album"_s, u"Full Album"_s},
+                                          {u"track"_s, u"01/03"_s},
+                                          {u"date"_s, u"2001-02-03"_s},
+                                          {u"albumArtist"_s, u"Alice & Bobby"_s},
+                                          {u"sortAlbumArtist"_s, u"Alice, A & Bob, B"_s},
+                                          {u"sortArtist"_s, u"Alice, A"_s},
+                                          {u"composer"_s, u"E"_s},
+                                          {u"sortComposer"_s, u"Ex"_s},
+                                          {u"lyricist"_s, u"C"_s},
+                                          {u"catalog"_s, u"CAT-7"_s},
+                                          {u"discNumber"_s, u"01/02"_s},
+                                          {u"ISRC"_s, u"I1;I2"_s},
+                                          {u"mediaType"_s, u"CD"_s},
+                                          {u"publisher"_s, u"Label Co"_s}};
     EXPECT_EQ(r.tags(), expected);
-    EXPECT_EQ(r.customTags().value("MusicBrainz Release Track Id"), QStringLiteral("rec-a"));
-    EXPECT_EQ(r.customTags().value("MusicBrainz Album Artist Id"), QStringLiteral("aa-1"));
-    EXPECT_EQ(r.customTags().value("ASIN"), QStringLiteral("B000TEST"));
-    EXPECT_EQ(r.customTags().value("MusicBrainz Album Type"), QStringLiteral("Album/Compilation"));
-    EXPECT_FALSE(r.tags().contains("partOfCompilation")); // "0" is never stored
+    EXPECT_EQ(r.customTags().value(u"MusicBrainz Release Track Id"_s), QStringLiteral("rec-a"));
+    EXPECT_EQ(r.customTags().value(u"MusicBrainz Album Artist Id"_s), QStringLiteral("aa-1"));
+    EXPECT_EQ(r.customTags().value(u"ASIN"_s), QStringLiteral("B000TEST"));
+    EXPECT_EQ(r.customTags().value(u"MusicBrainz Album Type"_s), QStringLiteral("Album/Compilation"));
+    EXPECT_FALSE(r.tags().contains(u"partOfCompilation"_s)); // u"0"_s is never stored
     EXPECT_TRUE(r.albumImg().isEmpty());
     ASSERT_EQ(r.release().media().size(), 2);
     EXPECT_EQ(r.release().media().at(0).tracks.size(), 3);
     EXPECT_EQ(r.release().media().at(1).tracks.size(), 2);
 
     ASSERT_EQ(server.requests().size(), 2);
-    EXPECT_EQ(server.requests().at(0).queryValue("query"),
+    EXPECT_EQ(server.requests().at(0).queryValue(u"query"_s),
               QStringLiteral("\"First Song\" AND artist:\"Alice\" AND release:\"Full Album\""));
     EXPECT_TRUE(server.requests().at(0).headers.value("user-agent").startsWith("Orrelby("));
 }
@@ -339,17 +357,20 @@ class MBMediumLookUpTest : public MBLookUpTest, public ::testing::WithParamInter
 TEST_P(MBMediumLookUpTest, FillsTheTrackFromTheMediumThatHoldsIt)
 {
     const MediumRow& row = GetParam();
-    serve({{"/ws/2/recording", {200, mbreplies::searchReply("rec", "rel")}},
+    serve({{"/ws/2/recording", {200, mbreplies::searchReply(u"rec"_s, u"rel"_s)}},
            {"/ws/2/release/rel",
-            {200, testsupport::readBytes(testsupport::fixturePath(QStringLiteral("musicbrainz/") + row.fixture))}}});
-    const auto result = lookUp({{"track", row.title}, {"artist", "nobody"}, {"album", "any"}});
+            {200,
+             testsupport::readBytes(
+                 testsupport::fixturePath(QStringLiteral("musicbrainz/") + QString::fromUtf8(row.fixture)))}}});
+    const auto result
+        = lookUp({{u"track"_s, QString::fromUtf8(row.title)}, {u"artist"_s, u"nobody"_s}, {u"album"_s, u"any"_s}});
     ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
     ASSERT_FALSE(result->error) << result->error->description.toStdString();
     const DQMBMusicTagsResponce& r = *result->response;
     EXPECT_EQ(r.defaultPlace(), row.place);
-    EXPECT_EQ(r.tags().value("title"), QString::fromUtf8(row.title));
-    EXPECT_EQ(r.tags().value("track"), QString::fromUtf8(row.track));
-    EXPECT_EQ(r.tags().value("discNumber"), QString::fromUtf8(row.discNumber));
+    EXPECT_EQ(r.tags().value(u"title"_s), QString::fromUtf8(row.title));
+    EXPECT_EQ(r.tags().value(u"track"_s), QString::fromUtf8(row.track));
+    EXPECT_EQ(r.tags().value(u"discNumber"_s), QString::fromUtf8(row.discNumber));
 }
 
 // Every medium is searched, the pregap first and data tracks last.
@@ -383,16 +404,17 @@ TEST_P(MBCoverFormatTest, FetchesTheFullCoverThroughARedirectAndKeepsItsBytes)
     const CoverFormatRow& row = GetParam();
     const QByteArray picture = pictureBytes(row.format);
     const QByteArray base = server.baseUrl();
-    serve({{"/ws/2/recording", {200, mbreplies::searchReply("rec-a", "rel-full")}},
+    serve({{"/ws/2/recording", {200, mbreplies::searchReply(u"rec-a"_s, u"rel-full"_s)}},
            {"/ws/2/release/rel-full", {200, mbreplies::fullReleaseReply()}},
            {"/release/rel-full", FakeWebServer::Answer::redirect(base + "/listing/rel-full")},
            {"/listing/rel-full",
-            {200, "{\"images\":[{\"image\":\"" + base + "/img/full\",\"thumbnails\":{\"large\":\"" + base
-                      + "/img/500\",\"small\":\"" + base + "/img/250\"}}]}"}},
+            {200,
+             "{\"images\":[{\"image\":\"" + base + "/img/full\",\"thumbnails\":{\"large\":\"" + base
+                 + "/img/500\",\"small\":\"" + base + "/img/250\"}}]}"}},
            {"/img/full", FakeWebServer::Answer::redirect(base + "/img/full.picture")},
            {"/img/full.picture", {200, picture}}});
     QVariantMap input = kFullInput;
-    input.insert("Key_BOOL_RequestImage", true);
+    input.insert(u"Key_BOOL_RequestImage"_s, true);
     const auto result = lookUp(input);
     ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
     ASSERT_FALSE(result->error);
@@ -454,21 +476,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MBLookUpTest, AMissingCoverStillGivesTheTags)
 {
-    serve({{"/ws/2/recording", {200, mbreplies::searchReply("rec-a", "rel-full")}},
+    serve({{"/ws/2/recording", {200, mbreplies::searchReply(u"rec-a"_s, u"rel-full"_s)}},
            {"/ws/2/release/rel-full", {200, mbreplies::fullReleaseReply()}}});
     QVariantMap input = kFullInput;
-    input.insert("Key_BOOL_RequestImage", true);
+    input.insert(u"Key_BOOL_RequestImage"_s, true);
     const auto result = lookUp(input);
     ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
     ASSERT_FALSE(result->error);
-    EXPECT_EQ(result->response->tags().value("title"), QStringLiteral("First Song"));
+    EXPECT_EQ(result->response->tags().value(u"title"_s), QStringLiteral("First Song"));
     EXPECT_TRUE(result->response->albumImg().isEmpty());
     EXPECT_FALSE(result->response->coverArtItem());
 }
 
 TEST_F(MBLookUpTest, NoInputFailsAtOnceWithoutAsking)
 {
-    const auto result = lookUp({{"track", ""}});
+    const auto result = lookUp({{u"track"_s, u""_s}});
     EXPECT_EQ(result->calls, 1);
     ASSERT_TRUE(result->error);
     EXPECT_EQ(result->error->domain, QStringLiteral("com.kd.mbsearch"));
@@ -509,23 +531,25 @@ TEST_P(MBLookUpFailureTest, EndsWithOneClearError)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, MBLookUpFailureTest,
-    ::testing::Values(LookUpFailure{"NothingFound", {200, mbreplies::emptySearchReply()}, {}, -1002},
-                      LookUpFailure{"NoRelease",
-                                    {200, "<metadata xmlns=\"http://musicbrainz.org/ns/mmd-2.0#\"><recording-list>"
-                                          "<recording id=\"r\"><title>x</title></recording></recording-list></metadata>"},
-                                    {},
-                                    -1002},
-                      LookUpFailure{"SearchRateLimited", {503, "<error/>"}, {}, 503},
-                      LookUpFailure{"ReleaseBadRequest", {200, mbreplies::searchReply("r", "rel-1")}, {400, "<error/>"}, 400},
-                      LookUpFailure{"ReleaseNotFound", {200, mbreplies::searchReply("r", "rel-1")}, {404, "<error/>"}, 404},
-                      LookUpFailure{"ReleaseMalformed", {200, mbreplies::searchReply("r", "rel-1")}, {200, "<metadata"}, 0},
-                      LookUpFailure{"ReleaseSilent", {200, mbreplies::searchReply("r", "rel-1")},
-                                    FakeWebServer::Answer::silent(), 0}),
+    ::testing::Values(
+        LookUpFailure{"NothingFound", {200, mbreplies::emptySearchReply()}, {}, -1002},
+        LookUpFailure{"NoRelease",
+                      {200,
+                       "<metadata xmlns=\"http://musicbrainz.org/ns/mmd-2.0#\"><recording-list>"
+                       "<recording id=\"r\"><title>x</title></recording></recording-list></metadata>"},
+                      {},
+                      -1002},
+        LookUpFailure{"SearchRateLimited", {503, "<error/>"}, {}, 503},
+        LookUpFailure{"ReleaseBadRequest", {200, mbreplies::searchReply(u"r"_s, u"rel-1"_s)}, {400, "<error/>"}, 400},
+        LookUpFailure{"ReleaseNotFound", {200, mbreplies::searchReply(u"r"_s, u"rel-1"_s)}, {404, "<error/>"}, 404},
+        LookUpFailure{"ReleaseMalformed", {200, mbreplies::searchReply(u"r"_s, u"rel-1"_s)}, {200, "<metadata"}, 0},
+        LookUpFailure{
+            "ReleaseSilent", {200, mbreplies::searchReply(u"r"_s, u"rel-1"_s)}, FakeWebServer::Answer::silent(), 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MBLookUpTest, ACancelledLookUpNeverCompletes)
 {
-    serve({{"/ws/2/recording", {200, mbreplies::searchReply("rec-a", "rel-full")}},
+    serve({{"/ws/2/recording", {200, mbreplies::searchReply(u"rec-a"_s, u"rel-full"_s)}},
            {"/ws/2/release/rel-full", {200, mbreplies::fullReleaseReply()}}});
     int calls = 0;
     auto model = std::make_shared<DQMBMusicTagsRequestModel>();

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using mbreplies::Track;
@@ -89,8 +91,8 @@ protected:
         server.setHandler([=](const FakeWebServer::Request& request) {
             const QByteArray path = request.path();
             if (path == "/ws/2/recording") {
-                FakeWebServer::Answer answer(200, mbreplies::searchReply("rec-5", "rel-1"));
-                answer.delayMs = request.queryValue("query").contains("Slow") ? searchDelayMs : 0;
+                FakeWebServer::Answer answer(200, mbreplies::searchReply(u"rec-5"_s, u"rel-1"_s));
+                answer.delayMs = request.queryValue(u"query"_s).contains(u"Slow"_s) ? searchDelayMs : 0;
                 return answer;
             }
             if (path == "/ws/2/release/rel-1")
@@ -109,7 +111,7 @@ protected:
     {
         server.setHandler([=](const FakeWebServer::Request& request) {
             if (request.path() == "/ws/2/recording")
-                return FakeWebServer::Answer(200, mbreplies::searchReply("rec", "rel"));
+                return FakeWebServer::Answer(200, mbreplies::searchReply(u"rec"_s, u"rel"_s));
             if (request.path() == "/ws/2/release/rel")
                 return FakeWebServer::Answer(200, release);
             return FakeWebServer::Answer(404);
@@ -300,18 +302,18 @@ TEST_P(SaveToLocalTest, CopiesTheFoundValuesAndCoverIntoTheFileWhichThenSaves)
     ASSERT_TRUE(owner.file->saveNew(owner.file->filePath(), &error)) << error.description.toStdString();
 
     const QJsonObject read = readTags(copy.path());
-    const QJsonObject tags = read.value("tags").toObject();
-    EXPECT_EQ(tags.value("title").toArray().first().toString(), QStringLiteral("Fifth Song"));
-    EXPECT_EQ(tags.value("artist").toArray().first().toString(), QStringLiteral("The Band"));
-    EXPECT_EQ(tags.value("album").toArray().first().toString(), QStringLiteral("Album"));
-    const QStringList track = tags.value("tracknumber").toArray().first().toString().split(u'/');
+    const QJsonObject tags = read.value(u"tags"_s).toObject();
+    EXPECT_EQ(tags.value(u"title"_s).toArray().first().toString(), QStringLiteral("Fifth Song"));
+    EXPECT_EQ(tags.value(u"artist"_s).toArray().first().toString(), QStringLiteral("The Band"));
+    EXPECT_EQ(tags.value(u"album"_s).toArray().first().toString(), QStringLiteral("Album"));
+    const QStringList track = tags.value(u"tracknumber"_s).toArray().first().toString().split(u'/');
     ASSERT_EQ(track.size(), 2);
     EXPECT_EQ(track.at(0).toInt(), 5);
     EXPECT_EQ(track.at(1).toInt(), 12);
-    EXPECT_EQ(read.value("pictures").toInt(), picturesBefore + 1) << "taking the cover twice leaves one copy";
+    EXPECT_EQ(read.value(u"pictures"_s).toInt(), picturesBefore + 1) << "taking the cover twice leaves one copy";
     // The preference keeps the picture's format: the PNG shown is written as it came.
-    EXPECT_EQ(read.value("pictureMimes").toArray().last().toString(), QStringLiteral("image/png"));
-    EXPECT_EQ(read.value("pictureDigests").toArray().last().toString(),
+    EXPECT_EQ(read.value(u"pictureMimes"_s).toArray().last().toString(), QStringLiteral("image/png"));
+    EXPECT_EQ(read.value(u"pictureDigests"_s).toArray().last().toString(),
               QString::fromLatin1(QCryptographicHash::hash(pngBytes(25), QCryptographicHash::Md5).toHex()));
     const ZORAudioFilePtr reread = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
     ASSERT_TRUE(reread);

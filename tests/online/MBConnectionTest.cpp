@@ -10,6 +10,8 @@
 
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using testsupport::spinUntil;
@@ -88,9 +90,10 @@ TEST_F(MBConnectionTest, ReleaseLookUpAsksForEveryIncludedPart)
     const QByteArray inc = sent.target.mid(sent.target.indexOf("inc=") + 4).split('&').first();
     QStringList includes = QString::fromLatin1(inc).split(QLatin1Char('+'));
     includes.sort();
-    EXPECT_EQ(includes, (QStringList{"aliases", "annotation", "artist-credits", "artist-rels", "artists", "isrcs",
-                                     "labels", "media", "recording-level-rels", "recordings", "release-groups",
-                                     "work-level-rels", "work-rels"}));
+    EXPECT_EQ(includes,
+              (QStringList{u"aliases"_s, u"annotation"_s, u"artist-credits"_s, u"artist-rels"_s, u"artists"_s,
+                           u"isrcs"_s, u"labels"_s, u"media"_s, u"recording-level-rels"_s, u"recordings"_s,
+                           u"release-groups"_s, u"work-level-rels"_s, u"work-rels"_s}));
 }
 
 TEST_F(MBConnectionTest, ReadsTheReleaseWhateverItsNamespace)

@@ -23,6 +23,8 @@
 #include <mutex>
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using testsupport::spinUntil;
@@ -35,7 +37,7 @@ public:
     void reportWithIdentifier(const QString& identifier, const std::optional<QVariantMap>& params) override
     {
         std::lock_guard lock(m_mutex);
-        m_events.append(identifier + QLatin1Char(':') + params.value_or(QVariantMap()).value("server").toString());
+        m_events.append(identifier + QLatin1Char(':') + params.value_or(QVariantMap()).value(u"server"_s).toString());
     }
     QStringList events()
     {
@@ -66,7 +68,7 @@ protected:
         DQInterfaceConfig::setBridge(bridge);
         auto& defaults = platform::UserDefaults::standard();
         defaults.setString(DQLyricServiceAddressKey, QString::fromLatin1(server.baseUrl()));
-        defaults.setObject(DQLyricServiceSitesKey, QStringList{"site0", "site1", "site2", "site3"});
+        defaults.setObject(DQLyricServiceSitesKey, QStringList{u"site0"_s, u"site1"_s, u"site2"_s, u"site3"_s});
         defaults.setString(DQLastFmAddressKey, QString::fromLatin1(server.baseUrl()));
         ASSERT_TRUE(OnlineAlbumImgLRCFetcher::setApiKey(QStringLiteral("0123456789abcdef0123456789abcdef"), nullptr));
         defaults.setString(MBServerAddressKey, QString::fromLatin1(server.baseUrl()));
@@ -105,7 +107,7 @@ protected:
         QList<QString> servers;
         for (const auto& request : server.requests())
             if (request.path() == "/phpLyricFetcher/core/searchlyric.php")
-                servers.append(request.queryValue("server"));
+                servers.append(request.queryValue(u"server"_s));
         return servers;
     }
 
@@ -116,47 +118,49 @@ protected:
 TEST_F(OnlineServicesTest, LyricRequestAsksTheNextSiteUntilOneHasALyric)
 {
     server.setHandler([](const FakeWebServer::Request& request) {
-        if (request.queryValue("server") == "site0")
+        if (request.queryValue(u"server"_s) == u"site0"_s)
             return FakeWebServer::Answer(200, "{\"lyric\":\"\"}");
         return FakeWebServer::Answer(200, "\n\n  {\"lyric\":\"[00:01.00]L\"}  \n");
     });
-    const auto result = requestLyric({{"artist", "Adele"}});
+    const auto result = requestLyric({{u"artist"_s, u"Adele"_s}});
     ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
     testsupport::spinFor(50);
     EXPECT_EQ(result->calls, 1);
     EXPECT_FALSE(result->error);
     EXPECT_EQ(result->lyric, QStringLiteral("[00:01.00]L"));
-    EXPECT_EQ(sentServers(), (QList<QString>{"site0", "site1"}));
+    EXPECT_EQ(sentServers(), (QList<QString>{u"site0"_s, u"site1"_s}));
     const FakeWebServer::Request& first = server.requests().first();
     EXPECT_EQ(first.method, "GET");
     EXPECT_TRUE(first.target.contains("track=&") || first.target.endsWith("track=")) << first.target.constData();
-    EXPECT_EQ(first.queryValue("artist"), QStringLiteral("Adele"));
+    EXPECT_EQ(first.queryValue(u"artist"_s), QStringLiteral("Adele"));
     EXPECT_EQ(first.headers.value("content-type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(first.headers.value("accept"), "application/json");
-    EXPECT_EQ(bridge->events(), (QStringList{"start_request_lyric:site0", "complete_request_lyric:site0",
-                                             "start_request_lyric:site1", "complete_request_lyric:site1"}));
+    EXPECT_EQ(bridge->events(),
+              (QStringList{u"start_request_lyric:site0"_s, u"complete_request_lyric:site0"_s,
+                           u"start_request_lyric:site1"_s, u"complete_request_lyric:site1"_s}));
 }
 
 TEST_F(OnlineServicesTest, LyricRequestGivesUpAfterTheThirdSite)
 {
     server.setHandler([](const FakeWebServer::Request& request) {
-        return request.queryValue("server") == "site1" ? FakeWebServer::Answer(200, "[1,2]")
-                                                       : FakeWebServer::Answer(500, "oops");
+        return request.queryValue(u"server"_s) == u"site1"_s ? FakeWebServer::Answer(200, "[1,2]")
+                                                             : FakeWebServer::Answer(500, "oops");
     });
-    const auto result = requestLyric({{"track", "Song"}, {"artist", "Band"}});
+    const auto result = requestLyric({{u"track"_s, u"Song"_s}, {u"artist"_s, u"Band"_s}});
     ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
-    EXPECT_EQ(sentServers(), (QList<QString>{"site0", "site1", "site2"})) << "the fourth site is never asked";
+    EXPECT_EQ(sentServers(), (QList<QString>{u"site0"_s, u"site1"_s, u"site2"_s})) << "the fourth site is never asked";
     ASSERT_TRUE(result->error);
     EXPECT_EQ(result->error->code, 500);
-    EXPECT_EQ(bridge->events(), (QStringList{"start_request_lyric:site0", "failed_request_lyric:site0",
-                                             "start_request_lyric:site1", "complete_request_lyric:site1",
-                                             "start_request_lyric:site2", "failed_request_lyric:site2"}));
+    EXPECT_EQ(bridge->events(),
+              (QStringList{u"start_request_lyric:site0"_s, u"failed_request_lyric:site0"_s,
+                           u"start_request_lyric:site1"_s, u"complete_request_lyric:site1"_s,
+                           u"start_request_lyric:site2"_s, u"failed_request_lyric:site2"_s}));
 }
 
 TEST_F(OnlineServicesTest, LyricRequestWithoutALyricAnywhereFailsAsNoLyric)
 {
     server.setHandler([](const FakeWebServer::Request&) { return FakeWebServer::Answer(200, "{\"lyric\":5}"); });
-    const auto result = requestLyric({{"track", "Song"}});
+    const auto result = requestLyric({{u"track"_s, u"Song"_s}});
     ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
     ASSERT_TRUE(result->error);
     EXPECT_EQ(result->error->domain, QStringLiteral("com.dq.lyric"));
@@ -167,7 +171,7 @@ TEST_F(OnlineServicesTest, LyricRequestCancelledDuringTheFirstSiteAsksNoOther)
 {
     server.setHandler([](const FakeWebServer::Request&) { return FakeWebServer::Answer::silent(); });
     DQLyricRequestModelPtr model;
-    const auto result = requestLyric({{"track", "Song"}}, &model);
+    const auto result = requestLyric({{u"track"_s, u"Song"_s}}, &model);
     ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 1; }));
     model->cancel();
     ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
@@ -176,7 +180,7 @@ TEST_F(OnlineServicesTest, LyricRequestCancelledDuringTheFirstSiteAsksNoOther)
     ASSERT_TRUE(result->error);
     EXPECT_EQ(result->error->code, platform::HttpClient::Cancelled);
     EXPECT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(bridge->events(), (QStringList{"start_request_lyric:site0", "failed_request_lyric:site0"}));
+    EXPECT_EQ(bridge->events(), (QStringList{u"start_request_lyric:site0"_s, u"failed_request_lyric:site0"_s}));
 }
 
 TEST_F(OnlineServicesTest, LyricRequestNeedsAnInputAndAServiceAddress)
@@ -188,7 +192,7 @@ TEST_F(OnlineServicesTest, LyricRequestNeedsAnInputAndAServiceAddress)
     EXPECT_EQ(empty->error->code, -1002);
 
     platform::UserDefaults::standard().removeObject(DQLyricServiceAddressKey);
-    const auto unset = requestLyric({{"track", "Song"}});
+    const auto unset = requestLyric({{u"track"_s, u"Song"_s}});
     ASSERT_TRUE(spinUntil([&] { return unset->calls > 0; }));
     EXPECT_TRUE(unset->error);
     testsupport::spinFor(50);
@@ -291,7 +295,7 @@ protected:
             if (path == "/phpLyricFetcher/core/searchlyric.php")
                 return FakeWebServer::Answer(200, "{\"lyric\":\"[00:01.00]Found lyric\"}");
             if (path == "/ws/2/recording") {
-                FakeWebServer::Answer answer(200, mbreplies::searchReply("rec-1", "rel-1"));
+                FakeWebServer::Answer answer(200, mbreplies::searchReply(u"rec-1"_s, u"rel-1"_s));
                 answer.delayMs = searchDelayMs;
                 return answer;
             }
@@ -381,7 +385,7 @@ TEST_F(AutoTagTest, AReleaseWithoutTheSearchedRecordingOrAMatchWritesNothing)
                                                      QStringLiteral("Someone"));
     server.setHandler([other](const FakeWebServer::Request& request) {
         if (request.path() == "/ws/2/recording")
-            return FakeWebServer::Answer(200, mbreplies::searchReply("rec-1", "rel-1"));
+            return FakeWebServer::Answer(200, mbreplies::searchReply(u"rec-1"_s, u"rel-1"_s));
         if (request.path() == "/ws/2/release/rel-1")
             return FakeWebServer::Answer(200, other);
         return FakeWebServer::Answer(404);

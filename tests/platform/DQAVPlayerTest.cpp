@@ -50,7 +50,8 @@ class DQAVURLAssetFacts : public ::testing::TestWithParam<AssetCase> {};
 
 TEST_P(DQAVURLAssetFacts, ReportsTheStreamInTheFileObjectsUnits)
 {
-    const auto asset = DQAVURLAsset::assetWithUrl(QUrl::fromLocalFile(fixturePath(GetParam().fixture)));
+    const auto asset
+        = DQAVURLAsset::assetWithUrl(QUrl::fromLocalFile(fixturePath(QString::fromUtf8(GetParam().fixture))));
     EXPECT_NEAR(asset->audioDuration(), 0.5, 0.15);
     EXPECT_DOUBLE_EQ(asset->audioSamplerate(), 22050.0);
     EXPECT_EQ(asset->audioChannels(), 1);

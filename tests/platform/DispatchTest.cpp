@@ -9,6 +9,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace Dispatch = platform::Dispatch;
 using testsupport::spinUntil;
 
@@ -51,7 +53,7 @@ TEST(Dispatch, MainAsyncKeepsOrderAndRunsOnTheMainThread)
     worker.join();
     EXPECT_TRUE(order.isEmpty());
     EXPECT_TRUE(spinUntil([&] { return order.size() == 5; }));
-    EXPECT_EQ(order, (QStringList{"0", "1", "2", "3", "4"}));
+    EXPECT_EQ(order, (QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
     EXPECT_TRUE(allOnMain);
 }
 
@@ -76,7 +78,7 @@ TEST(SerialQueue, RunsTasksInOrderOneAtATime)
     std::vector<int> order;
     std::atomic<int> running{0}, maxRunning{0};
     {
-        platform::SerialQueue queue("test");
+        platform::SerialQueue queue(u"test"_s);
         for (int i = 0; i < 20; ++i)
             queue.async([&, i] {
                 maxRunning = std::max(maxRunning.load(), ++running);
@@ -92,8 +94,8 @@ TEST(SerialQueue, RunsTasksInOrderOneAtATime)
 
 TEST(SerialQueue, SyncWaitsAndNestedSyncDoesNotDeadlock)
 {
-    platform::SerialQueue queue("nested");
-    EXPECT_EQ(queue.label(), "nested");
+    platform::SerialQueue queue(u"nested"_s);
+    EXPECT_EQ(queue.label(), u"nested"_s);
     bool inner = false, outerOnQueue = false;
     queue.sync([&] {
         outerOnQueue = queue.isCurrent();

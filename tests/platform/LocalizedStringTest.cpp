@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 TEST(LocalizedString, KnownKeyAnswersItsTextMissingKeyAnswersTheKey)
 {
-    EXPECT_EQ(DQLocalizedString("Warnning!"), "Warning!");
-    EXPECT_EQ(DQLocalizedString("no such key in the table"), "no such key in the table");
+    EXPECT_EQ(DQLocalizedString(u"Warnning!"_s), u"Warning!"_s);
+    EXPECT_EQ(DQLocalizedString(u"no such key in the table"_s), u"no such key in the table"_s);
 }
 
 struct CountedText {
@@ -31,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LocalizedPlural,
 
 TEST(LocalizedString, FormatFillsEachPlaceholderOnceInTurn)
 {
-    EXPECT_EQ(DQLocalizedFormat("Searching \"%@ %@\" on %@ ...", {"a%@", "b", "host"}), "Searching \"a%@ b\" on host ...");
-    EXPECT_EQ(DQLocalizedFormat("%@ and %@", {"one"}), "one and %@");
-    EXPECT_EQ(DQLocalizedFormat("no placeholder", {"x"}), "no placeholder");
+    EXPECT_EQ(DQLocalizedFormat(u"Searching \"%@ %@\" on %@ ..."_s, {u"a%@"_s, u"b"_s, u"host"_s}),
+              u"Searching \"a%@ b\" on host ..."_s);
+    EXPECT_EQ(DQLocalizedFormat(u"%@ and %@"_s, {u"one"_s}), u"one and %@"_s);
+    EXPECT_EQ(DQLocalizedFormat(u"no placeholder"_s, {u"x"_s}), u"no placeholder"_s);
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <utility>
 
+using namespace Qt::Literals::StringLiterals;
+
 using platform::Notification;
 using platform::NotificationCenter;
 
@@ -20,30 +22,31 @@ TEST_F(Center, DeliversByNameAndSenderFilter)
 {
     int sender1 = 0, sender2 = 0;
     QStringList seen;
-    center.addObserver("A", nullptr, [&](const Notification& n) { seen << "anyA:" + n.name; });
-    center.addObserver("A", &sender1, [&](const Notification& n) { seen << "s1A:" + n.userInfo.value("k").toString(); });
-    center.addObserver({}, &sender2, [&](const Notification& n) { seen << "s2any:" + n.name; });
+    center.addObserver(u"A"_s, nullptr, [&](const Notification& n) { seen << u"anyA:"_s + n.name; });
+    center.addObserver(u"A"_s, &sender1,
+                       [&](const Notification& n) { seen << u"s1A:"_s + n.userInfo.value(u"k"_s).toString(); });
+    center.addObserver({}, &sender2, [&](const Notification& n) { seen << u"s2any:"_s + n.name; });
 
-    center.post("A", &sender1, {{"k", "v"}});
-    center.post("B", &sender2);
-    center.post("A", &sender2);
-    center.post("C");
+    center.post(u"A"_s, &sender1, {{u"k"_s, u"v"_s}});
+    center.post(u"B"_s, &sender2);
+    center.post(u"A"_s, &sender2);
+    center.post(u"C"_s);
 
-    EXPECT_EQ(seen, (QStringList{"anyA:A", "s1A:v", "s2any:B", "anyA:A", "s2any:A"}));
+    EXPECT_EQ(seen, (QStringList{u"anyA:A"_s, u"s1A:v"_s, u"s2any:B"_s, u"anyA:A"_s, u"s2any:A"_s}));
 }
 
 TEST_F(Center, SharedObjectTravelsWithTheNotification)
 {
-    auto value = std::make_shared<QString>("payload");
+    auto value = std::make_shared<QString>(u"payload"_s);
     std::shared_ptr<QString> got;
     const void* sender = nullptr;
-    center.addObserver("N", value.get(), [&](const Notification& n) {
+    center.addObserver(u"N"_s, value.get(), [&](const Notification& n) {
         got = n.objectAs<QString>();
         sender = n.object;
     });
-    center.post("N", value);
+    center.post(u"N"_s, value);
     ASSERT_TRUE(got);
-    EXPECT_EQ(*got, "payload");
+    EXPECT_EQ(*got, u"payload"_s);
     EXPECT_EQ(sender, value.get());
     EXPECT_FALSE(Notification{}.objectAs<QString>());
 }
@@ -51,33 +54,34 @@ TEST_F(Center, SharedObjectTravelsWithTheNotification)
 // Many senders at once reach the same observers, in the same order, as one post each.
 TEST_F(Center, PostEachDeliversLikeOnePostPerSender)
 {
-    const QList<std::shared_ptr<QString>> senders{std::make_shared<QString>("a"), std::make_shared<QString>("b"),
-                                                  std::make_shared<QString>("c")};
+    const QList<std::shared_ptr<QString>> senders{std::make_shared<QString>(u"a"_s), std::make_shared<QString>(u"b"_s),
+                                                  std::make_shared<QString>(u"c"_s)};
     QStringList seen;
-    center.addObserver("N", nullptr, [&](const Notification& n) { seen << "any:" + *n.objectAs<QString>(); });
-    center.addObserver("N", senders.at(1).get(), [&](const Notification& n) { seen << "b:" + *n.objectAs<QString>(); });
-    center.addObserver({}, nullptr, [&](const Notification& n) { seen << "all:" + n.name; });
-    center.addObserver("Other", nullptr, [&](const Notification& n) { seen << "other:" + n.name; });
+    center.addObserver(u"N"_s, nullptr, [&](const Notification& n) { seen << u"any:"_s + *n.objectAs<QString>(); });
+    center.addObserver(u"N"_s, senders.at(1).get(),
+                       [&](const Notification& n) { seen << u"b:"_s + *n.objectAs<QString>(); });
+    center.addObserver({}, nullptr, [&](const Notification& n) { seen << u"all:"_s + n.name; });
+    center.addObserver(u"Other"_s, nullptr, [&](const Notification& n) { seen << u"other:"_s + n.name; });
 
-    center.postEach("N", senders);
+    center.postEach(u"N"_s, senders);
     const QStringList each = std::exchange(seen, {});
     for (const std::shared_ptr<QString>& sender : senders)
-        center.post("N", sender);
+        center.post(u"N"_s, sender);
 
-    EXPECT_EQ(each, (QStringList{"any:a", "all:N", "any:b", "b:b", "all:N", "any:c", "all:N"}));
+    EXPECT_EQ(each, (QStringList{u"any:a"_s, u"all:N"_s, u"any:b"_s, u"b:b"_s, u"all:N"_s, u"any:c"_s, u"all:N"_s}));
     EXPECT_EQ(seen, each);
 }
 
 TEST_F(Center, AnObserverRemovedDuringPostEachHearsNoLaterSender)
 {
-    const QList<std::shared_ptr<QString>> senders{std::make_shared<QString>("a"), std::make_shared<QString>("b")};
+    const QList<std::shared_ptr<QString>> senders{std::make_shared<QString>(u"a"_s), std::make_shared<QString>(u"b"_s)};
     int heard = 0;
     NotificationCenter::Token token = 0;
-    token = center.addObserver("N", nullptr, [&](const Notification&) {
+    token = center.addObserver(u"N"_s, nullptr, [&](const Notification&) {
         ++heard;
         center.removeObserver(token);
     });
-    center.postEach("N", senders);
+    center.postEach(u"N"_s, senders);
     EXPECT_EQ(heard, 1);
 }
 
@@ -85,28 +89,28 @@ TEST_F(Center, ObserversRemovedDuringAPostAreSkipped)
 {
     QStringList seen;
     NotificationCenter::Token second = 0, self = 0;
-    self = center.addObserver("N", nullptr, [&](const Notification&) {
-        seen << "first";
+    self = center.addObserver(u"N"_s, nullptr, [&](const Notification&) {
+        seen << u"first"_s;
         center.removeObserver(self);
         center.removeObserver(second);
     });
-    second = center.addObserver("N", nullptr, [&](const Notification&) { seen << "second"; });
-    center.addObserver("N", nullptr, [&](const Notification&) { seen << "third"; });
+    second = center.addObserver(u"N"_s, nullptr, [&](const Notification&) { seen << u"second"_s; });
+    center.addObserver(u"N"_s, nullptr, [&](const Notification&) { seen << u"third"_s; });
 
-    center.post("N");
-    center.post("N");
-    EXPECT_EQ(seen, (QStringList{"first", "third", "third"}));
+    center.post(u"N"_s);
+    center.post(u"N"_s);
+    EXPECT_EQ(seen, (QStringList{u"first"_s, u"third"_s, u"third"_s}));
 }
 
 TEST_F(Center, ObserverAddedDuringAPostWaitsForTheNextOne)
 {
     int late = 0;
-    center.addObserver("N", nullptr, [&](const Notification&) {
-        center.addObserver("N", nullptr, [&](const Notification&) { ++late; });
+    center.addObserver(u"N"_s, nullptr, [&](const Notification&) {
+        center.addObserver(u"N"_s, nullptr, [&](const Notification&) { ++late; });
     });
-    center.post("N");
+    center.post(u"N"_s);
     EXPECT_EQ(late, 0);
-    center.post("N");
+    center.post(u"N"_s);
     EXPECT_EQ(late, 1);
 }
 
@@ -114,10 +118,11 @@ TEST_F(Center, ContextDestructionRemovesTheObserver)
 {
     int calls = 0;
     auto context = std::make_unique<QObject>();
-    center.addObserver("N", nullptr, [&](const Notification&) { ++calls; }, context.get());
-    center.post("N");
+    center.addObserver(
+        u"N"_s, nullptr, [&](const Notification&) { ++calls; }, context.get());
+    center.post(u"N"_s);
     context.reset();
-    center.post("N");
+    center.post(u"N"_s);
     EXPECT_EQ(calls, 1);
 }
 
@@ -128,12 +133,12 @@ TEST(ScopedObserver, RemovesOnDestructionAndMove)
     {
         platform::ScopedObserver outer;
         {
-            platform::ScopedObserver inner("ScopedObserverTest", nullptr, [&](const Notification&) { ++calls; });
+            platform::ScopedObserver inner(u"ScopedObserverTest"_s, nullptr, [&](const Notification&) { ++calls; });
             outer = std::move(inner);
         }
-        center.post("ScopedObserverTest");
+        center.post(u"ScopedObserverTest"_s);
     }
-    center.post("ScopedObserverTest");
+    center.post(u"ScopedObserverTest"_s);
     EXPECT_EQ(calls, 1);
 }
 

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using testsupport::fixturePath;
@@ -104,7 +106,7 @@ TEST_F(DQMiniPlayerTest, ThePlayModeCyclesAndIsStored)
 {
     EXPECT_EQ(m_mini->playMode(), 0) << "absent, the mode is list loop";
     EXPECT_TRUE(m_mini->showLyric()) << "absent, the lyric is shown";
-    const QStringList tips{"Single tune circulation", "Random play mode", "List loop play mode"};
+    const QStringList tips{u"Single tune circulation"_s, u"Random play mode"_s, u"List loop play mode"_s};
     for (qint64 expected : {1, 2, 0}) {
         m_mini->playModeClicked();
         EXPECT_EQ(m_mini->playMode(), expected);

@@ -74,7 +74,9 @@ class SWTimeEditFlushTest : public SWTimeEditViewTest, public ::testing::WithPar
 TEST_P(SWTimeEditFlushTest, ShowsEachPartWithTwoDigits)
 {
     editor->flushWithSeconds(GetParam().seconds);
-    EXPECT_EQ(shown(), (QStringList{GetParam().hours, GetParam().minutes, GetParam().secs}));
+    EXPECT_EQ(shown(),
+              (QStringList{QString::fromUtf8(GetParam().hours), QString::fromUtf8(GetParam().minutes),
+                           QString::fromUtf8(GetParam().secs)}));
 }
 INSTANTIATE_TEST_SUITE_P(Values, SWTimeEditFlushTest,
                          ::testing::Values(FlushCase{3725, "01", "02", "05"}, FlushCase{90061, "25", "01", "01"},

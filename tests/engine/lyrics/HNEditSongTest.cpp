@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const QString kToolMark = QStringLiteral("Maker Tool: Quenlit for mac");
@@ -13,18 +15,18 @@ const QString kToolMark = QStringLiteral("Maker Tool: Quenlit for mac");
 TEST(EditParse, KeepsAllTimesOfALineInOneObject)
 {
     HNEditSong song;
-    song.buildWithLrcText("[00:01.00][00:05.00]Hi");
+    song.buildWithLrcText(u"[00:01.00][00:05.00]Hi"_s);
     ASSERT_EQ(song.aryLines().size(), 1);
     EXPECT_EQ(song.aryLines().first()->aryTimes(), (QList<double>{1.0, 5.0}));
-    EXPECT_EQ(song.aryLines().first()->lineText(), "Hi");
-    EXPECT_EQ(song.songText(), "[00:01.00][00:05.00]Hi\n");
+    EXPECT_EQ(song.aryLines().first()->lineText(), u"Hi"_s);
+    EXPECT_EQ(song.songText(), u"[00:01.00][00:05.00]Hi\n"_s);
 }
 
 TEST(EditParse, KeepsSourceOrderAndUntaggedLines)
 {
     HNEditSong song;
-    song.buildWithLrcText("[ar:X]\n[00:05.00]b\n\nHello\n  [00:01.00]a[00:02.00]c");
-    EXPECT_EQ(song.songText(), "[ar:X]\n[00:05.00]b\nHello\n[00:01.00][00:02.00]c\n");
+    song.buildWithLrcText(u"[ar:X]\n[00:05.00]b\n\nHello\n  [00:01.00]a[00:02.00]c"_s);
+    EXPECT_EQ(song.songText(), u"[ar:X]\n[00:05.00]b\nHello\n[00:01.00][00:02.00]c\n"_s);
     QList<HNTextRange> ranges;
     for (const HNSongLinePtr& line : song.aryLines())
         ranges << line->txtRg();
@@ -36,16 +38,16 @@ TEST(EditParse, KeepsSourceOrderAndUntaggedLines)
 TEST(EditParse, UpdateSongTextFollowsEditedLines)
 {
     HNEditSong song;
-    song.buildWithLrcText("[00:01.00]a");
-    song.aryLines().first()->setLineText("changed");
+    song.buildWithLrcText(u"[00:01.00]a"_s);
+    song.aryLines().first()->setLineText(u"changed"_s);
     song.aryLines().first()->appendTime(61.25);
     song.updateSongText();
-    EXPECT_EQ(song.songText(), "[00:01.00][01:01.25]changed\n");
+    EXPECT_EQ(song.songText(), u"[00:01.00][01:01.25]changed\n"_s);
 }
 
 class CopyrightMark : public ::testing::Test {
 protected:
-    void SetUp() override { setAddress("https://maker.example/"); }
+    void SetUp() override { setAddress(u"https://maker.example/"_s); }
     void TearDown() override { platform::UserDefaults::standard().removeObject(HNMakerWebAddressKey); }
 
     static void setAddress(const QString& address)
@@ -73,30 +75,30 @@ protected:
 TEST_F(CopyrightMark, GoesFirstInASongWithoutAWideningGap)
 {
     HNEditSong song;
-    song.buildWithLrcText("[00:05.00]x");
+    song.buildWithLrcText(u"[00:05.00]x"_s);
     ASSERT_TRUE(song.insertCopyrightMark());
-    EXPECT_EQ(texts(song), (QStringList{kToolMark, "https://maker.example/", "x"}));
+    EXPECT_EQ(texts(song), (QStringList{kToolMark, u"https://maker.example/"_s, u"x"_s}));
     EXPECT_EQ(times(song), (QList<double>{double(0.3f), double(0.7f), 5.0}));
     // 0.7 in single precision lies just below 0.7, and tags truncate.
     EXPECT_EQ(song.songText(),
-              "[00:00.30]Maker Tool: Quenlit for mac\n[00:00.69]https://maker.example/\n[00:05.00]x\n");
+              u"[00:00.30]Maker Tool: Quenlit for mac\n[00:00.69]https://maker.example/\n[00:05.00]x\n"_s);
 }
 
 TEST_F(CopyrightMark, FollowsTheLastLineWhoseGapWidened)
 {
     HNEditSong song;
-    song.buildWithLrcText("[00:01.00]a\n[00:02.00]b\n[00:10.00]c\n[00:11.00]d");
+    song.buildWithLrcText(u"[00:01.00]a\n[00:02.00]b\n[00:10.00]c\n[00:11.00]d"_s);
     ASSERT_TRUE(song.insertCopyrightMark());
-    EXPECT_EQ(texts(song), (QStringList{"a", "b", kToolMark, "https://maker.example/", "c", "d"}));
+    EXPECT_EQ(texts(song), (QStringList{u"a"_s, u"b"_s, kToolMark, u"https://maker.example/"_s, u"c"_s, u"d"_s}));
     EXPECT_EQ(times(song).mid(2, 2), (QList<double>{2.0 + double(0.3f), 2.0 + double(0.7f)}));
 }
 
 TEST_F(CopyrightMark, FollowsTheHeaderLinesAtTheirTimeZero)
 {
     HNEditSong song;
-    song.buildWithLrcText("[ti:T]\n[ar:A]\n[00:20.00]x");
+    song.buildWithLrcText(u"[ti:T]\n[ar:A]\n[00:20.00]x"_s);
     ASSERT_TRUE(song.insertCopyrightMark());
-    EXPECT_EQ(texts(song), (QStringList{"T", "A", kToolMark, "https://maker.example/", "x"}));
+    EXPECT_EQ(texts(song), (QStringList{u"T"_s, u"A"_s, kToolMark, u"https://maker.example/"_s, u"x"_s}));
     EXPECT_EQ(times(song), (QList<double>{0.0, 0.0, double(0.3f), double(0.7f), 20.0}));
 }
 
@@ -105,7 +107,7 @@ TEST_F(CopyrightMark, WeighsOnlyTheFirstElevenLines)
     QString lrc;
     for (int second = 0; second <= 11; ++second)
         lrc += QStringLiteral("[00:%1.00]l%2\n").arg(second, 2, 10, QChar(u'0')).arg(second);
-    lrc += "[01:40.00]last";
+    lrc += u"[01:40.00]last"_s;
     HNEditSong song;
     song.buildWithLrcText(lrc);
     ASSERT_TRUE(song.insertCopyrightMark());
@@ -116,7 +118,7 @@ TEST_F(CopyrightMark, WeighsOnlyTheFirstElevenLines)
 TEST_F(CopyrightMark, IsInsertedOnceOnly)
 {
     HNEditSong song;
-    song.buildWithLrcText("[00:01.00]a\n[00:03.00]b");
+    song.buildWithLrcText(u"[00:01.00]a\n[00:03.00]b"_s);
     ASSERT_TRUE(song.insertCopyrightMark());
     const QString once = song.songText();
     EXPECT_FALSE(song.insertCopyrightMark());
@@ -127,11 +129,11 @@ TEST_F(CopyrightMark, IsInsertedOnceOnly)
 TEST_F(CopyrightMark, NeedsBothTheToolAndTheHostToBeNamed)
 {
     HNEditSong song;
-    song.buildWithLrcText("[00:01.00]see maker.example\n[00:02.00]b");
+    song.buildWithLrcText(u"[00:01.00]see maker.example\n[00:02.00]b"_s);
     EXPECT_TRUE(song.insertCopyrightMark());
 
     HNEditSong other;
-    other.buildWithLrcText("[00:01.00]Quenlit for mac\n[00:02.00]b");
+    other.buildWithLrcText(u"[00:01.00]Quenlit for mac\n[00:02.00]b"_s);
     EXPECT_TRUE(other.insertCopyrightMark());
 }
 
@@ -139,7 +141,7 @@ TEST_F(CopyrightMark, WithoutAnAddressTheToolNameMarksTheSong)
 {
     platform::UserDefaults::standard().removeObject(HNMakerWebAddressKey);
     HNEditSong song;
-    song.buildWithLrcText("[00:01.00]a");
+    song.buildWithLrcText(u"[00:01.00]a"_s);
     ASSERT_TRUE(song.insertCopyrightMark());
     EXPECT_FALSE(song.insertCopyrightMark());
     EXPECT_EQ(song.aryLines().size(), 3);

@@ -6,6 +6,8 @@
 
 #include <ostream>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Every ID-tag line counts with the time 0.
@@ -46,36 +48,31 @@ TEST_P(PreviewParse, GivesOneLinePerTime)
     EXPECT_EQ(timedTexts(song), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, PreviewParse, ::testing::Values(
-    ParseCase{"[00:12.00][00:34.50]Hello", {{12.0, "Hello"}, {34.5, "Hello"}}},
-    ParseCase{"[00:01.00]A[00:02.00]B", {{1.0, "B"}, {2.0, "B"}}},
-    ParseCase{"  [01:05.00]text", {{65.0, "text"}}},
-    ParseCase{"[00:01.00]", {{1.0, ""}}},
-    ParseCase{"[00:01.00]a\r", {{1.0, "a\r"}}},
-    ParseCase{"[00:01:50]x", {{50.0, "x"}}},      // any character stands between seconds and hundredths
-    ParseCase{"[1:2.3]short", {{62.3, "short"}}},
-    ParseCase{"[AR:Someone]", {}},
-    ParseCase{"[offset:+500]", {}},
-    ParseCase{"[length:03:20]", {}},
-    ParseCase{"[00:12.345]text", {}},
-    ParseCase{"[100:00.00]x", {}},
-    ParseCase{"plain", {}},
-    ParseCase{"", {}},
-    ParseCase{"[00:05.00]late\n[00:01.00]early", {{1.0, "early"}, {5.0, "late"}}},
-    ParseCase{"[00:02.00]first\n[00:02.00]second", {{2.0, "first"}, {2.0, "second"}}},
-    ParseCase{"[00:03.00]a\n\nplain\n[00:02.00]b", {{2.0, "b"}, {3.0, "a"}}},
-    // An ID tag anywhere in a line wins over its time tags.
-    ParseCase{"[00:12.00]see [me:now]", {{kIdTime, "now"}}}));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PreviewParse,
+    ::testing::Values(ParseCase{"[00:12.00][00:34.50]Hello", {{12.0, u"Hello"_s}, {34.5, u"Hello"_s}}},
+                      ParseCase{"[00:01.00]A[00:02.00]B", {{1.0, u"B"_s}, {2.0, u"B"_s}}},
+                      ParseCase{"  [01:05.00]text", {{65.0, u"text"_s}}}, ParseCase{"[00:01.00]", {{1.0, u""_s}}},
+                      ParseCase{"[00:01.00]a\r", {{1.0, u"a\r"_s}}},
+                      ParseCase{"[00:01:50]x", {{50.0, u"x"_s}}}, // any character stands between seconds and hundredths
+                      ParseCase{"[1:2.3]short", {{62.3, u"short"_s}}}, ParseCase{"[AR:Someone]", {}},
+                      ParseCase{"[offset:+500]", {}}, ParseCase{"[length:03:20]", {}}, ParseCase{"[00:12.345]text", {}},
+                      ParseCase{"[100:00.00]x", {}}, ParseCase{"plain", {}}, ParseCase{"", {}},
+                      ParseCase{"[00:05.00]late\n[00:01.00]early", {{1.0, u"early"_s}, {5.0, u"late"_s}}},
+                      ParseCase{"[00:02.00]first\n[00:02.00]second", {{2.0, u"first"_s}, {2.0, u"second"_s}}},
+                      ParseCase{"[00:03.00]a\n\nplain\n[00:02.00]b", {{2.0, u"b"_s}, {3.0, u"a"_s}}},
+                      // An ID tag anywhere in a line wins over its time tags.
+                      ParseCase{"[00:12.00]see [me:now]", {{kIdTime, u"now"_s}}}));
 
 TEST(PreviewIdTags, TakeTheNameAndTheValueUpToTheLastBracket)
 {
     HNPreviewSong song;
-    song.buildWithLrcText(" [ti:Song: Part 2]");
+    song.buildWithLrcText(u" [ti:Dawn: Live at Home]"_s);
     ASSERT_EQ(song.aryLines().size(), 1);
     const HNSongLine& line = *song.aryLines().first();
     EXPECT_TRUE(line.isProperty());
-    EXPECT_EQ(line.propertyStr(), "ti");
-    EXPECT_EQ(line.lineText(), "Song: Part 2");
+    EXPECT_EQ(line.propertyStr(), u"ti"_s);
+    EXPECT_EQ(line.lineText(), u"Dawn: Live at Home"_s);
     EXPECT_EQ(line.aryTimes(), QList<double>{kIdTime});
 }
 
@@ -83,19 +80,20 @@ TEST(PreviewIdTags, SortBeforeEveryTimedLineInTextOrder)
 {
     HNPreviewSong song;
     // The third header line follows a timed line in the text and still comes before it.
-    song.buildWithLrcText("[ar:A]\n[ti:T]\n[00:01.50]x\n[al:B]\n[00:00.00]zero");
-    const std::vector<TimedText> expected{{kIdTime, "A"}, {kIdTime, "T"}, {kIdTime, "B"}, {0.0, "zero"}, {1.5, "x"}};
+    song.buildWithLrcText(u"[ar:A]\n[ti:T]\n[00:01.50]x\n[al:B]\n[00:00.00]zero"_s);
+    const std::vector<TimedText> expected{
+        {kIdTime, u"A"_s}, {kIdTime, u"T"_s}, {kIdTime, u"B"_s}, {0.0, u"zero"_s}, {1.5, u"x"_s}};
     EXPECT_EQ(timedTexts(song), expected);
     QStringList names;
     for (const HNSongLinePtr& line : song.aryLines())
         names << (line->isProperty() ? line->propertyStr() : QString());
-    EXPECT_EQ(names, (QStringList{"ar", "ti", "al", "", ""}));
+    EXPECT_EQ(names, (QStringList{u"ar"_s, u"ti"_s, u"al"_s, u""_s, u""_s}));
 }
 
 TEST(PreviewParse, RunningOffsetSkipsEmptyLinesAndCountsUntaggedOnes)
 {
     HNPreviewSong song;
-    song.buildWithLrcText("[ar:Ab]\n\nplain\n[00:01.00]x[00:02.00]yz");
+    song.buildWithLrcText(u"[ar:Ab]\n\nplain\n[00:01.00]x[00:02.00]yz"_s);
     ASSERT_EQ(song.aryLines().size(), 3);
     // "Ab" and its line end, then 1 for the untagged line; each time measures the text after it.
     EXPECT_EQ(song.aryLines().at(0)->txtRg(), (HNTextRange{0, 2}));
@@ -106,9 +104,9 @@ TEST(PreviewParse, RunningOffsetSkipsEmptyLinesAndCountsUntaggedOnes)
 TEST(PreviewParse, RebuildingReplacesTheLines)
 {
     HNPreviewSong song;
-    song.buildWithLrcText("[00:01.00]a\n[00:02.00]b");
-    song.buildWithLrcText("[00:03.00]c");
-    EXPECT_EQ(timedTexts(song), (std::vector<TimedText>{{3.0, "c"}}));
+    song.buildWithLrcText(u"[00:01.00]a\n[00:02.00]b"_s);
+    song.buildWithLrcText(u"[00:03.00]c"_s);
+    EXPECT_EQ(timedTexts(song), (std::vector<TimedText>{{3.0, u"c"_s}}));
     EXPECT_TRUE(song.songText().isEmpty());
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 TEST(HNSongLine, StartsEmptyAndPlaysAtItsFirstTime)
@@ -24,8 +26,8 @@ TEST(HNSongLine, DescribesOneTimeWithItsRangeAndText)
     HNSongLine line;
     line.appendTime(1.25);
     line.setTxtRg({3, 4});
-    line.setLineText("Hello");
-    EXPECT_EQ(line.description(), "1.250 | {3, 4} | Hello\n");
+    line.setLineText(u"Hello"_s);
+    EXPECT_EQ(line.description(), u"1.250 | {3, 4} | Hello\n"_s);
 }
 
 TEST(HNSongLine, DescribesARunOfTimes)
@@ -33,8 +35,8 @@ TEST(HNSongLine, DescribesARunOfTimes)
     HNSongLine line;
     line.appendTime(1.0);
     line.appendTime(5.5);
-    line.setLineText("Hi");
-    EXPECT_EQ(line.description(), "1.000 |5.500 | | {0, 0} | Hi\n");
+    line.setLineText(u"Hi"_s);
+    EXPECT_EQ(line.description(), u"1.000 |5.500 | | {0, 0} | Hi\n"_s);
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace safesavetest {
 
 ZORTagInventory inventoryOf(const QByteArray& bytes)
@@ -95,9 +97,9 @@ ScopedStateHome::~ScopedStateHome()
 
 Target::Target(const char* fixture, const QString& folder)
     : m_folder(folder.isEmpty() ? m_ownFolder.path() : folder)
-    , m_path(m_folder + "/" + fixture)
+    , m_path(m_folder + u"/"_s + QString::fromUtf8(fixture))
 {
-    if (!QFile::copy(testsupport::fixturePath(fixture), m_path))
+    if (!QFile::copy(testsupport::fixturePath(QString::fromUtf8(fixture)), m_path))
         qFatal("cannot copy fixture %s", fixture);
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     before = readBytes(m_path);

@@ -15,6 +15,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 // A second save takes the MPEG frame walk up again at the frames the first one met: the
 // layout it finds must be the one a fresh walk finds, or hold all of it.
 
@@ -89,7 +91,7 @@ class MpegWalkTakenUpAgain : public ::testing::TestWithParam<Change> {};
 
 TEST_P(MpegWalkTakenUpAgain, FindsWhatAFreshWalkFindsOrMore)
 {
-    QByteArray bytes = testsupport::readBytes(testsupport::fixturePath("mp3-id3v24.mp3"));
+    QByteArray bytes = testsupport::readBytes(testsupport::fixturePath(u"mp3-id3v24.mp3"_s));
     const std::optional<ZORAudioDataLayout> before = layoutOf(bytes);
     ASSERT_TRUE(before);
     ASSERT_GE(before->frameMarks.size(), 2);
@@ -111,7 +113,7 @@ TEST_P(MpegWalkTakenUpAgain, FindsWhatAFreshWalkFindsOrMore)
 // are read whole.
 TEST(MpegWalk, CoversAStreamMuchLongerThanItsReads)
 {
-    const QByteArray fixture = testsupport::readBytes(testsupport::fixturePath("mp3-id3v24.mp3"));
+    const QByteArray fixture = testsupport::readBytes(testsupport::fixturePath(u"mp3-id3v24.mp3"_s));
     const std::optional<ZORAudioDataLayout> small = layoutOf(fixture);
     ASSERT_TRUE(small);
     const ZORAudioDataLayout::Range audio = small->audio.first();
@@ -139,7 +141,7 @@ void PrintTo(const Claim& claim, std::ostream* os)
 // The APE tag of a fixture, header to footer.
 QByteArray apeTag()
 {
-    const QByteArray bytes = testsupport::readBytes(testsupport::fixturePath("musepack.mpc"));
+    const QByteArray bytes = testsupport::readBytes(testsupport::fixturePath(u"musepack.mpc"_s));
     return bytes.mid(bytes.indexOf("APETAGEX"));
 }
 

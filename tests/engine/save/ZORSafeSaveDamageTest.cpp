@@ -12,6 +12,8 @@
 
 #include <functional>
 
+using namespace Qt::Literals::StringLiterals;
+
 // Valid files with one size field damaged, saved through their containers: each is refused
 // and left byte for byte, or saved with its audio and its new title intact.
 
@@ -25,7 +27,9 @@ using testsupport::writeBytes;
 QString titleByFfprobe(const QString& path)
 {
     QProcess ffprobe;
-    ffprobe.start("ffprobe", {"-v", "error", "-show_entries", "format_tags=title", "-of", "default=nw=1:nk=1", path});
+    ffprobe.start(
+        u"ffprobe"_s,
+        {u"-v"_s, u"error"_s, u"-show_entries"_s, u"format_tags=title"_s, u"-of"_s, u"default=nw=1:nk=1"_s, path});
     ffprobe.waitForFinished(60000);
     return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
 }
@@ -35,10 +39,11 @@ QString titleByFfprobe(const QString& path)
 QByteArray movieFirst(const char* fixture)
 {
     const QTemporaryDir folder;
-    const QString path = folder.path() + "/faststart.m4a";
+    const QString path = folder.path() + u"/faststart.m4a"_s;
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-i", testsupport::fixturePath(fixture), "-c", "copy", "-movflags",
-                            "+faststart", path});
+    ffmpeg.start(u"ffmpeg"_s,
+                 {u"-v"_s, u"error"_s, u"-nostdin"_s, u"-i"_s, testsupport::fixturePath(QString::fromUtf8(fixture)),
+                  u"-c"_s, u"copy"_s, u"-movflags"_s, u"+faststart"_s, path});
     ffmpeg.waitForFinished(60000);
     return readBytes(path);
 }
@@ -81,10 +86,7 @@ void PrintTo(const Damage& damage, std::ostream* os)
     *os << damage.name;
 }
 
-QByteArray fixture(const char* name)
-{
-    return readBytes(testsupport::fixturePath(name));
-}
+QByteArray fixture(const char* name) { return readBytes(testsupport::fixturePath(QString::fromUtf8(name))); }
 
 const Damage Damages[] = {
     {"Mp3ApeSizeTooBig", "mp3-all-tags.mp3", [] { return fixture("mp3-all-tags.mp3"); }, apeSizeTooBig, 20},
@@ -125,7 +127,7 @@ TEST_P(SafeSaveDamagedFile, IsRefusedOrSavedIntact)
 {
     const Damage& damage = GetParam();
     const QTemporaryDir folder;
-    const QString path = folder.path() + "/" + damage.fixture;
+    const QString path = folder.path() + u"/"_s + QString::fromUtf8(damage.fixture);
     QByteArray bytes = damage.source();
     ASSERT_FALSE(bytes.isEmpty());
     damage.damage(bytes);
@@ -134,8 +136,8 @@ TEST_P(SafeSaveDamagedFile, IsRefusedOrSavedIntact)
 
     const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true);
     ASSERT_TRUE(file);
-    const QString title(damage.titleLength, QChar('T'));
-    file->setter("title", title);
+    const QString title(damage.titleLength, QChar(u'T'));
+    file->setter(u"title"_s, title);
     DQError error;
     if (file->saveNew(path, &error)) {
         EXPECT_EQ(AudioIntegrity::of(path), audio) << "saved, but its audio changed";
@@ -144,7 +146,8 @@ TEST_P(SafeSaveDamagedFile, IsRefusedOrSavedIntact)
         EXPECT_FALSE(error.description.isEmpty());
         EXPECT_EQ(readBytes(path), bytes) << "refused, but changed: " << error.description.toStdString();
     }
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{damage.fixture});
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QString::fromUtf8(damage.fixture)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SafeSaveDamagedFile, ::testing::ValuesIn(Damages),

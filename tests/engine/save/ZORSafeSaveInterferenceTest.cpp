@@ -25,6 +25,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using testsupport::AudioIntegrity;
 using testsupport::readBytes;
 using namespace safesavetest;
@@ -39,12 +41,13 @@ const QByteArray Appended(5000, 'a');
 void writeAlbumWithMutagen(const QString& path)
 {
     QProcess python;
-    python.start(Python, {"-c",
-                          "import sys, mutagen\n"
-                          "f = mutagen.File(sys.argv[1], easy=True)\n"
-                          "f['album'] = 'Their album'\n"
-                          "f.save()\n",
-                          path});
+    python.start(Python,
+                 {u"-c"_s,
+                  u"import sys, mutagen\n"
+                  "f = mutagen.File(sys.argv[1], easy=True)\n"
+                  "f['album'] = 'Their album'\n"
+                  "f.save()\n"_s,
+                  path});
     ASSERT_TRUE(python.waitForFinished(30000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
 }
@@ -53,17 +56,18 @@ void writeAlbumWithMutagen(const QString& path)
 std::optional<QStringList> albumAndTitleByMutagen(const QString& path)
 {
     QProcess python;
-    python.start(Python, {"-c",
-                          "import sys, mutagen\n"
-                          "f = mutagen.File(sys.argv[1], easy=True)\n"
-                          "print(f.get('album', [''])[0]); print(f.get('title', [''])[0])\n",
-                          path});
+    python.start(Python,
+                 {u"-c"_s,
+                  u"import sys, mutagen\n"
+                  "f = mutagen.File(sys.argv[1], easy=True)\n"
+                  "print(f.get('album', [''])[0]); print(f.get('title', [''])[0])\n"_s,
+                  path});
     if (!python.waitForFinished(30000) || python.exitCode() != 0) {
         ADD_FAILURE() << "mutagen cannot read " << path.toStdString() << ": "
                       << python.readAllStandardError().toStdString();
         return std::nullopt;
     }
-    QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split('\n');
+    QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n');
     lines.removeLast();
     return lines;
 }
@@ -105,7 +109,7 @@ const SaveKind Rewrite{"mp3-id3v24.mp3", false};
 bool runSave(const SaveKind& kind, const QString& path, DQError* error)
 {
     return kind.inPlace ? ZORSafeSave::save(path, signatureOf(path), twoFieldWriter(), error)
-                        : ZORSafeSave::save(path, signatureOf(path), tagWriter("Grown", 30000), error, LargeTags);
+                        : ZORSafeSave::save(path, signatureOf(path), tagWriter(u"Grown"_s, 30000), error, LargeTags);
 }
 
 // The file of a save of that kind, in a folder of its own, and what it held before.
@@ -113,9 +117,10 @@ class Prepared {
     QTemporaryDir m_folder;
 
 public:
-    explicit Prepared(const SaveKind& kind) : path(m_folder.path() + "/" + kind.fixture)
+    explicit Prepared(const SaveKind& kind)
+        : path(m_folder.path() + u"/"_s + QString::fromUtf8(kind.fixture))
     {
-        if (!QFile::copy(testsupport::fixturePath(kind.fixture), path))
+        if (!QFile::copy(testsupport::fixturePath(QString::fromUtf8(kind.fixture)), path))
             qFatal("cannot copy fixture %s", kind.fixture);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         if (kind.inPlace)
@@ -148,7 +153,7 @@ const Interference Interferences[] = {
      [](const Prepared& file, const QString& name) {
          const auto read = albumAndTitleByMutagen(file.path);
          ASSERT_TRUE(read);
-         EXPECT_EQ(read->value(0), "Their album") << "the other program's edit was lost";
+         EXPECT_EQ(read->value(0), u"Their album"_s) << "the other program's edit was lost";
          EXPECT_EQ(AudioIntegrity::of(file.path), file.audio);
          EXPECT_EQ(leftovers(file.folder(), {name}), QStringList());
      }},
@@ -163,22 +168,22 @@ const Interference Interferences[] = {
          EXPECT_EQ(readBytes(file.path), file.before + Appended);
          EXPECT_EQ(leftovers(file.folder(), {name}), QStringList());
      }},
-    {"ItIsRenamed", [](const QString& path) { ASSERT_TRUE(QFile::rename(path, path + ".moved")); }, LeftItMoved,
+    {"ItIsRenamed", [](const QString& path) { ASSERT_TRUE(QFile::rename(path, path + u".moved"_s)); }, LeftItMoved,
      [](const Prepared& file, const QString& name) {
          EXPECT_FALSE(QFileInfo::exists(file.path)) << "written under the old name";
-         EXPECT_EQ(readBytes(file.path + ".moved"), file.before);
-         EXPECT_EQ(leftovers(file.folder(), {name + ".moved"}), QStringList());
+         EXPECT_EQ(readBytes(file.path + u".moved"_s), file.before);
+         EXPECT_EQ(leftovers(file.folder(), {name + u".moved"_s}), QStringList());
      }},
     {"ItIsDeleted", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }, LeftItMoved,
      [](const Prepared& file, const QString&) { EXPECT_EQ(leftovers(file.folder(), {}), QStringList()); }},
     {"ItIsReplaced",
      [](const QString& path) {
-         ASSERT_TRUE(QFile::copy(testsupport::fixturePath("flac.flac"), path + ".new"));
-         ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+         ASSERT_TRUE(QFile::copy(testsupport::fixturePath(u"flac.flac"_s), path + u".new"_s));
+         ASSERT_EQ(::rename(QFile::encodeName(path + u".new"_s).constData(), QFile::encodeName(path).constData()), 0);
      },
      "another file took its place while it was being saved; Orrelby left it as it was",
      [](const Prepared& file, const QString& name) {
-         EXPECT_EQ(readBytes(file.path), readBytes(testsupport::fixturePath("flac.flac")));
+         EXPECT_EQ(readBytes(file.path), readBytes(testsupport::fixturePath(u"flac.flac"_s)));
          EXPECT_EQ(leftovers(file.folder(), {name}), QStringList());
      }},
 };
@@ -224,7 +229,7 @@ TEST(SafeSaveUnderInterference, TheTwoPartFileIsWrittenInPlaceInTwoParts)
     ASSERT_TRUE(saved) << error.description.toStdString();
     EXPECT_EQ(parts, 2);
     EXPECT_EQ(statusOf(file.path).st_ino, inode);
-    EXPECT_EQ(albumAndTitleByMutagen(file.path), QStringList({before->value(0), "other title"}));
+    EXPECT_EQ(albumAndTitleByMutagen(file.path), QStringList({before->value(0), u"other title"_s}));
 }
 
 using InterferenceCase = std::tuple<Moment, Interference>;
@@ -252,7 +257,8 @@ TEST_P(SafeSaveUnderInterference, NeverClaimsASaveAndKeepsWhatTheOtherLeft)
     }
     EXPECT_FALSE(saved) << "reported saved";
     EXPECT_EQ(error.code, ESTALE) << error.description.toStdString();
-    const QString told = QStringLiteral("“%1” was not saved: %2").arg(QFileInfo(file.path).fileName(), interference.told);
+    const QString told = QStringLiteral("“%1” was not saved: %2")
+                             .arg(QFileInfo(file.path).fileName(), QString::fromUtf8(interference.told));
     EXPECT_EQ(error.description.toStdString(), told.toStdString());
     EXPECT_EQ(liveJournals(), QStringList());
 
@@ -292,9 +298,9 @@ TEST(SafeSaveUnderInterference, AWriteIntoWhatTheSaveJustWroteStopsItAtOnce)
         saved = runSave(InPlace, file.path, &error);
     }
     EXPECT_FALSE(saved);
-    EXPECT_TRUE(error.description.endsWith(LeftTheirChanges)) << error.description.toStdString();
+    EXPECT_TRUE(error.description.endsWith(QString::fromUtf8(LeftTheirChanges))) << error.description.toStdString();
     EXPECT_TRUE(readBytes(file.path).contains("Xther comment"));
-    EXPECT_EQ(albumAndTitleByMutagen(file.path).value_or(QStringList()).value(1), "first title") << "written on";
+    EXPECT_EQ(albumAndTitleByMutagen(file.path).value_or(QStringList()).value(1), u"first title"_s) << "written on";
     EXPECT_EQ(liveJournals(), QStringList());
 }
 
@@ -340,12 +346,12 @@ TEST(SafeSaveUnderInterference, TheUsersEditStaysToBeSavedAgain)
             StopAt::GoOn);
         EXPECT_FALSE(audio->saveNew(file.path, &error));
     }
-    EXPECT_TRUE(error.description.endsWith(LeftTheirChanges)) << error.description.toStdString();
+    EXPECT_TRUE(error.description.endsWith(QString::fromUtf8(LeftTheirChanges))) << error.description.toStdString();
     EXPECT_TRUE(audio->isDirty());
 
     ASSERT_TRUE(audio->saveNew(file.path, &error)) << error.description.toStdString();
     EXPECT_FALSE(audio->isDirty());
-    EXPECT_EQ(albumAndTitleByMutagen(file.path), QStringList({"Their album", "The user's title"}));
+    EXPECT_EQ(albumAndTitleByMutagen(file.path), QStringList({u"Their album"_s, u"The user's title"_s}));
     EXPECT_EQ(AudioIntegrity::of(file.path), file.audio);
 }
 
@@ -380,7 +386,7 @@ TEST_P(SaveJournalUndo, PutsBackOnlyWhatTheSaveWroteAndOnlyWhereNothingElseDid)
 {
     const ScopedStateHome state;
     const QTemporaryDir folder;
-    const QString path = folder.path() + "/file";
+    const QString path = folder.path() + u"/file"_s;
     QByteArray original(3 * 4096, Qt::Uninitialized);
     for (qsizetype i = 0; i < original.size(); ++i)
         original[i] = char('a' + i % 23);
@@ -437,10 +443,10 @@ class SafeSaveRecoveryOfCopies : public ::testing::TestWithParam<Planted> {};
 TEST_P(SafeSaveRecoveryOfCopies, RemovesOnlyTheSavesOwn)
 {
     const QTemporaryDir folder;
-    const QString made = folder.path() + "/made";
+    const QString made = folder.path() + u"/made"_s;
     ASSERT_TRUE(testsupport::writeBytes(made, GetParam().content));
     const QString name = QString::fromLatin1(GetParam().name).arg(quint64(statusOf(made).st_ino), 0, 16);
-    ASSERT_TRUE(QFile::rename(made, folder.path() + "/" + name));
+    ASSERT_TRUE(QFile::rename(made, folder.path() + u"/"_s + name));
 
     EXPECT_EQ(ZORSafeSave::recoverFolder(folder.path()), QStringList());
     EXPECT_EQ(leftovers(folder.path(), {}), GetParam().removed ? QStringList() : QStringList{name});
@@ -470,7 +476,7 @@ TEST(SafeSaveRecoveryOfCopies, AKilledRewriteLeavesOnlyACopyNamedAfterItsInode)
     const QStringList stale = leftovers(file.folder(), {QFileInfo(file.path).fileName()});
     ASSERT_EQ(stale.size(), 1);
     const QString expected = QStringLiteral(".mp3-id3v24.orrelby-save-%1.mp3")
-                                 .arg(quint64(statusOf(file.folder() + "/" + stale.first()).st_ino), 0, 16);
+                                 .arg(quint64(statusOf(file.folder() + u"/"_s + stale.first()).st_ino), 0, 16);
     EXPECT_EQ(stale.first(), expected);
 }
 

@@ -34,6 +34,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using testsupport::AudioIntegrity;
 using testsupport::readBytes;
 using testsupport::writeBytes;
@@ -114,11 +116,13 @@ TEST_P(SafeSaveRoundTrip, WritesTagsAndKeepsTheAudio)
     const ino_t inodeBefore = statusOf(target.path()).st_ino;
 
     DQError error;
-    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Safe Title", 300000), &error, LargeTags))
+    ASSERT_TRUE(
+        ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Safe Title"_s, 300000), &error, LargeTags))
         << error.description.toStdString();
 
-    EXPECT_EQ(titleOf(target.path()), "Safe Title");
-    EXPECT_EQ(AudioIntegrity::of(target.path()), AudioIntegrity::of(testsupport::fixturePath(fixture)));
+    EXPECT_EQ(titleOf(target.path()), u"Safe Title"_s);
+    EXPECT_EQ(AudioIntegrity::of(target.path()),
+              AudioIntegrity::of(testsupport::fixturePath(QString::fromUtf8(fixture))));
     EXPECT_EQ(statusOf(target.path()).st_ino != inodeBefore, GetParam().audioMoves) << "replaced or written in place";
     target.expectAlone();
 }
@@ -172,7 +176,7 @@ struct Fault {
 const Fault Faults[] = {
     {"StepFailsWithItsError",
      [](TagLib::IOStream*, DQError* error) {
-         DQSetError(error, "can not create id3v2 tag!", -1000, {});
+         DQSetError(error, u"can not create id3v2 tag!"_s, -1000, {});
          return false;
      },
      {-1000}},
@@ -221,9 +225,10 @@ TEST_P(SafeSaveFault, LeavesTheTargetAsItWas)
     target.expectUntouched();
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, SafeSaveFault, ::testing::Combine(::testing::ValuesIn(TaggedFixtures), ::testing::ValuesIn(Faults)),
+INSTANTIATE_TEST_SUITE_P(Writers, SafeSaveFault,
+                         ::testing::Combine(::testing::ValuesIn(TaggedFixtures), ::testing::ValuesIn(Faults)),
                          [](const auto& info) {
-                             return QFileInfo(std::get<0>(info.param)).suffix().toStdString() + "_"
+                             return QFileInfo(QString::fromUtf8(std::get<0>(info.param))).suffix().toStdString() + "_"
                                  + std::get<1>(info.param).name;
                          });
 
@@ -236,7 +241,7 @@ TEST(SafeSave, ACallerGivenReaderDecides)
         return std::optional<Signature>();
     };
     DQError error;
-    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("T"), &error,
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter(u"T"_s), &error,
                                    {rejecting, {}, 0, std::chrono::seconds(20), std::nullopt}));
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(error.code, ZORSafeSave::UnreadableAudio);
@@ -246,16 +251,16 @@ TEST(SafeSave, ACallerGivenReaderDecides)
 TEST(SafeSave, MissingTargetOrNoAudio)
 {
     DQError error;
-    EXPECT_FALSE(ZORSafeSave::save("/nonexistent/x.mp3", {}, tagWriter("T"), &error));
+    EXPECT_FALSE(ZORSafeSave::save(u"/nonexistent/x.mp3"_s, {}, tagWriter(u"T"_s), &error));
     EXPECT_EQ(error.code, ENOENT);
-    EXPECT_TRUE(error.description.contains("No such file or directory")) << error.description.toStdString();
+    EXPECT_TRUE(error.description.contains(u"No such file or directory"_s)) << error.description.toStdString();
 
     const QTemporaryDir folder;
-    const QString text = folder.path() + "/notes.mp3";
+    const QString text = folder.path() + u"/notes.mp3"_s;
     ASSERT_TRUE(writeBytes(text, "not audio at all"));
     EXPECT_FALSE(ZORSafeSave::readSignature(text, &error));
     EXPECT_EQ(error.code, ZORSafeSave::UnreadableAudio);
-    EXPECT_EQ(error.description, "“notes.mp3” cannot be read as audio");
+    EXPECT_EQ(error.description, u"“notes.mp3” cannot be read as audio"_s);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -272,29 +277,29 @@ TEST(SafeSave, KeepsPermissionBitsAndOwner)
     const struct stat before = statusOf(target.path());
 
     DQError error;
-    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Kept"), &error))
+    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Kept"_s), &error))
         << error.description.toStdString();
     const struct stat after = statusOf(target.path());
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
-    EXPECT_EQ(titleOf(target.path()), "Kept");
+    EXPECT_EQ(titleOf(target.path()), u"Kept"_s);
 }
 
 TEST(SafeSave, ReplacesTheRealFileOfASymbolicLink)
 {
     Target target("mp3-id3v24.mp3");
     QTemporaryDir links;
-    const QString link = links.path() + "/link.mp3";
+    const QString link = links.path() + u"/link.mp3"_s;
     ASSERT_TRUE(QFile::link(target.path(), link));
 
     DQError error;
-    ASSERT_TRUE(ZORSafeSave::save(link, target.expected, tagWriter("Through a link"), &error))
+    ASSERT_TRUE(ZORSafeSave::save(link, target.expected, tagWriter(u"Through a link"_s), &error))
         << error.description.toStdString();
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), target.path());
-    EXPECT_EQ(titleOf(target.path()), "Through a link");
-    EXPECT_EQ(AudioIntegrity::of(target.path()), AudioIntegrity::of(testsupport::fixturePath("mp3-id3v24.mp3")));
-    EXPECT_EQ(leftovers(links.path(), {"link.mp3"}), QStringList());
+    EXPECT_EQ(titleOf(target.path()), u"Through a link"_s);
+    EXPECT_EQ(AudioIntegrity::of(target.path()), AudioIntegrity::of(testsupport::fixturePath(u"mp3-id3v24.mp3"_s)));
+    EXPECT_EQ(leftovers(links.path(), {u"link.mp3"_s}), QStringList());
     target.expectAlone();
 }
 
@@ -314,11 +319,11 @@ TEST_F(SafeSaveInPlace, WritesTheFileItselfWhereItsFolderTakesNoNewFile)
         GTEST_SKIP() << "cannot make a folder read-only here";
 
     DQError error;
-    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter("In place", 50000), &error, LargeTags))
+    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter(u"In place"_s, 50000), &error, LargeTags))
         << error.description.toStdString();
-    EXPECT_EQ(titleOf(target.path()), "In place");
+    EXPECT_EQ(titleOf(target.path()), u"In place"_s);
     EXPECT_EQ(statusOf(target.path()).st_ino, inodeBefore);
-    EXPECT_EQ(AudioIntegrity::of(target.path()), AudioIntegrity::of(testsupport::fixturePath("flac.flac")));
+    EXPECT_EQ(AudioIntegrity::of(target.path()), AudioIntegrity::of(testsupport::fixturePath(u"flac.flac"_s)));
     EXPECT_EQ(leftovers(backups.path(), {}), QStringList()) << "the backup copy stayed";
 }
 
@@ -330,7 +335,7 @@ TEST_F(SafeSaveInPlace, RestoresTheBackupWhenTheCheckFails)
 
     DQError error;
     const auto rejecting = [](const QString&, DQError*) { return std::optional<Signature>(); };
-    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("In place", 50000), &error,
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter(u"In place"_s, 50000), &error,
                                    {rejecting, {}, 400000, std::chrono::seconds(20), std::nullopt}));
     EXPECT_EQ(error.code, ZORSafeSave::UnreadableAudio) << error.description.toStdString();
     target.expectUntouched();
@@ -376,8 +381,8 @@ TEST_P(SafeSaveOutOfRoom, SaysWhyAndLeavesTheTarget)
     if (!room.tmpfsSize)
         limit.emplace(rlim_t(target.before.size() + 1024));
     DQError error;
-    EXPECT_FALSE(
-        ZORSafeSave::save(target.path(), target.expected, tagWriter("Too big", room.commentSize), &error, LargeTags));
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Too big"_s, room.commentSize), &error,
+                                   LargeTags));
     limit.reset();
     folder.reset();
 
@@ -441,7 +446,7 @@ void killHalfWay(const Target& target)
 {
     const StopAt kill(ZORSafeSave::Stage::PartWritten);
     DQError error;
-    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Killed", 30000), &error, LargeTags));
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Killed"_s, 30000), &error, LargeTags));
     ASSERT_NE(readBytes(target.path()), target.before);
 }
 
@@ -454,12 +459,12 @@ TEST(SafeSaveRecovery, AJournalLeftByAKilledSaveIsRolledBackAtTheNextStart)
     // Saves in between neither take the journal's place nor are undone by it.
     Target saved("wav-id3.wav");
     DQError error;
-    ASSERT_TRUE(ZORSafeSave::save(saved.path(), saved.expected, tagWriter("Saved", 30000), &error, LargeTags))
+    ASSERT_TRUE(ZORSafeSave::save(saved.path(), saved.expected, tagWriter(u"Saved"_s, 30000), &error, LargeTags))
         << error.description.toStdString();
 
     ZORSafeSave::recoverLeftovers();
     killed.expectUntouched();
-    EXPECT_EQ(titleOf(saved.path()), "Saved");
+    EXPECT_EQ(titleOf(saved.path()), u"Saved"_s);
     saved.expectAlone();
 }
 
@@ -467,11 +472,11 @@ TEST(SafeSaveRecovery, WithoutItsJournalFolderASaveKeepsTheJournalBesideTheFile)
 {
     // The journals' folder cannot be made where a file stands.
     const ScopedStateHome state;
-    ASSERT_TRUE(writeBytes(state.path() + "/Orrelby", "a file"));
+    ASSERT_TRUE(writeBytes(state.path() + u"/Orrelby"_s, "a file"));
 
     Target target("wav-id3.wav");
     killHalfWay(target);
-    EXPECT_EQ(leftovers(target.folder(), {target.name()}), QStringList{"." + target.name() + ".orrelby-journal"});
+    EXPECT_EQ(leftovers(target.folder(), {target.name()}), QStringList{u"."_s + target.name() + u".orrelby-journal"_s});
     EXPECT_EQ(ZORSafeSave::recoverLeftovers(), QStringList());
     target.expectUntouched();
 }
@@ -479,13 +484,13 @@ TEST(SafeSaveRecovery, WithoutItsJournalFolderASaveKeepsTheJournalBesideTheFile)
 TEST(SafeSaveRecovery, AJournalBesideTheFileNeverTakesTheNameOfAUsersFile)
 {
     const ScopedStateHome state;
-    ASSERT_TRUE(writeBytes(state.path() + "/Orrelby", "a file"));
+    ASSERT_TRUE(writeBytes(state.path() + u"/Orrelby"_s, "a file"));
     Target target("wav-id3.wav");
-    const QString users = target.folder() + "/." + target.name() + ".orrelby-journal";
+    const QString users = target.folder() + u"/."_s + target.name() + u".orrelby-journal"_s;
     ASSERT_TRUE(writeBytes(users, "the user's own"));
 
     DQError error;
-    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Blocked", 30000), &error, LargeTags));
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Blocked"_s, 30000), &error, LargeTags));
     EXPECT_EQ(error.code, EEXIST) << error.description.toStdString();
     EXPECT_EQ(readBytes(users), "the user's own");
     EXPECT_EQ(readBytes(target.path()), target.before);
@@ -503,7 +508,8 @@ TEST_P(SafeSaveRecoveryOverALaterEdit, LeavesTheOtherProgramsEditAndSaysSo)
     {
         const StopAt kill(GetParam());
         DQError error;
-        EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Killed", 30000), &error, LargeTags));
+        EXPECT_FALSE(
+            ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Killed"_s, 30000), &error, LargeTags));
     }
     const ino_t inode = statusOf(target.path()).st_ino;
     const qsizetype tag = readBytes(target.path()).indexOf("ID3");
@@ -520,7 +526,8 @@ TEST_P(SafeSaveRecoveryOverALaterEdit, LeavesTheOtherProgramsEditAndSaysSo)
     EXPECT_EQ(readBytes(target.path()), edited);
     EXPECT_EQ(statusOf(target.path()).st_ino, inode);
     ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told.first().startsWith("“" + target.path() + "” was left as it is")) << told.first().toStdString();
+    EXPECT_TRUE(told.first().startsWith(u"“"_s + target.path() + u"” was left as it is"_s))
+        << told.first().toStdString();
     const QStringList kept = QDir(ZORSaveJournal::keptFolder()).entryList(QDir::Files);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_TRUE(told.first().contains(kept.first())) << told.first().toStdString();
@@ -563,7 +570,8 @@ TEST_P(SafeSaveGrowingFile, IsRefusedAndKeepsWhatWasAppended)
                 ASSERT_EQ(file.write(appended), appended.size());
             },
             StopAt::GoOn);
-        EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Grown", 30000), &error, LargeTags));
+        EXPECT_FALSE(
+            ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Grown"_s, 30000), &error, LargeTags));
     }
     EXPECT_EQ(error.code, ESTALE) << error.description.toStdString();
     EXPECT_EQ(readBytes(target.path()), target.before + appended);
@@ -588,17 +596,17 @@ TEST(SafeSaveAcrossProcesses, ASaveWaitsForTheOneHoldingTheFileThenRefuses)
     QElapsedTimer timer;
     timer.start();
     DQError error;
-    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Waited"), &error,
+    EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Waited"_s), &error,
                                    {ZORSafeSave::readSignature, {}, 0, std::chrono::milliseconds(300), std::nullopt}));
     EXPECT_GE(timer.elapsed(), 250) << "refused without waiting";
     EXPECT_EQ(error.code, ZORSafeSave::FileBusy);
-    EXPECT_TRUE(error.description.contains("another save of it")) << error.description.toStdString();
+    EXPECT_TRUE(error.description.contains(u"another save of it"_s)) << error.description.toStdString();
     target.expectUntouched();
 
     ::close(other);
-    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Waited"), &error))
+    ASSERT_TRUE(ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Waited"_s), &error))
         << error.description.toStdString();
-    EXPECT_EQ(titleOf(target.path()), "Waited");
+    EXPECT_EQ(titleOf(target.path()), u"Waited"_s);
 }
 
 // An M4A atom claiming gigabytes the file does not have (a file that plays): TagLib would
@@ -619,8 +627,8 @@ class SafeSaveHugeAtom : public ::testing::TestWithParam<Claim> {};
 TEST_P(SafeSaveHugeAtom, IsRefusedAtOnceWithoutALargeAllocation)
 {
     const QTemporaryDir folder;
-    const QString path = folder.path() + "/m4a-aac.m4a";
-    QByteArray bytes = readBytes(testsupport::fixturePath("m4a-aac.m4a"));
+    const QString path = folder.path() + u"/m4a-aac.m4a"_s;
+    QByteArray bytes = readBytes(testsupport::fixturePath(u"m4a-aac.m4a"_s));
     const qsizetype atom = bytes.indexOf(GetParam().atom) - 4;
     ASSERT_GT(atom, 0);
     for (int i = 0; i < 4; ++i)
@@ -628,7 +636,7 @@ TEST_P(SafeSaveHugeAtom, IsRefusedAtOnceWithoutALargeAllocation)
     ASSERT_TRUE(writeBytes(path, bytes));
 
     QProcess helper;
-    helper.start(ORRELBY_SAVE_HELPER, {"measure", path});
+    helper.start(QString::fromUtf8(ORRELBY_SAVE_HELPER), {u"measure"_s, path});
     ASSERT_TRUE(helper.waitForFinished(60000));
     const QByteArray output = helper.readAllStandardOutput();
     const QList<QByteArray> figures = output.trimmed().split(' ');
@@ -638,7 +646,7 @@ TEST_P(SafeSaveHugeAtom, IsRefusedAtOnceWithoutALargeAllocation)
     EXPECT_LT(figures[1].toLongLong(), 1000) << "milliseconds";
     EXPECT_LT(figures[2].toLongLong(), 200 * 1024) << "KiB at the peak";
     EXPECT_EQ(readBytes(path), bytes);
-    EXPECT_EQ(leftovers(folder.path(), {"m4a-aac.m4a"}), QStringList());
+    EXPECT_EQ(leftovers(folder.path(), {u"m4a-aac.m4a"_s}), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Claims, SafeSaveHugeAtom,
@@ -665,11 +673,12 @@ TEST(SafeSaveJournal, KeepsOnlyTheBlocksAWriteChanges)
     const ino_t inode = statusOf(target.path()).st_ino;
 
     DQError error;
-    ASSERT_TRUE(ZORSafeSave::save(target.path(), signatureOf(target.path()), tagWriter("Small change"), &error, LargeTags))
+    ASSERT_TRUE(
+        ZORSafeSave::save(target.path(), signatureOf(target.path()), tagWriter(u"Small change"_s), &error, LargeTags))
         << error.description.toStdString();
     qputenv("XDG_STATE_HOME", saved);
     EXPECT_EQ(statusOf(target.path()).st_ino, inode);
-    EXPECT_EQ(titleOf(target.path()), "Small change");
+    EXPECT_EQ(titleOf(target.path()), u"Small change"_s);
     const QFileInfoList journals = QDir(slotsFolder).entryInfoList(QDir::Files);
     ASSERT_EQ(journals.size(), 1);
     EXPECT_LT(journals.first().size(), 64 * 1024);
@@ -689,24 +698,25 @@ TEST(SafeSaveRecovery, AStaleWorkingCopyIsRemovedAndAUsersLookAlikeIsNot)
     {
         const StopAt kill(ZORSafeSave::Stage::WorkingCopySynced);
         DQError error;
-        EXPECT_FALSE(ZORSafeSave::save(target.path(), target.expected, tagWriter("Killed", 30000), &error, LargeTags));
+        EXPECT_FALSE(
+            ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Killed"_s, 30000), &error, LargeTags));
     }
     const QStringList stale = leftovers(target.folder(), {target.name()});
     ASSERT_EQ(stale.size(), 1);
-    EXPECT_TRUE(stale.first().startsWith(".mp3-id3v24.orrelby-save-")) << stale.first().toStdString();
+    EXPECT_TRUE(stale.first().startsWith(u".mp3-id3v24.orrelby-save-"_s)) << stale.first().toStdString();
     // Named like ours, but not: another inode, and a journal that is no journal.
     // The look-alike journal even starts with a journal's mark.
-    const QStringList users{".mp3-id3v24.orrelby-save-1a2b3c.mp3", "." + target.name() + ".orrelby-journal"};
+    const QStringList users{u".mp3-id3v24.orrelby-save-1a2b3c.mp3"_s, u"."_s + target.name() + u".orrelby-journal"_s};
     const QByteArray own = QByteArray("ORRELBYJOURNAL02") + QByteArray(200, '\0') + "the user's own";
     for (const QString& name : users)
-        ASSERT_TRUE(writeBytes(target.folder() + "/" + name, own));
+        ASSERT_TRUE(writeBytes(target.folder() + u"/"_s + name, own));
 
     EXPECT_EQ(ZORSafeSave::recoverFolder(target.folder()), QStringList());
     QStringList kept = users;
     kept.append(target.name());
     EXPECT_EQ(leftovers(target.folder(), kept), QStringList());
     for (const QString& name : users)
-        EXPECT_EQ(readBytes(target.folder() + "/" + name), own);
+        EXPECT_EQ(readBytes(target.folder() + u"/"_s + name), own);
     EXPECT_EQ(readBytes(target.path()), target.before);
 }
 
@@ -716,14 +726,15 @@ TEST(SafeSaveRecovery, AStaleWorkingCopyIsRemovedAndAUsersLookAlikeIsNot)
 // file is first laid out with its movie atom in front of the audio.
 QString paddedCopy(const QString& folder, const char* fixture)
 {
-    const QString path = folder + "/" + fixture;
-    if (QString(fixture).endsWith(".m4a")) {
+    const QString path = folder + u"/"_s + QString::fromUtf8(fixture);
+    if (QString::fromUtf8(fixture).endsWith(u".m4a"_s)) {
         QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-i", testsupport::fixturePath(fixture), "-c", "copy",
-                                "-movflags", "+faststart", path});
+        ffmpeg.start(u"ffmpeg"_s,
+                     {u"-v"_s, u"error"_s, u"-nostdin"_s, u"-i"_s, testsupport::fixturePath(QString::fromUtf8(fixture)),
+                      u"-c"_s, u"copy"_s, u"-movflags"_s, u"+faststart"_s, path});
         if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
             return {};
-    } else if (!QFile::copy(testsupport::fixturePath(fixture), path)) {
+    } else if (!QFile::copy(testsupport::fixturePath(QString::fromUtf8(fixture)), path)) {
         return {};
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
@@ -752,7 +763,7 @@ TEST_P(SafeSavePath, WritesInPlaceWhatFitsTheTagsRoom)
     ASSERT_FALSE(path.isEmpty());
     const AudioIntegrity::Fingerprint audio = AudioIntegrity::of(path);
     const ino_t inodeBefore = statusOf(path).st_ino;
-    const QString title(GetParam().titleLength, QChar('t'));
+    const QString title(GetParam().titleLength, QChar(u't'));
 
     DQError error;
     ASSERT_TRUE(ZORSafeSave::save(path, signatureOf(path), tagWriter(title), &error, LargeTags))
@@ -779,20 +790,21 @@ TEST(SafeSaveAcrossProcesses, EveryReportedSaveIsInTheFileOrWasSupersededAndNoJo
     QList<std::shared_ptr<QProcess>> helpers;
     for (const char* name : {"A", "B"}) {
         helpers.append(std::make_shared<QProcess>());
-        helpers.last()->start(ORRELBY_SAVE_HELPER, {"race", path, name, "8"});
+        helpers.last()->start(QString::fromUtf8(ORRELBY_SAVE_HELPER),
+                              {u"race"_s, path, QString::fromUtf8(name), u"8"_s});
     }
     QList<QStringList> reported;
     for (const auto& helper : std::as_const(helpers)) {
         ASSERT_TRUE(helper->waitForFinished(120000));
         EXPECT_EQ(helper->exitCode(), 0) << helper->readAllStandardError().toStdString();
-        reported.append(QString::fromUtf8(helper->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts));
+        reported.append(QString::fromUtf8(helper->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts));
         ASSERT_FALSE(reported.last().isEmpty());
     }
     // Each save supersedes the ones before it: the file holds the last save of one of the two.
-    const QString title = titleOf(path).remove('x');
+    const QString title = titleOf(path).remove(u'x');
     EXPECT_TRUE(title == reported[0].last() || title == reported[1].last())
-        << title.toStdString() << " after " << reported[0].join(' ').toStdString() << " / "
-        << reported[1].join(' ').toStdString();
+        << title.toStdString() << " after " << reported[0].join(u' ').toStdString() << " / "
+        << reported[1].join(u' ').toStdString();
     EXPECT_EQ(AudioIntegrity::of(path), audio);
     EXPECT_EQ(leftovers(folder.path(), {QFileInfo(path).fileName()}), QStringList());
     EXPECT_EQ(liveJournals(), QStringList());
@@ -867,7 +879,7 @@ public:
     }
 
     // Saves every file on width threads; whether each save answered true.
-    std::vector<char> save(int width, const QString& prefix = "Together") const
+    std::vector<char> save(int width, const QString& prefix = u"Together"_s) const
     {
         std::vector<char> saved(m_targets.size(), 0);
         ZORSaveGroup().run(qsizetype(m_targets.size()), width, [&](qsizetype i) {
@@ -882,10 +894,13 @@ public:
     qsizetype size() const { return qsizetype(m_targets.size()); }
     const Target& at(qsizetype i) const { return *m_targets[size_t(i)]; }
     QString path(qsizetype i) const { return at(i).path(); }
-    static QString title(qsizetype i, const QString& prefix = "Together") { return prefix + "-" + QString::number(i); }
+    static QString title(qsizetype i, const QString& prefix = u"Together"_s)
+    {
+        return prefix + u"-"_s + QString::number(i);
+    }
 
     // Whether the file holds what it held before, or all of what its save wrote.
-    ::testing::AssertionResult isOldOrNew(qsizetype i, const QString& prefix = "Together") const
+    ::testing::AssertionResult isOldOrNew(qsizetype i, const QString& prefix = u"Together"_s) const
     {
         if (readBytes(path(i)) == at(i).before)
             return ::testing::AssertionSuccess();
@@ -935,7 +950,7 @@ TEST(SafeSaveGroup, SavesEveryFileAndFreesItsJournals)
         EXPECT_TRUE(files.isOldOrNew(i));
         files.at(i).expectAlone();
     }
-    EXPECT_TRUE(QFile::exists(ZORSaveJournal::slotsFolder() + "/group-0.orrelby-journal")) << "journalled together";
+    EXPECT_TRUE(QFile::exists(ZORSaveJournal::slotsFolder() + u"/group-0.orrelby-journal"_s)) << "journalled together";
     EXPECT_EQ(liveJournals(), QStringList());
 }
 
@@ -953,7 +968,7 @@ TEST(SafeSaveGroup, TwoSavesOfOneFileBothLand)
     });
     EXPECT_TRUE(saved[0] && saved[1]);
     EXPECT_TRUE(QStringList({SavedTogether::title(0), SavedTogether::title(1)}).contains(titleOf(target.path())));
-    EXPECT_EQ(AudioIntegrity::of(target.path()), AudioIntegrity::of(testsupport::fixturePath("wav-id3.wav")));
+    EXPECT_EQ(AudioIntegrity::of(target.path()), AudioIntegrity::of(testsupport::fixturePath(u"wav-id3.wav"_s)));
     EXPECT_EQ(liveJournals(), QStringList());
     target.expectAlone();
 }
@@ -961,7 +976,7 @@ TEST(SafeSaveGroup, TwoSavesOfOneFileBothLand)
 TEST(SafeSaveGroup, WithoutAFileOfJournalsEachSaveJournalsOnItsOwn)
 {
     const ScopedStateHome state;
-    ASSERT_TRUE(writeBytes(state.path() + "/Orrelby", "a file"));
+    ASSERT_TRUE(writeBytes(state.path() + u"/Orrelby"_s, "a file"));
     const SavedTogether files{"wav-id3.wav", "wav-id3.wav", "wav-id3.wav"};
     const std::vector<char> saved = files.save(3);
     for (qsizetype i = 0; i < files.size(); ++i) {
@@ -1037,7 +1052,7 @@ TEST_P(SafeSaveGroupKill, LeavesAnotherProgramsLaterEditAndSaysSo)
     const QStringList told = ZORSafeSave::recoverLeftovers();
     EXPECT_EQ(readBytes(edited), edit);
     ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told.first().startsWith("“" + edited + "” was left as it is")) << told.first().toStdString();
+    EXPECT_TRUE(told.first().startsWith(u"“"_s + edited + u"” was left as it is"_s)) << told.first().toStdString();
     const QStringList kept = QDir(ZORSaveJournal::keptFolder()).entryList(QDir::Files);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_TRUE(told.first().contains(kept.first())) << told.first().toStdString();
@@ -1053,12 +1068,12 @@ TEST_P(SafeSaveGroupKill, GivesBackNoJournalOfAnEarlierGroup)
 {
     const SavedTogether earlier{"wav-id3.wav", "wav-id3.wav", "wav-id3.wav", "wav-id3.wav", "wav-id3.wav", "wav-id3.wav",
                                 "wav-id3.wav", "wav-id3.wav"};
-    const std::vector<char> saved = earlier.save(4, "Earlier");
+    const std::vector<char> saved = earlier.save(4, u"Earlier"_s);
     ASSERT_TRUE(std::all_of(saved.begin(), saved.end(), [](char one) { return one; }));
     killOne();
     EXPECT_EQ(ZORSafeSave::recoverLeftovers(), QStringList());
     for (qsizetype i = 0; i < earlier.size(); ++i)
-        EXPECT_EQ(titleOf(earlier.path(i)), SavedTogether::title(i, "Earlier"));
+        EXPECT_EQ(titleOf(earlier.path(i)), SavedTogether::title(i, u"Earlier"_s));
     EXPECT_EQ(readBytes(files.path(Killed)), files.at(Killed).before);
     EXPECT_EQ(liveJournals(), QStringList());
 }

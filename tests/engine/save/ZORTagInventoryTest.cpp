@@ -14,6 +14,8 @@
 #include <taglib/textidentificationframe.h>
 #include <taglib/tbytevectorstream.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using testsupport::FixtureCopy;
 using testsupport::readBytes;
 
@@ -54,7 +56,7 @@ TEST_P(TagInventory, ListsTheItemsOfEachFamily)
     EXPECT_EQ(namesOf(inventoryOf(fixtureBytes(GetParam().fixture)), GetParam().family), GetParam().names);
 }
 
-const QStringList HandFrames{"TIT2", "TALB", "TPE1", "TCOM"};
+const QStringList HandFrames{u"TIT2"_s, u"TALB"_s, u"TPE1"_s, u"TCOM"_s};
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, TagInventory,
@@ -62,15 +64,18 @@ INSTANTIATE_TEST_SUITE_P(
         InventoryCase{"id3-v23-extended-header.mp3", ZORTagInventory::ID3v2, HandFrames},
         InventoryCase{"id3-v24-footer.mp3", ZORTagInventory::ID3v2, HandFrames},
         InventoryCase{"id3-v23-frame-flags.mp3", ZORTagInventory::ID3v2, HandFrames},
-        InventoryCase{"id3-v23-unsynchronised.mp3", ZORTagInventory::ID3v2, HandFrames + QStringList{"PRIV"}},
+        InventoryCase{"id3-v23-unsynchronised.mp3", ZORTagInventory::ID3v2, HandFrames + QStringList{u"PRIV"_s}},
         InventoryCase{"id3-v22.mp3", ZORTagInventory::ID3v2, HandFrames},
-        InventoryCase{"ape-before-lyrics3.mp3", ZORTagInventory::APE, {"ALBUM", "ARTIST", "CATALOG"}},
-        InventoryCase{"ape-before-lyrics3.mp3", ZORTagInventory::ID3v1, {"TITLE"}},
-        InventoryCase{"mp4-mdta-keys.m4a", ZORTagInventory::MP4,
-                      {"mdta:title", "mdta:album", "mdta:com.example.mood", "mdta:encoder"}},
-        InventoryCase{"wav-info.wav", ZORTagInventory::RIFFInfo,
-                      {"IART", "ICMT", "ICRD", "IGNR", "INAM", "IPRD", "IPRT", "ISFT"}},
-        InventoryCase{"foreign.flac", ZORTagInventory::FLACBlock, {"STREAMINFO", "SEEKTABLE", "PICTURE", "PICTURE"}}),
+        InventoryCase{"ape-before-lyrics3.mp3", ZORTagInventory::APE, {u"ALBUM"_s, u"ARTIST"_s, u"CATALOG"_s}},
+        InventoryCase{"ape-before-lyrics3.mp3", ZORTagInventory::ID3v1, {u"TITLE"_s}},
+        InventoryCase{"mp4-mdta-keys.m4a",
+                      ZORTagInventory::MP4,
+                      {u"mdta:title"_s, u"mdta:album"_s, u"mdta:com.example.mood"_s, u"mdta:encoder"_s}},
+        InventoryCase{"wav-info.wav",
+                      ZORTagInventory::RIFFInfo,
+                      {u"IART"_s, u"ICMT"_s, u"ICRD"_s, u"IGNR"_s, u"INAM"_s, u"IPRD"_s, u"IPRT"_s, u"ISFT"_s}},
+        InventoryCase{
+            "foreign.flac", ZORTagInventory::FLACBlock, {u"STREAMINFO"_s, u"SEEKTABLE"_s, u"PICTURE"_s, u"PICTURE"_s}}),
     [](const auto& info) { return std::to_string(info.index); });
 
 // Families whose items another program wrote: every one is found.
@@ -170,20 +175,25 @@ const QByteArray Album = v23Frame("TALB", QByteArray("\0Album", 6));
 INSTANTIATE_TEST_SUITE_P(
     Damage, TolerantFrameList,
     ::testing::Values(
-        FrameListCase{"damagedID", v23Tag(Title + v23Frame("MAC ", QByteArray("\0Artist", 7)) + Album), {"TIT2", "TALB"}},
-        FrameListCase{"emptyFrame", v23Tag(Title + v23Frame("TPE1", {}) + Album), {"TIT2", "TALB"}},
-        FrameListCase{"oversized", v23Tag(Title + v23Frame("USLT", QByteArray("\0eng\0Words", 11), 0x4004)),
-                      {"TIT2", "USLT:"}},
-        FrameListCase{"version22Names", v23Tag(v23Frame(QByteArray("TT2\0", 4), QByteArray("\0Title", 6)) + Album),
-                      {"TIT2", "TALB"}},
-        FrameListCase{"endsAtPadding", v23Tag(Title) + v23Frame("TALB", QByteArray("\0Album", 6)), {"TIT2"}},
-        FrameListCase{"describedWithoutText",
-                      v23Tag(v23Frame("USLT", QByteArray("\0engWords\0\0", 11)) + v23Frame("COMM", QByteArray("\0engNote\0", 9))),
-                      {"USLT:Words"}},
+        FrameListCase{
+            "damagedID", v23Tag(Title + v23Frame("MAC ", QByteArray("\0Artist", 7)) + Album), {u"TIT2"_s, u"TALB"_s}},
+        FrameListCase{"emptyFrame", v23Tag(Title + v23Frame("TPE1", {}) + Album), {u"TIT2"_s, u"TALB"_s}},
+        FrameListCase{"oversized",
+                      v23Tag(Title + v23Frame("USLT", QByteArray("\0eng\0Words", 11), 0x4004)),
+                      {u"TIT2"_s, u"USLT:"_s}},
+        FrameListCase{"version22Names",
+                      v23Tag(v23Frame(QByteArray("TT2\0", 4), QByteArray("\0Title", 6)) + Album),
+                      {u"TIT2"_s, u"TALB"_s}},
+        FrameListCase{"endsAtPadding", v23Tag(Title) + v23Frame("TALB", QByteArray("\0Album", 6)), {u"TIT2"_s}},
+        FrameListCase{
+            "describedWithoutText",
+            v23Tag(v23Frame("USLT", QByteArray("\0engWords\0\0", 11)) + v23Frame("COMM", QByteArray("\0engNote\0", 9))),
+            {u"USLT:Words"_s}},
         // A plain size whose bytes read as a smaller synch-safe one.
-        FrameListCase{"plainSizeInVersion4", v23Tag(v23Frame("TXXX", QByteArray("\0D\0", 3) + QByteArray(253, 'x')) + Album, 16, 4),
-                      {"TXXX:D", "TALB"}},
-        FrameListCase{"secondTag", v23Tag(Title) + v23Tag(Album), {"TIT2", "TALB (second ID3v2 tag)"}}),
+        FrameListCase{"plainSizeInVersion4",
+                      v23Tag(v23Frame("TXXX", QByteArray("\0D\0", 3) + QByteArray(253, 'x')) + Album, 16, 4),
+                      {u"TXXX:D"_s, u"TALB"_s}},
+        FrameListCase{"secondTag", v23Tag(Title) + v23Tag(Album), {u"TIT2"_s, u"TALB (second ID3v2 tag)"_s}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // What a save from the file before to the file after loses, the ID3v2 frames named touched
@@ -219,14 +229,15 @@ TEST_P(SecondTagGuard, KeepsWhatTheFirstTagTakesOver)
     EXPECT_EQ(lostFromVersion3(v23Tag(Title) + v23Tag(Album), GetParam().after, GetParam().touched), GetParam().lost);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Copies, SecondTagGuard,
-    ::testing::Values(CopyCase{"joined", v23Tag(Title + Album), {}, {}},
-                      CopyCase{"dropped", v23Tag(Title), {}, {"TALB (second ID3v2 tag)"}},
-                      CopyCase{"joinedChanged", v23Tag(Title + v23Frame("TALB", QByteArray("\0Other", 6))), {},
-                               {"TALB (second ID3v2 tag)"}},
-                      CopyCase{"droppedButEdited", v23Tag(Title), {"TALB"}, {}}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Copies, SecondTagGuard,
+                         ::testing::Values(CopyCase{"joined", v23Tag(Title + Album), {}, {}},
+                                           CopyCase{"dropped", v23Tag(Title), {}, {u"TALB (second ID3v2 tag)"_s}},
+                                           CopyCase{"joinedChanged",
+                                                    v23Tag(Title + v23Frame("TALB", QByteArray("\0Other", 6))),
+                                                    {},
+                                                    {u"TALB (second ID3v2 tag)"_s}},
+                                           CopyCase{"droppedButEdited", v23Tag(Title), {u"TALB"_s}, {}}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // A WAV file of the given chunks.
 QByteArray riffSize(qsizetype size)
@@ -267,11 +278,12 @@ TEST_P(ChunkNameGuard, KeepsTheNameReadersLookFor)
     EXPECT_EQ(ZORTagInventory::lost(inventoryOf(before), inventoryOf(GetParam().after), allowance, nullptr), GetParam().lost);
 }
 
-INSTANTIATE_TEST_SUITE_P(Chunks, ChunkNameGuard,
-                         ::testing::Values(ChunkCase{"sameName", wav(riffChunk("id3 ", v23Tag(Album))), {}},
-                                           ChunkCase{"renamed", wav(riffChunk("ID3 ", v23Tag(Album))), {"ID3v2 chunk name"}},
-                                           ChunkCase{"goneWithItsTag", wav({}), {}}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, ChunkNameGuard,
+    ::testing::Values(ChunkCase{"sameName", wav(riffChunk("id3 ", v23Tag(Album))), {}},
+                      ChunkCase{"renamed", wav(riffChunk("ID3 ", v23Tag(Album))), {u"ID3v2 chunk name"_s}},
+                      ChunkCase{"goneWithItsTag", wav({}), {}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // An ID3v2.3 tag of frames written in the given encodings (0 Latin-1, 1 UTF-16).
 QByteArray id3v23Tag(const QList<std::pair<const char*, int>>& frames)
@@ -313,11 +325,13 @@ TEST_P(InventoryGuard, NamesWhatAWriteLoses)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InventoryGuard,
-    ::testing::Values(GuardCase{"reencoded", {{"TALB", 0}, {"TPE1", 0}}, {{"TALB", 1}, {"TPE1", 0}}, {}, {}},
-                      GuardCase{"dropped", {{"TALB", 0}, {"TPE1", 0}, {"TCOM", 0}}, {{"TPE1", 0}}, {}, {"TALB", "TCOM"}},
-                      GuardCase{"droppedButTouched", {{"TALB", 0}, {"TPE1", 0}}, {{"TPE1", 0}}, {"TALB"}, {}},
-                      GuardCase{"oneOfTwoDropped", {{"TXXX", 0}, {"TALB", 0}, {"TALB", 0}}, {{"TXXX", 0}, {"TALB", 0}}, {}, {"TALB"}},
-                      GuardCase{"added", {{"TALB", 0}}, {{"TALB", 0}, {"TPE1", 0}}, {}, {}}),
+    ::testing::Values(
+        GuardCase{"reencoded", {{"TALB", 0}, {"TPE1", 0}}, {{"TALB", 1}, {"TPE1", 0}}, {}, {}},
+        GuardCase{"dropped", {{"TALB", 0}, {"TPE1", 0}, {"TCOM", 0}}, {{"TPE1", 0}}, {}, {u"TALB"_s, u"TCOM"_s}},
+        GuardCase{"droppedButTouched", {{"TALB", 0}, {"TPE1", 0}}, {{"TPE1", 0}}, {u"TALB"_s}, {}},
+        GuardCase{
+            "oneOfTwoDropped", {{"TXXX", 0}, {"TALB", 0}, {"TALB", 0}}, {{"TXXX", 0}, {"TALB", 0}}, {}, {u"TALB"_s}},
+        GuardCase{"added", {{"TALB", 0}}, {{"TALB", 0}, {"TPE1", 0}}, {}, {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A write step that changes the title of an MP3 and drops or re-encodes its album frame.
@@ -347,7 +361,7 @@ ZORSafeSave::Checks titleOnly()
 
 TEST(SafeSaveTagGuard, AWriteThatDropsAnUntouchedFrameIsRefused)
 {
-    const FixtureCopy copy("id3-v24-footer.mp3");
+    const FixtureCopy copy(u"id3-v24-footer.mp3"_s);
     const QByteArray before = readBytes(copy.path());
     DQError error;
     EXPECT_FALSE(ZORSafeSave::save(copy.path(), std::nullopt, albumWriter(true), &error, titleOnly()));
@@ -359,7 +373,7 @@ TEST(SafeSaveTagGuard, AWriteThatDropsAnUntouchedFrameIsRefused)
 
 TEST(SafeSaveTagGuard, AWriteThatOnlyReencodesTextIsSaved)
 {
-    const FixtureCopy copy("mp3-id3v24.mp3");
+    const FixtureCopy copy(u"mp3-id3v24.mp3"_s);
     DQError error;
     EXPECT_TRUE(ZORSafeSave::save(copy.path(), std::nullopt, albumWriter(false), &error, titleOnly()))
         << error.description.toStdString();
@@ -388,7 +402,9 @@ TEST_P(TagCorrection, TagLibReadsEveryFrameOfTheCorrectedTag)
     for (const TagLib::ID3v2::Frame* frame : file.ID3v2Tag()->frameList())
         read.append(QString::fromLatin1(frame->frameID().data(), 4) + QLatin1Char('=')
                     + QString::fromStdString(frame->toString().to8Bit(true)));
-    EXPECT_EQ(read, (QStringList{"TIT2=Hand Title", "TALB=Hand Album", "TPE1=Hand Artist", "TCOM=Hand Composer"}));
+    EXPECT_EQ(
+        read,
+        (QStringList{u"TIT2=Hand Title"_s, u"TALB=Hand Album"_s, u"TPE1=Hand Artist"_s, u"TCOM=Hand Composer"_s}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, TagCorrection,

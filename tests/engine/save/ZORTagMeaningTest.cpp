@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+using namespace Qt::Literals::StringLiterals;
+
 // The guard both ways, for each kind of item compared by what it means: a write that only
 // writes an untouched item in another form (another text encoding, counter width, payload
 // length, ID3v2 version) keeps it; one that changes or drops it loses it.
@@ -74,8 +76,9 @@ QByteArray popm(int major, char rating, const QByteArray& counter)
 
 QByteArray geob(int major, int encoding, const QByteArray& object)
 {
-    return frame(major, "GEOB", char(encoding) + QByteArray("application/x-test", 19) + encoded(encoding, "blob.bin")
-                                    + terminator(encoding) + encoded(encoding, "Blob") + terminator(encoding) + object);
+    return frame(major, "GEOB",
+                 char(encoding) + QByteArray("application/x-test", 19) + encoded(encoding, u"blob.bin"_s)
+                     + terminator(encoding) + encoded(encoding, u"Blob"_s) + terminator(encoding) + object);
 }
 
 QByteArray owne(int major, int encoding, const QString& seller)
@@ -85,9 +88,10 @@ QByteArray owne(int major, int encoding, const QString& seller)
 
 QByteArray sylt(int major, int encoding, quint32 secondTime)
 {
-    return frame(major, "SYLT", char(encoding) + QByteArray("eng\x02\x01") + encoded(encoding, "Sync") + terminator(encoding)
-                                    + encoded(encoding, "one") + terminator(encoding) + bigEndian(1000, 4)
-                                    + encoded(encoding, "two") + terminator(encoding) + bigEndian(secondTime, 4));
+    return frame(major, "SYLT",
+                 char(encoding) + QByteArray("eng\x02\x01") + encoded(encoding, u"Sync"_s) + terminator(encoding)
+                     + encoded(encoding, u"one"_s) + terminator(encoding) + bigEndian(1000, 4)
+                     + encoded(encoding, u"two"_s) + terminator(encoding) + bigEndian(secondTime, 4));
 }
 
 QByteArray chap(int major, int encoding, const QString& title)
@@ -98,7 +102,8 @@ QByteArray chap(int major, int encoding, const QString& title)
 
 QByteArray ctoc(int major, int encoding, const QByteArray& child)
 {
-    return frame(major, "CTOC", QByteArray("toc\0\x03\x01", 6) + child + '\0' + textFrame(major, "TIT2", encoding, "Contents"));
+    return frame(major, "CTOC",
+                 QByteArray("toc\0\x03\x01", 6) + child + '\0' + textFrame(major, "TIT2", encoding, u"Contents"_s));
 }
 
 QByteArray txxx(int major, int encoding, const QString& description, const QString& value)
@@ -191,43 +196,51 @@ TEST_P(ComparedByMeaning, ADropLosesIt)
     EXPECT_EQ(lostFrom(GetParam(), GetParam().dropped), QStringList{QString::fromUtf8(GetParam().name)});
 }
 
-const QByteArray Title3 = textFrame(3, "TIT2", 1, "Title");
-const QByteArray Title4 = textFrame(4, "TIT2", 3, "Changed");
+const QByteArray Title3 = textFrame(3, "TIT2", 1, u"Title"_s);
+const QByteArray Title4 = textFrame(4, "TIT2", 3, u"Changed"_s);
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ComparedByMeaning,
     ::testing::Values(
         MeaningCase{"popmWithoutCounter", tag(3, Title3 + popm(3, '\xc4', {})),
-                    tag(4, Title4 + popm(4, '\xc4', bigEndian(0, 4))), tag(4, Title4 + popm(4, '\x40', bigEndian(0, 4))),
-                    tag(4, Title4), "POPM", 4},
-        MeaningCase{"popmCounterWidth", tag(4, popm(4, '\x80', "\x05")), tag(4, Title4 + popm(4, '\x80', bigEndian(5, 4))),
+                    tag(4, Title4 + popm(4, '\xc4', bigEndian(0, 4))),
+                    tag(4, Title4 + popm(4, '\x40', bigEndian(0, 4))), tag(4, Title4), "POPM", 4},
+        MeaningCase{"popmCounterWidth", tag(4, popm(4, '\x80', "\x05")),
+                    tag(4, Title4 + popm(4, '\x80', bigEndian(5, 4))),
                     tag(4, Title4 + popm(4, '\x80', bigEndian(6, 4))), tag(4, Title4), "POPM", 4},
         MeaningCase{"geob", tag(3, Title3 + geob(3, 1, "\x01\x02 data")), tag(4, Title4 + geob(4, 3, "\x01\x02 data")),
                     tag(4, Title4 + geob(4, 3, "\x01\x03 data")), tag(4, Title4), "GEOB", 4},
-        MeaningCase{"owne", tag(3, Title3 + owne(3, 1, "Shop")), tag(4, Title4 + owne(4, 0, "Shop")),
-                    tag(4, Title4 + owne(4, 0, "Other Shop")), tag(4, Title4), "OWNE", 4},
-        MeaningCase{"mvin", tag(3, textFrame(3, "MVIN", 1, "2/5")), tag(4, Title4 + textFrame(4, "MVIN", 3, "2/5")),
-                    tag(4, Title4 + textFrame(4, "MVIN", 3, "3/5")), tag(4, Title4), "MVIN", 4},
-        MeaningCase{"mvnm", tag(4, textFrame(4, "MVNM", 1, "Allegro")), tag(4, Title4 + textFrame(4, "MVNM", 3, "Allegro")),
-                    tag(4, Title4 + textFrame(4, "MVNM", 3, "Adagio")), tag(4, Title4), "MVNM", 4},
-        MeaningCase{"grp1", tag(3, textFrame(3, "GRP1", 0, "Group")), tag(3, Title3 + textFrame(3, "GRP1", 1, "Group")),
-                    tag(3, Title3 + textFrame(3, "GRP1", 1, "Other")), tag(3, Title3), "GRP1", 3},
-        MeaningCase{"sylt", tag(3, sylt(3, 1, 2000)), tag(4, Title4 + sylt(4, 3, 2000)), tag(4, Title4 + sylt(4, 3, 2500)),
-                    tag(4, Title4), "SYLT", 4},
-        MeaningCase{"chapInTheOtherVersion", tag(3, chap(3, 1, "One")), tag(4, Title4 + chap(4, 3, "One")),
-                    tag(4, Title4 + chap(4, 3, "Two")), tag(4, Title4), "CHAP", 4},
-        MeaningCase{"ctoc", tag(3, ctoc(3, 1, "ch0")), tag(3, Title3 + ctoc(3, 0, "ch0")), tag(3, Title3 + ctoc(3, 0, "ch1")),
-                    tag(3, Title3), "CTOC", 3},
-        MeaningCase{"userText", tag(3, txxx(3, 1, "NOTE", "Calm")), tag(3, Title3 + txxx(3, 3, "NOTE", "Calm")),
-                    tag(3, Title3 + txxx(3, 3, "NOTE", "Wild")), tag(3, Title3), "TXXX:NOTE", 3},
-        MeaningCase{"moodToVersion4", tag(3, txxx(3, 1, "MOOD", "Calm")), tag(4, Title4 + textFrame(4, "TMOO", 3, "Calm")),
-                    tag(4, Title4 + textFrame(4, "TMOO", 3, "Wild")), tag(4, Title4), "TXXX:MOOD", 4},
-        MeaningCase{"moodToVersion3", tag(4, textFrame(4, "TMOO", 3, "Calm")), tag(3, Title3 + txxx(3, 1, "MOOD", "Calm")),
-                    tag(3, Title3 + txxx(3, 1, "MOOD", "Wild")), tag(3, Title3), "TMOO", 3},
-        MeaningCase{"moodInTheSameVersion", tag(3, txxx(3, 1, "MOOD", "Calm")), tag(3, Title3 + txxx(3, 0, "MOOD", "Calm")),
-                    tag(3, Title3 + textFrame(3, "TMOO", 3, "Calm")), tag(3, Title3), "TXXX:MOOD", 3},
-        MeaningCase{"mp4Disc", mp4("disk", 0, pair(1, 2, 8)), mp4("disk", 0, pair(1, 2, 6)), mp4("disk", 0, pair(1, 3, 6)),
-                    mp4("\xa9nam", 1, "Changed"), "disk", 4},
+        MeaningCase{"owne", tag(3, Title3 + owne(3, 1, u"Shop"_s)), tag(4, Title4 + owne(4, 0, u"Shop"_s)),
+                    tag(4, Title4 + owne(4, 0, u"Other Shop"_s)), tag(4, Title4), "OWNE", 4},
+        MeaningCase{"mvin", tag(3, textFrame(3, "MVIN", 1, u"2/5"_s)),
+                    tag(4, Title4 + textFrame(4, "MVIN", 3, u"2/5"_s)),
+                    tag(4, Title4 + textFrame(4, "MVIN", 3, u"3/5"_s)), tag(4, Title4), "MVIN", 4},
+        MeaningCase{"mvnm", tag(4, textFrame(4, "MVNM", 1, u"Allegro"_s)),
+                    tag(4, Title4 + textFrame(4, "MVNM", 3, u"Allegro"_s)),
+                    tag(4, Title4 + textFrame(4, "MVNM", 3, u"Adagio"_s)), tag(4, Title4), "MVNM", 4},
+        MeaningCase{"grp1", tag(3, textFrame(3, "GRP1", 0, u"Group"_s)),
+                    tag(3, Title3 + textFrame(3, "GRP1", 1, u"Group"_s)),
+                    tag(3, Title3 + textFrame(3, "GRP1", 1, u"Other"_s)), tag(3, Title3), "GRP1", 3},
+        MeaningCase{"sylt", tag(3, sylt(3, 1, 2000)), tag(4, Title4 + sylt(4, 3, 2000)),
+                    tag(4, Title4 + sylt(4, 3, 2500)), tag(4, Title4), "SYLT", 4},
+        MeaningCase{"chapInTheOtherVersion", tag(3, chap(3, 1, u"One"_s)), tag(4, Title4 + chap(4, 3, u"One"_s)),
+                    tag(4, Title4 + chap(4, 3, u"Two"_s)), tag(4, Title4), "CHAP", 4},
+        MeaningCase{"ctoc", tag(3, ctoc(3, 1, "ch0")), tag(3, Title3 + ctoc(3, 0, "ch0")),
+                    tag(3, Title3 + ctoc(3, 0, "ch1")), tag(3, Title3), "CTOC", 3},
+        MeaningCase{"userText", tag(3, txxx(3, 1, u"NOTE"_s, u"Calm"_s)),
+                    tag(3, Title3 + txxx(3, 3, u"NOTE"_s, u"Calm"_s)),
+                    tag(3, Title3 + txxx(3, 3, u"NOTE"_s, u"Wild"_s)), tag(3, Title3), "TXXX:NOTE", 3},
+        MeaningCase{"moodToVersion4", tag(3, txxx(3, 1, u"MOOD"_s, u"Calm"_s)),
+                    tag(4, Title4 + textFrame(4, "TMOO", 3, u"Calm"_s)),
+                    tag(4, Title4 + textFrame(4, "TMOO", 3, u"Wild"_s)), tag(4, Title4), "TXXX:MOOD", 4},
+        MeaningCase{"moodToVersion3", tag(4, textFrame(4, "TMOO", 3, u"Calm"_s)),
+                    tag(3, Title3 + txxx(3, 1, u"MOOD"_s, u"Calm"_s)),
+                    tag(3, Title3 + txxx(3, 1, u"MOOD"_s, u"Wild"_s)), tag(3, Title3), "TMOO", 3},
+        MeaningCase{"moodInTheSameVersion", tag(3, txxx(3, 1, u"MOOD"_s, u"Calm"_s)),
+                    tag(3, Title3 + txxx(3, 0, u"MOOD"_s, u"Calm"_s)),
+                    tag(3, Title3 + textFrame(3, "TMOO", 3, u"Calm"_s)), tag(3, Title3), "TXXX:MOOD", 3},
+        MeaningCase{"mp4Disc", mp4("disk", 0, pair(1, 2, 8)), mp4("disk", 0, pair(1, 2, 6)),
+                    mp4("disk", 0, pair(1, 3, 6)), mp4("\xa9nam", 1, "Changed"), "disk", 4},
         MeaningCase{"mp4Track", mp4("trkn", 0, pair(3, 12, 8)), mp4("trkn", 0, pair(3, 12, 6)),
                     mp4("trkn", 0, pair(4, 12, 8)), mp4("\xa9nam", 1, "Changed"), "trkn", 4},
         MeaningCase{"mp4Integer", mp4("tmpo", 21, bigEndian(120, 4)), mp4("tmpo", 21, bigEndian(120, 2)),
@@ -271,22 +284,43 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StandardGenre,
     ::testing::Values(
         GenreCase{"keptAsItWas", mp4(standardGenre(18)), mp4(ChangedMp4Title + standardGenre(18)), false, {}},
-        GenreCase{"besideTheTextItNames", mp4(standardGenre(18) + genreText("Rock")),
-                  mp4(ChangedMp4Title + genreText("Rock")), false, {}},
+        GenreCase{"besideTheTextItNames",
+                  mp4(standardGenre(18) + genreText("Rock")),
+                  mp4(ChangedMp4Title + genreText("Rock")),
+                  false,
+                  {}},
         GenreCase{"lastOfTheList", mp4(standardGenre(192)), mp4(ChangedMp4Title + genreText("Psybient")), false, {}},
         GenreCase{"asAnInteger", mp4(standardGenre(18, 21)), mp4(ChangedMp4Title + genreText("Rock")), false, {}},
-        GenreCase{"ofFourBytes", mp4(mp4Item("gnre", 0, bigEndian(18, 4))), mp4(ChangedMp4Title + genreText("Rock")),
-                  false, {"gnre"}},
-        GenreCase{"textInAnotherCase", mp4(standardGenre(18)), mp4(ChangedMp4Title + genreText("rock")), false, {"gnre"}},
-        GenreCase{"besideAnotherTextThatStays", mp4(standardGenre(18) + genreText("Jazz")),
-                  mp4(ChangedMp4Title + genreText("Jazz")), false, {"gnre"}},
-        GenreCase{"besideAnotherTextThatGoes", mp4(standardGenre(18) + genreText("Jazz")),
-                  mp4(ChangedMp4Title + genreText("Rock")), false, {GenreTextName}},
-        GenreCase{"indexZero", mp4(standardGenre(0)), mp4(ChangedMp4Title), false, {"gnre"}},
-        GenreCase{"indexPastTheList", mp4(standardGenre(193)), mp4(ChangedMp4Title + genreText("")), false, {"gnre"}},
+        GenreCase{"ofFourBytes",
+                  mp4(mp4Item("gnre", 0, bigEndian(18, 4))),
+                  mp4(ChangedMp4Title + genreText("Rock")),
+                  false,
+                  {u"gnre"_s}},
+        GenreCase{
+            "textInAnotherCase", mp4(standardGenre(18)), mp4(ChangedMp4Title + genreText("rock")), false, {u"gnre"_s}},
+        GenreCase{"besideAnotherTextThatStays",
+                  mp4(standardGenre(18) + genreText("Jazz")),
+                  mp4(ChangedMp4Title + genreText("Jazz")),
+                  false,
+                  {u"gnre"_s}},
+        GenreCase{"besideAnotherTextThatGoes",
+                  mp4(standardGenre(18) + genreText("Jazz")),
+                  mp4(ChangedMp4Title + genreText("Rock")),
+                  false,
+                  {GenreTextName}},
+        GenreCase{"indexZero", mp4(standardGenre(0)), mp4(ChangedMp4Title), false, {u"gnre"_s}},
+        GenreCase{
+            "indexPastTheList", mp4(standardGenre(193)), mp4(ChangedMp4Title + genreText("")), false, {u"gnre"_s}},
         GenreCase{"editedGenre", mp4(standardGenre(18)), mp4(ChangedMp4Title + genreText("Pop")), true, {}},
-        GenreCase{"editedGenreKeepsTheOtherItems", mp4(standardGenre(18) + mp4Item("\xa9" "alb", 1, "Album")),
-                  mp4(ChangedMp4Title + genreText("Pop")), true, {QString::fromLatin1("\xa9" "alb")}}),
+        GenreCase{"editedGenreKeepsTheOtherItems",
+                  mp4(standardGenre(18)
+                      + mp4Item("\xa9"
+                                "alb",
+                                1, "Album")),
+                  mp4(ChangedMp4Title + genreText("Pop")),
+                  true,
+                  {QString::fromLatin1("\xa9"
+                                       "alb")}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
