@@ -2,6 +2,7 @@
 
 #include "engine/ZORFileSlices.h"
 #include "engine/ZORValueChanges.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Slices.h"
 
 #include <algorithm>
@@ -228,6 +229,7 @@ DQCommonValueCache::Alike DQCommonValueCache::compare(const Files& files, bool a
 
 DQCommonValueCache::Slot& DQCommonValueCache::slotFor(const Files& files)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     // A list that no panel holds any more keeps no file alive here.
     m_slots.removeIf([](const Slot& slot) { return slot.files.isDetached(); });
     for (Slot& slot : m_slots) {

@@ -1,7 +1,10 @@
 #include "Editor/DQRevisionStamp.h"
 
+#include "platform/core/Dispatch.h"
+
 void DQRevisionStamp::record(const Files& files)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     // Read first: a change made while the revisions are being taken is looked at again.
     m_seen = ZORValuesRevision::anyFile();
     m_files = files;
@@ -12,6 +15,7 @@ void DQRevisionStamp::record(const Files& files)
 
 bool DQRevisionStamp::holds()
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     const quint64 now = ZORValuesRevision::anyFile();
     if (m_seen == now)
         return true;

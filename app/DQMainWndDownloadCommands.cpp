@@ -11,11 +11,11 @@
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/DQLog.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/Workers.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QThread>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <tuple>
@@ -237,12 +237,15 @@ void DQMainWndDownloadCommands::start(DQDownloadCommandsContext& window, bool al
                           if (alive)
                               ended(*self, covers, lyrics);
                       }};
-    QThreadPool::globalInstance()->start([job, hooks] { DQMainWndDownloadCommands::run(job, hooks); });
+    platform::Workers::start([job, hooks] { DQMainWndDownloadCommands::run(job, hooks); }, run.canceled);
 }
 
 void DQMainWndDownloadCommands::ended(DQDownloadCommandsContext& window, const DQDownloadFailures& covers,
                                       const DQDownloadFailures& lyrics)
 {
+    // Stopped by the quit, a job asks nothing of a window that is closing.
+    if (platform::Workers::isQuitting())
+        return;
     window.downloadRun().downloading = false;
     window.loadWndCtl()->endLoading();
     window.reloadLibrary();

@@ -580,19 +580,26 @@ bool MainWndController::isAnyApplyallSelected() const
     return m_panels.isAnyApplyallSelected(selectedFiles());
 }
 
-void MainWndController::flushApplyAllAttrib()
+std::function<void()> MainWndController::applyAllMerge() const
 {
-    // The save job waits on the main queue for this merge; the shown list changes only here.
     Q_ASSERT(platform::Dispatch::isMainThread());
     const QList<ZORAudioFilePtr> selected = selectedFiles();
-    const QList<ZORAudioFilePtr> shown = shownFiles();
-    DQMainWndFileCommands::flushApplyAllAttrib(m_panels.applyAllRecords(DQApplyAllTarget::Tags, selected),
-                                               m_editViewCtl->isTrackNumAutoIncrease(), shown);
-    DQMainWndFileCommands::flushCustomApplyAllAttrib(m_panels.applyAllRecords(DQApplyAllTarget::CustomTags, selected),
-                                                     false, shown);
-    DQMainWndFileCommands::flushCustomApplyAllAttrib(m_panels.urlApplyAllRecords(selected), true, shown);
-    flushM4AApplyAllAttrib();
+    return [this, tags = m_panels.applyAllRecords(DQApplyAllTarget::Tags, selected),
+            custom = m_panels.applyAllRecords(DQApplyAllTarget::CustomTags, selected),
+            urls = m_panels.urlApplyAllRecords(selected),
+            mp4 = m_panels.applyAllRecords(DQApplyAllTarget::Mp4Tags, selected),
+            trackNumAuto = m_editViewCtl->isTrackNumAutoIncrease()] {
+        // The save job waits on the main queue for this merge; the shown list changes only here.
+        Q_ASSERT(platform::Dispatch::isMainThread());
+        const QList<ZORAudioFilePtr> shown = shownFiles();
+        DQMainWndFileCommands::flushApplyAllAttrib(tags, trackNumAuto, shown);
+        DQMainWndFileCommands::flushCustomApplyAllAttrib(custom, false, shown);
+        DQMainWndFileCommands::flushCustomApplyAllAttrib(urls, true, shown);
+        DQMainWndFileCommands::flushM4AApplyAllAttrib(mp4, shown);
+    };
 }
+
+void MainWndController::flushApplyAllAttrib() { applyAllMerge()(); }
 
 bool MainWndController::hasPendingEdits() const
 {

@@ -234,7 +234,8 @@ public:
     QWidget* sheetParentWindow() const override;
     bool hasPendingEdits() const override;
     bool isAnyApplyallSelected() const override;
-    void flushApplyAllAttrib() override;
+    std::function<void()> applyAllMerge() const override;
+    void flushApplyAllAttrib();
     void flushM4AApplyAllAttrib();
     void checkallApplytoAll() override;
     void unCheckallApplytoAll() override;

@@ -19,9 +19,10 @@
 #include "platform/Analytics/Analytics.h"
 #include "platform/WindowPlacement/WindowPlacement.h"
 #include "platform/core/DQLocalizedString.h"
+#include "platform/core/DQLog.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/core/DQLog.h"
+#include "platform/core/Workers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +32,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -87,7 +87,10 @@ int OrrelbyAppDelegate::applicationMain(QApplication& application, const QString
     });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, &OrrelbyAppDelegate::applicationWillTerminate);
     delegate.openArguments(arguments);
-    return application.exec();
+    const int code = application.exec();
+    // Before the windows go: a load or a save still running stops, and every worker ends.
+    platform::Workers::quit();
+    return code;
 }
 
 void OrrelbyAppDelegate::applicationWillFinishLaunching()
@@ -165,7 +168,7 @@ void OrrelbyAppDelegate::startUsageReporting()
 {
     std::call_once(usageOnce, [] {
         const QString secret = platform::UserDefaults::standard().stringForKey(DQAnalyticsAppSecretKey);
-        QThreadPool::globalInstance()->start([secret] {
+        platform::Workers::start([secret] {
             platform::Analytics::sharedInstance().start(secret, platform::Analytics::AnalyticsService
                                                                     | platform::Analytics::CrashesService);
             usageStarted = true;

@@ -1,5 +1,7 @@
 #include "engine/ZORTagMap.h"
 
+#include "platform/core/Dispatch.h"
+
 #include <array>
 
 const QString ZORAlbumImgKey = QStringLiteral("AlbumImg");
@@ -53,21 +55,30 @@ const ZORTagMap::TagMapDic* ZORTagMap::getTagMapDicWithTagType(qint64 tagType)
     return it == maps.constEnd() ? nullptr : &it.value();
 }
 
-const QStringList& ZORTagMap::getOrderedTagKeys()
+const QStringList& ZORTagMap::shownTagKeys()
 {
-    if (!m_tagKeys) {
-        QStringList keys;
+    static const QStringList keys = [] {
+        QStringList shown;
         for (const TagRow& row : kRows) {
             if (row.displayName)
-                keys.append(QString::fromUtf8(row.key));
+                shown.append(QString::fromUtf8(row.key));
         }
-        m_tagKeys = std::move(keys);
-    }
+        return shown;
+    }();
+    return keys;
+}
+
+const QStringList& ZORTagMap::getOrderedTagKeys()
+{
+    Q_ASSERT(platform::Dispatch::isMainThread());
+    if (!m_tagKeys)
+        m_tagKeys = shownTagKeys();
     return *m_tagKeys;
 }
 
 std::optional<QString> ZORTagMap::getTagNameWithKey(const QString& key)
 {
+    Q_ASSERT(platform::Dispatch::isMainThread());
     if (!m_tagKeyNameMap) {
         QMap<QString, QString> names;
         for (const TagRow& row : kRows) {
@@ -80,4 +91,28 @@ std::optional<QString> ZORTagMap::getTagNameWithKey(const QString& key)
     if (it == m_tagKeyNameMap->constEnd())
         return std::nullopt;
     return it.value();
+}
+
+const std::optional<QStringList>& ZORTagMap::tagKeys() const
+{
+    Q_ASSERT(platform::Dispatch::isMainThread());
+    return m_tagKeys;
+}
+
+void ZORTagMap::setTagKeys(std::optional<QStringList> keys)
+{
+    Q_ASSERT(platform::Dispatch::isMainThread());
+    m_tagKeys = std::move(keys);
+}
+
+const std::optional<QMap<QString, QString>>& ZORTagMap::tagKeyNameMap() const
+{
+    Q_ASSERT(platform::Dispatch::isMainThread());
+    return m_tagKeyNameMap;
+}
+
+void ZORTagMap::setTagKeyNameMap(std::optional<QMap<QString, QString>> map)
+{
+    Q_ASSERT(platform::Dispatch::isMainThread());
+    m_tagKeyNameMap = std::move(map);
 }

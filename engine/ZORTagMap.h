@@ -34,17 +34,20 @@ public:
     // family bit. The tables are built once and never change, so any thread may read them.
     static const TagMapDic* getTagMapDicWithTagType(qint64 tagType);
 
-    // The 86 keys the user interface shows, artwork first; the same list on every call.
+    // The 86 keys the user interface shows, artwork first, as built in; any thread may read them.
+    static const QStringList& shownTagKeys();
+    // The same keys through the cache below; the same list on every call. Main thread only.
     const QStringList& getOrderedTagKeys();
     // The display name of one of those keys; none for internal keys and custom tag names.
+    // Main thread only.
     std::optional<QString> getTagNameWithKey(const QString& key);
 
     // The two caches; setting one to none makes its builder rebuild the default content.
     // Main thread only.
-    const std::optional<QStringList>& tagKeys() const { return m_tagKeys; }
-    void setTagKeys(std::optional<QStringList> keys) { m_tagKeys = std::move(keys); }
-    const std::optional<QMap<QString, QString>>& tagKeyNameMap() const { return m_tagKeyNameMap; }
-    void setTagKeyNameMap(std::optional<QMap<QString, QString>> map) { m_tagKeyNameMap = std::move(map); }
+    const std::optional<QStringList>& tagKeys() const;
+    void setTagKeys(std::optional<QStringList> keys);
+    const std::optional<QMap<QString, QString>>& tagKeyNameMap() const;
+    void setTagKeyNameMap(std::optional<QMap<QString, QString>> map);
 
 private:
     std::optional<QStringList> m_tagKeys;

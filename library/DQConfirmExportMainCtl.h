@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class DQLibraryViewController;
 class DQLoadingWndCtl;
 class DQSummaryWndCtl;
@@ -18,7 +20,10 @@ public:
     // auto-tag or download run): a save waits for them, so that it writes what they change.
     virtual bool hasPendingEdits() const = 0;
     virtual bool isAnyApplyallSelected() const = 0;
-    virtual void flushApplyAllAttrib() = 0;
+    // The apply-to-all merge of the boxes and values the panels show now, to be run later on
+    // this thread: a save takes it when asked for and runs it once the pending edits landed,
+    // whatever a refresh of the panels unticked meanwhile.
+    virtual std::function<void()> applyAllMerge() const = 0;
     virtual DQLibraryViewController* libViewCtl() const = 0;
     virtual DQLoadingWndCtl* loadWndCtl() const = 0;
     // The window the sheets are shown on.

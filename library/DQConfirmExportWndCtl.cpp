@@ -20,7 +20,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDialog>
 #include <QDir>
@@ -95,15 +94,10 @@ DQConfirmExportWndCtl::DQConfirmExportWndCtl(QObject* parent)
 
 DQConfirmExportWndCtl::~DQConfirmExportWndCtl()
 {
-    // The job hands work to the main thread and waits for some of it: keep serving the queue
-    // until it has seen the cancel flag.
-    m_bSaveCanceled.store(true);
-    while (m_saving.load()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    if (m_thread.joinable())
-        m_thread.join();
+    // The job hands work to the main thread and waits for some of it: the wait serves the
+    // queue until the job has seen the cancel flag and ended.
+    m_bSaveCanceled->store(true);
+    m_job.wait();
     delete m_window;
 }
 
@@ -317,14 +311,17 @@ void DQConfirmExportWndCtl::saveDown()
     endSheetWindow();
     mtrixOutPathDown();
     saveDefaultsInfo();
-    m_bSaveCanceled.store(false);
+    // The job before has ended but for its last steps; its cancel flag is this one's.
+    m_job.wait();
+    m_bSaveCanceled->store(false);
     const std::optional<QString> outPath = strCurOutPath();
     if (outPath && !outPath->isEmpty())
         GlobalFun::MakeSureFolderExsist(*outPath);
-    if (m_thread.joinable())
-        m_thread.join();
+    // What the apply-to-all boxes say when Save is pressed is what the job merges, whatever a
+    // refresh of the panels unticks before the job gets there.
+    m_applyAllMerge = m_bSaveAll && m_mainCtl ? m_mainCtl->applyAllMerge() : std::function<void()>();
     m_saving.store(true);
-    m_thread = std::thread([this] { saveID3AttribInfoThread(); });
+    m_job = platform::Workers::start([this] { saveID3AttribInfoThread(); }, m_bSaveCanceled);
     if (m_mainCtl && m_mainCtl->loadWndCtl())
         m_mainCtl->loadWndCtl()->startLoading(L("SavingPrgTip"), m_mainCtl->sheetParentWindow());
 }
@@ -332,7 +329,7 @@ void DQConfirmExportWndCtl::saveDown()
 void DQConfirmExportWndCtl::cancelDown()
 {
     endSheetWindow();
-    m_bSaveCanceled.store(true);
+    m_bSaveCanceled->store(true);
     saveDefaultsInfo();
 }
 
@@ -351,7 +348,7 @@ bool DQConfirmExportWndCtl::waitForPendingEdits()
 {
     // A file the job passes before an edit lands in it would be neither written nor reported.
     for (;;) {
-        if (m_bSaveCanceled.load())
+        if (m_bSaveCanceled->load())
             return false;
         bool pending = false;
         platform::Dispatch::mainSync([this, &pending] { pending = m_mainCtl && m_mainCtl->hasPendingEdits(); });
@@ -376,8 +373,8 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
     // thread, where the library's lists and the panels' values change; from then on this
     // thread only writes.
     platform::Dispatch::mainSync([this, &job] {
-        if (job.saveAll && m_mainCtl)
-            m_mainCtl->flushApplyAllAttrib();
+        if (const std::function<void()> merge = std::exchange(m_applyAllMerge, {}); job.saveAll && merge)
+            merge();
         job.items = savingItmes();
         const QList<ZORAudioFilePtr> shown =
             m_mainCtl && m_mainCtl->libViewCtl() ? m_mainCtl->libViewCtl()->filteredItems() : QList<ZORAudioFilePtr>();
@@ -394,7 +391,7 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
     job.sinceReport.start();
     std::atomic<bool> cancelled{false};
     const auto saveOne = [this, &job, &cancelled](qsizetype index) {
-        if (m_bSaveCanceled.load()) {
+        if (m_bSaveCanceled->load()) {
             cancelled.store(true);
             return false;
         }
@@ -530,7 +527,7 @@ void DQConfirmExportWndCtl::finishReport(qint64 savedCount, const ZORAudioFilePt
 {
     if (m_mainCtl && m_mainCtl->loadWndCtl())
         m_mainCtl->loadWndCtl()->endLoading();
-    if (!m_bSaveCanceled.load()) {
+    if (!m_bSaveCanceled->load()) {
         const bool problems = !m_aryReadonlyFiles.isEmpty() || !m_aryLostFiles.isEmpty() || !m_aryFailedFiles.isEmpty();
         QString message;
         if (!lastItem)

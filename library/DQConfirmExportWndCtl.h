@@ -2,6 +2,7 @@
 
 #include "engine/ZORAudioFile.h"
 #include "library/DQSaveFilePolicy.h"
+#include "platform/core/Workers.h"
 
 #include <QList>
 #include <QMap>
@@ -11,9 +12,9 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 class DQConfirmExportMainCtl;
 class QButtonGroup;
@@ -44,8 +45,8 @@ public:
     bool bSaveAll() const { return m_bSaveAll; }
     QList<ZORAudioFilePtr> savingItmes() const;
     std::optional<QString> strCurOutPath() const;
-    bool bSaveCanceled() const { return m_bSaveCanceled.load(); }
-    void setBSaveCanceled(bool canceled) { m_bSaveCanceled.store(canceled); }
+    bool bSaveCanceled() const { return m_bSaveCanceled->load(); }
+    void setBSaveCanceled(bool canceled) { m_bSaveCanceled->store(canceled); }
     qint64 modifiedCount() const { return m_modifiedCount; }
     // A job is running; a new start is ignored until it has ended.
     bool isSaving() const { return m_saving.load(); }
@@ -109,7 +110,8 @@ private:
     mutable std::mutex m_mutex;
     QList<ZORAudioFilePtr> m_savingItmes;
     std::optional<QString> m_strCurOutPath;
-    std::atomic<bool> m_bSaveCanceled{false};
+    // Set by Cancel, and by the quit.
+    const platform::Workers::CancelFlag m_bSaveCanceled = std::make_shared<std::atomic<bool>>(false);
     std::atomic<bool> m_saving{false};
     qint64 m_modifiedCount = 0;
 
@@ -119,7 +121,8 @@ private:
     QStringList m_aryFailedFiles;
     qint32 m_iCanceledNum = 0;
     DQSaveFilePolicy m_policy;
-    std::thread m_thread;
+    platform::Workers::Task m_job;
+    std::function<void()> m_applyAllMerge; // taken and run on the main thread
 
     QPointer<QDialog> m_window;
     QButtonGroup* m_mtrixOption = nullptr;

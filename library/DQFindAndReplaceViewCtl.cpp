@@ -8,22 +8,22 @@
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Workers.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -289,9 +289,8 @@ void DQFindAndReplaceViewCtl::beginFindWithEndEditting()
     updateButtonStatus();
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     m_cancelled = cancelled;
-    QThreadPool::globalInstance()->start([self = QPointer<DQFindAndReplaceViewCtl>(this), generation, cancelled,
-                                          subjects = DQFindReplaceEngine::subjectsOf(m_shownFiles()),
-                                          query = m_result.query] {
+    auto search = [self = QPointer<DQFindAndReplaceViewCtl>(this), generation, cancelled,
+                   subjects = DQFindReplaceEngine::subjectsOf(m_shownFiles()), query = m_result.query] {
         QList<DQFindResultEntry> batch;
         QElapsedTimer sinceBatch;
         sinceBatch.start();
@@ -310,7 +309,8 @@ void DQFindAndReplaceViewCtl::beginFindWithEndEditting()
                                                                   });
         if (!cancelled->load())
             hand(true, error);
-    });
+    };
+    platform::Workers::start(std::move(search), cancelled);
 }
 
 void DQFindAndReplaceViewCtl::searchDidFind(QList<DQFindResultEntry> entries, bool finished, const QString& error)

@@ -65,7 +65,7 @@ private:
 QStringList readInfoOrder(const ZORAudioFile::TagDic& dic)
 {
     QStringList keys;
-    for (const QString& key : ZORTagMap::sharedMap().getOrderedTagKeys()) {
+    for (const QString& key : ZORTagMap::shownTagKeys()) {
         if (dic.contains(key))
             keys << key;
     }

@@ -1,26 +1,20 @@
 #pragma once
 
 #include "engine/ZORAudioFile.h"
+#include "library/DQLibrarySearchIndex.h"
+#include "library/DQLibrarySortIndex.h"
 
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
-// One sort key of the table: a column identifier and its direction.
-struct DQSortDescriptor {
-    QString key;
-    bool ascending = true;
-    bool operator==(const DQSortDescriptor&) const = default;
-};
-
 // The library's files in library order, one per path, and the shown list: the library itself
-// with no search filter, else the matching files. Changed on the main thread only.
+// with no search filter, else the matching files. Each file has a slot, by which the list, its
+// sort index and its search index keep what they know of it. Changed on the main thread only.
 class DQLibraryList {
 public:
     using FileList = QList<ZORAudioFilePtr>;
@@ -41,9 +35,6 @@ public:
 
     DQLibraryList();
     ~DQLibraryList();
-
-    // The field matched by each search type, by type number.
-    static const QStringList& searchFields();
 
     const FileList& aryItems() const { return m_aryItems; }
     // The library itself while no filter is set.
@@ -108,7 +99,7 @@ private:
     void hideFile(const ZORAudioFile& file);
     // Counts the shown list anew.
     void recountShown();
-    // A library file's place in the per-file tables below, given to it on its first use.
+    // A library file's place in the per-file tables, given to it on its first use.
     quint32 slotOf(const ZORAudioFile& file);
     void releaseSlot(const ZORAudioFile& file);
     // The slot of each file of a list, looked up again only when the list's files changed.
@@ -117,10 +108,8 @@ private:
         std::vector<quint32> slotIds;
     };
     const std::vector<quint32>& slotsOf(const FileList& list, ListSlots& cache);
-    // The values' revision + 1 of each slot's file, 0 for a free slot.
-    std::vector<quint64> slotStamps() const;
-    // Brings the searched field's folded text of the files in these slots up to date.
-    void refreshSearchTexts(qint32 searchType, const std::vector<quint32>& slotIds);
+    // Shows the files at these library positions, which lie in these slots.
+    void showMatches(QList<qsizetype> positions, std::vector<quint32> slotIds);
 
     FileList m_aryItems;
     FileList m_filteredItems;
@@ -134,17 +123,9 @@ private:
     // The slots of the library and of the filtered list, row by row.
     ListSlots m_librarySlots;
     ListSlots m_shownSlots;
-    // The case-folded texts of one search type's field, by slot, read again only once the
-    // file's values changed.
-    struct SearchTexts;
-    std::unique_ptr<SearchTexts> m_searchTexts;
     // By slot: whether the totals count the file as shown, and as dirty.
     std::vector<quint8> m_shownFlags;
     ShownTotals m_totals;
-    // Sort keys and their ranks by column and slot, each read again only once its file's values
-    // changed; the slots in the order the last sort left, and its keys.
-    struct SortColumnKeys;
-    QHash<QString, std::shared_ptr<SortColumnKeys>> m_sortKeys;
-    std::vector<quint32> m_sortedSlots;
-    QList<DQSortDescriptor> m_sortedBy;
+    DQLibrarySortIndex m_sortIndex;
+    DQLibrarySearchIndex m_searchIndex;
 };

@@ -3,9 +3,10 @@
 #include "DQBaseCore/Classes/GlobalFun.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "library/DQLibraryOrderedReader.h"
-#include "platform/core/Dispatch.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/DQLog.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/Workers.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -14,7 +15,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -70,14 +70,15 @@ void DQLibraryLoader::start(const QStringList& paths, const QSet<QString>& liste
                             Callbacks callbacks)
 {
     QPointer<QObject> alive(receiver);
+    // What reaches the main thread while the quit waits for the load would only tell a
+    // closing window of files it no longer shows.
     auto toMain = [alive](std::function<void()> fn) {
         platform::Dispatch::mainAsync([alive, fn = std::move(fn)] {
-            if (alive)
+            if (alive && !platform::Workers::isQuitting())
                 fn();
         });
     };
-    std::thread(run, paths, listed, std::move(canceled), std::move(factory), std::move(toMain), std::move(callbacks))
-        .detach();
+    platform::Workers::start([=] { run(paths, listed, canceled, factory, toMain, callbacks); }, canceled);
 }
 
 void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
@@ -87,8 +88,9 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
     const QStringList expanded = expandPaths(paths, [&](const QString& folder) {
         toMain([folderFound = callbacks.folderFound, folder] { folderFound(folder); });
     });
-    // A cancel pressed while folders were being expanded is not honoured.
+    // A cancel pressed while folders were being expanded is not honoured; the quit is.
     canceled->store(false);
+    const auto stopped = [&] { return canceled->load() || platform::Workers::isQuitting(); };
 
     // The first occurrence of each path not listed yet is read; every other one is a duplicate.
     QList<qsizetype> toRead;
@@ -103,7 +105,7 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
     // Written by the reader's workers, one slot each, and read once the slot is taken.
     std::vector<QString> refusals(static_cast<size_t>(toRead.size()));
     DQLibraryOrderedReader reader(toRead.size(), [&](qsizetype slot) -> std::optional<ZORAudioFilePtr> {
-        if (canceled->load())
+        if (stopped())
             return std::nullopt;
         const QString& path = expanded[toRead[slot]];
         // A file the engine would read as empty and could never save is not listed at all.
@@ -127,7 +129,7 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
         sinceBatch.restart();
     };
     for (qsizetype i = 0; i < expanded.size(); ++i) {
-        if (canceled->load())
+        if (stopped())
             break;
         const QString& path = expanded[i];
         if (slotOf[i] < 0) {

@@ -38,9 +38,9 @@ public:
     // other path stays as it is. folderFound is called on this thread.
     static QStringList expandPaths(const QStringList& paths, const std::function<void(const QString&)>& folderFound);
 
-    // Starts a detached load. Paths in `listed` (the library when the load started) and
-    // repeats within the load count as duplicates. `canceled` is read before each file; the
-    // callbacks are dropped once `receiver` is gone.
+    // Starts a load on a worker. Paths in `listed` (the library when the load started) and
+    // repeats within the load count as duplicates. `canceled`, which the quit sets too, is read
+    // before each file; the callbacks are dropped once `receiver` is gone or the quit began.
     static void start(const QStringList& paths, const QSet<QString>& listed,
                       std::shared_ptr<std::atomic<bool>> canceled, Factory factory, QObject* receiver,
                       Callbacks callbacks);

@@ -18,7 +18,7 @@ DQLibraryOrderedReader::DQLibraryOrderedReader(qsizetype slotCount, Read read)
 {
     const auto workers = static_cast<qsizetype>(std::clamp(QThread::idealThreadCount(), 1, kMaxWorkers));
     for (qsizetype i = 0; i < std::min(workers, slotCount); ++i)
-        m_workers.emplace_back(&DQLibraryOrderedReader::work, this);
+        m_workers.push_back(platform::Workers::start([this] { work(); }));
 }
 
 DQLibraryOrderedReader::~DQLibraryOrderedReader()
@@ -58,8 +58,6 @@ std::optional<ZORAudioFilePtr> DQLibraryOrderedReader::take(qsizetype slot)
 void DQLibraryOrderedReader::stop()
 {
     m_stopped.store(true);
-    for (std::thread& worker : m_workers) {
-        if (worker.joinable())
-            worker.join();
-    }
+    for (const platform::Workers::Task& worker : m_workers)
+        worker.wait();
 }

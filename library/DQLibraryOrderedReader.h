@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ZORAudioFile.h"
+#include "platform/core/Workers.h"
 
 #include <QtGlobal>
 
@@ -9,10 +10,9 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
-// Reads files on a few worker threads, ahead of the one who takes them, and hands them out
+// Reads files on a few workers, ahead of the one who takes them, and hands them out
 // in order. The read function answers none to stop (a cancel): that slot and every later
 // one are then not read.
 class DQLibraryOrderedReader {
@@ -40,5 +40,5 @@ private:
     std::atomic<bool> m_stopped{false};
     std::mutex m_mutex;
     std::condition_variable m_ready;
-    std::vector<std::thread> m_workers;
+    std::vector<platform::Workers::Task> m_workers;
 };

@@ -35,7 +35,9 @@ DQMusicAutoTagManager& DQMusicAutoTagManager::sharedInstance()
     return manager;
 }
 
-DQMusicAutoTagManager::DQMusicAutoTagManager() : m_taskQueue(std::make_unique<platform::SerialQueue>(QStringLiteral("com.kd.autotag")))
+DQMusicAutoTagManager::DQMusicAutoTagManager()
+    : m_quit(std::make_shared<std::atomic<bool>>(false))
+    , m_taskQueue(std::make_unique<platform::SerialQueue>(QStringLiteral("com.kd.autotag"), m_quit))
 {
     m_loadingWndCtl.setDelegate(this);
 }
@@ -53,7 +55,8 @@ void DQMusicAutoTagManager::addTaskWithAudios(const QList<ZORAudioFilePtr>& file
         auto operation = std::make_shared<DQMusicAutoTagOperation>(file, this);
         m_pending.append(operation);
         m_taskQueue->async([this, operation] {
-            if (!operation->isCancelled())
+            // At quit the files still waiting are left as they are.
+            if (!operation->isCancelled() && !m_quit->load())
                 operation->main();
             platform::Dispatch::mainAsync([this, operation] { operationDidEnd(operation); });
         });

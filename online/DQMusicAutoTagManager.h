@@ -40,6 +40,7 @@ private:
     void operationDidEnd(const DQMusicAutoTagOperationPtr& operation);
 
     DQAutoTagLoadingWndCtl m_loadingWndCtl;
+    std::shared_ptr<std::atomic<bool>> m_quit; // set by the quit
     std::unique_ptr<platform::SerialQueue> m_taskQueue;
     QList<DQMusicAutoTagOperationPtr> m_pending;
     qint64 m_totalCount = 0;

@@ -7,6 +7,7 @@
 #include "engine/save/ZORSaveGroup.h"
 #include "engine/save/ZORSaveJournal.h"
 #include "engine/save/ZORSaveWatch.h"
+#include "platform/core/Workers.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
-#include <QThreadPool>
 
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
@@ -307,14 +307,6 @@ private:
     int m_original;
     const ZORSaveJournal* m_journal;
 };
-
-// The saves' own threads, on which a journal is let go after its save. Apart from the
-// application's pool, whose threads may be the ones saving.
-QThreadPool& saveThreads()
-{
-    static QThreadPool threads;
-    return threads;
-}
 
 // Syncs a file; 0, or the errno the sync failed with.
 int synced(int fd, bool dataOnly)
@@ -776,11 +768,11 @@ bool SaveJob::writeJournalInGroup(ZORSaveGroup& group, bool* stopped)
 }
 
 // Lets the journal of a write that is done go: a slot's mark waits for the disk, and a
-// removed file is freed when its last descriptor closes, which a save thread sees to.
+// removed file is freed when its last descriptor closes, which a worker sees to.
 void SaveJob::dropJournal()
 {
     m_journal->discard();
-    saveThreads().start([journal = std::move(m_journal)]() mutable {
+    platform::Workers::start([journal = std::move(m_journal)]() mutable {
         journal->release();
         journal.reset();
     });

@@ -1,6 +1,7 @@
 #include "engine/save/ZORSaveGroup.h"
 
 #include "engine/save/ZORFileIO.h"
+#include "platform/core/Workers.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -10,8 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <thread>
-#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -174,22 +173,12 @@ int ZORSaveGroup::defaultWidth()
 
 void ZORSaveGroup::run(qsizetype count, int width, const std::function<bool(qsizetype index)>& saveOne)
 {
-    std::atomic<qsizetype> next{0};
-    std::atomic<bool> stopped{false};
-    const auto work = [&] {
+    platform::Workers::forEach(size_t(std::max<qsizetype>(count, 0)), size_t(std::max(width, 1)), [&](size_t index) {
         ZORSaveGroup* const outer = std::exchange(t_current, this);
-        for (qsizetype index; !stopped.load() && (index = next.fetch_add(1)) < count;) {
-            if (!saveOne(index))
-                stopped.store(true);
-        }
+        const bool goOn = saveOne(qsizetype(index));
         t_current = outer;
-    };
-    std::vector<std::thread> threads;
-    for (qsizetype i = 1; i < std::min<qsizetype>(width, count); ++i)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& thread : threads)
-        thread.join();
+        return goOn;
+    });
     // The journals still in the open file hold it; it is freed with the last of them.
     const std::lock_guard lock(m_mutex);
     m_open.reset();

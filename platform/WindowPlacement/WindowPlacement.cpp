@@ -1,5 +1,7 @@
 #include "platform/WindowPlacement/WindowPlacement.h"
 
+#include "platform/core/Dispatch.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
@@ -149,6 +151,7 @@ QRect windowFrame(const QRect& wanted, const QRect& available)
 
 QRect availableGeometry(const QWidget* widget, const QPoint* anchor)
 {
+    Q_ASSERT(Dispatch::isMainThread());
     const QScreen* screen = anchor ? QGuiApplication::screenAt(*anchor) : nullptr;
     if (!screen) {
         const QWidget* parent = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
@@ -161,6 +164,7 @@ QRect availableGeometry(const QWidget* widget, const QPoint* anchor)
 
 void popUp(QWidget* popover, const QWidget* anchorWidget, const QRect& anchorRect, Side side)
 {
+    Q_ASSERT(Dispatch::isMainThread());
     popover->adjustSize();
     const QRect anchor(anchorWidget->mapToGlobal(anchorRect.topLeft()), anchorRect.size());
     const QPoint centre = anchor.center();
@@ -174,6 +178,7 @@ void popUp(QWidget* popover, const QWidget* anchorWidget, const QRect& anchorRec
 
 void install()
 {
+    Q_ASSERT(Dispatch::isMainThread());
     static Placer* placer = nullptr;
     if (!placer && qApp) {
         placer = new Placer(qApp);

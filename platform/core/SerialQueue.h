@@ -1,20 +1,21 @@
 #pragma once
 
+#include "platform/core/Workers.h"
+
 #include <QString>
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <memory>
 
 namespace platform {
 
-// Runs tasks one after another, in the order given, on a thread of its own.
+// Runs tasks one after another, in the order given, on a worker while it has any.
 class SerialQueue {
 public:
-    explicit SerialQueue(QString label);
-    ~SerialQueue(); // runs what is queued, then stops the thread
+    // cancel, when given, is the workers' flag of the queue's tasks: the quit sets it, and the
+    // tasks read it.
+    explicit SerialQueue(QString label, Workers::CancelFlag cancel = {});
+    ~SerialQueue(); // runs what is queued first
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
 
@@ -26,14 +27,10 @@ public:
     bool isCurrent() const;
 
 private:
-    void run();
+    struct State;
 
     QString m_label;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_tasks;
-    bool m_stopping = false;
-    std::thread m_thread;
+    std::shared_ptr<State> m_state; // shared with the worker that runs the tasks
 };
 
 } // namespace platform

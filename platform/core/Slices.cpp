@@ -1,8 +1,9 @@
 #include "platform/core/Slices.h"
 
+#include "platform/core/Workers.h"
+
 #include <algorithm>
 #include <thread>
-#include <vector>
 
 namespace platform::Slices {
 
@@ -15,12 +16,11 @@ size_t count(size_t rows, size_t rowsPerSlice)
 
 void run(size_t rows, size_t slices, const std::function<void(size_t, size_t, size_t)>& work)
 {
-    std::vector<std::thread> threads;
-    for (size_t slice = 1; slice < slices; ++slice)
-        threads.emplace_back(work, rows * slice / slices, rows * (slice + 1) / slices, slice);
-    work(0, rows / slices, 0);
-    for (std::thread& thread : threads)
-        thread.join();
+    slices = std::max<size_t>(slices, 1);
+    Workers::forEach(slices, slices, [&](size_t slice) {
+        work(rows * slice / slices, rows * (slice + 1) / slices, slice);
+        return true;
+    });
 }
 
 } // namespace platform::Slices

@@ -64,6 +64,25 @@ protected:
     {
         ASSERT_TRUE(testsupport::spinUntil([&] { return !m_main.confirmWndCtl()->isSaving(); }, 20000));
     }
+    // Ticks the album's apply-to-all box in the edit panel, which shows the first file, and
+    // types value there.
+    void applyAlbumToAll(const QString& value)
+    {
+        m_main.editViewCtl()->flushWithAudioItems({file(0)});
+        m_main.editViewCtl()->view();
+        for (const DQTagEditorItemPtr& item : m_main.editViewCtl()->editorItems()) {
+            if (item->tagKey() == QLatin1String("album"))
+                item->setApplyAllChecked(true);
+        }
+        m_main.editViewCtl()->transformer()->setter(QStringLiteral("album"), value);
+        ASSERT_TRUE(m_main.isAnyApplyallSelected());
+    }
+    void expectAlbumOnDisk(const QString& album) const
+    {
+        for (const QString& path : m_paths)
+            EXPECT_EQ(ZORAudioFileMgr::createAudioFileWithPath(path, true)->getter(QStringLiteral("album")), album)
+                << path.toStdString();
+    }
 
     QTemporaryDir m_tmp;
     QDir m_dir{m_tmp.path()};
@@ -92,22 +111,29 @@ TEST_F(MainWndFileCommandsTest, EditInThePanelSaveAndReadBack)
 
 TEST_F(MainWndFileCommandsTest, SaveAllWritesTheApplyAllValueIntoEveryShownFile)
 {
-    m_main.editViewCtl()->flushWithAudioItems({file(0)});
-    m_main.editViewCtl()->view();
-    for (const DQTagEditorItemPtr& item : m_main.editViewCtl()->editorItems()) {
-        if (item->tagKey() == QLatin1String("album"))
-            item->setApplyAllChecked(true);
-    }
-    m_main.editViewCtl()->transformer()->setter(QStringLiteral("album"), QStringLiteral("One Album"));
-    ASSERT_TRUE(m_main.isAnyApplyallSelected());
+    ASSERT_NO_FATAL_FAILURE(applyAlbumToAll(QStringLiteral("One Album")));
 
     QAction saveAll(QStringLiteral("Save All"));
     m_main.saveToFileDown(&saveAll);
     waitForSave();
 
-    for (const QString& path : m_paths)
-        EXPECT_EQ(ZORAudioFileMgr::createAudioFileWithPath(path, true)->getter(QStringLiteral("album")), QStringLiteral("One Album"));
+    expectAlbumOnDisk(QStringLiteral("One Album"));
     EXPECT_FALSE(m_main.isAnyApplyallSelected()); // the boxes are unchecked after the save
+}
+
+// The job merges once the edits on their way have landed; a refresh of the panels before that
+// (a download or a replace landing, a load ending) unticks the boxes, and the save still
+// writes what they said when Save All was pressed.
+TEST_F(MainWndFileCommandsTest, SaveAllMergesTheBoxesAsTheyWereWhenItWasPressed)
+{
+    ASSERT_NO_FATAL_FAILURE(applyAlbumToAll(QStringLiteral("Pressed Album")));
+
+    m_main.saveToFileDown(nullptr);
+    m_main.flushEditPanelWithItem(file(0));
+    ASSERT_FALSE(m_main.isAnyApplyallSelected()) << "the refresh unticked the boxes";
+    waitForSave();
+
+    expectAlbumOnDisk(QStringLiteral("Pressed Album"));
 }
 
 TEST_F(MainWndFileCommandsTest, SaveAsIsToldApartByTheItemsActionNotItsTitle)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/Workers.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -21,5 +23,8 @@ int main(int argc, char** argv)
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // As the application does at quit: no worker outlives the settings and folders above.
+    platform::Workers::quit();
+    return failed;
 }

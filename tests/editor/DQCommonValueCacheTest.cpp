@@ -10,6 +10,9 @@
 
 #include <QHash>
 
+#include <functional>
+#include <thread>
+
 using namespace Qt::Literals::StringLiterals;
 
 using editortest::FileListSource;
@@ -317,5 +320,43 @@ TEST(CommonValueCacheMany, AWriteReachesEveryFileAndItsStatusOnce)
     EXPECT_TRUE(std::none_of(files.cbegin(), files.cend(), [](const ZORAudioFilePtr& file) { return file->isDirty(); }));
     EXPECT_FALSE(transformer.isDirtyWithKey(u"album"_s));
 }
+
+struct OffThreadCase {
+    const char* name;
+    std::function<void(const QList<ZORAudioFilePtr>& files)> call;
+    friend void PrintTo(const OffThreadCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class MainThreadOnlyDeathTest : public ::testing::TestWithParam<OffThreadCase> {};
+
+// The kept answers and stamps have no lock: a call from another thread stops at once in the
+// builds that keep assertions, instead of racing the panels.
+TEST_P(MainThreadOnlyDeathTest, RefusesACallFromAnotherThread)
+{
+#ifdef QT_NO_DEBUG
+    GTEST_SKIP() << "a build without assertions";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QList<ZORAudioFilePtr> files{makeFile({{QStringLiteral("album"), QStringLiteral("X")}})};
+    const auto call = GetParam().call;
+    EXPECT_DEATH(std::thread([&] { call(files); }).join(), "isMainThread");
+}
+
+const QString Album = QStringLiteral("album");
+
+const OffThreadCase kOffThreadCases[] = {
+    {"cacheValue",
+     [](const auto& files) {
+         DQCommonValueCache::shared().fieldValue(files, DQCommonValueCache::Side::Working, Album);
+     }},
+    {"cacheWrite", [](const auto& files) { DQCommonValueCache::shared().write(files, Album, QStringLiteral("Y")); }},
+    {"stampRecord", [](const auto& files) { DQRevisionStamp().record(files); }},
+    {"stampHolds", [](const auto&) { DQRevisionStamp().holds(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Entries, MainThreadOnlyDeathTest, ::testing::ValuesIn(kOffThreadCases),
+                         [](const ::testing::TestParamInfo<OffThreadCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <QFile>
 #include <QMap>
 #include <QStringList>
@@ -212,5 +214,21 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayName{"iTuensAccount", "iTunes Account"}, DisplayName{"TIPL", std::nullopt},
                       DisplayName{"movieInfo", std::nullopt}, DisplayName{"URL", std::nullopt},
                       DisplayName{"MY CUSTOM", std::nullopt}, DisplayName{"", std::nullopt}));
+
+// The caches have no lock; the built-in order serves the other threads.
+TEST(ZORTagMapDeathTest, TheCachesRefuseACallFromAnotherThread)
+{
+#ifdef QT_NO_DEBUG
+    GTEST_SKIP() << "a build without assertions";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QStringList shown;
+    std::thread([&shown] { shown = ZORTagMap::shownTagKeys(); }).join();
+    EXPECT_EQ(shown, ZORTagMap::sharedMap().getOrderedTagKeys());
+    EXPECT_DEATH(std::thread([] { ZORTagMap::sharedMap().getOrderedTagKeys(); }).join(), "isMainThread");
+    EXPECT_DEATH(std::thread([] { ZORTagMap::sharedMap().getTagNameWithKey(QStringLiteral("title")); }).join(),
+                 "isMainThread");
+    EXPECT_DEATH(std::thread([] { ZORTagMap::sharedMap().setTagKeys(std::nullopt); }).join(), "isMainThread");
+}
 
 } // namespace

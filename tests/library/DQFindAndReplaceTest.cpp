@@ -1,12 +1,13 @@
-#include "app/core/DQAppNotifications.h"
 #include "DQInterfaceConfig/DQInterfaceBridge.h"
 #include "DQInterfaceConfig/DQInterfaceConfig.h"
 #include "DQInterfaceConfig/DQInterfaceReport.h"
+#include "app/core/DQAppNotifications.h"
 #include "engine/ZORTagMap.h"
 #include "library/DQFindAndReplaceViewCtl.h"
 #include "library/DQFindReplaceEngine.h"
 #include "library/DQLibraryViewController.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Workers.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 #include "tests/library/LibraryTestFiles.h"
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -427,7 +427,7 @@ TEST_P(FindCancelTimingTest, ABacktrackingExpressionStopsAtOnceAndTheWindowStays
     QElapsedTimer stopping;
     stopping.start();
     GetParam().cancel(pane, files);
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(100)) << "the worker stops between two values";
+    EXPECT_TRUE(platform::Workers::waitForIdle(100)) << "the worker stops between two values";
     EXPECT_LT(stopping.elapsed(), 100);
     GetParam().check(pane);
 }

@@ -16,11 +16,13 @@ FakeMainCtl::FakeMainCtl()
 {
 }
 
-void FakeMainCtl::flushApplyAllAttrib()
+std::function<void()> FakeMainCtl::applyAllMerge() const
 {
-    ++merges;
-    if (onMerge)
-        onMerge();
+    return [self = const_cast<FakeMainCtl*>(this)] {
+        ++self->merges;
+        if (self->onMerge)
+            self->onMerge();
+    };
 }
 
 bool FakeMainCtl::load(const QStringList& paths)

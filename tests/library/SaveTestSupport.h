@@ -23,7 +23,7 @@ public:
 
     bool hasPendingEdits() const override { return pendingEdits(); }
     bool isAnyApplyallSelected() const override { return anyApplyAll; }
-    void flushApplyAllAttrib() override;
+    std::function<void()> applyAllMerge() const override;
     DQLibraryViewController* libViewCtl() const override { return library.get(); }
     DQLoadingWndCtl* loadWndCtl() const override { return progress.get(); }
     QWidget* sheetParentWindow() const override { return window.get(); }

@@ -92,6 +92,23 @@ TEST(SerialQueue, RunsTasksInOrderOneAtATime)
     EXPECT_EQ(maxRunning.load(), 1);
 }
 
+// Tasks given while the worker is finding the queue empty and letting it go still run: the
+// next one takes the queue up again.
+TEST(SerialQueue, ATaskGivenAsTheQueueFallsIdleStillRuns)
+{
+    constexpr int kTasks = 3000;
+    std::atomic<int> ran{0};
+    {
+        platform::SerialQueue queue(QStringLiteral("idle"));
+        for (int i = 0; i < kTasks; ++i) {
+            queue.async([&ran] { ++ran; });
+            if (i % 3 == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    }
+    EXPECT_EQ(ran.load(), kTasks);
+}
+
 TEST(SerialQueue, SyncWaitsAndNestedSyncDoesNotDeadlock)
 {
     platform::SerialQueue queue(u"nested"_s);

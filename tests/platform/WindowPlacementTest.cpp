@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -155,6 +156,19 @@ TEST_F(WindowPlacementOnScreen, AWindowReopensWhereItWasClosedAndASheetOverItsPa
     sheet.resize(100, 60);
     sheet.show();
     EXPECT_EQ(sheet.frameGeometry().center(), again.frameGeometry().center());
+}
+
+// The remembered places and the screens belong to the main thread.
+TEST(WindowPlacementDeathTest, RefusesACallFromAnotherThread)
+{
+#ifdef QT_NO_DEBUG
+    GTEST_SKIP() << "a build without assertions";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QWidget window;
+    EXPECT_DEATH(std::thread([&window] { platform::WindowPlacement::availableGeometry(&window); }).join(),
+                 "isMainThread");
+    EXPECT_DEATH(std::thread([] { platform::WindowPlacement::install(); }).join(), "isMainThread");
 }
 
 } // namespace
