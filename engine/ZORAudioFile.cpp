@@ -6,6 +6,7 @@
 #include "engine/ZORPictureSource.h"
 #include "engine/ZORTagLibBridge.h"
 #include "engine/save/ZORFileIO.h"
+#include "engine/save/ZORKeptFrames.h"
 #include "engine/save/ZORRecordingStream.h"
 #include "engine/save/ZORSafeSave.h"
 #include "engine/save/ZORTagCorrection.h"
@@ -653,10 +654,23 @@ ZORSafeSave::Checks ZORAudioFile::writtenValueChecks(const QStringList& unwritab
             pictures += size > 0;
         }
     }
+    // A value in a frame of a large text's size is one the read must find.
+    const auto small
+        = [](const QString& value) { return value.size() < qsizetype(ZORKeptFrames::LargeFrameBytes / 4); };
+    const bool skipsLargeText = std::all_of(fields.cbegin(), fields.cend(), small)
+        && std::all_of(customValues.cbegin(), customValues.cend(), small);
     // One read of the written file serves both checks: the reader keeps it for the values.
-    const auto reader = [readBack](const QString& path, DQError*) -> std::optional<ZORSafeSave::AudioSignature> {
-        *readBack = ZORAudioFileMgr::createAudioFileWithPath(path, true);
-        return *readBack ? (*readBack)->audioSignature() : std::nullopt;
+    const auto reader
+        = [readBack, skipsLargeText](const QString& path, DQError*) -> std::optional<ZORSafeSave::AudioSignature> {
+        ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, false);
+        if (file) {
+            file->m_skipsLargeText = skipsLargeText;
+            file->dumpMediaAttribInfo();
+            if (file->damage())
+                file.reset();
+        }
+        *readBack = file;
+        return file ? file->audioSignature() : std::nullopt;
     };
     const auto values = [readBack, fields, customValues, pictures](const QString&) -> std::optional<QString> {
         const ZORAudioFilePtr file = *readBack;

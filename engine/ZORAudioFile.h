@@ -214,7 +214,9 @@ struct ZORMovedValues {
 // - saveID3V1Info(tag), saveAPETagInfo(tag), saveID3V2Info(tag, version) write the working
 //   values into a tag in memory (null: nothing); the container then saves its TagLib file.
 //   Pictures are rewritten only when dirtyReason() is 1.
-// TagLib's shared ID3v2 frame factory must be set up once first (setUpTagLib()).
+// TagLib's shared ID3v2 frame factory keeps its defaults: a frame read keeps its text encoding
+// (so a save leaves it byte for byte), and the writers give the frames they make or change
+// UTF-8 themselves.
 class ZORAudioFile : public std::enable_shared_from_this<ZORAudioFile> {
 public:
     using TagDic = QMap<QString, QString>;
@@ -325,10 +327,6 @@ public:
     // After a save that answered true: whether it found every value as read and so left the
     // file on disk as it was. Read on the thread that saved.
     bool savedWithoutWriting() const { return m_savedWithoutWriting; }
-
-    // Sets TagLib's process-wide defaults that the readers and writers rely on (the ID3v2 frame
-    // factory writes text as UTF-8). Call once at start-up, before any file is read.
-    static void setUpTagLib();
 
     // ID3v2 (TagLib hands ID3v2.3 frames over under their 2.4 identifiers).
     // Reads the tag: fields by the tag map's ID3v2 names (unnamed text frames under their own
@@ -592,6 +590,9 @@ protected:
     // fields of a second tag (what: "ID3v2 tag", "INFO list") TagLib does not keep; answers
     // false.
     static bool reportSecondTagLost(const QString& path, const QString& what, const QStringList& fields, DQError* error);
+    // Whether this read may leave out the values of large text frames (ZORKeptFrames): the read
+    // that checks a save which wrote no large value needs none of them.
+    bool skipsLargeText() const { return m_skipsLargeText; }
     // A read that found the file damaged (why: "its MP4 atoms nest ...") reads nothing more
     // and notes it here; the read's end reports it as damage() and through its error.
     void markDamaged(const QString& why) { m_damageOfRead = why; }
@@ -632,6 +633,12 @@ protected:
     // The first user text frame of that description takes the value; "" removes it.
     static void saveCustomTag(TagLib::ID3v2::Tag* tag, const QString& key, const QString& value);
     void saveURLCustomTags(TagLib::ID3v2::Tag* tag, bool allValues);
+
+    // Whether a save as ID3v2.majorVersion may write a frame of an identifier: any where it
+    // converts the tag, creates it or moves all of another family's values into it
+    // (movesValues), else those of the items inventoryAllowance() lets it change and of the
+    // basic fields (those of ID3v1); none means any.
+    std::function<bool(const TagLib::ByteVector& id)> ID3v2FramesWritten(qint64 majorVersion, bool movesValues) const;
 
     // Rewrites the cover items when the artwork changed.
     void saveAPETagAlbumImages(TagLib::APE::Tag* tag, bool allValues, bool mainTag);
@@ -738,6 +745,7 @@ private:
     // Whether the file saved was as read, so that after the save its pictures are still found.
     bool m_restampAfterSave = false;
     bool m_savedWithoutWriting = false;
+    bool m_skipsLargeText = false;
     // Keys and as-read values of the text that came from 8-bit storage.
     TagDic m_legacyText;
 };

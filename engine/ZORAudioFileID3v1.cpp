@@ -3,10 +3,14 @@
 #include "engine/DQString.h"
 #include "engine/ZORTagLibBridge.h"
 
+#include <taglib/commentsframe.h>
 #include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/textidentificationframe.h>
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 using namespace ZORTagLibBridge;
 
@@ -36,6 +40,20 @@ TagLib::String fieldText(TagLib::ID3v1::Tag* tag, const ID3v1TextField& field)
 unsigned int leadingNumber(const std::optional<QString>& value)
 {
     return static_cast<unsigned int>(std::max(0, DQString::intValue(value.value_or(QString()))));
+}
+
+// TagLib makes the frames of its basic setters in Latin-1; those the fill made are written as
+// UTF-8, as the writer's own frames are. Frames that were there keep their encoding.
+void writeNewFramesAsUTF8(TagLib::ID3v2::Tag* tag, const std::vector<const TagLib::ID3v2::Frame*>& before)
+{
+    for (TagLib::ID3v2::Frame* frame : tag->frameList()) {
+        if (std::find(before.cbegin(), before.cend(), frame) != before.cend())
+            continue;
+        if (auto* text = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame))
+            text->setTextEncoding(TagLib::String::UTF8);
+        else if (auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(frame))
+            comment->setTextEncoding(TagLib::String::UTF8);
+    }
 }
 
 } // namespace
@@ -78,6 +96,11 @@ QSet<QString> ZORAudioFile::heldID3V1Fields(TagLib::ID3v1::Tag* tag)
 
 void ZORAudioFile::fillEmptyBasicFields(TagLib::Tag* target, const TagLib::Tag* source)
 {
+    auto* id3v2 = dynamic_cast<TagLib::ID3v2::Tag*>(target);
+    // The pointers only: a copy of TagLib's own list would share its ownership of the frames.
+    std::vector<const TagLib::ID3v2::Frame*> before;
+    if (id3v2)
+        before.assign(id3v2->frameList().begin(), id3v2->frameList().end());
     for (const ID3v1TextField& field : TextFields) {
         const TagLib::String value = (source->*field.get)();
         if ((target->*field.get)().isEmpty() && !value.isEmpty())
@@ -87,6 +110,8 @@ void ZORAudioFile::fillEmptyBasicFields(TagLib::Tag* target, const TagLib::Tag* 
         target->setYear(source->year());
     if (target->track() == 0 && source->track() != 0)
         target->setTrack(source->track());
+    if (id3v2)
+        writeNewFramesAsUTF8(id3v2, before);
 }
 
 void ZORAudioFile::saveID3V1Info(TagLib::ID3v1::Tag* tag, bool allValues)

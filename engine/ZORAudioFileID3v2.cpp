@@ -9,7 +9,6 @@
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
-#include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/podcastframe.h>
@@ -155,7 +154,8 @@ bool holdsField(TagLib::ID3v2::Tag* tag, const QString& frameName, const TagLib:
 
 // A comment or lyrics frame with a description and no text: TagLib writes nothing after the
 // description's delimiter, which other readers (mutagen) take for a broken frame and drop. An
-// empty text of one NUL character is written as its terminator, and reads back as no text.
+// empty text of one NUL character is written as its terminator, and reads back as no text;
+// the frame is then written as UTF-8, as every frame the writer changes.
 void terminateEmptyDescribedTexts(TagLib::ID3v2::Tag* tag)
 {
     static const TagLib::String Terminator(std::wstring(1, L'\0'));
@@ -164,10 +164,14 @@ void terminateEmptyDescribedTexts(TagLib::ID3v2::Tag* tag)
             const std::optional<TagLib::String> description = describedTextDescription(frame);
             if (!description || description->isEmpty() || !frame->toString().isEmpty())
                 continue;
-            if (auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(frame))
+            if (auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(frame)) {
+                comment->setTextEncoding(TagLib::String::UTF8);
                 comment->setText(Terminator);
-            else
-                static_cast<TagLib::ID3v2::UnsynchronizedLyricsFrame*>(frame)->setText(Terminator);
+            } else {
+                auto* lyrics = static_cast<TagLib::ID3v2::UnsynchronizedLyricsFrame*>(frame);
+                lyrics->setTextEncoding(TagLib::String::UTF8);
+                lyrics->setText(Terminator);
+            }
         }
     }
 }
@@ -240,11 +244,6 @@ void setTIPLRole(TagLib::ID3v2::TextIdentificationFrame* frame, const QString& r
 }
 
 } // namespace
-
-void ZORAudioFile::setUpTagLib()
-{
-    TagLib::ID3v2::FrameFactory::instance()->setDefaultTextEncoding(TagLib::String::UTF8);
-}
 
 QString ZORAudioFile::getTIPLPropertyKey(const QString& role)
 {
@@ -420,6 +419,26 @@ bool ZORAudioFile::losesFramesInVersion(const TagLib::ID3v2::Tag* tag, qint64 ma
                               "lose them. Save it as ID3v2.4 to keep them.")
                    .arg(QFileInfo(path).fileName(), lost.join(QStringLiteral(", "))));
     return true;
+}
+
+std::function<bool(const TagLib::ByteVector& id)> ZORAudioFile::ID3v2FramesWritten(qint64 majorVersion,
+                                                                                   bool movesValues) const
+{
+    if (movesValues || !(m_tagType & ZORTagTypeID3v2) || majorVersion != m_id3v2MajorVersion)
+        return {};
+    // The basic fields, which TagLib's fill, the date completion and the values moving from a
+    // stripped ID3v1 tag may write.
+    QSet<QString> ids{QStringLiteral("TIT2"), QStringLiteral("TPE1"), QStringLiteral("TALB"), QStringLiteral("COMM"),
+                      QStringLiteral("TCON"), QStringLiteral("TDRC"), QStringLiteral("TRCK")};
+    const QString family = ZORTagInventory::key(ZORTagInventory::ID3v2, QString());
+    for (const QString& item : inventoryAllowance().touched) {
+        if (item.startsWith(family))
+            ids.insert(item.mid(family.size(), 4));
+    }
+    // A role is taken out of the musicians' frame too.
+    if (ids.contains(TIPLPrefix))
+        ids.insert(QStringLiteral("TMCL"));
+    return [ids](const TagLib::ByteVector& id) { return ids.contains(latin1ToQString(id)); };
 }
 
 void ZORAudioFile::saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion, const ZORMovedValues& moved)

@@ -2,14 +2,17 @@
 
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagLibBridge.h"
-#include "engine/save/ZORNestingLimit.h"
+#include "engine/save/ZORKeptFrames.h"
 #include "engine/save/ZORTagCorrection.h"
 
 #include <QByteArray>
 
+#include <optional>
+
 #include <taglib/apetag.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2framefactory.h>
+#include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
@@ -55,7 +58,7 @@ void ZORMpegAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     dumpThroughStream(
         [this](TagLib::IOStream* stream) {
-            ZORNestingLimit::ChapterProbe probe;
+            ZORKeptFrames probe(skipsLargeText() ? &ZORKeptFrames::allButText : nullptr);
             const auto file = probe.open<TagLib::MPEG::File>(stream, true);
             if (!file) {
                 markDamaged(*probe.damage());
@@ -101,10 +104,38 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
         return reportSecondTagLost(path, QStringLiteral("ID3v2 tag"), second, error);
     *keptID3v1 = options.stripID3v1 && ID3v1LeadsToAPE(stream);
     options.stripID3v1 = options.stripID3v1 && !*keptID3v1;
-    ZORNestingLimit::ChapterProbe probe;
-    const auto opened = probe.open<TagLib::MPEG::File>(stream, false);
+    // Large frames the save does not write stay unparsed, unless a stripped APE tag's values
+    // move into the tag: a frame left unparsed does not count as held. (The ID3v1 fields that
+    // move have frames that are always parsed.)
+    const bool movesValues = options.stripAPE && (tagType() & ZORTagTypeAPE);
+    std::optional<ZORKeptFrames> probe(std::in_place, ID3v2FramesWritten(options.id3v2Version, movesValues));
+    auto opened = probe->open<TagLib::MPEG::File>(stream, false);
+    // Values only a stripped family held move into the ID3v2 tag: all of a stripped APE tag's,
+    // and of a stripped ID3v1 tag those a kept APE tag does not hold.
+    const auto movedInto = [&options](TagLib::MPEG::File& file) {
+        ZORMovedValues moved;
+        moved.all = options.stripAPE && file.hasAPETag();
+        const bool keepsAPE = !options.stripAPE && file.hasAPETag();
+        if (options.stripID3v1 && file.hasID3v1Tag()) {
+            for (const QString& key : heldID3V1Fields(file.ID3v1Tag())) {
+                if (!keepsAPE || !APETagHolds(file.APETag(), key))
+                    moved.fields.insert(key);
+            }
+        }
+        return moved;
+    };
+    ZORMovedValues moved = opened ? movedInto(*opened) : ZORMovedValues{};
+    // The file gained an APE tag or changed its tag's version since it was read: it is read
+    // again with every frame parsed.
+    if (probe->keptAny() && (moved.all || opened->ID3v2Tag()->header()->majorVersion() != options.id3v2Version)) {
+        opened.reset();
+        stream->seek(0);
+        probe.emplace(nullptr);
+        opened = probe->open<TagLib::MPEG::File>(stream, false);
+        moved = opened ? movedInto(*opened) : ZORMovedValues{};
+    }
     if (!opened)
-        return reportDamaged(path, *probe.damage(), error);
+        return reportDamaged(path, *probe->damage(), error);
     TagLib::MPEG::File& file = *opened;
     if (!file.isValid() || file.readOnly())
         return false;
@@ -113,17 +144,7 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
         return reportNoID3v2Tag(error);
     if (losesFramesInVersion(id3v2, options.id3v2Version, path, error))
         return false;
-    // Values only a stripped family held move into the ID3v2 tag: all of a stripped APE tag's,
-    // and of a stripped ID3v1 tag those a kept APE tag does not hold.
-    ZORMovedValues moved;
-    moved.all = options.stripAPE && file.hasAPETag();
     const bool keepsAPE = !options.stripAPE && file.hasAPETag();
-    if (options.stripID3v1 && file.hasID3v1Tag()) {
-        for (const QString& key : heldID3V1Fields(file.ID3v1Tag())) {
-            if (!keepsAPE || !APETagHolds(file.APETag(), key))
-                moved.fields.insert(key);
-        }
-    }
     saveID3V2Info(id3v2, options.id3v2Version, moved);
 
     int mask = TagLib::MPEG::File::ID3v2;

@@ -316,7 +316,6 @@ int main(int argc, char** argv)
     const QTemporaryDir config;
     useBenchEnvironment(config);
     QApplication app(argc, argv);
-    ZORAudioFile::setUpTagLib();
     DQInterfaceConfig::setBridge(std::make_shared<DQAppInterfaceBridgeImp>());
     QList<int> counts;
     for (int i = 1; i < argc; ++i)

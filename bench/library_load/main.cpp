@@ -4,7 +4,8 @@
 //
 // Then, over 10,000 files with 300 KB covers (an MP3, a FLAC and an M4A file made here, linked
 // in turn), compares the engine's read on one thread with a plain TagLib read on one thread,
-// and reports the memory each file keeps once the library has loaded them.
+// and reports the memory each file keeps once the library has loaded them; then the same over
+// files that also carry an 1,800-character lyric.
 //
 // library_load [N [fixture,fixture,...]]: N defaults to 10000, the fixtures to an MP3, a
 // FLAC and an M4A file, copied in turn.
@@ -31,6 +32,8 @@
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
+#include <taglib/unsynchronizedlyricsframe.h>
+#include <taglib/xiphcomment.h>
 
 #include <cstdio>
 #include <malloc.h>
@@ -139,10 +142,24 @@ TagLib::ByteVector coverBytes()
     return TagLib::ByteVector(bytes.constData(), unsigned(bytes.size()));
 }
 
-// Copies of the MP3, FLAC and M4A fixtures, each with a 300 KB front cover.
-QStringList makeCoveredFixtures(const QString& dir)
+// A lyric of LyricCharacters characters: lines of plain words, one apostrophe in each.
+constexpr int LyricCharacters = 1800;
+
+TagLib::String lyricText()
+{
+    QString text;
+    for (int line = 0; text.size() < LyricCharacters; ++line)
+        text += QStringLiteral("Line %1 of the song, where the singer\u2019s words go on\n").arg(line);
+    text.truncate(LyricCharacters);
+    return TagLib::String(text.toStdWString());
+}
+
+// Copies of the MP3, FLAC and M4A fixtures, each with a 300 KB front cover, and with a lyric
+// where asked.
+QStringList makeCoveredFixtures(const QString& dir, bool withLyric)
 {
     const TagLib::ByteVector cover = coverBytes();
+    const TagLib::String lyric = lyricText();
     QStringList paths;
     for (const char* fixture : {"mp3-id3v23.mp3", "flac.flac", "m4a-aac.m4a"}) {
         const QString path = QStringLiteral("%1/covered-%2").arg(dir, QString::fromLatin1(fixture));
@@ -157,6 +174,12 @@ QStringList makeCoveredFixtures(const QString& dir)
             frame->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
             frame->setPicture(cover);
             file.ID3v2Tag(true)->addFrame(frame);
+            if (withLyric) {
+                auto* lyrics = new TagLib::ID3v2::UnsynchronizedLyricsFrame(TagLib::String::UTF16);
+                lyrics->setLanguage("eng");
+                lyrics->setText(lyric);
+                file.ID3v2Tag()->addFrame(lyrics);
+            }
             saved = file.save();
         } else if (path.endsWith(QLatin1String(".flac"))) {
             TagLib::FLAC::File file(name.constData());
@@ -165,10 +188,14 @@ QStringList makeCoveredFixtures(const QString& dir)
             picture->setType(TagLib::FLAC::Picture::FrontCover);
             picture->setData(cover);
             file.addPicture(picture);
+            if (withLyric)
+                file.xiphComment(true)->addField("LYRICS", lyric);
             saved = file.save();
         } else {
             TagLib::MP4::File file(name.constData());
             file.tag()->setItem("covr", TagLib::MP4::CoverArtList().append(TagLib::MP4::CoverArt(TagLib::MP4::CoverArt::JPEG, cover)));
+            if (withLyric)
+                file.tag()->setItem("\xa9lyr", TagLib::StringList(lyric));
             saved = file.save();
         }
         if (!saved)
@@ -257,27 +284,37 @@ int main(int argc, char** argv)
     const bool loadedAll = library.aryItems().size() == count;
     library.clearLibraryDown();
 
-    // The covered files.
-    constexpr int CoveredCount = 10000;
-    QTemporaryDir originalsDir;
-    QTemporaryDir coveredDir;
-    if (!originalsDir.isValid() || !coveredDir.isValid())
-        return 2;
-    const QStringList covered = linkFiles(coveredDir.path(), CoveredCount, makeCoveredFixtures(originalsDir.path()));
-    warmUp(covered.mid(0, 3));
-    const OneThreadReads coveredReads = oneThreadReads(covered);
+    // The covered files, then the same with a lyric in each.
+    bool loadedCovered = true;
+    for (const bool withLyric : {false, true}) {
+        constexpr int CoveredCount = 10000;
+        QTemporaryDir originalsDir;
+        QTemporaryDir coveredDir;
+        if (!originalsDir.isValid() || !coveredDir.isValid())
+            return 2;
+        const QStringList covered
+            = linkFiles(coveredDir.path(), CoveredCount, makeCoveredFixtures(originalsDir.path(), withLyric));
+        warmUp(covered.mid(0, 3));
+        const OneThreadReads coveredReads = oneThreadReads(covered);
 
-    malloc_trim(0);
-    const qint64 heapBefore = heapInUse();
-    const int beforeCovered = done.changes;
-    library.loadMediasWithPaths({coveredDir.path()}, -1);
-    while (done.changes == beforeCovered)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    QCoreApplication::processEvents();
-    const double perFileKiB = double(heapInUse() - heapBefore) / library.aryItems().size() / 1024;
+        library.clearLibraryDown();
+        QCoreApplication::processEvents();
+        malloc_trim(0);
+        const qint64 heapBefore = heapInUse();
+        const int beforeCovered = done.changes;
+        library.loadMediasWithPaths({coveredDir.path()}, -1);
+        while (done.changes == beforeCovered)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents();
+        const double perFileKiB = double(heapInUse() - heapBefore) / library.aryItems().size() / 1024;
 
-    out << "covered files: " << CoveredCount << " with 300 KB covers (library holds " << library.aryItems().size() << ")\n";
-    printOneThreadReads(out, coveredReads);
-    out << "memory per loaded file: " << QString::number(perFileKiB, 'f', 2) << " KiB (target <= 8)\n";
-    return loadedAll && library.aryItems().size() == CoveredCount ? 0 : 1;
+        out << "covered files: " << CoveredCount << " with 300 KB covers"
+            << (withLyric ? QStringLiteral(" and a %1-character lyric").arg(LyricCharacters) : QString())
+            << " (library holds " << library.aryItems().size() << ")\n";
+        printOneThreadReads(out, coveredReads);
+        out << "memory per loaded file: " << QString::number(perFileKiB, 'f', 2) << " KiB (target <= 8)\n";
+        out.flush();
+        loadedCovered = loadedCovered && library.aryItems().size() == CoveredCount;
+    }
+    return loadedAll && loadedCovered ? 0 : 1;
 }

@@ -129,7 +129,6 @@ int main(int argc, char** argv)
     const QTemporaryDir config;
     useBenchEnvironment(config);
     QCoreApplication app(argc, argv);
-    ZORAudioFile::setUpTagLib();
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 15;
     QTextStream out(stdout);
     QTemporaryDir dir;

@@ -204,13 +204,7 @@ std::optional<QString> ZORNestingLimit::riffDamage(TagLib::IOStream* stream, boo
     return damage;
 }
 
-ZORNestingLimit::ChapterProbe::ChapterProbe()
-{
-    // The shared factory's own encoding is only ever set away from Latin-1.
-    const TagLib::String::Type encoding = FrameFactory::instance()->defaultTextEncoding();
-    if (encoding != TagLib::String::Latin1)
-        setDefaultTextEncoding(encoding);
-}
+ZORNestingLimit::ChapterProbe::ChapterProbe() = default;
 
 ZORNestingLimit::ChapterProbe::~ChapterProbe() = default;
 

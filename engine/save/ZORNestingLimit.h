@@ -40,7 +40,7 @@ public:
     };
     using FrameHeader = FrameAccess::FrameHeader;
 
-    // An ID3v2 frame factory with the shared factory's settings that leaves chapter and
+    // An ID3v2 frame factory that leaves chapter and
     // table-of-contents frames unparsed, so that reading a tag never recurses; the frames it
     // left are then walked one level at a time.
     class ChapterProbe : public TagLib::ID3v2::FrameFactory {
@@ -73,6 +73,8 @@ public:
 
     protected:
         bool updateFrame(FrameHeader* header) const override;
+        // Whether the tag held chapter frames, so that open() read it through the shared factory.
+        bool sawChapters() const { return m_sawChapters; }
 
     private:
         mutable bool m_sawChapters = false;

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <taglib/id3v1genres.h>
 
@@ -49,7 +50,14 @@ QByteArray digest(char kind, const QByteArray& data)
 
 QByteArray textDigest(const QString& text)
 {
-    return digest('t', text.toUtf8());
+    // The UTF-8 bytes go into the hash a slice at a time: a text may be a hundred megabytes.
+    constexpr qsizetype Slice = 1 << 16;
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(QByteArrayView("t", 1));
+    QStringEncoder encoder(QStringConverter::Utf8);
+    for (qsizetype at = 0; at < text.size(); at += Slice)
+        hash.addData(QByteArray(encoder.encode(QStringView(text).mid(at, Slice))));
+    return hash.result();
 }
 
 QString withoutTrailingNuls(QString text)
@@ -112,7 +120,7 @@ QString decodeStrings(const QList<QByteArray>& parts, int encoding)
         strings.append(withoutTrailingNuls(decodeString(part, encoding)));
     while (!strings.isEmpty() && strings.last().isEmpty())
         strings.removeLast();
-    return strings.join(QLatin1Char('\n'));
+    return strings.size() == 1 ? strings.first() : strings.join(QLatin1Char('\n'));
 }
 
 // The genres a TCON frame names, by name: ID3v2.3 writes "(17)Rock" or "(17)" where ID3v2.4

@@ -29,12 +29,6 @@ namespace {
 
 class MainWindowCommandsTest : public MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        ZORAudioFile::setUpTagLib();
-        MainWindowFixture::SetUp();
-    }
-
     QAction* item(const char* action) const
     {
         QAction* found = main->menuItem(QLatin1String(action));

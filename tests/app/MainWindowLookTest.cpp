@@ -18,14 +18,7 @@
 
 namespace {
 
-class MainWindowLookTest : public MainWindowFixture {
-protected:
-    void SetUp() override
-    {
-        ZORAudioFile::setUpTagLib();
-        MainWindowFixture::SetUp();
-    }
-};
+class MainWindowLookTest : public MainWindowFixture {};
 
 TEST_F(MainWindowLookTest, EveryBarItemHasAPicture)
 {

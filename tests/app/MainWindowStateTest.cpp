@@ -26,12 +26,6 @@ namespace {
 
 class MainWindowStateTest : public MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        ZORAudioFile::setUpTagLib();
-        MainWindowFixture::SetUp();
-    }
-
     QString statusLine() const { return main->bottomTipsLbl()->lblTips()->text(); }
 
     QString shownValue(int row, const QString& column) const

@@ -45,7 +45,6 @@ class MainWndFileCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ZORAudioFile::setUpTagLib();
         platform::UserDefaults::standard().removeObject(QStringLiteral("DQ_RESTORE_ALL_TIP_CHECK_KEY1"));
         m_main.showWindow();
         for (const char* name : {"mp3-id3v24.mp3", "m4a-aac.m4a", "wma.wma"}) {

@@ -31,7 +31,6 @@ class MainWndLyricsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ZORAudioFile::setUpTagLib();
         RVAudioPlayer::shareAudioPlayer().setPlayingMusic(nullptr);
         m_main.showWindow();
         for (const char* name : {"mp3-id3v24.mp3", "flac.flac"}) {

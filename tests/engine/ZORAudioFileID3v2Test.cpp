@@ -7,7 +7,6 @@
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
-#include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/podcastframe.h>
 #include <taglib/popularimeterframe.h>
@@ -587,18 +586,6 @@ TEST_F(ID3v2Tag, ReleaseTimeAndMoodUnderVersion3GoIntoUserText)
     EXPECT_EQ(texts("TMOO"), QStringList{u"calm"_s});
     EXPECT_EQ(UserTextIdentificationFrame::find(&tag, "RELEASETIME"), nullptr);
     EXPECT_EQ(UserTextIdentificationFrame::find(&tag, "MOOD"), nullptr);
-}
-
-TEST_F(ID3v2Tag, WritingLeavesTheFrameFactoryAlone)
-{
-    TagLib::ID3v2::FrameFactory* factory = TagLib::ID3v2::FrameFactory::instance();
-    factory->setDefaultTextEncoding(TagLib::String::Latin1);
-    set("title", "t");
-    write();
-    const TagLib::String::Type after = factory->defaultTextEncoding();
-    ZORAudioFile::setUpTagLib();
-    EXPECT_EQ(after, TagLib::String::Latin1);
-    EXPECT_EQ(factory->defaultTextEncoding(), TagLib::String::UTF8);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "engine/ZORMpegAudioFile.h"
 
 #include "tests/common/AudioIntegrity.h"
+#include "tests/common/NativeTags.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp3TestSupport.h"
 #include "tests/engine/save/FileSizeLimit.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 
 #include <taglib/apefooter.h>
 #include <taglib/apeitem.h>
@@ -21,6 +23,7 @@
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -330,6 +333,46 @@ TEST(Mp3Tags, DescribedCommentsOfOtherProgramsSurviveASave)
         comments.sort();
         EXPECT_EQ(comments, (QStringList{u":Mine"_s, u"iTunNORM: 00000A2B 00000A2B"_s}));
     });
+}
+
+// The encodings as an independent reader sees them: frames the save leaves keep theirs, the
+// frames it writes (its own and those TagLib's fill from ID3v1 makes) are UTF-8.
+TEST(Mp3Tags, FramesASaveLeavesKeepTheirEncodingWrittenOnesAreUTF8)
+{
+    const TagSettings settings(false, false, 4);
+    const FixtureCopy copy(u"mp3-id3v24.mp3"_s);
+    mp3test::editWithTagLib(copy.path(), [](TagLib::MPEG::File& file) {
+        TagLib::ID3v2::Tag* tag = file.ID3v2Tag();
+        tag->removeFrames("TIT2");
+        tag->removeFrames("TALB");
+        auto* album = new TagLib::ID3v2::TextIdentificationFrame("TALB", TagLib::String::Latin1);
+        album->setText(TagLib::String("Caf\xE9", TagLib::String::Latin1));
+        tag->addFrame(album);
+        auto* composer = new TagLib::ID3v2::TextIdentificationFrame("TCOM", TagLib::String::UTF16);
+        composer->setText("Composer");
+        tag->addFrame(composer);
+        file.ID3v1Tag(true)->setTitle("Old Title");
+        return true;
+    });
+    const std::optional<QJsonObject> before = testsupport::nativeTagFields(copy.path());
+    ASSERT_TRUE(before);
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    EXPECT_TRUE(file->isLegacyText(u"album"_s, file->getter(u"album"_s))) << "a Latin-1 frame is 8-bit text";
+    EXPECT_FALSE(file->isLegacyText(u"composer"_s, file->getter(u"composer"_s)));
+    file->setter(u"publisher"_s, u"Label \u00e9"_s);
+    saveInPlace(file);
+
+    const std::optional<QJsonObject> after = testsupport::nativeTagFields(copy.path());
+    ASSERT_TRUE(after);
+    EXPECT_EQ((*after)[u"TALB"_s], (*before)[u"TALB"_s]);
+    EXPECT_EQ((*after)[u"TCOM"_s], (*before)[u"TCOM"_s]);
+    const auto encoding
+        = [&](const char* frame) { return (*after)[QLatin1String(frame)].toArray().first()[u"encoding"_s].toInt(-1); };
+    EXPECT_EQ(encoding("TALB"), 0);
+    EXPECT_EQ(encoding("TCOM"), 1);
+    EXPECT_EQ(encoding("TPUB"), 3);
+    EXPECT_EQ(encoding("TIT2"), 3) << "the title filled in from ID3v1";
+    EXPECT_EQ((*after)[u"TIT2"_s].toArray().first()[u"text"_s].toArray(), QJsonArray{u"Old Title"_s});
 }
 
 TEST(Mp3Tags, LookingUpAPEItemsAddsNone)

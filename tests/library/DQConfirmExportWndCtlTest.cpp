@@ -35,12 +35,6 @@ using savetest::reread;
 using testsupport::AudioIntegrity;
 using testsupport::ScriptedPrompter;
 
-class TagLibEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { ZORAudioFile::setUpTagLib(); }
-};
-const auto* const tagLibEnvironment = ::testing::AddGlobalTestEnvironment(new TagLibEnvironment);
-
 class SaveWorkerTest : public ::testing::Test {
 protected:
     void SetUp() override { m_worker.setMainCtl(&m_main); }

@@ -210,7 +210,6 @@ INSTANTIATE_TEST_SUITE_P(Types, CaseConversionTest,
 
 TEST(RestoreAndClearTest, RestoreTakesOnlyDirtyFilesBackAndClearEmptiesTheValues)
 {
-    ZORAudioFile::setUpTagLib();
     savetest::FixtureFolder folder;
     const ZORAudioFilePtr dirty = savetest::reread(folder.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("a.mp3")));
     const ZORAudioFilePtr pending = savetest::reread(folder.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("b.mp3")));

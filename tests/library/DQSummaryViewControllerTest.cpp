@@ -25,7 +25,6 @@ class FileInfoFacts : public ::testing::TestWithParam<SummaryCase> {};
 
 TEST_P(FileInfoFacts, ShowTheFilesKindTagsAndAudio)
 {
-    ZORAudioFile::setUpTagLib();
     const SummaryCase& c = GetParam();
     const ZORAudioFilePtr file
         = ZORAudioFileMgr::createAudioFileWithPath(testsupport::fixturePath(QString::fromUtf8(c.fixture)), true);

@@ -11,10 +11,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -27,6 +26,20 @@ bool saveTitle(const QString& path, const QString& title, DQError* error)
     return file->saveNew(path, error);
 }
 
+// The process's own peak: the peak getrusage() gives also counts what the parent held when it
+// started this process.
+qint64 peakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -34,7 +47,6 @@ int main(int argc, char** argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QCoreApplication app(argc, argv);
-    ZORAudioFile::setUpTagLib();
     const QStringList arguments = app.arguments();
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -58,9 +70,7 @@ int main(int argc, char** argv)
         DQError error;
         const bool saved = saveTitle(arguments[2], QStringLiteral("Measured"), &error);
         const qint64 elapsed = timer.elapsed();
-        struct rusage usage {};
-        ::getrusage(RUSAGE_SELF, &usage);
-        out << (saved ? 1 : 0) << ' ' << elapsed << ' ' << usage.ru_maxrss << Qt::endl;
+        out << (saved ? 1 : 0) << ' ' << elapsed << ' ' << peakKiB() << Qt::endl;
         err << error.description << Qt::endl;
         return 0;
     }

@@ -654,6 +654,63 @@ INSTANTIATE_TEST_SUITE_P(Claims, SafeSaveHugeAtom,
                                            Claim{"TitleItem4GiB", "\xa9nam", 0xffffffffu}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A user text frame of 32 MB, ending in a terminator TagLib would drop if it parsed and
+// rendered it again, that a title save leaves: it comes out byte for byte, and the saving
+// process stays within some ten times its size (TagLib holds parsed text at four bytes a
+// character, and renders UTF-8 through a buffer four times its length).
+QByteArray syncSafe(qsizetype size)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char((size >> (21 - 7 * i)) & 0x7f);
+    return bytes;
+}
+
+struct LargeText {
+    const char* name;
+    QByteArray fields; // the frame's content: encoding, description and value
+};
+
+void PrintTo(const LargeText& text, std::ostream* os) { *os << text.name; }
+
+constexpr qsizetype LargeTextBytes = 32 * 1024 * 1024;
+
+class SafeSaveLargeFrame : public ::testing::TestWithParam<LargeText> {};
+
+TEST_P(SafeSaveLargeFrame, ALargeFrameASaveLeavesIsKeptWholeWithoutCopiesOfIt)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.path() + u"/large.mp3"_s;
+    const QByteArray frame = "TXXX" + syncSafe(GetParam().fields.size()) + QByteArray(2, '\0') + GetParam().fields;
+    const QByteArray padding(1024, '\0');
+    ASSERT_TRUE(writeBytes(path,
+                           QByteArray("ID3\4\0\0", 6) + syncSafe(frame.size() + padding.size()) + frame + padding
+                               + readBytes(testsupport::fixturePath(u"mp3-id3v1.mp3"_s))));
+
+    QProcess helper;
+    helper.start(QString::fromUtf8(ORRELBY_SAVE_HELPER), {u"measure"_s, path});
+    ASSERT_TRUE(helper.waitForFinished(120000));
+    const QByteArray output = helper.readAllStandardOutput();
+    const QList<QByteArray> figures = output.trimmed().split(' ');
+    ASSERT_EQ(figures.size(), 3) << output.toStdString();
+    EXPECT_EQ(figures[0], "1") << helper.readAllStandardError().toStdString();
+    // Parsed as TagLib parses, and rendered again as UTF-8, the frame would take some 12 times.
+    EXPECT_LT(figures[2].toLongLong() * 1024, 11 * LargeTextBytes) << "bytes at the peak";
+    const QByteArray saved = readBytes(path);
+    EXPECT_TRUE(saved.contains(frame)) << "the frame was written again";
+    EXPECT_TRUE(saved.contains("Measured"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, SafeSaveLargeFrame,
+    ::testing::Values(
+        LargeText{"Latin1", QByteArray("\0BIG\0", 5) + QByteArray(LargeTextBytes, 'x') + QByteArray(1, '\0')},
+        LargeText{"UTF8", QByteArray("\3BIG\0", 5) + QByteArray(LargeTextBytes, 'x') + QByteArray(1, '\0')},
+        LargeText{"UTF16",
+                  QByteArray("\1\xff\xfe\x42\0I\0G\0\0\0", 11) + QByteArray("\xff\xfe", 2)
+                      + QByteArray(LargeTextBytes, 'x') + QByteArray(2, '\0')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SafeSaveJournal, KeepsOnlyTheBlocksAWriteChanges)
 {
     // TagLib writes every metadata block of a FLAC file again, a large picture included.

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/save/ZORNestingLimit.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+
+// The frame factory of an ID3v2 save and of the read that checks it. TagLib holds the text of
+// a frame it parses at four bytes a character and encodes it again to write it, so a frame of
+// a hundred megabytes costs several times that. A frame of LargeFrameBytes or more that is not
+// needed is left unparsed instead: a save writes it back byte for byte, a read finds no value
+// in it.
+class ZORKeptFrames : public ZORNestingLimit::ChapterProbe {
+public:
+    using FrameHeader = ZORNestingLimit::FrameHeader;
+    static constexpr unsigned int LargeFrameBytes = 1u << 20;
+
+    // needed: whether frames of that identifier are to be parsed (for a save: whether it may
+    // write one); none: all are.
+    explicit ZORKeptFrames(std::function<bool(const TagLib::ByteVector& id)> needed);
+    ~ZORKeptFrames() override;
+
+    // For a read that needs no large text: every frame but the text, comment and lyrics ones.
+    static bool allButText(const TagLib::ByteVector& id);
+
+    // The file as ChapterProbe::open() opens it, with the frames left unparsed kept in its
+    // ID3v2 tag (TagLib leaves out of a save the frames its factory refused).
+    template <class F> std::unique_ptr<F> open(TagLib::IOStream* stream, bool readProperties)
+    {
+        auto file = ChapterProbe::open<F>(stream, readProperties);
+        keep(file != nullptr);
+        return file;
+    }
+
+    // Whether the tag opened holds a frame left unparsed.
+    bool keptAny() const { return !m_unparsed.empty(); }
+
+protected:
+    bool updateFrame(FrameHeader* header) const override;
+
+private:
+    void keep(bool opened);
+
+    std::function<bool(const TagLib::ByteVector&)> m_needed;
+    mutable std::set<FrameHeader*> m_unparsed;
+};
