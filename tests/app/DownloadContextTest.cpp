@@ -55,7 +55,6 @@ class DownloadContextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ZORAudioFile::setUpTagLib();
         auto& defaults = platform::UserDefaults::standard();
         defaults.setString(DQLastFmAddressKey, QString::fromLatin1(server.baseUrl()));
         ASSERT_TRUE(OnlineAlbumImgLRCFetcher::setApiKey(QStringLiteral("0123456789abcdef0123456789abcdef"), nullptr));

@@ -56,7 +56,6 @@ class EncodingContextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ZORAudioFile::setUpTagLib();
         window.button->setText(gDefaultEncodingName());
         window.shown = {ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true)};
         ASSERT_TRUE(window.shown.first());

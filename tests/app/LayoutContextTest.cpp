@@ -68,7 +68,6 @@ class LayoutContextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ZORAudioFile::setUpTagLib();
         mp3 = ZORAudioFileMgr::createAudioFileWithPath(mp3Copy.path(), true);
         m4a = ZORAudioFileMgr::createAudioFileWithPath(m4aCopy.path(), true);
         ASSERT_TRUE(mp3 && m4a);

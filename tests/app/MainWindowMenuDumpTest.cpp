@@ -16,12 +16,6 @@ namespace {
 // each state the dump was taken in, whether it was enabled ("x") or not ("."), checked ("c").
 class MainWindowMenuDumpTest : public MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        ZORAudioFile::setUpTagLib();
-        MainWindowFixture::SetUp();
-    }
-
     struct Item {
         QString where;
         const QObject* object;
