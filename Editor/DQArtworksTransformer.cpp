@@ -37,10 +37,11 @@ QList<qsizetype> validIndexes(QList<qsizetype> indexes, qsizetype size)
 
 void removeAt(ZORAudioFile& file, const QList<qsizetype>& indexes)
 {
-    const QList<qsizetype> valid = validIndexes(indexes, file.albumImgs().size());
+    ZORAudioFile::AlbumImgList imgs = file.albumImgs();
+    const QList<qsizetype> valid = validIndexes(indexes, imgs.size());
     for (auto it = valid.crbegin(); it != valid.crend(); ++it)
-        file.albumImgs().removeAt(*it);
-    file.markArtworkDirty();
+        imgs.removeAt(*it);
+    file.setValues(ZORValueChanges().setArtwork(imgs));
 }
 
 bool isMP4Family(const ZORAudioFile& file)
@@ -110,12 +111,10 @@ void DQArtworksTransformer::removeObjectsAtIndexes(const QList<qsizetype>& index
     for (const ZORAudioFilePtr& file : files) {
         if (files.size() > 1 && file->albumImgs().isEmpty())
             continue;
-        if (emptyAll) {
-            file->albumImgs().clear();
-            file->markArtworkDirty();
-        } else {
+        if (emptyAll)
+            file->setValues(ZORValueChanges().setArtwork({}));
+        else
             removeAt(*file, indexes);
-        }
     }
     notifyArtworkDirty();
 }
@@ -125,11 +124,10 @@ void DQArtworksTransformer::moveItemAtIndexPaths(const QList<qsizetype>& indexes
     if (m_isMultpleMode)
         return;
     for (const ZORAudioFilePtr& file : audioFiles()) {
-        ZORAudioFile::AlbumImgList& imgs = file->albumImgs();
+        ZORAudioFile::AlbumImgList imgs = file->albumImgs();
         const QList<qsizetype> moved = validIndexes(indexes, imgs.size());
         if (moved.isEmpty())
             continue;
-        const ZORAudioFile::AlbumImgList before = imgs;
         ZORAudioFile::AlbumImgList block;
         for (qsizetype index : moved)
             block.append(imgs.at(index));
@@ -139,8 +137,8 @@ void DQArtworksTransformer::moveItemAtIndexPaths(const QList<qsizetype>& indexes
         qsizetype at = std::clamp<qsizetype>(toIndexPath - below, 0, imgs.size());
         for (const ZORAudioAlbumImgItemPtr& item : block)
             imgs.insert(at++, item);
-        if (imgs != before)
-            file->markArtworkDirty();
+        if (imgs != file->albumImgs())
+            file->setValues(ZORValueChanges().setArtwork(imgs));
     }
     notifyArtworkDirty();
 }
@@ -178,7 +176,7 @@ bool DQArtworksTransformer::replaceCoverTypes(const QList<ZORAudioFilePtr>& file
     QHash<const ZORAudioAlbumImgItem*, ZORAudioAlbumImgItemPtr> replacements;
     bool changed = false;
     for (const ZORAudioFilePtr& file : files) {
-        ZORAudioFile::AlbumImgList& imgs = file->albumImgs();
+        ZORAudioFile::AlbumImgList imgs = file->albumImgs();
         bool fileChanged = false;
         for (qsizetype i = 0; i < imgs.size(); ++i) {
             const ZORAudioAlbumImgItemPtr& item = imgs.at(i);
@@ -193,7 +191,7 @@ bool DQArtworksTransformer::replaceCoverTypes(const QList<ZORAudioFilePtr>& file
             fileChanged = true;
         }
         if (fileChanged)
-            file->markArtworkDirty();
+            file->setValues(ZORValueChanges().setArtwork(imgs));
         changed = changed || fileChanged;
     }
     return changed;
@@ -229,9 +227,6 @@ void DQArtworksTransformer::notifyArtworkDirty()
 void DQArtworksTransformer::restore(const QString&)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
-    for (const ZORAudioFilePtr& file : audioFiles()) {
-        file->setAlbumImgs(file->originalAlbumImgs());
-        file->setDirtyReason(0);
-        file->refreshIsDirty();
-    }
+    for (const ZORAudioFilePtr& file : audioFiles())
+        file->setValues(ZORValueChanges().restoreArtwork());
 }

@@ -68,18 +68,16 @@ void DQCollectionViewTitleEditItem::useFilenameClicked()
     const ZORAudioFilePtr file = transformer()->audioFiles().first();
     refreshUseFlnChkState();
     if (m_chkUseFilename->isChecked()) {
-        m_lastTitle = file->title().value_or(QString());
+        m_lastTitle = file->getter(tagKey());
         const QString name = nameWithoutExtension(file->fileName());
-        file->setTitle(name);
-        file->refreshIsDirty();
+        file->setter(tagKey(), name);
         m_lblEditor->setStringValue(name);
     } else {
         if (m_lastTitle) {
-            file->setTitle(*m_lastTitle);
-            file->refreshIsDirty();
+            file->setter(tagKey(), *m_lastTitle);
             m_lastTitle.reset();
         }
-        m_lblEditor->setStringValue(file->title().value_or(QString()));
+        m_lblEditor->setStringValue(file->getter(tagKey()));
     }
     updateRestoreBtnStatus();
 }

@@ -65,14 +65,8 @@ std::optional<QString> DQStandardTagsTransformer::discTotal() const
 template <class Build>
 void DQStandardTagsTransformer::rewriteEachFile(const QString& key, Build build)
 {
-    for (const ZORAudioFilePtr& file : audioFiles()) {
-        const QString text = build(file->getter(key));
-        if (key == trackKey)
-            file->setTrack(text);
-        else
-            file->setDiscNumber(text);
-        file->refreshIsDirty();
-    }
+    for (const ZORAudioFilePtr& file : audioFiles())
+        file->setter(key, build(file->getter(key)));
 }
 
 void DQStandardTagsTransformer::setTrackNum(const std::optional<QString>& value)

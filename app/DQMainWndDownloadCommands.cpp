@@ -111,8 +111,7 @@ void DQMainWndDownloadCommands::run(const Job& job, const Hooks& hooks)
         if ((type & DQDownloadTypeLyrics) && !entry.artist.isEmpty() && !entry.title.isEmpty() && !canceled) {
             if (const std::optional<QString> lyric = fetchLyric(entry, canceled)) {
                 mainAsync([hooks, file = entry.file, text = *lyric] {
-                    file->setLyric(text);
-                    file->refreshIsDirty();
+                    file->setter(QStringLiteral("lyric"), text);
                     hooks.lyricSet(file);
                 });
             } else if (!canceled) {

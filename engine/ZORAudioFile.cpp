@@ -218,6 +218,7 @@ bool ZORAudioFile::setValues(const ZORValueChanges& changes, Dirty dirty)
         if (!change.key.isEmpty())
             changed |= store(valueMap(change.map), change.key, change.value);
     }
+    changed |= applyArtworkChange(changes);
     if (!changed)
         return false;
     ++m_valuesRevision;
@@ -239,13 +240,21 @@ ZORAudioFile::TagDic& ZORAudioFile::valueMap(ZORValueChanges::Map map)
     return m_dicReadInfo;
 }
 
-bool ZORAudioFile::setter(const QString& key, const AlbumImgList& imgs)
+bool ZORAudioFile::applyArtworkChange(const ZORValueChanges& changes)
 {
-    if (key != ZORAlbumImgKey)
-        return false;
-    m_albumImgs = imgs;
-    markArtworkDirty();
-    return true;
+    switch (changes.artwork()) {
+    case ZORValueChanges::Artwork::Set:
+        m_albumImgs = changes.artworkList();
+        m_dirtyReason = 1;
+        return true;
+    case ZORValueChanges::Artwork::Restored:
+        m_albumImgs = m_originalAlbumImgs;
+        m_dirtyReason = 0;
+        return true;
+    case ZORValueChanges::Artwork::Unchanged:
+        break;
+    }
+    return false;
 }
 
 std::optional<QString> ZORAudioFile::namedValue(const QString& key) const
@@ -384,12 +393,6 @@ void ZORAudioFile::StatusBatch::flush()
 void ZORAudioFile::StatusBatch::takeFrom(StatusBatch& other)
 {
     m_files.append(std::exchange(other.m_files, {}));
-}
-
-void ZORAudioFile::markArtworkDirty()
-{
-    m_dirtyReason = 1;
-    refreshIsDirty();
 }
 
 void ZORAudioFile::resetOriginalInfos()
@@ -551,6 +554,27 @@ bool ZORAudioFile::saveNew(const QString& path, DQError* error)
         return false;
     m_restampAfterSave = path == m_filePath && m_pictureSource && m_pictureSource->isCurrent();
     return m_dirtyReason != 1 || keepAlbumImgData(error);
+}
+
+bool ZORAudioFile::saveCopy(const QString& path, DQError* error)
+{
+    const std::optional<TagDic> original = m_dicOriginalReadInfo;
+    const std::optional<TagDic> originalCustom = m_dicOriginalCustomTags;
+    const std::optional<TagDic> originalURL = m_dicOriginalURLCustomTags;
+    const AlbumImgList originalImgs = m_originalAlbumImgs;
+    const qint64 dirtyReason = m_dirtyReason;
+    const bool encodingChanged = m_encodingChanged;
+    const bool dirty = isDirty();
+    if (!saveNew(path, error))
+        return false;
+    setDicOriginalReadInfo(original);
+    m_dicOriginalCustomTags = originalCustom;
+    m_dicOriginalURLCustomTags = originalURL;
+    m_originalAlbumImgs = originalImgs;
+    m_dirtyReason = dirtyReason;
+    m_encodingChanged = encodingChanged;
+    setRealIsDirty(dirty);
+    return true;
 }
 
 bool ZORAudioFile::checkContentSupported(TagLib::IOStream* stream, const QString& path,
@@ -767,19 +791,14 @@ void ZORAudioFile::insertAlbumImgs(const AlbumImgList& imgs, qint64 index)
 {
     if (imgs.isEmpty())
         return;
-    qsizetype at = static_cast<qsizetype>(std::clamp<qint64>(index, 0, m_albumImgs.size()));
+    AlbumImgList changed = m_albumImgs;
+    qsizetype at = static_cast<qsizetype>(std::clamp<qint64>(index, 0, changed.size()));
     for (const ZORAudioAlbumImgItemPtr& item : imgs)
-        m_albumImgs.insert(at++, item);
-    markArtworkDirty();
+        changed.insert(at++, item);
+    setValues(ZORValueChanges().setArtwork(changed));
 }
 
-void ZORAudioFile::appendAlbumImgs(const AlbumImgList& imgs)
-{
-    if (imgs.isEmpty())
-        return;
-    m_albumImgs.append(imgs);
-    markArtworkDirty();
-}
+void ZORAudioFile::appendAlbumImgs(const AlbumImgList& imgs) { insertAlbumImgs(imgs, m_albumImgs.size()); }
 
 QImage ZORAudioFile::frontCoverImg() const
 {

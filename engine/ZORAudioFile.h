@@ -172,12 +172,12 @@ struct ZORMovedValues {
     X(mixer, setMixer) \
     X(encodingTool, setEncodingTool)
 
-// Declares one accessor pair over the dicReadInfo entry named like the getter: the getter
-// answers none when the entry is absent; the setter stores none as "" and does not recompute
-// the dirty state (the readers fill files through these; other callers refreshIsDirty(), or
-// use setter() or setValues(), which do).
-#define ZOR_DECLARE_TAG_ACCESSOR(name, setterName)                                   \
-    std::optional<QString> name() const { return namedValue(QStringLiteral(#name)); } \
+// Declares the getter over the dicReadInfo entry named like it: none when the entry is absent.
+#define ZOR_DECLARE_TAG_GETTER(name, setterName)                                                                       \
+    std::optional<QString> name() const { return namedValue(QStringLiteral(#name)); }
+// Declares the engine's setter of that entry: stores none as "" and does not recompute the
+// dirty state (the readers fill files through these; everyone else uses setter() or setValues()).
+#define ZOR_DECLARE_TAG_SETTER(name, setterName)                                                                       \
     void setterName(const std::optional<QString>& value) { setNamedValue(QStringLiteral(#name), value); }
 
 // One opened audio file: its path and kind, the tag families found in it, the working and
@@ -193,7 +193,7 @@ struct ZORMovedValues {
 // - dumpMediaAttribInfo(error): open filePath() through TagLib, call dumpAudioPropeties()
 //   first, read each tag family the file holds into the working values (through the named
 //   setters or mutableReadInfo()), mutableCustomTags(), mutableURLCustomTags() and
-//   albumImgs(), add its bit to tagType(), and end with ZORAudioFile::dumpMediaAttribInfo(error),
+//   setAlbumImgs(), add its bit to tagType(), and end with ZORAudioFile::dumpMediaAttribInfo(error),
 //   which takes the snapshots. Reading never recomputes the dirty state. Pictures are made with pictureItem(),
 //   which keeps only their type, format and size; their bytes are read again on demand.
 // - saveNew(path, error): return false at once when ZORAudioFile::saveNew() does (a clean
@@ -238,23 +238,23 @@ public:
     // The as-read value, "" for an empty key or an absent entry.
     QString originalGetter(const QString& key) const;
     // Stores the value (none counts as "") and recomputes the dirty state; false when the key is
-    // empty or the entry already holds that very text. The artwork key takes only a list.
+    // empty or the entry already holds that very text. The artwork key is refused: the artwork
+    // list changes through setValues().
     bool setter(const QString& key, const std::optional<QString>& value);
-    // The artwork key: the list becomes the working artwork and counts as an artwork change.
-    // Any other key: false, nothing changes.
-    bool setter(const QString& key, const AlbumImgList& imgs);
     // Whether setValues() recomputes the dirty state.
     enum class Dirty { Refresh, Keep };
-    // The one door of importers and tools into the working values, custom and URL tags: makes
-    // the changes in order (an entry that already holds that very text, or the removal of an
-    // absent one, changes nothing; an empty key is passed over), then, when something changed,
-    // moves valuesRevision() on and recomputes the dirty state, once for the whole batch.
-    // Dirty::Keep leaves the dirty state as it is, for the apply-to-all merge before a save,
-    // which marks the files for writing instead. The artwork key is a plain entry here; the
-    // artwork list changes through setter(key, list). Answers whether something changed.
+    // The one door of everything outside the engine into the working values, custom and URL
+    // tags and the artwork list: makes the changes in order (an entry that already holds that
+    // very text, or the removal of an absent one, changes nothing; an empty key is passed
+    // over), then the artwork change (always a change: a set list marks the artwork changed,
+    // dirtyReason() 1; the as-read list brought back clears the mark), then, when something
+    // changed, moves valuesRevision() on and recomputes the dirty state, once for the whole
+    // batch. Dirty::Keep leaves the dirty state as it is, for the apply-to-all merge before a
+    // save, which marks the files for writing instead. The artwork key is a plain entry among
+    // the text changes. Answers whether something changed.
     bool setValues(const ZORValueChanges& changes, Dirty dirty = Dirty::Refresh);
 
-    ZOR_AUDIO_FILE_TAG_FIELDS(ZOR_DECLARE_TAG_ACCESSOR)
+    ZOR_AUDIO_FILE_TAG_FIELDS(ZOR_DECLARE_TAG_GETTER)
 
     // Identity is the path (case-sensitive); a file without a path is equal only to itself.
     bool isEqual(const ZORAudioFile* other) const;
@@ -297,8 +297,6 @@ public:
         QList<ZORAudioFilePtr> m_files;
         StatusBatch* m_outer;
     };
-    // The artwork changed (dirtyReason 1); only resetDirtyStatus() undoes it.
-    void markArtworkDirty();
     // Takes the snapshots of the working values, artwork, custom and URL tags.
     void resetOriginalInfos();
     // Clears dirtyReason and encodingChanged, then refreshIsDirty().
@@ -324,6 +322,9 @@ public:
     // are to be rewritten it first reads their bytes and keeps them, and answers false with
     // error when they cannot be read, so that no picture is ever written empty.
     virtual bool saveNew(const QString& path, DQError* error);
+    // Writes the tags into the file at path, a copy of this one, as saveNew() does; this file's
+    // snapshots and dirty state stay as they were, for its own file still holds what was read.
+    bool saveCopy(const QString& path, DQError* error);
     // After a save that answered true: whether it found every value as read and so left the
     // file on disk as it was. Read on the thread that saved.
     bool savedWithoutWriting() const { return m_savedWithoutWriting; }
@@ -392,8 +393,8 @@ public:
     // The item key of the cover of a picture type; "COVER ART (OTHER)" outside 0 to 20.
     static QString getAPECoverKeyWithType(qint64 coverType);
 
-    // Artwork list; each change counts as an artwork change. An empty list does nothing.
-    // index is clamped to 0..count.
+    // Artwork list, through setValues(); each change counts as an artwork change. An empty list
+    // does nothing. index is clamped to 0..count.
     void insertAlbumImgs(const AlbumImgList& imgs, qint64 index);
     void appendAlbumImgs(const AlbumImgList& imgs);
     // The first front cover, else the first picture, decoded; null when there is none or it
@@ -441,7 +442,7 @@ public:
     bool writesField(const QString& key, bool wholeFamily) const { return wholeFamily || fieldChanged(key); }
     static QString convertString(const QString& value, const QString& encodingName);
 
-    // Plain fields. The artwork list is handed out by reference for the readers and writers.
+    // Plain fields.
     bool encodingChanged() const { return m_encodingChanged; }
     void setEncodingChanged(bool value) { m_encodingChanged = value; }
     bool bTrackNumAuto() const { return m_bTrackNumAuto; }
@@ -461,54 +462,27 @@ public:
     void setSampleRate(qint32 value) { m_sampleRate = value; }
 
     // Working values by tag field key (the ID3v2 reader also keeps unnamed text frames here).
-    // Only the engine changes the maps in place (see mutableReadInfo()); everyone else goes
-    // through setter() or setValues(), so a read never counts as a change.
+    // Only the engine changes the maps (see mutableReadInfo()); everyone else goes through
+    // setter() or setValues(), so a read never counts as a change.
     const TagDic& dicReadInfo() const { return m_dicReadInfo; }
-    void setDicReadInfo(const TagDic& dic)
-    {
-        ++m_valuesRevision;
-        m_dicReadInfo = dic;
-    }
     // Moves on whenever the working values (custom tags included), the path or the duration may
     // have changed, so that what is made from them can be kept until then.
     quint64 valuesRevision() const { return m_valuesRevision; }
     // User-defined text tags by name.
     const TagDic& dicCustomTags() const { return m_dicCustomTags; }
-    void setDicCustomTags(const TagDic& dic)
-    {
-        if (m_dicCustomTags == dic)
-            return;
-        ++m_valuesRevision;
-        m_dicCustomTags = dic;
-    }
     // User-defined URL tags by description.
     const TagDic& dicURLCustomTags() const { return m_dicURLCustomTags; }
-    void setDicURLCustomTags(const TagDic& dic)
-    {
-        if (m_dicURLCustomTags == dic)
-            return;
-        ++m_valuesRevision;
-        m_dicURLCustomTags = dic;
-    }
     // Snapshots as last read or saved; none until the first resetOriginalInfos().
     const std::optional<TagDic>& dicOriginalReadInfo() const { return m_dicOriginalReadInfo; }
-    void setDicOriginalReadInfo(const std::optional<TagDic>& dic)
-    {
-        forgetOriginalReadInfo();
-        m_dicOriginalReadInfo = dic;
-    }
     // Moves on whenever the as-read values may have changed.
     quint64 originalsRevision() const { return m_originalsRevision; }
     // Whether the as-read values are the working values: taken from them, neither changed since.
     bool originalsAreWorking() const { return m_originalsTakenAt == m_valuesRevision; }
     const std::optional<TagDic>& dicOriginalCustomTags() const { return m_dicOriginalCustomTags; }
-    void setDicOriginalCustomTags(const std::optional<TagDic>& dic) { m_dicOriginalCustomTags = dic; }
     const std::optional<TagDic>& dicOriginalURLCustomTags() const { return m_dicOriginalURLCustomTags; }
-    void setDicOriginalURLCustomTags(const std::optional<TagDic>& dic) { m_dicOriginalURLCustomTags = dic; }
 
     // 1 when the artwork list was changed: the writers then rewrite the pictures.
     qint64 dirtyReason() const { return m_dirtyReason; }
-    void setDirtyReason(qint64 value) { m_dirtyReason = value; }
     // ZORTagTypeMask bits of the families found when the file was read.
     qint64 tagType() const { return m_tagType; }
     void setTagType(qint64 value) { m_tagType = value; }
@@ -538,16 +512,52 @@ public:
     qint64 id3v2RevisionVersion() const { return m_id3v2RevisionVersion; }
     void setId3v2RevisionVersion(qint64 value) { m_id3v2RevisionVersion = value; }
     // The working artwork, in file order.
-    AlbumImgList& albumImgs() { return m_albumImgs; }
     const AlbumImgList& albumImgs() const { return m_albumImgs; }
-    void setAlbumImgs(const AlbumImgList& imgs) { m_albumImgs = imgs; }
     const AlbumImgList& originalAlbumImgs() const { return m_originalAlbumImgs; }
-    void setOriginalAlbumImgs(const AlbumImgList& imgs) { m_originalAlbumImgs = imgs; }
     // The play counter of the rating frame, written back unchanged.
     quint64 ratingCounter() const { return m_ratingCounter; }
     void setRatingCounter(quint64 value) { m_ratingCounter = value; }
 
 protected:
+    // The engine's own writes, past the door: the readers fill a file through these, and the
+    // test helpers (ZORAudioFileTestAccess) set a file up as a read would leave it. None of them
+    // recomputes the dirty state.
+    friend class ZORAudioFileTestAccess;
+    ZOR_AUDIO_FILE_TAG_FIELDS(ZOR_DECLARE_TAG_SETTER)
+    void setDicReadInfo(const TagDic& dic)
+    {
+        ++m_valuesRevision;
+        m_dicReadInfo = dic;
+    }
+    void setDicCustomTags(const TagDic& dic)
+    {
+        if (m_dicCustomTags == dic)
+            return;
+        ++m_valuesRevision;
+        m_dicCustomTags = dic;
+    }
+    void setDicURLCustomTags(const TagDic& dic)
+    {
+        if (m_dicURLCustomTags == dic)
+            return;
+        ++m_valuesRevision;
+        m_dicURLCustomTags = dic;
+    }
+    void setDicOriginalReadInfo(const std::optional<TagDic>& dic)
+    {
+        forgetOriginalReadInfo();
+        m_dicOriginalReadInfo = dic;
+    }
+    void setDicOriginalCustomTags(const std::optional<TagDic>& dic) { m_dicOriginalCustomTags = dic; }
+    void setDicOriginalURLCustomTags(const std::optional<TagDic>& dic) { m_dicOriginalURLCustomTags = dic; }
+    void setDirtyReason(qint64 value) { m_dirtyReason = value; }
+    // The artwork list as read, not marked as changed.
+    void setAlbumImgs(const AlbumImgList& imgs)
+    {
+        ++m_valuesRevision;
+        m_albumImgs = imgs;
+    }
+
     // Whether the file at path, read through stream, holds what this class writes, by the TagLib
     // class's content check (for example TagLib::MPEG::File::isSupported). When not, error says
     // so and nothing may be written: a file of another container that came to this class by its
@@ -697,6 +707,8 @@ private:
     // Reads and keeps the bytes of every working picture (before they are written).
     bool keepAlbumImgData(DQError* error);
     TagDic& valueMap(ZORValueChanges::Map map);
+    // The artwork change of a batch of setValues(); answers whether there was one.
+    bool applyArtworkChange(const ZORValueChanges& changes);
 
     std::atomic<bool> m_realIsDirty{false};
     bool m_encodingChanged = false;

@@ -63,7 +63,7 @@ public:
 
     ZORAudioFilePtr clone() const override;
 
-    ZOR_M4A_AUDIO_FILE_TAG_FIELDS(ZOR_DECLARE_TAG_ACCESSOR)
+    ZOR_M4A_AUDIO_FILE_TAG_FIELDS(ZOR_DECLARE_TAG_GETTER)
 
     // Reads the file at filePath(). A file that cannot be opened or holds no item list
     // gives a DumpFailed error, keeps its values and takes no snapshots.
@@ -85,6 +85,11 @@ public:
     // "----:mean:name" as it is, any other name without a colon as an iTunes freeform item;
     // none for a name that no item can carry.
     static std::optional<QString> customItemName(const QString& name);
+
+protected:
+    // The engine's setters of these fields, as those of the base class.
+    friend class ZORAudioFileTestAccess;
+    ZOR_M4A_AUDIO_FILE_TAG_FIELDS(ZOR_DECLARE_TAG_SETTER)
 
 private:
     // Why the working values cannot be saved; none when they can.

@@ -174,7 +174,6 @@ bool DQLibraryTableModel::setData(const QModelIndex& index, const QVariant& valu
         return false;
     if (!DQLibraryUtils::setNamedValue(*file, key, text))
         return false;
-    file->refreshIsDirty();
     platform::NotificationCenter::defaultCenter().post(DQTagsEditorViewCtlRefreshViewNotification);
     emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
     return true;

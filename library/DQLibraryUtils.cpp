@@ -89,17 +89,12 @@ const QHash<QString, CellKind>& cellKinds()
     return kinds;
 }
 
-struct NamedAccessor {
-    std::optional<QString> (ZORAudioFile::*getter)() const;
-    void (ZORAudioFile::*setter)(const std::optional<QString>&);
-};
-
-const QHash<QString, NamedAccessor>& namedAccessors()
+const QHash<QString, DQLibraryUtils::NamedGetter>& namedGetters()
 {
-#define ZOR_LIBRARY_ACCESSOR(name, setterName) {QStringLiteral(#name), {&ZORAudioFile::name, &ZORAudioFile::setterName}},
-    static const QHash<QString, NamedAccessor> accessors{ZOR_AUDIO_FILE_TAG_FIELDS(ZOR_LIBRARY_ACCESSOR)};
-#undef ZOR_LIBRARY_ACCESSOR
-    return accessors;
+#define ZOR_LIBRARY_GETTER(name, setterName) {QStringLiteral(#name), &ZORAudioFile::name},
+    static const QHash<QString, DQLibraryUtils::NamedGetter> getters{ZOR_AUDIO_FILE_TAG_FIELDS(ZOR_LIBRARY_GETTER)};
+#undef ZOR_LIBRARY_GETTER
+    return getters;
 }
 
 } // namespace
@@ -165,15 +160,13 @@ std::optional<QString> DQLibraryUtils::namedValue(const ZORAudioFile& file, cons
 
 DQLibraryUtils::NamedGetter DQLibraryUtils::namedGetter(const QString& key)
 {
-    const auto it = namedAccessors().constFind(key);
-    return it == namedAccessors().constEnd() ? nullptr : it->getter;
+    return namedGetters().value(key, nullptr);
 }
 
 bool DQLibraryUtils::setNamedValue(ZORAudioFile& file, const QString& key, const QString& value)
 {
-    const auto it = namedAccessors().constFind(key);
-    if (it == namedAccessors().constEnd())
+    if (!namedGetter(key))
         return false;
-    (file.*(it->setter))(value);
+    file.setter(key, value);
     return true;
 }

@@ -37,7 +37,7 @@ public:
     // The named getter itself, for reading one field of many files; null when the key has none.
     using NamedGetter = std::optional<QString> (ZORAudioFile::*)() const;
     static NamedGetter namedGetter(const QString& key);
-    // Stores through the named setter, without recomputing the dirty state; false when the
-    // key has no setter.
+    // Stores through setter(), which recomputes the dirty state; false when the key has no
+    // named accessor.
     static bool setNamedValue(ZORAudioFile& file, const QString& key, const QString& value);
 };

@@ -59,10 +59,9 @@ void DQMainWndFileCommands::flushApplyAllAttrib(const Records& records, bool tra
                 change.set(key, mergedTrack(file->track(), value.toString()));
             else if (key == TitleKey && record.value(DQApplyAllUseFilenameKey).toBool())
                 change.set(key, QFileInfo(file->fileName()).completeBaseName());
-            else if (key == AlbumImgKey) {
-                file->setAlbumImgs(ownCopies(value.value<ZORAudioFile::AlbumImgList>()));
-                file->setDirtyReason(1);
-            } else
+            else if (key == AlbumImgKey)
+                change.setArtwork(ownCopies(value.value<ZORAudioFile::AlbumImgList>()));
+            else
                 change.set(key, value.toString());
             file->setValues(change, ZORAudioFile::Dirty::Keep);
             file->setEncodingChanged(true);

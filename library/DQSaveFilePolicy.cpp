@@ -96,7 +96,7 @@ bool DQSaveFilePolicy::writeCopy(const ZORAudioFilePtr& file, const QString& des
         return false;
     }
     // A file without changes is saved once its copy is complete.
-    bool saved = saveIntoCopy(file, target, error) || (!pending && error->description.isEmpty());
+    bool saved = file->saveCopy(target, error) || (!pending && error->description.isEmpty());
     if (option == SaveReplace) {
         // The existing file gives way only to a complete copy of this one.
         if (saved && std::rename(QFile::encodeName(target).constData(), QFile::encodeName(destination).constData()) != 0) {
@@ -107,26 +107,4 @@ bool DQSaveFilePolicy::writeCopy(const ZORAudioFilePtr& file, const QString& des
             QFile::remove(target);
     }
     return saved;
-}
-
-bool DQSaveFilePolicy::saveIntoCopy(const ZORAudioFilePtr& file, const QString& target, DQError* error)
-{
-    const auto original = file->dicOriginalReadInfo();
-    const auto originalCustom = file->dicOriginalCustomTags();
-    const auto originalURL = file->dicOriginalURLCustomTags();
-    const auto originalImgs = file->originalAlbumImgs();
-    const qint64 dirtyReason = file->dirtyReason();
-    const bool encodingChanged = file->encodingChanged();
-    const bool dirty = file->isDirty();
-    const bool written = file->saveNew(target, error);
-    if (written) {
-        file->setDicOriginalReadInfo(original);
-        file->setDicOriginalCustomTags(originalCustom);
-        file->setDicOriginalURLCustomTags(originalURL);
-        file->setOriginalAlbumImgs(originalImgs);
-        file->setDirtyReason(dirtyReason);
-        file->setEncodingChanged(encodingChanged);
-        file->setRealIsDirty(dirty);
-    }
-    return written;
 }

@@ -55,10 +55,6 @@ public:
     // already in the form that is written (DQSavePlan).
     Result saveFile(const ZORAudioFilePtr& file, const std::optional<QString>& outPath, const ConflictQuestion& ask);
 
-    // Writes the tags into a copy of the file; the object keeps its state, as its own file on
-    // disk was not written.
-    static bool saveIntoCopy(const ZORAudioFilePtr& file, const QString& target, DQError* error);
-
 private:
     std::optional<SaveOption> optionForConflict(const QString& name, const ConflictQuestion& ask);
     static bool writeCopy(const ZORAudioFilePtr& file, const QString& destination, SaveOption option, bool pending,

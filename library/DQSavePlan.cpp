@@ -45,7 +45,7 @@ void DQSavePlan::prepare(const QList<ZORAudioFilePtr>& items, bool toFolder)
         const qsizetype number = numbers.at(index);
         if (number < 1)
             return;
-        file.setTrack(renumberedTrack(file.track().value_or(QString()), number, m_trackNumFmt));
-        file.refreshIsDirty();
+        file.setter(QStringLiteral("track"),
+                    renumberedTrack(file.getter(QStringLiteral("track")), number, m_trackNumFmt));
     });
 }

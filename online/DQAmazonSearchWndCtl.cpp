@@ -313,7 +313,6 @@ void DQAmazonSearchWndCtl::saveLocalDown()
     if (!m_audioFile)
         return;
     serializeWithMusicItem(selectedItem());
-    m_audioFile->refreshIsDirty();
     if (m_mainCtl)
         m_mainCtl->flushEditPanelWithItem(m_audioFile);
 }

@@ -75,25 +75,15 @@ void DQCoverItemMaker::saveAlbumImgItems(const ZORAudioFile::AlbumImgList& items
     for (const ZORAudioAlbumImgItemPtr& item : items) {
         if (!item || item->albumImg().isNull())
             continue;
-        switch (option) {
-        case 0:
-            // Emptied, then appended: the append marks the artwork changed, so the save writes it.
-            file->setAlbumImgs({});
-            file->appendAlbumImgs({item});
-            break;
-        case 1:
-        case 2:
+        if (option == 0) {
+            // The cover takes the place of every picture; the save rewrites them.
+            file->setValues(ZORValueChanges().setArtwork({item}));
+        } else if ((option == 1 || option == 2) && !holdsPictureBytes(*file, item->imageData())) {
             // Adding beside what the file holds: the same picture twice would be a copy.
-            if (holdsPictureBytes(*file, item->imageData()))
-                continue;
             if (option == 1)
                 file->insertAlbumImgs({item}, 0);
             else
                 file->appendAlbumImgs({item});
-            break;
-        default:
-            continue;
         }
-        file->refreshIsDirty();
     }
 }

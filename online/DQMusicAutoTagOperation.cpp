@@ -140,8 +140,7 @@ void DQMusicAutoTagOperation::cancel()
 
 void DQMusicAutoTagOperation::saveLyric(const QString& lyric)
 {
-    m_audioFile->setLyric(ZORExtension::trimUselessInfoInLRC(lyric));
-    m_audioFile->refreshIsDirty();
+    m_audioFile->setter(QStringLiteral("lyric"), ZORExtension::trimUselessInfoInLRC(lyric));
 }
 
 void DQMusicAutoTagOperation::setAlbumWithImgUrl(const QString& address, const ZORAudioFilePtr& file)

@@ -239,9 +239,7 @@ void DQQuenlitViewCtl::serializeToAudioItem()
     const QString text = m_textView->string();
     if (text == m_audioFile->lyric().value_or(QString()))
         return;
-    m_audioFile->setLyric(text);
-    // The named setter leaves the dirty state alone; a changed lyric must be saved.
-    m_audioFile->refreshIsDirty();
+    m_audioFile->setter(QStringLiteral("lyric"), text);
     if (m_mainCtl)
         m_mainCtl->currentLyricChanged();
 }

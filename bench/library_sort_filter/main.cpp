@@ -67,7 +67,11 @@ DQLibraryList::FileList makeLibrary(int count)
         file->setFilePath(QStringLiteral("/music/%1/%2 - %3 %4.mp3").arg(artist, values.value(QStringLiteral("album")))
                               .arg(i % 20 + 1, 2, 10, QLatin1Char('0'))
                               .arg(title));
-        file->setDicReadInfo(values);
+        ZORValueChanges changes;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            changes.set(it.key(), it.value());
+        // Set up as a read leaves a file: clean, its values as read.
+        file->setValues(changes, ZORAudioFile::Dirty::Keep);
         file->setDuration(60 + random.bounded(600));
         file->dumpMediaAttribInfo();
         files.append(file);

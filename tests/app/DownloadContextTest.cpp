@@ -194,7 +194,7 @@ TEST_F(DownloadContextTest, TheSelectionsRowsFetchForTheSelectedFilesOnly)
 TEST_F(DownloadContextTest, ASelectedFileWithoutAnArtistIsRefusedBeforeAnyJob)
 {
     window.shown = {song(0)};
-    window.shown.first()->setArtist(QString());
+    ASSERT_TRUE(window.shown.first()->setter(QStringLiteral("artist"), QString()));
     window.selected = window.shown;
     DQMainWndDownloadCommands::downloadForCurrent(window, DQDownloadTypeAlbumCovers);
     EXPECT_FALSE(window.run.downloading);

@@ -13,6 +13,7 @@
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/FakeWebServer.h"
 
 #include <QAction>
@@ -144,7 +145,7 @@ TEST_P(CoverPlacementTest, TheSettingDecidesWhereTheCoverGoes)
     if (!c.picture)
         coverBytes = "these bytes are no picture";
     load({QStringLiteral("mp3-id3v24.mp3")});
-    file(0)->setAlbumImgs({pngPicture(Qt::red), pngPicture(Qt::green)});
+    asRead(*file(0)).setAlbumImgs({pngPicture(Qt::red), pngPicture(Qt::green)});
     runToEnd("downloadArtworksForAll:");
 
     const ZORAudioFile::AlbumImgList pictures = file(0)->albumImgs();
@@ -260,8 +261,8 @@ TEST_F(MainWndDownloadTest, ACancelDuringTheSecondFileLeavesTheRestUntouched)
 TEST_F(MainWndDownloadTest, TheSelectedFileNeedsItsOwnArtistWhileAllFilesFallBackToTheAlbumArtist)
 {
     load({QStringLiteral("mp3-id3v24.mp3")});
-    file(0)->setArtist(QString());
-    file(0)->setAlbumArtist(QStringLiteral("Band X"));
+    asRead(*file(0)).setArtist(QString());
+    asRead(*file(0)).setAlbumArtist(QStringLiteral("Band X"));
     selectRows({0});
     main->menuItem(QStringLiteral("downloadArtworkForCurrent:"))->trigger();
     EXPECT_FALSE(main->isDownloading());

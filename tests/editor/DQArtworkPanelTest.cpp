@@ -7,6 +7,7 @@
 #include "Editor/DQArtworkViewController.h"
 #include "Editor/DQEditorNotifications.h"
 #include "platform/Workspace/Workspace.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 
@@ -42,7 +43,7 @@ ZORAudioFilePtr fileWith(const ZORAudioFile::AlbumImgList& imgs, const QString& 
                          qint32 fileType = ZORFileTypeMPEG)
 {
     ZORAudioFilePtr file = makeFile({}, path, fileType);
-    file->setAlbumImgs(imgs);
+    asRead(*file).setAlbumImgs(imgs);
     file->resetOriginalInfos();
     return file;
 }

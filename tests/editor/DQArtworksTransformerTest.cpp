@@ -1,6 +1,8 @@
 #include "EditorTestSupport.h"
 
 #include "Editor/DQArtworksTransformer.h"
+#include "Editor/DQRevisionStamp.h"
+#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,7 @@ ZORAudioAlbumImgItemPtr readPicture(qint64 coverType = ZORCoverArtTypeFrontCover
 ZORAudioFilePtr fileWith(const ZORAudioFile::AlbumImgList& imgs, qint32 fileType = ZORFileTypeMPEG)
 {
     ZORAudioFilePtr file = makeFile({}, QString(), fileType);
-    file->setAlbumImgs(imgs);
+    asRead(*file).setAlbumImgs(imgs);
     file->resetOriginalInfos();
     return file;
 }
@@ -237,6 +239,42 @@ TEST_F(ArtworksTransformerTest, ChangingEveryTypeSkipsTheMP4Family)
     EXPECT_EQ(m4a->albumImgs().at(0)->coverType(), 3);
     EXPECT_EQ(m4a->dirtyReason(), 0);
 }
+
+// What is kept for the files' revisions (the shared values of the panels) must see every change
+// the artwork panel makes, restore included.
+struct RevisionCase {
+    const char* name;
+    std::function<void(DQArtworksTransformer&)> change;
+};
+
+void PrintTo(const RevisionCase& c, std::ostream* os) { *os << c.name; }
+
+class ArtworksRevisionTest : public ArtworksTransformerTest, public ::testing::WithParamInterface<RevisionCase> {};
+
+TEST_P(ArtworksRevisionTest, TheChangeMovesTheRevisionOfEveryFile)
+{
+    const ZORAudioAlbumImgItemPtr a = readPicture(0), b = readPicture(1);
+    const ZORAudioFilePtr first = fileWith({a, b}), second = fileWith({a, b});
+    select({first, second});
+    // Restore brings back what was read, so there is a change to undo first.
+    asRead(*first).setDirtyReason(1);
+    DQRevisionStamp firstStamp, secondStamp;
+    firstStamp.record({first});
+    secondStamp.record({second});
+    GetParam().change(transformer);
+    EXPECT_FALSE(firstStamp.holds());
+    EXPECT_FALSE(secondStamp.holds());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, ArtworksRevisionTest,
+    ::testing::Values(RevisionCase{"Append", [](DQArtworksTransformer& t) { t.appendAlbumImgs({readPicture()}); }},
+                      RevisionCase{"Insert", [](DQArtworksTransformer& t) { t.insertAlbumImgs({readPicture()}, 0); }},
+                      RevisionCase{"Remove", [](DQArtworksTransformer& t) { t.removeObjectsAtIndexes({0}); }},
+                      RevisionCase{"Move", [](DQArtworksTransformer& t) { t.moveItemAtIndexPaths({0}, 2); }},
+                      RevisionCase{"CoverType", [](DQArtworksTransformer& t) { t.updateAllCoverArtTypes(8); }},
+                      RevisionCase{"Restore", [](DQArtworksTransformer& t) { t.restore(QStringLiteral("AlbumImg")); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class CountingDelegate : public DQArtworksTransformerDelegate {
 public:

@@ -5,6 +5,7 @@
 #include "engine/ZOREngineNotifications.h"
 #include "engine/ZORValueChanges.h"
 #include "platform/core/NotificationCenter.h"
+#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST_F(CommonValueCacheTest, AFileChangedBehindThePanelShowsAtTheNextRead)
     EXPECT_TRUE(transformer.isDirtyWithKey(u"album"_s)) << "one file differs from what was read: empty against X";
     files[1]->saveComplete();
     EXPECT_FALSE(transformer.originalGetter(u"album"_s).has_value()) << "the saved file was read as Y now";
-    files[1]->setDicOriginalReadInfo(QMap<QString, QString>{{u"album"_s, u"X"_s}});
+    asRead(*files[1]).setDicOriginalReadInfo(QMap<QString, QString>{{u"album"_s, u"X"_s}});
     EXPECT_EQ(transformer.originalGetter(u"album"_s), QString(u"X"_s));
     EXPECT_FALSE(transformer.getter(u"album"_s).has_value());
 }

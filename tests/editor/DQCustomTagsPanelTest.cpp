@@ -3,6 +3,7 @@
 #include "Editor/DQCustomTagsViewCtl.h"
 #include "Editor/DQEditorNotifications.h"
 #include "engine/ZORMp3TagSettings.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,8 @@ using TagDic = ZORAudioFile::TagDic;
 ZORAudioFilePtr fileOfKind(qint32 fileType, const TagDic& text = {}, const TagDic& urls = {})
 {
     ZORAudioFilePtr file = makeFile({}, QStringLiteral("/music/file"), fileType);
-    file->setDicCustomTags(text);
-    file->setDicURLCustomTags(urls);
+    asRead(*file).setDicCustomTags(text);
+    asRead(*file).setDicURLCustomTags(urls);
     file->resetOriginalInfos();
     return file;
 }

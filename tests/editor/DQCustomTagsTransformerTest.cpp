@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "Editor/DQCustomTagsTransformer.h"
+#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ using TagDic = ZORAudioFile::TagDic;
 ZORAudioFilePtr fileWithCustom(const TagDic& text, const TagDic& urls = {})
 {
     ZORAudioFilePtr file = makeFile({});
-    file->setDicCustomTags(text);
-    file->setDicURLCustomTags(urls);
+    asRead(*file).setDicCustomTags(text);
+    asRead(*file).setDicURLCustomTags(urls);
     file->resetOriginalInfos();
     return file;
 }
@@ -158,7 +159,7 @@ TEST_F(CustomTagsTransformerTest, RowsFollowEveryChangeMadeBehindThePanel)
 
     // A save that renames the fields replaces the whole map.
     for (const ZORAudioFilePtr& file : files)
-        file->setDicCustomTags({{u"MOOD3"_s, u"calm"_s}});
+        asRead(*file).setDicCustomTags({{u"MOOD3"_s, u"calm"_s}});
     transformer.reloadData();
     ASSERT_EQ(transformer.tagItems().size(), 1);
     EXPECT_EQ(transformer.tagItems().first()->key(), QStringLiteral("MOOD3"));

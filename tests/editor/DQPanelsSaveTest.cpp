@@ -124,7 +124,8 @@ TEST(PanelsPictureOnDemandTest, APictureWhoseFileChangedShowsAsUnreadableNeverAs
     const QByteArray png = testsupport::readBytes(testsupport::fixturePath(QStringLiteral("cover.png")));
     auto writePicture = [&copy](const QByteArray& bytes) {
         const ZORAudioFilePtr writer = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
-        writer->setter(QStringLiteral("AlbumImg"), ZORAudioFile::AlbumImgList{ZORAudioAlbumImgItem::itemWithImgData(bytes, 3)});
+        writer->setValues(
+            ZORValueChanges().setArtwork(ZORAudioFile::AlbumImgList{ZORAudioAlbumImgItem::itemWithImgData(bytes, 3)}));
         DQError error;
         ASSERT_TRUE(writer->saveNew(copy.path(), &error)) << error.description.toStdString();
     };
@@ -155,7 +156,8 @@ TEST(PanelsPictureOnDemandTest, ASelectionReadsOnlyThePicturesItShows)
     QList<ZORAudioFilePtr> files;
     for (const testsupport::FixtureCopy* copy : {&a, &b, &c}) {
         const ZORAudioFilePtr writer = ZORAudioFileMgr::createAudioFileWithPath(copy->path(), true);
-        writer->setter(QStringLiteral("AlbumImg"), ZORAudioFile::AlbumImgList{ZORAudioAlbumImgItem::itemWithImgData(jpeg, 3)});
+        writer->setValues(
+            ZORValueChanges().setArtwork(ZORAudioFile::AlbumImgList{ZORAudioAlbumImgItem::itemWithImgData(jpeg, 3)}));
         DQError error;
         ASSERT_TRUE(writer->saveNew(copy->path(), &error)) << error.description.toStdString();
         files.append(ZORAudioFileMgr::createAudioFileWithPath(copy->path(), true));

@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include "tests/common/AudioFileTestAccess.h"
+
 namespace editortest {
 
 ZORAudioFilePtr makeFile(const QMap<QString, QString>& values, const QString& path, qint32 fileType)
@@ -7,7 +9,7 @@ ZORAudioFilePtr makeFile(const QMap<QString, QString>& values, const QString& pa
     auto file = std::make_shared<ZORAudioFile>();
     file->setFilePath(path);
     file->setEumFileType(fileType);
-    file->setDicReadInfo(values);
+    asRead(*file).setDicReadInfo(values);
     file->dumpMediaAttribInfo();
     return file;
 }

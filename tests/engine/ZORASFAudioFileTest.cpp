@@ -2,6 +2,7 @@
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagMap.h"
 
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
 
@@ -284,10 +285,10 @@ TEST(ZORASFAudioFileWrite, OwnFieldsLiveInTheContentDescriptionOnly)
 {
     const FixtureCopy copy(Fixture);
     const auto file = openASF(copy.path());
-    file->setTitle(QStringLiteral("Café"));
-    file->setCopyright(QStringLiteral("© Someone"));
-    file->setRating(QStringLiteral("5"));
-    file->setComment(QStringLiteral("Said"));
+    asRead(*file).setTitle(QStringLiteral("Café"));
+    asRead(*file).setCopyright(QStringLiteral("© Someone"));
+    asRead(*file).setRating(QStringLiteral("5"));
+    asRead(*file).setComment(QStringLiteral("Said"));
     file->refreshIsDirty();
     EXPECT_EQ(saveAndReread(*file)->title(), u"Café"_s);
     EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::title), u"Café"_s);
@@ -377,17 +378,17 @@ TEST(ZORASFAudioFileWrite, PicturesStayUnlessTheArtworkChanged)
     const auto file = openASF(copy.path());
     file->setter(QStringLiteral("title"), QStringLiteral("Edited"));
     // Without an artwork change even a list the writer could not write leaves the file's pictures.
-    file->albumImgs().clear();
+    asRead(*file).setAlbumImgs({});
     saveAndReread(*file);
     ASSERT_EQ(rawAttributes(copy.path(), "WM/Picture").size(), 1u);
     EXPECT_EQ(rawAttributes(copy.path(), "WM/Picture").front().toPicture().type(), TagLib::ASF::Picture::BackCover);
 
     const auto edited = openASF(copy.path());
-    edited->setter(ZORAlbumImgKey, ZORAudioFile::AlbumImgList{
-                                       ZORAudioAlbumImgItem::itemWithImgData(jpeg, ZORCoverArtTypeFrontCover),
-                                       ZORAudioAlbumImgItem::itemWithImgData({}, ZORCoverArtTypeFrontCover),
-                                       ZORAudioAlbumImgItem::itemWithImgData(png, 4, quint64{ZORImageFileTypePNG}),
-                                   });
+    edited->setValues(ZORValueChanges().setArtwork(ZORAudioFile::AlbumImgList{
+        ZORAudioAlbumImgItem::itemWithImgData(jpeg, ZORCoverArtTypeFrontCover),
+        ZORAudioAlbumImgItem::itemWithImgData({}, ZORCoverArtTypeFrontCover),
+        ZORAudioAlbumImgItem::itemWithImgData(png, 4, quint64{ZORImageFileTypePNG}),
+    }));
     const auto reread = saveAndReread(*edited);
     QStringList written;
     for (const Attribute& attribute : rawAttributes(copy.path(), "WM/Picture")) {
@@ -414,7 +415,8 @@ TEST(ZORASFAudioFileWrite, APictureThatCannotBeConvertedKeepsItsOwnBytes)
     const QByteArray notAnImage("no picture at all");
     const FixtureCopy copy(Fixture);
     const auto file = openASF(copy.path());
-    file->setter(ZORAlbumImgKey, ZORAudioFile::AlbumImgList{ZORAudioAlbumImgItem::itemWithImgData(notAnImage, 3)});
+    file->setValues(
+        ZORValueChanges().setArtwork(ZORAudioFile::AlbumImgList{ZORAudioAlbumImgItem::itemWithImgData(notAnImage, 3)}));
     const auto reread = saveAndReread(*file);
     settings.setArtworkFmtOption(format);
     ASSERT_EQ(reread->albumImgs().size(), 1);

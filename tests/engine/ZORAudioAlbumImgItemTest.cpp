@@ -2,6 +2,7 @@
 #include "engine/ZORAudioFile.h"
 #include "engine/ZORMp3TagSettings.h"
 
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/StatusRecorder.h"
 
@@ -215,7 +216,7 @@ ZORAudioAlbumImgItemPtr typed(qint64 type, const QByteArray& bytes = QByteArray(
 std::shared_ptr<ZORAudioFile> readFileWith(const ZORAudioFile::AlbumImgList& pictures)
 {
     auto file = std::make_shared<ZORAudioFile>();
-    file->setAlbumImgs(pictures);
+    asRead(*file).setAlbumImgs(pictures);
     file->dumpMediaAttribInfo();
     return file;
 }

@@ -1,6 +1,7 @@
 #include "engine/DQString.h"
 #include "engine/ZORAudioFile.h"
 
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp3TestSupport.h"
 
@@ -45,7 +46,7 @@ TEST(ID3v1Reading, AYearAloneGivesTheDate)
     TagLib::ID3v1::Tag tag;
     tag.setYear(1999);
     const auto file = std::make_shared<ZORAudioFile>();
-    file->setTitle(QString(u"kept"_s));
+    asRead(*file).setTitle(QString(u"kept"_s));
     file->dumpID3V1Info(&tag);
     EXPECT_EQ(file->dicReadInfo(), (ZORAudioFile::TagDic{{u"date"_s, u"1999"_s}, {u"title"_s, u"kept"_s}}));
     EXPECT_EQ(file->tagType(), ZORTagTypeID3v1);
@@ -78,16 +79,16 @@ TEST(ID3v1Writing, NumbersAreLeadingIntegersAndAbsentKeysLeaveTheirField)
     tag.setArtist("old artist");
     tag.setYear(2000);
     const auto file = std::make_shared<ZORAudioFile>();
-    file->setTrack(QString(u"7/10"_s));
-    file->setArtist(QString(u""_s));
+    asRead(*file).setTrack(QString(u"7/10"_s));
+    asRead(*file).setArtist(QString(u""_s));
     file->saveID3V1Info(&tag);
     EXPECT_EQ(tag.track(), 7u);
     EXPECT_EQ(tag.year(), 0u);
     EXPECT_EQ(qs(tag.title()), u"old"_s);
     EXPECT_EQ(qs(tag.artist()), u""_s);
 
-    file->setDate(QString(u" 2019-05-01"_s));
-    file->setTrack(QString(u"-3"_s));
+    asRead(*file).setDate(QString(u" 2019-05-01"_s));
+    asRead(*file).setTrack(QString(u"-3"_s));
     file->saveID3V1Info(&tag);
     EXPECT_EQ(tag.year(), 2019u);
     EXPECT_EQ(tag.track(), 0u);
@@ -97,8 +98,8 @@ TEST(ID3v1Writing, TextBeyondLatin1GoesAsItsUtf8Bytes)
 {
     TagLib::ID3v1::Tag tag;
     const auto file = std::make_shared<ZORAudioFile>();
-    file->setTitle(QString(u"Łódź"_s));
-    file->setAlbum(QString(u"Café"_s));
+    asRead(*file).setTitle(QString(u"Łódź"_s));
+    asRead(*file).setAlbum(QString(u"Café"_s));
     file->saveID3V1Info(&tag);
     EXPECT_EQ(QByteArray::fromStdString(tag.title().to8Bit(false)), QString(u"Łódź"_s).toUtf8());
     EXPECT_EQ(qs(tag.album()), u"Café"_s);
@@ -169,7 +170,7 @@ TEST_F(APETag, CoversAreTakenByTypeWithoutTheirFileName)
     binary("COVER ART (MEDIA)", jpeg);
     // A name in Latin-1.
     binary("COVER ART (LEAFLET)", QByteArray("caf\xE9.png", 9) + png);
-    file->setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("old", 3)});
+    asRead(*file).setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("old", 3)});
     file->dumpAPETagInfo(&tag);
     ASSERT_EQ(file->albumImgs().size(), 5);
     EXPECT_EQ(file->albumImgs()[0]->coverType(), 2);
@@ -185,14 +186,14 @@ TEST_F(APETag, CoversAreTakenByTypeWithoutTheirFileName)
 TEST_F(APETag, ATagWithoutCoversEmptiesTheArtwork)
 {
     tag.addValue("TITLE", "t");
-    file->setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("old", 3)});
+    asRead(*file).setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("old", 3)});
     file->dumpAPETagInfo(&tag);
     EXPECT_TRUE(file->albumImgs().isEmpty());
 }
 
 TEST_F(APETag, AnEmptyTagReadsNothing)
 {
-    file->setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("old", 3)});
+    asRead(*file).setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("old", 3)});
     file->dumpAPETagInfo(&tag);
     file->dumpAPETagInfo(nullptr);
     EXPECT_EQ(file->albumImgs().size(), 1);
@@ -211,7 +212,7 @@ TEST(APECoverKeys, OnePerPictureType)
 TEST_F(APETag, CoversStayUnlessTheArtworkChanged)
 {
     binary("COVER ART (BACK)", "back");
-    file->setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("front", 3)});
+    asRead(*file).setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("front", 3)});
     file->saveAPETagInfo(&tag);
     EXPECT_EQ(binaryOf("COVER ART (BACK)"), "back");
     EXPECT_EQ(binaryOf("COVER ART (FRONT)"), QByteArray());
@@ -239,11 +240,11 @@ TEST_F(APETag, FieldsAndCustomTagsAsText)
     tag.addValue("COMPOSER", "old");
     tag.addValue("KEPT", "k");
     tag.addValue("GONE", "g");
-    file->setRating(QString(u"3"_s));
-    file->setComposer(QString(u""_s));
+    asRead(*file).setRating(QString(u"3"_s));
+    asRead(*file).setComposer(QString(u""_s));
     file->setValues(ZORValueChanges().set(u"tvShow"_s, QStringLiteral("Show")), ZORAudioFile::Dirty::Keep);
-    file->setComment(QString(u"field"_s));
-    file->setDicCustomTags(
+    asRead(*file).setComment(QString(u"field"_s));
+    asRead(*file).setDicCustomTags(
         {{u"Mine"_s, u"m"_s}, {u"GONE"_s, u""_s}, {u"ID3"_s, u"forbidden"_s}, {u"comment"_s, u"custom"_s}});
     file->saveAPETagInfo(&tag);
     QStringList items;

@@ -1,6 +1,7 @@
 #include "engine/ZORAudioFile.h"
 
 #include "platform/core/UserDefaults.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +145,7 @@ TEST_F(ID3v2Tag, CommentIsTheFirstUndescribedOneAlone)
 
 TEST_F(ID3v2Tag, OnlyDescribedCommentsGiveNoComment)
 {
-    file->setComment(QString(u"from ID3v1"_s));
+    asRead(*file).setComment(QString(u"from ID3v1"_s));
     addComment("iTunSMPB", "gapless");
     read();
     EXPECT_EQ(value("comment"), QString(u"from ID3v1"_s));
@@ -243,7 +244,7 @@ TEST_F(ID3v2Tag, PicturesWithoutDataAreSkipped)
 
 TEST_F(ID3v2Tag, AllPicturesEmptyLeaveNoArtwork)
 {
-    file->setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("x", 3)});
+    asRead(*file).setAlbumImgs({ZORAudioAlbumImgItem::itemWithImgData("x", 3)});
     addPicture({}, AttachedPictureFrame::FrontCover);
     read();
     EXPECT_TRUE(file->albumImgs().isEmpty());
@@ -251,8 +252,8 @@ TEST_F(ID3v2Tag, AllPicturesEmptyLeaveNoArtwork)
 
 TEST_F(ID3v2Tag, NullTagKeepsCustomTagsAndATagWithoutThemEmptiesThem)
 {
-    file->setDicCustomTags({{u"A"_s, u"1"_s}});
-    file->setDicURLCustomTags({{u"B"_s, u"http://b"_s}});
+    asRead(*file).setDicCustomTags({{u"A"_s, u"1"_s}});
+    asRead(*file).setDicURLCustomTags({{u"B"_s, u"http://b"_s}});
     file->dumpID3V2Info(nullptr);
     EXPECT_EQ(file->dicCustomTags().size(), 1);
     addText("TIT2", {"t"});
@@ -277,7 +278,7 @@ TEST_F(ID3v2Tag, PicturesStayUnlessTheArtworkChanged)
     addPicture(jpeg, AttachedPictureFrame::FrontCover);
     write();
     EXPECT_EQ(frames("APIC").size(), 1u);
-    file->markArtworkDirty();
+    file->setValues(ZORValueChanges().setArtwork(file->albumImgs()));
     write();
     EXPECT_TRUE(frames("APIC").isEmpty());
 }
@@ -548,13 +549,13 @@ TEST_F(ID3v2Tag, OnlyTheFirstUserTextFrameOfADescriptionChanges)
 {
     addUserText("D", "one");
     addUserText("D", "two");
-    file->setDicCustomTags({{u"D"_s, u"new"_s}, {u"E"_s, u"e"_s}});
+    asRead(*file).setDicCustomTags({{u"D"_s, u"new"_s}, {u"E"_s, u"e"_s}});
     write();
     QStringList values;
     for (const auto* frame : frames("TXXX"))
         values << qs(dynamic_cast<const UserTextIdentificationFrame*>(frame)->fieldList()[1]);
     EXPECT_EQ(values, (QStringList{u"new"_s, u"two"_s, u"e"_s}));
-    file->setDicCustomTags({{u"D"_s, u""_s}});
+    asRead(*file).setDicCustomTags({{u"D"_s, u""_s}});
     write();
     EXPECT_EQ(frames("TXXX").size(), 2u);
 }
@@ -562,7 +563,7 @@ TEST_F(ID3v2Tag, OnlyTheFirstUserTextFrameOfADescriptionChanges)
 TEST_F(ID3v2Tag, AnUndescribedUrlIsFoundUnderItsShownName)
 {
     addUserUrl("", "http://first");
-    file->setDicURLCustomTags({{u"URL"_s, u"http://second"_s}});
+    asRead(*file).setDicURLCustomTags({{u"URL"_s, u"http://second"_s}});
     write();
     ASSERT_EQ(frames("WXXX").size(), 1u);
     EXPECT_EQ(qs(dynamic_cast<const UserUrlLinkFrame*>(frames("WXXX").front())->description()), u""_s);

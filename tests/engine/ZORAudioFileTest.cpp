@@ -4,6 +4,7 @@
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/StatusRecorder.h"
 
@@ -141,15 +142,15 @@ TEST(ZORAudioFile, NamedAccessorsWorkOnTheirOwnKey)
 {
     ZORAudioFile file;
     int pairs = 0;
-#define ZOR_CHECK_PAIR(name, setterName)                                                    \
-    {                                                                                       \
-        const QString key = QStringLiteral(#name);                                          \
-        file.setterName(QStringLiteral("v-") + key);                                        \
-        EXPECT_EQ(file.getter(key), QStringLiteral("v-") + key);                            \
-        EXPECT_EQ(file.name(), std::optional<QString>(QStringLiteral("v-") + key));         \
-        file.setterName(std::nullopt);                                                      \
-        EXPECT_EQ(file.name(), std::optional<QString>(QString())) << #name;                 \
-        ++pairs;                                                                            \
+#define ZOR_CHECK_PAIR(name, setterName)                                                                               \
+    {                                                                                                                  \
+        const QString key = QStringLiteral(#name);                                                                     \
+        asRead(file).setterName(QStringLiteral("v-") + key);                                                           \
+        EXPECT_EQ(file.getter(key), QStringLiteral("v-") + key);                                                       \
+        EXPECT_EQ(file.name(), std::optional<QString>(QStringLiteral("v-") + key));                                    \
+        asRead(file).setterName(std::nullopt);                                                                         \
+        EXPECT_EQ(file.name(), std::optional<QString>(QString())) << #name;                                            \
+        ++pairs;                                                                                                       \
     }
     ZOR_AUDIO_FILE_TAG_FIELDS(ZOR_CHECK_PAIR)
 #undef ZOR_CHECK_PAIR
@@ -163,7 +164,7 @@ TEST(ZORAudioFile, NamedSetterLeavesTheDirtyStateUntilRefreshed)
 {
     auto file = readFile({{u"title"_s, u"Song"_s}});
     StatusRecorder recorder;
-    file->setTitle(QStringLiteral("New"));
+    asRead(*file).setTitle(QStringLiteral("New"));
     EXPECT_FALSE(file->isDirty());
     file->refreshIsDirty();
     EXPECT_TRUE(file->isDirty());
@@ -214,23 +215,126 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("A")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ZORAudioFile, ArtworkKeyTakesOnlyAListAndCountsAsAnArtworkChange)
+TEST(ZORAudioFile, TheSetterRefusesTheArtworkKey)
 {
     auto file = readFile({});
-    const ZORAudioFile::AlbumImgList pictures{picture(), picture(ZORCoverArtTypeOther)};
-
     EXPECT_FALSE(file->setter(QStringLiteral("AlbumImg"), QStringLiteral("not a list")));
     EXPECT_TRUE(file->albumImgs().isEmpty());
     EXPECT_FALSE(file->dicReadInfo().contains(QStringLiteral("AlbumImg")));
-    EXPECT_FALSE(file->setter(QStringLiteral("title"), pictures));
-    EXPECT_TRUE(file->albumImgs().isEmpty());
     EXPECT_FALSE(file->isDirty());
-
-    EXPECT_TRUE(file->setter(QStringLiteral("AlbumImg"), pictures));
-    EXPECT_EQ(file->albumImgs(), pictures);
-    EXPECT_EQ(file->dirtyReason(), 1);
-    EXPECT_TRUE(file->isDirty());
 }
+
+// The artwork's one door: every change of the list goes through setValues(), which moves the
+// revision (what is kept for a revision would show the old pictures otherwise) and marks the
+// artwork changed, or, for the list as read, takes the mark away.
+struct ArtworkCase {
+    const char* name;
+    // Given the picture read and a new one.
+    std::function<void(ZORAudioFile&, const ZORAudioAlbumImgItemPtr& read, const ZORAudioAlbumImgItemPtr& added)>
+        change;
+    // Indexes into {read, added}.
+    QList<int> pictures;
+    qint64 dirtyReason;
+    bool dirty;
+    bool moves;
+};
+
+void PrintTo(const ArtworkCase& c, std::ostream* os) { *os << c.name; }
+
+class ZORAudioFileArtworkDoor : public ::testing::TestWithParam<ArtworkCase> {};
+
+TEST_P(ZORAudioFileArtworkDoor, ChangesTheListMovesTheRevisionAndSetsTheMark)
+{
+    const ArtworkCase& c = GetParam();
+    auto source = std::make_shared<FakeSource>();
+    const ZORAudioAlbumImgItemPtr read = picture();
+    const ZORAudioAlbumImgItemPtr added = picture(ZORCoverArtTypeOther);
+    source->pictures = {read};
+    auto file = std::make_shared<FakeSourceFile>(source);
+    file->dumpMediaAttribInfo(nullptr);
+    ASSERT_FALSE(file->isDirty());
+    const quint64 revision = file->valuesRevision();
+    const quint64 anyFile = ZORValuesRevision::anyFile();
+
+    c.change(*file, read, added);
+
+    ZORAudioFile::AlbumImgList expected;
+    for (int index : c.pictures)
+        expected.append(index == 0 ? read : added);
+    EXPECT_EQ(file->albumImgs(), expected);
+    EXPECT_EQ(file->dirtyReason(), c.dirtyReason);
+    EXPECT_EQ(file->isDirty(), c.dirty);
+    EXPECT_EQ(file->valuesRevision() != revision, c.moves);
+    EXPECT_EQ(ZORValuesRevision::anyFile() != anyFile, c.moves);
+    EXPECT_EQ(file->originalAlbumImgs(), ZORAudioFile::AlbumImgList{read});
+}
+
+ZORValueChanges setArtwork(const ZORAudioFile::AlbumImgList& imgs) { return ZORValueChanges().setArtwork(imgs); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Door, ZORAudioFileArtworkDoor,
+    ::testing::Values(
+        ArtworkCase{"NewList",
+                    [](ZORAudioFile& f, auto&, auto& added) { f.setValues(setArtwork({added})); },
+                    {1},
+                    1,
+                    true,
+                    true},
+        ArtworkCase{"SameListStillAChange",
+                    [](ZORAudioFile& f, auto& read, auto&) { f.setValues(setArtwork({read})); },
+                    {0},
+                    1,
+                    true,
+                    true},
+        ArtworkCase{"Emptied", [](ZORAudioFile& f, auto&, auto&) { f.setValues(setArtwork({})); }, {}, 1, true, true},
+        ArtworkCase{"WithTextInOneBatch",
+                    [](ZORAudioFile& f, auto&, auto& added) {
+                        f.setValues(setArtwork({added}).set(QStringLiteral("title"), QStringLiteral("T")));
+                        EXPECT_EQ(f.getter(QStringLiteral("title")), QStringLiteral("T"));
+                    },
+                    {1},
+                    1,
+                    true,
+                    true},
+        ArtworkCase{"RestoredAfterAChange",
+                    [](ZORAudioFile& f, auto&, auto& added) {
+                        f.setValues(setArtwork({added}));
+                        f.setValues(ZORValueChanges().restoreArtwork());
+                    },
+                    {0},
+                    0,
+                    false,
+                    true},
+        ArtworkCase{
+            "KeptForTheSave",
+            [](ZORAudioFile& f, auto&, auto& added) { f.setValues(setArtwork({added}), ZORAudioFile::Dirty::Keep); },
+            {1},
+            1,
+            false,
+            true},
+        ArtworkCase{"InsertedAtTheFront",
+                    [](ZORAudioFile& f, auto&, auto& added) { f.insertAlbumImgs({added}, -3); },
+                    {1, 0},
+                    1,
+                    true,
+                    true},
+        ArtworkCase{"InsertedPastTheEnd",
+                    [](ZORAudioFile& f, auto&, auto& added) { f.insertAlbumImgs({added}, 99); },
+                    {0, 1},
+                    1,
+                    true,
+                    true},
+        ArtworkCase{
+            "Appended", [](ZORAudioFile& f, auto&, auto& added) { f.appendAlbumImgs({added}); }, {0, 1}, 1, true, true},
+        ArtworkCase{
+            "NothingAppended", [](ZORAudioFile& f, auto&, auto&) { f.appendAlbumImgs({}); }, {0}, 0, false, false},
+        ArtworkCase{"TextOnly",
+                    [](ZORAudioFile& f, auto&, auto&) { f.setter(QStringLiteral("title"), QStringLiteral("T")); },
+                    {0},
+                    0,
+                    true,
+                    true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZORAudioFile, ABatchMakesItsChangesInOrderAndMovesTheRevisionOnce)
 {
@@ -269,7 +373,7 @@ TEST(ZORAudioFile, ABatchRefreshesTheDirtyStateAtItsEndOnly)
 TEST(ZORAudioFile, ABatchThatChangesNothingTouchesNeitherTheRevisionNorTheDirtyState)
 {
     auto file = readFile({{u"title"_s, u"A"_s}}, {{u"MOOD"_s, u"calm"_s}});
-    file->setTitle(QStringLiteral("B")); // the named setter leaves the state to be refreshed
+    asRead(*file).setTitle(QStringLiteral("B")); // the named setter leaves the state to be refreshed
     const quint64 before = file->valuesRevision();
     EXPECT_FALSE(file->setValues(ZORValueChanges()
                                      .set(QStringLiteral("title"), QStringLiteral("B"))
@@ -429,22 +533,26 @@ INSTANTIATE_TEST_SUITE_P(
     Rule, ZORAudioFileDirtyRule,
     ::testing::Values(
         DirtyCase{"Untouched", [](ZORAudioFile&) {}, false},
-        DirtyCase{"SameValue", [](ZORAudioFile& f) { f.setTitle(QStringLiteral("A")); }, false},
-        DirtyCase{"ChangedValue", [](ZORAudioFile& f) { f.setTitle(QStringLiteral("B")); }, true},
-        DirtyCase{"NewFieldEmpty", [](ZORAudioFile& f) { f.setComposer(QString()); }, false},
-        DirtyCase{"NewFieldWithText", [](ZORAudioFile& f) { f.setComposer(QStringLiteral("C")); }, true},
+        DirtyCase{"SameValue", [](ZORAudioFile& f) { asRead(f).setTitle(QStringLiteral("A")); }, false},
+        DirtyCase{"ChangedValue", [](ZORAudioFile& f) { asRead(f).setTitle(QStringLiteral("B")); }, true},
+        DirtyCase{"NewFieldEmpty", [](ZORAudioFile& f) { asRead(f).setComposer(QString()); }, false},
+        DirtyCase{"NewFieldWithText", [](ZORAudioFile& f) { asRead(f).setComposer(QStringLiteral("C")); }, true},
         DirtyCase{"EntryRemoved", change(ZORValueChanges().remove(QStringLiteral("title"))), false},
-        DirtyCase{"ArtworkEntryIgnored", change(ZORValueChanges().set(QStringLiteral("AlbumImg"), QStringLiteral("x"))), false},
+        DirtyCase{"ArtworkEntryIgnored", change(ZORValueChanges().set(QStringLiteral("AlbumImg"), QStringLiteral("x"))),
+                  false},
         DirtyCase{"CustomAddedEmpty", change(ZORValueChanges().set(QStringLiteral("NEW"), QString(), Custom)), true},
         DirtyCase{"CustomRemoved", change(ZORValueChanges().remove(QStringLiteral("MOOD"), Custom)), true},
-        DirtyCase{"CustomChanged", change(ZORValueChanges().set(QStringLiteral("MOOD"), QStringLiteral("sad"), Custom)), true},
+        DirtyCase{"CustomChanged", change(ZORValueChanges().set(QStringLiteral("MOOD"), QStringLiteral("sad"), Custom)),
+                  true},
         DirtyCase{"URLRemoved", change(ZORValueChanges().remove(QStringLiteral("home"), URL)), true},
         DirtyCase{"URLAdded", change(ZORValueChanges().set(QStringLiteral("x"), QStringLiteral("y"), URL)), true},
-        DirtyCase{"ArtworkReason", [](ZORAudioFile& f) { f.setDirtyReason(1); }, true},
-        DirtyCase{"ArtworkListChangedAlone", [](ZORAudioFile& f) { f.albumImgs().append(picture()); }, false},
+        DirtyCase{"ArtworkReason", [](ZORAudioFile& f) { asRead(f).setDirtyReason(1); }, true},
+        DirtyCase{"ArtworkListChangedAlone", [](ZORAudioFile& f) { asRead(f).setAlbumImgs({picture()}); }, false},
         DirtyCase{"EncodingChangedAlone", [](ZORAudioFile& f) { f.setEncodingChanged(true); }, false},
-        DirtyCase{"CustomSnapshotUnset", [](ZORAudioFile& f) { f.setDicOriginalCustomTags(std::nullopt); }, true},
-        DirtyCase{"URLSnapshotUnset", [](ZORAudioFile& f) { f.setDicOriginalURLCustomTags(std::nullopt); }, true}),
+        DirtyCase{"CustomSnapshotUnset", [](ZORAudioFile& f) { asRead(f).setDicOriginalCustomTags(std::nullopt); },
+                  true},
+        DirtyCase{"URLSnapshotUnset", [](ZORAudioFile& f) { asRead(f).setDicOriginalURLCustomTags(std::nullopt); },
+                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZORAudioFile, FileMadeWithoutReadingIsDirtyOnceRefreshed)
@@ -480,7 +588,7 @@ TEST(ZORAudioFile, NotificationFromAWorkerKeepsTheFileAliveAndArrivesOnTheMainTh
         auto file = readFile({{u"title"_s, u"A"_s}});
         weak = file;
         std::thread worker([file] {
-            file->setTitle(QStringLiteral("B"));
+            asRead(*file).setTitle(QStringLiteral("B"));
             file->refreshIsDirty();
         });
         worker.join();
@@ -497,7 +605,7 @@ TEST(ZORAudioFile, NotificationFromAWorkerKeepsTheFileAliveAndArrivesOnTheMainTh
 TEST(ZORAudioFile, ArtworkMarkStaysUntilTheDirtyStatusIsReset)
 {
     auto file = readFile({{u"title"_s, u"A"_s}});
-    file->markArtworkDirty();
+    file->setValues(ZORValueChanges().setArtwork(file->albumImgs()));
     EXPECT_TRUE(file->isDirty());
     file->setter(QStringLiteral("title"), QStringLiteral("B"));
     file->setter(QStringLiteral("title"), QStringLiteral("A"));
@@ -585,9 +693,9 @@ TEST(ZORAudioFile, RestoreReadsTheFileAgainAndIsClean)
 TEST(ZORAudioFile, BaseReadTakesTheSnapshots)
 {
     ZORAudioFile file;
-    file.setTitle(QStringLiteral("A"));
+    asRead(file).setTitle(QStringLiteral("A"));
     file.setValues(ZORValueChanges().set(QStringLiteral("X"), QStringLiteral("1"), ZORValueChanges::Map::CustomTags), ZORAudioFile::Dirty::Keep);
-    file.albumImgs().append(picture());
+    asRead(file).setAlbumImgs({picture()});
     file.dumpMediaAttribInfo();
     EXPECT_EQ(file.dicOriginalReadInfo(), std::optional<TagDic>(TagDic{{u"title"_s, u"A"_s}}));
     EXPECT_EQ(file.dicOriginalCustomTags(), std::optional<TagDic>(TagDic{{u"X"_s, u"1"_s}}));
@@ -642,6 +750,31 @@ TEST(ZORAudioFile, FailedWriteKeepsTheEdits)
     EXPECT_TRUE(file->isDirty());
     EXPECT_EQ(file->getter(QStringLiteral("title")), QStringLiteral("B"));
     EXPECT_EQ(file->originalGetter(QStringLiteral("title")), QStringLiteral("A"));
+}
+
+// A copy written elsewhere leaves the file's own file as read: the edits, the artwork mark and
+// the snapshots stay, so a later save in place still writes them.
+TEST(ZORAudioFile, ACopyKeepsTheFileUnsavedWithItsArtworkMark)
+{
+    auto file = readFile({{u"title"_s, u"A"_s}}, {{u"MOOD"_s, u"calm"_s}});
+    file->setValues(ZORValueChanges()
+                        .set(QStringLiteral("title"), QStringLiteral("B"))
+                        .set(QStringLiteral("MOOD"), QStringLiteral("sad"), Custom)
+                        .setArtwork({picture()}));
+    DQError error;
+    ASSERT_TRUE(file->saveCopy(QStringLiteral("/music/copy.mp3"), &error));
+    EXPECT_EQ(file->source()->writes, 1);
+    EXPECT_EQ(file->source()->pictures.size(), 1);
+    EXPECT_TRUE(file->isDirty());
+    EXPECT_EQ(file->dirtyReason(), 1);
+    EXPECT_EQ(file->originalGetter(QStringLiteral("title")), QStringLiteral("A"));
+    EXPECT_EQ(file->dicOriginalCustomTags(), std::optional<TagDic>(TagDic{{u"MOOD"_s, u"calm"_s}}));
+    EXPECT_TRUE(file->originalAlbumImgs().isEmpty());
+
+    file->source()->failWrites = true;
+    EXPECT_FALSE(file->saveCopy(QStringLiteral("/music/copy.mp3"), &error));
+    EXPECT_TRUE(file->isDirty());
+    EXPECT_EQ(file->dirtyReason(), 1);
 }
 
 TEST(ZORAudioFile, AudioPropertiesComeFromTheTagLibFile)

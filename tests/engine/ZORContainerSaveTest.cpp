@@ -66,8 +66,8 @@ TEST_P(ZORContainerSave, AnEditKeepsTheAudio)
     const AudioIntegrity::Fingerprint audio = AudioIntegrity::of(copy.path());
     const ZORAudioFilePtr file = open(copy.path());
     file->setter(QStringLiteral("title"), QStringLiteral("A rather longer title than the fixture had, to move the audio"));
-    file->setter(ZORAlbumImgKey, ZORAudioFile::AlbumImgList{ZORAudioAlbumImgItem::itemWithImgFile(
-                                     testsupport::fixturePath(QStringLiteral("cover.jpg")))});
+    file->setValues(ZORValueChanges().setArtwork(ZORAudioFile::AlbumImgList{
+        ZORAudioAlbumImgItem::itemWithImgFile(testsupport::fixturePath(QStringLiteral("cover.jpg")))}));
     DQError error;
     ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
     EXPECT_FALSE(file->isDirty());

@@ -206,9 +206,8 @@ TEST(FlacFile, ChangedArtworkGoesIntoBlocksCommentAndID3v2)
     const FlacSettings settings(false, 0);
     const ZORAudioFilePtr file = readFile(copy.path());
     const ZORAudioAlbumImgItemPtr empty = ZORAudioAlbumImgItem::itemWithImgData(QByteArray(), 3, QStringLiteral("image/png"));
-    file->setter(ZORAlbumImgKey,
-                 ZORAudioFile::AlbumImgList{empty, xiphtest::fixtureImage(QStringLiteral("cover.png"), 4),
-                                            xiphtest::fixtureImage(QStringLiteral("cover.jpg"), 3)});
+    file->setValues(ZORValueChanges().setArtwork({empty, xiphtest::fixtureImage(QStringLiteral("cover.png"), 4),
+                                                  xiphtest::fixtureImage(QStringLiteral("cover.jpg"), 3)}));
     ASSERT_NO_FATAL_FAILURE(mp3test::saveInPlace(file));
 
     const QByteArray png = readBytes(fixturePath(QStringLiteral("cover.png")));

@@ -85,8 +85,8 @@ TEST_P(ForeignTags, AnEditLeavesEveryOtherNativeFieldAsItWas)
     const QString key = QString::fromUtf8(GetParam().key);
     // The artwork takes the picture file the value names.
     if (key == ZORAlbumImgKey)
-        ASSERT_TRUE(file->setter(key, ZORAudioFile::AlbumImgList{ZORAudioAlbumImgItem::itemWithImgFile(
-                                          testsupport::fixturePath(QString::fromUtf8(GetParam().value)))}));
+        ASSERT_TRUE(file->setValues(ZORValueChanges().setArtwork(ZORAudioFile::AlbumImgList{
+            ZORAudioAlbumImgItem::itemWithImgFile(testsupport::fixturePath(QString::fromUtf8(GetParam().value)))})));
     else
         ASSERT_TRUE(file->setter(key, QString::fromUtf8(GetParam().value)));
     DQError error;

@@ -1,6 +1,7 @@
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMp3TagSettings.h"
 
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp4Atoms.h"
@@ -148,8 +149,8 @@ TEST(M4AWriteTest, TheNamedAccessorsReachTheirKeys)
 {
     ZORM4AAudioFile file;
     EXPECT_FALSE(file.tvShow());
-    file.setTvShow(QStringLiteral("Show"));
-    file.setITuensAccount(std::nullopt);
+    asRead(file).setTvShow(QStringLiteral("Show"));
+    asRead(file).setITuensAccount(std::nullopt);
     EXPECT_EQ(file.getter(QStringLiteral("tvShow")), QStringLiteral("Show"));
     EXPECT_EQ(file.iTuensAccount(), QString());
     EXPECT_FALSE(file.isDirty());
@@ -304,7 +305,7 @@ TEST(M4AWriteTest, ChangedArtworkFollowsThePreferenceAndUnchangedArtworkStays)
     EXPECT_EQ(dumped(copy.path()).value(QStringLiteral("covr")), (DataList{{14, png}}));
 
     const auto changed = openM4A(copy.path());
-    changed->setter(ZORAlbumImgKey, ZORAudioFile::AlbumImgList{changed->albumImgs()});
+    changed->setValues(ZORValueChanges().setArtwork(ZORAudioFile::AlbumImgList{changed->albumImgs()}));
     saveChecked(*changed);
     const DataList covers = dumped(copy.path()).value(QStringLiteral("covr"));
     ASSERT_EQ(covers.size(), 1);
@@ -329,7 +330,7 @@ TEST(M4AWriteTest, ClearingTheArtworkRemovesTheCovers)
     Mp4Atoms::write(copy.path(), {{QStringLiteral("covr"), DataList{{13, readBytes(testsupport::fixturePath(QStringLiteral("cover.jpg")))}}}});
     const auto file = openM4A(copy.path());
     ASSERT_EQ(file->albumImgs().size(), 1);
-    file->setter(ZORAlbumImgKey, ZORAudioFile::AlbumImgList{});
+    file->setValues(ZORValueChanges().setArtwork(ZORAudioFile::AlbumImgList{}));
     saveChecked(*file);
     EXPECT_FALSE(dumped(copy.path()).contains(QStringLiteral("covr")));
     EXPECT_TRUE(openM4A(copy.path())->albumImgs().isEmpty());
@@ -445,7 +446,7 @@ TEST(M4AWriteTest, A3GPPFileGetsAnItemListAndKeepsItsAudio)
         FixtureCopy copy(QStringLiteral("3g2-aac.3g2"));
         const auto file = openM4A(copy.path());
         file->setter(QStringLiteral("title"), QStringLiteral("Neu"));
-        file->setTvShow(QStringLiteral("Show"));
+        asRead(*file).setTvShow(QStringLiteral("Show"));
         file->refreshIsDirty();
         saveChecked(*file);
         const auto reread = openM4A(copy.path());
@@ -490,7 +491,7 @@ RefusalCase customName(const char* name, const char* tagName)
             [key](ZORM4AAudioFile& file) {
                 ZORAudioFile::TagDic custom = file.dicCustomTags();
                 custom.insert(key, QStringLiteral("Wert"));
-                file.setDicCustomTags(custom);
+                asRead(file).setDicCustomTags(custom);
                 file.refreshIsDirty();
             },
             ZORM4AAudioFile::CustomNameNotStorable, key};

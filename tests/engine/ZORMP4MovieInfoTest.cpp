@@ -2,6 +2,7 @@
 
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/save/ZORNestingLimit.h"
+#include "tests/common/AudioFileTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -182,8 +183,8 @@ TEST(ZORMP4MovieInfoTest, MarkupInNamesIsEscapedAndReadBack)
 TEST(ZORMP4MovieInfoTest, CreditsComeOnlyFromMP4Files)
 {
     ZORM4AAudioFile file;
-    file.setScreenwriters(QStringLiteral("W"));
-    file.setStudio(QStringLiteral("S"));
+    asRead(file).setScreenwriters(QStringLiteral("W"));
+    asRead(file).setStudio(QStringLiteral("S"));
     const auto info = ZORMP4MovieInfo::movieInfoFromM4AAudio(&file);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->screenwriters(), QStringLiteral("W"));

@@ -256,7 +256,7 @@ TEST(Mp3Strip, AKeptAPETagDoesNotBringBackWhatWasCleared)
     ASSERT_EQ(file->albumImgs().size(), 1);
     ASSERT_EQ(file->getter(u"artist"_s), u"Fixture Artist"_s);
     file->setter(u"artist"_s, QString(u""_s));
-    file->setter(ZORAlbumImgKey, ZORAudioFile::AlbumImgList{});
+    file->setValues(ZORValueChanges().setArtwork(ZORAudioFile::AlbumImgList{}));
     saveInPlace(file);
 
     const ZORAudioFilePtr reread = mp3test::readFile(copy.path());
@@ -388,7 +388,7 @@ TEST(Mp3Tags, LookingUpAPEItemsAddsNone)
     mp3test::editWithTagLib(copy.path(), [](TagLib::MPEG::File& file) {
         const ZORAudioFilePtr reader = std::make_shared<ZORAudioFile>();
         reader->dumpAPETagInfo(file.APETag());
-        reader->markArtworkDirty();
+        reader->setValues(ZORValueChanges().setArtwork(reader->albumImgs()));
         reader->saveAPETagInfo(file.APETag());
         return true;
     });

@@ -1,6 +1,7 @@
 #include "engine/DQString.h"
 #include "engine/ZORAudioFile.h"
 
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/engine/StatusRecorder.h"
 
 #include <gtest/gtest.h>
@@ -51,9 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
 std::shared_ptr<ZORAudioFile> readFile()
 {
     auto file = std::make_shared<ZORAudioFile>();
-    file->setTitle(QStringLiteral("song title"));
-    file->setURL(QStringLiteral("http://example.org/Path"));
-    file->setAlbum(QString());
+    asRead(*file).setTitle(QStringLiteral("song title"));
+    asRead(*file).setURL(QStringLiteral("http://example.org/Path"));
+    asRead(*file).setAlbum(QString());
     file->setValues(ZORValueChanges()
                         .set(QStringLiteral("mood tag"), QStringLiteral("t"), ZORValueChanges::Map::CustomTags)
                         .set(QStringLiteral("home"), QStringLiteral("http://a"), ZORValueChanges::Map::URLCustomTags),
@@ -100,7 +101,7 @@ TEST(ZORTextTransformBulk, EachNamedTransformRunsItsType)
     EXPECT_EQ(file->title(), QStringLiteral("Song Title"));
     EXPECT_TRUE(file->sentenceCase());
     EXPECT_EQ(file->title(), QStringLiteral("Song title"));
-    file->setTitle(QStringLiteral("  padded  "));
+    asRead(*file).setTitle(QStringLiteral("  padded  "));
     EXPECT_TRUE(file->removeExtraSpaces());
     EXPECT_EQ(file->title(), QStringLiteral("padded"));
     EXPECT_TRUE(file->modifyTagWithType(ZORCaseModifyUpperCase));
@@ -148,16 +149,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ZORTextTransformEncoding, ConvertsUneditedEightBitMainValuesOnly)
 {
     auto file = std::make_shared<ZORAudioFile>();
-    file->setTitle(QString::fromLatin1("\xD6\xD0\xCE\xC4"));
+    asRead(*file).setTitle(QString::fromLatin1("\xD6\xD0\xCE\xC4"));
     file->setLegacyText(QStringLiteral("title"), true);
-    file->setAlbum(QString());
+    asRead(*file).setAlbum(QString());
     file->setLegacyText(QStringLiteral("album"), true);
-    file->setArtist(QStringLiteral("plain"));
+    asRead(*file).setArtist(QStringLiteral("plain"));
     file->setLegacyText(QStringLiteral("artist"), true);
     // Stored as Unicode: never re-decoded.
-    file->setComposer(QString::fromLatin1("Zo\xEB Bj\xF6rk"));
+    asRead(*file).setComposer(QString::fromLatin1("Zo\xEB Bj\xF6rk"));
     // From 8-bit storage, then edited: the user typed it.
-    file->setGenre(QString::fromLatin1("\xD6\xD0"));
+    asRead(*file).setGenre(QString::fromLatin1("\xD6\xD0"));
     file->setLegacyText(QStringLiteral("genre"), true);
     file->setValues(ZORValueChanges()
                         .set(QStringLiteral("AlbumImg"), QString::fromLatin1("\xD6\xD0"))
@@ -165,7 +166,7 @@ TEST(ZORTextTransformEncoding, ConvertsUneditedEightBitMainValuesOnly)
                         .set(QStringLiteral("U"), QString::fromLatin1("\xD6\xD0"), ZORValueChanges::Map::URLCustomTags),
                     ZORAudioFile::Dirty::Keep);
     file->dumpMediaAttribInfo();
-    file->setGenre(QString::fromLatin1("\xCE\xC4"));
+    asRead(*file).setGenre(QString::fromLatin1("\xCE\xC4"));
     StatusRecorder recorder;
 
     file->convertToEncoding(QStringLiteral("GBK"));

@@ -3,6 +3,7 @@
 #include "engine/ZOROggAudioFile.h"
 #include "engine/ZORTagMap.h"
 
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp3TestSupport.h"
 #include "tests/engine/XiphTestSupport.h"
@@ -129,7 +130,7 @@ TEST_P(XiphComment, CustomTagsAreWrittenRemovedOrLeft)
     custom.insert(QStringLiteral("EMPTIED"), QString());
     custom.remove(QStringLiteral("FORGOTTEN"));
     custom.insert(QStringLiteral("myTag"), QStringLiteral("mixed case"));
-    file->setDicCustomTags(custom);
+    asRead(*file).setDicCustomTags(custom);
     file->refreshIsDirty();
     const ZORAudioFilePtr reread = saveAndReread(file);
     EXPECT_TRUE(rawField(path(), QStringLiteral("EMPTIED")).isEmpty());
@@ -183,8 +184,9 @@ TEST_P(XiphComment, ChangedArtworkReplacesTheCommentsPicturesWithTheItemsThatHav
 {
     const ZORAudioFilePtr file = readFile(path());
     const ZORAudioAlbumImgItemPtr empty = ZORAudioAlbumImgItem::itemWithImgData(QByteArray(), 3, QStringLiteral("image/png"));
-    file->setter(ZORAlbumImgKey, ZORAudioFile::AlbumImgList{xiphtest::fixtureImage(QStringLiteral("cover.png"), 3), empty,
-                                                           xiphtest::fixtureImage(QStringLiteral("cover.jpg"), 4)});
+    file->setValues(ZORValueChanges().setArtwork(
+        ZORAudioFile::AlbumImgList{xiphtest::fixtureImage(QStringLiteral("cover.png"), 3), empty,
+                                   xiphtest::fixtureImage(QStringLiteral("cover.jpg"), 4)}));
     saveAndReread(file);
     const QList<xiphtest::RawPicture> pictures = rawCommentPictures(path());
     if (QLatin1String(GetParam()) == QLatin1String("flac.flac")) {
@@ -211,7 +213,7 @@ TEST_P(XiphComment, ACustomNameTheCommentCannotHoldIsReportedAndNeverTakenAsSave
     custom.insert(badName, QStringLiteral("lost"));
     custom.insert(QStringLiteral("A=B"), QStringLiteral("lost too"));
     custom.insert(QStringLiteral("GOOD"), QStringLiteral("written"));
-    file->setDicCustomTags(custom);
+    asRead(*file).setDicCustomTags(custom);
     file->refreshIsDirty();
 
     DQError error;

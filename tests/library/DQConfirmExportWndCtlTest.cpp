@@ -7,6 +7,7 @@
 #include "library/DQSummaryWndCtl.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
@@ -420,7 +421,7 @@ TEST_F(SaveWorkerTest, AutomaticTrackNumbersFollowTheShownListOnce)
     ASSERT_TRUE(m_main.load(paths));
     ZORMp3TagSettings::sharedSettings().setTrackNumFmt(QStringLiteral("0x"));
     const ZORAudioFilePtr fifth = loaded(4);
-    fifth->setTrack(QStringLiteral("3/12"));
+    asRead(*fifth).setTrack(QStringLiteral("3/12"));
     fifth->setBTrackNumAuto(true);
     fifth->setEncodingChanged(true);
 

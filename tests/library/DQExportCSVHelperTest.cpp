@@ -1,10 +1,11 @@
-#include "library/DQCsvCustomTagsViewCtl.h"
 #include "library/DQExportCSVHelper.h"
+#include "library/DQCsvCustomTagsViewCtl.h"
 #include "library/DQLibraryColumns.h"
 #include "library/DQLibraryUtils.h"
 #include "library/DQLibraryViewController.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 #include "tests/library/LibraryTestFiles.h"
@@ -142,7 +143,7 @@ protected:
             const int index = name.mid(1).toInt();
             auto file = librarytest::makeFile(path, {{QStringLiteral("title"), index < 3 ? QStringLiteral("keep %1").arg(index)
                                                                                            : QStringLiteral("other")}});
-            file->setDicCustomTags({{QStringLiteral("TAG%1").arg(index), QStringLiteral("v%1").arg(index)}});
+            asRead(*file).setDicCustomTags({{QStringLiteral("TAG%1").arg(index), QStringLiteral("v%1").arg(index)}});
             return file;
         });
         library.view();
@@ -202,7 +203,7 @@ TEST_F(ExportLibraryTest, EveryFileIsWrittenWhileTheChecklistOffersTheShownFiles
 TEST_F(ExportLibraryTest, NoCustomTagsInTheShownFilesGiveNoAccessory)
 {
     for (const ZORAudioFilePtr& file : library.filteredItems())
-        file->setDicCustomTags({});
+        asRead(*file).setDicCustomTags({});
     Helper::sharedInstance().exportCSV(&library, nullptr);
     ASSERT_EQ(prompter.savePanelRequests.size(), 1);
     EXPECT_EQ(prompter.savePanelRequests.at(0).accessory, nullptr);

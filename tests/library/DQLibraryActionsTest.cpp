@@ -15,6 +15,7 @@
 #include "platform/core/UserDefaults.h"
 #include "player/DQMiniPlayerViewController.h"
 #include "player/RVAudioPlayer.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/FakePreviewPanel.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
@@ -616,9 +617,9 @@ TEST_F(DQLibraryActionsTest, ThePreviewWindowShowsTheFileAndClosesWithEscapeOrSp
     platform::PreviewPanel::setSharedPreviewPanel(std::make_unique<platform::PreviewWindow>());
     auto* window = static_cast<platform::PreviewWindow*>(platform::PreviewPanel::sharedPreviewPanel());
     load({u"a.mp3"_s, u"b.mp3"_s});
-    m_ctl->filteredItems().at(0)->setTitle(QStringLiteral("First"));
-    m_ctl->filteredItems().at(1)->setArtist(QStringLiteral("Someone"));
-    m_ctl->filteredItems().at(1)->setAlbum(QStringLiteral("Album"));
+    asRead(*m_ctl->filteredItems().at(0)).setTitle(QStringLiteral("First"));
+    asRead(*m_ctl->filteredItems().at(1)).setArtist(QStringLiteral("Someone"));
+    asRead(*m_ctl->filteredItems().at(1)).setAlbum(QStringLiteral("Album"));
     m_ctl->filteredItems().at(1)->setDuration(205);
     select({0});
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Space}) {

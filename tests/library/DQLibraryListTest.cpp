@@ -1,4 +1,5 @@
 #include "library/DQLibraryList.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/library/LibraryTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -229,11 +230,11 @@ TEST(DQLibraryListSort, AValueChangedSinceTheLastSortSortsByItsNewValue)
     const FileList files = tracks({u"b"_s, u"c"_s, u"a"_s}, QStringLiteral("album"));
     list.insertFiles(files, position);
     list.sort({{QStringLiteral("album"), true}});
-    files[0]->setAlbum(QStringLiteral("z"));
+    asRead(*files[0]).setAlbum(QStringLiteral("z"));
     list.sort({{QStringLiteral("album"), true}});
     EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("album")), (QStringList{u"a"_s, u"c"_s, u"z"_s}));
     // Only the direction turns, but a value changed: the order is not merely reversed.
-    files[2]->setAlbum(QStringLiteral("d"));
+    asRead(*files[2]).setAlbum(QStringLiteral("d"));
     list.sort({{QStringLiteral("album"), false}});
     EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("album")), (QStringList{u"z"_s, u"d"_s, u"c"_s}));
 }
@@ -350,9 +351,9 @@ TEST(DQLibraryListTotals, CountTheShownFilesAsTheyComeGoAreFilteredAndChange)
     EXPECT_EQ(list.shownTotals().durationMs, 60750);
     EXPECT_EQ(list.shownTotals().dirty, 0);
 
-    files[0]->setTitle(QStringLiteral("changed"));
+    asRead(*files[0]).setTitle(QStringLiteral("changed"));
     files[0]->refreshIsDirty();
-    files[2]->setTitle(QStringLiteral("changed"));
+    asRead(*files[2]).setTitle(QStringLiteral("changed"));
     files[2]->refreshIsDirty();
     list.fileStatusChanged(*files[0]);
     list.fileStatusChanged(*files[0]);
@@ -363,7 +364,7 @@ TEST(DQLibraryListTotals, CountTheShownFilesAsTheyComeGoAreFilteredAndChange)
     list.filter(QStringLiteral("e"), 1);
     EXPECT_EQ(list.shownTotals().dirty, 2) << "both \"changed\" are shown, \"two\" is not";
     EXPECT_EQ(list.shownTotals().durationMs, 40500);
-    files[1]->setTitle(QStringLiteral("twice"));
+    asRead(*files[1]).setTitle(QStringLiteral("twice"));
     files[1]->refreshIsDirty();
     list.fileStatusChanged(*files[1]);
     EXPECT_EQ(list.shownTotals().dirty, 2) << "a hidden file changes nothing";
@@ -392,7 +393,7 @@ TEST(DQLibraryListSort, WithAFilterOnlyTheShownListIsReordered)
     EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("track")), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
 
     for (const auto& file : files)
-        file->setArtist(QStringLiteral("same"));
+        asRead(*file).setArtist(QStringLiteral("same"));
     list.filter(QStringLiteral("same"), 2);
     list.sort({{QStringLiteral("track"), false}});
     EXPECT_EQ(valuesOf(list.filteredItems(), QStringLiteral("track")), (QStringList{u"3"_s, u"2"_s, u"1"_s}));

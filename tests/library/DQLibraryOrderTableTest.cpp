@@ -1,6 +1,7 @@
 // The sort order and the filter results over one library of awkward values: ties, empty and
 // absent values, letter case and letters outside ASCII.
 #include "library/DQLibraryList.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/library/LibraryTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -127,8 +128,8 @@ TEST_P(DQLibraryOrderTableFilter, MatchesAsBeforeWithTextsPreparedAheadAndValues
 
     // A value changed after the texts were made is searched as it is now.
     const ZORAudioFilePtr changed = list.aryItems().first();
-    changed->setArtist(QStringLiteral("zebu"));
-    changed->setTitle(QStringLiteral("zebu"));
+    asRead(*changed).setArtist(QStringLiteral("zebu"));
+    asRead(*changed).setTitle(QStringLiteral("zebu"));
     list.filter(QStringLiteral("ebu"), GetParam().searchType);
     const bool named = GetParam().searchType == 1 || GetParam().searchType == 2;
     EXPECT_EQ(names(list.filteredItems()), named ? QStringList{u"b.mp3"_s} : QStringList{});
@@ -252,7 +253,8 @@ TEST(DQLibraryOrderTableSortChanges, AChangedLibrarySortsAsOneStableSortOfItsVal
 
     // Values edited, rows removed, files added in the middle.
     for (int i = 0; i < 60; ++i)
-        files[i * 97]->setTitle(i % 2 ? QStringLiteral("The Long Prefix Shared By Many 1") : QStringLiteral("ärger"));
+        asRead(*files[i * 97])
+            .setTitle(i % 2 ? QStringLiteral("The Long Prefix Shared By Many 1") : QStringLiteral("ärger"));
     list.removeRows({0, 5, 17, 400, 9000});
     position = 300;
     list.insertFiles(awkwardFiles(500, SlicedCount), position);
@@ -270,7 +272,7 @@ TEST(DQLibraryOrderTableSortChanges, AChangedLibrarySortsAsOneStableSortOfItsVal
     // With a filter, only the shown files, some of them changed since.
     list.filter(QStringLiteral("prefix"), 1);
     ASSERT_FALSE(list.filteredItems().isEmpty());
-    list.filteredItems()[3]->setAlbum(QStringLiteral("Arger"));
+    asRead(*list.filteredItems()[3]).setAlbum(QStringLiteral("Arger"));
     const QList<DQSortDescriptor> third{up("fileName"), up("album")};
     expected = sortedByValues(list.filteredItems(), third);
     list.sort(third);
@@ -283,7 +285,7 @@ TEST(DQLibraryOrderTableSortChanges, ASlicedSearchFindsWhatTheValuesHold)
     qint64 position = -1;
     const FileList files = awkwardFiles(SlicedCount, 0);
     list.insertFiles(files, position);
-    files[SlicedCount - 1]->setTitle(QStringLiteral("Unique ÄRGER"));
+    asRead(*files[SlicedCount - 1]).setTitle(QStringLiteral("Unique ÄRGER"));
     for (const QString& text : {QStringLiteral("PREFIX"), QStringLiteral("ärg"), QStringLiteral("unique ä")}) {
         list.filter(text, 1);
         FileList expected;

@@ -4,6 +4,7 @@
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMp3TagSettings.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/TestSupport.h"
 #include "tests/library/LibraryTestFiles.h"
 #include "tests/library/SaveTestSupport.h"
@@ -113,7 +114,7 @@ TEST_F(ApplyAllMergeTest, TitleWithoutTheFileNameBoxTakesTheValue)
 TEST_F(ApplyAllMergeTest, ArtworkWithoutAListRemovesTheEntryAndKeepsThePictures)
 {
     const auto picture = ZORAudioAlbumImgItem::itemWithImgData(QByteArray("p"), 3);
-    files.at(1)->setAlbumImgs({picture});
+    asRead(*files.at(1)).setAlbumImgs({picture});
     DQMainWndFileCommands::flushApplyAllAttrib({record(QStringLiteral("AlbumImg"), std::nullopt)}, false, files);
     EXPECT_FALSE(files.at(1)->dicReadInfo().contains(QStringLiteral("AlbumImg")));
     EXPECT_EQ(files.at(1)->albumImgs(), ZORAudioFile::AlbumImgList{picture});

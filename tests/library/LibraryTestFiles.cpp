@@ -1,4 +1,5 @@
 #include "tests/library/LibraryTestFiles.h"
+#include "tests/common/AudioFileTestAccess.h"
 
 #include <QTableView>
 
@@ -10,7 +11,7 @@ ZORAudioFilePtr makeFile(const QString& path, const QMap<QString, QString>& tags
 {
     auto file = std::make_shared<ZORAudioFile>();
     file->setFilePath(path);
-    file->setDicReadInfo(tags);
+    asRead(*file).setDicReadInfo(tags);
     file->setDuration(duration);
     file->dumpMediaAttribInfo();
     return file;
@@ -20,8 +21,8 @@ ZORAudioFilePtr makeFile(const QString& path, const QMap<QString, QString>& tags
                          const QMap<QString, QString>& urls)
 {
     auto file = makeFile(path, tags);
-    file->setDicCustomTags(custom);
-    file->setDicURLCustomTags(urls);
+    asRead(*file).setDicCustomTags(custom);
+    asRead(*file).setDicURLCustomTags(urls);
     return file;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Keyring/SecretStore.h"
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/FakeWebServer.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
@@ -112,7 +113,7 @@ protected:
         ASSERT_TRUE(platform::SecretStore::writeSecret(DQAmazonSecretName, kCredentials.secret, nullptr));
         copy = std::make_unique<testsupport::FixtureCopy>(QStringLiteral("mp3-id3v24.mp3"));
         file = ZORAudioFileMgr::createAudioFileWithPath(copy->path(), true);
-        file->setDiscNumber(QStringLiteral("1/1"));
+        asRead(*file).setDiscNumber(QStringLiteral("1/1"));
         file->refreshIsDirty();
     }
 

@@ -8,6 +8,7 @@
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/FakeWebServer.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
@@ -139,9 +140,9 @@ TEST_F(DQMusicBrainzSearchWndCtlTest, OpensOnTheFileAndSearchesForIt)
     serveTwelveTracks();
     testsupport::FixtureCopy copy(QStringLiteral("mp3-id3v24.mp3"));
     owner.file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
-    owner.file->setTitle(QStringLiteral("Fifth Song"));
-    owner.file->setArtist(QStringLiteral("The Band"));
-    owner.file->setAlbum(QStringLiteral("Album"));
+    asRead(*owner.file).setTitle(QStringLiteral("Fifth Song"));
+    asRead(*owner.file).setArtist(QStringLiteral("The Band"));
+    asRead(*owner.file).setAlbum(QStringLiteral("Album"));
     sheet.flushPanelWithSelectinChanged();
     EXPECT_EQ(sheet.lblTrackTitle()->text(), QStringLiteral("Fifth Song"));
     EXPECT_TRUE(sheet.lblCurFileName()->text().contains(QStringLiteral("mp3-id3v24.mp3")));

@@ -8,6 +8,7 @@
 #include "engine/ZORAudioFileMgr.h"
 #include "platform/MusicBrainz/MBConnection.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/FakeWebServer.h"
 #include "tests/common/TestSupport.h"
 #include "tests/online/MBReplies.h"
@@ -263,8 +264,9 @@ TEST(CoverPlacementTest, TheDownloadOptionDecidesWhereTheCoverGoes)
                           Case{0, true, 1, 0}, Case{1, true, 2, -1}, Case{2, true, 2, -1}}) {
         testsupport::FixtureCopy copy(QStringLiteral("mp3-id3v24.mp3"));
         const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
-        file->setAlbumImgs({DQCoverItemMaker::frontCoverWithData(pictureBytes("JPEG")),
-                            DQCoverItemMaker::frontCoverWithData(pictureBytes(c.alreadyHeld ? "PNG" : "JPEG"))});
+        asRead(*file).setAlbumImgs(
+            {DQCoverItemMaker::frontCoverWithData(pictureBytes("JPEG")),
+             DQCoverItemMaker::frontCoverWithData(pictureBytes(c.alreadyHeld ? "PNG" : "JPEG"))});
         platform::UserDefaults::standard().setInteger(DQArtWorkDownloadOptionsKey, c.option);
         DQCoverItemMaker::saveAlbumImgItems({cover}, file);
         EXPECT_EQ(file->albumImgs().size(), c.count) << c.option << " " << c.alreadyHeld;

@@ -1,11 +1,12 @@
+#include "player/DQMiniPlayerViewController.h"
 #include "DQBaseCore/Classes/GlobalFun.h"
 #include "DQUIKit/ProgressSliderView.h"
 #include "app/controls/DQStatusTipsLabel.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "platform/core/UserDefaults.h"
 #include "player/DQMiniPlayerMainCtl.h"
-#include "player/DQMiniPlayerViewController.h"
 #include "player/RVAudioPlayer.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestSupport.h"
 
@@ -248,10 +249,10 @@ TEST_F(DQMiniPlayerTest, TheTitleNamesTheLoadedFileAndItsArtist)
 {
     const testsupport::FixtureCopy song(QStringLiteral("mp3-id3v23.mp3"), QStringLiteral("Song.mp3"));
     const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(song.path(), true);
-    file->setArtist(QString());
+    asRead(*file).setArtist(QString());
     m_mini->playFile(file);
     EXPECT_EQ(m_mini->lblTitle()->text(), QStringLiteral("Song.mp3 (unkown aritst)"));
-    file->setArtist(QStringLiteral("Someone"));
+    asRead(*file).setArtist(QStringLiteral("Someone"));
     m_mini->flushPanelWithItem(b);
     EXPECT_EQ(m_mini->lblTitle()->text(), QStringLiteral("Song.mp3 (Someone)")) << "the loaded file, not the selected one";
     EXPECT_TRUE(m_mini->playSliderVIew()->isEnabled());
@@ -297,7 +298,7 @@ class DQMiniPlayerLyric : public DQMiniPlayerTest, public ::testing::WithParamIn
 
 TEST_P(DQMiniPlayerLyric, ShowsEachLineOnceFromItsTime)
 {
-    a->setLyric(QString::fromUtf8(GetParam().lyric));
+    asRead(*a).setLyric(QString::fromUtf8(GetParam().lyric));
     player().setPlayingMusic(a);
     m_mini->notifyLyricChanged();
     m_main.label.setLyricMode(true);
@@ -317,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(Lyrics, DQMiniPlayerLyric, ::testing::Values(
 
 TEST_F(DQMiniPlayerTest, ASwitchedOffLyricShowsNoLine)
 {
-    a->setLyric(QStringLiteral("[00:01.00]A"));
+    asRead(*a).setLyric(QStringLiteral("[00:01.00]A"));
     player().setPlayingMusic(a);
     m_mini->notifyLyricChanged();
     m_mini->lyricSwitchClicked();
@@ -328,7 +329,7 @@ TEST_F(DQMiniPlayerTest, ASwitchedOffLyricShowsNoLine)
 
 TEST_F(DQMiniPlayerTest, PlayingAFileWithLinesPutsTheStatusLineInLyricMode)
 {
-    a->setLyric(QStringLiteral("[00:00.10]first"));
+    asRead(*a).setLyric(QStringLiteral("[00:00.10]first"));
     m_mini->playFile(a);
     EXPECT_TRUE(m_main.label.lyricMode());
     EXPECT_TRUE(m_mini->lyricSwitch()->isEnabled());
@@ -343,7 +344,7 @@ TEST_F(DQMiniPlayerTest, PlayingAFileWithLinesPutsTheStatusLineInLyricMode)
 TEST_F(DQMiniPlayerTest, APauseBringsBackTheStatusTextAndPlayingTheLyricLine)
 {
     m_main.label.setStringValue(QStringLiteral("3 files, 1 modified"));
-    a->setLyric(QStringLiteral("[00:00.10]first"));
+    asRead(*a).setLyric(QStringLiteral("[00:00.10]first"));
     m_mini->playFile(a);
     ASSERT_TRUE(m_main.label.lyricMode());
     player().pause();

@@ -1,5 +1,6 @@
 #include "player/RVAudioPlayer.h"
 #include "platform/core/NotificationCenter.h"
+#include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ TEST_F(RVAudioPlayerTest, PlayStartsTheFileAndAnnouncesItOnce)
 TEST_F(RVAudioPlayerTest, AFileWithoutALengthTakesItsPropertiesFromTheAsset)
 {
     const auto file = fileAt(QStringLiteral("mp3-id3v23.mp3"), 0.5);
-    file->setTitle(QStringLiteral("kept"));
+    asRead(*file).setTitle(QStringLiteral("kept"));
     player().setPlayingMusic(file);
     player().play();
     EXPECT_NEAR(file->duration(), 0.5, 0.15);
