@@ -1,8 +1,10 @@
 #pragma once
 
+#include "DQUIKit/DQMenuPlan.h"
+
 #include <QKeySequence>
+#include <QList>
 #include <QString>
-#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -68,12 +70,9 @@ struct DQCommandState {
     }
 };
 
-// One row of a command table: where the window offers the command and what it is. A place is a
-// section of a menu ("Edit/clear"; the window's builder knows the menus and their sections) or a
-// bar: "toolbar" and "button" fill the item or button of the identifier's name, "segment" the
-// next segment of the bottom bar.
+// One row of a command table: where the window offers the command (see DQPlace) and what it is.
 struct DQCommand {
-    QStringList places;
+    QList<DQPlace> places;
     // Also the item's object name: validation and tests find it by it.
     QString identifier;
     QString title;
@@ -84,5 +83,7 @@ struct DQCommand {
     QKeySequence key = {};
     std::function<void()> handler = {};
     DQCommandRule rule = DQCommandRule::WithLibrary;
+    // The bottom bar's segment of a Segment row.
+    int segment = -1;
 };
 using DQCommandTable = QList<DQCommand>;

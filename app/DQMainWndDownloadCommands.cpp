@@ -1,11 +1,9 @@
 #include "app/DQMainWndDownloadCommands.h"
 
-#include "app/MainWndController.h"
 #include "app/core/ZORExtension.h"
 
 #include "DQUIKit/DQLoadingWndCtl.h"
 #include "DQUIKit/DQPrompter.h"
-#include "library/DQLibraryViewController.h"
 #include "online/DQCoverItemMaker.h"
 #include "online/DQLyricRequestModel.h"
 #include "online/OnlineAlbumImgLRCFetcher.h"
@@ -15,12 +13,9 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Workers.h"
 
-#include <QCursor>
 #include <QElapsedTimer>
-#include <QMenu>
 #include <QPointer>
 #include <QThread>
-#include <QToolBar>
 #include <QUrl>
 
 #include <tuple>
@@ -172,36 +167,31 @@ std::optional<QString> DQMainWndDownloadCommands::fetchLyric(const Entry& entry,
     return answer->lyric;
 }
 
-DQCommandTable DQMainWndDownloadCommands::commands(MainWndController& window)
+DQCommandTable DQMainWndDownloadCommands::commands(DQDownloadCommandsContext& window)
 {
     using Rule = DQCommandRule;
-    MainWndController* w = &window;
-    const auto popupActions = [w] {
-        QAction* item = w->actionsTbItem();
-        QWidget* button = w->builder().widgets().toolbar->widgetForAction(item);
-        item->menu()->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
-    };
-    const auto coversForAll = [w] { w->downloadArtworksForAll(); };
-    const auto lyricsForAll = [w] { w->downloadLyricsForAll(); };
+    DQDownloadCommandsContext* w = &window;
+    const auto coversForAll = [w] { start(*w, true, DQDownloadTypeAlbumCovers); };
+    const auto lyricsForAll = [w] { start(*w, true, DQDownloadTypeLyrics); };
     // One command a row.
     // clang-format off
     return {
-        {{u"toolbar"_s}, u"actionsTbItem"_s, u"Actions"_s, u"system-run"_s, u"Download covers or lyrics of the shown files"_s, {},
-         popupActions, Rule::WithFile},
-        {{u"toolbar"_s}, u"downloadArtworksForAll:"_s, u"Download Covers"_s, {}, {}, {}, coversForAll, Rule::Always},
-        {{u"toolbar"_s}, u"downloadLyricsForAll:"_s, u"Download Lyrics"_s, {}, {}, {}, lyricsForAll, Rule::Always},
+        {{DQPlace::Toolbar}, u"actionsTbItem"_s, u"Actions"_s, u"system-run"_s, u"Download covers or lyrics of the shown files"_s, {},
+         [w] { w->popUpDownloadMenu(); }, Rule::WithFile},
+        {{DQPlace::Toolbar}, u"downloadArtworksForAll:"_s, u"Download Covers"_s, {}, {}, {}, coversForAll, Rule::Always},
+        {{DQPlace::Toolbar}, u"downloadLyricsForAll:"_s, u"Download Lyrics"_s, {}, {}, {}, lyricsForAll, Rule::Always},
 
-        {{u"Online/download"_s}, u"downloadArtworksForAll:"_s, u"Download Covers of Shown Files"_s, {}, {}, {}, coversForAll},
-        {{u"Online/download"_s}, u"downloadLyricsForAll:"_s, u"Download Lyrics of Shown Files"_s, {}, {}, {}, lyricsForAll},
-        {{u"Online/download"_s}, u"downloadArtworkForCurrent:"_s, u"Download Cover of Selected Files"_s, {}, {}, {},
-         [w] { w->downloadArtworkForCurrent(); }},
-        {{u"Online/download"_s}, u"downloadLyricForCurrent:"_s, u"Download Lyric of Selected Files"_s, {}, {}, {},
-         [w] { w->downloadLyricForCurrent(); }},
+        {{DQPlace::OnlineDownload}, u"downloadArtworksForAll:"_s, u"Download Covers of Shown Files"_s, {}, {}, {}, coversForAll},
+        {{DQPlace::OnlineDownload}, u"downloadLyricsForAll:"_s, u"Download Lyrics of Shown Files"_s, {}, {}, {}, lyricsForAll},
+        {{DQPlace::OnlineDownload}, u"downloadArtworkForCurrent:"_s, u"Download Cover of Selected Files"_s, {}, {}, {},
+         [w] { downloadForCurrent(*w, DQDownloadTypeAlbumCovers); }},
+        {{DQPlace::OnlineDownload}, u"downloadLyricForCurrent:"_s, u"Download Lyric of Selected Files"_s, {}, {}, {},
+         [w] { downloadForCurrent(*w, DQDownloadTypeLyrics); }},
     };
     // clang-format on
 }
 
-void DQMainWndDownloadCommands::downloadForCurrent(MainWndController& window, qint64 downloadType)
+void DQMainWndDownloadCommands::downloadForCurrent(DQDownloadCommandsContext& window, qint64 downloadType)
 {
     const ZORAudioFilePtr file = window.selectedFile();
     if (!file)
@@ -216,7 +206,7 @@ void DQMainWndDownloadCommands::downloadForCurrent(MainWndController& window, qi
     start(window, false, downloadType);
 }
 
-void DQMainWndDownloadCommands::start(MainWndController& window, bool all, qint64 downloadType)
+void DQMainWndDownloadCommands::start(DQDownloadCommandsContext& window, bool all, qint64 downloadType)
 {
     const QList<ZORAudioFilePtr> shown = window.shownFiles();
     DQDownloadRun& run = window.downloadRun();
@@ -227,29 +217,29 @@ void DQMainWndDownloadCommands::start(MainWndController& window, bool all, qint6
     run.canceled = std::make_shared<std::atomic<bool>>(false);
     run.downloading = true;
     const Job job = makeJob(all ? shown : window.selectedFiles(), shown, downloadType, run.canceled);
-    window.loadWndCtl()->startLoading(sheetTitle(downloadType), window.window());
-    QPointer<MainWndController> self = &window;
-    const Hooks hooks{
-        [self](double fraction, const QString& detail) {
-            if (self)
-                self->loadWndCtl()->updateProgress(fraction, detail);
-        },
-        [self](const ZORAudioFilePtr& file) {
-            if (self && self->selectedFile() == file)
-                self->flushEditPanelWithItem(file);
-        },
-        [self](const ZORAudioFilePtr& file) {
-            if (self && self->selectedFile() == file)
-                self->currentLyricChanged();
-        },
-        [self](const DQDownloadFailures& covers, const DQDownloadFailures& lyrics) {
-            if (self)
-                ended(*self, covers, lyrics);
-        }};
+    window.loadWndCtl()->startLoading(sheetTitle(downloadType), window.sheetParentWindow());
+    const QPointer<QObject> alive = window.jobOwner();
+    DQDownloadCommandsContext* self = &window;
+    const Hooks hooks{[alive, self](double fraction, const QString& detail) {
+                          if (alive)
+                              self->loadWndCtl()->updateProgress(fraction, detail);
+                      },
+                      [alive, self](const ZORAudioFilePtr& file) {
+                          if (alive && self->selectedFile() == file)
+                              self->flushEditPanelWithItem(file);
+                      },
+                      [alive, self](const ZORAudioFilePtr& file) {
+                          if (alive && self->selectedFile() == file)
+                              self->currentLyricChanged();
+                      },
+                      [alive, self](const DQDownloadFailures& covers, const DQDownloadFailures& lyrics) {
+                          if (alive)
+                              ended(*self, covers, lyrics);
+                      }};
     platform::Workers::start([job, hooks] { DQMainWndDownloadCommands::run(job, hooks); }, run.canceled);
 }
 
-void DQMainWndDownloadCommands::ended(MainWndController& window, const DQDownloadFailures& covers,
+void DQMainWndDownloadCommands::ended(DQDownloadCommandsContext& window, const DQDownloadFailures& covers,
                                       const DQDownloadFailures& lyrics)
 {
     // Stopped by the quit, a job asks nothing of a window that is closing.
@@ -257,7 +247,7 @@ void DQMainWndDownloadCommands::ended(MainWndController& window, const DQDownloa
         return;
     window.downloadRun().downloading = false;
     window.loadWndCtl()->endLoading();
-    window.libViewCtl()->reloadData();
+    window.reloadLibrary();
     for (const auto& [title, key, failures] :
          {std::tuple{QStringLiteral("Covers not downloaded"), QStringLiteral("FailedAlbumImg"), &covers},
           std::tuple{QStringLiteral("Lyrics not downloaded"), QStringLiteral("FailedGetLRC"), &lyrics}}) {
@@ -269,7 +259,7 @@ void DQMainWndDownloadCommands::ended(MainWndController& window, const DQDownloa
         // The names are the argument, never part of the format.
         request.message = failures->reason.value_or(DQLocalizedFormat(key, {failures->names}));
         request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
-        DQPrompter::current().runAlert(request, window.window());
+        DQPrompter::current().runAlert(request, window.sheetParentWindow());
     }
     if (covers.names.isEmpty() && lyrics.names.isEmpty() && !covers.reason && !lyrics.reason && !*window.downloadRun().canceled)
         window.postBottomNotification(DQLocalizedString(QStringLiteral("DownloadAllDone")));

@@ -11,7 +11,9 @@
 #include <memory>
 #include <optional>
 
-class MainWndController;
+class DQLoadingWndCtl;
+class QObject;
+class QWidget;
 
 // What a download job fetches, as bits.
 enum DQDownloadType : qint64 { DQDownloadTypeAlbumCovers = 1, DQDownloadTypeLyrics = 2 };
@@ -32,6 +34,31 @@ struct DQDownloadRun {
     bool downloading = false;
     // Shared with the running job, which may end after the window.
     std::shared_ptr<std::atomic<bool>> canceled = std::make_shared<std::atomic<bool>>(false);
+};
+
+// What the download commands use of the window. Main thread.
+class DQDownloadCommandsContext {
+public:
+    using Files = QList<ZORAudioFilePtr>;
+
+    virtual ~DQDownloadCommandsContext() = default;
+
+    // The object whose end leaves a running job without a window to report to.
+    virtual QObject* jobOwner() = 0;
+    virtual DQDownloadRun& downloadRun() = 0;
+    // The job's progress sheet, over the window.
+    virtual DQLoadingWndCtl* loadWndCtl() const = 0;
+    virtual QWidget* sheetParentWindow() const = 0;
+    virtual Files shownFiles() const = 0;
+    virtual Files selectedFiles() const = 0;
+    virtual ZORAudioFilePtr selectedFile() const = 0;
+    virtual void flushEditPanelWithItem(const ZORAudioFilePtr& file) = 0;
+    virtual void currentLyricChanged() = 0;
+    // Shows the library's files again once the job has changed them.
+    virtual void reloadLibrary() = 0;
+    virtual void postBottomNotification(const QString& text) = 0;
+    // Pops up the menu of the toolbar's downloads under its item.
+    virtual void popUpDownloadMenu() = 0;
 };
 
 // The download commands: the job fetches covers and lyrics file by file on a worker thread and
@@ -83,14 +110,15 @@ public:
     static int lyricWaitLimitMs();
 
     // The rows of the Online menu's downloads and their toolbar items.
-    static DQCommandTable commands(MainWndController& window);
+    static DQCommandTable commands(DQDownloadCommandsContext& window);
     // The window's side of a job: its progress sheet, the refresh of the selected file, the
     // alerts at its end. For the selected file, only when it has the fields the type needs.
-    static void downloadForCurrent(MainWndController& window, qint64 type);
-    static void start(MainWndController& window, bool all, qint64 type);
+    static void downloadForCurrent(DQDownloadCommandsContext& window, qint64 type);
+    static void start(DQDownloadCommandsContext& window, bool all, qint64 type);
 
 private:
-    static void ended(MainWndController& window, const DQDownloadFailures& covers, const DQDownloadFailures& lyrics);
+    static void ended(DQDownloadCommandsContext& window, const DQDownloadFailures& covers,
+                      const DQDownloadFailures& lyrics);
     // Worker thread: the lyric, trimmed, or none; the wait ends early on a cancel.
     static std::optional<QString> fetchLyric(const Entry& entry, const std::atomic<bool>& canceled);
 };

@@ -1,10 +1,9 @@
 #include "app/DQMainWndEncodingCommands.h"
 
-#include "app/MainWndController.h"
+#include "app/MainWndBuilder.h"
 #include "app/core/DQTextEncodings.h"
 #include "app/core/ZORExtension.h"
 
-#include "library/DQLibraryViewController.h"
 #include "platform/core/DQLog.h"
 
 #include <QMenu>
@@ -20,43 +19,39 @@ void DQMainWndEncodingCommands::confirmEncoding(const QString& name, const Files
         file->setEncodingChanged(true);
 }
 
-DQCommandTable DQMainWndEncodingCommands::commands(MainWndController& window)
+DQCommandTable DQMainWndEncodingCommands::commands(DQEncodingCommandsContext& window)
 {
-    MainWndController* w = &window;
+    DQEncodingCommandsContext* w = &window;
     // One command a row.
     // clang-format off
-    return {{{u"button"_s}, u"selectEncodingDown:"_s, {}, {}, u"The text encoding tag text is read in"_s, {},
-             [w] { w->selectEncodingDown(); }, DQCommandRule::Always}};
+    return {{{DQPlace::Button}, u"selectEncodingDown:"_s, {}, {}, u"The text encoding tag text is read in"_s, {},
+             [w] { popUpMenu(*w); }, DQCommandRule::Always}};
     // clang-format on
 }
 
-QMenu* DQMainWndEncodingCommands::prepareMenu(MainWndController& window)
+QMenu* DQMainWndEncodingCommands::prepareMenu(DQEncodingCommandsContext& window)
 {
-    MainWndBuilder& builder = window.builder();
-    QMenu*& menu = builder.widgets().encodingMenu;
-    if (!menu) {
-        MainWndController* w = &window;
-        menu = builder.buildEncodingMenu([w](const QString& name) { w->ecodingMenuItemDown(name); },
-                                         [w] { w->ResetEncodingDown(); });
+    if (QMenu* menu = window.encodingMenu()) {
+        MainWndBuilder::checkEncodingMenu(menu, window.encodingButton()->text());
         return menu;
     }
-    MainWndBuilder::checkEncodingMenu(menu, window.btnEncoding()->text());
-    return menu;
+    DQEncodingCommandsContext* w = &window;
+    return window.makeEncodingMenu([w](const QString& name) { choose(*w, name); }, [w] { reset(*w); });
 }
 
-void DQMainWndEncodingCommands::popUpMenu(MainWndController& window)
+void DQMainWndEncodingCommands::popUpMenu(DQEncodingCommandsContext& window)
 {
-    QToolButton* button = window.btnEncoding();
+    QToolButton* button = window.encodingButton();
     prepareMenu(window)->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
-void DQMainWndEncodingCommands::choose(MainWndController& window, const QString& name)
+void DQMainWndEncodingCommands::choose(DQEncodingCommandsContext& window, const QString& name)
 {
-    window.btnEncoding()->setText(name);
+    window.encodingButton()->setText(name);
     confirm(window);
 }
 
-void DQMainWndEncodingCommands::reset(MainWndController& window)
+void DQMainWndEncodingCommands::reset(DQEncodingCommandsContext& window)
 {
     // The sender is the menu's Reset item, none before the menu was first shown.
     const QAction* sender = window.encodingMenu() ? window.encodingMenu()->actions().constFirst() : nullptr;
@@ -64,10 +59,8 @@ void DQMainWndEncodingCommands::reset(MainWndController& window)
     choose(window, gDefaultEncodingName());
 }
 
-void DQMainWndEncodingCommands::confirm(MainWndController& window)
+void DQMainWndEncodingCommands::confirm(DQEncodingCommandsContext& window)
 {
-    confirmEncoding(window.btnEncoding()->text(), window.shownFiles());
-    window.flushEditPanelWithEncodeChange();
-    if (window.libViewCtl())
-        window.libViewCtl()->reloadData();
+    confirmEncoding(window.encodingButton()->text(), window.shownFiles());
+    window.encodingChanged();
 }

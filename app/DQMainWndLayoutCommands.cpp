@@ -1,8 +1,10 @@
 #include "app/DQMainWndLayoutCommands.h"
 
-#include "app/MainWndController.h"
+#include "app/DQTagPanelRegistry.h"
+#include "app/MainWndBuilder.h"
 
 #include "DQUIKit/DQPrompter.h"
+#include "Editor/DQBaseTabItemViewCtl.h"
 #include "Editor/DQMyTabViewItem.h"
 #include "library/DQFindAndReplaceViewCtl.h"
 #include "library/DQLibraryViewController.h"
@@ -18,6 +20,10 @@
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
+
+const QString MAIN_WINDOW_LAYOUT_DIRECTION_KEY = QStringLiteral("MAIN_WINDOW_LAYOUT_DIRECTION_KEY");
+const QString DQ_LAST_DIVIDER_VER_POSITION_KEY = QStringLiteral("DQ_LAST_DIVIDER_VER_POSITION_KEY");
+const QString DQ_LAST_DIVIDER_HOR_POSITION_KEY = QStringLiteral("DQ_LAST_DIVIDER_HOR_POSITION_KEY");
 
 double DQMainWndLayoutCommands::estimatedDivider(qint64 direction, double contentWidth)
 {
@@ -88,7 +94,7 @@ int DQMainWndLayoutCommands::neighbourTab(const QTabWidget* tabs, int step)
     return tabs->currentIndex();
 }
 
-void DQMainWndLayoutCommands::applyDirection(MainWndController& window, qint64 previous)
+void DQMainWndLayoutCommands::applyDirection(DQLayoutCommandsContext& window, qint64 previous)
 {
     const qint64 direction = window.layoutDirection();
     if (direction == -1)
@@ -97,7 +103,7 @@ void DQMainWndLayoutCommands::applyDirection(MainWndController& window, qint64 p
         window.frViewCtl()->setLayoutDir(direction);
     if (previous != direction)
         layoutMainUserInterface(window);
-    const QList<QAction*>& segments = window.builder().widgets().layoutSegment;
+    const QList<QAction*>& segments = window.widgets().layoutSegment;
     const int segment = direction == 0 ? 0 : 1;
     if (segment < segments.size())
         segments.at(segment)->setChecked(true);
@@ -119,9 +125,9 @@ void DQMainWndLayoutCommands::placeBottomPanels(const DQTagPanelRegistry& panels
     rightContainer->setVisible(rightHasPanels);
 }
 
-void DQMainWndLayoutCommands::layoutMainUserInterface(MainWndController& window)
+void DQMainWndLayoutCommands::layoutMainUserInterface(DQLayoutCommandsContext& window)
 {
-    const MainWndWidgets& ui = window.builder().widgets();
+    const MainWndWidgets& ui = window.widgets();
     auto* generalPage = static_cast<QStackedWidget*>(ui.tabView->widget(0));
     if (window.layoutDirection() != 0) {
         ui.splitView->setOrientation(Qt::Vertical);
@@ -139,7 +145,7 @@ void DQMainWndLayoutCommands::layoutMainUserInterface(MainWndController& window)
     ui.tabItems.first()->setGroupType(0);
 }
 
-void DQMainWndLayoutCommands::layoutBtnClicked(MainWndController& window, int segment)
+void DQMainWndLayoutCommands::layoutBtnClicked(DQLayoutCommandsContext& window, int segment)
 {
     window.saveLastDividerPosition();
     const qint64 direction = segment == 1 ? 1 : 0;
@@ -147,10 +153,9 @@ void DQMainWndLayoutCommands::layoutBtnClicked(MainWndController& window, int se
     storeDirection(direction);
 }
 
-bool DQMainWndLayoutCommands::tabAcceptsSelection(const MainWndController& window, int index)
+bool DQMainWndLayoutCommands::tabAcceptsSelection(const DQLayoutCommandsContext& window, int index)
 {
-    return !window.libViewCtl() || !window.libViewCtl()->selectedItem()
-        || window.panelRegistry().tabAcceptsFiles(index, window.selectedFiles());
+    return !window.selectedFile() || window.panelRegistry().tabAcceptsFiles(index, window.selectedFiles());
 }
 
 void DQMainWndLayoutCommands::alertTabRefusesSelection(QWidget* parent)
@@ -163,79 +168,80 @@ void DQMainWndLayoutCommands::alertTabRefusesSelection(QWidget* parent)
     DQPrompter::current().runAlert(request, parent);
 }
 
-bool DQMainWndLayoutCommands::shouldSelectTab(MainWndController& window, int index)
+bool DQMainWndLayoutCommands::shouldSelectTab(DQLayoutCommandsContext& window, int index)
 {
     if (tabAcceptsSelection(window, index))
         return true;
-    alertTabRefusesSelection(window.window());
+    alertTabRefusesSelection(window.sheetParentWindow());
     return false;
 }
 
-void DQMainWndLayoutCommands::didSelectTab(MainWndController& window, int& shown, int index)
+void DQMainWndLayoutCommands::didSelectTab(DQLayoutCommandsContext& window, int& shown, int index)
 {
     // Keys and the wheel change the tab bar's index directly: go back before the alert, so the
     // refused page is never left open behind it.
     if (index >= 0 && index != shown && !tabAcceptsSelection(window, index)) {
-        QTabWidget* tabs = window.tabView();
+        QTabWidget* tabs = window.widgets().tabView;
         const QSignalBlocker blocker(tabs);
         tabs->setCurrentIndex(shown);
-        alertTabRefusesSelection(window.window());
+        alertTabRefusesSelection(window.sheetParentWindow());
         return;
     }
     shown = index;
     window.flushMainButtonState(window.selectedFile());
 }
 
-void DQMainWndLayoutCommands::selectTab(MainWndController& window, int index)
+void DQMainWndLayoutCommands::selectTab(DQLayoutCommandsContext& window, int index)
 {
-    QTabWidget* tabs = window.tabView();
+    QTabWidget* tabs = window.widgets().tabView;
     if (index < 0 || index >= tabs->count() || index == tabs->currentIndex())
         return;
     if (tabs->isTabEnabled(index) && shouldSelectTab(window, index))
         tabs->setCurrentIndex(index);
 }
 
-bool DQMainWndLayoutCommands::refusesTabPress(MainWndController& window, const QObject* watched, QEvent* event)
+bool DQMainWndLayoutCommands::refusesTabPress(DQLayoutCommandsContext& window, const QObject* watched, QEvent* event)
 {
-    QTabWidget* tabs = window.tabView();
+    QTabWidget* tabs = window.widgets().tabView;
     if (watched != tabs->tabBar() || event->type() != QEvent::MouseButtonPress)
         return false;
     const int index = tabs->tabBar()->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
     return index >= 0 && index != tabs->currentIndex() && tabs->isTabEnabled(index) && !shouldSelectTab(window, index);
 }
 
-void DQMainWndLayoutCommands::showLeftPage(MainWndController& window, int page)
+void DQMainWndLayoutCommands::showLeftPage(DQLayoutCommandsContext& window, int page)
 {
-    window.leftTabView()->setCurrentIndex(page);
+    window.widgets().leftTabView->setCurrentIndex(page);
     window.updateTabBtnsStatus();
 }
 
-DQCommandTable DQMainWndLayoutCommands::commands(MainWndController& window)
+DQCommandTable DQMainWndLayoutCommands::commands(DQLayoutCommandsContext& window)
 {
     using Rule = DQCommandRule;
-    MainWndController* w = &window;
-    const auto preferences = [w] { emit w->preferencesClicked(); };
+    DQLayoutCommandsContext* w = &window;
+    const auto preferences = [w] { w->openPreferences(); };
+    const auto stepTab
+        = [w](int step) { return [w, step] { selectTab(*w, neighbourTab(w->widgets().tabView, step)); }; };
     // One command a row.
     // clang-format off
     return {
-        {{u"toolbar"_s}, u"layoutSideBySide"_s, u"Side by Side"_s, u"view-split-left-right"_s, u"The library beside the tags"_s, {},
-         [w] { w->layoutBtnClicked(0); }, Rule::Always},
-        {{u"toolbar"_s}, u"layoutStacked"_s, u"Stacked"_s, u"view-split-top-bottom"_s, u"The library above the tags"_s, {},
-         [w] { w->layoutBtnClicked(1); }, Rule::Always},
-        {{u"button"_s}, u"tabLibraryClicked:"_s, u"Library"_s, {}, {}, {}, [w] { w->tabLibraryClicked(); }, Rule::Always},
-        {{u"button"_s}, u"tabSearchClicked:"_s, u"Find"_s, {}, {}, {}, [w] { w->tabSearchClicked(); }, Rule::Always},
-        {{u"toolbar"_s}, u"preferencesClicked:"_s, u"Preferences"_s, u"preferences-system"_s, u"Open the preferences"_s, {}, preferences,
+        {{DQPlace::Toolbar}, u"layoutSideBySide"_s, u"Side by Side"_s, u"view-split-left-right"_s, u"The library beside the tags"_s, {},
+         [w] { layoutBtnClicked(*w, 0); }, Rule::Always},
+        {{DQPlace::Toolbar}, u"layoutStacked"_s, u"Stacked"_s, u"view-split-top-bottom"_s, u"The library above the tags"_s, {},
+         [w] { layoutBtnClicked(*w, 1); }, Rule::Always},
+        {{DQPlace::Button}, u"tabLibraryClicked:"_s, u"Library"_s, {}, {}, {}, [w] { showLeftPage(*w, 0); }, Rule::Always},
+        {{DQPlace::Button}, u"tabSearchClicked:"_s, u"Find"_s, {}, {}, {}, [w] { showLeftPage(*w, 1); }, Rule::Always},
+        {{DQPlace::Toolbar}, u"preferencesClicked:"_s, u"Preferences"_s, u"preferences-system"_s, u"Open the preferences"_s, {}, preferences,
          Rule::Always},
 
-        {{u"Edit/lyrics"_s}, u"quenlitClicked:"_s, u"Edit Timed Lyrics..."_s, {}, {}, QKeySequence(Qt::CTRL | Qt::Key_L),
+        {{DQPlace::EditLyrics}, u"quenlitClicked:"_s, u"Edit Timed Lyrics..."_s, {}, {}, QKeySequence(Qt::CTRL | Qt::Key_L),
          [w] { w->quenlitClicked(); }},
-        {{u"Edit/preferences"_s}, u"preferencesClicked:"_s, u"Preferences..."_s, {}, {}, QKeySequence::Preferences, preferences,
+        {{DQPlace::EditPreferences}, u"preferencesClicked:"_s, u"Preferences..."_s, {}, {}, QKeySequence::Preferences, preferences,
          Rule::Always},
-        {{u"View/tabs"_s}, u"selectPreviousTab:"_s, u"Previous Tab"_s, {}, {}, QKeySequence::PreviousChild,
-         [w] { w->selectPreviousTab(); }, Rule::Always},
-        {{u"View/tabs"_s}, u"selectNextTab:"_s, u"Next Tab"_s, {}, {}, QKeySequence::NextChild, [w] { w->selectNextTab(); },
+        {{DQPlace::ViewTabs}, u"selectPreviousTab:"_s, u"Previous Tab"_s, {}, {}, QKeySequence::PreviousChild, stepTab(-1),
          Rule::Always},
-        {{u"View/panels"_s}, u"customTagsClicked:"_s, u"Custom Tags"_s, {}, {}, {}, [w] { w->customTagsClicked(); }},
+        {{DQPlace::ViewTabs}, u"selectNextTab:"_s, u"Next Tab"_s, {}, {}, QKeySequence::NextChild, stepTab(1), Rule::Always},
+        {{DQPlace::ViewPanels}, u"customTagsClicked:"_s, u"Custom Tags"_s, {}, {}, {}, [w] { selectTab(*w, CustomTagsTab); }},
     };
     // clang-format on
 }

@@ -1,17 +1,54 @@
 #pragma once
 
 #include "DQUIKit/DQCommand.h"
+#include "engine/ZORAudioFile.h"
 
+#include <QList>
 #include <QSize>
+#include <QString>
 #include <QtGlobal>
 
+class DQFindAndReplaceViewCtl;
 class DQTagPanelRegistry;
-class MainWndController;
+struct MainWndWidgets;
 class QEvent;
 class QObject;
 class QSplitter;
 class QTabWidget;
 class QWidget;
+
+// The settings of the layout: the direction and, for each direction, the divider's position.
+extern const QString MAIN_WINDOW_LAYOUT_DIRECTION_KEY;
+extern const QString DQ_LAST_DIVIDER_VER_POSITION_KEY;
+extern const QString DQ_LAST_DIVIDER_HOR_POSITION_KEY;
+
+// What the layout commands use of the window. Main thread.
+class DQLayoutCommandsContext {
+public:
+    using Files = QList<ZORAudioFilePtr>;
+
+    virtual ~DQLayoutCommandsContext() = default;
+
+    // The widgets laid out, as the window's builder made them.
+    virtual const MainWndWidgets& widgets() const = 0;
+    virtual const DQTagPanelRegistry& panelRegistry() const = 0;
+    // Null until the window has made it.
+    virtual DQFindAndReplaceViewCtl* frViewCtl() const = 0;
+    virtual QWidget* sheetParentWindow() const = 0;
+    virtual qint64 layoutDirection() const = 0;
+    // Lays the window out anew when the direction changes.
+    virtual void setLayoutDirection(qint64 direction) = 0;
+    virtual double getEstimateDividerPostion() const = 0;
+    virtual void saveLastDividerPosition() = 0;
+    virtual Files selectedFiles() const = 0;
+    virtual ZORAudioFilePtr selectedFile() const = 0;
+    // The bars' state for the file, after the shown tab changed.
+    virtual void flushMainButtonState(const ZORAudioFilePtr& file) = 0;
+    // Tints the left side's tab buttons for the page shown.
+    virtual void updateTabBtnsStatus() = 0;
+    virtual void quenlitClicked() = 0;
+    virtual void openPreferences() = 0;
+};
 
 // The main window's layout commands: the direction, where the dividers stand and how far they may
 // go, what is remembered of them, the tabs of the panels and the pages of the left side. A
@@ -19,6 +56,9 @@ class QWidget;
 class DQMainWndLayoutCommands {
 public:
     DQMainWndLayoutCommands() = delete;
+
+    // The tab of the custom tags' panel.
+    static constexpr int CustomTagsTab = 3;
 
     // The main divider for a direction: the remembered position when above 10, else the
     // first-launch estimate for a content view of that width.
@@ -38,28 +78,28 @@ public:
     static int neighbourTab(const QTabWidget* tabs, int step);
 
     // Lays the window out for its direction when it differs from the previous one.
-    static void applyDirection(MainWndController& window, qint64 previous);
-    static void layoutMainUserInterface(MainWndController& window);
+    static void applyDirection(DQLayoutCommandsContext& window, qint64 previous);
+    static void layoutMainUserInterface(DQLayoutCommandsContext& window);
     // The layout choice: remembers the divider of the direction left, then stores the new one.
-    static void layoutBtnClicked(MainWndController& window, int segment);
+    static void layoutBtnClicked(DQLayoutCommandsContext& window, int segment);
 
     // A tab that refuses the selected files is not shown, however the user picks it; the alert
     // says why.
-    static bool shouldSelectTab(MainWndController& window, int index);
+    static bool shouldSelectTab(DQLayoutCommandsContext& window, int index);
     // After the tab bar changed its index; shown is the tab shown last, to go back to.
-    static void didSelectTab(MainWndController& window, int& shown, int index);
+    static void didSelectTab(DQLayoutCommandsContext& window, int& shown, int index);
     // Shows an open tab other than the current one when it accepts the selection.
-    static void selectTab(MainWndController& window, int index);
+    static void selectTab(DQLayoutCommandsContext& window, int index);
     // True when the event is a press on a tab that refuses the selection, which then stays away.
-    static bool refusesTabPress(MainWndController& window, const QObject* watched, QEvent* event);
+    static bool refusesTabPress(DQLayoutCommandsContext& window, const QObject* watched, QEvent* event);
     // The library (0) or find and replace (1) on the left.
-    static void showLeftPage(MainWndController& window, int page);
+    static void showLeftPage(DQLayoutCommandsContext& window, int page);
 
     // The rows of the layout choice, the tabs and panels, and the preferences.
-    static DQCommandTable commands(MainWndController& window);
+    static DQCommandTable commands(DQLayoutCommandsContext& window);
 
 private:
     static void placeBottomPanels(const DQTagPanelRegistry& panels, QWidget* generalContainer, QWidget* rightContainer);
-    static bool tabAcceptsSelection(const MainWndController& window, int index);
+    static bool tabAcceptsSelection(const DQLayoutCommandsContext& window, int index);
     static void alertTabRefusesSelection(QWidget* parent);
 };

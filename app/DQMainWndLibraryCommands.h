@@ -2,7 +2,22 @@
 
 #include "DQUIKit/DQCommand.h"
 
-class MainWndController;
+class DQLibraryViewController;
+
+// What the library's commands use of the window. Main thread.
+class DQLibraryCommandsContext {
+public:
+    virtual ~DQLibraryCommandsContext() = default;
+
+    // Made after the commands: each handler asks for it when it runs.
+    virtual DQLibraryViewController* libViewCtl() const = 0;
+    // The library's selected file in the mini player; nothing without one.
+    virtual void playCurrentFile() = 0;
+    virtual void showFileInfo() = 0;
+    virtual void exportCSV() = 0;
+    // Shows the find-and-replace page with its Find field focused.
+    virtual void findAndReplaceClicked() = 0;
+};
 
 // The library's commands in the main window: adding and removing files, selecting, searching
 // and stepping through them, the Library menu, its rows' context menu and the bottom bar.
@@ -10,5 +25,5 @@ class DQMainWndLibraryCommands {
 public:
     DQMainWndLibraryCommands() = delete;
 
-    static DQCommandTable commands(MainWndController& window);
+    static DQCommandTable commands(DQLibraryCommandsContext& window);
 };

@@ -1,9 +1,5 @@
 #include "app/DQMainWndOnlineCommands.h"
 
-#include "app/MainWndController.h"
-
-#include "library/DQLibraryViewController.h"
-#include "online/DQAmazonSearchWndCtl.h"
 #include "online/DQMusicAutoTagManager.h"
 #include "online/DQMusicBrainzSearchWndCtl.h"
 #include "platform/core/DQLocalizedString.h"
@@ -12,79 +8,87 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-void stepSelection(MainWndController& window, int step)
+DQMainWndOnlineCommands::DQMainWndOnlineCommands(DQOnlineCommandsContext& window, QObject* owner)
+    : m_window(window)
+    , m_owner(owner)
 {
-    if (step < 0)
-        window.previousDown();
-    else
-        window.nextDown();
 }
 
-} // namespace
+DQMainWndOnlineCommands::~DQMainWndOnlineCommands()
+{
+    // The sheets ask this object for their file: they go first.
+    delete m_musicBrainz;
+    delete m_amazon;
+}
 
-DQCommandTable DQMainWndOnlineCommands::commands(MainWndController& window)
+DQCommandTable DQMainWndOnlineCommands::commands()
 {
     using Rule = DQCommandRule;
-    MainWndController* w = &window;
-    const auto search = [w] { w->searchFromMusicBrainz(); };
+    const auto search = [this] { searchFromMusicBrainz(); };
     // One command a row.
     // clang-format off
     return {
-        {{u"toolbar"_s}, u"cloudTbItem"_s, u"Online"_s, u"network-server"_s, u"Search the selected file on MusicBrainz"_s, {}, search,
+        {{DQPlace::Toolbar}, u"cloudTbItem"_s, u"Online"_s, u"network-server"_s, u"Search the selected file on MusicBrainz"_s, {}, search,
          Rule::WithFile},
-        {{u"Online/lookup"_s}, u"searchFromMusicBrainz:"_s, u"Search from MusicBrainz..."_s, {}, {}, {}, search},
-        {{u"Online/lookup"_s}, u"amazonDown:"_s, u"Search from Amazon..."_s, {}, {}, {}, [w] { w->amazonDown(); }},
-        {{u"Online/lookup"_s}, u"identifyTagsForSelected:"_s, u"Identify Tags of Selected Files"_s, {}, {}, {},
-         [w] { w->identifyTagsForSelected(); }},
-        {{u"Online/lookup"_s}, u"identifyTagsForAllFiles:"_s, u"Identify Tags of All Files"_s, {}, {}, {},
-         [w] { w->identifyTagsForAllFiles(); }},
-        {{u"rows/lookup"_s}, u"searchMusicBrainZ:"_s, DQLocalizedString(QStringLiteral("Search from MusicBrainz...")), {}, {}, {},
-         search},
+        {{DQPlace::OnlineLookup}, u"searchFromMusicBrainz:"_s, u"Search from MusicBrainz..."_s, {}, {}, {}, search},
+        {{DQPlace::OnlineLookup}, u"amazonDown:"_s, u"Search from Amazon..."_s, {}, {}, {}, [this] { searchFromAmazon(); }},
+        {{DQPlace::OnlineLookup}, u"identifyTagsForSelected:"_s, u"Identify Tags of Selected Files"_s, {}, {}, {},
+         [this] { identifyTags(false); }},
+        {{DQPlace::OnlineLookup}, u"identifyTagsForAllFiles:"_s, u"Identify Tags of All Files"_s, {}, {}, {},
+         [this] { identifyTags(true); }},
+        {{DQPlace::RowsLookup}, u"searchMusicBrainZ:"_s, DQLocalizedString(QStringLiteral("Search from MusicBrainz...")), {}, {},
+         {}, search},
     };
     // clang-format on
 }
 
-void DQMainWndOnlineCommands::searchFromMusicBrainz(MainWndController& window, DQMusicBrainzSearchWndCtl*& sheet)
+void DQMainWndOnlineCommands::searchFromMusicBrainz()
 {
-    if (!sheet) {
-        sheet = new DQMusicBrainzSearchWndCtl(window.window(), &window);
-        sheet->setDataSource(&window);
-        sheet->setDelegate(&window);
+    if (!m_musicBrainz) {
+        m_musicBrainz = new DQMusicBrainzSearchWndCtl(m_window.sheetParentWindow(), m_owner);
+        m_musicBrainz->setDataSource(this);
+        m_musicBrainz->setDelegate(this);
     }
+    m_musicBrainz->flushPanelWithSelectinChanged();
+    m_musicBrainz->window()->open();
+    m_musicBrainz->startNewSearch();
+}
+
+void DQMainWndOnlineCommands::searchFromAmazon()
+{
+    if (!m_amazon) {
+        m_amazon = new DQAmazonSearchWndCtl(m_window.sheetParentWindow(), m_owner);
+        m_amazon->setMainCtl(this);
+    }
+    m_amazon->window()->open();
+    m_amazon->searchWithAudio(m_window.selectedFile());
+}
+
+void DQMainWndOnlineCommands::stepSelection(int step)
+{
+    if (step < 0)
+        m_window.previousDown();
+    else
+        m_window.nextDown();
+}
+
+void DQMainWndOnlineCommands::stepMusicBrainz(DQMusicBrainzSearchWndCtl* sheet, int step)
+{
+    stepSelection(step);
     sheet->flushPanelWithSelectinChanged();
-    sheet->window()->open();
     sheet->startNewSearch();
 }
 
-void DQMainWndOnlineCommands::searchFromAmazon(MainWndController& window, DQAmazonSearchWndCtl*& sheet)
+void DQMainWndOnlineCommands::stepAmazon(int step)
 {
-    if (!sheet) {
-        sheet = new DQAmazonSearchWndCtl(window.window(), &window);
-        sheet->setMainCtl(&window);
-    }
-    sheet->window()->open();
-    sheet->searchWithAudio(window.libViewCtl()->selectedItem());
+    stepSelection(step);
+    if (m_amazon)
+        m_amazon->searchWithAudio(m_window.selectedFile());
 }
 
-void DQMainWndOnlineCommands::stepMusicBrainz(MainWndController& window, DQMusicBrainzSearchWndCtl* sheet, int step)
-{
-    stepSelection(window, step);
-    sheet->flushPanelWithSelectinChanged();
-    sheet->startNewSearch();
-}
-
-void DQMainWndOnlineCommands::stepAmazon(MainWndController& window, int step)
-{
-    stepSelection(window, step);
-    if (DQAmazonSearchWndCtl* sheet = window.amazonWndCtl())
-        sheet->searchWithAudio(window.libViewCtl()->selectedItem());
-}
-
-void DQMainWndOnlineCommands::identifyTags(MainWndController& window, bool all)
+void DQMainWndOnlineCommands::identifyTags(bool all)
 {
     DQMusicAutoTagManager& manager = DQMusicAutoTagManager::sharedInstance();
-    manager.setMainWindow(window.window());
-    manager.addTaskWithAudios(all ? window.libViewCtl()->aryItems() : window.libViewCtl()->selectedItems());
+    manager.setMainWindow(m_window.sheetParentWindow());
+    manager.addTaskWithAudios(all ? m_window.libraryFiles() : m_window.selectedFiles());
 }

@@ -1,25 +1,73 @@
 #pragma once
 
 #include "DQUIKit/DQCommand.h"
+#include "engine/ZORAudioFile.h"
+#include "online/DQAmazonSearchWndCtl.h"
+#include "online/DQMusicBrainzSearchWndCtl.h"
+#include "online/DQMusicBrainzSearchWndCtlDataSource.h"
 
-class DQAmazonSearchWndCtl;
-class DQMusicBrainzSearchWndCtl;
-class MainWndController;
+#include <QList>
+#include <QPointer>
+
+class QObject;
+class QWidget;
+
+// What the online commands use of the window. Main thread.
+class DQOnlineCommandsContext {
+public:
+    using Files = QList<ZORAudioFilePtr>;
+
+    virtual ~DQOnlineCommandsContext() = default;
+
+    virtual QWidget* sheetParentWindow() const = 0;
+    virtual Files libraryFiles() const = 0;
+    virtual Files selectedFiles() const = 0;
+    virtual ZORAudioFilePtr selectedFile() const = 0;
+    // Steps the library's selection by one.
+    virtual void previousDown() = 0;
+    virtual void nextDown() = 0;
+    virtual void flushEditPanelWithItem(const ZORAudioFilePtr& file) = 0;
+};
 
 // The online look-ups of the main window: the MusicBrainz and Amazon sheets, each made on first
 // use and following the library's selection, and the automatic identification of tags.
-class DQMainWndOnlineCommands {
+class DQMainWndOnlineCommands : public DQMusicBrainzSearchWndCtlDataSource,
+                                public DQMusicBrainzSearchWndCtlDelegate,
+                                public DQAmazonSearchWndCtlMainCtl {
 public:
-    DQMainWndOnlineCommands() = delete;
+    // owner: the QObject the sheets belong to.
+    DQMainWndOnlineCommands(DQOnlineCommandsContext& window, QObject* owner);
+    ~DQMainWndOnlineCommands() override;
 
     // The rows of the Online menu's look-ups, their toolbar item and the rows' context menu.
-    static DQCommandTable commands(MainWndController& window);
+    DQCommandTable commands();
     // Opens the sheet on the selected file and starts its search.
-    static void searchFromMusicBrainz(MainWndController& window, DQMusicBrainzSearchWndCtl*& sheet);
-    static void searchFromAmazon(MainWndController& window, DQAmazonSearchWndCtl*& sheet);
-    // Steps the library's selection by one (step -1 or 1) and searches the file then selected.
-    static void stepMusicBrainz(MainWndController& window, DQMusicBrainzSearchWndCtl* sheet, int step);
-    static void stepAmazon(MainWndController& window, int step);
+    void searchFromMusicBrainz();
+    void searchFromAmazon();
     // Queues the selected files, or all of the library's.
-    static void identifyTags(MainWndController& window, bool all);
+    void identifyTags(bool all);
+    // The sheets, null until first used.
+    DQMusicBrainzSearchWndCtl* musicBrainzSheet() const { return m_musicBrainz; }
+    DQAmazonSearchWndCtl* amazonSheet() const { return m_amazon; }
+
+    // The sheets step the library's selection by one and search the file then selected.
+    ZORAudioFilePtr mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl*) override
+    {
+        return m_window.selectedFile();
+    }
+    void mbSearchWndCtlDidClickNext(DQMusicBrainzSearchWndCtl* sheet) override { stepMusicBrainz(sheet, 1); }
+    void mbSearchWndCtlDidClickPrev(DQMusicBrainzSearchWndCtl* sheet) override { stepMusicBrainz(sheet, -1); }
+    void amazonPrevDown() override { stepAmazon(-1); }
+    void amazonNextDown() override { stepAmazon(1); }
+    void flushEditPanelWithItem(const ZORAudioFilePtr& file) override { m_window.flushEditPanelWithItem(file); }
+
+private:
+    void stepSelection(int step);
+    void stepMusicBrainz(DQMusicBrainzSearchWndCtl* sheet, int step);
+    void stepAmazon(int step);
+
+    DQOnlineCommandsContext& m_window;
+    QObject* m_owner;
+    QPointer<DQMusicBrainzSearchWndCtl> m_musicBrainz;
+    QPointer<DQAmazonSearchWndCtl> m_amazon;
 };

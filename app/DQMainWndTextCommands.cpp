@@ -173,8 +173,14 @@ DQCommandTable DQMainWndTextCommands::commands()
     DQCommandTable rows;
     for (const auto& row : edits) {
         const DQTextAbility ability = row.ability;
-        rows.append({{QStringLiteral("Edit/text")}, QString::fromLatin1(row.identifier), QString::fromLatin1(row.title), {},
-                     {}, row.key, [this, ability] { edit(ability); }, row.rule});
+        rows.append({{DQPlace::EditText},
+                     QString::fromLatin1(row.identifier),
+                     QString::fromLatin1(row.title),
+                     {},
+                     {},
+                     row.key,
+                     [this, ability] { edit(ability); },
+                     row.rule});
     }
     return rows;
 }

@@ -11,6 +11,7 @@
 #include "Editor/DQMyTabViewItem.h"
 
 #include <QActionGroup>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -55,33 +56,6 @@ QAction* slot(QWidget* bar, const char* name)
     item->setObjectName(QLatin1String(name));
     return item;
 }
-
-// The menus in menu-bar order, each in sections: a separator stands between two sections that
-// hold items, unless the second is joined to the one before it.
-struct MenuSection {
-    QString name;
-    bool joined = false;
-    // Its items go into a submenu of that title, at the section's place.
-    QString submenu = {};
-};
-struct MenuPlan {
-    QString title;
-    QList<MenuSection> sections;
-};
-const QString kRowMenu = QStringLiteral("rows");
-const QList<MenuPlan> kMenus{
-    {QStringLiteral("File"), {{QStringLiteral("open")}, {QStringLiteral("save")}, {QStringLiteral("restore")},
-                              {QStringLiteral("export")}}},
-    {QStringLiteral("Edit"), {{QStringLiteral("text")}, {QStringLiteral("select")}, {QStringLiteral("tools"), true}, {QStringLiteral("lyrics"), true},
-                              {QStringLiteral("clear")}, {QStringLiteral("library"), true}, {QStringLiteral("applyall")},
-                              {QStringLiteral("case"), true, QStringLiteral("Convert Case")},
-                              {QStringLiteral("preferences")}}},
-    {QStringLiteral("View"), {{QStringLiteral("tabs")}, {QStringLiteral("files"), true}, {QStringLiteral("panels"), true}}},
-    {QStringLiteral("Online"), {{QStringLiteral("lookup")}, {QStringLiteral("download")}}},
-    {QStringLiteral("Library"), {{QStringLiteral("library")}}},
-    // The library rows' context menu; the library's own items follow.
-    {kRowMenu, {{QStringLiteral("file")}, {QStringLiteral("library")}, {QStringLiteral("lookup"), true}}},
-};
 
 const char* const kRuleProperty = "commandRule";
 
@@ -262,6 +236,12 @@ void MainWndBuilder::buildBottomBar(QWidget* central)
     central->layout()->addWidget(bottomBar);
 }
 
+void MainWndBuilder::popUpMenuOf(QAction* item) const
+{
+    QWidget* button = m_ui.toolbar->widgetForAction(item);
+    item->menu()->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+}
+
 void MainWndBuilder::tintLeftTabs(bool libraryShown)
 {
     const QIcon libraryImage = tabImage(true);
@@ -307,30 +287,28 @@ void MainWndBuilder::checkEncodingMenu(QMenu* menu, const QString& chosen)
     }
 }
 
-bool MainWndBuilder::knowsPlace(const QString& place)
+bool MainWndBuilder::knowsPlace(DQPlace place)
 {
-    if (place == QLatin1String("toolbar") || place == QLatin1String("button") || place == QLatin1String("segment"))
+    if (!DQMenuPlan::isMenuPlace(place))
         return true;
-    return std::any_of(kMenus.cbegin(), kMenus.cend(), [&place](const MenuPlan& plan) {
-        return std::any_of(plan.sections.cbegin(), plan.sections.cend(), [&](const MenuSection& section) {
-            return place == plan.title + QLatin1Char('/') + section.name;
-        });
-    });
+    qsizetype sections = 0;
+    for (const DQMenuPlan& plan : DQMenuPlan::menus())
+        sections += std::count_if(plan.sections.cbegin(), plan.sections.cend(),
+                                  [place](const DQMenuSection& section) { return section.place == place; });
+    return sections == 1;
 }
 
 void MainWndBuilder::installCommands(const DQCommandTable& rows)
 {
-    // A misspelt place would leave its row out of the window.
-    for (const DQCommand& row : rows) {
-        for (const QString& place : row.places)
-            Q_ASSERT_X(knowsPlace(place), "installCommands", qPrintable(row.identifier + QLatin1Char(' ') + place));
-    }
-    for (const MenuPlan& plan : kMenus) {
-        QMenu* menu = plan.title == kRowMenu ? m_ui.rowMenu : m_window->menuBar()->addMenu(plan.title);
+    // A place the plan missed would leave its row out of the window.
+    for (const DQCommand& row : rows)
+        Q_ASSERT_X(std::all_of(row.places.cbegin(), row.places.cend(), knowsPlace), "installCommands",
+                   qPrintable(row.identifier));
+    for (const DQMenuPlan& plan : DQMenuPlan::menus()) {
+        QMenu* menu = plan.rowMenu ? m_ui.rowMenu : m_window->menuBar()->addMenu(plan.title);
         bool placed = false;
-        for (const MenuSection& section : plan.sections) {
-            const QString place = plan.title + QLatin1Char('/') + section.name;
-            const auto here = [&place](const DQCommand& row) { return row.places.contains(place); };
+        for (const DQMenuSection& section : plan.sections) {
+            const auto here = [&section](const DQCommand& row) { return row.places.contains(section.place); };
             if (std::none_of(rows.cbegin(), rows.cend(), here))
                 continue;
             if (placed && !section.joined)
@@ -339,19 +317,18 @@ void MainWndBuilder::installCommands(const DQCommandTable& rows)
             QMenu* into = section.submenu.isEmpty() ? menu : menu->addMenu(section.submenu);
             for (const DQCommand& row : rows) {
                 if (here(row))
-                    addMenuItem(into, row, menu == m_ui.rowMenu);
+                    addMenuItem(into, row, plan.rowMenu);
             }
         }
         m_menus.append(menu);
     }
-    int segment = 0;
     for (const DQCommand& row : rows) {
-        if (row.places.contains(QStringLiteral("toolbar")))
+        if (row.places.contains(DQPlace::Toolbar))
             bindBarItem(toolbarSlot(row.identifier), row);
-        if (row.places.contains(QStringLiteral("button")))
+        if (row.places.contains(DQPlace::Button))
             bindButton(buttonSlot(row.identifier), row);
-        if (row.places.contains(QStringLiteral("segment")))
-            setBottomSegment(segment++, row);
+        if (row.places.contains(DQPlace::Segment))
+            setBottomSegment(row);
     }
 }
 
@@ -394,9 +371,11 @@ void MainWndBuilder::bindBarItem(QAction* item, const DQCommand& command)
     m_barItems.append(item);
 }
 
-void MainWndBuilder::setBottomSegment(int segment, const DQCommand& command)
+void MainWndBuilder::setBottomSegment(const DQCommand& command)
 {
-    Q_ASSERT(segment < BottomSegmentCount);
+    const int segment = command.segment;
+    Q_ASSERT_X(segment >= 0 && segment < BottomSegmentCount && !m_segmentHandlers.at(segment), "installCommands",
+               qPrintable(command.identifier));
     QToolButton* button = m_ui.segmentCtl->segmentButton(segment);
     button->setObjectName(command.identifier);
     m_ui.segmentCtl->setImage(DQThemeIcon(command.icon), segment);

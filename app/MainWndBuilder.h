@@ -79,20 +79,23 @@ public:
     const MainWndWidgets& widgets() const { return m_ui; }
 
     // Places the rows of the command tables: each menu item in its section, each bar item in
-    // the slot of its name, the segments in the order of their rows.
+    // the slot of its name, each segment at its index.
     void installCommands(const DQCommandTable& rows);
     // The window's menus, in menu-bar order, and the library rows' context menu.
     const QList<QMenu*>& menus() const { return m_menus; }
     // Enables the menu items (validated when a menu opens) or the bars' items by their rules.
     void enableMenuItems(const DQCommandState& state) const;
     void enableBarItems(const DQCommandState& state) const;
-    // Whether a row of that place reaches the window: a bar, or a section of a menu.
-    static bool knowsPlace(const QString& place);
+    // Whether a row of that place reaches the window: a bar, or a section of exactly one menu.
+    static bool knowsPlace(DQPlace place);
     // The rule a placed item was given; a rule for the library's files for any other.
     static DQCommandRule ruleOf(const QObject* item);
 
     const QList<QAction*>& validatedItems() const { return m_validatedItems; }
     QAction* menuItem(const QString& action) const;
+
+    // Pops the toolbar item's menu up under it.
+    void popUpMenuOf(QAction* item) const;
 
     // The left side's tab buttons, the shown one tinted.
     void tintLeftTabs(bool libraryShown);
@@ -114,7 +117,7 @@ private:
     void addMenuItem(QMenu* menu, const DQCommand& command, bool rowMenu);
     void bindBarItem(QAction* item, const DQCommand& command);
     void bindButton(QToolButton* button, const DQCommand& command);
-    void setBottomSegment(int segment, const DQCommand& command);
+    void setBottomSegment(const DQCommand& command);
     QAction* toolbarSlot(const QString& identifier) const;
     QToolButton* buttonSlot(const QString& identifier) const;
 

@@ -53,9 +53,6 @@
 
 #include <cstdlib>
 
-const QString MAIN_WINDOW_LAYOUT_DIRECTION_KEY = QStringLiteral("MAIN_WINDOW_LAYOUT_DIRECTION_KEY");
-const QString DQ_LAST_DIVIDER_VER_POSITION_KEY = QStringLiteral("DQ_LAST_DIVIDER_VER_POSITION_KEY");
-const QString DQ_LAST_DIVIDER_HOR_POSITION_KEY = QStringLiteral("DQ_LAST_DIVIDER_HOR_POSITION_KEY");
 const QString DQAppDisplayName = QStringLiteral("Orrelby");
 
 namespace {
@@ -135,6 +132,7 @@ void MainWndController::windowDidLoad()
     wireWindow();
     m_renameCommands = new DQMainWndRenameCommands(this, this);
     m_textCommands = new DQMainWndTextCommands(this);
+    m_onlineCommands = std::make_unique<DQMainWndOnlineCommands>(*this, this);
     installCommands();
     // The text items follow the focused field at once: their keys are shared with the library's.
     connect(m_textCommands, &DQMainWndTextCommands::abilitiesChanged, this, &MainWndController::updateMenuStates);
@@ -250,7 +248,7 @@ void MainWndController::installCommands()
     rows += m_renameCommands->commands();
     rows += DQMainWndLayoutCommands::commands(*this);
     rows += DQMainWndEncodingCommands::commands(*this);
-    rows += DQMainWndOnlineCommands::commands(*this);
+    rows += m_onlineCommands->commands();
     rows += DQMainWndDownloadCommands::commands(*this);
     m_builder->installCommands(rows);
     for (QMenu* menu : m_builder->menus())
@@ -355,10 +353,23 @@ void MainWndController::resetToolbarTips()
 
 // Text encoding.
 
+QMenu* MainWndController::makeEncodingMenu(const std::function<void(const QString& name)>& choose,
+                                           const std::function<void()>& reset)
+{
+    return m_builder->widgets().encodingMenu = m_builder->buildEncodingMenu(choose, reset);
+}
+
 void MainWndController::flushEditPanelWithEncodeChange()
 {
     m_panels.flushWithEncodeChange(selectedFiles());
     flushSummaryWindow(selectedFile());
+}
+
+void MainWndController::encodingChanged()
+{
+    flushEditPanelWithEncodeChange();
+    if (m_libViewCtl)
+        m_libViewCtl->reloadData();
 }
 
 // State, status line and refresh.
@@ -441,6 +452,12 @@ void MainWndController::nextDown()
     m_libViewCtl->selectNextFile();
 }
 
+// Downloads.
+
+void MainWndController::reloadLibrary() { m_libViewCtl->reloadData(); }
+
+void MainWndController::popUpDownloadMenu() { m_builder->popUpMenuOf(ui().actionsTbItem); }
+
 // Lyrics.
 
 bool MainWndController::isEdittingLyric() const
@@ -462,6 +479,11 @@ void MainWndController::currentLyricChanged()
 QList<ZORAudioFilePtr> MainWndController::shownFiles() const
 {
     return m_libViewCtl ? m_libViewCtl->filteredItems() : QList<ZORAudioFilePtr>{};
+}
+
+QList<ZORAudioFilePtr> MainWndController::libraryFiles() const
+{
+    return m_libViewCtl ? m_libViewCtl->aryItems() : QList<ZORAudioFilePtr>{};
 }
 
 QList<ZORAudioFilePtr> MainWndController::selectedFiles() const

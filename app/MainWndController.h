@@ -1,22 +1,21 @@
 #pragma once
 
+#include "Editor/DQCustomTagsViewCtl.h"
+#include "Editor/Quenlit/DQQuenlitMainCtl.h"
 #include "app/DQMainWndDefaults.h"
 #include "app/DQMainWndDownloadCommands.h"
 #include "app/DQMainWndEncodingCommands.h"
 #include "app/DQMainWndLayoutCommands.h"
+#include "app/DQMainWndLibraryCommands.h"
 #include "app/DQMainWndOnlineCommands.h"
 #include "app/DQTagPanelRegistry.h"
 #include "app/MainWndBuilder.h"
-#include "Editor/DQCustomTagsViewCtl.h"
-#include "Editor/Quenlit/DQQuenlitMainCtl.h"
 #include "library/DQConfirmExportMainCtl.h"
 #include "library/DQFileCommandsMainCtl.h"
 #include "library/DQLibraryMainCtl.h"
 #include "library/DQLibraryToolMainCtl.h"
 #include "library/DQLibraryViewCtlDelegate.h"
 #include "library/DQMainWndFileCommands.h"
-#include "online/DQAmazonSearchWndCtl.h"
-#include "online/DQMusicBrainzSearchWndCtlDataSource.h"
 
 #include "engine/ZORAudioFile.h"
 #include "platform/core/NotificationCenter.h"
@@ -46,26 +45,16 @@ class DQLoadingWndCtl;
 class DQMainWndRenameCommands;
 class DQMainWndTextCommands;
 class DQMiniPlayerViewController;
-class DQMyTabViewItem;
-class DQPathControl;
-class DQSegmentedControl;
 class DQStatusTipsLabel;
 class DQLyricsViewController;
 class DQTVShowSpecificTagsViewCtl;
-class MyStyledView;
 class QAction;
-class QLabel;
 class QMenu;
 class QTimer;
 class QSplitter;
-class QStackedWidget;
-class QTabWidget;
 class QToolButton;
 class QWidget;
 
-extern const QString MAIN_WINDOW_LAYOUT_DIRECTION_KEY;
-extern const QString DQ_LAST_DIVIDER_VER_POSITION_KEY;
-extern const QString DQ_LAST_DIVIDER_HOR_POSITION_KEY;
 // The application's display name.
 extern const QString DQAppDisplayName;
 
@@ -80,9 +69,11 @@ class MainWndController : public QObject,
                           public DQLibraryMainCtl,
                           public DQLibraryToolMainCtl,
                           public DQFileCommandsMainCtl,
-                          public DQMusicBrainzSearchWndCtlDataSource,
-                          public DQMusicBrainzSearchWndCtlDelegate,
-                          public DQAmazonSearchWndCtlMainCtl {
+                          public DQLayoutCommandsContext,
+                          public DQEncodingCommandsContext,
+                          public DQOnlineCommandsContext,
+                          public DQDownloadCommandsContext,
+                          public DQLibraryCommandsContext {
     Q_OBJECT
 public:
     MainWndController();
@@ -96,60 +87,38 @@ public:
     QMainWindow* window() const { return m_window; }
 
     // Children.
-    DQLibraryViewController* libViewCtl() const { return m_libViewCtl; }
+    DQLibraryViewController* libViewCtl() const override { return m_libViewCtl; }
     DQEditorViewController* editViewCtl() const { return m_editViewCtl; }
-    DQFindAndReplaceViewCtl* frViewCtl() const { return m_frViewCtl; }
-    DQAdditinalTagsViewCtl* addtionalTagsCtl() const { return m_addtionalTagsCtl; }
+    DQFindAndReplaceViewCtl* frViewCtl() const override { return m_frViewCtl; }
     DQAdvancedTagsViewCtl* advanceTagsCtl() const { return m_advanceTagsCtl; }
-    DQTVShowSpecificTagsViewCtl* tvShowCtl() const { return m_tvShowCtl; }
     DQArtworkViewController* artworkViewCtl() const { return m_artworkViewCtl; }
     DQCustomTagsViewCtl* customTagsCtl() const { return m_customTagsCtl; }
     DQLyricsViewController* lyricViewCtl() const { return m_lyricViewCtl; }
-    DQLoadingWndCtl* loadWndCtl() const { return m_loadWndCtl; }
+    DQLoadingWndCtl* loadWndCtl() const override { return m_loadWndCtl; }
     DQStatusTipsLabel* bottomTipsLbl() const override { return ui().bottomTipsLbl; }
     DQMiniPlayerViewController* miniPlayerViewCtl() const;
-    DQPathControl* pathControl() const { return ui().pathControl; }
-    QLabel* topStatusLabel() const { return ui().topStatusLabel; }
-    // The library's segments in the bottom bar.
-    DQSegmentedControl* segmentCtl() const { return ui().segmentCtl; }
-    QTabWidget* tabView() const { return ui().tabView; }
-    QStackedWidget* leftTabView() const { return ui().leftTabView; }
-    QSplitter* splitView() const { return ui().splitView; }
-    QSplitter* bottomSplitView() const { return ui().bottomSplitView; }
-    QWidget* generalBgView() const { return ui().generalBgView; }
-    QWidget* leftView() const { return ui().leftView; }
-    QToolButton* btnEncoding() const { return ui().btnEncoding; }
-    QToolButton* btnTabLibrary() const { return ui().btnTabLibrary; }
-    QToolButton* btnTabSearch() const { return ui().btnTabSearch; }
-    QAction* toolbarDownLrcMenuItem() const { return ui().toolbarDownLrcMenuItem; }
-    // The file buttons and toolbar items that follow the selection.
-    QAction* segAddRemoveRemove() const { return ui().removeFiles; }
-    QAction* cloudTbItem() const { return ui().cloudTbItem; }
-    QAction* actionsTbItem() const { return ui().actionsTbItem; }
-    QAction* saveAllTbItem() const { return ui().saveAllTbItem; }
-    QAction* restoreAllTbItem() const { return ui().restoreAllTbItem; }
-    QToolButton* btnSaveCurrent() const { return ui().btnSaveCurrent; }
-    QToolButton* btnRestoreCurrent() const { return ui().btnRestoreCurrent; }
-    QToolButton* btnClearTagCurrent() const { return ui().btnClearTagCurrent; }
+    // The window's widgets, as its builder made them.
+    const MainWndWidgets& widgets() const override { return ui(); }
     // The menu items the window validates, each named by its action.
     const QList<QAction*>& validatedItems() const { return m_builder->validatedItems(); }
     QAction* menuItem(const QString& action) const override { return m_builder->menuItem(action); }
-    // The builder of the window's widgets, menus and bars; the registry of its tag panels.
-    MainWndBuilder& builder() const { return *m_builder; }
-    const DQTagPanelRegistry& panelRegistry() const { return m_panels; }
+    const DQTagPanelRegistry& panelRegistry() const override { return m_panels; }
     // The action of the Save As menu item.
     static constexpr const char* SaveAsAction = DQMainWndFileCommands::SaveAsAction;
 
     // Layout.
-    qint64 layoutDirection() const { return m_layoutDirection; }
-    void setLayoutDirection(qint64 direction)
+    qint64 layoutDirection() const override { return m_layoutDirection; }
+    void setLayoutDirection(qint64 direction) override
     {
         DQMainWndLayoutCommands::applyDirection(*this, std::exchange(m_layoutDirection, direction));
     }
     void layoutMainUserInterface() { DQMainWndLayoutCommands::layoutMainUserInterface(*this); }
     void layoutBtnClicked(int segment) { DQMainWndLayoutCommands::layoutBtnClicked(*this, segment); }
-    void saveLastDividerPosition() { DQMainWndLayoutCommands::rememberDivider(m_layoutDirection, ui().leftView->size()); }
-    double getEstimateDividerPostion() const
+    void saveLastDividerPosition() override
+    {
+        DQMainWndLayoutCommands::rememberDivider(m_layoutDirection, ui().leftView->size());
+    }
+    double getEstimateDividerPostion() const override
     {
         return DQMainWndLayoutCommands::estimatedDivider(m_layoutDirection, m_window->centralWidget()->width());
     }
@@ -165,7 +134,6 @@ public:
 
     // Tabs. A tab that refuses the selected files is not shown, however the user picks it
     // (click, keys, wheel, menu): the alert says why.
-    bool tabViewShouldSelectTabViewItem(int index) { return DQMainWndLayoutCommands::shouldSelectTab(*this, index); }
     void tabViewDidSelectTabViewItem(int index) { DQMainWndLayoutCommands::didSelectTab(*this, m_shownTabIndex, index); }
     int selectedTabItemIndex() const;
     void setSelectedTabItemIndex(int index) { DQMainWndLayoutCommands::selectTab(*this, index); }
@@ -174,9 +142,9 @@ public:
     DQBaseTabItemViewCtl* tabItemViewCtlWithId(const QString& identifier) const;
     void tabLibraryClicked() { DQMainWndLayoutCommands::showLeftPage(*this, 0); }
     void tabSearchClicked() { DQMainWndLayoutCommands::showLeftPage(*this, 1); }
-    // Shows the find-and-replace page with its Find field focused.
-    void findAndReplaceClicked();
-    void updateTabBtnsStatus();
+    void customTagsClicked() { setSelectedTabItemIndex(DQMainWndLayoutCommands::CustomTagsTab); }
+    void findAndReplaceClicked() override;
+    void updateTabBtnsStatus() override;
     bool validateUserInterfaceItem(const QAction* item) const;
     void updateMenuStates();
 
@@ -196,17 +164,15 @@ public:
     void ResetEncodingDown() { DQMainWndEncodingCommands::reset(*this); }
     void confirmEncoding() { DQMainWndEncodingCommands::confirm(*this); }
     void flushEditPanelWithEncodeChange();
-    QMenu* encodingMenu() const { return ui().encodingMenu; }
 
     // State, status line and refresh.
-    void flushMainButtonState(const ZORAudioFilePtr& file);
+    void flushMainButtonState(const ZORAudioFilePtr& file) override;
     void flushEditPanelWithItem(const ZORAudioFilePtr& file) override;
     void updateBottomTipsLbl();
     void postBottomNotification(const QString& text) override;
     QList<ZORAudioFilePtr> shownFiles() const override;
     QList<ZORAudioFilePtr> selectedFiles() const override;
     ZORAudioFilePtr selectedFile() const override;
-    void customTagsClicked() { setSelectedTabItemIndex(3); }
     qint64 getLibraryDirtyCount() const override;
     bool bDownloadCanceled() const { return *m_download.canceled; }
 
@@ -222,37 +188,26 @@ public:
     void previousDown() override;
     void nextDown() override;
 
-    // Downloading covers and lyrics for many files.
+    // Downloading covers and lyrics.
     void downloadArtworksForAll() { startDownloadWithIsAll(true, DQDownloadTypeAlbumCovers); }
     void downloadLyricsForAll() { startDownloadWithIsAll(true, DQDownloadTypeLyrics); }
     void downloadArtworkForCurrent() { DQMainWndDownloadCommands::downloadForCurrent(*this, DQDownloadTypeAlbumCovers); }
     void downloadLyricForCurrent() { DQMainWndDownloadCommands::downloadForCurrent(*this, DQDownloadTypeLyrics); }
     void startDownloadWithIsAll(bool all, qint64 downloadType) { DQMainWndDownloadCommands::start(*this, all, downloadType); }
     bool isDownloading() const { return m_download.downloading; }
-    DQDownloadRun& downloadRun() { return m_download; }
 
     // Lyrics: the editor sheet and a lyric the editor has written.
-    void quenlitClicked();
+    void quenlitClicked() override;
     void currentLyricChanged() override;
 
     // Online look-ups.
-    void searchFromMusicBrainz() { DQMainWndOnlineCommands::searchFromMusicBrainz(*this, m_mbWndCtl); }
-    void amazonDown() { DQMainWndOnlineCommands::searchFromAmazon(*this, m_amazonWndCtl); }
-    void amazonPrevDown() override { DQMainWndOnlineCommands::stepAmazon(*this, -1); }
-    void amazonNextDown() override { DQMainWndOnlineCommands::stepAmazon(*this, 1); }
-    DQAmazonSearchWndCtl* amazonWndCtl() const { return m_amazonWndCtl; }
-    void identifyTagsForSelected() { DQMainWndOnlineCommands::identifyTags(*this, false); }
-    void identifyTagsForAllFiles() { DQMainWndOnlineCommands::identifyTags(*this, true); }
-    ZORAudioFilePtr mbSearchWndCtlGetSelectedAudioFile(DQMusicBrainzSearchWndCtl*) override { return selectedFile(); }
-    void mbSearchWndCtlDidClickNext(DQMusicBrainzSearchWndCtl* sheet) override
-    {
-        DQMainWndOnlineCommands::stepMusicBrainz(*this, sheet, 1);
-    }
-    void mbSearchWndCtlDidClickPrev(DQMusicBrainzSearchWndCtl* sheet) override
-    {
-        DQMainWndOnlineCommands::stepMusicBrainz(*this, sheet, -1);
-    }
-    DQMusicBrainzSearchWndCtl* mbWndCtl() const { return m_mbWndCtl; }
+    DQMainWndOnlineCommands& onlineCommands() const { return *m_onlineCommands; }
+    void searchFromMusicBrainz() { m_onlineCommands->searchFromMusicBrainz(); }
+    void amazonDown() { m_onlineCommands->searchFromAmazon(); }
+    void amazonPrevDown() { m_onlineCommands->amazonPrevDown(); }
+    void amazonNextDown() { m_onlineCommands->amazonNextDown(); }
+    void identifyTagsForSelected() { m_onlineCommands->identifyTags(false); }
+    void identifyTagsForAllFiles() { m_onlineCommands->identifyTags(true); }
 
     // Quit.
     bool appShouldTerminate() const override;
@@ -291,6 +246,7 @@ public:
     void saveAsClicked(const QAction* sender) { saveToFileDown(sender); }
     void clearLibraryDown();
     void showFileInfo() override;
+    void exportCSV() override;
     void postNotificationTagChangeCount(qint64 files, qint64 tags) override;
 
     // Rename from tags and tags from file names.
@@ -299,14 +255,24 @@ public:
     void renameDown(const QAction* sender);
     void filenameToTagDown();
 
-    // The library as a CSV file.
-    void exportCSV();
-
 signals:
     // The preferences command of the toolbar.
     void preferencesClicked();
 
 private:
+    // What the command groups alone ask of the window, through their contexts.
+    QToolButton* encodingButton() const override { return ui().btnEncoding; }
+    QMenu* encodingMenu() const override { return ui().encodingMenu; }
+    QMenu* makeEncodingMenu(const std::function<void(const QString& name)>& choose,
+                            const std::function<void()>& reset) override;
+    void encodingChanged() override;
+    QList<ZORAudioFilePtr> libraryFiles() const override;
+    DQDownloadRun& downloadRun() override { return m_download; }
+    QObject* jobOwner() override { return this; }
+    void reloadLibrary() override;
+    void popUpDownloadMenu() override;
+    void openPreferences() override { emit preferencesClicked(); }
+
     void windowDidLoad();
     void installCommands();
     // The library's part of what the commands' rules are judged on.
@@ -344,6 +310,5 @@ private:
     DQMainWndRenameCommands* m_renameCommands = nullptr;
     DQMainWndTextCommands* m_textCommands = nullptr;
     DQFindAndReplaceViewCtl* m_frViewCtl = nullptr;
-    DQMusicBrainzSearchWndCtl* m_mbWndCtl = nullptr;
-    DQAmazonSearchWndCtl* m_amazonWndCtl = nullptr;
+    std::unique_ptr<DQMainWndOnlineCommands> m_onlineCommands;
 };

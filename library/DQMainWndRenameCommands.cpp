@@ -23,8 +23,8 @@ DQCommandTable DQMainWndRenameCommands::commands()
     // One command a row.
     // clang-format off
     return {
-        {{u"Edit/tools"_s}, u"renameDown:"_s, u"Rename Files..."_s, {}, {}, QKeySequence(Qt::Key_F2), [this] { renameDown(nullptr); }},
-        {{u"Edit/tools"_s}, u"filenameToTagDown:"_s, u"File Name to Tag..."_s, {}, {}, {}, [this] { filenameToTagDown(); }},
+        {{DQPlace::EditTools}, u"renameDown:"_s, u"Rename Files..."_s, {}, {}, QKeySequence(Qt::Key_F2), [this] { renameDown(nullptr); }},
+        {{DQPlace::EditTools}, u"filenameToTagDown:"_s, u"File Name to Tag..."_s, {}, {}, {}, [this] { filenameToTagDown(); }},
     };
     // clang-format on
 }

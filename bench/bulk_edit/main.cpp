@@ -243,7 +243,7 @@ SaveFigures measureSaveAll(Window& window)
     QElapsedTimer timer;
     heartbeat.start();
     timer.start();
-    main.saveToFileDown(main.saveAllTbItem());
+    main.saveToFileDown(main.widgets().saveAllTbItem);
     spinUntil([&] { return !main.confirmWndCtl()->isSaving(); });
     figures.saveMs = timer.nsecsElapsed() / 1e6;
     figures.saveStallMs = heartbeat.stop();

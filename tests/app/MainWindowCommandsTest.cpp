@@ -264,8 +264,9 @@ TEST_F(MainWindowCommandsTest, EveryBarItemHasAPictureOrTextAndATip)
         EXPECT_FALSE(bar->imageForSegment(segment).isNull()) << segment;
         EXPECT_FALSE(bar->segmentButton(segment)->toolTip().isEmpty()) << segment;
     }
-    EXPECT_FALSE(main->btnEncoding()->toolTip().isEmpty());
-    for (QToolButton* button : {main->btnSaveCurrent(), main->btnRestoreCurrent(), main->btnClearTagCurrent()}) {
+    EXPECT_FALSE(main->widgets().btnEncoding->toolTip().isEmpty());
+    for (QToolButton* button :
+         {main->widgets().btnSaveCurrent, main->widgets().btnRestoreCurrent, main->widgets().btnClearTagCurrent}) {
         EXPECT_FALSE(button->text().isEmpty());
         EXPECT_FALSE(button->toolTip().isEmpty());
     }

@@ -65,7 +65,7 @@ protected:
     }
 
     ZORAudioFilePtr file(int row) const { return main->libViewCtl()->aryItems().at(row); }
-    int divider() const { return main->splitView()->sizes().value(0); }
+    int divider() const { return main->widgets().splitView->sizes().value(0); }
 
     testsupport::ScriptedPrompter prompter;
     std::unique_ptr<MainWndController> main;

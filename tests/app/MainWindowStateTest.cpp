@@ -56,8 +56,8 @@ TEST_F(MainWindowStateTest, AnEncodingChoiceChangesNoFileSoNothingCountsAsModifi
     EXPECT_TRUE(file(0)->encodingChanged());
     EXPECT_EQ(main->getLibraryDirtyCount(), 0);
     EXPECT_TRUE(statusLine().contains(QStringLiteral("0 modified"))) << statusLine().toStdString();
-    EXPECT_FALSE(main->restoreAllTbItem()->isEnabled());
-    EXPECT_FALSE(main->btnRestoreCurrent()->isEnabled());
+    EXPECT_FALSE(main->widgets().restoreAllTbItem->isEnabled());
+    EXPECT_FALSE(main->widgets().btnRestoreCurrent->isEnabled());
     main->restoreAllDown();
     EXPECT_TRUE(prompter.asked.isEmpty()) << "nothing to restore, nothing to ask";
     EXPECT_FALSE(main->appShouldTerminate()) << "the pending writes still hold the quit";
@@ -69,10 +69,10 @@ TEST_F(MainWindowStateTest, SaveAllLeavesTheStatusLineAndRestoreButtonsCurrent)
     selectRows({0});
     main->editViewCtl()->transformer()->setter(QStringLiteral("title"), QStringLiteral("Changed"));
     main->flushMainButtonState(file(0));
-    ASSERT_TRUE(main->restoreAllTbItem()->isEnabled());
+    ASSERT_TRUE(main->widgets().restoreAllTbItem->isEnabled());
     saveAll();
-    EXPECT_FALSE(main->restoreAllTbItem()->isEnabled());
-    EXPECT_FALSE(main->btnRestoreCurrent()->isEnabled());
+    EXPECT_FALSE(main->widgets().restoreAllTbItem->isEnabled());
+    EXPECT_FALSE(main->widgets().btnRestoreCurrent->isEnabled());
 
     // Saved with no row selected: the status line still counts the file as saved.
     selectRows({});
@@ -114,7 +114,7 @@ TEST_F(MainWindowStateTest, ABulkEditAndItsSaveAllRefreshTheWindowABoundedNumber
         << statusLine().toStdString();
     EXPECT_LE(refreshes.count(), 2);
     const qint64 walksBeforeSave = DQCommonValueCache::shared().walks();
-    main->saveToFileDown(main->saveAllTbItem());
+    main->saveToFileDown(main->widgets().saveAllTbItem);
     ASSERT_TRUE(testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving(); }, 600000));
     testsupport::spinFor(50);
     // The saved files' values are the ones the panels showed: each field's shared value over
@@ -170,7 +170,7 @@ TEST_F(MainWindowStateTest, AnOpenFileInfoWindowFollowsTheSelection)
 
 TEST_F(MainWindowStateTest, NextAndPreviousTabStepOverAClosedTab)
 {
-    main->tabView()->setTabEnabled(3, false);
+    main->widgets().tabView->setTabEnabled(3, false);
     main->setSelectedTabItemIndex(2);
     main->selectNextTab();
     EXPECT_EQ(main->selectedTabItemIndex(), 4);

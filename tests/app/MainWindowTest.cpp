@@ -87,21 +87,21 @@ TEST_F(MainWindowTest, LoadsAsTheSingletonWithItsChildren)
     EXPECT_EQ(main->window()->windowTitle(), QStringLiteral("Orrelby"));
     EXPECT_NE(main->libViewCtl(), nullptr);
     EXPECT_NE(main->loadWndCtl(), nullptr);
-    EXPECT_EQ(main->leftTabView()->currentIndex(), 0);
-    EXPECT_EQ(main->tabView()->count(), 5);
-    EXPECT_EQ(main->tabView()->widget(4)->objectName(), QStringLiteral("iTunesSpecific"));
-    EXPECT_TRUE(main->tabView()->isTabEnabled(3));
+    EXPECT_EQ(main->widgets().leftTabView->currentIndex(), 0);
+    EXPECT_EQ(main->widgets().tabView->count(), 5);
+    EXPECT_EQ(main->widgets().tabView->widget(4)->objectName(), QStringLiteral("iTunesSpecific"));
+    EXPECT_TRUE(main->widgets().tabView->isTabEnabled(3));
     EXPECT_EQ(main->tabItemViewCtlWithId(QStringLiteral("custom")), (DQBaseTabItemViewCtl*)main->customTagsCtl());
-    EXPECT_TRUE(main->tabView()->widget(0)->isAncestorOf(main->artworkViewCtl()->view()));
-    EXPECT_TRUE(main->tabView()->widget(3)->isAncestorOf(main->customTagsCtl()->view()));
+    EXPECT_TRUE(main->widgets().tabView->widget(0)->isAncestorOf(main->artworkViewCtl()->view()));
+    EXPECT_TRUE(main->widgets().tabView->widget(3)->isAncestorOf(main->customTagsCtl()->view()));
     EXPECT_EQ(main->tabItemViewCtlWithId(QStringLiteral("moreadditional")), (DQBaseTabItemViewCtl*)main->advanceTagsCtl());
     EXPECT_EQ(main->tabItemViewCtlWithId(QStringLiteral("tv")), nullptr);
-    EXPECT_EQ(main->btnEncoding()->text(), QStringLiteral("Unicode (UTF-8)"));
-    EXPECT_TRUE(main->toolbarDownLrcMenuItem()->isVisible()) << "experimental under configuration type 2";
-    EXPECT_FALSE(main->pathControl()->isVisibleTo(main->window()));
-    EXPECT_EQ(main->topStatusLabel()->text(), QStringLiteral("No file selected"));
-    EXPECT_TRUE(main->btnTabLibrary()->property("tinted").toBool());
-    EXPECT_FALSE(main->btnTabSearch()->property("tinted").toBool());
+    EXPECT_EQ(main->widgets().btnEncoding->text(), QStringLiteral("Unicode (UTF-8)"));
+    EXPECT_TRUE(main->widgets().toolbarDownLrcMenuItem->isVisible()) << "experimental under configuration type 2";
+    EXPECT_FALSE(main->widgets().pathControl->isVisibleTo(main->window()));
+    EXPECT_EQ(main->widgets().topStatusLabel->text(), QStringLiteral("No file selected"));
+    EXPECT_TRUE(main->widgets().btnTabLibrary->property("tinted").toBool());
+    EXPECT_FALSE(main->widgets().btnTabSearch->property("tinted").toBool());
 }
 
 TEST_F(MainWindowTest, TheEmptyLibraryAsksForFilesInWords)
@@ -143,27 +143,28 @@ TEST_F(MainWindowTest, BothDirectionsKeepTheirDividers)
 {
     ASSERT_EQ(main->window()->centralWidget()->width(), 1200);
     EXPECT_EQ(main->layoutDirection(), 0);
-    EXPECT_EQ(main->splitView()->orientation(), Qt::Horizontal);
+    EXPECT_EQ(main->widgets().splitView->orientation(), Qt::Horizontal);
     EXPECT_EQ(divider(), 490) << "(1200 - 800) * 0.5 + 290 on a first launch";
-    EXPECT_EQ(main->splitViewConstrainMinCoordinate(main->splitView()), 300);
-    EXPECT_EQ(main->splitViewConstrainMaxCoordinate(main->splitView()), 750);
-    EXPECT_EQ(main->splitViewConstrainMinCoordinate(main->bottomSplitView()), 350);
+    EXPECT_EQ(main->splitViewConstrainMinCoordinate(main->widgets().splitView), 300);
+    EXPECT_EQ(main->splitViewConstrainMaxCoordinate(main->widgets().splitView), 750);
+    EXPECT_EQ(main->splitViewConstrainMinCoordinate(main->widgets().bottomSplitView), 350);
 
     // As a drag leaves it: the two sides fill the splitter beside its handle.
-    main->splitView()->setSizes({420, main->splitView()->width() - 420 - main->splitView()->handleWidth()});
+    main->widgets().splitView->setSizes(
+        {420, main->widgets().splitView->width() - 420 - main->widgets().splitView->handleWidth()});
     main->layoutBtnClicked(1);
-    EXPECT_EQ(main->splitView()->orientation(), Qt::Vertical);
+    EXPECT_EQ(main->widgets().splitView->orientation(), Qt::Vertical);
     EXPECT_EQ(divider(), 360);
-    EXPECT_EQ(main->splitViewConstrainMinCoordinate(main->splitView()), 200);
+    EXPECT_EQ(main->splitViewConstrainMinCoordinate(main->widgets().splitView), 200);
     EXPECT_EQ(platform::UserDefaults::standard().integerForKey(MAIN_WINDOW_LAYOUT_DIRECTION_KEY), 1);
     EXPECT_EQ(platform::UserDefaults::standard().doubleForKey(DQ_LAST_DIVIDER_VER_POSITION_KEY), 420);
-    EXPECT_EQ(main->editViewCtl()->view()->parentWidget()->parentWidget(), main->bottomSplitView());
+    EXPECT_EQ(main->editViewCtl()->view()->parentWidget()->parentWidget(), main->widgets().bottomSplitView);
 
     main->layoutBtnClicked(0);
-    EXPECT_EQ(main->splitView()->orientation(), Qt::Horizontal);
+    EXPECT_EQ(main->widgets().splitView->orientation(), Qt::Horizontal);
     EXPECT_EQ(divider(), 420);
     EXPECT_EQ(platform::UserDefaults::standard().integerForKey(MAIN_WINDOW_LAYOUT_DIRECTION_KEY), 0);
-    EXPECT_EQ(main->editViewCtl()->view()->parentWidget()->parentWidget(), main->generalBgView());
+    EXPECT_EQ(main->editViewCtl()->view()->parentWidget()->parentWidget(), main->widgets().generalBgView);
 }
 
 // Window widths, each reached from the default 1200, and the library's width there.
@@ -176,27 +177,29 @@ TEST_F(MainWindowTest, TheLibraryTakesItsShareOfAWiderWindowAndKeepsADraggedDivi
         QApplication::processEvents();
         return divider();
     };
-    const double share = 490.0 / (1200 - main->splitView()->handleWidth());
+    const double share = 490.0 / (1200 - main->widgets().splitView->handleWidth());
     for (const int width : {1920, 1366, 1000}) {
         const int content = main->window()->centralWidget()->width();
         const int library = widthAt(width);
-        EXPECT_NEAR(library, share * (main->window()->centralWidget()->width() - main->splitView()->handleWidth()), 2)
+        EXPECT_NEAR(library,
+                    share * (main->window()->centralWidget()->width() - main->widgets().splitView->handleWidth()), 2)
             << width << " (from a content width of " << content << ")";
     }
     widthAt(1920);
-    main->splitView()->setSizes({700, main->splitView()->width() - 700 - main->splitView()->handleWidth()});
-    emit main->splitView()->splitterMoved(700, 1);
+    main->widgets().splitView->setSizes(
+        {700, main->widgets().splitView->width() - 700 - main->widgets().splitView->handleWidth()});
+    emit main->widgets().splitView->splitterMoved(700, 1);
     EXPECT_LT(widthAt(1366), 700) << "a narrower window narrows the library too";
     EXPECT_NEAR(widthAt(1920), 700, 2) << "the dragged place comes back";
 }
 
 TEST_F(MainWindowTest, DividerIsHeldWithinItsLimits)
 {
-    main->splitView()->setSizes({100, 1100});
-    emit main->splitView()->splitterMoved(100, 1);
+    main->widgets().splitView->setSizes({100, 1100});
+    emit main->widgets().splitView->splitterMoved(100, 1);
     EXPECT_EQ(divider(), 300);
-    main->splitView()->setSizes({1000, 200});
-    emit main->splitView()->splitterMoved(1000, 1);
+    main->widgets().splitView->setSizes({1000, 200});
+    emit main->widgets().splitView->splitterMoved(1000, 1);
     EXPECT_EQ(divider(), 750);
 }
 
@@ -251,10 +254,10 @@ TEST_P(TVTabMoveTest, RefusesAnMP3FileWithTheAlert)
     main->setSelectedTabItemIndex(3);
     ASSERT_EQ(main->selectedTabItemIndex(), 3);
     main->window()->show();
-    QTabBar* bar = main->tabView()->tabBar();
+    QTabBar* bar = main->widgets().tabView->tabBar();
     GetParam().move(bar);
     EXPECT_EQ(main->selectedTabItemIndex(), 3);
-    EXPECT_FALSE(main->tabView()->widget(4)->isVisible()) << "the empty TV tab never opens";
+    EXPECT_FALSE(main->widgets().tabView->widget(4)->isVisible()) << "the empty TV tab never opens";
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_TRUE(prompter.asked.first().informative.startsWith(QStringLiteral("The \"iTunes Specific\" Tags")));
 }
@@ -331,21 +334,21 @@ TEST_F(MainWindowTest, SelectionDrivesThePathAndTheTopText)
 {
     load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("flac.flac"), QStringLiteral("m4a-aac.m4a")});
     selectRows({1});
-    EXPECT_TRUE(main->pathControl()->isVisibleTo(main->window()));
-    EXPECT_FALSE(main->topStatusLabel()->isVisibleTo(main->window()));
-    EXPECT_EQ(main->pathControl()->URL().toLocalFile(), file(1)->filePath());
-    EXPECT_TRUE(main->segAddRemoveRemove()->isEnabled());
-    EXPECT_TRUE(main->btnSaveCurrent()->isEnabled());
+    EXPECT_TRUE(main->widgets().pathControl->isVisibleTo(main->window()));
+    EXPECT_FALSE(main->widgets().topStatusLabel->isVisibleTo(main->window()));
+    EXPECT_EQ(main->widgets().pathControl->URL().toLocalFile(), file(1)->filePath());
+    EXPECT_TRUE(main->widgets().removeFiles->isEnabled());
+    EXPECT_TRUE(main->widgets().btnSaveCurrent->isEnabled());
 
     selectRows({0, 1, 2});
-    EXPECT_FALSE(main->pathControl()->isVisibleTo(main->window()));
-    EXPECT_EQ(main->topStatusLabel()->text(), QStringLiteral("3 files selected <Multiple Editing Mode>"));
+    EXPECT_FALSE(main->widgets().pathControl->isVisibleTo(main->window()));
+    EXPECT_EQ(main->widgets().topStatusLabel->text(), QStringLiteral("3 files selected <Multiple Editing Mode>"));
 
     const QString status = main->bottomTipsLbl()->lblTips()->text();
     EXPECT_TRUE(status.startsWith(QStringLiteral("3 files, 0 modified"))) << status.toStdString();
     selectRows({});
-    EXPECT_EQ(main->topStatusLabel()->text(), QStringLiteral("No file selected"));
-    EXPECT_FALSE(main->segAddRemoveRemove()->isEnabled());
+    EXPECT_EQ(main->widgets().topStatusLabel->text(), QStringLiteral("No file selected"));
+    EXPECT_FALSE(main->widgets().removeFiles->isEnabled());
     EXPECT_EQ(main->bottomTipsLbl()->lblTips()->text(), status) << "the status line keeps its text";
 }
 
@@ -417,8 +420,8 @@ TEST_F(MainWindowTest, EncodingChoiceAndSaveAllReDecodeOnlyEightBitText)
     EXPECT_TRUE(unicode->encodingChanged()) << "every shown file is marked";
 
     selectRows({0});
-    ASSERT_TRUE(main->saveAllTbItem()->isEnabled());
-    main->saveAllTbItem()->trigger();
+    ASSERT_TRUE(main->widgets().saveAllTbItem->isEnabled());
+    main->widgets().saveAllTbItem->trigger();
     ASSERT_TRUE(testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving(); }, 20000));
     EXPECT_TRUE(prompter.asked.isEmpty()) << "no file failed";
 
@@ -501,13 +504,13 @@ TEST_F(MainWindowTest, FindAndReplaceIsTheLeftPageOfItsMenuItem)
     main->updateMenuStates();
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
-    EXPECT_EQ(main->leftTabView()->currentWidget(), main->frViewCtl()->view());
-    EXPECT_TRUE(main->btnTabSearch()->isEnabled());
-    EXPECT_TRUE(main->btnTabSearch()->property("tinted").toBool());
-    main->btnTabLibrary()->click();
-    EXPECT_EQ(main->leftTabView()->currentIndex(), 0);
-    main->btnTabSearch()->click();
-    EXPECT_EQ(main->leftTabView()->currentIndex(), 1);
+    EXPECT_EQ(main->widgets().leftTabView->currentWidget(), main->frViewCtl()->view());
+    EXPECT_TRUE(main->widgets().btnTabSearch->isEnabled());
+    EXPECT_TRUE(main->widgets().btnTabSearch->property("tinted").toBool());
+    main->widgets().btnTabLibrary->click();
+    EXPECT_EQ(main->widgets().leftTabView->currentIndex(), 0);
+    main->widgets().btnTabSearch->click();
+    EXPECT_EQ(main->widgets().leftTabView->currentIndex(), 1);
 }
 
 TEST_F(MainWindowTest, AReplaceAcrossTwoFilesIsSavedAndReadBack)
@@ -521,7 +524,7 @@ TEST_F(MainWindowTest, AReplaceAcrossTwoFilesIsSavedAndReadBack)
     pane->btnReplaceAll()->click();
     EXPECT_TRUE(file(0)->isDirty());
     EXPECT_TRUE(file(1)->isDirty());
-    main->saveToFileDown(main->saveAllTbItem());
+    main->saveToFileDown(main->widgets().saveAllTbItem);
     ASSERT_TRUE(testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving() && !file(0)->isDirty() && !file(1)->isDirty(); }, 20000));
     const QStringList expected{QStringLiteral("Fixture Name|Fixture Artist"), QStringLiteral("Fixture Name|Fixture Artist")};
     EXPECT_EQ(titlesAndArtists({copies.at(0)->path(), copies.at(1)->path()}), expected);
@@ -542,7 +545,7 @@ TEST_F(MainWindowTest, ASaveAllPressedWhileAReplaceAllWaitsReportsTheFileItCould
     ASSERT_TRUE(pane->hasPendingReplace());
     EXPECT_TRUE(main->hasPendingEdits()) << "a save would not wait for the replace";
     testsupport::setImmutable(copies.at(1)->path(), true);
-    main->saveToFileDown(main->saveAllTbItem());
+    main->saveToFileDown(main->widgets().saveAllTbItem);
     const bool ended = testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving(); }, 20000);
     testsupport::setImmutable(copies.at(1)->path(), false);
     ASSERT_TRUE(ended);
@@ -568,7 +571,7 @@ TEST_F(MainWindowTest, ASaveAllWhileALibraryCellIsEditedSavesTheCellsText)
     auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(cell));
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("Typed Artist"));
-    main->saveToFileDown(main->saveAllTbItem());
+    main->saveToFileDown(main->widgets().saveAllTbItem);
     ASSERT_TRUE(testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving(); }, 20000));
     EXPECT_TRUE(prompter.asked.isEmpty());
     EXPECT_EQ(titlesAndArtists({copies.at(0)->path()}), QStringList{QStringLiteral("Fixture Title|Typed Artist")});
@@ -588,7 +591,7 @@ TEST_F(MainWindowTest, TheMenuAndTheBottomBarExportTheLibraryAsCSV)
     item->trigger();
     ASSERT_TRUE(testsupport::spinUntil([&] { return QFile::exists(fromMenu); }));
     selectRows({0});
-    QAbstractButton* segment = main->builder().widgets().segmentCtl->segmentButton(6);
+    QAbstractButton* segment = main->widgets().segmentCtl->segmentButton(6);
     EXPECT_EQ(segment->objectName(), QStringLiteral("exportCSV:"));
     ASSERT_TRUE(segment->isEnabled());
     segment->click();
@@ -616,7 +619,7 @@ TEST_F(MainWindowTest, FindHitsChooseTheirTab)
     EXPECT_EQ(main->selectedTabItemIndex(), 0);
     main->tabSearchClicked();
     platform::NotificationCenter::defaultCenter().post(DQFindReplaceDoubleClickNotification, hit);
-    EXPECT_EQ(main->leftTabView()->currentIndex(), 0);
+    EXPECT_EQ(main->widgets().leftTabView->currentIndex(), 0);
 }
 
 TEST_F(MainWindowTest, ProgressCancelSetsTheCancelFlags)
@@ -635,7 +638,7 @@ TEST_F(MainWindowTest, MusicBrainzSheetFollowsTheSelectionAndWrapsAtTheEnd)
     load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("mp3-id3v23.mp3")});
     selectRows({1});
     main->menuItem(QStringLiteral("searchFromMusicBrainz:"))->trigger();
-    DQMusicBrainzSearchWndCtl* sheet = main->mbWndCtl();
+    DQMusicBrainzSearchWndCtl* sheet = main->onlineCommands().musicBrainzSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->lblTrackTitle()->text(), QStringLiteral("Fixture Title"));
     EXPECT_TRUE(sheet->lblCurFileName()->text().contains(QStringLiteral("mp3-id3v23.mp3")));
@@ -645,8 +648,8 @@ TEST_F(MainWindowTest, MusicBrainzSheetFollowsTheSelectionAndWrapsAtTheEnd)
     EXPECT_EQ(main->libViewCtl()->selectedItem(), main->libViewCtl()->aryItems().first());
     EXPECT_TRUE(sheet->lblCurFileName()->text().contains(QStringLiteral("mp3-id3v24.mp3")));
     EXPECT_TRUE(testsupport::spinUntil([&] { return server.requests().size() == 2; }));
-    main->searchFromMusicBrainz();
-    EXPECT_EQ(main->mbWndCtl(), sheet) << "the sheet is made once";
+    main->onlineCommands().searchFromMusicBrainz();
+    EXPECT_EQ(main->onlineCommands().musicBrainzSheet(), sheet) << "the sheet is made once";
     MBConnection::setPacing({});
 }
 
@@ -654,9 +657,9 @@ TEST_F(MainWindowTest, MusicBrainzWithoutASelectionOpensEmptyAndAsks)
 {
     load({QStringLiteral("mp3-id3v24.mp3")});
     selectRows({});
-    main->searchFromMusicBrainz();
-    ASSERT_TRUE(main->mbWndCtl());
-    EXPECT_TRUE(main->mbWndCtl()->lblTrackTitle()->text().isEmpty());
+    main->onlineCommands().searchFromMusicBrainz();
+    ASSERT_TRUE(main->onlineCommands().musicBrainzSheet());
+    EXPECT_TRUE(main->onlineCommands().musicBrainzSheet()->lblTrackTitle()->text().isEmpty());
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_TRUE(prompter.asked.first().message.contains(QStringLiteral("is required for searching")));
 }
@@ -694,7 +697,7 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    DQSegmentedControl* segments() const { return main->segmentCtl(); }
+    DQSegmentedControl* segments() const { return main->widgets().segmentCtl; }
     void clickSegment(int segment) { segments()->segmentButton(segment)->click(); }
     QAction* rowMenuItem(const QString& action) const
     {

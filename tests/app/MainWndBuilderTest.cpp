@@ -1,5 +1,7 @@
 #include "app/MainWndBuilder.h"
 
+#include "DQUIKit/DQSegmentedControl.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -50,12 +52,12 @@ TEST_F(MainWndBuilderTest, SeparatorsStandOnlyBetweenSectionsThatHoldItems)
 {
     const auto run = [this] { ++runs; };
     builder->installCommands({
-        {{u"File/save"_s}, u"save:"_s, u"Save"_s, {}, {}, {}, run},
-        {{u"File/export"_s}, u"export:"_s, u"Export"_s, {}, {}, {}, run},
-        {{u"Edit/clear"_s}, u"clear:"_s, u"Clear"_s, {}, {}, {}, run},
-        {{u"Edit/library"_s}, u"remove:"_s, u"Remove"_s, {}, {}, {}, run},
-        {{u"Edit/case"_s}, u"upper:"_s, u"UPPER"_s, {}, {}, {}, run},
-        {{u"Edit/preferences"_s}, u"prefs:"_s, u"Preferences"_s, {}, {}, {}, run},
+        {{DQPlace::FileSave}, u"save:"_s, u"Save"_s, {}, {}, {}, run},
+        {{DQPlace::FileExport}, u"export:"_s, u"Export"_s, {}, {}, {}, run},
+        {{DQPlace::EditClear}, u"clear:"_s, u"Clear"_s, {}, {}, {}, run},
+        {{DQPlace::EditLibrary}, u"remove:"_s, u"Remove"_s, {}, {}, {}, run},
+        {{DQPlace::EditCase}, u"upper:"_s, u"UPPER"_s, {}, {}, {}, run},
+        {{DQPlace::EditPreferences}, u"prefs:"_s, u"Preferences"_s, {}, {}, {}, run},
     });
 
     // File: the empty open and restore sections leave no separator behind.
@@ -70,7 +72,9 @@ TEST_F(MainWndBuilderTest, SeparatorsStandOnlyBetweenSectionsThatHoldItems)
 TEST_F(MainWndBuilderTest, ARowInTwoMenusRunsFromBothAndTheRowMenuShowsNoKey)
 {
     builder->installCommands(
-        {{{u"File/save"_s, u"rows/file"_s}, u"save:"_s, u"Save"_s, {}, {}, QKeySequence::Save, [this] { ++runs; }}});
+        {{{DQPlace::FileSave, DQPlace::RowsFile}, u"save:"_s, u"Save"_s, {}, {}, QKeySequence::Save, [this] {
+              ++runs;
+          }}});
 
     QAction* inMenu = builder->menuItem(QStringLiteral("save:"));
     ASSERT_NE(inMenu, nullptr);
@@ -89,9 +93,9 @@ TEST_F(MainWndBuilderTest, ItemsAreEnabledByTheirRowsRules)
 {
     const auto none = [] {};
     builder->installCommands({
-        {{u"File/open"_s}, u"import:"_s, u"Import"_s, {}, {}, {}, none, DQCommandRule::Always},
-        {{u"File/save"_s}, u"save:"_s, u"Save"_s, {}, {}, {}, none},
-        {{u"toolbar"_s},
+        {{DQPlace::FileOpen}, u"import:"_s, u"Import"_s, {}, {}, {}, none, DQCommandRule::Always},
+        {{DQPlace::FileSave}, u"save:"_s, u"Save"_s, {}, {}, {}, none},
+        {{DQPlace::Toolbar},
          u"restoreAllDown:"_s,
          u"Restore All"_s,
          u"document-revert"_s,
@@ -99,7 +103,7 @@ TEST_F(MainWndBuilderTest, ItemsAreEnabledByTheirRowsRules)
          {},
          none,
          DQCommandRule::WithChanges},
-        {{u"button"_s}, u"nextDown:"_s, {}, u"go-next"_s, u"Next file"_s, {}, none, DQCommandRule::WithSeveral},
+        {{DQPlace::Button}, u"nextDown:"_s, {}, u"go-next"_s, u"Next file"_s, {}, none, DQCommandRule::WithSeveral},
     });
     QAction* restoreAll = builder->widgets().restoreAllTbItem;
     QToolButton* next = builder->widgets().btnNextFile;
@@ -116,6 +120,37 @@ TEST_F(MainWndBuilderTest, ItemsAreEnabledByTheirRowsRules)
     EXPECT_TRUE(builder->menuItem(QStringLiteral("save:"))->isEnabled());
     EXPECT_TRUE(restoreAll->isEnabled());
     EXPECT_TRUE(next->isEnabled());
+}
+
+TEST(MenuPlanTest, EveryPlaceReachesTheWindowAndEachMenuPlaceIsOneSection)
+{
+    for (int place = 0; place <= int(DQPlace::Segment); ++place)
+        EXPECT_TRUE(MainWndBuilder::knowsPlace(DQPlace(place))) << place;
+}
+
+TEST_F(MainWndBuilderTest, ASegmentTakesTheIndexOfItsRowNotItsOrder)
+{
+    QList<int> chosen;
+    const auto row = [&chosen](int segment, const char* identifier) {
+        return DQCommand{{DQPlace::Segment},
+                         QLatin1String(identifier),
+                         QLatin1String(identifier),
+                         {},
+                         {},
+                         {},
+                         [&chosen, segment] { chosen << segment; },
+                         DQCommandRule::Always,
+                         segment};
+    };
+    builder->installCommands({row(5, "info:"), row(0, "import:"), row(6, "export:")});
+
+    DQSegmentedControl* segments = builder->widgets().segmentCtl;
+    EXPECT_EQ(segments->segmentButton(0)->objectName(), QStringLiteral("import:"));
+    EXPECT_EQ(segments->segmentButton(5)->objectName(), QStringLiteral("info:"));
+    EXPECT_EQ(segments->segmentButton(6)->objectName(), QStringLiteral("export:"));
+    segments->segmentButton(5)->click();
+    segments->segmentButton(1)->click();
+    EXPECT_EQ(chosen, QList<int>{5}) << "a segment without a row does nothing";
 }
 
 } // namespace

@@ -284,8 +284,8 @@ TEST_F(MainWndDownloadTest, AnEmptyShownListStartsNothingWhateverIsSelected)
     main->libViewCtl()->searchField()->setText(QStringLiteral("no such file"));
     main->libViewCtl()->searchKeywordChanged();
     ASSERT_TRUE(main->libViewCtl()->filteredItems().isEmpty());
-    main->downloadArtworkForCurrent();
-    main->downloadArtworksForAll();
+    main->menuItem(QStringLiteral("downloadArtworkForCurrent:"))->trigger();
+    main->menuItem(QStringLiteral("downloadArtworksForAll:"))->trigger();
     EXPECT_FALSE(main->isDownloading());
     EXPECT_FALSE(main->loadWndCtl()->window() && main->loadWndCtl()->window()->isVisible());
 }
@@ -342,15 +342,15 @@ TEST_F(MainWndDownloadTest, EveryMenuItemToolbarItemAndSegmentHasItsCommand)
     };
     addCommandItems(main->validatedItems());
     addCommandItems(main->window()->findChild<QToolBar*>()->actions());
-    addCommandItems(main->actionsTbItem()->menu()->actions());
+    addCommandItems(main->widgets().actionsTbItem->menu()->actions());
     for (int segment = 0; segment < MainWndBuilder::BottomSegmentCount; ++segment)
-        items << main->segmentCtl()->segmentButton(segment);
+        items << main->widgets().segmentCtl->segmentButton(segment);
     for (const QObject* item : items) {
         ASSERT_NE(item, nullptr);
         EXPECT_FALSE(item->objectName().isEmpty())
             << "an item no command was bound to: " << item->property("text").toString().toStdString();
     }
-    EXPECT_TRUE(main->toolbarDownLrcMenuItem()->isVisible()) << "the lyric download is offered";
+    EXPECT_TRUE(main->widgets().toolbarDownLrcMenuItem->isVisible()) << "the lyric download is offered";
 }
 
 TEST(DownloadCommandsTest, TheSheetTitleRunsTheKindsTogether)
@@ -377,19 +377,19 @@ TEST_F(MainWndDownloadTest, TheAmazonSheetIsMadeOnceAndWrapsTheSelection)
     load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("mp3-id3v23.mp3")});
     selectRows({});
     main->menuItem(QStringLiteral("amazonDown:"))->trigger();
-    DQAmazonSearchWndCtl* sheet = main->amazonWndCtl();
+    DQAmazonSearchWndCtl* sheet = main->onlineCommands().amazonSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->audioFile(), nullptr) << "no selected file, no search";
     sheet->window()->reject();
 
     selectRows({1});
-    main->amazonDown();
-    EXPECT_EQ(main->amazonWndCtl(), sheet);
+    main->onlineCommands().searchFromAmazon();
+    EXPECT_EQ(main->onlineCommands().amazonSheet(), sheet);
     EXPECT_EQ(sheet->audioFile(), file(1));
-    main->amazonNextDown();
+    main->onlineCommands().amazonNextDown();
     EXPECT_EQ(main->libViewCtl()->selectedItem(), file(0)) << "next on the last row wraps to the first";
     EXPECT_EQ(sheet->audioFile(), file(0));
-    main->amazonPrevDown();
+    main->onlineCommands().amazonPrevDown();
     EXPECT_EQ(main->libViewCtl()->selectedItem(), file(1)) << "previous on the first row wraps to the last";
     EXPECT_EQ(sheet->audioFile(), file(1));
     sheet->window()->reject();

@@ -65,8 +65,8 @@ protected:
 
 TEST_F(MainWndLyricsTest, TheLyricsPanelIsLiveOnTheGeneralTab)
 {
-    EXPECT_TRUE(m_main.tabView()->widget(0)->isAncestorOf(lyrics()->view()));
-    EXPECT_TRUE(m_main.tabView()->isTabEnabled(0));
+    EXPECT_TRUE(m_main.widgets().tabView->widget(0)->isAncestorOf(lyrics()->view()));
+    EXPECT_TRUE(m_main.widgets().tabView->isTabEnabled(0));
     EXPECT_TRUE(lyrics()->txtContent()->isEnabled());
     selectRow(1);
     ASSERT_TRUE(testsupport::spinUntil([&] { return lyrics()->audioFile() == file(1); }));
