@@ -53,15 +53,6 @@ public:
     }
     // A notification without a sender that carries payload, such as a whole batch of senders.
     void postPayload(const QString& name, std::any payload);
-    // post(name, object) for each object in turn, the observers of the name looked up once:
-    // many senders of one notification at once.
-    template <class T>
-    void postEach(const QString& name, const QList<std::shared_ptr<T>>& objects)
-    {
-        const std::vector<std::shared_ptr<Entry>> named = observersOf(name);
-        for (const std::shared_ptr<T>& object : objects)
-            deliverTo(named, Notification{name, object.get(), object, {}});
-    }
 
 private:
     struct Entry {

@@ -52,37 +52,19 @@ TEST_F(Center, SharedObjectTravelsWithTheNotification)
 }
 
 // Many senders at once reach the same observers, in the same order, as one post each.
-TEST_F(Center, PostEachDeliversLikeOnePostPerSender)
+TEST_F(Center, APayloadReachesTheObserversOfAnySenderOnly)
 {
-    const QList<std::shared_ptr<QString>> senders{std::make_shared<QString>(u"a"_s), std::make_shared<QString>(u"b"_s),
-                                                  std::make_shared<QString>(u"c"_s)};
+    const auto sender = std::make_shared<QString>(u"a"_s);
     QStringList seen;
-    center.addObserver(u"N"_s, nullptr, [&](const Notification& n) { seen << u"any:"_s + *n.objectAs<QString>(); });
-    center.addObserver(u"N"_s, senders.at(1).get(),
-                       [&](const Notification& n) { seen << u"b:"_s + *n.objectAs<QString>(); });
-    center.addObserver({}, nullptr, [&](const Notification& n) { seen << u"all:"_s + n.name; });
-    center.addObserver(u"Other"_s, nullptr, [&](const Notification& n) { seen << u"other:"_s + n.name; });
-
-    center.postEach(u"N"_s, senders);
-    const QStringList each = std::exchange(seen, {});
-    for (const std::shared_ptr<QString>& sender : senders)
-        center.post(u"N"_s, sender);
-
-    EXPECT_EQ(each, (QStringList{u"any:a"_s, u"all:N"_s, u"any:b"_s, u"b:b"_s, u"all:N"_s, u"any:c"_s, u"all:N"_s}));
-    EXPECT_EQ(seen, each);
-}
-
-TEST_F(Center, AnObserverRemovedDuringPostEachHearsNoLaterSender)
-{
-    const QList<std::shared_ptr<QString>> senders{std::make_shared<QString>(u"a"_s), std::make_shared<QString>(u"b"_s)};
-    int heard = 0;
-    NotificationCenter::Token token = 0;
-    token = center.addObserver(u"N"_s, nullptr, [&](const Notification&) {
-        ++heard;
-        center.removeObserver(token);
+    center.addObserver(u"N"_s, nullptr, [&](const Notification& n) {
+        seen << u"any:"_s + std::any_cast<QStringList>(n.payload).join(u',');
     });
-    center.postEach(u"N"_s, senders);
-    EXPECT_EQ(heard, 1);
+    center.addObserver(u"N"_s, sender.get(), [&](const Notification&) { seen << u"sender"_s; });
+    center.addObserver(u"Other"_s, nullptr, [&](const Notification&) { seen << u"other"_s; });
+
+    center.postPayload(u"N"_s, QStringList{u"a"_s, u"b"_s});
+
+    EXPECT_EQ(seen, QStringList{u"any:a,b"_s});
 }
 
 TEST_F(Center, ObserversRemovedDuringAPostAreSkipped)
