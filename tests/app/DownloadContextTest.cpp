@@ -13,9 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDialog>
-#include <QImage>
 
 #include <memory>
 #include <vector>
@@ -73,20 +71,9 @@ protected:
                                                  + "/cover</image></album></lfm>");
             }
             if (request.path() == "/cover")
-                return FakeWebServer::Answer(200, coverBytes());
+                return FakeWebServer::Answer(200, testsupport::pictureBytes("JPEG", Qt::blue));
             return FakeWebServer::Answer(404);
         });
-    }
-
-    static QByteArray coverBytes()
-    {
-        QImage image(8, 8, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG");
-        return bytes;
     }
 
     void TearDown() override { OnlineAlbumImgLRCFetcher::setApiKey({}, nullptr); }

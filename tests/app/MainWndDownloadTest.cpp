@@ -15,12 +15,11 @@
 #include "platform/core/UserDefaults.h"
 #include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/FakeWebServer.h"
+#include "tests/common/TestSupport.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,20 +36,9 @@ namespace {
 
 const QByteArray kLyricPath = "/phpLyricFetcher/core/searchlyric.php";
 
-QByteArray pictureBytes(const char* format, Qt::GlobalColor color)
-{
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 ZORAudioAlbumImgItemPtr pngPicture(Qt::GlobalColor color)
 {
-    return ZORAudioAlbumImgItem::itemWithImgData(pictureBytes("PNG", color), ZORCoverArtTypeFrontCover,
+    return ZORAudioAlbumImgItem::itemWithImgData(testsupport::pictureBytes("PNG", color), ZORCoverArtTypeFrontCover,
                                                  quint64(ZORImageFileTypePNG));
 }
 
@@ -124,7 +112,7 @@ protected:
     FakeWebServer server;
     int lookups = 0;
     bool coverFound = true;
-    QByteArray coverBytes = pictureBytes("JPEG", Qt::blue);
+    QByteArray coverBytes = testsupport::pictureBytes("JPEG", Qt::blue);
     FakeWebServer::Answer lyricAnswer{200, "{\"lyric\":\"[00:01.00]Found lyric\"}"};
     std::function<void(int)> onLookup;
 };
@@ -166,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Options, CoverPlacementTest,
 
 TEST_F(MainWndDownloadTest, APngCoverIsTypedFromItsBytes)
 {
-    coverBytes = pictureBytes("PNG", Qt::blue);
+    coverBytes = testsupport::pictureBytes("PNG", Qt::blue);
     load({QStringLiteral("mp3-id3v24.mp3")});
     runToEnd("downloadArtworksForAll:");
     ASSERT_EQ(file(0)->albumImgs().size(), 1);

@@ -2,12 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QBuffer>
 #include <QDropEvent>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QThread>
 
 #include <fcntl.h>
@@ -53,6 +55,17 @@ void spinFor(int ms)
 QString fixturePath(const QString& name)
 {
     return QStringLiteral(ORRELBY_FIXTURES_DIR "/") + name;
+}
+
+QByteArray pictureBytes(const char* format, const QColor& color, int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 QByteArray readBytes(const QString& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -30,6 +31,9 @@ QByteArray readBytes(const QString& path);
 
 // Replaces a file's content; answers whether all of it was written.
 bool writeBytes(const QString& path, const QByteArray& bytes);
+
+// A square picture of one colour, encoded in the given image format ("PNG", "JPEG").
+QByteArray pictureBytes(const char* format, const QColor& color, int side = 8);
 
 // Sets or clears a file's or folder's immutable flag, which holds back root too (root only).
 void setImmutable(const QString& path, bool on);

@@ -8,8 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -630,15 +628,7 @@ TEST_F(EndToEndTest, ThePreferenceFieldsGiveTheNextDownloadItsKeyAndAddress)
     const QString apiKey = QStringLiteral("0123456789abcdef0123456789abcdef");
     const QString lyric = QStringLiteral("The words of the song");
     FakeWebServer server;
-    const QByteArray cover = [] {
-        QImage image(16, 16, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }();
+    const QByteArray cover = testsupport::pictureBytes("PNG", Qt::darkCyan, 16);
     server.setHandler([&](const FakeWebServer::Request& request) {
         if (request.path() == "/2.0/")
             return FakeWebServer::Answer(200, "<lfm status=\"ok\"><album><image size=\"extralarge\">" + server.baseUrl()

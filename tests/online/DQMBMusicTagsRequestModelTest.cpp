@@ -8,8 +8,6 @@
 #include "tests/common/TestSupport.h"
 #include "tests/online/MBReplies.h"
 
-#include <QBuffer>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -269,16 +267,7 @@ protected:
         return result;
     }
 
-    static QByteArray pictureBytes(const char* format)
-    {
-        QImage image(8, 8, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QByteArray encoded;
-        QBuffer buffer(&encoded);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, format);
-        return encoded;
-    }
+    static QByteArray pictureBytes(const char* format) { return testsupport::pictureBytes(format, Qt::red); }
 
     // The service answers; path → answer, anything else 404.
     void serve(QMap<QByteArray, FakeWebServer::Answer> answers)

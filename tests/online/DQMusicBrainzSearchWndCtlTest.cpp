@@ -14,11 +14,9 @@
 #include "tests/common/TestSupport.h"
 #include "tests/online/MBReplies.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialog>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,16 +53,7 @@ QJsonObject readTags(const QString& path)
     return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
 }
 
-QByteArray pngBytes(int size)
-{
-    QImage image(size, size, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
+QByteArray pngBytes(int size) { return testsupport::pictureBytes("PNG", Qt::darkGreen, size); }
 
 class DQMusicBrainzSearchWndCtlTest : public ::testing::Test {
 protected:

@@ -13,9 +13,7 @@
 #include "tests/common/TestSupport.h"
 #include "tests/online/MBReplies.h"
 
-#include <QBuffer>
 #include <QDialog>
-#include <QImage>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -51,16 +49,7 @@ private:
     QStringList m_events;
 };
 
-QByteArray pictureBytes(const char* format)
-{
-    QImage image(6, 6, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+QByteArray pictureBytes(const char* format) { return testsupport::pictureBytes(format, Qt::blue, 6); }
 
 class OnlineServicesTest : public ::testing::Test {
 protected:
