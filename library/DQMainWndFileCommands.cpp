@@ -4,6 +4,7 @@
 #include "app/core/DQApplyAllKeys.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMp3TagSettings.h"
+#include "library/DQLibraryRestorer.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
@@ -131,14 +132,7 @@ QString DQMainWndFileCommands::restoredStatusText(qint64 files)
 qint64 DQMainWndFileCommands::restoreFiles(const Files& files)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
-    qint64 restored = 0;
-    for (const ZORAudioFilePtr& file : files) {
-        if (!file->isDirty())
-            continue;
-        file->restoreFromLocal();
-        ++restored;
-    }
-    return restored;
+    return DQLibraryRestorer::restoreNow(DQLibraryRestorer::dirtyFiles(files));
 }
 
 void DQMainWndFileCommands::clearTags(const Files& files)
