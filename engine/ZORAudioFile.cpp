@@ -22,10 +22,10 @@
 #include <taglib/tfilestream.h>
 
 #include <algorithm>
-#include <utility>
 #include <map>
 #include <mutex>
 #include <typeinfo>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,8 +2,8 @@
 
 #include "DQUIKit/DQLoadingWndCtl.h"
 #include "library/DQConfirmExportWndCtl.h"
-#include "library/DQLibraryViewController.h"
 #include "library/DQLibraryRestorer.h"
+#include "library/DQLibraryViewController.h"
 #include "library/DQMainWndFileCommands.h"
 #include "platform/core/DQLocalizedString.h"
 

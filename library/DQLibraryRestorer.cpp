@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -78,12 +79,15 @@ void DQLibraryRestorer::start(const Files& files, platform::Workers::CancelFlag 
     for (const ZORAudioFilePtr& file : files)
         paths.append(file->filePath());
     auto restored = std::make_shared<qint64>(0);
-    const auto take = [canceled, restored, progressed = callbacks.progressed](const Batch& batch) {
-        if (canceled->load())
-            return;
-        *restored += adopt(batch.reads);
-        if (progressed)
-            progressed(batch.progress, batch.lastPath);
+    const auto take = [canceled, restored, progressed = callbacks.progressed](Batch& batch) {
+        if (!canceled->load()) {
+            *restored += adopt(batch.reads);
+            if (progressed)
+                progressed(batch.progress, batch.lastPath);
+        }
+        // The reads now hold the files' old values: they are freed on a worker.
+        auto old = std::make_shared<QList<Read>>(std::exchange(batch.reads, {}));
+        platform::Workers::start([old] { old->clear(); });
     };
     const auto finish = [restored, finished = callbacks.finished] {
         if (finished)
@@ -103,7 +107,7 @@ void DQLibraryRestorer::start(const Files& files, platform::Workers::CancelFlag 
             const auto send = [&] {
                 if (batch.reads.isEmpty())
                     return;
-                toMain([take, batch = std::move(batch)] { take(batch); });
+                toMain([take, batch = std::move(batch)]() mutable { take(batch); });
                 batch = Batch();
                 sinceBatch.restart();
             };

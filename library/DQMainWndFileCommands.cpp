@@ -2,6 +2,7 @@
 
 #include "DQUIKit/DQPrompter.h"
 #include "app/core/DQApplyAllKeys.h"
+#include "engine/ZORFileSlices.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "library/DQLibraryRestorer.h"
@@ -10,6 +11,8 @@
 #include "platform/core/UserDefaults.h"
 
 #include <QFileInfo>
+
+#include <vector>
 
 namespace {
 
@@ -104,14 +107,16 @@ void DQMainWndFileCommands::flushM4AApplyAllAttrib(const Records& records, const
 void DQMainWndFileCommands::modifyTags(const Files& files, qint64 type, qint64* changedFiles, qint64* changedTags)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
+    // Each file's count, written by the slice that transforms it.
+    std::vector<qint64> counts(size_t(files.size()), 0);
+    ZORFileSlices::forEach(files, [type, &counts](ZORAudioFile& file, qsizetype index) {
+        file.modifyTagWithType(type, &counts[size_t(index)]);
+    });
     qint64 filesCount = 0;
     qint64 tagsCount = 0;
-    for (const ZORAudioFilePtr& file : files) {
-        qint64 count = 0;
-        if (file->modifyTagWithType(type, &count)) {
-            ++filesCount;
-            tagsCount += count;
-        }
+    for (const qint64 count : counts) {
+        filesCount += count > 0 ? 1 : 0;
+        tagsCount += count;
     }
     if (changedFiles)
         *changedFiles = filesCount;
@@ -138,8 +143,7 @@ qint64 DQMainWndFileCommands::restoreFiles(const Files& files)
 void DQMainWndFileCommands::clearTags(const Files& files)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
-    for (const ZORAudioFilePtr& file : files)
-        file->clearAllTags();
+    ZORFileSlices::forEach(files, [](ZORAudioFile& file, qsizetype) { file.clearAllTags(); });
 }
 
 bool DQMainWndFileCommands::confirmRestoreAll(qint64 dirtyCount, QWidget* parent)

@@ -221,8 +221,7 @@ struct CommandFigures {
     double wallMs = 0;
 };
 
-CommandFigures timeCommand(const QString& name, const std::function<void()>& command,
-                           const std::function<bool()>& done)
+CommandFigures timeCommand(const QString& name, const std::function<void()>& command, const std::function<bool()>& done)
 {
     spinFor(kSettleMs);
     Heartbeat heartbeat;
@@ -255,11 +254,16 @@ QList<CommandFigures> measureLibraryCommands(Window& window)
     window.table()->selectAll();
     QCoreApplication::processEvents();
     makeAllDirty(window);
-    figures << timeCommand(QStringLiteral("restore all"), [&] { main.restoreAllDown(); }, clean);
-    figures << timeCommand(QStringLiteral("clear all tags"), [&] { main.clearAllTagsClicked(); }, allDirty);
-    figures << timeCommand(QStringLiteral("restore all after clear"), [&] { main.restoreAllDown(); }, clean);
-    figures << timeCommand(QStringLiteral("clear (all selected)"), [&] { main.clearTagsDown(); }, allDirty);
-    figures << timeCommand(QStringLiteral("restore (all selected)"), [&] { main.restoreDown(); }, clean);
+    figures << timeCommand(
+        QStringLiteral("restore all"), [&] { main.restoreAllDown(); }, clean);
+    figures << timeCommand(
+        QStringLiteral("clear all tags"), [&] { main.clearAllTagsClicked(); }, allDirty);
+    figures << timeCommand(
+        QStringLiteral("restore all after clear"), [&] { main.restoreAllDown(); }, clean);
+    figures << timeCommand(
+        QStringLiteral("clear (all selected)"), [&] { main.clearTagsDown(); }, allDirty);
+    figures << timeCommand(
+        QStringLiteral("restore (all selected)"), [&] { main.restoreDown(); }, clean);
     const QList<std::pair<QString, qint64>> transforms{
         {QStringLiteral("upper case"), ZORCaseModifyUpperCase},
         {QStringLiteral("lower case"), ZORCaseModifyLowerCase},
@@ -267,8 +271,10 @@ QList<CommandFigures> measureLibraryCommands(Window& window)
         {QStringLiteral("sentence case"), ZORCaseModifySentenceCase},
         {QStringLiteral("remove extra spaces"), ZORCaseModifyTrim}};
     for (const auto& [name, type] : transforms)
-        figures << timeCommand(name, [&, type = type] { main.modifyShownTags(type); }, [] { return true; });
-    figures << timeCommand(QStringLiteral("restore all after the transforms"), [&] { main.restoreAllDown(); }, clean);
+        figures << timeCommand(
+            name, [&, type = type] { main.modifyShownTags(type); }, [] { return true; });
+    figures << timeCommand(
+        QStringLiteral("restore all after the transforms"), [&] { main.restoreAllDown(); }, clean);
     window.table()->selectAll();
     QCoreApplication::processEvents();
     figures << timeCommand(

@@ -3,10 +3,10 @@
 #include "DQUIKit/DQLoadingWndCtl.h"
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableView.h"
-#include "app/controls/DQStatusTipsLabel.h"
-#include "app/controls/DQTokenField.h"
 #include "Editor/DQEditorViewController.h"
 #include "Editor/DQStandardTagsTransformer.h"
+#include "app/controls/DQStatusTipsLabel.h"
+#include "app/controls/DQTokenField.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQFileNameToTagWndCtlV1.h"
@@ -192,7 +192,8 @@ TEST_F(MainWndFileCommandsTest, RestoreAllOfManyFilesRunsUnderTheProgressSheet)
     EXPECT_FALSE(m_main.loadWndCtl()->window() && m_main.loadWndCtl()->window()->isVisible());
     const QStringList shown = QStringList(m_main.bottomTipsLbl()->aryTips())
         << m_main.bottomTipsLbl()->lblNotification()->text();
-    EXPECT_TRUE(shown.contains(QStringLiteral("3 file(s) has been restored from local file"))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("3 file(s) has been restored from local file")))
+        << shown.join(u'|').toStdString();
 }
 
 TEST_F(MainWndFileCommandsTest, CancelOfRestoreAllLeavesTheFilesAsTheyWere)

@@ -212,12 +212,14 @@ TEST(RestoreDamagedTest, AFileDamagedMeanwhileIsRestoredAsTheReadFindsItAndRepor
 TEST(RestoreAdoptTest, AReadOfAnotherPathOrClassIsRefused)
 {
     savetest::FixtureFolder folder;
-    const ZORAudioFilePtr file = savetest::reread(folder.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("a.mp3")));
+    const ZORAudioFilePtr file
+        = savetest::reread(folder.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("a.mp3")));
     ASSERT_TRUE(file);
     edit(*file);
     const QString other = folder.add(QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("b.mp3"));
     EXPECT_FALSE(file->adoptRead(*DQLibraryRestorer::readAgain(other)));
-    const ZORAudioFilePtr flac = ZORAudioFileMgr::createAudioFileWithPath(folder.add(QStringLiteral("flac.flac")), false);
+    const ZORAudioFilePtr flac
+        = ZORAudioFileMgr::createAudioFileWithPath(folder.add(QStringLiteral("flac.flac")), false);
     ASSERT_TRUE(flac);
     flac->setFilePath(file->filePath());
     flac->dumpMediaAttribInfo();
