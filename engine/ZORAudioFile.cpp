@@ -434,6 +434,12 @@ void ZORAudioFile::restoreFromLocal()
     m_albumImgs.clear();
     m_legacyText.clear();
     m_peerNames.clear();
+    // A read that finds nothing it can take as read (an MP4 file gone) leaves no snapshots.
+    forgetOriginalReadInfo();
+    m_dicOriginalReadInfo.reset();
+    m_dicOriginalCustomTags.reset();
+    m_dicOriginalURLCustomTags.reset();
+    m_originalAlbumImgs.clear();
     m_duration = 0;
     // What only a family or the audio the file may no longer hold sets.
     m_bitrate = 0;

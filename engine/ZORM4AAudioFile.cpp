@@ -87,8 +87,6 @@ void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
     if (!file.isValid()) {
         DQSetError(error, DumpErrorDomain, DumpFailed,
                    QStringLiteral("%1 holds no MP4 metadata that can be read").arg(quoted(filePath())));
-        // Nothing read is what the file holds: the snapshots are taken of it, as for any kind.
-        ZORAudioFile::dumpMediaAttribInfo(nullptr);
         return;
     }
     setTagType(ZORTagTypeMP4);

@@ -36,7 +36,7 @@ void DQFileCommandsMainCtl::restoreFiles(const Files& files)
         m_restoring = false;
         restoreFinished(restored);
     };
-    // The library's table outlives none of what the job reaches.
+    // The job's steps are dropped once the library is gone.
     DQLibraryRestorer::start(dirty, m_restoreCanceled, libViewCtl(), std::move(callbacks));
     if (progress)
         progress->startLoading(DQLocalizedString(QStringLiteral("RestoringPrgTip")), sheetParentWindow());

@@ -125,7 +125,12 @@ TEST_P(RestoreKindTest, AdoptingAFreshReadEqualsRestoringInPlace)
     ASSERT_TRUE(adopting->adoptRead(*fresh));
 
     expectSameState(*inPlace, *adopting);
-    EXPECT_FALSE(adopting->isDirty());
+    // Clean against what the read found, unless it found nothing to take as read (an MP4 file
+    // gone), as a file that was never read.
+    EXPECT_EQ(adopting->isDirty(), !adopting->dicOriginalReadInfo().has_value());
+    if (onDisk != OnDisk::Deleted) {
+        EXPECT_FALSE(adopting->isDirty());
+    }
     EXPECT_GT(adopting->valuesRevision(), revision) << "what was made from the old values is made again";
     EXPECT_EQ(adopting->filePath(), path);
     if (onDisk == OnDisk::Replaced) {
