@@ -14,10 +14,10 @@
 
 #include "bench/BenchEnvironment.h"
 #include "engine/ZORAudioFileMgr.h"
-#include "library/DQLibraryViewCtlDelegate.h"
 #include "library/DQLibraryTableModel.h"
 #include "library/DQLibraryUtils.h"
 #include "library/DQLibraryViewController.h"
+#include "library/DQLibraryViewCtlDelegate.h"
 
 #include <QApplication>
 #include <QDir>
