@@ -195,14 +195,22 @@ ZORAudioFilePtr ZORAudioFile::cloneInto(ZORAudioFilePtr copy) const
     return copy;
 }
 
-QString ZORAudioFile::getter(const QString& key) const
+namespace {
+
+// The text under key, "" for an absent entry; read in place, without a copy of the held value.
+QString textAt(const ZORAudioFile::TagDic& map, const QString& key)
 {
-    return m_dicReadInfo.value(key);
+    const auto it = map.constFind(key);
+    return it == map.constEnd() ? QString() : it->toString();
 }
+
+} // namespace
+
+QString ZORAudioFile::getter(const QString& key) const { return textAt(m_dicReadInfo, key); }
 
 QString ZORAudioFile::originalGetter(const QString& key) const
 {
-    return m_dicOriginalReadInfo ? m_dicOriginalReadInfo->value(key).toString() : QString();
+    return m_dicOriginalReadInfo ? textAt(*m_dicOriginalReadInfo, key) : QString();
 }
 
 bool ZORAudioFile::setter(const QString& key, const std::optional<QString>& value)
@@ -263,7 +271,7 @@ std::optional<QString> ZORAudioFile::namedValue(const QString& key) const
     const auto it = m_dicReadInfo.constFind(key);
     if (it == m_dicReadInfo.constEnd())
         return std::nullopt;
-    return it.value();
+    return it->toString();
 }
 
 void ZORAudioFile::setNamedValue(const QString& key, const std::optional<QString>& value)
