@@ -340,6 +340,22 @@ bool DQLibraryList::prepareSortKeys(const QString& key) { return m_sortIndex.pre
 
 void DQLibraryList::rescanSortKeys() { m_sortIndex.rescan(); }
 
+void DQLibraryList::adoptSortValues(const FileList& files, const QStringList& columns,
+                                    std::vector<DQSortKeyReader::FileValues> values)
+{
+    Q_ASSERT(size_t(files.size()) == values.size());
+    std::vector<quint32> slotIds;
+    std::vector<DQSortKeyReader::FileValues> listed;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const auto found = m_slots.constFind(files[i].get());
+        if (found == m_slots.constEnd())
+            continue;
+        slotIds.push_back(*found);
+        listed.push_back(std::move(values[size_t(i)]));
+    }
+    m_sortIndex.adopt(m_slotFiles, slotIds, columns, std::move(listed));
+}
+
 void DQLibraryList::sort(const QList<DQSortDescriptor>& descriptors)
 {
     FileList& shown = m_filteredIndexset ? m_filteredItems : m_aryItems;

@@ -80,6 +80,12 @@ public:
     bool prepareSortKeys(const QString& key);
     // The next preparation of each column looks at every file again.
     void rescanSortKeys();
+    // Takes the sort values that a load's readers read of these files (one each, in the
+    // columns given) before they handed them over; a file not listed is left out.
+    void adoptSortValues(const FileList& files, const QStringList& columns,
+                         std::vector<DQSortKeyReader::FileValues> values);
+    // Whether a worker is ranking sort keys, for tests.
+    bool isRankingSortKeys() const { return m_sortIndex.isRankingAside(); }
     // Moves the files at these rows of the shown list, in row order, to just above the row
     // dropRow (a row count appends) and answers the rows they now fill. With no filter set the
     // library itself is reordered; with one, only the shown list until the next filter pass.

@@ -3,26 +3,16 @@
 #include "library/DQLibraryUtils.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Slices.h"
+#include "platform/core/Workers.h"
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <numeric>
 
 namespace {
-
-// One sort value of one file, compared mostly without touching its text: absent values sort
-// first, then texts by UTF-16 units, then numbers.
-struct SortKey {
-    enum Kind : quint8 { Absent, Text, Number };
-    // Order-preserving: a number's bits, or a text's first twelve UTF-16 units.
-    quint64 prefix = 0;
-    quint64 prefix2 = 0;
-    quint64 prefix3 = 0;
-    const QChar* text = nullptr;
-    qsizetype length = 0;
-    Kind kind = Absent;
-};
 
 constexpr qsizetype PrefixUnits = 12;
 
@@ -43,13 +33,13 @@ quint64 textPrefix(QStringView text, qsizetype from)
 
 int sign(auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
-int compareKeys(const SortKey& a, const SortKey& b)
+int compareKeys(const DQSortKey& a, const DQSortKey& b)
 {
     if (a.kind != b.kind)
         return sign(a.kind, b.kind);
     if (a.prefix != b.prefix)
         return sign(a.prefix, b.prefix);
-    if (a.kind != SortKey::Text)
+    if (a.kind != DQSortKey::Text)
         return 0;
     if (a.prefix2 != b.prefix2)
         return sign(a.prefix2, b.prefix2);
@@ -61,6 +51,16 @@ int compareKeys(const SortKey& a, const SortKey& b)
     const QStringView restA(a.text + PrefixUnits, a.length - PrefixUnits);
     const QStringView restB(b.text + PrefixUnits, b.length - PrefixUnits);
     return sign(restA.compare(restB, Qt::CaseSensitive), 0);
+}
+
+DQSortValue textValue(const QString& value)
+{
+    // Shares the file's text; the key points into the copy kept with it.
+    DQSortValue text{{textPrefix(value, 0), textPrefix(value, 4), textPrefix(value, 8), nullptr, quint32(value.size()),
+                      DQSortKey::Text},
+                     value};
+    text.key.text = text.text.constData();
+    return text;
 }
 
 // Sorts each slice on its own, then merges the slices in order.
@@ -77,95 +77,242 @@ template <class T, class Less> void sortInSlices(std::vector<T>& items, const Le
     }
 }
 
-// A step of preparation looks at this many slots, in slices on threads while this one waits,
-// or places this many keys in the order: a few milliseconds of work.
+using Keys = std::span<const DQSortKey>;
+
+// The slots leaving the order gone from it, and the fresh ones (keyed, each once) placed in it
+// by their keys; the keys of the order stay in order for the merge.
+void placeInOrder(Keys keys, std::vector<quint32>& order, const std::vector<quint32>& leavingSlots,
+                  std::vector<quint32> fresh)
+{
+    std::vector<char> leaving(keys.size(), 0);
+    for (quint32 slot : leavingSlots)
+        leaving[slot] = 1;
+    std::erase_if(order, [&leaving](quint32 slot) { return leaving[slot] != 0; });
+    const auto less = [keys](quint32 a, quint32 b) { return compareKeys(keys[a], keys[b]) < 0; };
+    sortInSlices(fresh, less);
+    std::vector<quint32> merged(order.size() + fresh.size());
+    std::merge(order.cbegin(), order.cend(), fresh.cbegin(), fresh.cend(), merged.begin(), less);
+    order = std::move(merged);
+}
+
+// Each slot's rank in the order: equal keys share one, 0 is unranked; answers the highest.
+quint32 makeRanks(Keys keys, const std::vector<quint32>& order, std::vector<quint32>& ranks)
+{
+    ranks.assign(keys.size(), 0);
+    quint32 rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || compareKeys(keys[order[i - 1]], keys[order[i]]) != 0)
+            ++rank;
+        ranks[order[i]] = rank;
+    }
+    return rank;
+}
+
+// A step of preparation looks at this many slots, in slices on threads while this one waits.
 constexpr size_t SlotsPerStep = 16384;
+// Up to this many keys waiting for their ranks are ranked on this thread in passing (well under a
+// millisecond); more go to a worker.
+constexpr size_t RankedInPlace = 4096;
 
 } // namespace
+
+DQSortKeyReader::Source DQSortKeyReader::sourceOf(const QString& column)
+{
+    if (column == QLatin1String("duration"))
+        return Source::Duration;
+    if (column == QLatin1String("fileName"))
+        return Source::FileName;
+    return DQLibraryUtils::namedGetter(column) ? Source::Named : Source::Unknown;
+}
+
+DQSortValue DQSortKeyReader::read(Source source, const QString& column, const ZORAudioFile& file)
+{
+    switch (source) {
+    case Source::Duration:
+        return {{numberPrefix(file.duration()), 0, 0, nullptr, 0, DQSortKey::Number}, {}};
+    case Source::FileName:
+        return textValue(file.fileName());
+    case Source::Named: {
+        // A named field's getter answers the working value under its own name; read in place.
+        const ZORAudioFile::TagDic& values = file.dicReadInfo();
+        const auto value = values.constFind(column);
+        return value != values.constEnd() ? textValue(value.value()) : DQSortValue{};
+    }
+    case Source::Unknown:
+        break;
+    }
+    return {};
+}
+
+DQSortKeyReader::DQSortKeyReader(const QStringList& columns)
+    : m_columns(columns)
+{
+    for (const QString& column : columns)
+        m_sources.push_back(sourceOf(column));
+}
+
+DQSortKeyReader::FileValues DQSortKeyReader::read(const ZORAudioFile& file) const
+{
+    FileValues read{file.valuesRevision(), {}};
+    read.values.reserve(m_sources.size());
+    for (size_t k = 0; k < m_sources.size(); ++k)
+        read.values.push_back(DQSortKeyReader::read(m_sources[k], m_columns[qsizetype(k)], file));
+    return read;
+}
+
+// A ranking on a worker: a copy of a column's keys, its order and its waiting slots as they
+// were, and the order and ranks made of them.
+struct DQLibrarySortIndex::RankJob {
+    std::vector<DQSortKey> keys;
+    std::vector<quint32> order;
+    std::vector<quint32> leaving;
+    std::vector<quint32> fresh;
+    // How many of the column's waiting slots it takes, and the column's generation then.
+    size_t staleTaken = 0;
+    quint64 generation = 0;
+    platform::Workers::CancelFlag cancel = std::make_shared<std::atomic<bool>>(false);
+    std::vector<quint32> ranks;
+    quint32 maxRank = 0;
+
+    // On the worker.
+    void run()
+    {
+        if (!cancel->load())
+            placeInOrder(keys, order, leaving, std::move(fresh));
+        if (!cancel->load())
+            maxRank = makeRanks(keys, order, ranks);
+        const std::lock_guard lock(mutex);
+        made = !cancel->load();
+        ended = true;
+        endedChanged.notify_all();
+    }
+    bool hasEnded()
+    {
+        const std::lock_guard lock(mutex);
+        return ended;
+    }
+    // Waits for the worker to end; whether it made the ranks.
+    bool wait()
+    {
+        std::unique_lock lock(mutex);
+        endedChanged.wait(lock, [this] { return ended; });
+        return made;
+    }
+    // Keeps a text the keys it reads point into alive as long as the job.
+    void retire(QString&& text)
+    {
+        const std::lock_guard lock(mutex);
+        retired.push_back(std::move(text));
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable endedChanged;
+    bool ended = false;
+    bool made = false;
+    std::vector<QString> retired;
+};
 
 // One column's sort keys by slot, each with the text it points into, as of a revision of the
 // file's values; and their ranks.
 struct DQLibrarySortIndex::Column {
-    explicit Column(const QString& key);
+    explicit Column(const QString& key)
+        : name(key),
+          source(DQSortKeyReader::sourceOf(key))
+    {
+    }
+    ~Column();
 
     // Reads the slot's key again when the file's values changed since (stamp: their revision + 1);
-    // answers whether it did.
+    // answers whether it did. Slices of slots may do this at once.
     bool refresh(quint32 slot, const ZORAudioFile& file, quint64 stamp);
+    // Takes the slot's key, read at that stamp elsewhere, unless it has it; answers whether it took it.
+    bool take(quint32 slot, DQSortValue&& value, quint64 stamp);
+    void release(quint32 slot);
     // Brings the ranks up to date with the keys: the stale slots (at most that many of them)
     // leave the order, and those still keyed come back at their new place; the ranks are made
     // once no slot is stale.
     void rerank(size_t most = std::numeric_limits<size_t>::max());
+    // Whether so many keys wait for their ranks that a worker should rank them while a load
+    // adds more: each ranking aside takes at least a quarter of the order, so that they cost
+    // little more than one ranking of all.
+    bool wantsRankingAside() const { return stale.size() > RankedInPlace && stale.size() >= order.size() / 4; }
+    // A ranking aside made from this generation replaces the order and the ranks, unless it is
+    // older; answers whether it did.
+    bool land(std::shared_ptr<RankJob> job);
     // The slot's rank, turned for a descending sort.
     quint32 rank(quint32 slot, bool ascending) const { return ascending ? ranks[slot] : maxRank - ranks[slot]; }
 
-    struct Cached {
-        SortKey key;
-        QString text;
-    };
-    // How the value is read from a file.
-    enum Kind { Unknown, Duration, FileName, Named };
     QString name;
-    Kind kind = Unknown;
-    // By slot: the values' revision + 1 the key was read at (0: never), and the key.
+    DQSortKeyReader::Source source;
+    // By slot: the values' revision + 1 the key was read at (0: never), the key and its text.
     std::vector<quint64> stamps;
-    std::vector<Cached> keys;
+    std::vector<DQSortKey> keys;
+    std::vector<QString> texts;
     // The ranked slots in key order, and each slot's rank: equal keys share one, 0 is unranked.
     std::vector<quint32> order;
     std::vector<quint32> ranks;
     quint32 maxRank = 0;
     // Slots read again or released since the ranks were made.
     std::vector<quint32> stale;
+    // Moves on whenever the order changes or stale slots are taken into it.
+    quint64 generation = 0;
+    // The ranking a worker makes of an earlier generation, until it lands.
+    std::shared_ptr<RankJob> aside;
     // The slots a preparation looked at since its last rescan.
     size_t scannedUpTo = 0;
 
 private:
-    void setText(Cached& cached, const QString& value);
+    // The slot's key is replaced: its text is kept while a worker may read it.
+    void retire(quint32 slot);
     // Takes the stale slots back into the order, the last ones first.
     void placeStale(size_t most);
-    void makeRanks();
 };
 
-DQLibrarySortIndex::Column::Column(const QString& key)
-    : name(key)
+DQLibrarySortIndex::Column::~Column()
 {
-    if (key == QLatin1String("duration"))
-        kind = Duration;
-    else if (key == QLatin1String("fileName"))
-        kind = FileName;
-    else if (DQLibraryUtils::namedGetter(key))
-        kind = Named;
+    if (!aside)
+        return;
+    aside->cancel->store(true);
+    for (QString& text : texts)
+        aside->retire(std::move(text));
 }
 
 bool DQLibrarySortIndex::Column::refresh(quint32 slot, const ZORAudioFile& file, quint64 stamp)
 {
     if (stamps[slot] == stamp)
         return false;
+    return take(slot, DQSortKeyReader::read(source, name, file), stamp);
+}
+
+bool DQLibrarySortIndex::Column::take(quint32 slot, DQSortValue&& value, quint64 stamp)
+{
+    if (stamps[slot] == stamp)
+        return false;
+    retire(slot);
     stamps[slot] = stamp;
-    Cached& cached = keys[slot];
-    cached.text.clear();
-    cached.key = SortKey{};
-    if (kind == Duration) {
-        cached.key = {numberPrefix(file.duration()), 0, 0, nullptr, 0, SortKey::Number};
-        return true;
-    }
-    if (kind == FileName) {
-        setText(cached, file.fileName());
-        return true;
-    }
-    // A named field's getter answers the working value under its own name; read in place.
-    const ZORAudioFile::TagDic& values = file.dicReadInfo();
-    const auto value = kind == Named ? values.constFind(name) : values.constEnd();
-    if (value != values.constEnd())
-        setText(cached, value.value());
+    keys[slot] = value.key;
+    texts[slot] = std::move(value.text);
     return true;
 }
 
-void DQLibrarySortIndex::Column::setText(Cached& cached, const QString& value)
+void DQLibrarySortIndex::Column::release(quint32 slot)
 {
-    // Shares the file's text; the key points into the copy it keeps.
-    cached.text = value;
-    cached.key = {textPrefix(value, 0),    textPrefix(value, 4), textPrefix(value, 8),
-                  cached.text.constData(), value.size(),         SortKey::Text};
+    // A column sorted before the file came has no key for it yet; a key read leaves the order.
+    if (slot >= keys.size())
+        return;
+    if (stamps[slot] != 0)
+        stale.push_back(slot);
+    retire(slot);
+    stamps[slot] = 0;
+    keys[slot] = {};
+    texts[slot] = QString();
+}
+
+void DQLibrarySortIndex::Column::retire(quint32 slot)
+{
+    if (aside && !texts[slot].isNull())
+        aside->retire(std::move(texts[slot]));
 }
 
 void DQLibrarySortIndex::Column::rerank(size_t most)
@@ -174,45 +321,49 @@ void DQLibrarySortIndex::Column::rerank(size_t most)
         return;
     placeStale(most);
     if (stale.empty())
-        makeRanks();
+        maxRank = makeRanks(keys, order, ranks);
 }
+
+namespace {
+
+// The slots once each, in slot order, but those with no key.
+std::vector<quint32> keyedOnce(std::vector<quint32> slotIds, const std::vector<quint64>& stamps)
+{
+    std::sort(slotIds.begin(), slotIds.end());
+    slotIds.erase(std::unique(slotIds.begin(), slotIds.end()), slotIds.end());
+    std::erase_if(slotIds, [&stamps](quint32 slot) { return stamps[slot] == 0; });
+    return slotIds;
+}
+
+} // namespace
 
 void DQLibrarySortIndex::Column::placeStale(size_t most)
 {
-    // Every stale slot leaves the order, whose keys must stay in order for the merge; those
-    // not taken now come back in a later step.
-    std::vector<char> leaving(keys.size(), 0);
-    for (quint32 slot : stale)
-        leaving[slot] = 1;
-    std::erase_if(order, [&leaving](quint32 slot) { return leaving[slot] != 0; });
-    // A slot taken now and still among the others is placed again later, once.
-    std::vector<quint32> taken(stale.end() - qsizetype(std::min(most, stale.size())), stale.end());
-    stale.resize(stale.size() - taken.size());
-    std::sort(taken.begin(), taken.end());
-    taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
-    std::vector<quint32> fresh;
-    fresh.reserve(taken.size());
-    for (quint32 slot : taken) {
-        if (stamps[slot] != 0)
-            fresh.push_back(slot);
-    }
-    const auto less = [this](quint32 a, quint32 b) { return compareKeys(keys[a].key, keys[b].key) < 0; };
-    sortInSlices(fresh, less);
-    std::vector<quint32> merged(order.size() + fresh.size());
-    std::merge(order.cbegin(), order.cend(), fresh.cbegin(), fresh.cend(), merged.begin(), less);
-    order = std::move(merged);
+    // Every stale slot leaves the order; those not taken now come back in a later step. A slot
+    // taken now and still among the others is placed again later, once.
+    const size_t taken = std::min(most, stale.size());
+    placeInOrder(keys, order, stale,
+                 keyedOnce(std::vector<quint32>(stale.end() - qsizetype(taken), stale.end()), stamps));
+    stale.resize(stale.size() - taken);
+    ++generation;
 }
 
-void DQLibrarySortIndex::Column::makeRanks()
+bool DQLibrarySortIndex::Column::land(std::shared_ptr<RankJob> job)
 {
-    ranks.assign(keys.size(), 0);
-    quint32 rank = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i == 0 || compareKeys(keys[order[i - 1]].key, keys[order[i]].key) != 0)
-            ++rank;
-        ranks[order[i]] = rank;
-    }
-    maxRank = rank;
+    if (aside != job)
+        return false;
+    aside.reset();
+    if (!job->wait() || job->generation != generation)
+        return false;
+    // The slots that went stale since are still so, and are placed again later.
+    order = std::move(job->order);
+    ranks = std::move(job->ranks);
+    // Slots given out since have no rank yet.
+    ranks.resize(keys.size(), 0);
+    maxRank = job->maxRank;
+    stale.erase(stale.begin(), stale.begin() + qsizetype(job->staleTaken));
+    ++generation;
+    return true;
 }
 
 namespace {
@@ -324,6 +475,7 @@ DQLibrarySortIndex::Column& DQLibrarySortIndex::column(const QString& key, size_
         column = std::make_shared<Column>(key);
     column->stamps.resize(slotCount, 0);
     column->keys.resize(slotCount);
+    column->texts.resize(slotCount);
     return *column;
 }
 
@@ -355,11 +507,40 @@ std::vector<quint32> DQLibrarySortIndex::order(SlotFiles files, const std::vecto
 
 bool DQLibrarySortIndex::refresh(const std::vector<Column*>& columns, SlotFiles files)
 {
+    // A ranking under way is mostly done by now: waiting for it costs less than ranking anew.
+    for (Column* column : columns) {
+        if (column->aside)
+            column->land(column->aside);
+    }
     // The files not sorted are read too, as the ranks cover every slot.
     const bool changed = readChangedKeys(columns, files, 0, files.size(), 10000);
     for (Column* column : columns)
         column->rerank();
     return changed;
+}
+
+void DQLibrarySortIndex::rankAside(const std::shared_ptr<Column>& column)
+{
+    if (column->aside)
+        return;
+    auto job = std::make_shared<RankJob>();
+    job->keys = column->keys;
+    job->order = column->order;
+    job->leaving = column->stale;
+    job->fresh = keyedOnce(column->stale, column->stamps);
+    job->staleTaken = column->stale.size();
+    job->generation = column->generation;
+    column->aside = job;
+    platform::Workers::start(
+        [job, owner = std::weak_ptr<Column>(column)] {
+            job->run();
+            platform::Dispatch::mainAsync([job, owner] {
+                const std::shared_ptr<Column> landing = owner.lock();
+                if (landing && landing->land(job) && landing->wantsRankingAside())
+                    rankAside(landing);
+            });
+        },
+        job->cancel);
 }
 
 std::vector<quint32> DQLibrarySortIndex::turnedOrder(const Column& first, const std::vector<quint32>& rowSlots) const
@@ -399,8 +580,44 @@ bool DQLibrarySortIndex::prepare(const QString& key, SlotFiles files)
         prepared.scannedUpTo = end;
         return false;
     }
-    prepared.rerank(SlotsPerStep);
-    return prepared.stale.empty();
+    // The ranks a worker makes land in a step of their own, once it is done.
+    if (prepared.aside) {
+        if (prepared.aside->hasEnded())
+            prepared.land(prepared.aside);
+        return false;
+    }
+    if (prepared.stale.size() > RankedInPlace) {
+        rankAside(m_columns.value(key));
+        return false;
+    }
+    prepared.rerank();
+    return true;
+}
+
+void DQLibrarySortIndex::adopt(SlotFiles files, const std::vector<quint32>& slotIds, const QStringList& columns,
+                               std::vector<DQSortKeyReader::FileValues>&& values)
+{
+    Q_ASSERT(platform::Dispatch::isMainThread());
+    Q_ASSERT(slotIds.size() == values.size());
+    std::vector<Column*> taking;
+    for (const QString& key : columns)
+        taking.push_back(&column(key, files.size()));
+    for (size_t i = 0; i < slotIds.size(); ++i) {
+        const ZORAudioFile* file = files[slotIds[i]];
+        DQSortKeyReader::FileValues& read = values[i];
+        // Values edited since they were read are read again when needed.
+        if (!file || file->valuesRevision() != read.revision || read.values.size() != taking.size())
+            continue;
+        for (size_t k = 0; k < taking.size(); ++k) {
+            if (taking[k]->take(slotIds[i], std::move(read.values[k]), read.revision + 1))
+                taking[k]->stale.push_back(slotIds[i]);
+        }
+    }
+    for (const QString& key : columns) {
+        const std::shared_ptr<Column>& taken = m_columns[key];
+        if (taken->wantsRankingAside())
+            rankAside(taken);
+    }
 }
 
 void DQLibrarySortIndex::rescan()
@@ -411,19 +628,18 @@ void DQLibrarySortIndex::rescan()
 
 void DQLibrarySortIndex::release(quint32 slot)
 {
-    // A column sorted before the file came has no key for it yet; a key read leaves the order.
-    for (const std::shared_ptr<Column>& column : std::as_const(m_columns)) {
-        if (slot >= column->keys.size())
-            continue;
-        if (column->stamps[slot] != 0)
-            column->stale.push_back(slot);
-        column->stamps[slot] = 0;
-        column->keys[slot] = {};
-    }
+    for (const std::shared_ptr<Column>& column : std::as_const(m_columns))
+        column->release(slot);
 }
 
 void DQLibrarySortIndex::clear()
 {
     m_columns.clear();
     m_sortedSlots.clear();
+}
+
+bool DQLibrarySortIndex::isRankingAside() const
+{
+    return std::any_of(m_columns.cbegin(), m_columns.cend(),
+                       [](const std::shared_ptr<Column>& column) { return column->aside != nullptr; });
 }
