@@ -84,8 +84,9 @@ public:
     // columns given) before they handed them over; a file not listed is left out.
     void adoptSortValues(const FileList& files, const QStringList& columns,
                          std::vector<DQSortKeyReader::FileValues> values);
-    // Whether a worker is ranking sort keys, for tests.
+    // Whether a worker is ranking sort keys, and how many this thread read, for tests.
     bool isRankingSortKeys() const { return m_sortIndex.isRankingAside(); }
+    qint64 sortKeysRead() const { return m_sortIndex.keysRead(); }
     // Moves the files at these rows of the shown list, in row order, to just above the row
     // dropRow (a row count appends) and answers the rows they now fill. With no filter set the
     // library itself is reordered; with one, only the shown list until the next filter pass.

@@ -369,9 +369,9 @@ bool DQLibrarySortIndex::Column::land(std::shared_ptr<RankJob> job)
 namespace {
 
 // Reads the keys of the slots from begin to end whose files changed since, in slices on threads;
-// each slot read becomes stale in its column. Answers whether any was read.
+// each slot read becomes stale in its column. Answers how many keys were read.
 template <class Column>
-bool readChangedKeys(const std::vector<Column*>& columns, std::span<const ZORAudioFile* const> files, size_t begin,
+size_t readChangedKeys(const std::vector<Column*>& columns, std::span<const ZORAudioFile* const> files, size_t begin,
                      size_t end, size_t slotsPerSlice)
 {
     const size_t slices = platform::Slices::count(end - begin, slotsPerSlice);
@@ -390,14 +390,14 @@ bool readChangedKeys(const std::vector<Column*>& columns, std::span<const ZORAud
             }
         }
     });
-    bool any = false;
+    size_t count = 0;
     for (size_t k = 0; k < columns.size(); ++k) {
         for (const std::vector<std::vector<quint32>>& slotsRead : read) {
-            any = any || !slotsRead[k].empty();
+            count += slotsRead[k].size();
             columns[k]->stale.insert(columns[k]->stale.end(), slotsRead[k].cbegin(), slotsRead[k].cend());
         }
     }
-    return any;
+    return count;
 }
 
 // Rows sorted by one key's ranks in a counting pass, which keeps ties in their order, and where
@@ -513,10 +513,11 @@ bool DQLibrarySortIndex::refresh(const std::vector<Column*>& columns, SlotFiles 
             column->land(column->aside);
     }
     // The files not sorted are read too, as the ranks cover every slot.
-    const bool changed = readChangedKeys(columns, files, 0, files.size(), 10000);
+    const size_t read = readChangedKeys(columns, files, 0, files.size(), 10000);
+    m_keysRead += qint64(read);
     for (Column* column : columns)
         column->rerank();
-    return changed;
+    return read > 0;
 }
 
 void DQLibrarySortIndex::rankAside(const std::shared_ptr<Column>& column)
@@ -576,7 +577,7 @@ bool DQLibrarySortIndex::prepare(const QString& key, SlotFiles files)
     if (prepared.scannedUpTo < files.size()) {
         const size_t begin = prepared.scannedUpTo;
         const size_t end = begin + std::min(SlotsPerStep, files.size() - begin);
-        readChangedKeys(std::vector<Column*>{&prepared}, files, begin, end, SlotsPerStep / 8);
+        m_keysRead += qint64(readChangedKeys(std::vector<Column*>{&prepared}, files, begin, end, SlotsPerStep / 8));
         prepared.scannedUpTo = end;
         return false;
     }

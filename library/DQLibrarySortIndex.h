@@ -92,8 +92,10 @@ public:
     // The slot's file left the list: its keys leave the ranks.
     void release(quint32 slot);
     void clear();
-    // Whether a worker is ranking some column's keys, for tests.
+    // Whether a worker is ranking some column's keys, and how many keys this thread read from
+    // the files, for tests.
     bool isRankingAside() const;
+    qint64 keysRead() const { return m_keysRead; }
 
 private:
     struct Column;
@@ -114,4 +116,5 @@ private:
     // The slots in the order the last sort left, and its keys.
     std::vector<quint32> m_sortedSlots;
     QList<DQSortDescriptor> m_sortedBy;
+    qint64 m_keysRead = 0;
 };

@@ -98,6 +98,51 @@ public:
     int changes = 0;
 };
 
+// A fast heartbeat: the longest gap between its beats is the longest time the main thread
+// was busy at once.
+class Heartbeat {
+public:
+    Heartbeat()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestNs = std::max(m_longestNs, m_sinceBeat.nsecsElapsed());
+            m_sinceBeat.restart();
+        });
+    }
+    void start()
+    {
+        m_longestNs = 0;
+        m_sinceBeat.start();
+        m_timer.start();
+    }
+    // The longest gap since the start.
+    double stop()
+    {
+        m_timer.stop();
+        return m_longestNs / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceBeat;
+    qint64 m_longestNs = 0;
+};
+
+// Loads the folder's files into the library and returns once the window hears of the load's
+// end; answers the seconds it took.
+double load(DQLibraryViewController& library, const Done& done, const QString& folder)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const int before = done.changes;
+    library.loadMediasWithPaths({folder}, -1);
+    while (done.changes == before)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return timer.nsecsElapsed() / 1e9;
+}
+
 // Clicks the header section of the column and waits until the table has settled.
 double click(DQLibraryViewController& library, const QString& identifier)
 {
@@ -162,27 +207,11 @@ int main(int argc, char** argv)
     library.view()->show();
     QCoreApplication::processEvents();
 
-    // A fast heartbeat: any gap between its beats is time the main thread was busy.
-    QElapsedTimer sinceBeat;
-    qint64 longestGapNs = 0;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestGapNs = std::max(longestGapNs, sinceBeat.nsecsElapsed());
-        sinceBeat.restart();
-    });
-    QElapsedTimer loadTimer;
-    loadTimer.start();
-    sinceBeat.start();
+    Heartbeat heartbeat;
     heartbeat.start();
-    const int before = done.changes;
-    library.loadMediasWithPaths({folder.path()}, -1);
-    // The load is over once the window hears of its end; the first click comes at once.
-    while (done.changes == before)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    heartbeat.stop();
-    const double loaded = loadTimer.nsecsElapsed() / 1e9;
+    // The first click comes at once after the load.
+    const double loaded = load(library, done, folder.path());
+    const double loadStallMs = heartbeat.stop();
 
     const QList<std::pair<const char*, const char*>> columns{
         {"fileName", "File Name"}, {"artist", "Artist"}, {"duration", "Duration"}, {"date", "Year"}, {"track", "Track"}};
@@ -212,11 +241,30 @@ int main(int argc, char** argv)
             figures.append({QStringLiteral("search %1 for \"%2\"").arg(QString::fromLatin1(field), text), search(library, type, text), 100});
     }
 
+    // The same load again, left alone until the sort keys of every column are ready.
+    {
+        const QSignalBlocker quiet(library.searchField());
+        library.searchField()->clear();
+    }
+    library.searchKeywordChanged();
+    library.clearLibraryDown();
+    load(library, done, folder.path());
+    heartbeat.start();
+    const auto* preparing = library.findChild<QTimer*>(QStringLiteral("sortKeysTimer"));
+    QElapsedTimer preparation;
+    preparation.start();
+    while (preparing && preparing->isActive())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double preparedMs = preparation.nsecsElapsed() / 1e6;
+    const double prepareStallMs = heartbeat.stop();
+
     QTextStream out(stdout);
     out << "files: " << library.aryItems().size() << " loaded in " << QString::number(loaded, 'f', 2)
         << " s, table offscreen\n";
-    out << "longest main-thread stall during the load: " << figure(longestGapNs / 1e6, 50) << "\n";
-    bool met = library.aryItems().size() == count && longestGapNs / 1e6 < 50;
+    out << "longest main-thread stall during the load: " << QString::number(loadStallMs, 'f', 1) << " ms\n";
+    out << "sort keys of every column ready " << QString::number(preparedMs, 'f', 1)
+        << " ms after a load; longest main-thread stall meanwhile: " << figure(prepareStallMs, 16) << "\n";
+    bool met = library.aryItems().size() == count && prepareStallMs < 16;
     for (const auto& [name, ms, target] : figures) {
         out << name << ": " << figure(ms, target) << "\n";
         met = met && ms < target;
