@@ -82,8 +82,7 @@ public:
     void rescanSortKeys();
     // Takes the sort values that a load's readers read of these files (one each, in the
     // columns given) before they handed them over; a file not listed is left out.
-    void adoptSortValues(const FileList& files, const QStringList& columns,
-                         std::vector<DQSortKeyReader::FileValues> values);
+    void adoptSortValues(const FileList& files, const QStringList& columns, DQSortKeyReader::Values values);
     // Whether a worker is ranking sort keys, and how many this thread read, for tests.
     bool isRankingSortKeys() const { return m_sortIndex.isRankingAside(); }
     qint64 sortKeysRead() const { return m_sortIndex.keysRead(); }

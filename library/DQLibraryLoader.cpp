@@ -155,7 +155,7 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
             continue;
         }
         batch.files.append(std::move(*file));
-        batch.sortValues.push_back(std::move(sortValues[static_cast<size_t>(slotOf[i])]));
+        batch.sortValues.append(std::move(sortValues[static_cast<size_t>(slotOf[i])]));
         if (sinceBatch.elapsed() >= kBatchMilliseconds)
             sendBatch();
     }

@@ -24,7 +24,7 @@ public:
     struct Batch {
         QList<ZORAudioFilePtr> files;
         // The sort values of each file, read by the thread that read the file.
-        std::vector<DQSortKeyReader::FileValues> sortValues;
+        DQSortKeyReader::Values sortValues;
         QStringList refused;
         double progress = 0;
         QString lastPath;

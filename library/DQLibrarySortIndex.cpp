@@ -6,8 +6,11 @@
 #include "platform/core/Workers.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <condition_variable>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <numeric>
@@ -77,41 +80,115 @@ template <class T, class Less> void sortInSlices(std::vector<T>& items, const Le
     }
 }
 
-using Keys = std::span<const DQSortKey>;
+// Keys by slot in blocks that a ranking on a worker shares with this thread, so that it begins
+// with no copy: a block it still holds is copied before this thread writes into it.
+class Keys {
+public:
+    size_t size() const { return m_size; }
+    const DQSortKey& operator[](size_t slot) const { return (*m_blocks[slot / BlockSize])[slot % BlockSize]; }
+    // The slot's key to write; slices of slots write at once only into blocks owned before.
+    DQSortKey& at(size_t slot) { return (*own(slot / BlockSize))[slot % BlockSize]; }
+    void own(size_t begin, size_t end)
+    {
+        for (size_t block = begin / BlockSize; block * BlockSize < end; ++block)
+            own(block);
+    }
+    void resize(size_t count)
+    {
+        const size_t blocks = (count + BlockSize - 1) / BlockSize;
+        m_blocks.reserve(blocks);
+        while (m_blocks.size() < blocks)
+            m_blocks.push_back(std::make_shared<Block>());
+        m_size = count;
+    }
+
+private:
+    static constexpr size_t BlockSize = 4096;
+    using Block = std::array<DQSortKey, BlockSize>;
+    const std::shared_ptr<Block>& own(size_t block)
+    {
+        std::shared_ptr<Block>& owned = m_blocks[block];
+        if (owned.use_count() > 1)
+            owned = std::make_shared<Block>(*owned);
+        // What a ranking read of the block came before it let the block go.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return owned;
+    }
+
+    std::vector<std::shared_ptr<Block>> m_blocks;
+    size_t m_size = 0;
+};
+
+// A mark for each of these slots among count.
+std::vector<char> marked(size_t count, const std::vector<quint32>& slotIds)
+{
+    std::vector<char> marks(count, 0);
+    for (quint32 slot : slotIds)
+        marks[slot] = 1;
+    return marks;
+}
 
 // The slots leaving the order gone from it, and the fresh ones (keyed, each once) placed in it
 // by their keys; the keys of the order stay in order for the merge.
-void placeInOrder(Keys keys, std::vector<quint32>& order, const std::vector<quint32>& leavingSlots,
+void placeInOrder(const Keys& keys, std::vector<quint32>& order, const std::vector<char>& leaving,
                   std::vector<quint32> fresh)
 {
-    std::vector<char> leaving(keys.size(), 0);
-    for (quint32 slot : leavingSlots)
-        leaving[slot] = 1;
     std::erase_if(order, [&leaving](quint32 slot) { return leaving[slot] != 0; });
-    const auto less = [keys](quint32 a, quint32 b) { return compareKeys(keys[a], keys[b]) < 0; };
+    const auto less = [&keys](quint32 a, quint32 b) { return compareKeys(keys[a], keys[b]) < 0; };
     sortInSlices(fresh, less);
-    std::vector<quint32> merged(order.size() + fresh.size());
-    std::merge(order.cbegin(), order.cend(), fresh.cbegin(), fresh.cend(), merged.begin(), less);
+    // The merge std::merge makes (a fresh key after the equal ones of the order), each fresh
+    // key's place found in slices.
+    std::vector<size_t> places(fresh.size());
+    platform::Slices::run(
+        fresh.size(), platform::Slices::count(fresh.size(), 1024), [&](size_t begin, size_t end, size_t) {
+            for (size_t i = begin; i < end; ++i)
+                places[i] = size_t(std::upper_bound(order.cbegin(), order.cend(), fresh[i], less) - order.cbegin());
+        });
+    std::vector<quint32> merged;
+    merged.reserve(order.size() + fresh.size());
+    size_t from = 0;
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        merged.insert(merged.end(), order.cbegin() + qsizetype(from), order.cbegin() + qsizetype(places[i]));
+        merged.push_back(fresh[i]);
+        from = places[i];
+    }
+    merged.insert(merged.end(), order.cbegin() + qsizetype(from), order.cend());
     order = std::move(merged);
 }
 
-// Each slot's rank in the order: equal keys share one, 0 is unranked; answers the highest.
-quint32 makeRanks(Keys keys, const std::vector<quint32>& order, std::vector<quint32>& ranks)
+// Each slot's rank in the order: equal keys share one, 0 is unranked; answers the highest. The
+// keys are compared with the one before in slices.
+quint32 makeRanks(const Keys& keys, const std::vector<quint32>& order, std::vector<quint32>& ranks)
 {
+    std::vector<char> startsRun(order.size());
+    platform::Slices::run(order.size(), platform::Slices::count(order.size()), [&](size_t begin, size_t end, size_t) {
+        for (size_t i = begin; i < end; ++i)
+            startsRun[i] = i == 0 || compareKeys(keys[order[i - 1]], keys[order[i]]) != 0;
+    });
     ranks.assign(keys.size(), 0);
     quint32 rank = 0;
     for (size_t i = 0; i < order.size(); ++i) {
-        if (i == 0 || compareKeys(keys[order[i - 1]], keys[order[i]]) != 0)
-            ++rank;
+        rank += startsRun[i];
         ranks[order[i]] = rank;
     }
     return rank;
 }
 
+// The marked slots in slot order, but those with no key.
+std::vector<quint32> keyedOnce(const std::vector<char>& marks, const std::vector<quint64>& stamps)
+{
+    std::vector<quint32> keyed;
+    for (size_t slot = 0; slot < marks.size(); ++slot) {
+        if (marks[slot] && stamps[slot] != 0)
+            keyed.push_back(quint32(slot));
+    }
+    return keyed;
+}
+
 // A step of preparation looks at this many slots, in slices on threads while this one waits.
 constexpr size_t SlotsPerStep = 16384;
-// Up to this many keys waiting for their ranks are ranked on this thread in passing (well under a
-// millisecond); more go to a worker.
+// Up to this many keys waiting for their ranks are ranked on this thread in passing (a few
+// milliseconds at most); more go to a worker.
 constexpr size_t RankedInPlace = 4096;
 
 } // namespace
@@ -160,12 +237,18 @@ DQSortKeyReader::FileValues DQSortKeyReader::read(const ZORAudioFile& file) cons
     return read;
 }
 
-// A ranking on a worker: a copy of a column's keys, its order and its waiting slots as they
-// were, and the order and ranks made of them.
+void DQSortKeyReader::Values::append(FileValues&& file)
+{
+    revisions.push_back(file.revision);
+    std::move(file.values.begin(), file.values.end(), std::back_inserter(values));
+}
+
+// A ranking on a worker: a column's keys (sharing their blocks), its order and its waiting slots
+// as they were, and the order and ranks made of them.
 struct DQLibrarySortIndex::RankJob {
-    std::vector<DQSortKey> keys;
+    Keys keys;
     std::vector<quint32> order;
-    std::vector<quint32> leaving;
+    std::vector<char> leaving;
     std::vector<quint32> fresh;
     // How many of the column's waiting slots it takes, and the column's generation then.
     size_t staleTaken = 0;
@@ -181,6 +264,8 @@ struct DQLibrarySortIndex::RankJob {
             placeInOrder(keys, order, leaving, std::move(fresh));
         if (!cancel->load())
             maxRank = makeRanks(keys, order, ranks);
+        // The blocks go back to the column alone, which need not copy them to write.
+        keys = {};
         const std::lock_guard lock(mutex);
         made = !cancel->load();
         ended = true;
@@ -217,8 +302,8 @@ private:
 // file's values; and their ranks.
 struct DQLibrarySortIndex::Column {
     explicit Column(const QString& key)
-        : name(key),
-          source(DQSortKeyReader::sourceOf(key))
+        : name(key)
+        , source(DQSortKeyReader::sourceOf(key))
     {
     }
     ~Column();
@@ -233,10 +318,8 @@ struct DQLibrarySortIndex::Column {
     // leave the order, and those still keyed come back at their new place; the ranks are made
     // once no slot is stale.
     void rerank(size_t most = std::numeric_limits<size_t>::max());
-    // Whether so many keys wait for their ranks that a worker should rank them while a load
-    // adds more: each ranking aside takes at least a quarter of the order, so that they cost
-    // little more than one ranking of all.
-    bool wantsRankingAside() const { return stale.size() > RankedInPlace && stale.size() >= order.size() / 4; }
+    // Whether so many keys wait for their ranks that a worker should rank them.
+    bool wantsRankingAside() const { return !aside && stale.size() > RankedInPlace; }
     // A ranking aside made from this generation replaces the order and the ranks, unless it is
     // older; answers whether it did.
     bool land(std::shared_ptr<RankJob> job);
@@ -247,7 +330,7 @@ struct DQLibrarySortIndex::Column {
     DQSortKeyReader::Source source;
     // By slot: the values' revision + 1 the key was read at (0: never), the key and its text.
     std::vector<quint64> stamps;
-    std::vector<DQSortKey> keys;
+    Keys keys;
     std::vector<QString> texts;
     // The ranked slots in key order, and each slot's rank: equal keys share one, 0 is unranked.
     std::vector<quint32> order;
@@ -261,6 +344,15 @@ struct DQLibrarySortIndex::Column {
     std::shared_ptr<RankJob> aside;
     // The slots a preparation looked at since its last rescan.
     size_t scannedUpTo = 0;
+    // When every slot's key was last read, and when the preparation's scan began: no file's
+    // values moved and no slot changed hands since, while both hold.
+    struct Moment {
+        quint64 anyValues = ~quint64(0);
+        quint64 slotsGiven = 0;
+        bool operator==(const Moment&) const = default;
+    };
+    Moment allReadAt;
+    Moment scanBegan;
 
 private:
     // The slot's key is replaced: its text is kept while a worker may read it.
@@ -291,7 +383,7 @@ bool DQLibrarySortIndex::Column::take(quint32 slot, DQSortValue&& value, quint64
         return false;
     retire(slot);
     stamps[slot] = stamp;
-    keys[slot] = value.key;
+    keys.at(slot) = value.key;
     texts[slot] = std::move(value.text);
     return true;
 }
@@ -305,7 +397,7 @@ void DQLibrarySortIndex::Column::release(quint32 slot)
         stale.push_back(slot);
     retire(slot);
     stamps[slot] = 0;
-    keys[slot] = {};
+    keys.at(slot) = {};
     texts[slot] = QString();
 }
 
@@ -324,26 +416,14 @@ void DQLibrarySortIndex::Column::rerank(size_t most)
         maxRank = makeRanks(keys, order, ranks);
 }
 
-namespace {
-
-// The slots once each, in slot order, but those with no key.
-std::vector<quint32> keyedOnce(std::vector<quint32> slotIds, const std::vector<quint64>& stamps)
-{
-    std::sort(slotIds.begin(), slotIds.end());
-    slotIds.erase(std::unique(slotIds.begin(), slotIds.end()), slotIds.end());
-    std::erase_if(slotIds, [&stamps](quint32 slot) { return stamps[slot] == 0; });
-    return slotIds;
-}
-
-} // namespace
-
 void DQLibrarySortIndex::Column::placeStale(size_t most)
 {
     // Every stale slot leaves the order; those not taken now come back in a later step. A slot
     // taken now and still among the others is placed again later, once.
     const size_t taken = std::min(most, stale.size());
-    placeInOrder(keys, order, stale,
-                 keyedOnce(std::vector<quint32>(stale.end() - qsizetype(taken), stale.end()), stamps));
+    placeInOrder(
+        keys, order, marked(keys.size(), stale),
+        keyedOnce(marked(keys.size(), std::vector<quint32>(stale.end() - qsizetype(taken), stale.end())), stamps));
     stale.resize(stale.size() - taken);
     ++generation;
 }
@@ -372,11 +452,16 @@ namespace {
 // each slot read becomes stale in its column. Answers how many keys were read.
 template <class Column>
 size_t readChangedKeys(const std::vector<Column*>& columns, std::span<const ZORAudioFile* const> files, size_t begin,
-                     size_t end, size_t slotsPerSlice)
+                       size_t end, size_t slotsPerSlice)
 {
+    if (columns.empty())
+        return 0;
     const size_t slices = platform::Slices::count(end - begin, slotsPerSlice);
     // By slice and column.
     std::vector<std::vector<std::vector<quint32>>> read(slices, std::vector<std::vector<quint32>>(columns.size()));
+    // The slices write into blocks of keys no ranking holds.
+    for (Column* column : columns)
+        column->keys.own(begin, end);
     // Slot by slot, which is mostly the order the files lie in memory.
     platform::Slices::run(end - begin, slices, [&](size_t from, size_t to, size_t slice) {
         for (size_t slot = begin + from; slot < begin + to; ++slot) {
@@ -512,9 +597,18 @@ bool DQLibrarySortIndex::refresh(const std::vector<Column*>& columns, SlotFiles 
         if (column->aside)
             column->land(column->aside);
     }
-    // The files not sorted are read too, as the ranks cover every slot.
-    const size_t read = readChangedKeys(columns, files, 0, files.size(), 10000);
+    // The files not sorted are read too, as the ranks cover every slot; a column read since
+    // the last change of any file is not.
+    const Column::Moment now{ZORValuesRevision::anyFile(), m_slotsGiven};
+    std::vector<Column*> unread;
+    for (Column* column : columns) {
+        if (column->allReadAt != now)
+            unread.push_back(column);
+    }
+    const size_t read = readChangedKeys(unread, files, 0, files.size(), 10000);
     m_keysRead += qint64(read);
+    for (Column* column : unread)
+        column->allReadAt = now;
     for (Column* column : columns)
         column->rerank();
     return read > 0;
@@ -527,8 +621,8 @@ void DQLibrarySortIndex::rankAside(const std::shared_ptr<Column>& column)
     auto job = std::make_shared<RankJob>();
     job->keys = column->keys;
     job->order = column->order;
-    job->leaving = column->stale;
-    job->fresh = keyedOnce(column->stale, column->stamps);
+    job->leaving = marked(column->keys.size(), column->stale);
+    job->fresh = keyedOnce(job->leaving, column->stamps);
     job->staleTaken = column->stale.size();
     job->generation = column->generation;
     column->aside = job;
@@ -574,11 +668,21 @@ bool DQLibrarySortIndex::prepare(const QString& key, SlotFiles files)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
     Column& prepared = column(key, files.size());
+    // The workers rank the columns' many keys at once while the steps go on.
+    rankAside();
+    const Column::Moment now{ZORValuesRevision::anyFile(), m_slotsGiven};
+    if (prepared.allReadAt == now)
+        prepared.scannedUpTo = files.size();
     if (prepared.scannedUpTo < files.size()) {
         const size_t begin = prepared.scannedUpTo;
+        if (begin == 0)
+            prepared.scanBegan = now;
         const size_t end = begin + std::min(SlotsPerStep, files.size() - begin);
         m_keysRead += qint64(readChangedKeys(std::vector<Column*>{&prepared}, files, begin, end, SlotsPerStep / 8));
         prepared.scannedUpTo = end;
+        // Every slot was read with nothing changed between the steps.
+        if (end == files.size() && prepared.scanBegan == now)
+            prepared.allReadAt = now;
         return false;
     }
     // The ranks a worker makes land in a step of their own, once it is done.
@@ -587,37 +691,43 @@ bool DQLibrarySortIndex::prepare(const QString& key, SlotFiles files)
             prepared.land(prepared.aside);
         return false;
     }
-    if (prepared.stale.size() > RankedInPlace) {
-        rankAside(m_columns.value(key));
+    if (prepared.stale.size() > RankedInPlace)
         return false;
-    }
     prepared.rerank();
     return true;
 }
 
 void DQLibrarySortIndex::adopt(SlotFiles files, const std::vector<quint32>& slotIds, const QStringList& columns,
-                               std::vector<DQSortKeyReader::FileValues>&& values)
+                               DQSortKeyReader::Values&& values)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
-    Q_ASSERT(slotIds.size() == values.size());
+    const size_t count = slotIds.size();
+    if (values.revisions.size() != count || values.values.size() != count * size_t(columns.size()))
+        return;
     std::vector<Column*> taking;
     for (const QString& key : columns)
         taking.push_back(&column(key, files.size()));
-    for (size_t i = 0; i < slotIds.size(); ++i) {
-        const ZORAudioFile* file = files[slotIds[i]];
-        DQSortKeyReader::FileValues& read = values[i];
-        // Values edited since they were read are read again when needed.
-        if (!file || file->valuesRevision() != read.revision || read.values.size() != taking.size())
-            continue;
-        for (size_t k = 0; k < taking.size(); ++k) {
-            if (taking[k]->take(slotIds[i], std::move(read.values[k]), read.revision + 1))
+    // Values edited since they were read are read again when needed.
+    std::vector<char> current(count, 0);
+    for (size_t i = 0; i < count; ++i)
+        current[i]
+            = slotIds[i] != NoSlot && files[slotIds[i]] && files[slotIds[i]]->valuesRevision() == values.revisions[i];
+    for (size_t k = 0; k < taking.size(); ++k) {
+        for (size_t i = 0; i < count; ++i) {
+            if (current[i]
+                && taking[k]->take(slotIds[i], std::move(values.values[i * taking.size() + k]),
+                                   values.revisions[i] + 1))
                 taking[k]->stale.push_back(slotIds[i]);
         }
     }
-    for (const QString& key : columns) {
-        const std::shared_ptr<Column>& taken = m_columns[key];
-        if (taken->wantsRankingAside())
-            rankAside(taken);
+    rankAside();
+}
+
+void DQLibrarySortIndex::rankAside()
+{
+    for (const std::shared_ptr<Column>& column : std::as_const(m_columns)) {
+        if (column->wantsRankingAside())
+            rankAside(column);
     }
 }
 
@@ -629,6 +739,7 @@ void DQLibrarySortIndex::rescan()
 
 void DQLibrarySortIndex::release(quint32 slot)
 {
+    ++m_slotsGiven;
     for (const std::shared_ptr<Column>& column : std::as_const(m_columns))
         column->release(slot);
 }

@@ -52,6 +52,12 @@ public:
         quint64 revision = 0;
         std::vector<DQSortValue> values;
     };
+    // The values of several files in one run, file by file.
+    struct Values {
+        std::vector<quint64> revisions;
+        std::vector<DQSortValue> values;
+        void append(FileValues&& file);
+    };
 
     explicit DQSortKeyReader(const QStringList& columns = {});
     const QStringList& columns() const { return m_columns; }
@@ -82,15 +88,18 @@ public:
     // then of ranking them (many of them on a worker); answers whether the column is ready. A
     // sort does whatever is left itself.
     bool prepare(const QString& key, SlotFiles files);
-    // Takes the values that the files in these slots gave in the reader's columns while another
-    // thread held them; a file whose values moved since is read again when needed. Once many
-    // keys of a column wait for their ranks, a worker ranks them.
+    // Takes the values that the files in these slots (NoSlot: left out) gave in the columns
+    // while another thread held them; a file whose values moved since is read again when
+    // needed. Once many keys of a column wait for their ranks, a worker ranks them.
+    static constexpr quint32 NoSlot = ~quint32(0);
     void adopt(SlotFiles files, const std::vector<quint32>& slotIds, const QStringList& columns,
-               std::vector<DQSortKeyReader::FileValues>&& values);
+               DQSortKeyReader::Values&& values);
     // The next preparation of each column looks at every slot again.
     void rescan();
     // The slot's file left the list: its keys leave the ranks.
     void release(quint32 slot);
+    // A slot was given to a file.
+    void slotGiven() { ++m_slotsGiven; }
     void clear();
     // Whether a worker is ranking some column's keys, and how many keys this thread read from
     // the files, for tests.
@@ -106,6 +115,8 @@ private:
     bool refresh(const std::vector<Column*>& columns, SlotFiles files);
     // Hands the column's waiting keys to a worker to rank, unless one already ranks some.
     static void rankAside(const std::shared_ptr<Column>& column);
+    // Hands each column's many waiting keys to a worker.
+    void rankAside();
     // The last sort's order, with its first direction turned.
     std::vector<quint32> turnedOrder(const Column& first, const std::vector<quint32>& rowSlots) const;
     // A sort by ranks alone.
@@ -117,4 +128,6 @@ private:
     std::vector<quint32> m_sortedSlots;
     QList<DQSortDescriptor> m_sortedBy;
     qint64 m_keysRead = 0;
+    // Moves on as slots are given out or released.
+    quint64 m_slotsGiven = 0;
 };

@@ -463,15 +463,15 @@ void DQLibraryViewController::loadMediasWithPaths(const QStringList& paths, qint
     };
     // The load's readers read the shown columns' sort keys of each file, off this thread.
     const DQSortKeyReader sortKeys(m_model->columnIdentifiers().mid(kFixedColumns));
-    callbacks.filesLoaded = [this, position, duplicates, refused,
-                             columns = sortKeys.columns()](DQLibraryLoader::Batch& batch) {
-        m_loadingWndCtl->updateProgress(batch.progress, QStringLiteral("Loading \"%1\"").arg(batch.lastPath));
-        refused->append(batch.refused);
-        const bool wasQuiet = std::exchange(m_quiet, true);
-        *duplicates += m_model->insertFiles(batch.files, *position).duplicates;
-        m_model->list().adoptSortValues(batch.files, columns, std::move(batch.sortValues));
-        m_quiet = wasQuiet;
-    };
+    callbacks.filesLoaded
+        = [this, position, duplicates, refused, columns = sortKeys.columns()](DQLibraryLoader::Batch& batch) {
+              m_loadingWndCtl->updateProgress(batch.progress, QStringLiteral("Loading \"%1\"").arg(batch.lastPath));
+              refused->append(batch.refused);
+              const bool wasQuiet = std::exchange(m_quiet, true);
+              *duplicates += m_model->insertFiles(batch.files, *position).duplicates;
+              m_model->list().adoptSortValues(batch.files, columns, std::move(batch.sortValues));
+              m_quiet = wasQuiet;
+          };
     callbacks.finished = [this, duplicates, refused](qsizetype loaderDuplicates) {
         m_loadingWndCtl->endLoading();
         const qsizetype total = *duplicates + loaderDuplicates;

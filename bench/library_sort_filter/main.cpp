@@ -15,8 +15,8 @@
 #include "bench/BenchEnvironment.h"
 #include "engine/ZORAudioFile.h"
 #include "library/DQLibraryTableModel.h"
-#include "library/DQLibraryViewCtlDelegate.h"
 #include "library/DQLibraryViewController.h"
+#include "library/DQLibraryViewCtlDelegate.h"
 
 #include <QAction>
 #include <QApplication>

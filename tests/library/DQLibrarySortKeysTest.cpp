@@ -23,13 +23,13 @@ using librarytest::makeFile;
 constexpr int kFiles = 6000;
 
 // The files' sort values in the columns, read on a worker thread.
-std::vector<DQSortKeyReader::FileValues> readOnAWorker(const FileList& files, const QStringList& columns)
+DQSortKeyReader::Values readOnAWorker(const FileList& files, const QStringList& columns)
 {
-    std::vector<DQSortKeyReader::FileValues> values;
+    DQSortKeyReader::Values values;
     platform::Workers::start([&] {
         const DQSortKeyReader reader(columns);
         for (const ZORAudioFilePtr& file : files)
-            values.push_back(reader.read(*file));
+            values.append(reader.read(*file));
     }).wait();
     return values;
 }
@@ -73,13 +73,14 @@ TEST_P(DQLibrarySortKeysOffMain, SortAsTheMainThreadsKeys)
 {
     const KeysCase& c = GetParam();
     const FileList files = filesOf(c);
-    const std::vector<DQSortKeyReader::FileValues> aside = readOnAWorker(files, {c.column});
+    const DQSortKeyReader::Values aside = readOnAWorker(files, {c.column});
+    ASSERT_EQ(aside.values.size(), size_t(kFiles));
     const DQSortKeyReader here({c.column});
     for (qsizetype i = 0; i < c.values.size(); ++i) {
         const DQSortKeyReader::FileValues main = here.read(*files[i]);
-        const DQSortKey& a = aside[size_t(i)].values.at(0).key;
+        const DQSortKey& a = aside.values[size_t(i)].key;
         const DQSortKey& b = main.values.at(0).key;
-        EXPECT_EQ(aside[size_t(i)].revision, main.revision);
+        EXPECT_EQ(aside.revisions[size_t(i)], main.revision);
         EXPECT_EQ(std::tie(a.kind, a.prefix, a.prefix2, a.prefix3, a.length),
                   std::tie(b.kind, b.prefix, b.prefix2, b.prefix3, b.length))
             << "value " << i;
@@ -124,6 +125,19 @@ INSTANTIATE_TEST_SUITE_P(
 // When files take new values, measured against the keys read off the main thread.
 enum class EditAt { BeforeTheyAreTaken, WhileAWorkerRanks, AfterTheRanksLanded };
 
+std::string editName(const ::testing::TestParamInfo<EditAt>& info)
+{
+    switch (info.param) {
+    case EditAt::BeforeTheyAreTaken:
+        return "BeforeTheyAreTaken";
+    case EditAt::WhileAWorkerRanks:
+        return "WhileAWorkerRanks";
+    case EditAt::AfterTheRanksLanded:
+        break;
+    }
+    return "AfterTheRanksLanded";
+}
+
 class DQLibrarySortKeysEdited : public ::testing::TestWithParam<EditAt> {};
 
 // An edited file sorts by its new value, and only the edited files' keys are read again.
@@ -133,8 +147,9 @@ TEST_P(DQLibrarySortKeysEdited, SortByTheNewValues)
     constexpr int kEditEvery = 7;
     FileList files;
     for (int i = 0; i < kFiles; ++i)
-        files.append(makeFile(QStringLiteral("/m/%1").arg(i), {{title, QStringLiteral("t%1").arg((i * 7919) % kFiles, 5, 10, QLatin1Char('0'))}}));
-    std::vector<DQSortKeyReader::FileValues> values = readOnAWorker(files, {title});
+        files.append(makeFile(QStringLiteral("/m/%1").arg(i),
+                              {{title, QStringLiteral("t%1").arg((i * 7919) % kFiles, 5, 10, QLatin1Char('0'))}}));
+    DQSortKeyReader::Values values = readOnAWorker(files, {title});
     DQLibraryList list;
     qint64 position = -1;
     list.insertFiles(files, position);
@@ -170,10 +185,7 @@ TEST_P(DQLibrarySortKeysEdited, SortByTheNewValues)
 INSTANTIATE_TEST_SUITE_P(When, DQLibrarySortKeysEdited,
                          ::testing::Values(EditAt::BeforeTheyAreTaken, EditAt::WhileAWorkerRanks,
                                            EditAt::AfterTheRanksLanded),
-                         [](const ::testing::TestParamInfo<EditAt>& info) {
-                             constexpr const char* names[]{"BeforeTheyAreTaken", "WhileAWorkerRanks", "AfterTheRanksLanded"};
-                             return std::string(names[int(info.param)]);
-                         });
+                         editName);
 
 // The library emptied, or gone, while a worker ranks: the worker ends on its own.
 TEST(DQLibrarySortKeys, ALibraryEmptiedWhileAWorkerRanksLetsItEnd)
@@ -205,7 +217,9 @@ TEST(DQLibrarySortKeys, ALibraryEmptiedWhileAWorkerRanksLetsItEnd)
     const QString title = u"title"_s;
     FileList files;
     for (int i = 0; i < kMany; ++i)
-        files.append(makeFile(QStringLiteral("/m/%1").arg(i), {{title, QStringLiteral("A title %1").arg((i * 7919) % kMany, 6, 10, QLatin1Char('0'))}}));
+        files.append(
+            makeFile(QStringLiteral("/m/%1").arg(i),
+                     {{title, QStringLiteral("A title %1").arg((i * 7919) % kMany, 6, 10, QLatin1Char('0'))}}));
     DQLibraryList list;
     qint64 position = -1;
     list.insertFiles(files, position);
@@ -218,7 +232,8 @@ TEST(DQLibrarySortKeys, ALibraryEmptiedWhileAWorkerRanksLetsItEnd)
     list.sort({{title, true}});
     bool sorted = true;
     for (qsizetype i = 1; i < list.aryItems().size(); ++i)
-        sorted = sorted && list.aryItems()[i - 1]->dicReadInfo().value(title) < list.aryItems()[i]->dicReadInfo().value(title);
+        sorted = sorted
+            && list.aryItems()[i - 1]->dicReadInfo().value(title) < list.aryItems()[i]->dicReadInfo().value(title);
     std::exit(ranking && prompt && sorted && list.aryItems().size() == kMany ? 0 : 1);
 }
 
