@@ -349,6 +349,7 @@ struct DQLibrarySortIndex::Column {
     struct Moment {
         quint64 anyValues = ~quint64(0);
         quint64 slotsGiven = 0;
+        size_t slotCount = 0;
         bool operator==(const Moment&) const = default;
     };
     Moment allReadAt;
@@ -599,7 +600,7 @@ bool DQLibrarySortIndex::refresh(const std::vector<Column*>& columns, SlotFiles 
     }
     // The files not sorted are read too, as the ranks cover every slot; a column read since
     // the last change of any file is not.
-    const Column::Moment now{ZORValuesRevision::anyFile(), m_slotsGiven};
+    const Column::Moment now{ZORValuesRevision::anyFile(), m_slotsGiven, files.size()};
     std::vector<Column*> unread;
     for (Column* column : columns) {
         if (column->allReadAt != now)
@@ -670,7 +671,7 @@ bool DQLibrarySortIndex::prepare(const QString& key, SlotFiles files)
     Column& prepared = column(key, files.size());
     // The workers rank the columns' many keys at once while the steps go on.
     rankAside();
-    const Column::Moment now{ZORValuesRevision::anyFile(), m_slotsGiven};
+    const Column::Moment now{ZORValuesRevision::anyFile(), m_slotsGiven, files.size()};
     if (prepared.allReadAt == now)
         prepared.scannedUpTo = files.size();
     if (prepared.scannedUpTo < files.size()) {
