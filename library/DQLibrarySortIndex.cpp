@@ -11,7 +11,6 @@
 #include <bit>
 #include <condition_variable>
 #include <iterator>
-#include <limits>
 #include <mutex>
 #include <numeric>
 
@@ -156,14 +155,25 @@ void placeInOrder(const Keys& keys, std::vector<quint32>& order, const std::vect
     order = std::move(merged);
 }
 
-// Each slot's rank in the order: equal keys share one, 0 is unranked; answers the highest. The
-// keys are compared with the one before in slices.
-quint32 makeRanks(const Keys& keys, const std::vector<quint32>& order, std::vector<quint32>& ranks)
+// Each slot's rank in the order: equal keys share one, 0 is unranked; answers the highest. Each
+// key is compared with the one before in slices; where the ranks still are those of the order
+// before the slots marked leaving left it and came back, two neighbours that both stayed differ
+// where their ranks did.
+quint32 makeRanks(const Keys& keys, const std::vector<quint32>& order, std::vector<quint32>& ranks,
+                  const std::vector<char>* leaving)
 {
     std::vector<char> startsRun(order.size());
     platform::Slices::run(order.size(), platform::Slices::count(order.size()), [&](size_t begin, size_t end, size_t) {
-        for (size_t i = begin; i < end; ++i)
-            startsRun[i] = i == 0 || compareKeys(keys[order[i - 1]], keys[order[i]]) != 0;
+        for (size_t i = begin; i < end; ++i) {
+            if (i == 0) {
+                startsRun[i] = 1;
+                continue;
+            }
+            const quint32 a = order[i - 1];
+            const quint32 b = order[i];
+            startsRun[i] = leaving && !(*leaving)[a] && !(*leaving)[b] ? ranks[a] != ranks[b]
+                                                                       : compareKeys(keys[a], keys[b]) != 0;
+        }
     });
     ranks.assign(keys.size(), 0);
     quint32 rank = 0;
@@ -254,6 +264,8 @@ struct DQLibrarySortIndex::RankJob {
     size_t staleTaken = 0;
     quint64 generation = 0;
     platform::Workers::CancelFlag cancel = std::make_shared<std::atomic<bool>>(false);
+    // The column's ranks when they were those of its order, then the ranks made.
+    bool ranked = false;
     std::vector<quint32> ranks;
     quint32 maxRank = 0;
 
@@ -263,7 +275,7 @@ struct DQLibrarySortIndex::RankJob {
         if (!cancel->load())
             placeInOrder(keys, order, leaving, std::move(fresh));
         if (!cancel->load())
-            maxRank = makeRanks(keys, order, ranks);
+            maxRank = makeRanks(keys, order, ranks, ranked ? &leaving : nullptr);
         // The blocks go back to the column alone, which need not copy them to write.
         keys = {};
         const std::lock_guard lock(mutex);
@@ -314,10 +326,9 @@ struct DQLibrarySortIndex::Column {
     // Takes the slot's key, read at that stamp elsewhere, unless it has it; answers whether it took it.
     bool take(quint32 slot, DQSortValue&& value, quint64 stamp);
     void release(quint32 slot);
-    // Brings the ranks up to date with the keys: the stale slots (at most that many of them)
-    // leave the order, and those still keyed come back at their new place; the ranks are made
-    // once no slot is stale.
-    void rerank(size_t most = std::numeric_limits<size_t>::max());
+    // Brings the ranks up to date with the keys: the stale slots leave the order, and those
+    // still keyed come back at their new place.
+    void rerank();
     // Whether so many keys wait for their ranks that a worker should rank them.
     bool wantsRankingAside() const { return !aside && stale.size() > RankedInPlace; }
     // A ranking aside made from this generation replaces the order and the ranks, unless it is
@@ -336,6 +347,8 @@ struct DQLibrarySortIndex::Column {
     std::vector<quint32> order;
     std::vector<quint32> ranks;
     quint32 maxRank = 0;
+    // Whether the ranks are those of the order (whose slots' keys may have changed since).
+    bool ranksMatchOrder = false;
     // Slots read again or released since the ranks were made.
     std::vector<quint32> stale;
     // Moves on whenever the order changes or stale slots are taken into it.
@@ -358,8 +371,6 @@ struct DQLibrarySortIndex::Column {
 private:
     // The slot's key is replaced: its text is kept while a worker may read it.
     void retire(quint32 slot);
-    // Takes the stale slots back into the order, the last ones first.
-    void placeStale(size_t most);
 };
 
 DQLibrarySortIndex::Column::~Column()
@@ -408,25 +419,16 @@ void DQLibrarySortIndex::Column::retire(quint32 slot)
         aside->retire(std::move(texts[slot]));
 }
 
-void DQLibrarySortIndex::Column::rerank(size_t most)
+void DQLibrarySortIndex::Column::rerank()
 {
     if (stale.empty())
         return;
-    placeStale(most);
-    if (stale.empty())
-        maxRank = makeRanks(keys, order, ranks);
-}
-
-void DQLibrarySortIndex::Column::placeStale(size_t most)
-{
-    // Every stale slot leaves the order; those not taken now come back in a later step. A slot
-    // taken now and still among the others is placed again later, once.
-    const size_t taken = std::min(most, stale.size());
-    placeInOrder(
-        keys, order, marked(keys.size(), stale),
-        keyedOnce(marked(keys.size(), std::vector<quint32>(stale.end() - qsizetype(taken), stale.end())), stamps));
-    stale.resize(stale.size() - taken);
+    const std::vector<char> leaving = marked(keys.size(), stale);
+    placeInOrder(keys, order, leaving, keyedOnce(leaving, stamps));
+    stale.clear();
     ++generation;
+    maxRank = makeRanks(keys, order, ranks, ranksMatchOrder ? &leaving : nullptr);
+    ranksMatchOrder = true;
 }
 
 bool DQLibrarySortIndex::Column::land(std::shared_ptr<RankJob> job)
@@ -442,6 +444,7 @@ bool DQLibrarySortIndex::Column::land(std::shared_ptr<RankJob> job)
     // Slots given out since have no rank yet.
     ranks.resize(keys.size(), 0);
     maxRank = job->maxRank;
+    ranksMatchOrder = true;
     stale.erase(stale.begin(), stale.begin() + qsizetype(job->staleTaken));
     ++generation;
     return true;
@@ -624,6 +627,9 @@ void DQLibrarySortIndex::rankAside(const std::shared_ptr<Column>& column)
     job->order = column->order;
     job->leaving = marked(column->keys.size(), column->stale);
     job->fresh = keyedOnce(job->leaving, column->stamps);
+    job->ranked = column->ranksMatchOrder;
+    if (job->ranked)
+        job->ranks = column->ranks;
     job->staleTaken = column->stale.size();
     job->generation = column->generation;
     column->aside = job;
