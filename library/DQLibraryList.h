@@ -74,9 +74,10 @@ public:
     void setFilePath(const ZORAudioFilePtr& file, const QString& path);
     // Sorts the shown list, and with it the library when no filter is set.
     void sort(const QList<DQSortDescriptor>& descriptors);
-    // Reads and ranks, one bounded step at a time, a column's sort keys of the files whose
-    // values changed since they were read, so that a sort by it finds them ready; answers
-    // whether the column is ready. A sort does whatever is left itself.
+    // Reads, one bounded step at a time, a column's sort keys of the files whose values changed
+    // since they were read, and has them ranked (many of them on a worker), so that a sort by
+    // it finds them ready; answers whether the column is ready. A sort does whatever is left
+    // itself.
     bool prepareSortKeys(const QString& key);
     // The next preparation of each column looks at every file again.
     void rescanSortKeys();
