@@ -316,6 +316,7 @@ struct DQLibrarySortIndex::Column {
     explicit Column(const QString& key)
         : name(key)
         , source(DQSortKeyReader::sourceOf(key))
+        , keepsTexts(source == DQSortKeyReader::Source::FileName || source == DQSortKeyReader::Source::Named)
     {
     }
     ~Column();
@@ -339,6 +340,8 @@ struct DQLibrarySortIndex::Column {
 
     QString name;
     DQSortKeyReader::Source source;
+    // Whether the keys are texts of their own; no text is kept for numbers and absent values.
+    bool keepsTexts;
     // By slot: the values' revision + 1 the key was read at (0: never), the key and its text.
     std::vector<quint64> stamps;
     Keys keys;
@@ -396,7 +399,8 @@ bool DQLibrarySortIndex::Column::take(quint32 slot, DQSortValue&& value, quint64
     retire(slot);
     stamps[slot] = stamp;
     keys.at(slot) = value.key;
-    texts[slot] = std::move(value.text);
+    if (keepsTexts)
+        texts[slot] = std::move(value.text);
     return true;
 }
 
@@ -410,12 +414,13 @@ void DQLibrarySortIndex::Column::release(quint32 slot)
     retire(slot);
     stamps[slot] = 0;
     keys.at(slot) = {};
-    texts[slot] = QString();
+    if (keepsTexts)
+        texts[slot] = QString();
 }
 
 void DQLibrarySortIndex::Column::retire(quint32 slot)
 {
-    if (aside && !texts[slot].isNull())
+    if (aside && keepsTexts && !texts[slot].isNull())
         aside->retire(std::move(texts[slot]));
 }
 
@@ -564,7 +569,8 @@ DQLibrarySortIndex::Column& DQLibrarySortIndex::column(const QString& key, size_
         column = std::make_shared<Column>(key);
     column->stamps.resize(slotCount, 0);
     column->keys.resize(slotCount);
-    column->texts.resize(slotCount);
+    if (column->keepsTexts)
+        column->texts.resize(slotCount);
     return *column;
 }
 
