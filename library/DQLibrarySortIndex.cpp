@@ -704,10 +704,12 @@ bool DQLibrarySortIndex::prepare(const QString& key, SlotFiles files)
             prepared.land(prepared.aside);
         return false;
     }
-    if (prepared.stale.size() > RankedInPlace)
-        return false;
-    prepared.rerank();
-    return true;
+    if (prepared.stale.empty())
+        return true;
+    // A few keys are ranked here, in a step of their own.
+    if (prepared.stale.size() <= RankedInPlace)
+        prepared.rerank();
+    return false;
 }
 
 void DQLibrarySortIndex::adopt(SlotFiles files, const std::vector<quint32>& slotIds, const QStringList& columns,
