@@ -117,6 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                  u"album"_s,
                  {u"The Complete Recordings, Volume 2"_s, u"The Complete Recordings, Volume 10"_s,
                   u"The Complete Recordings"_s, u"The Complete Recordings, Volume 2"_s, u"The Complete Rec"_s}},
+        KeysCase{"LongTextsHeldCompactly",
+                 u"title"_s,
+                 {QString(200, u'a') + u"2"_s, QString(200, u'a') + u"10"_s, QString(200, u'a'),
+                  QString(130, u'\u00e9'), QString(127, u'a')}},
         KeysCase{"FileNames", u"fileName"_s, {u"b.mp3"_s, u"a.flac"_s, u"B.mp3"_s, u"ä.ogg"_s, u"a.flac "_s}},
         KeysCase{"Durations", u"duration"_s, {u"x"_s, u"y"_s, u"z"_s, u"w"_s, u"v"_s, u"u"_s, u"t"_s}},
         KeysCase{"NoSuchColumn", u"noSuchColumn"_s, {u"b"_s, u"a"_s}}),
@@ -233,7 +237,8 @@ TEST(DQLibrarySortKeys, ALibraryEmptiedWhileAWorkerRanksLetsItEnd)
     bool sorted = true;
     for (qsizetype i = 1; i < list.aryItems().size(); ++i)
         sorted = sorted
-            && list.aryItems()[i - 1]->dicReadInfo().value(title) < list.aryItems()[i]->dicReadInfo().value(title);
+            && list.aryItems()[i - 1]->dicReadInfo().value(title).toString()
+                < list.aryItems()[i]->dicReadInfo().value(title).toString();
     std::exit(ranking && prompt && sorted && list.aryItems().size() == kMany ? 0 : 1);
 }
 
