@@ -42,10 +42,10 @@ int order(const QString& left, const QString& right)
 struct Seen {
     bool differs = false;
     bool many = false;
-    QList<std::pair<QString, qsizetype>> values;
+    QList<std::pair<ZORTagText, qsizetype>> values;
 
     // An absent entry counts as "".
-    void note(const QString& value, qsizetype file, const QString& firstValue)
+    void note(const ZORTagText& value, qsizetype file, const ZORTagText& firstValue)
     {
         if (many || value == firstValue)
             return;
@@ -59,7 +59,7 @@ struct Seen {
         }
         values.append({value, file});
     }
-    void unite(const Seen& other, const QString& firstValue)
+    void unite(const Seen& other, const ZORTagText& firstValue)
     {
         for (const auto& [value, file] : other.values)
             note(value, file, firstValue);
@@ -89,7 +89,7 @@ struct DQCommonValueCache::SliceSeen {
 
 void DQCommonValueCache::SliceSeen::note(const TagDic& first, const TagDic& other, qsizetype file)
 {
-    static const QString none;
+    static const ZORTagText none;
     if (other.isSharedWith(first))
         return;
     auto a = first.cbegin();
@@ -259,7 +259,7 @@ void DQCommonValueCache::Comparison::note(const TagDic& map, qsizetype file, siz
 
 DQCommonValueCache::Alike DQCommonValueCache::Comparison::result() &&
 {
-    static const QString none;
+    static const ZORTagText none;
     Alike alike{std::move(m_first), {}, {}};
     const TagDic& first = alike.first;
     // This thread only merges what the slices saw.
