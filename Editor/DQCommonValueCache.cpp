@@ -74,16 +74,20 @@ struct Seen {
     static constexpr qsizetype kValuesKept = 16;
 };
 
+} // namespace
+
 // What one slice saw of the files' maps against the first file's: by the first's keys in their
 // order, and by the keys the first lacks.
-struct SliceSeen {
+struct DQCommonValueCache::SliceSeen {
     std::vector<Seen> firstKeys;
     QHash<QString, Seen> otherKeys;
+
+    // Notes the values of other (the map of file) against first. Both maps are in key order,
+    // so one walk over both does it.
+    void note(const TagDic& first, const TagDic& other, qsizetype file);
 };
 
-// Notes the values of other (the map of file) against first. Both maps are in key order, so
-// one walk over both does it.
-void noteValues(const TagDic& first, const TagDic& other, qsizetype file, SliceSeen& seen)
+void DQCommonValueCache::SliceSeen::note(const TagDic& first, const TagDic& other, qsizetype file)
 {
     static const ZORTagText none;
     if (other.isSharedWith(first))
@@ -94,21 +98,19 @@ void noteValues(const TagDic& first, const TagDic& other, qsizetype file, SliceS
     while (a != first.cend() || b != other.cend()) {
         const int sign = a == first.cend() ? 1 : b == other.cend() ? -1 : order(a.key(), b.key());
         if (sign < 0) {
-            seen.firstKeys[at++].note(none, file, a.value());
+            firstKeys[at++].note(none, file, a.value());
             ++a;
         } else if (sign > 0) {
             if (!b.value().isEmpty())
-                seen.otherKeys[b.key()].note(b.value(), file, none);
+                otherKeys[b.key()].note(b.value(), file, none);
             ++b;
         } else {
-            seen.firstKeys[at++].note(b.value(), file, a.value());
+            firstKeys[at++].note(b.value(), file, a.value());
             ++a;
             ++b;
         }
     }
 }
-
-} // namespace
 
 DQCommonValueCache& DQCommonValueCache::shared()
 {
@@ -161,17 +163,62 @@ void DQCommonValueCache::write(const Files& files, const QString& key, const QSt
     if (files.isEmpty())
         return;
     Slot& slot = slotFor(files);
-    check(slot);
     // Until now the as-read values were the working ones: what was kept for both stays the
-    // as-read side's.
+    // as-read side's. That side is checked, and both are recorded again, in the write's own
+    // pass over the files.
     if (slot.asReadIsWorking)
         slot.asRead = slot.working;
+    if (!slot.workingAt.holds())
+        slot.working = {};
+    const Files& written = slot.files;
     const ZORValueChanges changes = ZORValueChanges().set(key, value);
-    ZORFileSlices::forEach(files, [&changes](ZORAudioFile& file, qsizetype) { file.setValues(changes); });
-    record(slot);
+    const quint64 seenBefore = ZORValuesRevision::anyFile();
+    qsizetype changed = 0;
+    // With nothing kept of the working side, the same pass compares the files' maps with the
+    // first file's as written.
+    std::optional<Comparison> comparison;
+    if (!slot.working.fields) {
+        const ZORAudioFile::StatusBatch statuses;
+        changed += written.first()->setValues(changes) ? 1 : 0;
+        comparison.emplace(written.first()->dicReadInfo(), ZORFileSlices::slices(written.size()));
+    }
+    QList<quint64> workingRevisions(written.size());
+    QList<quint64> asReadRevisions(written.size());
+    quint64* const workingAt = workingRevisions.data();
+    quint64* const asReadAt = asReadRevisions.data();
+    std::vector<SliceNotes> notes(ZORFileSlices::slices(written.size()));
+    ZORFileSlices::forEachInSlice(written, [&](ZORAudioFile& file, qsizetype index, size_t slice) {
+        SliceNotes& note = notes[slice];
+        if (index > 0 || !comparison)
+            note.changed += file.setValues(changes) ? 1 : 0;
+        note.asReadMoved = note.asReadMoved || !slot.asReadAt.holdsAt(index);
+        note.asReadIsWorking = note.asReadIsWorking && file.originalsAreWorking();
+        workingAt[index] = slot.workingAt.revisionOf(file);
+        asReadAt[index] = slot.asReadAt.revisionOf(file);
+        if (comparison && index > 0)
+            comparison->note(file.dicReadInfo(), index, slice);
+    });
+    bool asReadMoved = false;
+    slot.asReadIsWorking = true;
+    for (const SliceNotes& note : notes) {
+        changed += note.changed;
+        asReadMoved = asReadMoved || note.asReadMoved;
+        slot.asReadIsWorking = slot.asReadIsWorking && note.asReadIsWorking;
+    }
+    // Every revision was read after the change of its file; when no other change happened
+    // anywhere meanwhile, the stamps hold from now on without a look at the files.
+    const quint64 seenAfter = ZORValuesRevision::anyFile();
+    const quint64 seen = seenAfter - seenBefore == quint64(changed) ? seenAfter : seenBefore;
+    slot.workingAt.take(written, std::move(workingRevisions), seen);
+    slot.asReadAt.take(written, std::move(asReadRevisions), seen);
+    if (asReadMoved)
+        slot.asRead = {};
     const QString derived = key + u'#';
     slot.working.parts.removeIf([&derived](const auto& entry) { return entry.key().startsWith(derived); });
-    if (slot.working.fields) {
+    if (comparison) {
+        ++m_passes;
+        slot.working.fields = std::move(*comparison).result();
+    } else {
         slot.working.fields->first.insert(key, value);
         slot.working.fields->differing.remove(key);
         slot.working.fields->holders.remove(key);
@@ -188,16 +235,33 @@ const DQCommonValueCache::Alike& DQCommonValueCache::fieldsOf(Slot& slot, Kept& 
 DQCommonValueCache::Alike DQCommonValueCache::compare(const Files& files, bool asRead)
 {
     ++m_passes;
-    static const ZORTagText none;
-    Alike alike{mapOf(*files.first(), asRead), {}, {}};
-    const TagDic& first = alike.first;
     const size_t rest = size_t(files.size() - 1);
-    const size_t slices = platform::Slices::count(rest, kFilesPerSlice);
-    std::vector<SliceSeen> seen(slices, SliceSeen{std::vector<Seen>(size_t(first.size())), {}});
-    platform::Slices::run(rest, slices, [&](size_t begin, size_t end, size_t slice) {
+    Comparison comparison(mapOf(*files.first(), asRead), platform::Slices::count(rest, kFilesPerSlice));
+    platform::Slices::run(rest, comparison.slices(), [&](size_t begin, size_t end, size_t slice) {
         for (size_t i = begin; i < end; ++i)
-            noteValues(first, mapOf(*files.at(qsizetype(i + 1)), asRead), qsizetype(i + 1), seen[slice]);
+            comparison.note(mapOf(*files.at(qsizetype(i + 1)), asRead), qsizetype(i + 1), slice);
     });
+    return std::move(comparison).result();
+}
+
+DQCommonValueCache::Comparison::Comparison(TagDic first, size_t slices)
+    : m_first(std::move(first))
+    , m_seen(slices, SliceSeen{std::vector<Seen>(size_t(m_first.size())), {}})
+{
+}
+
+size_t DQCommonValueCache::Comparison::slices() const { return m_seen.size(); }
+
+void DQCommonValueCache::Comparison::note(const TagDic& map, qsizetype file, size_t slice)
+{
+    m_seen[slice].note(m_first, map, file);
+}
+
+DQCommonValueCache::Alike DQCommonValueCache::Comparison::result() &&
+{
+    static const ZORTagText none;
+    Alike alike{std::move(m_first), {}, {}};
+    const TagDic& first = alike.first;
     // This thread only merges what the slices saw.
     const auto keep = [&alike](const QString& key, const Seen& merged) {
         if (!merged.differs)
@@ -213,12 +277,12 @@ DQCommonValueCache::Alike DQCommonValueCache::compare(const Files& files, bool a
     size_t at = 0;
     for (auto it = first.cbegin(); it != first.cend(); ++it, ++at) {
         Seen merged;
-        for (const SliceSeen& slice : seen)
+        for (const SliceSeen& slice : m_seen)
             merged.unite(slice.firstKeys[at], it.value());
         keep(it.key(), merged);
     }
     QHash<QString, Seen> others;
-    for (const SliceSeen& slice : seen) {
+    for (const SliceSeen& slice : m_seen) {
         for (auto it = slice.otherKeys.cbegin(); it != slice.otherKeys.cend(); ++it)
             others[it.key()].unite(it.value(), none);
     }
@@ -256,6 +320,9 @@ void DQCommonValueCache::check(Slot& slot)
     const bool asReadHolds = slot.asReadAt.holds();
     if (workingHolds && asReadHolds)
         return;
+    // What was kept while the as-read values were the working ones stays the as-read side's.
+    if (slot.asReadIsWorking && asReadHolds)
+        slot.asRead = slot.working;
     if (!workingHolds)
         slot.working = {};
     if (!asReadHolds)
@@ -265,10 +332,21 @@ void DQCommonValueCache::check(Slot& slot)
 
 void DQCommonValueCache::record(Slot& slot)
 {
-    slot.workingAt.record(slot.files);
-    slot.asReadAt.record(slot.files);
-    slot.asReadIsWorking = std::all_of(slot.files.cbegin(), slot.files.cend(),
-                                       [](const ZORAudioFilePtr& file) { return file->originalsAreWorking(); });
+    // One look at each file for both sides.
+    const quint64 seen = ZORValuesRevision::anyFile();
+    const qsizetype count = slot.files.size();
+    QList<quint64> working(count);
+    QList<quint64> asRead(count);
+    bool asReadIsWorking = true;
+    for (qsizetype i = 0; i < count; ++i) {
+        const ZORAudioFile& file = *slot.files.at(i);
+        working[i] = slot.workingAt.revisionOf(file);
+        asRead[i] = slot.asReadAt.revisionOf(file);
+        asReadIsWorking = asReadIsWorking && file.originalsAreWorking();
+    }
+    slot.workingAt.take(slot.files, std::move(working), seen);
+    slot.asReadAt.take(slot.files, std::move(asRead), seen);
+    slot.asReadIsWorking = asReadIsWorking;
 }
 
 std::optional<QString> DQCommonValueCache::sharedAmong(const Files& files, const QList<qsizetype>& holders,

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The values that the selected files share, kept for the panels between reads: every panel
 // cell asks for its field's shared value several times a refresh. The first read after the
@@ -61,6 +62,26 @@ private:
         // The files that between them hold every value under key, the first file first; none
         // when the files hold too many values there.
         QList<qsizetype> holdersOf(const QString& key) const;
+    };
+    struct SliceSeen;
+    // One comparison of the files' value maps with the first file's, the other files seen in
+    // slices on several threads, each slice only by one thread; result() merges on this one.
+    class Comparison {
+    public:
+        Comparison(ZORAudioFile::TagDic first, size_t slices);
+        size_t slices() const;
+        void note(const ZORAudioFile::TagDic& map, qsizetype file, size_t slice);
+        Alike result() &&;
+
+    private:
+        ZORAudioFile::TagDic m_first;
+        std::vector<SliceSeen> m_seen;
+    };
+    // What one slice of a write's pass saw, apart from the other slices' (a line of its own).
+    struct alignas(64) SliceNotes {
+        qsizetype changed = 0;
+        bool asReadMoved = false;
+        bool asReadIsWorking = true;
     };
     // The answers of one side.
     struct Kept {

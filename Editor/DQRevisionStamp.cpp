@@ -4,13 +4,21 @@
 
 void DQRevisionStamp::record(const Files& files)
 {
-    Q_ASSERT(platform::Dispatch::isMainThread());
     // Read first: a change made while the revisions are being taken is looked at again.
-    m_seen = ZORValuesRevision::anyFile();
-    m_files = files;
-    m_revisions.resize(files.size());
+    const quint64 seen = ZORValuesRevision::anyFile();
+    QList<quint64> revisions(files.size());
     for (qsizetype i = 0; i < files.size(); ++i)
-        m_revisions[i] = ((*files.at(i)).*m_revision)();
+        revisions[i] = revisionOf(*files.at(i));
+    take(files, std::move(revisions), seen);
+}
+
+void DQRevisionStamp::take(const Files& files, QList<quint64> revisions, quint64 seen)
+{
+    Q_ASSERT(platform::Dispatch::isMainThread());
+    Q_ASSERT(revisions.size() == files.size());
+    m_seen = seen;
+    m_files = files;
+    m_revisions = std::move(revisions);
 }
 
 bool DQRevisionStamp::holds()
@@ -20,7 +28,7 @@ bool DQRevisionStamp::holds()
     if (m_seen == now)
         return true;
     for (qsizetype i = 0; i < m_files.size(); ++i) {
-        if (((*m_files.at(i)).*m_revision)() != m_revisions.at(i))
+        if (revisionOf(*m_files.at(i)) != m_revisions.at(i))
             return false;
     }
     m_seen = now;

@@ -9,12 +9,20 @@ constexpr size_t kFilesPerSlice = 1024;
 
 } // namespace
 
-void ZORFileSlices::forEach(const QList<ZORAudioFilePtr>& files, const std::function<void(ZORAudioFile&, qsizetype)>& work)
+size_t ZORFileSlices::slices(qsizetype files) { return platform::Slices::count(size_t(files), kFilesPerSlice); }
+
+void ZORFileSlices::forEachInSlice(const QList<ZORAudioFilePtr>& files,
+                                   const std::function<void(ZORAudioFile&, qsizetype, size_t)>& work)
 {
-    const size_t count = size_t(files.size());
-    platform::Slices::run(count, platform::Slices::count(count, kFilesPerSlice), [&](size_t begin, size_t end, size_t) {
+    platform::Slices::run(size_t(files.size()), slices(files.size()), [&](size_t begin, size_t end, size_t slice) {
         const ZORAudioFile::StatusBatch statuses;
         for (size_t i = begin; i < end; ++i)
-            work(*files.at(qsizetype(i)), qsizetype(i));
+            work(*files.at(qsizetype(i)), qsizetype(i), slice);
     });
+}
+
+void ZORFileSlices::forEach(const QList<ZORAudioFilePtr>& files,
+                            const std::function<void(ZORAudioFile&, qsizetype)>& work)
+{
+    forEachInSlice(files, [&work](ZORAudioFile& file, qsizetype index, size_t) { work(file, index); });
 }

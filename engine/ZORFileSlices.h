@@ -15,4 +15,11 @@ namespace ZORFileSlices {
 // nothing but its file. Few files run on this thread alone.
 void forEach(const QList<ZORAudioFilePtr>& files, const std::function<void(ZORAudioFile&, qsizetype)>& work);
 
+// How many slices forEachInSlice() cuts that many files into.
+size_t slices(qsizetype files);
+// The same as forEach(), work also told the number of its slice (below slices(files.size())),
+// so that each slice can gather what it sees on its own; a slice's files are in their order.
+void forEachInSlice(const QList<ZORAudioFilePtr>& files,
+                    const std::function<void(ZORAudioFile&, qsizetype, size_t)>& work);
+
 } // namespace ZORFileSlices

@@ -4,6 +4,7 @@
 #include "DQUIKit/DQLoadingWndCtl.h"
 #include "DQUIKit/DQPrompter.h"
 #include "DQUIKit/DQTrustedPathViewCtl.h"
+#include "Editor/DQEditorNotifications.h"
 #include "app/core/ZORExtension.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/save/ZORSafeSave.h"
@@ -16,6 +17,7 @@
 #include "platform/Workspace/Workspace.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QButtonGroup>
@@ -85,6 +87,9 @@ struct DQConfirmExportWndCtl::Job {
     // The names the report lists, each with its file's place in the batch: saves that run
     // together end in any order.
     QList<std::pair<qsizetype, QString>> lost, readonly, failed;
+    // What the job did to the values before writing; the files it did not write take theirs
+    // back in the job's last step on the main thread.
+    std::shared_ptr<DQSavePlan> plan;
 };
 
 DQConfirmExportWndCtl::DQConfirmExportWndCtl(QObject* parent)
@@ -378,8 +383,9 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
         job.items = savingItmes();
         const QList<ZORAudioFilePtr> shown =
             m_mainCtl && m_mainCtl->libViewCtl() ? m_mainCtl->libViewCtl()->filteredItems() : QList<ZORAudioFilePtr>();
-        DQSavePlan(shown, gEncoding(), ZORMp3TagSettings::sharedSettings().getTrackNumFmt())
-            .prepare(job.items, job.outPath.has_value());
+        job.plan
+            = std::make_shared<DQSavePlan>(shown, gEncoding(), ZORMp3TagSettings::sharedSettings().getTrackNumFmt());
+        job.plan->prepare(job.items, job.outPath.has_value());
     });
     if (!job.saveAll && !job.items.isEmpty())
         job.lastItem = job.items.last();
@@ -412,7 +418,7 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
     m_aryReadonlyFiles = inBatchOrder(job.readonly);
     m_aryFailedFiles = inBatchOrder(job.failed);
     if (cancelled.load()) {
-        postCancelledEnd();
+        postCancelledEnd(job.plan);
         return;
     }
     if (!job.unreported.isEmpty())
@@ -421,16 +427,26 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
     const qint64 saved = job.saved;
     const ZORAudioFilePtr lastItem = job.lastItem;
     const qsizetype count = job.items.size();
-    platform::Dispatch::mainAsync([self, saved, lastItem, count] {
+    platform::Dispatch::mainAsync([self, plan = job.plan, saved, lastItem, count] {
+        restoreUnwritten(*plan);
         if (self)
             self->finishReport(saved, lastItem, count);
     });
 }
 
-void DQConfirmExportWndCtl::postCancelledEnd()
+void DQConfirmExportWndCtl::restoreUnwritten(DQSavePlan& plan)
+{
+    // The rows show these values too, not only the files' dirty state.
+    if (plan.restoreUnwritten() > 0)
+        platform::NotificationCenter::defaultCenter().post(DQTagsTransformerValueChangedNotification, nullptr, {});
+}
+
+void DQConfirmExportWndCtl::postCancelledEnd(const std::shared_ptr<DQSavePlan>& plan)
 {
     QPointer<DQConfirmExportWndCtl> self(this);
-    platform::Dispatch::mainAsync([self] {
+    platform::Dispatch::mainAsync([self, plan] {
+        if (plan)
+            restoreUnwritten(*plan);
         if (!self)
             return;
         if (self->m_mainCtl && self->m_mainCtl->loadWndCtl())
@@ -465,8 +481,10 @@ void DQConfirmExportWndCtl::saveOneFile(Job& job, qsizetype index)
         return;
     case DQSaveFilePolicy::Outcome::Saved:
         ++job.saved;
+        job.plan->noteWritten(*file);
         break;
     case DQSaveFilePolicy::Outcome::Unchanged:
+        job.plan->noteWritten(*file);
         break;
     case DQSaveFilePolicy::Outcome::Failed:
         job.failed.append({index, result.reason.isEmpty() ? result.name : QStringLiteral("%1: %2").arg(result.name, result.reason)});

@@ -13,10 +13,12 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 class DQConfirmExportMainCtl;
+class DQSavePlan;
 class QButtonGroup;
 class QCheckBox;
 class QDialog;
@@ -92,8 +94,11 @@ private:
     void saveID3AttribInfoThread();
     // The job's thread: waits until the window has no edit on its way; false on a cancel.
     bool waitForPendingEdits();
-    // The job's thread: a cancelled job ends without a report.
-    void postCancelledEnd();
+    // The job's thread: a cancelled job ends without a report, after the files it did not
+    // write took their values from before its plan back (no plan: it made none).
+    void postCancelledEnd(const std::shared_ptr<DQSavePlan>& plan = {});
+    // Main thread: the files the job planned but did not write take their values back.
+    static void restoreUnwritten(DQSavePlan& plan);
     void saveOneFile(Job& job, qsizetype index);
     // Counts a file done, taking the status changes of its save, and tells the window of the
     // progress when it is time; false once the user stopped the job.

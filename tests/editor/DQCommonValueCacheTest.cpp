@@ -201,6 +201,36 @@ TEST_P(CommonValueChangeTest, EveryFieldFollowsAChangeOfOneFile)
     EXPECT_EQ(transformer.originalGetter(u"composer"_s), QString());
 }
 
+// The same change, then a panel's write of another field before any read: the write compares
+// the files in its own pass over them, and every field answers from that pass.
+TEST_P(CommonValueChangeTest, APanelWriteAfterTheChangeComparesInItsOwnPass)
+{
+    const ChangeCase& c = GetParam();
+    const QList<ZORAudioFilePtr> files = manyFiles({{u"album"_s, u"X"_s}, {u"artist"_s, u"A"_s}});
+    FileListSource source(files);
+    DQStandardTagsTransformer transformer;
+    transformer.setDataSource(&source);
+    ASSERT_EQ(transformer.getter(u"album"_s), QString(u"X"_s));
+    ASSERT_EQ(transformer.originalGetter(u"album"_s), QString(u"X"_s));
+
+    const QString key = QString::fromLatin1(c.key);
+    ZORValueChanges change;
+    if (c.value)
+        change.set(key, QString::fromLatin1(*c.value));
+    else
+        change.remove(key);
+    const qint64 passes = DQCommonValueCache::shared().passes() + (files.at(c.file)->setValues(change) ? 1 : 0);
+    transformer.setter(u"genre"_s, u"G"_s);
+
+    EXPECT_EQ(transformer.getter(u"genre"_s), QString(u"G"_s));
+    EXPECT_EQ(transformer.getter(u"album"_s), expected(c.album));
+    EXPECT_EQ(transformer.getter(u"artist"_s), expected(c.artist));
+    EXPECT_EQ(transformer.getter(u"composer"_s), expected(c.composer));
+    EXPECT_EQ(transformer.originalGetter(u"album"_s), QString(u"X"_s));
+    EXPECT_EQ(transformer.originalGetter(u"genre"_s), QString());
+    EXPECT_EQ(DQCommonValueCache::shared().passes(), passes) << "after a change, the write's own pass, and no other";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, CommonValueChangeTest,
     ::testing::Values(ChangeCase{"Unchanged", 5, "album", "X", "X", "A", ""},
@@ -322,6 +352,35 @@ TEST(CommonValueCacheMany, AWriteReachesEveryFileAndItsStatusOnce)
 
     transformer.setter(u"album"_s, QString(u"X"_s));
     EXPECT_TRUE(std::none_of(files.cbegin(), files.cend(), [](const ZORAudioFilePtr& file) { return file->isDirty(); }));
+    EXPECT_FALSE(transformer.isDirtyWithKey(u"album"_s));
+}
+
+// A file saved behind the panel between its writes: the next write sees that the values as
+// read moved, and the panel reads them again.
+TEST(CommonValueCacheMany, AWriteSeesAFileSavedBehindThePanel)
+{
+    const QList<ZORAudioFilePtr> files = manyFiles({{u"album"_s, u"X"_s}});
+    FileListSource source(files);
+    DQStandardTagsTransformer transformer;
+    transformer.setDataSource(&source);
+    transformer.setter(u"album"_s, u"Y"_s);
+    ASSERT_EQ(transformer.originalGetter(u"genre"_s), QString());
+    ASSERT_TRUE(transformer.isDirtyWithKey(u"album"_s));
+
+    ASSERT_TRUE(files.at(2000)->setter(u"genre"_s, u"G"_s));
+    files.at(2000)->saveComplete();
+    transformer.setter(u"album"_s, u"Z"_s);
+
+    EXPECT_FALSE(transformer.originalGetter(u"genre"_s).has_value()) << "one file was saved with a genre";
+    EXPECT_FALSE(transformer.getter(u"genre"_s).has_value());
+    EXPECT_FALSE(transformer.originalGetter(u"album"_s).has_value()) << "and with album Y";
+
+    // Every file saved: the values as read are the working ones again.
+    for (const ZORAudioFilePtr& file : files)
+        file->saveComplete();
+    transformer.setter(u"comment"_s, u"C"_s);
+    EXPECT_EQ(transformer.originalGetter(u"album"_s), QString(u"Z"_s));
+    EXPECT_TRUE(transformer.isDirtyWithKey(u"comment"_s));
     EXPECT_FALSE(transformer.isDirtyWithKey(u"album"_s));
 }
 

@@ -9,6 +9,7 @@
 #include "platform/core/UserDefaults.h"
 #include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/AudioIntegrity.h"
+#include "tests/common/NativeTags.h"
 #include "tests/common/ScriptedPrompter.h"
 #include "tests/common/TestSupport.h"
 #include "tests/library/SaveTestSupport.h"
@@ -19,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -429,6 +434,83 @@ TEST_F(SaveWorkerTest, AutomaticTrackNumbersFollowTheShownListOnce)
 
     EXPECT_EQ(reread(paths.at(4))->getter(QStringLiteral("track")), QStringLiteral("05/12"));
     EXPECT_FALSE(fifth->bTrackNumAuto());
+}
+
+// The track text an independent reader finds in the file.
+QString trackOnDisk(const QString& path)
+{
+    const std::optional<QJsonObject> fields = testsupport::nativeTagFields(path);
+    if (!fields)
+        return {};
+    return fields->value(u"TRCK"_s).toArray().at(0).toObject().value(u"text"_s).toArray().at(0).toString();
+}
+
+// Save All plans the new track numbers of all its files at once. A file it then does not
+// write, read-only or not reached before a cancel, takes its values from before the plan back,
+// the user's own edit with them, and stays dirty; a file it wrote shows what is on disk.
+class SaveAllPlanTest : public SaveWorkerTest {
+protected:
+    void SetUp() override
+    {
+        SaveWorkerTest::SetUp();
+        for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+            m_paths << m_files.add(u"mp3-id3v24.mp3"_s, QString::fromLatin1(name));
+        ASSERT_TRUE(m_main.load(m_paths));
+        ASSERT_EQ(m_main.library->filteredItems(), m_main.library->aryItems());
+        ZORMp3TagSettings::sharedSettings().setTrackNumFmt(u"0x"_s);
+        for (qsizetype i = 0; i < m_paths.size(); ++i) {
+            ASSERT_EQ(loaded(i)->getter(u"track"_s), u"3/12"_s);
+            ASSERT_TRUE(loaded(i)->setter(u"title"_s, u"Mine %1"_s.arg(i)));
+            loaded(i)->setBTrackNumAuto(true);
+            m_before << testsupport::nativeTagFields(m_paths.at(i)).value_or(QJsonObject());
+        }
+    }
+
+    // Each file either shows, and holds on disk, its place in the list, or shows its values
+    // from before the job with its disk left as it was.
+    void expectWritten(const QList<bool>& written)
+    {
+        for (qsizetype i = 0; i < m_paths.size(); ++i) {
+            const QString newTrack = u"0%1/12"_s.arg(i + 1);
+            EXPECT_EQ(loaded(i)->getter(u"track"_s), written.at(i) ? newTrack : u"3/12"_s) << i;
+            EXPECT_EQ(loaded(i)->getter(u"title"_s), u"Mine %1"_s.arg(i)) << i;
+            EXPECT_EQ(loaded(i)->isDirty(), !written.at(i)) << i;
+            EXPECT_EQ(loaded(i)->bTrackNumAuto(), !written.at(i)) << i;
+            if (written.at(i))
+                EXPECT_EQ(trackOnDisk(m_paths.at(i)), newTrack) << i;
+            else
+                EXPECT_EQ(testsupport::nativeFieldDifferences(
+                              m_before.at(i), testsupport::nativeTagFields(m_paths.at(i)).value_or(QJsonObject())),
+                          QString())
+                    << i;
+        }
+    }
+
+    QStringList m_paths;
+    QList<QJsonObject> m_before;
+};
+
+TEST_F(SaveAllPlanTest, AReadOnlyFileTakesItsNumberBack)
+{
+    testsupport::setImmutable(m_paths.at(1), true);
+    save(m_main.library->filteredItems(), true);
+    testsupport::setImmutable(m_paths.at(1), false);
+
+    ASSERT_EQ(m_prompter.asked.size(), 1);
+    EXPECT_TRUE(m_prompter.asked.first().message.contains(u"b.mp3"_s))
+        << m_prompter.asked.first().message.toStdString();
+    expectWritten({true, false, true});
+}
+
+TEST_F(SaveAllPlanTest, ACancelledJobGivesEveryFileItsNumberBack)
+{
+    // Cancel is pressed while the job opens: its plan is made, but it writes no file.
+    m_main.onMerge = [this] { m_worker.setBSaveCanceled(true); };
+    save(m_main.library->filteredItems(), true);
+
+    EXPECT_EQ(m_main.merges, 1);
+    EXPECT_TRUE(m_main.notes.isEmpty());
+    expectWritten({false, false, false});
 }
 
 TEST_F(SaveWorkerTest, TheFileInfoWindowFollowsTheFileItShows)

@@ -118,4 +118,63 @@ TEST(SavePlan, ReDecodesTheTextOfTheWrittenFilesOnly)
     EXPECT_EQ(marked->getter(QStringLiteral("track")), QString()) << "not marked for renumbering";
 }
 
+// A file the job did not write takes back what the plan made of it, its text as read and its
+// number, and can be planned again; a written file keeps the plan's values, and a value changed
+// since the plan stays.
+TEST(SavePlan, TheFilesNotWrittenTakeTheirValuesFromBeforeThePlanBack)
+{
+    const auto eightBitFile = [](int i) {
+        const ZORAudioFilePtr file = librarytest::makeFile(QStringLiteral("/m/%1.mp3").arg(i),
+                                                           {{u"title"_s, kEightBit}, {u"track"_s, u"9/20"_s}});
+        file->setLegacyText(u"title"_s, true);
+        file->setBTrackNumAuto(true);
+        EXPECT_TRUE(file->setter(u"artist"_s, u"Mine"_s));
+        return file;
+    };
+    const QList<ZORAudioFilePtr> shown{eightBitFile(0), eightBitFile(1), eightBitFile(2)};
+    const ZORAudioFilePtr& unwritten = shown.at(0);
+    const ZORAudioFilePtr& written = shown.at(1);
+    const ZORAudioFilePtr& moved = shown.at(2);
+    DQSavePlan plan(shown, u"GBK"_s, u"%d"_s);
+    plan.prepare(shown, false);
+    ASSERT_EQ(unwritten->title(), QString::fromUtf8("中文"));
+    ASSERT_EQ(unwritten->getter(u"track"_s), u"1/20"_s);
+    plan.noteWritten(*written);
+    ASSERT_TRUE(moved->setter(u"track"_s, u"42"_s));
+
+    EXPECT_EQ(plan.restoreUnwritten(), 2);
+
+    EXPECT_EQ(unwritten->title(), kEightBit);
+    EXPECT_EQ(unwritten->getter(u"track"_s), u"9/20"_s);
+    EXPECT_EQ(unwritten->getter(u"artist"_s), u"Mine"_s) << "the user's own edit stays";
+    EXPECT_TRUE(unwritten->isDirty());
+    EXPECT_EQ(written->title(), QString::fromUtf8("中文"));
+    EXPECT_EQ(written->getter(u"track"_s), u"2/20"_s);
+    EXPECT_EQ(moved->title(), kEightBit);
+    EXPECT_EQ(moved->getter(u"track"_s), u"42"_s);
+    EXPECT_EQ(plan.restoreUnwritten(), 0) << "taken back once";
+
+    DQSavePlan(shown, u"GBK"_s, u"%d"_s).prepare({unwritten}, false);
+    EXPECT_EQ(unwritten->title(), QString::fromUtf8("中文")) << "the next save re-decodes it again";
+}
+
+// A key the plan added goes again; a file the plan left as it was is not touched.
+TEST(SavePlan, AnEntryThePlanAddedGoesAgain)
+{
+    const ZORAudioFilePtr numbered = librarytest::makeFile(u"/m/0.mp3"_s, {{u"title"_s, u"Untracked"_s}});
+    numbered->setBTrackNumAuto(true);
+    numbered->setEncodingChanged(true);
+    const ZORAudioFilePtr unmarked = markedFile(1, u"4"_s);
+    unmarked->setBTrackNumAuto(false);
+    DQSavePlan plan({numbered, unmarked}, u"UTF-8"_s, u"%d"_s);
+    plan.prepare({numbered, unmarked}, false);
+    ASSERT_EQ(numbered->getter(u"track"_s), u"1"_s);
+    const quint64 unmarkedRevision = unmarked->valuesRevision();
+
+    EXPECT_EQ(plan.restoreUnwritten(), 1);
+
+    EXPECT_FALSE(numbered->dicReadInfo().contains(u"track"_s));
+    EXPECT_EQ(unmarked->valuesRevision(), unmarkedRevision);
+}
+
 } // namespace
