@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,6 +20,8 @@ const QString DQLoadingPrgWndCanceledNotification = QStringLiteral("DQLoadingPrg
 namespace {
 // The bar is integer-valued; the fraction is shown in thousandths.
 constexpr int kBarSteps = 1000;
+// How long an ended job's sheet waits for the window system to show it.
+constexpr int kShowWaitMs = 300;
 }
 
 DQLoadingWndCtl::DQLoadingWndCtl(QObject* parent)
@@ -81,6 +84,7 @@ void DQLoadingWndCtl::startLoading(const QString& title, QWidget* parent)
     if (m_window->parentWidget() != host)
         m_window->setParent(host, m_window->windowFlags());
     m_window->setWindowModality(host ? Qt::WindowModal : Qt::ApplicationModal);
+    m_hidePending = false;
     m_window->open();
     m_lblPrgTip->setText(title);
     m_prgSaving->setRange(0, kBarSteps);
@@ -99,6 +103,27 @@ void DQLoadingWndCtl::endLoading()
     ensureWindow();
     m_lblSaveProgress->setText(QString());
     setProgressValue(0);
+    hideWhenShown();
+}
+
+void DQLoadingWndCtl::hideWhenShown()
+{
+    // A sheet hidden before the window manager has mapped and focused it can take the keyboard
+    // focus with it: no key would reach the window under it afterwards.
+    if (m_window->isVisible() && !m_window->isActiveWindow()) {
+        m_hidePending = true;
+        QTimer::singleShot(kShowWaitMs, m_window, [this] { hidePending(); });
+        return;
+    }
+    m_hidePending = false;
+    m_window->hide();
+}
+
+void DQLoadingWndCtl::hidePending()
+{
+    if (!m_hidePending)
+        return;
+    m_hidePending = false;
     m_window->hide();
 }
 
@@ -119,6 +144,8 @@ bool DQLoadingWndCtl::eventFilter(QObject* watched, QEvent* event)
     // Escape and the window's close box would hide the sheet behind the job's back;
     // they count as Cancel instead, and the owner still decides when it goes away.
     if (watched == m_window) {
+        if (event->type() == QEvent::WindowActivate && m_hidePending)
+            QTimer::singleShot(0, m_window, [this] { hidePending(); });
         if (event->type() == QEvent::Close) {
             event->ignore();
             cancelDown();

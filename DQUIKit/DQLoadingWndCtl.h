@@ -39,6 +39,8 @@ private:
     void loadWindow();
     void ensureWindow();
     void setProgressValue(double value);
+    void hideWhenShown();
+    void hidePending();
 
     QPointer<QDialog> m_window;
     // Guarded: a parent window that is closed for good takes its sheet with it.
@@ -47,4 +49,6 @@ private:
     QPointer<QProgressBar> m_prgSaving;
     QPointer<QPushButton> m_cancel;
     double m_progress = 0;
+    // The job ended before the window system had shown the sheet: it goes once it has.
+    bool m_hidePending = false;
 };

@@ -877,6 +877,7 @@ void DQLibraryViewController::sortDescriptorsDidChange(int logicalIndex, Qt::Sor
     if (filteredItems().isEmpty())
         return;
     const ZORAudioFilePtr selected = selectedItem();
+    const QList<int> rowsBefore = selectedRows();
     const bool wasQuiet = std::exchange(m_quiet, true);
     m_model->reload([&] { m_model->list().sort(m_sortDescriptors); });
     const qsizetype row = selected ? m_model->list().indexOfShown(*selected) : -1;
@@ -885,6 +886,9 @@ void DQLibraryViewController::sortDescriptorsDidChange(int logicalIndex, Qt::Sor
     m_tableView->reloadData();
     if (row >= 0)
         m_tableView->scrollTo(m_model->index(static_cast<int>(row), 0));
+    // Only the remembered file stays selected: the panels must edit what the list shows.
+    if (selectedRows() != rowsBefore)
+        notifySelectionChanged();
 }
 
 void DQLibraryViewController::columnDidResize()

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -80,16 +82,34 @@ bool isRemembered(const QWidget* window)
     return window->windowModality() == Qt::NonModal && !(window->windowFlags() & Qt::FramelessWindowHint);
 }
 
+// A sheet opened and hidden again before the window manager mapped it can still be handed the
+// keyboard focus afterwards, leaving every key to a window nobody sees: the focus goes back to
+// its parent window, unless a visible window has it by then.
+void handBackFocus(QWidget* window)
+{
+    QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (!parent)
+        return;
+    QTimer::singleShot(0, parent, [parent = QPointer<QWidget>(parent)] {
+        const QWidget* active = QApplication::activeWindow();
+        if (parent && parent->isVisible() && (!active || !active->isVisible()))
+            parent->activateWindow();
+    });
+}
+
 class Placer : public QObject {
 public:
     using QObject::QObject;
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
-            return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || !widget->isWindow() || placesItself(widget))
+        if (!widget || !widget->isWindow())
+            return false;
+        if ((event->type() == QEvent::Hide && widget->windowModality() != Qt::NonModal)
+            || (event->type() == QEvent::WindowActivate && !widget->isVisible()))
+            handBackFocus(widget);
+        if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || placesItself(widget))
             return false;
         if (event->type() == QEvent::Hide) {
             if (isRemembered(widget))

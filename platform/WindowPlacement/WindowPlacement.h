@@ -33,8 +33,9 @@ QRect availableGeometry(const QWidget* widget, const QPoint* anchor = nullptr);
 // coordinates.
 void popUp(QWidget* popover, const QWidget* anchorWidget, const QRect& anchorRect, Side side);
 
-// From now on every top-level window is fitted into its screen as it is shown, and a window
-// that is not modal reopens where it was last closed.
+// From now on every top-level window is fitted into its screen as it is shown, a window that is
+// not modal reopens where it was last closed, and a modal window that goes leaves the keyboard
+// focus to its parent window.
 void install();
 
 } // namespace platform::WindowPlacement

@@ -482,6 +482,25 @@ TEST_F(DQLibraryViewControllerTest, SortingByAHeaderKeepsTheSelectedFile)
     EXPECT_EQ(m_ctl->model()->index(0, 1).data().toString(), QStringLiteral("01"));
 }
 
+// A sort keeps one file of a larger selection, and the panels are told so: they must not go
+// on editing files the list no longer shows selected.
+TEST_F(DQLibraryViewControllerTest, SortingAWiderSelectionKeepsOneFileAndSaysSo)
+{
+    m_tags[QStringLiteral("a.mp3")] = {{QStringLiteral("track"), QStringLiteral("2")}};
+    m_tags[QStringLiteral("b.mp3")] = {{QStringLiteral("track"), QStringLiteral("1")}};
+    load(touchAll({u"a.mp3"_s, u"b.mp3"_s}));
+    select({0, 1});
+    const ZORAudioFilePtr kept = m_ctl->selectedItem();
+    ASSERT_TRUE(kept);
+    const qsizetype told = m_delegate.selections.size();
+    m_ctl->tableView()->horizontalHeader()->setSortIndicator(m_ctl->model()->columnOf(QStringLiteral("track")),
+                                                             Qt::AscendingOrder);
+    EXPECT_EQ(selectedRows().size(), 1);
+    EXPECT_EQ(m_ctl->selectedItem(), kept);
+    ASSERT_EQ(m_delegate.selections.size(), told + 1);
+    EXPECT_EQ(m_delegate.selections.last(), kept);
+}
+
 // After a load the sort keys of every column are made while the window idles, and again for
 // the files whose values change, so that the first click on a header finds them ready.
 TEST_F(DQLibraryViewControllerTest, TheSortKeysOfEveryColumnAreReadyAfterALoadAndAnEdit)

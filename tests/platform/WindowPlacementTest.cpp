@@ -1,8 +1,11 @@
 #include "platform/WindowPlacement/WindowPlacement.h"
 #include "tests/common/TestSupport.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -156,6 +159,25 @@ TEST_F(WindowPlacementOnScreen, AWindowReopensWhereItWasClosedAndASheetOverItsPa
     sheet.resize(100, 60);
     sheet.show();
     EXPECT_EQ(sheet.frameGeometry().center(), again.frameGeometry().center());
+}
+
+// The window system may hand the focus to a sheet after it was hidden again (opened and closed
+// before it was mapped); the keys then go back to the window under it.
+TEST_F(WindowPlacementOnScreen, ASheetHiddenBeforeItTookTheFocusLeavesTheKeysToItsParent)
+{
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QDialog sheet(&window, Qt::Sheet);
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.open();
+    sheet.hide();
+    QApplication::setActiveWindow(&sheet);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }))
+        << "active: " << (QApplication::activeWindow() ? "a hidden window" : "none");
 }
 
 // The remembered places and the screens belong to the main thread.

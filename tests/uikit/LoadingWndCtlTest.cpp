@@ -11,6 +11,15 @@
 
 namespace {
 
+struct ActivationSeen : QObject {
+    bool active = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        active = active || event->type() == QEvent::WindowActivate;
+        return false;
+    }
+};
+
 class LoadingWndCtlTest : public ::testing::Test {
 protected:
     QWidget parent;
@@ -62,7 +71,7 @@ TEST_F(LoadingWndCtlTest, EndClearsAndHidesAndTheWindowIsReused)
     QDialog* first = sheet.window();
     sheet.updateProgress(0.5, QStringLiteral("x"));
     sheet.endLoading();
-    EXPECT_FALSE(sheet.window()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.window()->isVisible(); }));
     EXPECT_EQ(sheet.lblSaveProgress()->text(), QString());
     EXPECT_EQ(sheet.progressValue(), 0.0);
 
@@ -70,6 +79,21 @@ TEST_F(LoadingWndCtlTest, EndClearsAndHidesAndTheWindowIsReused)
     EXPECT_EQ(sheet.window(), first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(sheet.lblSaveProgress()->text(), QString());
+}
+
+// Hidden before the window system had shown and focused it, the sheet could keep the keyboard
+// focus from the window under it: it goes once it was active.
+TEST_F(LoadingWndCtlTest, AJobEndingBeforeTheSheetWasShownHidesItOnceShown)
+{
+    parent.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
+    ActivationSeen seen;
+    sheet.window()->installEventFilter(&seen);
+    sheet.startLoading(QStringLiteral("Loading"), &parent);
+    sheet.endLoading();
+    EXPECT_TRUE(sheet.window()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.window()->isVisible(); }));
+    EXPECT_TRUE(seen.active);
 }
 
 TEST_F(LoadingWndCtlTest, CancelPostsEachTimeAndLeavesTheSheetUp)
