@@ -172,8 +172,10 @@ ZORSaveGroup::~ZORSaveGroup() = default;
 
 void ZORSaveGroup::moveTo(Phase phase)
 {
-    if (t_member.group != m_id)
+    if (t_member.group != m_id) {
         t_member = {m_id, Phase::Outside};
+        --m_unjoined;
+    }
     const auto count = [this](Phase of) -> qsizetype* {
         return of == Phase::Preparing ? &m_preparing : of == Phase::Done ? &m_done : nullptr;
     };
@@ -187,7 +189,10 @@ void ZORSaveGroup::moveTo(Phase phase)
         m_changed.notify_all();
 }
 
-qsizetype ZORSaveGroup::awaited() const { return m_preparing + std::min(m_done, m_toStart); }
+qsizetype ZORSaveGroup::awaited() const
+{
+    return m_preparing + std::min(m_done + std::max<qsizetype>(m_unjoined, 0), m_toStart);
+}
 
 void ZORSaveGroup::addsNoJournal()
 {
@@ -216,6 +221,7 @@ void ZORSaveGroup::run(qsizetype count, int width, const std::function<bool(qsiz
         const std::lock_guard lock(m_mutex);
         m_id = ++runsMade;
         m_toStart = count;
+        m_unjoined = std::min<qsizetype>(count, std::max(width, 1));
         m_preparing = m_done = 0;
     }
     platform::Workers::forEach(size_t(count), size_t(std::max(width, 1)), [&](size_t index) {

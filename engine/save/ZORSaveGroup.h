@@ -19,12 +19,13 @@
 // save written in place puts its journal into a file of journals beside those of the saves
 // running with it, and one sync of that file serves every journal written before it began.
 // The first save to wait for it waits a little (never past the gathering time) for the other
-// saves of the group to add theirs: those still preparing theirs, and while files are left to
-// start, as many of those done with their journals as will soon come back with another (not
-// those away on a save that takes another way, such as a rewrite of the file). So the
-// saves go in rounds: every running save's journal written, one sync, then each file's own
-// write, check and sync, which stay its save's own. The file of journals is freed once every
-// save in it has discarded its journal and no new one may join them.
+// saves of the group to add theirs: those still preparing theirs and, while files are left
+// to start, as many of its threads as will soon come with another: those done with their
+// journals and those yet to begin their first save (not those away on a save that takes
+// another way, such as a rewrite of the file). So the saves go in rounds: every running
+// save's journal written, one sync, then each file's own write, check and sync, which stay
+// its save's own. The file of journals is freed once every save in it has discarded its
+// journal and no new one may join them.
 //
 // A file of journals holds a head (a mark, a number drawn for this use of the file and their
 // checksum) and an index, each entry with that number, where its journal lies and the
@@ -100,6 +101,7 @@ private:
     bool m_syncing = false;
     QList<std::pair<quint64, quint64>> m_stopped; // the journals (after first, up to second) whose saves a sync stopped
     qsizetype m_toStart = 0;                      // saves not begun yet
+    qsizetype m_unjoined = 0;                     // threads of the run that have not begun a save yet
     qsizetype m_preparing = 0;
     qsizetype m_done = 0;
 };
