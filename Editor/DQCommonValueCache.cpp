@@ -42,10 +42,10 @@ int order(const QString& left, const QString& right)
 struct Seen {
     bool differs = false;
     bool many = false;
-    QList<std::pair<QString, qsizetype>> values;
+    QList<std::pair<ZORTagText, qsizetype>> values;
 
     // An absent entry counts as "".
-    void note(const QString& value, qsizetype file, const QString& firstValue)
+    void note(const ZORTagText& value, qsizetype file, const ZORTagText& firstValue)
     {
         if (many || value == firstValue)
             return;
@@ -59,7 +59,7 @@ struct Seen {
         }
         values.append({value, file});
     }
-    void unite(const Seen& other, const QString& firstValue)
+    void unite(const Seen& other, const ZORTagText& firstValue)
     {
         for (const auto& [value, file] : other.values)
             note(value, file, firstValue);
@@ -85,7 +85,7 @@ struct SliceSeen {
 // one walk over both does it.
 void noteValues(const TagDic& first, const TagDic& other, qsizetype file, SliceSeen& seen)
 {
-    static const QString none;
+    static const ZORTagText none;
     if (other.isSharedWith(first))
         return;
     auto a = first.cbegin();
@@ -188,7 +188,7 @@ const DQCommonValueCache::Alike& DQCommonValueCache::fieldsOf(Slot& slot, Kept& 
 DQCommonValueCache::Alike DQCommonValueCache::compare(const Files& files, bool asRead)
 {
     ++m_passes;
-    static const QString none;
+    static const ZORTagText none;
     Alike alike{mapOf(*files.first(), asRead), {}, {}};
     const TagDic& first = alike.first;
     const size_t rest = size_t(files.size() - 1);

@@ -132,6 +132,7 @@ bool store(ZORAudioFile::TagDic& map, const QString& key, const std::optional<QS
 bool mainFieldDiffers(const std::optional<ZORAudioFile::TagDic>& snapshot, const ZORAudioFile::TagDic& working)
 {
     static const ZORAudioFile::TagDic none;
+    static const ZORTagText empty;
     const ZORAudioFile::TagDic& read = snapshot ? *snapshot : none;
     if (read.isSharedWith(working))
         return false;
@@ -140,7 +141,7 @@ bool mainFieldDiffers(const std::optional<ZORAudioFile::TagDic>& snapshot, const
         while (original != read.cend() && original.key() < it.key())
             ++original;
         const bool hasOriginal = original != read.cend() && original.key() == it.key();
-        if (it.value() != (hasOriginal ? original.value() : QString()) && it.key() != ZORAlbumImgKey)
+        if (it.value() != (hasOriginal ? original.value() : empty) && it.key() != ZORAlbumImgKey)
             return true;
     }
     return false;
@@ -194,14 +195,22 @@ ZORAudioFilePtr ZORAudioFile::cloneInto(ZORAudioFilePtr copy) const
     return copy;
 }
 
-QString ZORAudioFile::getter(const QString& key) const
+namespace {
+
+// The text under key, "" for an absent entry; read in place, without a copy of the held value.
+QString textAt(const ZORAudioFile::TagDic& map, const QString& key)
 {
-    return m_dicReadInfo.value(key);
+    const auto it = map.constFind(key);
+    return it == map.constEnd() ? QString() : it->toString();
 }
+
+} // namespace
+
+QString ZORAudioFile::getter(const QString& key) const { return textAt(m_dicReadInfo, key); }
 
 QString ZORAudioFile::originalGetter(const QString& key) const
 {
-    return m_dicOriginalReadInfo ? m_dicOriginalReadInfo->value(key) : QString();
+    return m_dicOriginalReadInfo ? textAt(*m_dicOriginalReadInfo, key) : QString();
 }
 
 bool ZORAudioFile::setter(const QString& key, const std::optional<QString>& value)
@@ -262,7 +271,7 @@ std::optional<QString> ZORAudioFile::namedValue(const QString& key) const
     const auto it = m_dicReadInfo.constFind(key);
     if (it == m_dicReadInfo.constEnd())
         return std::nullopt;
-    return it.value();
+    return it->toString();
 }
 
 void ZORAudioFile::setNamedValue(const QString& key, const std::optional<QString>& value)
@@ -449,8 +458,8 @@ void ZORAudioFile::clearAllTags()
 {
     ++m_valuesRevision;
     for (TagDic* dic : {&m_dicReadInfo, &m_dicCustomTags, &m_dicURLCustomTags}) {
-        for (QString& value : *dic)
-            value.clear();
+        for (ZORTagText& value : *dic)
+            value = ZORTagText();
     }
     if (!m_albumImgs.isEmpty()) {
         m_albumImgs.clear();
@@ -668,7 +677,7 @@ ZORSafeSave::Checks ZORAudioFile::writtenValueChecks(const QStringList& unwritab
         if (value != m_dicReadInfo.cend() && fieldChanged(key) && (m_dicOriginalReadInfo || !value->isEmpty()))
             fields.insert(key, *value);
     }
-    QStringList customValues;
+    QList<ZORTagText> customValues;
     for (auto it = m_dicCustomTags.cbegin(); it != m_dicCustomTags.cend(); ++it) {
         if (!it.value().isEmpty() && !unwritableCustomTags.contains(it.key()) && customTagChanged(it.key()))
             customValues.append(it.value());
@@ -684,7 +693,7 @@ ZORSafeSave::Checks ZORAudioFile::writtenValueChecks(const QStringList& unwritab
     }
     // A value in a frame of a large text's size is one the read must find.
     const auto small
-        = [](const QString& value) { return value.size() < qsizetype(ZORKeptFrames::LargeFrameBytes / 4); };
+        = [](const ZORTagText& value) { return value.size() < qsizetype(ZORKeptFrames::LargeFrameBytes / 4); };
     const bool skipsLargeText = std::all_of(fields.cbegin(), fields.cend(), small)
         && std::all_of(customValues.cbegin(), customValues.cend(), small);
     // One read of the written file serves both checks: the reader keeps it for the values.
@@ -706,12 +715,12 @@ ZORSafeSave::Checks ZORAudioFile::writtenValueChecks(const QStringList& unwritab
             return QStringLiteral("it cannot be read");
         for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
             if (file->dicReadInfo().value(it.key()) != it.value())
-                return QStringLiteral("“%1” reads “%2”").arg(it.key(), file->dicReadInfo().value(it.key()));
+                return QStringLiteral("“%1” reads “%2”").arg(it.key(), file->dicReadInfo().value(it.key()).toString());
         }
-        const QList<QString> read = file->dicCustomTags().values();
-        for (const QString& value : customValues) {
+        const QList<ZORTagText> read = file->dicCustomTags().values();
+        for (const ZORTagText& value : customValues) {
             if (!read.contains(value))
-                return QStringLiteral("the custom value “%1” is missing").arg(value);
+                return QStringLiteral("the custom value “%1” is missing").arg(value.toString());
         }
         if (pictures >= 0 && file->albumImgs().size() != pictures)
             return QStringLiteral("%1 pictures instead of %2").arg(file->albumImgs().size()).arg(pictures);
@@ -845,9 +854,10 @@ bool ZORAudioFile::modifyTagWithType(qint64 type, qint64* count)
         *count = 0;
     bool changed = false;
     for (TagDic* dic : {&m_dicReadInfo, &m_dicCustomTags, &m_dicURLCustomTags}) {
-        for (QString& value : *dic) {
-            QString transformed = getTagValue(value, type);
-            if (transformed == value)
+        for (ZORTagText& value : *dic) {
+            const QString text = value.toString();
+            QString transformed = getTagValue(text, type);
+            if (transformed == text)
                 continue;
             value = std::move(transformed);
             changed = true;

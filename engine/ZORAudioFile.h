@@ -3,6 +3,7 @@
 #include "engine/ZORAudioAlbumImgItem.h"
 #include "engine/ZORPictureSource.h"
 #include "engine/ZORTagMap.h"
+#include "engine/ZORTagText.h"
 #include "engine/ZORValueChanges.h"
 #include "engine/save/ZORSafeSave.h"
 
@@ -219,7 +220,8 @@ struct ZORMovedValues {
 // UTF-8 themselves.
 class ZORAudioFile : public std::enable_shared_from_this<ZORAudioFile> {
 public:
-    using TagDic = QMap<QString, QString>;
+    // Long texts are held compactly (ZORTagText).
+    using TagDic = QMap<QString, ZORTagText>;
     using AlbumImgList = QList<ZORAudioAlbumImgItemPtr>;
 
     ZORAudioFile();

@@ -213,8 +213,9 @@ bool DQFindReplaceEngine::applyFindReplaceToDic(ZORAudioFile::TagDic& dic, const
     for (auto it = dic.begin(); it != dic.end(); ++it) {
         if (!tagKey.isEmpty() && tagKey != it.key())
             continue;
-        if (const std::optional<DQRange> found = matcher.locate(it.value())) {
-            it.value().replace(found->location, found->length, replace);
+        QString text = it.value();
+        if (const std::optional<DQRange> found = matcher.locate(text)) {
+            it.value() = std::move(text.replace(found->location, found->length, replace));
             changed = true;
         }
     }

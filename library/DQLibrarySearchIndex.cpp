@@ -76,7 +76,7 @@ public:
         const ZORAudioFile::TagDic& values = file.dicReadInfo();
         const auto value = values.constFind(m_field);
         if (value != values.constEnd())
-            appendFolded(value.value(), pool);
+            appendFolded(value.value().toString(), pool);
     }
 
 private:

@@ -4,16 +4,20 @@
 //
 // Then, over 10,000 files with 300 KB covers (an MP3, a FLAC and an M4A file made here, linked
 // in turn), compares the engine's read on one thread with a plain TagLib read on one thread,
-// and reports the memory each file keeps once the library has loaded them; then the same over
-// files that also carry an 1,800-character lyric.
+// and reports the memory each file keeps once the library has loaded them, then once the idle
+// steps after a load have built the sort keys of the shown columns and the texts of the search
+// field, which a user holds as well; then the same over files that also carry an 1,800-character
+// lyric.
 //
 // library_load [N [fixture,fixture,...]]: N defaults to 10000, the fixtures to an MP3, a
 // FLAC and an M4A file, copied in turn.
 
 #include "bench/BenchEnvironment.h"
 #include "engine/ZORAudioFileMgr.h"
-#include "library/DQLibraryViewCtlDelegate.h"
+#include "library/DQLibraryTableModel.h"
+#include "library/DQLibraryUtils.h"
 #include "library/DQLibraryViewController.h"
+#include "library/DQLibraryViewCtlDelegate.h"
 
 #include <QApplication>
 #include <QDir>
@@ -219,6 +223,28 @@ QStringList linkFiles(const QString& dir, int count, const QStringList& original
     return paths;
 }
 
+// Builds what the idle steps after a load build, through the same preparations: the sort keys of
+// every shown column, then the folded texts of the search field.
+void prepareSortKeys(DQLibraryViewController& library)
+{
+    DQLibraryList& list = library.model()->list();
+    for (const QString& column : library.model()->columnIdentifiers()) {
+        if (column == DQLibraryStatusColumn || column == DQLibraryNumberColumn)
+            continue;
+        // Events go on meanwhile, for a preparation that finishes its work through them.
+        while (!list.prepareSortKeys(column))
+            QCoreApplication::processEvents();
+    }
+}
+
+void prepareSearchTexts(DQLibraryViewController& library)
+{
+    DQLibraryList& list = library.model()->list();
+    constexpr qsizetype Step = 4096;
+    for (qsizetype from = 0; from < list.aryItems().size();)
+        from = list.prepareSearchTexts(library.eumSearchType(), from, Step);
+}
+
 class Done : public DQLibraryViewCtlDelegate {
 public:
     void libraryContentDidChanged(DQLibraryViewController*) override { ++changes; }
@@ -306,13 +332,21 @@ int main(int argc, char** argv)
         while (done.changes == beforeCovered)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         QCoreApplication::processEvents();
-        const double perFileKiB = double(heapInUse() - heapBefore) / library.aryItems().size() / 1024;
+        const auto perFileKiB = [&] { return double(heapInUse() - heapBefore) / library.aryItems().size() / 1024; };
+        const double loadedKiB = perFileKiB();
+        prepareSortKeys(library);
+        const double withKeysKiB = perFileKiB();
+        prepareSearchTexts(library);
+        const double withSearchKiB = perFileKiB();
 
         out << "covered files: " << CoveredCount << " with 300 KB covers"
             << (withLyric ? QStringLiteral(" and a %1-character lyric").arg(LyricCharacters) : QString())
             << " (library holds " << library.aryItems().size() << ")\n";
         printOneThreadReads(out, coveredReads);
-        out << "memory per loaded file: " << QString::number(perFileKiB, 'f', 2) << " KiB (target <= 8)\n";
+        out << "memory per loaded file: " << QString::number(loadedKiB, 'f', 2) << " KiB\n";
+        out << "memory per file with the sort keys of the shown columns: " << QString::number(withKeysKiB, 'f', 2)
+            << " KiB (target <= 8)\n";
+        out << "memory per file with the search texts as well: " << QString::number(withSearchKiB, 'f', 2) << " KiB\n";
         out.flush();
         loadedCovered = loadedCovered && library.aryItems().size() == CoveredCount;
     }

@@ -49,5 +49,14 @@ private:
     ZORAudioFile& m_file;
 };
 
+// The values of a plain map as a value map holds them.
+inline ZORAudioFile::TagDic tagDic(const QMap<QString, QString>& values)
+{
+    ZORAudioFile::TagDic dic;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        dic.insert(it.key(), it.value());
+    return dic;
+}
+
 // ZORAudioFileTestAccess(file): asRead(*file).setTitle(...).
 inline ZORAudioFileTestAccess asRead(ZORAudioFile& file) { return ZORAudioFileTestAccess(file); }

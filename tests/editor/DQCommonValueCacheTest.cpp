@@ -54,7 +54,7 @@ TEST_F(CommonValueCacheTest, AFileChangedBehindThePanelShowsAtTheNextRead)
     EXPECT_TRUE(transformer.isDirtyWithKey(u"album"_s)) << "one file differs from what was read: empty against X";
     files[1]->saveComplete();
     EXPECT_FALSE(transformer.originalGetter(u"album"_s).has_value()) << "the saved file was read as Y now";
-    asRead(*files[1]).setDicOriginalReadInfo(QMap<QString, QString>{{u"album"_s, u"X"_s}});
+    asRead(*files[1]).setDicOriginalReadInfo(ZORAudioFile::TagDic{{u"album"_s, u"X"_s}});
     EXPECT_EQ(transformer.originalGetter(u"album"_s), QString(u"X"_s));
     EXPECT_FALSE(transformer.getter(u"album"_s).has_value());
 }
@@ -147,7 +147,7 @@ TEST_F(CommonValueCacheTest, AConversionThatChangesNothingKeepsTheRevision)
 // Enough files that the comparison and the writes run in slices on several threads.
 constexpr int kManyFiles = 3000;
 
-QList<ZORAudioFilePtr> manyFiles(const QMap<QString, QString>& values)
+QList<ZORAudioFilePtr> manyFiles(const ZORAudioFile::TagDic& values)
 {
     QList<ZORAudioFilePtr> files;
     for (int i = 0; i < kManyFiles; ++i)

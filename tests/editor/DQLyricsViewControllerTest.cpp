@@ -33,9 +33,9 @@ QString text(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-ZORAudioFilePtr lyricFile(const char* lyric, const QMap<QString, QString>& more = {}, const QString& path = {})
+ZORAudioFilePtr lyricFile(const char* lyric, const ZORAudioFile::TagDic& more = {}, const QString& path = {})
 {
-    QMap<QString, QString> values = more;
+    ZORAudioFile::TagDic values = more;
     values.insert(QStringLiteral("lyric"), text(lyric));
     return makeFile(values, path.isEmpty() ? testsupport::fixturePath(QStringLiteral("mp3-id3v24.mp3")) : path);
 }

@@ -26,10 +26,7 @@ using namespace editortest;
 
 namespace {
 
-ZORAudioFilePtr mp4(const QMap<QString, QString>& values)
-{
-    return makeFile(values, QString(), ZORFileTypeMP4);
-}
+ZORAudioFilePtr mp4(const ZORAudioFile::TagDic& values) { return makeFile(values, QString(), ZORFileTypeMP4); }
 
 using TVPanelTest = PanelTest<DQTVShowSpecificTagsViewCtl>;
 

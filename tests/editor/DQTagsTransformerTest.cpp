@@ -164,7 +164,7 @@ class TrackWriteTest : public ::testing::TestWithParam<WriteCase> {};
 TEST_P(TrackWriteTest, WritesOnePartAndKeepsTheOther)
 {
     const WriteCase& c = GetParam();
-    QMap<QString, QString> values;
+    ZORAudioFile::TagDic values;
     if (c.before)
         values.insert(QString::fromUtf8(c.key), QString::fromUtf8(c.before));
     FileListSource source({makeFile(values)});

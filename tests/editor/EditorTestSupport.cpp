@@ -4,7 +4,7 @@
 
 namespace editortest {
 
-ZORAudioFilePtr makeFile(const QMap<QString, QString>& values, const QString& path, qint32 fileType)
+ZORAudioFilePtr makeFile(const ZORAudioFile::TagDic& values, const QString& path, qint32 fileType)
 {
     auto file = std::make_shared<ZORAudioFile>();
     file->setFilePath(path);

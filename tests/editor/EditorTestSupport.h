@@ -10,7 +10,7 @@
 namespace editortest {
 
 // A real engine file object whose values count as read from disk.
-ZORAudioFilePtr makeFile(const QMap<QString, QString>& values, const QString& path = QString(),
+ZORAudioFilePtr makeFile(const ZORAudioFile::TagDic& values, const QString& path = QString(),
                          qint32 fileType = ZORFileTypeMPEG);
 
 // A data source over a fixed list of files.

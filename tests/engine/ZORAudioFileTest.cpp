@@ -643,7 +643,7 @@ TEST_P(ZORAudioFileClear, EmptiesValuesKeepingKeys)
 
     file->clearAllTags();
     EXPECT_EQ(file->dicReadInfo().keys(), c.tags.keys());
-    for (const QString& value : file->dicReadInfo())
+    for (const ZORTagText& value : file->dicReadInfo())
         EXPECT_TRUE(value.isEmpty());
     EXPECT_EQ(file->dicCustomTags(), (TagDic{{u"MOOD"_s, u""_s}}));
     EXPECT_TRUE(file->albumImgs().isEmpty());

@@ -76,7 +76,7 @@ TEST(WAVReading, EveryINFOIdentifierOfTheTableFillsItsKey)
 {
     const FixtureCopy copy(u"wav-plain.wav"_s);
     QMap<QString, QString> fields;
-    QMap<QString, QString> expected;
+    ZORAudioFile::TagDic expected;
     const ZORTagMap::TagMapDic& table = *ZORTagMap::getTagMapDicWithTagType(ZORTagTypeRIFFInfo);
     for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
         if (it.value().size() != 4 || it.key() == ZORAlbumImgKey)

@@ -93,6 +93,30 @@ TEST(FindReplaceEngine, EachReplaceChangesTheFirstOccurrenceOfTheValueAsItIsThen
     EXPECT_EQ(file->dicReadInfo().value(QStringLiteral("title")), QStringLiteral("bba"));
 }
 
+// Long texts, which the value maps hold as UTF-8, are found and replaced at the same places as
+// any other: ranges count UTF-16 units, an emoji two of them.
+TEST(FindReplaceEngine, ALongLyricAndCustomTagAreFoundAndReplacedInPlace)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString lyric = (QString::fromUtf8("\xC3\xBC\x62\x65r ") + emoji + QStringLiteral(" words\n")).repeated(40)
+        + QStringLiteral("the last Line");
+    const auto file
+        = fileWith(QStringLiteral("a.mp3"), {{QStringLiteral("lyric"), lyric}}, {{QStringLiteral("NOTES"), lyric}});
+    ASSERT_TRUE(file->dicReadInfo().value(QStringLiteral("lyric")).isCompact());
+    const QList<DQFRResultItemPtr> hits = Engine::findTextInAudio(QStringLiteral("line"), file, {true, false});
+    ASSERT_EQ(hits.size(), 2);
+    const qsizetype at = lyric.indexOf(QStringLiteral("Line"));
+    for (const DQFRResultItemPtr& hit : hits)
+        EXPECT_EQ(hit->resultFoundRange(), (DQRange{at, 4}));
+    for (const DQFRResultItemPtr& hit : hits)
+        EXPECT_TRUE(Engine::replaceHit(*hit, QStringLiteral("line"), emoji, {true, false}));
+    QString replaced = lyric;
+    replaced.replace(at, 4, emoji);
+    EXPECT_EQ(file->lyric(), replaced);
+    EXPECT_EQ(file->dicCustomTags().value(QStringLiteral("NOTES")), replaced);
+    EXPECT_TRUE(file->isDirty());
+}
+
 TEST(FindReplaceEngine, TheReplaceTextIsInsertedLiterally)
 {
     for (const DQFindOptions options : {DQFindOptions{false, false}, DQFindOptions{false, true}}) {
@@ -496,8 +520,8 @@ TEST_F(FindAndReplacePaneTest, AWaitingReplaceAllWhoseFindTextChangesRunsOnTheNe
     pane.lblFindTxt()->setText(QStringLiteral("Artist"));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !pane.hasPendingReplace(); }));
     for (const ZORAudioFilePtr& file : files) {
-        EXPECT_TRUE(file->dicReadInfo().value(QStringLiteral("artist")).startsWith(QStringLiteral("Singer ")));
-        EXPECT_TRUE(file->dicReadInfo().value(QStringLiteral("title")).startsWith(QStringLiteral("Title ")));
+        EXPECT_TRUE(file->getter(QStringLiteral("artist")).startsWith(QStringLiteral("Singer ")));
+        EXPECT_TRUE(file->getter(QStringLiteral("title")).startsWith(QStringLiteral("Title ")));
     }
     EXPECT_TRUE(prompter.asked.isEmpty());
 }

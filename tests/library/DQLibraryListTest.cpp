@@ -187,6 +187,29 @@ QStringList valuesOf(const FileList& files, const QString& key)
     return result;
 }
 
+// Long titles, which the value maps hold as UTF-8, are searched and sorted by their text.
+TEST(DQLibraryList, LongTitlesAreFoundAndSortedByTheirText)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString opening = QString::fromUtf8("Sinfon\xC3\xAD"
+                                              "a ")
+                                .repeated(20)
+        + emoji;
+    DQLibraryList list;
+    qint64 position = -1;
+    list.insertFiles({makeFile(u"/m/c"_s, {{u"title"_s, u"Trio"_s}}),
+                      makeFile(u"/m/b"_s, {{u"title"_s, opening + QString::fromUtf8(" b \xC3\x89lan")}}),
+                      makeFile(u"/m/a"_s, {{u"title"_s, opening + u" a Final"_s}})},
+                     position);
+    ASSERT_TRUE(list.aryItems().at(1)->dicReadInfo().value(u"title"_s).isCompact());
+    list.sort({{u"title"_s, true}});
+    EXPECT_EQ(names(list.aryItems()), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+    list.filter(emoji + QString::fromUtf8(" B \xC3\xA9LAN"), 1);
+    EXPECT_EQ(names(list.filteredItems()), QStringList{u"b"_s});
+    list.filter(u"a final"_s, 1);
+    EXPECT_EQ(names(list.filteredItems()), QStringList{u"a"_s});
+}
+
 TEST(DQLibraryListSort, ComparesTheStoredTextLiterally)
 {
     DQLibraryList list;

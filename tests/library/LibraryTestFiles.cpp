@@ -11,7 +11,7 @@ ZORAudioFilePtr makeFile(const QString& path, const QMap<QString, QString>& tags
 {
     auto file = std::make_shared<ZORAudioFile>();
     file->setFilePath(path);
-    asRead(*file).setDicReadInfo(tags);
+    asRead(*file).setDicReadInfo(tagDic(tags));
     file->setDuration(duration);
     file->dumpMediaAttribInfo();
     return file;
@@ -21,8 +21,8 @@ ZORAudioFilePtr makeFile(const QString& path, const QMap<QString, QString>& tags
                          const QMap<QString, QString>& urls)
 {
     auto file = makeFile(path, tags);
-    asRead(*file).setDicCustomTags(custom);
-    asRead(*file).setDicURLCustomTags(urls);
+    asRead(*file).setDicCustomTags(tagDic(custom));
+    asRead(*file).setDicURLCustomTags(tagDic(urls));
     return file;
 }
 
