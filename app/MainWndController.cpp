@@ -330,6 +330,7 @@ void MainWndController::loadingPrgCanceled()
     if (m_libViewCtl)
         m_libViewCtl->setBLoadCanceled(true);
     *m_download.canceled = true;
+    cancelRestore();
     if (m_confirmWndCtl)
         m_confirmWndCtl->setBSaveCanceled(true);
 }

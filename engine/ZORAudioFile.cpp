@@ -22,9 +22,10 @@
 #include <taglib/tfilestream.h>
 
 #include <algorithm>
-#include <utility>
 #include <map>
 #include <mutex>
+#include <typeinfo>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -442,7 +443,20 @@ void ZORAudioFile::restoreFromLocal()
     m_albumImgs.clear();
     m_legacyText.clear();
     m_peerNames.clear();
+    // A read that finds nothing it can take as read (an MP4 file gone) leaves no snapshots.
+    forgetOriginalReadInfo();
+    m_dicOriginalReadInfo.reset();
+    m_dicOriginalCustomTags.reset();
+    m_dicOriginalURLCustomTags.reset();
+    m_originalAlbumImgs.clear();
     m_duration = 0;
+    // What only a family or the audio the file may no longer hold sets.
+    m_bitrate = 0;
+    m_channels = 0;
+    m_sampleRate = 0;
+    m_ratingCounter = 0;
+    m_strTagVersion.clear();
+    m_strMineType.clear();
     m_audioSignature.reset();
     m_audioStamp.reset();
     // The families and the ID3v2 version are what the file holds now, not what it held before
@@ -452,6 +466,46 @@ void ZORAudioFile::restoreFromLocal()
     m_id3v2RevisionVersion = 0;
     dumpMediaAttribInfo(nullptr);
     resetDirtyStatus();
+}
+
+bool ZORAudioFile::adoptRead(ZORAudioFile& fresh)
+{
+    if (&fresh == this || typeid(fresh) != typeid(*this) || fresh.m_filePath != m_filePath)
+        return false;
+    const bool originalsAreWorking = fresh.originalsAreWorking();
+    // Every member a read sets; the path, kind and settings of the file stay.
+    std::swap(m_dicReadInfo, fresh.m_dicReadInfo);
+    std::swap(m_dicCustomTags, fresh.m_dicCustomTags);
+    std::swap(m_dicURLCustomTags, fresh.m_dicURLCustomTags);
+    std::swap(m_peerNames, fresh.m_peerNames);
+    std::swap(m_legacyText, fresh.m_legacyText);
+    std::swap(m_dicOriginalReadInfo, fresh.m_dicOriginalReadInfo);
+    std::swap(m_dicOriginalCustomTags, fresh.m_dicOriginalCustomTags);
+    std::swap(m_dicOriginalURLCustomTags, fresh.m_dicOriginalURLCustomTags);
+    std::swap(m_albumImgs, fresh.m_albumImgs);
+    std::swap(m_originalAlbumImgs, fresh.m_originalAlbumImgs);
+    std::swap(m_pictureSource, fresh.m_pictureSource);
+    std::swap(m_damage, fresh.m_damage);
+    std::swap(m_audioSignature, fresh.m_audioSignature);
+    std::swap(m_audioStamp, fresh.m_audioStamp);
+    std::swap(m_strTagVersion, fresh.m_strTagVersion);
+    std::swap(m_strMineType, fresh.m_strMineType);
+    m_tagType = fresh.m_tagType;
+    m_id3v2MajorVersion = fresh.m_id3v2MajorVersion;
+    m_id3v2RevisionVersion = fresh.m_id3v2RevisionVersion;
+    m_ratingCounter = fresh.m_ratingCounter;
+    m_eumFileSubType = fresh.m_eumFileSubType;
+    m_duration = fresh.m_duration;
+    m_bitrate = fresh.m_bitrate;
+    m_channels = fresh.m_channels;
+    m_sampleRate = fresh.m_sampleRate;
+    m_picturesRead = 0;
+    ++m_valuesRevision;
+    forgetOriginalReadInfo();
+    if (originalsAreWorking)
+        m_originalsTakenAt = m_valuesRevision;
+    resetDirtyStatus();
+    return true;
 }
 
 void ZORAudioFile::clearAllTags()

@@ -307,6 +307,13 @@ public:
     void saveComplete();
     // Throws the edits away and reads the file again; the file kind and path stay.
     void restoreFromLocal();
+    // What restoreFromLocal() gives, from a read made elsewhere (on a worker): fresh, an object
+    // of this class that has just read this file's path, hands over everything a read sets
+    // (values, snapshots, artwork, families and versions, audio properties, what it found
+    // damaged); the edits and the marks for writing go, the revision moves on and the dirty
+    // state is recomputed. fresh is left with this file's old state. False, changing nothing,
+    // when fresh is of another class or read another path.
+    bool adoptRead(ZORAudioFile& fresh);
     // Every value becomes "" (keys stay), the artwork list is emptied; saved only on save.
     void clearAllTags();
 

@@ -102,16 +102,26 @@ bool ZORAudioFileMgr::reportUneditableKind(TagLib::IOStream* stream, const QStri
     return kind.has_value();
 }
 
-ZORAudioFilePtr ZORAudioFileMgr::createAudioFileWithPath(const QString& path, bool dumpImmediately)
+namespace {
+
+ZORAudioFilePtr unreadFile(const QString& path)
 {
-    const std::optional<ZORPictureSource::Stamp> stamp = ZORPictureSource::stampOfFile(path);
-    if (!stamp)
-        return nullptr;
     const FileClass& row = fileClassForPath(path);
     ZORAudioFilePtr file = row.make();
     file->setEumFileType(row.fileType);
     file->setFilePath(path);
     file->setFileKind(QString::fromUtf8(row.fileKind));
+    return file;
+}
+
+} // namespace
+
+ZORAudioFilePtr ZORAudioFileMgr::createAudioFileWithPath(const QString& path, bool dumpImmediately)
+{
+    const std::optional<ZORPictureSource::Stamp> stamp = ZORPictureSource::stampOfFile(path);
+    if (!stamp)
+        return nullptr;
+    ZORAudioFilePtr file = unreadFile(path);
     if (dumpImmediately) {
         file->setStampBeforeRead(*stamp);
         DQError error;
@@ -122,6 +132,13 @@ ZORAudioFilePtr ZORAudioFileMgr::createAudioFileWithPath(const QString& path, bo
             return nullptr;
         }
     }
+    return file;
+}
+
+ZORAudioFilePtr ZORAudioFileMgr::readAudioFileAgain(const QString& path, DQError* error)
+{
+    ZORAudioFilePtr file = unreadFile(path);
+    file->dumpMediaAttribInfo(error);
     return file;
 }
 

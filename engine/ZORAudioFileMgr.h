@@ -17,6 +17,10 @@ public:
     // file of the extension's class with its kind, path and kind name; read at once when
     // dumpImmediately, else unread (no values, no snapshots).
     static ZORAudioFilePtr createAudioFileWithPath(const QString& path, bool dumpImmediately);
+    // A file of the extension's class, as createAudioFileWithPath() makes it, read at once
+    // from whatever is at the path now: holding nothing when nothing is there, damage() set
+    // and error filled when the read found it damaged. What a listed file is read again into.
+    static ZORAudioFilePtr readAudioFileAgain(const QString& path, DQError* error);
 
     // The file's kind as a phrase ("an Ogg Opus file") when its content is of a kind that the
     // class its name picks cannot edit: a kind no class edits, or, for a name the table does

@@ -1,8 +1,11 @@
 #include "library/DQFileCommandsMainCtl.h"
 
+#include "DQUIKit/DQLoadingWndCtl.h"
 #include "library/DQConfirmExportWndCtl.h"
+#include "library/DQLibraryRestorer.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQMainWndFileCommands.h"
+#include "platform/core/DQLocalizedString.h"
 
 void DQFileCommandsMainCtl::saveCurrentFile()
 {
@@ -10,14 +13,41 @@ void DQFileCommandsMainCtl::saveCurrentFile()
         confirmWndCtl()->startWithItems({file}, false, false);
 }
 
-qint64 DQFileCommandsMainCtl::restoreFiles(const Files& files)
+void DQFileCommandsMainCtl::restoreFiles(const Files& files)
 {
-    const qint64 restored = DQMainWndFileCommands::restoreFiles(files);
+    if (m_restoring)
+        return;
+    const Files dirty = DQLibraryRestorer::dirtyFiles(files);
+    if (dirty.size() <= 1) {
+        restoreFinished(DQLibraryRestorer::restoreNow(dirty));
+        return;
+    }
+    m_restoring = true;
+    m_restoreCanceled->store(false);
+    DQLoadingWndCtl* progress = loadWndCtl();
+    DQLibraryRestorer::Callbacks callbacks;
+    callbacks.progressed = [progress](double fraction, const QString& path) {
+        if (progress)
+            progress->updateProgress(fraction, path);
+    };
+    callbacks.finished = [this, progress](qint64 restored) {
+        if (progress)
+            progress->endLoading();
+        m_restoring = false;
+        restoreFinished(restored);
+    };
+    // The job's steps are dropped once the library is gone.
+    DQLibraryRestorer::start(dirty, m_restoreCanceled, libViewCtl(), std::move(callbacks));
+    if (progress)
+        progress->startLoading(DQLocalizedString(QStringLiteral("RestoringPrgTip")), sheetParentWindow());
+}
+
+void DQFileCommandsMainCtl::restoreFinished(qint64 restored)
+{
     flushEditPanelWithItem(selectedFile());
     libViewCtl()->reloadData();
     if (restored > 0)
         postBottomNotification(DQMainWndFileCommands::restoredStatusText(restored));
-    return restored;
 }
 
 void DQFileCommandsMainCtl::restoreDown()

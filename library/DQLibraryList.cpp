@@ -313,6 +313,7 @@ quint32 DQLibraryList::slotOf(const ZORAudioFile& file)
         slot = m_freeSlots.takeLast();
     m_slotFiles[slot] = &file;
     m_slots.insert(&file, slot);
+    m_sortIndex.slotGiven();
     // A list that held a file freed at the same address must be looked up again.
     m_librarySlots = {};
     m_shownSlots = {};
@@ -339,6 +340,17 @@ void DQLibraryList::releaseSlot(const ZORAudioFile& file)
 bool DQLibraryList::prepareSortKeys(const QString& key) { return m_sortIndex.prepare(key, m_slotFiles); }
 
 void DQLibraryList::rescanSortKeys() { m_sortIndex.rescan(); }
+
+void DQLibraryList::adoptSortValues(const FileList& files, const QStringList& columns, DQSortKeyReader::Values values)
+{
+    std::vector<quint32> slotIds(size_t(files.size()), DQLibrarySortIndex::NoSlot);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const auto found = m_slots.constFind(files[i].get());
+        if (found != m_slots.constEnd())
+            slotIds[size_t(i)] = *found;
+    }
+    m_sortIndex.adopt(m_slotFiles, slotIds, columns, std::move(values));
+}
 
 void DQLibraryList::sort(const QList<DQSortDescriptor>& descriptors)
 {

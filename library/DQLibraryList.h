@@ -74,12 +74,19 @@ public:
     void setFilePath(const ZORAudioFilePtr& file, const QString& path);
     // Sorts the shown list, and with it the library when no filter is set.
     void sort(const QList<DQSortDescriptor>& descriptors);
-    // Reads and ranks, one bounded step at a time, a column's sort keys of the files whose
-    // values changed since they were read, so that a sort by it finds them ready; answers
-    // whether the column is ready. A sort does whatever is left itself.
+    // Reads, one bounded step at a time, a column's sort keys of the files whose values changed
+    // since they were read, and has them ranked (many of them on a worker), so that a sort by
+    // it finds them ready; answers whether the column is ready. A sort does whatever is left
+    // itself.
     bool prepareSortKeys(const QString& key);
     // The next preparation of each column looks at every file again.
     void rescanSortKeys();
+    // Takes the sort values that a load's readers read of these files (one each, in the
+    // columns given) before they handed them over; a file not listed is left out.
+    void adoptSortValues(const FileList& files, const QStringList& columns, DQSortKeyReader::Values values);
+    // Whether a worker is ranking sort keys, and how many this thread read, for tests.
+    bool isRankingSortKeys() const { return m_sortIndex.isRankingAside(); }
+    qint64 sortKeysRead() const { return m_sortIndex.keysRead(); }
     // Moves the files at these rows of the shown list, in row order, to just above the row
     // dropRow (a row count appends) and answers the rows they now fill. With no filter set the
     // library itself is reordered; with one, only the shown list until the next filter pass.

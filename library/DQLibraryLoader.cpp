@@ -67,7 +67,7 @@ QStringList DQLibraryLoader::expandPaths(const QStringList& paths, const std::fu
 
 void DQLibraryLoader::start(const QStringList& paths, const QSet<QString>& listed,
                             std::shared_ptr<std::atomic<bool>> canceled, Factory factory, QObject* receiver,
-                            Callbacks callbacks)
+                            Callbacks callbacks, DQSortKeyReader sortKeys)
 {
     QPointer<QObject> alive(receiver);
     // What reaches the main thread while the quit waits for the load would only tell a
@@ -78,12 +78,13 @@ void DQLibraryLoader::start(const QStringList& paths, const QSet<QString>& liste
                 fn();
         });
     };
-    platform::Workers::start([=] { run(paths, listed, canceled, factory, toMain, callbacks); }, canceled);
+    platform::Workers::start([=] { run(paths, listed, canceled, factory, sortKeys, toMain, callbacks); }, canceled);
 }
 
 void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
                           const std::shared_ptr<std::atomic<bool>>& canceled, const Factory& factory,
-                          const std::function<void(std::function<void()>)>& toMain, const Callbacks& callbacks)
+                          const DQSortKeyReader& sortKeys, const std::function<void(std::function<void()>)>& toMain,
+                          const Callbacks& callbacks)
 {
     const QStringList expanded = expandPaths(paths, [&](const QString& folder) {
         toMain([folderFound = callbacks.folderFound, folder] { folderFound(folder); });
@@ -104,6 +105,7 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
     }
     // Written by the reader's workers, one slot each, and read once the slot is taken.
     std::vector<QString> refusals(static_cast<size_t>(toRead.size()));
+    std::vector<DQSortKeyReader::FileValues> sortValues(static_cast<size_t>(toRead.size()));
     DQLibraryOrderedReader reader(toRead.size(), [&](qsizetype slot) -> std::optional<ZORAudioFilePtr> {
         if (stopped())
             return std::nullopt;
@@ -114,7 +116,11 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
                 DQLocalizedFormat(QStringLiteral("UneditableFileTip"), {QFileInfo(path).fileName(), *kind});
             return ZORAudioFilePtr();
         }
-        return factory(path);
+        ZORAudioFilePtr file = factory(path);
+        // Read while this thread holds the file alone, so that the main thread need not.
+        if (file)
+            sortValues[static_cast<size_t>(slot)] = sortKeys.read(*file);
+        return file;
     });
 
     qsizetype duplicates = 0;
@@ -124,7 +130,7 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
     const auto sendBatch = [&] {
         if (batch.files.isEmpty() && batch.refused.isEmpty())
             return;
-        toMain([filesLoaded = callbacks.filesLoaded, batch = std::move(batch)] { filesLoaded(batch); });
+        toMain([filesLoaded = callbacks.filesLoaded, batch = std::move(batch)]() mutable { filesLoaded(batch); });
         batch = Batch();
         sinceBatch.restart();
     };
@@ -149,6 +155,7 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
             continue;
         }
         batch.files.append(std::move(*file));
+        batch.sortValues.append(std::move(sortValues[static_cast<size_t>(slotOf[i])]));
         if (sinceBatch.elapsed() >= kBatchMilliseconds)
             sendBatch();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ZORAudioFile.h"
+#include "library/DQLibrarySortIndex.h"
 
 #include <QList>
 #include <QObject>
@@ -22,6 +23,8 @@ public:
     // and the files left out because they are of a kind that cannot be edited, each with why.
     struct Batch {
         QList<ZORAudioFilePtr> files;
+        // The sort values of each file, read by the thread that read the file.
+        DQSortKeyReader::Values sortValues;
         QStringList refused;
         double progress = 0;
         QString lastPath;
@@ -30,7 +33,8 @@ public:
     // Each runs on the main thread, in the order the load thread sent them.
     struct Callbacks {
         std::function<void(const QString& folder)> folderFound;
-        std::function<void(const Batch& batch)> filesLoaded;
+        // May take what the batch holds.
+        std::function<void(Batch& batch)> filesLoaded;
         std::function<void(qsizetype duplicates)> finished;
     };
 
@@ -41,12 +45,13 @@ public:
     // Starts a load on a worker. Paths in `listed` (the library when the load started) and
     // repeats within the load count as duplicates. `canceled`, which the quit sets too, is read
     // before each file; the callbacks are dropped once `receiver` is gone or the quit began.
+    // Each file's sort values in the columns of sortKeys are read as soon as the file is.
     static void start(const QStringList& paths, const QSet<QString>& listed,
                       std::shared_ptr<std::atomic<bool>> canceled, Factory factory, QObject* receiver,
-                      Callbacks callbacks);
+                      Callbacks callbacks, DQSortKeyReader sortKeys = DQSortKeyReader());
 
 private:
     static void run(const QStringList& paths, QSet<QString> listed, const std::shared_ptr<std::atomic<bool>>& canceled,
-                    const Factory& factory, const std::function<void(std::function<void()>)>& toMain,
-                    const Callbacks& callbacks);
+                    const Factory& factory, const DQSortKeyReader& sortKeys,
+                    const std::function<void(std::function<void()>)>& toMain, const Callbacks& callbacks);
 };

@@ -461,13 +461,17 @@ void DQLibraryViewController::loadMediasWithPaths(const QStringList& paths, qint
         if (DQTrustedPathViewCtl* store = DQTrustedPathViewCtl::sharedInstance())
             store->addToBookmarkWithURL(QUrl::fromLocalFile(folder));
     };
-    callbacks.filesLoaded = [this, position, duplicates, refused](const DQLibraryLoader::Batch& batch) {
-        m_loadingWndCtl->updateProgress(batch.progress, QStringLiteral("Loading \"%1\"").arg(batch.lastPath));
-        refused->append(batch.refused);
-        const bool wasQuiet = std::exchange(m_quiet, true);
-        *duplicates += m_model->insertFiles(batch.files, *position).duplicates;
-        m_quiet = wasQuiet;
-    };
+    // The load's readers read the shown columns' sort keys of each file, off this thread.
+    const DQSortKeyReader sortKeys(m_model->columnIdentifiers().mid(kFixedColumns));
+    callbacks.filesLoaded
+        = [this, position, duplicates, refused, columns = sortKeys.columns()](DQLibraryLoader::Batch& batch) {
+              m_loadingWndCtl->updateProgress(batch.progress, QStringLiteral("Loading \"%1\"").arg(batch.lastPath));
+              refused->append(batch.refused);
+              const bool wasQuiet = std::exchange(m_quiet, true);
+              *duplicates += m_model->insertFiles(batch.files, *position).duplicates;
+              m_model->list().adoptSortValues(batch.files, columns, std::move(batch.sortValues));
+              m_quiet = wasQuiet;
+          };
     callbacks.finished = [this, duplicates, refused](qsizetype loaderDuplicates) {
         m_loadingWndCtl->endLoading();
         const qsizetype total = *duplicates + loaderDuplicates;
@@ -481,7 +485,8 @@ void DQLibraryViewController::loadMediasWithPaths(const QStringList& paths, qint
         if (!refused->isEmpty())
             tellRefusedFiles(*refused);
     };
-    DQLibraryLoader::start(paths, m_model->list().paths(), m_bLoadCanceled, m_factory, this, std::move(callbacks));
+    DQLibraryLoader::start(paths, m_model->list().paths(), m_bLoadCanceled, m_factory, this, std::move(callbacks),
+                           sortKeys);
     m_loadingWndCtl->startLoading(DQLocalizedString(QStringLiteral("ImportingPrgTip")), m_view->window());
 }
 

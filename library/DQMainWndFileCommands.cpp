@@ -2,13 +2,17 @@
 
 #include "DQUIKit/DQPrompter.h"
 #include "app/core/DQApplyAllKeys.h"
+#include "engine/ZORFileSlices.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMp3TagSettings.h"
+#include "library/DQLibraryRestorer.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QFileInfo>
+
+#include <vector>
 
 namespace {
 
@@ -103,14 +107,16 @@ void DQMainWndFileCommands::flushM4AApplyAllAttrib(const Records& records, const
 void DQMainWndFileCommands::modifyTags(const Files& files, qint64 type, qint64* changedFiles, qint64* changedTags)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
+    // Each file's count, written by the slice that transforms it.
+    std::vector<qint64> counts(size_t(files.size()), 0);
+    ZORFileSlices::forEach(files, [type, &counts](ZORAudioFile& file, qsizetype index) {
+        file.modifyTagWithType(type, &counts[size_t(index)]);
+    });
     qint64 filesCount = 0;
     qint64 tagsCount = 0;
-    for (const ZORAudioFilePtr& file : files) {
-        qint64 count = 0;
-        if (file->modifyTagWithType(type, &count)) {
-            ++filesCount;
-            tagsCount += count;
-        }
+    for (const qint64 count : counts) {
+        filesCount += count > 0 ? 1 : 0;
+        tagsCount += count;
     }
     if (changedFiles)
         *changedFiles = filesCount;
@@ -131,21 +137,13 @@ QString DQMainWndFileCommands::restoredStatusText(qint64 files)
 qint64 DQMainWndFileCommands::restoreFiles(const Files& files)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
-    qint64 restored = 0;
-    for (const ZORAudioFilePtr& file : files) {
-        if (!file->isDirty())
-            continue;
-        file->restoreFromLocal();
-        ++restored;
-    }
-    return restored;
+    return DQLibraryRestorer::restoreNow(DQLibraryRestorer::dirtyFiles(files));
 }
 
 void DQMainWndFileCommands::clearTags(const Files& files)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
-    for (const ZORAudioFilePtr& file : files)
-        file->clearAllTags();
+    ZORFileSlices::forEach(files, [](ZORAudioFile& file, qsizetype) { file.clearAllTags(); });
 }
 
 bool DQMainWndFileCommands::confirmRestoreAll(qint64 dirtyCount, QWidget* parent)

@@ -36,7 +36,7 @@ public:
     static void modifyTags(const Files& files, qint64 type, qint64* changedFiles, qint64* changedTags);
     // The status line after a text transform: "2 file(s) modified, 9 Tags changed".
     static QString tagChangeStatusText(qint64 files, qint64 tags);
-    // Restores the dirty files from disk; answers how many.
+    // Restores the dirty files from disk on this thread; answers how many.
     static qint64 restoreFiles(const Files& files);
     // The status line after a restore: "2 file(s) has been restored from local file".
     static QString restoredStatusText(qint64 files);

@@ -7,6 +7,7 @@
 #include "app/controls/DQTokenField.h"
 #include "app/controls/QLStyledView.h"
 #include "app/core/DQAppNotifications.h"
+#include "library/DQLibraryRestorer.h"
 #include "library/DQLibraryToolMainCtl.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQRenameNameBuilder.h"
@@ -337,9 +338,12 @@ void DQRenameWndCtl::runRename(const std::shared_ptr<Batch>& batch)
     dispatchQueue().async([self, batch] {
         for (qsizetype i = 0; i < batch->items.size(); ++i) {
             const DQRenameJob::Outcome outcome = DQRenameJob::renameOne(batch->items.at(i), batch->outputFolder);
-            platform::Dispatch::mainAsync([self, batch, i, outcome] {
+            // A moved file is read again here, off the main thread, from its new path.
+            const ZORAudioFilePtr reread
+                = outcome.kind == DQRenameJob::Outcome::Moved ? DQLibraryRestorer::readAgain(outcome.target) : nullptr;
+            platform::Dispatch::mainAsync([self, batch, i, outcome, reread] {
                 if (self)
-                    self->applyOutcome(batch, i, outcome);
+                    self->applyOutcome(batch, i, outcome, reread);
             });
             QThread::usleep(kPauseAfterFileUs);
         }
@@ -351,7 +355,7 @@ void DQRenameWndCtl::runRename(const std::shared_ptr<Batch>& batch)
 }
 
 void DQRenameWndCtl::applyOutcome(const std::shared_ptr<Batch>& batch, qsizetype index,
-                                  const DQRenameJob::Outcome& outcome)
+                                  const DQRenameJob::Outcome& outcome, const ZORAudioFilePtr& reread)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
     const DQRenameJob::Item& item = batch->items.at(index);
@@ -367,7 +371,7 @@ void DQRenameWndCtl::applyOutcome(const std::shared_ptr<Batch>& batch, qsizetype
             m_mainCtl->libViewCtl()->setFilePath(item.file, outcome.target);
         else
             item.file->setFilePath(outcome.target);
-        item.file->restoreFromLocal();
+        DQLibraryRestorer::adopt({{item.file, reread}});
     }
     if (m_mainCtl && m_mainCtl->loadWndCtl())
         m_mainCtl->loadWndCtl()->updateProgress(double(index + 1) / double(batch->items.size()),

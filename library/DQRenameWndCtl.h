@@ -79,7 +79,9 @@ private:
     void validatePattern();
     bool selectedFolderWritable() const;
     void runRename(const std::shared_ptr<Batch>& batch);
-    void applyOutcome(const std::shared_ptr<Batch>& batch, qsizetype index, const DQRenameJob::Outcome& outcome);
+    // reread: the file read again from its new path, for a moved one.
+    void applyOutcome(const std::shared_ptr<Batch>& batch, qsizetype index, const DQRenameJob::Outcome& outcome,
+                      const ZORAudioFilePtr& reread);
     void finishRename(const std::shared_ptr<Batch>& batch);
 
     DQLibraryToolMainCtl* m_mainCtl;

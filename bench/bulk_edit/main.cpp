@@ -13,6 +13,7 @@
 // short step is timed over enough work and a busy machine's pauses do not.
 
 #include "DQInterfaceConfig/DQInterfaceConfig.h"
+#include "DQUIKit/DQPrompter.h"
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableView.h"
 #include "Editor/DQBaseTagsTransformer.h"
@@ -209,6 +210,83 @@ Measure measureClickIntoField(Window& window)
         });
 }
 
+// The window's commands over the whole library, each timed once from the menu item a user
+// reaches, with every question confirmed: the longest stall of the main thread and the time
+// until the command's work is done.
+class ConfirmingPrompter : public DQPrompter {
+public:
+    DQPromptAnswer runAlert(const DQPromptRequest&, QWidget*) override { return {}; }
+};
+
+struct CommandFigures {
+    QString name;
+    double stallMs = 0;
+    double wallMs = 0;
+};
+
+CommandFigures timeCommand(const QString& name, const std::function<void()>& command, const std::function<bool()>& done)
+{
+    spinFor(kSettleMs);
+    Heartbeat heartbeat;
+    QElapsedTimer timer;
+    heartbeat.start();
+    timer.start();
+    command();
+    spinUntil(done);
+    const double wallMs = timer.nsecsElapsed() / 1e6;
+    spinFor(kSettleMs);
+    return {name, heartbeat.stop(), wallMs};
+}
+
+// Every file gets its own new album, as a typed value would give it.
+void makeAllDirty(Window& window)
+{
+    for (const ZORAudioFilePtr& file : window.main().libViewCtl()->aryItems())
+        file->setter(AlbumKey, QStringLiteral("Edited"));
+    spinUntil([&] { return window.main().getLibraryDirtyCount() == window.count(); });
+}
+
+QList<CommandFigures> measureLibraryCommands(Window& window)
+{
+    MainWndController& main = window.main();
+    ConfirmingPrompter prompter;
+    DQPrompter::setCurrent(&prompter);
+    const auto clean = [&] { return main.getLibraryDirtyCount() == 0; };
+    const auto allDirty = [&] { return main.getLibraryDirtyCount() == window.count(); };
+    QList<CommandFigures> figures;
+    window.table()->selectAll();
+    QCoreApplication::processEvents();
+    makeAllDirty(window);
+    figures << timeCommand(
+        QStringLiteral("restore all"), [&] { main.restoreAllDown(); }, clean);
+    figures << timeCommand(
+        QStringLiteral("clear all tags"), [&] { main.clearAllTagsClicked(); }, allDirty);
+    figures << timeCommand(
+        QStringLiteral("restore all after clear"), [&] { main.restoreAllDown(); }, clean);
+    figures << timeCommand(
+        QStringLiteral("clear (all selected)"), [&] { main.clearTagsDown(); }, allDirty);
+    figures << timeCommand(
+        QStringLiteral("restore (all selected)"), [&] { main.restoreDown(); }, clean);
+    const QList<std::pair<QString, qint64>> transforms{
+        {QStringLiteral("upper case"), ZORCaseModifyUpperCase},
+        {QStringLiteral("lower case"), ZORCaseModifyLowerCase},
+        {QStringLiteral("capitalize every word"), ZORCaseModifyCapitalizeEveryWord},
+        {QStringLiteral("sentence case"), ZORCaseModifySentenceCase},
+        {QStringLiteral("remove extra spaces"), ZORCaseModifyTrim}};
+    for (const auto& [name, type] : transforms)
+        figures << timeCommand(
+            name, [&, type = type] { main.modifyShownTags(type); }, [] { return true; });
+    figures << timeCommand(
+        QStringLiteral("restore all after the transforms"), [&] { main.restoreAllDown(); }, clean);
+    window.table()->selectAll();
+    QCoreApplication::processEvents();
+    figures << timeCommand(
+        QStringLiteral("remove (all selected)"), [&] { main.libViewCtl()->removeDown(); },
+        [&] { return main.libViewCtl()->aryItems().isEmpty(); });
+    DQPrompter::setCurrent(nullptr);
+    return figures;
+}
+
 // A letter typed over the field's text goes into every selected file; undone by giving every
 // file its own album back, so that each timed letter makes the files dirty again.
 Measure measureCommit(Window& window)
@@ -341,6 +419,19 @@ int main(int argc, char** argv)
         counts = {1000, 10000, 50000};
 
     QTextStream out(stdout);
+    // --commands N...: only the whole-library commands, for each size.
+    if (argc > 1 && qstrcmp(argv[1], "--commands") == 0) {
+        counts.removeFirst();
+        for (int count : std::as_const(counts)) {
+            Window window(count);
+            out << count << " files:\n";
+            for (const CommandFigures& f : measureLibraryCommands(window))
+                out << "  " << f.name << ": stall " << ms(f.stallMs) << ", done after " << ms(f.wallMs) << "\n";
+            out.flush();
+        }
+        DQInterfaceConfig::setBridge(nullptr);
+        return 0;
+    }
     QList<Figures> runs;
     bool met = true;
     for (int count : std::as_const(counts)) {

@@ -1,10 +1,12 @@
 #include "app/MainWndController.h"
 
+#include "DQUIKit/DQLoadingWndCtl.h"
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableView.h"
-#include "app/controls/DQTokenField.h"
 #include "Editor/DQEditorViewController.h"
 #include "Editor/DQStandardTagsTransformer.h"
+#include "app/controls/DQStatusTipsLabel.h"
+#include "app/controls/DQTokenField.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQFileNameToTagWndCtlV1.h"
@@ -166,6 +168,46 @@ TEST_F(MainWndFileCommandsTest, RestoreAllAsksOnceTheBoxIsTicked)
     m_main.restoreAllDown();
     EXPECT_EQ(m_prompter.asked.size(), 1);
     EXPECT_FALSE(file(0)->isDirty());
+}
+
+// More than one file is read again on workers under the progress sheet; the file objects the
+// window holds take the values on disk.
+TEST_F(MainWndFileCommandsTest, RestoreAllOfManyFilesRunsUnderTheProgressSheet)
+{
+    QStringList titles;
+    for (qsizetype i = 0; i < 3; ++i) {
+        titles << file(i)->getter(QStringLiteral("title"));
+        file(i)->setter(QStringLiteral("title"), QStringLiteral("edited"));
+    }
+    const ZORAudioFilePtr first = file(0);
+    m_prompter.answers = {{0, false}};
+    m_main.restoreAllDown();
+    EXPECT_TRUE(m_main.isRestoring());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !m_main.isRestoring(); }, 20000));
+    for (qsizetype i = 0; i < 3; ++i) {
+        EXPECT_FALSE(file(i)->isDirty()) << i;
+        EXPECT_EQ(file(i)->getter(QStringLiteral("title")), titles[i]) << i;
+    }
+    EXPECT_EQ(file(0), first) << "the same object, so every holder sees the restore";
+    EXPECT_FALSE(m_main.loadWndCtl()->window() && m_main.loadWndCtl()->window()->isVisible());
+    const QStringList shown = QStringList(m_main.bottomTipsLbl()->aryTips())
+        << m_main.bottomTipsLbl()->lblNotification()->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("3 file(s) has been restored from local file")))
+        << shown.join(u'|').toStdString();
+}
+
+TEST_F(MainWndFileCommandsTest, CancelOfRestoreAllLeavesTheFilesAsTheyWere)
+{
+    for (qsizetype i = 0; i < 3; ++i)
+        file(i)->setter(QStringLiteral("title"), QStringLiteral("edited"));
+    m_prompter.answers = {{0, false}};
+    m_main.restoreAllDown();
+    m_main.loadWndCtl()->cancelDown();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !m_main.isRestoring(); }, 20000));
+    for (qsizetype i = 0; i < 3; ++i) {
+        EXPECT_TRUE(file(i)->isDirty()) << i;
+        EXPECT_EQ(file(i)->getter(QStringLiteral("title")), QStringLiteral("edited")) << i;
+    }
 }
 
 TEST_F(MainWndFileCommandsTest, UpperCaseChangesTheShownFiles)

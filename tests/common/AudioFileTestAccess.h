@@ -44,6 +44,9 @@ public:
     // The list as a reader leaves it: not marked as changed.
     void setAlbumImgs(const ZORAudioFile::AlbumImgList& imgs) const { m_file.setAlbumImgs(imgs); }
     void setDirtyReason(qint64 value) const { m_file.setDirtyReason(value); }
+    // What a read keeps that no accessor shows: the other taggers' names and the 8-bit texts.
+    const ZORAudioFile::TagDic& peerNames() const { return m_file.m_peerNames; }
+    const ZORAudioFile::TagDic& legacyText() const { return m_file.m_legacyText; }
 
 private:
     ZORAudioFile& m_file;

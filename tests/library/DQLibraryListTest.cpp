@@ -1,5 +1,6 @@
 #include "library/DQLibraryList.h"
 #include "tests/common/AudioFileTestAccess.h"
+#include "tests/common/TestSupport.h"
 #include "tests/library/LibraryTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -335,9 +336,9 @@ TEST_P(DQLibraryListPrepare, TheNextSortFollowsTheCurrentValues)
     }
     if (c.finish) {
         list.rescanSortKeys();
-        int steps = 0;
-        while (!list.prepareSortKeys(album))
-            ASSERT_LT(++steps, 100) << "the preparation ends";
+        // Many keys are ranked on a worker meanwhile.
+        ASSERT_TRUE(testsupport::spinUntil([&] { return list.prepareSortKeys(album); }, 20000))
+            << "the preparation ends";
         EXPECT_TRUE(list.prepareSortKeys(album)) << "and stays ready while nothing changes";
     }
 

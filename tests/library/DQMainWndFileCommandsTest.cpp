@@ -209,6 +209,37 @@ INSTANTIATE_TEST_SUITE_P(Types, CaseConversionTest,
                                            CaseCase{ZORCaseModifyLowerCase, QStringLiteral("A Song"), QStringLiteral("a song")},
                                            CaseCase{ZORCaseModifyUpperCase, QStringLiteral("a song"), QStringLiteral("A SONG")}));
 
+// A library large enough to be cut into slices on several threads: every file is counted and
+// changed once, whichever slice took it.
+TEST(BulkTransformTest, ManyFilesAreTransformedAndClearedInSlices)
+{
+    constexpr int Count = 5000;
+    Files files;
+    for (int i = 0; i < Count; ++i) {
+        // Every third file has nothing a transform changes.
+        const QString title = i % 3 == 0 ? QStringLiteral("SONG %1").arg(i) : QStringLiteral("song %1").arg(i);
+        files << librarytest::makeFile(
+            QStringLiteral("/%1.mp3").arg(i),
+            {{QStringLiteral("title"), title}, {QStringLiteral("album"), QStringLiteral("x")}});
+    }
+    qint64 changedFiles = -1;
+    qint64 changedTags = -1;
+    DQMainWndFileCommands::modifyTags(files, ZORCaseModifyUpperCase, &changedFiles, &changedTags);
+    const qint64 unchanged = (Count + 2) / 3;
+    EXPECT_EQ(changedFiles, Count);
+    EXPECT_EQ(changedTags, Count + (Count - unchanged));
+    for (int i = 0; i < Count; ++i) {
+        ASSERT_EQ(files.at(i)->getter(QStringLiteral("title")), QStringLiteral("SONG %1").arg(i)) << i;
+        ASSERT_TRUE(files.at(i)->isDirty()) << i;
+    }
+
+    DQMainWndFileCommands::clearTags(files);
+    for (int i = 0; i < Count; ++i) {
+        ASSERT_TRUE(files.at(i)->getter(QStringLiteral("title")).isEmpty()) << i;
+        ASSERT_TRUE(files.at(i)->getter(QStringLiteral("album")).isEmpty()) << i;
+    }
+}
+
 TEST(RestoreAndClearTest, RestoreTakesOnlyDirtyFilesBackAndClearEmptiesTheValues)
 {
     savetest::FixtureFolder folder;
