@@ -24,8 +24,10 @@
 #include "bench/BenchEnvironment.h"
 #include "bench/bulk_edit/SaveReferences.h"
 #include "engine/ZORAudioFileMgr.h"
+#include "engine/save/ZORFileIO.h"
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQLibraryViewController.h"
+#include "platform/core/Workers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,6 +39,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -307,9 +310,18 @@ Measure measureCommit(Window& window)
         });
 }
 
+// The syncs saves asked of the disk so far, by what they were for.
+std::array<quint64, 4> syncCounts()
+{
+    using ZORFileIO::SyncFor;
+    return {ZORFileIO::syncCount(SyncFor::Journal), ZORFileIO::syncCount(SyncFor::Data),
+            ZORFileIO::syncCount(SyncFor::Release), ZORFileIO::syncCount(SyncFor::Folder)};
+}
+
 struct SaveFigures {
     double saveMs = 0;
     double saveStallMs = 0;
+    std::array<quint64, 4> syncs{}; // journal, data, release, folder
 };
 
 // Save All of the files the commit left dirty.
@@ -319,12 +331,17 @@ SaveFigures measureSaveAll(Window& window)
     SaveFigures figures;
     Heartbeat heartbeat;
     QElapsedTimer timer;
+    const std::array<quint64, 4> syncsBefore = syncCounts();
     heartbeat.start();
     timer.start();
     main.saveToFileDown(main.widgets().saveAllTbItem);
     spinUntil([&] { return !main.confirmWndCtl()->isSaving(); });
     figures.saveMs = timer.nsecsElapsed() / 1e6;
     figures.saveStallMs = heartbeat.stop();
+    // The journals' releases run on after the job; they are done once the workers are idle.
+    platform::Workers::waitForIdle(10000);
+    for (size_t i = 0; i < figures.syncs.size(); ++i)
+        figures.syncs[i] = syncCounts()[i] - syncsBefore[i];
     if (main.getLibraryDirtyCount() != 0)
         qFatal("%lld files were left unsaved", static_cast<long long>(main.getLibraryDirtyCount()));
     return figures;
@@ -425,6 +442,10 @@ int main(int argc, char** argv)
         met = report(out, "click into field", f.click, 50) && met;
         met = report(out, "commit", f.commit, 100) && met;
         out << "  save all " << ms(f.save.saveMs) << " (longest stall " << ms(f.save.saveStallMs) << ")\n";
+        const auto perSave
+            = [&f](size_t kind) { return QString::number(double(f.save.syncs[kind]) / f.count, 'f', 3); };
+        out << "  syncs per file: journal " << perSave(0) << ", data " << perSave(1) << ", release " << perSave(2)
+            << ", folder " << perSave(3) << "\n";
         met = reportSaveAll(out, f.save.saveMs, measureSaveReferences(count, QStringLiteral("One Album For All"), makeFiles))
             && met;
         out.flush();

@@ -1,6 +1,8 @@
 #include "engine/save/ZORFileIO.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -10,6 +12,20 @@
 #include <unistd.h>
 
 namespace ZORFileIO {
+
+namespace {
+
+std::array<std::atomic<quint64>, 4> syncCounts;
+
+} // namespace
+
+bool sync(int fd, SyncFor what, bool dataOnly)
+{
+    syncCounts[size_t(what)].fetch_add(1, std::memory_order_relaxed);
+    return (dataOnly ? ::fdatasync(fd) : ::fsync(fd)) == 0;
+}
+
+quint64 syncCount(SyncFor what) { return syncCounts[size_t(what)].load(std::memory_order_relaxed); }
 
 bool sameStamp(const struct stat& one, const struct stat& other)
 {

@@ -44,6 +44,15 @@ private:
     qint64 m_span = Shortest;
 };
 
+// What a save syncs a file for. The syncs of each are counted, so that a bench or a test can
+// tell how many a save of many files costs the disk.
+enum class SyncFor { Journal, Data, Release, Folder };
+// fsync() of fd, or fdatasync() where dataOnly, counted under what it is for; false, errno
+// telling why, when it failed.
+bool sync(int fd, SyncFor what, bool dataOnly = true);
+// How many syncs for that were asked of the disk so far in this process.
+quint64 syncCount(SyncFor what);
+
 // Whether two looks at a file see the same file with the same content: device, inode,
 // length, modification and change time.
 bool sameStamp(const struct stat& one, const struct stat& other);

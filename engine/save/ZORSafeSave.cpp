@@ -114,7 +114,7 @@ bool takeOwnershipAndMode(int fd, const struct stat& original)
 void syncFolder(const QString& folder)
 {
     const FileHandle handle(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!handle.isOpen() || ::fsync(handle.fd()) != 0)
+    if (!handle.isOpen() || !ZORFileIO::sync(handle.fd(), ZORFileIO::SyncFor::Folder, false))
         qWarning("The folder %s could not be synced: %s", qPrintable(folder), qPrintable(systemError(errno)));
 }
 
@@ -147,7 +147,8 @@ void noteFolder(const QString& folder)
     QDir().mkpath(QFileInfo(path).absolutePath());
     const FileHandle list(::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
     const QByteArray line = encoded(folder) + '\n';
-    if (!list.isOpen() || !writeAt(list.fd(), line.constData(), line.size(), 0) || ::fsync(list.fd()) != 0) {
+    if (!list.isOpen() || !writeAt(list.fd(), line.constData(), line.size(), 0)
+        || !ZORFileIO::sync(list.fd(), ZORFileIO::SyncFor::Folder, false)) {
         qWarning("The save into %s could not be noted: %s", qPrintable(folder), qPrintable(systemError(errno)));
         return;
     }
@@ -309,10 +310,7 @@ private:
 };
 
 // Syncs a file; 0, or the errno the sync failed with.
-int synced(int fd, bool dataOnly)
-{
-    return (dataOnly ? ::fdatasync(fd) : ::fsync(fd)) == 0 ? 0 : errno;
-}
+int synced(int fd, bool dataOnly) { return ZORFileIO::sync(fd, ZORFileIO::SyncFor::Data, dataOnly) ? 0 : errno; }
 
 struct InPlaceRanges {
     QList<std::pair<qint64, qint64>> changed; // [start, end) of the new file
@@ -748,21 +746,31 @@ bool SaveJob::writeJournal(const QString& fallbackFolder)
 }
 
 // Where the group cannot take the journal, it goes its own way; stopped where a test stopped
-// the save once its journal was written, as a kill would, and left all as it lies.
+// the save once its journal was written, or once the group's sync of it was done, as a kill
+// would, and left all as it lies.
 bool SaveJob::writeJournalInGroup(ZORSaveGroup& group, bool* stopped)
 {
     m_journal = std::make_shared<ZORSaveJournal>();
     const std::optional<ZORSaveGroup::Ticket> ticket =
         group.add(*m_journal, m_realPath, m_status, m_original->fd(), m_ranges.saved, m_stream->newLength(), m_written);
-    if (ticket && stageHook() && !stageHook()(ZORSafeSave::Stage::GroupJournalWritten, m_original->fd())) {
+    const auto stop = [&] {
         // Dropped without a discard, the journal keeps its file of journals for the recovery.
         m_journal = std::make_shared<ZORSaveJournal>();
         *stopped = true;
         errno = ECANCELED;
         return false;
-    }
-    if (ticket && group.sync(*ticket))
+    };
+    if (ticket && stageHook() && !stageHook()(ZORSafeSave::Stage::GroupJournalWritten, m_original->fd()))
+        return stop();
+    const auto goOn = [this] { return !stageHook() || stageHook()(ZORSafeSave::Stage::GroupSynced, m_original->fd()); };
+    switch (ticket ? group.sync(*ticket, goOn) : ZORSaveGroup::Synced::Failed) {
+    case ZORSaveGroup::Synced::Yes:
         return true;
+    case ZORSaveGroup::Synced::Stopped:
+        return stop();
+    case ZORSaveGroup::Synced::Failed:
+        break;
+    }
     m_journal->discard();
     return false;
 }
@@ -966,8 +974,10 @@ bool SaveJob::run()
         return false;
     const bool audioStays = std::equal(m_layout->audio.begin(), m_layout->audio.end(), m_movedAudio.begin(),
                                        [](const Range& before, const Range& after) { return before.start == after.start; });
-    if (!audioStays)
+    if (!audioStays) {
+        ZORSaveGroup::addsNoJournal();
         return rewrite();
+    }
     if (m_stream->isUnchanged())
         return check(m_realPath, m_original->fd(), false);
     return writeInPlace();

@@ -106,8 +106,10 @@ public:
     // Where a save may be stopped by a test, as a killed process would stop: also after each
     // part of an in-place write, once the in-place write is checked and synced, before its
     // journal goes, and in a group (ZORSaveGroup) once its journal is written beside the
-    // others, before they are synced.
-    enum class Stage { JournalSynced, PartWritten, WorkingCopySynced, FileSynced, GroupJournalWritten };
+    // others, before they are synced, and once they are synced, before any save of the group
+    // writes its file. That last one is reached by the save that synced for them all, and
+    // stops every save whose journal the sync served.
+    enum class Stage { JournalSynced, PartWritten, WorkingCopySynced, FileSynced, GroupJournalWritten, GroupSynced };
     // A hook answering false at a stage stops the save there and leaves everything on disk as
     // it lies. For tests only; null removes it.
     static void setStageHook(std::function<bool(Stage stage, int targetFd)> hook);

@@ -35,6 +35,7 @@ constexpr int WidestGroup = 16;
 static_assert(IndexStart + Capacity * EntrySize <= FirstJournal);
 
 thread_local ZORSaveGroup* t_current = nullptr;
+std::atomic<quint64> runsMade{0};
 
 QString filePath(int index)
 {
@@ -72,7 +73,8 @@ void markFree(int fd)
     const QByteArray blank(Mark.size(), '\0');
     struct stat status {};
     const bool large = ::fstat(fd, &status) == 0 && status.st_size > KeptSize;
-    if (!writeAt(fd, blank.constData(), blank.size(), 0) || ::fdatasync(fd) != 0 || (large && ::ftruncate(fd, 0) != 0))
+    if (!writeAt(fd, blank.constData(), blank.size(), 0) || !ZORFileIO::sync(fd, ZORFileIO::SyncFor::Release)
+        || (large && ::ftruncate(fd, 0) != 0))
         qWarning("A file of save journals could not be let go: %s", std::strerror(errno));
 }
 
@@ -145,7 +147,7 @@ public:
     // was to sync.
     void sync()
     {
-        if (::fdatasync(m_fd) != 0)
+        if (!ZORFileIO::sync(m_fd, ZORFileIO::SyncFor::Journal))
             m_failed.store(errno);
     }
     int failed() const { return m_failed.load(); }
@@ -159,7 +161,48 @@ private:
     std::atomic<int> m_failed{0};
 };
 
+thread_local ZORSaveGroup::Member ZORSaveGroup::t_member;
+
+ZORSaveGroup::ZORSaveGroup(std::chrono::microseconds gathering)
+    : m_gathering(gathering)
+{
+}
+
 ZORSaveGroup::~ZORSaveGroup() = default;
+
+void ZORSaveGroup::moveTo(Phase phase)
+{
+    if (t_member.group != m_id) {
+        t_member = {m_id, Phase::Outside};
+        --m_unjoined;
+    }
+    const auto count = [this](Phase of) -> qsizetype* {
+        return of == Phase::Preparing ? &m_preparing : of == Phase::Done ? &m_done : nullptr;
+    };
+    if (qsizetype* from = count(t_member.phase))
+        --*from;
+    if (qsizetype* to = count(phase))
+        ++*to;
+    t_member.phase = phase;
+    // The saves waiting to sync are woken once there is nothing more to wait for.
+    if (awaited() == 0)
+        m_changed.notify_all();
+}
+
+qsizetype ZORSaveGroup::awaited() const
+{
+    return m_preparing + std::min(m_done + std::max<qsizetype>(m_unjoined, 0), m_toStart);
+}
+
+void ZORSaveGroup::addsNoJournal()
+{
+    ZORSaveGroup* const group = t_current;
+    if (!group)
+        return;
+    const std::lock_guard lock(group->m_mutex);
+    if (t_member.group == group->m_id && t_member.phase != Phase::Outside)
+        group->moveTo(Phase::Away);
+}
 
 ZORSaveGroup* ZORSaveGroup::current()
 {
@@ -173,9 +216,29 @@ int ZORSaveGroup::defaultWidth()
 
 void ZORSaveGroup::run(qsizetype count, int width, const std::function<bool(qsizetype index)>& saveOne)
 {
-    platform::Workers::forEach(size_t(std::max<qsizetype>(count, 0)), size_t(std::max(width, 1)), [&](size_t index) {
+    count = std::max<qsizetype>(count, 0);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_id = ++runsMade;
+        m_toStart = count;
+        m_unjoined = std::min<qsizetype>(count, std::max(width, 1));
+        m_preparing = m_done = 0;
+    }
+    platform::Workers::forEach(size_t(count), size_t(std::max(width, 1)), [&](size_t index) {
         ZORSaveGroup* const outer = std::exchange(t_current, this);
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_toStart;
+            moveTo(Phase::Preparing);
+        }
         const bool goOn = saveOne(qsizetype(index));
+        {
+            // Once one answered false no save starts any more: none is to be waited for.
+            const std::lock_guard lock(m_mutex);
+            if (!goOn)
+                m_toStart = 0;
+            moveTo(Phase::Done);
+        }
         t_current = outer;
         return goOn;
     });
@@ -194,52 +257,76 @@ std::optional<ZORSaveGroup::Ticket> ZORSaveGroup::add(ZORSaveJournal& journal, c
     std::pair<int, qint64> place;
     {
         const std::lock_guard lock(m_mutex);
-        if (!m_open && !(m_open = JournalFile::take()))
+        if (!m_open && !(m_open = JournalFile::take())) {
+            const int code = errno;
+            moveTo(Phase::Done);
+            errno = code;
             return std::nullopt;
+        }
         file = m_open;
         place = file->reserve(length);
         if (file->isFull())
             m_open.reset();
     }
     const int own = ::fcntl(file->fd(), F_DUPFD_CLOEXEC, 0);
-    if (own < 0) {
+    if (own < 0)
         file->letGo();
+    else
+        journal.attach(own, place.second, file);
+    const bool whole = own >= 0 && journal.writeUnsynced(targetPath, target, fd, ranges, newLength, written)
+        && file->enter(place.first, place.second, length, journal.endChecksum());
+    const int code = errno;
+    const std::lock_guard lock(m_mutex);
+    if (!whole) {
+        moveTo(Phase::Done);
+        errno = code;
         return std::nullopt;
     }
-    journal.attach(own, place.second, file);
-    if (!journal.writeUnsynced(targetPath, target, fd, ranges, newLength, written)
-        || !file->enter(place.first, place.second, length, journal.endChecksum()))
-        return std::nullopt;
-    const std::lock_guard lock(m_mutex);
     if (!m_unsynced.contains(file))
         m_unsynced.append(file);
+    moveTo(Phase::Added);
     return Ticket{file.get(), ++m_written};
 }
 
-bool ZORSaveGroup::sync(const Ticket& ticket)
+ZORSaveGroup::Synced ZORSaveGroup::sync(const Ticket& ticket, const std::function<bool()>& goOn)
 {
     std::unique_lock lock(m_mutex);
+    const auto gatheredBy = std::chrono::steady_clock::now() + m_gathering;
     while (m_durable < ticket.sequence) {
         if (m_syncing) {
-            m_synced.wait(lock);
+            m_changed.wait(lock);
+            continue;
+        }
+        // One sync is to serve the journals the other saves are about to add as well.
+        if (awaited() > 0 && std::chrono::steady_clock::now() < gatheredBy) {
+            m_changed.wait_until(lock, gatheredBy);
             continue;
         }
         m_syncing = true;
+        const quint64 before = m_durable;
         const quint64 written = m_written;
         const QList<std::shared_ptr<JournalFile>> files = std::exchange(m_unsynced, {});
         lock.unlock();
         for (const std::shared_ptr<JournalFile>& file : files)
             file->sync();
+        const bool stop = goOn && !goOn();
         lock.lock();
         m_syncing = false;
         m_durable = written;
-        m_synced.notify_all();
+        if (stop)
+            m_stopped.append({before, written});
+        m_changed.notify_all();
     }
+    moveTo(Phase::Done);
+    if (std::any_of(m_stopped.cbegin(), m_stopped.cend(), [&ticket](const std::pair<quint64, quint64>& stopped) {
+            return ticket.sequence > stopped.first && ticket.sequence <= stopped.second;
+        }))
+        return Synced::Stopped;
     if (const int code = ticket.file->failed()) {
         errno = code;
-        return false;
+        return Synced::Failed;
     }
-    return true;
+    return Synced::Yes;
 }
 
 QStringList ZORSaveGroup::recover()

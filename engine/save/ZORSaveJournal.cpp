@@ -113,7 +113,7 @@ void syncFolderOf(const QString& path)
 {
     const FileHandle folder(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen() || ::fsync(folder.fd()) != 0)
+    if (!folder.isOpen() || !ZORFileIO::sync(folder.fd(), ZORFileIO::SyncFor::Folder, false))
         qWarning("The folder of %s could not be synced: %s", qPrintable(path), std::strerror(errno));
 }
 
@@ -296,7 +296,7 @@ bool putBack(int journal, const QList<Range>& ranges, int file, qint64 oldLength
         if (!copyBytes(journal, range.stored, file, range.offset, range.length, nullptr))
             return putBackFailed(why);
     }
-    if (::ftruncate(file, oldLength) != 0 || ::fsync(file) != 0)
+    if (::ftruncate(file, oldLength) != 0 || !ZORFileIO::sync(file, ZORFileIO::SyncFor::Data, false))
         return putBackFailed(why);
     return true;
 }
@@ -445,7 +445,8 @@ bool ZORSaveJournal::write(const QString& targetPath, const struct stat& target,
                            const QList<std::pair<qint64, qint64>>& ranges, qint64 newLength, const QList<Written>& written)
 {
     // A slot's length and blocks stay as they were: only its data needs to reach the disk.
-    if (!writeUnsynced(targetPath, target, fd, ranges, newLength, written) || (m_slot ? ::fdatasync(m_fd) : ::fsync(m_fd)) != 0)
+    if (!writeUnsynced(targetPath, target, fd, ranges, newLength, written)
+        || !ZORFileIO::sync(m_fd, ZORFileIO::SyncFor::Journal, m_slot))
         return false;
     if (m_slot || m_named)
         return true;
@@ -534,7 +535,7 @@ void ZORSaveJournal::release()
     if (m_slot) {
         struct stat status {};
         const bool large = ::fstat(m_fd, &status) == 0 && status.st_size > KeptSlotSize;
-        if (::fdatasync(m_fd) != 0 || (large && ::ftruncate(m_fd, 0) != 0))
+        if (!ZORFileIO::sync(m_fd, ZORFileIO::SyncFor::Release) || (large && ::ftruncate(m_fd, 0) != 0))
             qWarning("A save journal could not be let go: %s", std::strerror(errno));
     }
     if (m_fd >= 0)
@@ -592,7 +593,7 @@ bool ZORSaveJournal::putBackParts(int file, qsizetype partsWritten, QString* why
             || !writeAt(file, before.constData(), length, part.offset))
             return putBackFailed(why);
     }
-    return ::fsync(file) == 0 || putBackFailed(why);
+    return ZORFileIO::sync(file, ZORFileIO::SyncFor::Data, false) || putBackFailed(why);
 }
 
 QStringList ZORSaveJournal::recoverSlots()

@@ -1,4 +1,5 @@
 #include "engine/save/ZORSafeSave.h"
+#include "engine/save/ZORFileIO.h"
 #include "engine/save/ZORSaveGroup.h"
 #include "engine/save/ZORSaveJournal.h"
 #include "tests/common/AudioIntegrity.h"
@@ -23,11 +24,14 @@
 #include <taglib/tiostream.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -930,6 +934,10 @@ INSTANTIATE_TEST_SUITE_P(Writes, SafeSaveBounds, ::testing::ValuesIn(Bounds),
 class SavedTogether {
 public:
     explicit SavedTogether(std::initializer_list<const char*> fixtures)
+        : SavedTogether(std::vector<const char*>(fixtures))
+    {
+    }
+    explicit SavedTogether(const std::vector<const char*>& fixtures)
     {
         for (const char* fixture : fixtures)
             m_targets.push_back(std::make_unique<Target>(fixture));
@@ -1137,5 +1145,179 @@ TEST_P(SafeSaveGroupKill, GivesBackNoJournalOfAnEarlierGroup)
 
 INSTANTIATE_TEST_SUITE_P(Kills, SafeSaveGroupKill, ::testing::ValuesIn(GroupStages),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// A group's saves go in rounds: every running save's journal written, one sync of them all,
+// then each file written and synced.
+
+using SyncFor = ZORFileIO::SyncFor;
+
+// The syncs asked of the disk since it was made, by what they were for.
+class SyncsSince {
+public:
+    SyncsSince()
+        : m_start(now())
+    {
+    }
+    quint64 of(SyncFor what) const { return now()[size_t(what)] - m_start[size_t(what)]; }
+
+private:
+    static std::array<quint64, 4> now()
+    {
+        return {ZORFileIO::syncCount(SyncFor::Journal), ZORFileIO::syncCount(SyncFor::Data),
+                ZORFileIO::syncCount(SyncFor::Release), ZORFileIO::syncCount(SyncFor::Folder)};
+    }
+    std::array<quint64, 4> m_start;
+};
+
+// Long enough that a group which waited it out stands out in the time it took.
+constexpr std::chrono::seconds LongGathering(20);
+
+// What the save in the middle of a group does.
+enum class Middle { Saves, Fails, Rewrites, Cancels };
+
+struct GroupCase {
+    Middle middle;
+    const char* name;
+};
+
+void PrintTo(const GroupCase& groupCase, std::ostream* os) { *os << groupCase.name; }
+
+const GroupCase GroupCases[] = {{Middle::Saves, "AllSave"},
+                                {Middle::Fails, "OneFails"},
+                                {Middle::Rewrites, "OneIsRewritten"},
+                                {Middle::Cancels, "OneCancels"}};
+
+class SafeSaveGroupRounds : public ::testing::TestWithParam<GroupCase> {
+protected:
+    static constexpr qsizetype Count = 24;
+    static constexpr qsizetype InTheMiddle = 9;
+    static constexpr int Width = 4;
+
+    static std::vector<const char*> fixtures()
+    {
+        std::vector<const char*> names(size_t(Count), "wav-id3.wav");
+        // Its tags grow past the audio's start, so its save rewrites it.
+        if (GetParam().middle == Middle::Rewrites)
+            names[size_t(InTheMiddle)] = "mp3-id3v24.mp3";
+        return names;
+    }
+
+    // Saves every file in one group that would wait long for its journals; whether each save
+    // answered true, and the time it took.
+    std::vector<char> save()
+    {
+        std::vector<char> saved(size_t(Count), 0);
+        std::mutex mutex;
+        QElapsedTimer timer;
+        timer.start();
+        ZORSaveGroup(LongGathering).run(Count, Width, [&](qsizetype i) {
+            {
+                const std::lock_guard lock(mutex);
+                threads.insert(std::this_thread::get_id());
+            }
+            const bool middle = i == InTheMiddle;
+            const ZORSafeSave::WriteStep fail = [](TagLib::IOStream*, DQError* error) {
+                DQSetError(error, u"test"_s, 1, u"refused"_s);
+                return false;
+            };
+            DQError error;
+            saved[size_t(i)]
+                = ZORSafeSave::save(files.path(i), std::nullopt,
+                                    middle && GetParam().middle == Middle::Fails
+                                        ? fail
+                                        : tagWriter(SavedTogether::title(i),
+                                                    middle && GetParam().middle == Middle::Rewrites ? 300000 : 30000),
+                                    &error, LargeTags);
+            return !(middle && GetParam().middle == Middle::Cancels);
+        });
+        tookMs = timer.elapsed();
+        return saved;
+    }
+
+    const ScopedStateHome state;
+    const SavedTogether files{fixtures()};
+    std::set<std::thread::id> threads;
+    qint64 tookMs = 0;
+};
+
+TEST_P(SafeSaveGroupRounds, SyncsTheJournalsOncePerRoundAndEachFileOnce)
+{
+    const ino_t middleInode = statusOf(files.path(InTheMiddle)).st_ino;
+    const SyncsSince syncs;
+    const std::vector<char> saved = save();
+    const qsizetype savedCount = std::count(saved.begin(), saved.end(), 1);
+
+    // No save waited for one that was not coming.
+    EXPECT_LT(tookMs, std::chrono::milliseconds(LongGathering).count() / 2);
+    ASSERT_FALSE(threads.empty());
+    const quint64 rounds = quint64((Count + qsizetype(threads.size()) - 1) / qsizetype(threads.size()));
+    EXPECT_LE(syncs.of(SyncFor::Journal), rounds + 2) << threads.size() << " threads";
+    EXPECT_GE(syncs.of(SyncFor::Journal), 1u);
+    EXPECT_EQ(syncs.of(SyncFor::Data), quint64(savedCount)) << "one sync of each saved file";
+    EXPECT_LE(syncs.of(SyncFor::Release), 2u);
+
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        EXPECT_TRUE(files.isOldOrNew(i));
+        EXPECT_EQ(bool(saved[size_t(i)]), titleOf(files.path(i)) == SavedTogether::title(i))
+            << files.path(i).toStdString();
+        files.at(i).expectAlone();
+    }
+    switch (GetParam().middle) {
+    case Middle::Saves:
+        EXPECT_EQ(savedCount, Count);
+        break;
+    case Middle::Fails:
+        EXPECT_EQ(savedCount, Count - 1);
+        EXPECT_FALSE(saved[size_t(InTheMiddle)]);
+        EXPECT_EQ(readBytes(files.path(InTheMiddle)), files.at(InTheMiddle).before);
+        break;
+    case Middle::Rewrites:
+        EXPECT_EQ(savedCount, Count);
+        EXPECT_NE(statusOf(files.path(InTheMiddle)).st_ino, middleInode) << "rewritten";
+        break;
+    case Middle::Cancels:
+        // Those begun went on; no more began after it.
+        EXPECT_TRUE(saved[size_t(InTheMiddle)]);
+        EXPECT_LT(savedCount, Count);
+        break;
+    }
+    EXPECT_EQ(liveJournals(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Middles, SafeSaveGroupRounds, ::testing::ValuesIn(GroupCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A kill once the group's journals are synced and before any file is written: every file
+// comes back as it was.
+TEST(SafeSaveGroup, AKillAfterTheSharedSyncLeavesEveryFileOld)
+{
+    const ScopedStateHome state;
+    const SavedTogether files{"wav-id3.wav", "wav-id3.wav", "wav-id3.wav", "wav-id3.wav", "wav-id3.wav", "wav-id3.wav"};
+    std::atomic<int> syncsStopped{0};
+    std::vector<char> saved(size_t(files.size()), 1);
+    {
+        const StopAt kill(ZORSafeSave::Stage::GroupSynced, [&](int) { ++syncsStopped; });
+        ZORSaveGroup(LongGathering).run(files.size(), int(files.size()), [&](qsizetype i) {
+            DQError error;
+            saved[size_t(i)] = ZORSafeSave::save(files.path(i), files.at(i).expected,
+                                                 tagWriter(SavedTogether::title(i), 30000), &error, LargeTags);
+            return true;
+        });
+    }
+    EXPECT_TRUE(std::none_of(saved.begin(), saved.end(), [](char one) { return one; }));
+    ASSERT_GE(syncsStopped.load(), 1);
+    EXPECT_LT(syncsStopped.load(), files.size()) << "the journals were synced together";
+    for (qsizetype i = 0; i < files.size(); ++i)
+        EXPECT_EQ(readBytes(files.path(i)), files.at(i).before) << "nothing written after the kill";
+    ASSERT_EQ(liveJournals().size(), 1);
+
+    EXPECT_EQ(ZORSafeSave::recoverLeftovers(), QStringList());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(readBytes(files.path(i)), files.at(i).before);
+        files.at(i).expectAlone();
+    }
+    EXPECT_EQ(liveJournals(), QStringList());
+}
 
 } // namespace
