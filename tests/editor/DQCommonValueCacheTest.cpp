@@ -168,6 +168,18 @@ struct ChangeCase {
 
 class CommonValueChangeTest : public ::testing::TestWithParam<ChangeCase> {};
 
+// The change a case makes to its file.
+ZORValueChanges changeOf(const ChangeCase& c)
+{
+    const QString key = QString::fromLatin1(c.key);
+    ZORValueChanges change;
+    if (c.value)
+        change.set(key, QString::fromLatin1(*c.value));
+    else
+        change.remove(key);
+    return change;
+}
+
 std::optional<QString> expected(const char* value)
 {
     if (QLatin1String(value) == QLatin1String("*"))
@@ -184,13 +196,7 @@ TEST_P(CommonValueChangeTest, EveryFieldFollowsAChangeOfOneFile)
     transformer.setDataSource(&source);
     ASSERT_EQ(transformer.getter(u"album"_s), QString(u"X"_s));
 
-    const QString key = QString::fromLatin1(c.key);
-    ZORValueChanges change;
-    if (c.value)
-        change.set(key, QString::fromLatin1(*c.value));
-    else
-        change.remove(key);
-    files.at(c.file)->setValues(change);
+    files.at(c.file)->setValues(changeOf(c));
 
     EXPECT_EQ(transformer.getter(u"album"_s), expected(c.album));
     EXPECT_EQ(transformer.getter(u"artist"_s), expected(c.artist));
@@ -213,13 +219,7 @@ TEST_P(CommonValueChangeTest, APanelWriteAfterTheChangeComparesInItsOwnPass)
     ASSERT_EQ(transformer.getter(u"album"_s), QString(u"X"_s));
     ASSERT_EQ(transformer.originalGetter(u"album"_s), QString(u"X"_s));
 
-    const QString key = QString::fromLatin1(c.key);
-    ZORValueChanges change;
-    if (c.value)
-        change.set(key, QString::fromLatin1(*c.value));
-    else
-        change.remove(key);
-    const qint64 passes = DQCommonValueCache::shared().passes() + (files.at(c.file)->setValues(change) ? 1 : 0);
+    const qint64 passes = DQCommonValueCache::shared().passes() + (files.at(c.file)->setValues(changeOf(c)) ? 1 : 0);
     transformer.setter(u"genre"_s, u"G"_s);
 
     EXPECT_EQ(transformer.getter(u"genre"_s), QString(u"G"_s));
