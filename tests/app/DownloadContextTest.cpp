@@ -126,7 +126,7 @@ TEST_F(DownloadContextTest, OneJobRunsAtATimeAndItsEndNamesTheFilesWithoutACover
     EXPECT_TRUE(prompter.asked.first().message.contains(QStringLiteral("song0.mp3")));
     EXPECT_TRUE(prompter.asked.first().message.contains(QStringLiteral("song1.mp3")));
     EXPECT_TRUE(window.notes.isEmpty()) << "a job that failed for some files is not announced as done";
-    EXPECT_FALSE(window.progress->window()->isVisible());
+    EXPECT_TRUE(testsupport::sheetGone(window.progress->window()));
 }
 
 TEST_F(DownloadContextTest, CoversForAllRefreshOnlyTheSelectedFileAndTheEndSaysDone)
@@ -188,7 +188,7 @@ TEST_F(DownloadContextTest, ASelectedFileWithoutAnArtistIsRefusedBeforeAnyJob)
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_EQ(prompter.asked.first().message,
               QStringLiteral("The \"Artist\" and \"Album\" Field is required for downloading artwork!"));
-    EXPECT_FALSE(window.progress->window() && window.progress->window()->isVisible());
+    EXPECT_TRUE(testsupport::sheetGone(window.progress->window()));
     testsupport::spinFor(50);
     EXPECT_EQ(lookups, 0);
 }

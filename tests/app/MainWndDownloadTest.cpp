@@ -243,7 +243,7 @@ TEST_F(MainWndDownloadTest, ACancelDuringTheSecondFileLeavesTheRestUntouched)
     }
     EXPECT_TRUE(prompter.asked.isEmpty());
     EXPECT_FALSE(doneShown());
-    EXPECT_FALSE(main->loadWndCtl()->window()->isVisible());
+    EXPECT_TRUE(testsupport::sheetGone(main->loadWndCtl()->window()));
 }
 
 TEST_F(MainWndDownloadTest, TheSelectedFileNeedsItsOwnArtistWhileAllFilesFallBackToTheAlbumArtist)
@@ -275,7 +275,7 @@ TEST_F(MainWndDownloadTest, AnEmptyShownListStartsNothingWhateverIsSelected)
     main->menuItem(QStringLiteral("downloadArtworkForCurrent:"))->trigger();
     main->menuItem(QStringLiteral("downloadArtworksForAll:"))->trigger();
     EXPECT_FALSE(main->isDownloading());
-    EXPECT_FALSE(main->loadWndCtl()->window() && main->loadWndCtl()->window()->isVisible());
+    EXPECT_TRUE(testsupport::sheetGone(main->loadWndCtl()->window()));
 }
 
 TEST_F(MainWndDownloadTest, LyricsGoIntoTheSelectedFilesOnly)

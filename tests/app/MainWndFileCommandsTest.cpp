@@ -189,7 +189,7 @@ TEST_F(MainWndFileCommandsTest, RestoreAllOfManyFilesRunsUnderTheProgressSheet)
         EXPECT_EQ(file(i)->getter(QStringLiteral("title")), titles[i]) << i;
     }
     EXPECT_EQ(file(0), first) << "the same object, so every holder sees the restore";
-    EXPECT_FALSE(m_main.loadWndCtl()->window() && m_main.loadWndCtl()->window()->isVisible());
+    EXPECT_TRUE(testsupport::sheetGone(m_main.loadWndCtl()->window()));
     const QStringList shown = QStringList(m_main.bottomTipsLbl()->aryTips())
         << m_main.bottomTipsLbl()->lblNotification()->text();
     EXPECT_TRUE(shown.contains(QStringLiteral("3 file(s) has been restored from local file")))

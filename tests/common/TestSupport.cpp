@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 #include <QThread>
+#include <QWidget>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -31,6 +33,12 @@ bool dropAt(QAbstractItemView* view, const QMimeData* mime, const QPoint& point)
     QDropEvent drop(QPointF(point), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
     return drop.isAccepted();
+}
+
+bool sheetGone(const QWidget* sheet, int timeoutMs)
+{
+    const QPointer<const QWidget> watched(sheet);
+    return spinUntil([&] { return !watched || !watched->isVisible(); }, timeoutMs);
 }
 
 bool spinUntil(const std::function<bool()>& done, int timeoutMs)

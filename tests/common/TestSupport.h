@@ -11,6 +11,8 @@ class QAbstractItemView;
 class QMimeData;
 class QPoint;
 
+class QWidget;
+
 namespace testsupport {
 
 // A drag from elsewhere as the view's viewport receives it: entering, moving to the point and
@@ -19,6 +21,8 @@ bool dropAt(QAbstractItemView* view, const QMimeData* mime, const QPoint& point)
 
 // Runs the event loop until done() holds or the time runs out; answers done().
 bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Whether a progress sheet went within the time: it stays until the window system has shown it.
+bool sheetGone(const QWidget* sheet, int timeoutMs = 2000);
 
 // Runs the event loop for the given time.
 void spinFor(int ms);

@@ -91,7 +91,7 @@ TEST_P(SaveCurrentTest, WritesTheFileInPlaceAndKeepsItsAudio)
     EXPECT_EQ(m_main.notes, QStringList{DQLocalizedString(QStringLiteral("SingleFileSaved")).arg(file->fileName())});
     EXPECT_EQ(m_main.afterSaves, QList<bool>{false});
     EXPECT_TRUE(m_prompter.asked.isEmpty());
-    EXPECT_FALSE(m_main.progress->window() && m_main.progress->window()->isVisible());
+    EXPECT_TRUE(testsupport::sheetGone(m_main.progress->window()));
     const ZORAudioFilePtr fresh = reread(path);
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->getter(QStringLiteral("title")), QStringLiteral("Saved Title"));
@@ -415,7 +415,7 @@ TEST_F(SaveWorkerTest, CancelStopsBeforeTheNextFileWithoutAReport)
     EXPECT_TRUE(m_main.notes.isEmpty());
     EXPECT_TRUE(m_main.afterSaves.isEmpty());
     EXPECT_EQ(m_worker.savingItmes().size(), 3);
-    EXPECT_FALSE(m_main.progress->window() && m_main.progress->window()->isVisible());
+    EXPECT_TRUE(testsupport::sheetGone(m_main.progress->window()));
 }
 
 TEST_F(SaveWorkerTest, AutomaticTrackNumbersFollowTheShownListOnce)
