@@ -166,7 +166,19 @@ struct ChangeCase {
     const char* composer;
 };
 
-class CommonValueChangeTest : public ::testing::TestWithParam<ChangeCase> {};
+// Many files that share an album and an artist, shown in a panel that has read the album.
+class CommonValueChangeTest : public ::testing::TestWithParam<ChangeCase> {
+protected:
+    void SetUp() override
+    {
+        transformer.setDataSource(&source);
+        ASSERT_EQ(transformer.getter(u"album"_s), QString(u"X"_s));
+    }
+
+    const QList<ZORAudioFilePtr> files = manyFiles({{u"album"_s, u"X"_s}, {u"artist"_s, u"A"_s}});
+    FileListSource source{files};
+    DQStandardTagsTransformer transformer;
+};
 
 // The change a case makes to its file.
 ZORValueChanges changeOf(const ChangeCase& c)
@@ -190,11 +202,6 @@ std::optional<QString> expected(const char* value)
 TEST_P(CommonValueChangeTest, EveryFieldFollowsAChangeOfOneFile)
 {
     const ChangeCase& c = GetParam();
-    const QList<ZORAudioFilePtr> files = manyFiles({{u"album"_s, u"X"_s}, {u"artist"_s, u"A"_s}});
-    FileListSource source(files);
-    DQStandardTagsTransformer transformer;
-    transformer.setDataSource(&source);
-    ASSERT_EQ(transformer.getter(u"album"_s), QString(u"X"_s));
 
     files.at(c.file)->setValues(changeOf(c));
 
@@ -212,11 +219,6 @@ TEST_P(CommonValueChangeTest, EveryFieldFollowsAChangeOfOneFile)
 TEST_P(CommonValueChangeTest, APanelWriteAfterTheChangeComparesInItsOwnPass)
 {
     const ChangeCase& c = GetParam();
-    const QList<ZORAudioFilePtr> files = manyFiles({{u"album"_s, u"X"_s}, {u"artist"_s, u"A"_s}});
-    FileListSource source(files);
-    DQStandardTagsTransformer transformer;
-    transformer.setDataSource(&source);
-    ASSERT_EQ(transformer.getter(u"album"_s), QString(u"X"_s));
     ASSERT_EQ(transformer.originalGetter(u"album"_s), QString(u"X"_s));
 
     const qint64 passes = DQCommonValueCache::shared().passes() + (files.at(c.file)->setValues(changeOf(c)) ? 1 : 0);

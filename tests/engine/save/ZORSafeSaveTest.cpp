@@ -628,6 +628,27 @@ void PrintTo(const Claim& claim, std::ostream* os)
 
 class SafeSaveHugeAtom : public ::testing::TestWithParam<Claim> {};
 
+// One save of the file by the save helper in a process of its own: its figures (whether it
+// saved, its milliseconds and its peak KiB), as printed, and what it said on its error output.
+struct MeasuredSave {
+    QByteArray output;
+    QList<QByteArray> figures;
+    QByteArray errors;
+};
+
+MeasuredSave measureSave(const QString& path, int timeoutMs)
+{
+    QProcess helper;
+    helper.start(QString::fromUtf8(ORRELBY_SAVE_HELPER), {u"measure"_s, path});
+    MeasuredSave measured;
+    if (!helper.waitForFinished(timeoutMs))
+        return measured;
+    measured.output = helper.readAllStandardOutput();
+    measured.figures = measured.output.trimmed().split(' ');
+    measured.errors = helper.readAllStandardError();
+    return measured;
+}
+
 TEST_P(SafeSaveHugeAtom, IsRefusedAtOnceWithoutALargeAllocation)
 {
     const QTemporaryDir folder;
@@ -639,13 +660,10 @@ TEST_P(SafeSaveHugeAtom, IsRefusedAtOnceWithoutALargeAllocation)
         bytes[atom + i] = char(GetParam().size >> (24 - 8 * i));
     ASSERT_TRUE(writeBytes(path, bytes));
 
-    QProcess helper;
-    helper.start(QString::fromUtf8(ORRELBY_SAVE_HELPER), {u"measure"_s, path});
-    ASSERT_TRUE(helper.waitForFinished(60000));
-    const QByteArray output = helper.readAllStandardOutput();
-    const QList<QByteArray> figures = output.trimmed().split(' ');
-    ASSERT_EQ(figures.size(), 3) << output.toStdString();
-    EXPECT_TRUE(helper.readAllStandardError().contains("atom does not fit in its place"));
+    const MeasuredSave measured = measureSave(path, 60000);
+    const QList<QByteArray>& figures = measured.figures;
+    ASSERT_EQ(figures.size(), 3) << measured.output.toStdString();
+    EXPECT_TRUE(measured.errors.contains("atom does not fit in its place"));
     EXPECT_EQ(figures[0], "0") << "saved";
     EXPECT_LT(figures[1].toLongLong(), 1000) << "milliseconds";
     EXPECT_LT(figures[2].toLongLong(), 200 * 1024) << "KiB at the peak";
@@ -691,13 +709,10 @@ TEST_P(SafeSaveLargeFrame, ALargeFrameASaveLeavesIsKeptWholeWithoutCopiesOfIt)
                            QByteArray("ID3\4\0\0", 6) + syncSafe(frame.size() + padding.size()) + frame + padding
                                + readBytes(testsupport::fixturePath(u"mp3-id3v1.mp3"_s))));
 
-    QProcess helper;
-    helper.start(QString::fromUtf8(ORRELBY_SAVE_HELPER), {u"measure"_s, path});
-    ASSERT_TRUE(helper.waitForFinished(120000));
-    const QByteArray output = helper.readAllStandardOutput();
-    const QList<QByteArray> figures = output.trimmed().split(' ');
-    ASSERT_EQ(figures.size(), 3) << output.toStdString();
-    EXPECT_EQ(figures[0], "1") << helper.readAllStandardError().toStdString();
+    const MeasuredSave measured = measureSave(path, 120000);
+    const QList<QByteArray>& figures = measured.figures;
+    ASSERT_EQ(figures.size(), 3) << measured.output.toStdString();
+    EXPECT_EQ(figures[0], "1") << measured.errors.toStdString();
     // Parsed as TagLib parses, and rendered again as UTF-8, the frame would take some 12 times.
     EXPECT_LT(figures[2].toLongLong() * 1024, 11 * LargeTextBytes) << "bytes at the peak";
     const QByteArray saved = readBytes(path);
