@@ -2,6 +2,7 @@
 
 #include "engine/DQString.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORFileReadStream.h"
 #include "engine/save/ZORSafeSave.h"
 
 #include <QFile>
@@ -13,7 +14,6 @@
 
 #include <taglib/asffile.h>
 #include <taglib/asftag.h>
-#include <taglib/tfilestream.h>
 
 namespace {
 
@@ -128,7 +128,7 @@ ZORAudioFilePtr ZORASFAudioFile::clone() const
 void ZORASFAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     {
-        TagLib::FileStream stream(ZORTagLibBridge::fileName(filePath()).constData(), true);
+        ZORFileReadStream stream(ZORTagLibBridge::fileName(filePath()));
         TagLib::ASF::File file(&stream, true, TagLib::AudioProperties::Average);
         dumpAudioPropeties(&file);
         dumpASFTag(file.isValid() ? file.tag() : nullptr);

@@ -5,7 +5,6 @@
 #include "engine/ZOREngineNotifications.h"
 #include "engine/ZORPictureSource.h"
 #include "engine/ZORTagLibBridge.h"
-#include "engine/save/ZORFileIO.h"
 #include "engine/save/ZORKeptFrames.h"
 #include "engine/save/ZORRecordingStream.h"
 #include "engine/save/ZORSafeSave.h"
@@ -19,16 +18,12 @@
 
 #include <taglib/audioproperties.h>
 #include <taglib/tfile.h>
-#include <taglib/tfilestream.h>
 
 #include <algorithm>
 #include <map>
 #include <mutex>
 #include <typeinfo>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 const QString ZORAudioFileErrorDomain = QStringLiteral("ZORAudioFile");
 
@@ -834,22 +829,18 @@ bool ZORAudioFile::reportSecondTagLost(const QString& path, const QString& what,
 void ZORAudioFile::dumpThroughStream(const std::function<void(TagLib::IOStream* stream)>& read, DQError* error)
 {
     {
-        TagLib::FileStream stream(ZORTagLibBridge::fileName(m_filePath).constData(), true);
+        ZORFileReadStream stream(ZORTagLibBridge::fileName(m_filePath));
         if (stream.isOpen() && ZORTagCorrection::of(&stream))
-            readCorrected(read);
+            readCorrected(stream, read);
         else if (stream.isOpen())
             read(&stream);
     }
     ZORAudioFile::dumpMediaAttribInfo(error);
 }
 
-void ZORAudioFile::readCorrected(const std::function<void(TagLib::IOStream* stream)>& read) const
+void ZORAudioFile::readCorrected(ZORFileReadStream& file, const std::function<void(TagLib::IOStream* stream)>& read)
 {
-    const ZORFileIO::FileHandle file(::open(ZORTagLibBridge::fileName(m_filePath).constData(), O_RDONLY | O_CLOEXEC));
-    struct stat status {};
-    if (!file.isOpen() || ::fstat(file.fd(), &status) != 0)
-        return;
-    ZORRecordingStream stream(file.fd(), status.st_size, ZORTagLibBridge::fileName(m_filePath));
+    ZORRecordingStream stream(file.fd(), file.status().st_size, QByteArray(file.name()));
     ZORTagCorrection::apply(&stream);
     read(&stream);
 }

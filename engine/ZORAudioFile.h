@@ -5,6 +5,7 @@
 #include "engine/ZORTagMap.h"
 #include "engine/ZORTagText.h"
 #include "engine/ZORValueChanges.h"
+#include "engine/save/ZORFileReadStream.h"
 #include "engine/save/ZORSafeSave.h"
 
 #include "platform/core/DQError.h"
@@ -621,8 +622,9 @@ protected:
     // Opens filePath() read-only, hands the stream to read (which makes the container's TagLib
     // file on it and reads its families) when it opened, then takes the snapshots.
     void dumpThroughStream(const std::function<void(TagLib::IOStream* stream)>& read, DQError* error);
-    // Hands read the file with its tags in the form TagLib reads whole (ZORTagCorrection).
-    void readCorrected(const std::function<void(TagLib::IOStream* stream)>& read) const;
+    // Hands read the file open on file with its tags in the form TagLib reads whole
+    // (ZORTagCorrection).
+    static void readCorrected(ZORFileReadStream& file, const std::function<void(TagLib::IOStream* stream)>& read);
 
     // The steps of the ID3v2 reader, each over the frames of one identifier.
     void dumpID3V2CoverImages(const TagLib::ID3v2::FrameList& frames);

@@ -14,14 +14,13 @@
 #include "engine/ZORWAVAudioFile.h"
 
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORFileReadStream.h"
 
 #include "platform/core/DQLog.h"
 
 #include <QFileInfo>
 #include <QList>
 #include <QStringList>
-
-#include <taglib/tfilestream.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -144,7 +143,7 @@ ZORAudioFilePtr ZORAudioFileMgr::readAudioFileAgain(const QString& path, DQError
 
 std::optional<QString> ZORAudioFileMgr::uneditableKindOfFile(const QString& path)
 {
-    TagLib::FileStream stream(ZORTagLibBridge::fileName(path).constData(), true);
+    ZORFileReadStream stream(ZORTagLibBridge::fileName(path));
     return stream.isOpen() ? uneditableKindOfContent(&stream, path) : std::nullopt;
 }
 

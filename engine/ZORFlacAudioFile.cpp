@@ -2,6 +2,7 @@
 
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORFileReadStream.h"
 #include "engine/save/ZORNestingLimit.h"
 
 #include <QFileInfo>
@@ -11,7 +12,6 @@
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
-#include <taglib/tfilestream.h>
 #include <taglib/xiphcomment.h>
 
 ZORAudioFilePtr ZORFlacAudioFile::clone() const
@@ -22,7 +22,7 @@ ZORAudioFilePtr ZORFlacAudioFile::clone() const
 void ZORFlacAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     {
-        TagLib::FileStream stream(ZORTagLibBridge::fileName(filePath()).constData(), true);
+        ZORFileReadStream stream(ZORTagLibBridge::fileName(filePath()));
         ZORNestingLimit::ChapterProbe probe;
         const auto opened = stream.isOpen() ? probe.open<TagLib::FLAC::File>(&stream, true) : nullptr;
         if (probe.damage())

@@ -5,6 +5,7 @@
 #include "engine/ZORMP4MovieInfo.h"
 #include "engine/ZORNativeNames.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORFileReadStream.h"
 #include "engine/save/ZORNestingLimit.h"
 #include "engine/save/ZORSafeSave.h"
 
@@ -14,7 +15,6 @@
 
 #include <taglib/mp4file.h>
 #include <taglib/mp4tag.h>
-#include <taglib/tfilestream.h>
 
 #include <limits>
 
@@ -76,7 +76,7 @@ ZORAudioFilePtr ZORM4AAudioFile::clone() const
 
 void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
 {
-    TagLib::FileStream stream(ZORTagLibBridge::fileName(filePath()).constData(), true);
+    ZORFileReadStream stream(ZORTagLibBridge::fileName(filePath()));
     if (const std::optional<QString> damage = ZORNestingLimit::mp4Damage(&stream)) {
         markDamaged(*damage);
         ZORAudioFile::dumpMediaAttribInfo(error);

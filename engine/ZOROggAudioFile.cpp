@@ -2,6 +2,7 @@
 
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORFileReadStream.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -100,7 +101,7 @@ std::unique_ptr<TagLib::File> ZOROggAudioFile::getOggFileInstance(TagLib::IOStre
 void ZOROggAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     {
-        TagLib::FileStream stream(ZORTagLibBridge::fileName(filePath()).constData(), true);
+        ZORFileReadStream stream(ZORTagLibBridge::fileName(filePath()));
         const std::unique_ptr<TagLib::File> file = getOggFileInstance(&stream);
         if (file) {
             setTagType(tagType() | ZORTagTypeXiphComment);

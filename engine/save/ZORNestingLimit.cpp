@@ -1,5 +1,7 @@
 #include "engine/save/ZORNestingLimit.h"
 
+#include "engine/save/ZORFileReadStream.h"
+
 #include <taglib/id3v2tag.h>
 #include <taglib/tfile.h>
 #include <taglib/tiostream.h>
@@ -7,6 +9,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -14,36 +18,41 @@ namespace {
 using TagLib::ByteVector;
 using FrameHeader = ZORNestingLimit::FrameHeader;
 
+// The count bytes at data as one big-endian number.
+quint64 bigEndian(const char* data, int count)
+{
+    quint64 value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | quint8(data[i]);
+    return value;
+}
+
 // ---- MP4
 
 // The atoms TagLib's MP4 reader descends into.
-bool isMp4Container(const ByteVector& name)
+bool isMp4Container(const char* name)
 {
     static const char* const Containers[] = {"moov", "udta", "mdia", "meta", "ilst", "stbl",
                                              "minf", "moof", "traf", "trak", "stsd"};
-    for (const char* container : Containers) {
-        if (name == container)
-            return true;
-    }
-    return false;
+    return std::any_of(std::begin(Containers), std::end(Containers),
+                       [name](const char* container) { return std::memcmp(name, container, 4) == 0; });
 }
 
 // Where the children of a container atom whose header ends at offset begin: a meta atom
 // that is a full atom has its version and flags first, a sample description its count.
-long mp4ChildrenStart(TagLib::IOStream* stream, const ByteVector& name, long offset)
+template <class Bytes> long mp4ChildrenStart(Bytes& bytesAt, const char* name, long offset)
 {
-    if (name == "stsd")
+    if (std::memcmp(name, "stsd", 4) == 0)
         return offset + 8;
-    if (name != "meta")
+    if (std::memcmp(name, "meta", 4) != 0)
         return offset;
     static const char* const FirstChildren[] = {"hdlr", "ilst", "mhdr", "ctry", "lang"};
-    stream->seek(offset);
-    const ByteVector next = stream->readBlock(8).mid(4, 4);
-    for (const char* child : FirstChildren) {
-        if (next == child)
-            return offset;
-    }
-    return offset + 4;
+    // TagLib compares what it read, however short, with each name.
+    const char* next = bytesAt(offset, 8);
+    const bool child = next
+        && std::any_of(std::begin(FirstChildren), std::end(FirstChildren),
+                       [next](const char* name) { return std::memcmp(next + 4, name, 4) == 0; });
+    return child ? offset : offset + 4;
 }
 
 // ---- RIFF and AIFF
@@ -102,10 +111,10 @@ int embeddedFramesStart(const ByteVector& fields, bool tableOfContents)
     return position;
 }
 
-std::optional<QString> mp4Walk(TagLib::IOStream* stream)
+// Walks the atoms of a file of length bytes; bytesAt(offset, count) answers the count bytes at
+// offset, or null where they do not all lie in the file.
+template <class Bytes> std::optional<QString> mp4Walk(long length, Bytes&& bytesAt)
 {
-    stream->seek(0, TagLib::IOStream::End);
-    const long length = stream->tell();
     // The ends of the containers the walk is in, outermost first. TagLib reads a container's
     // children while its position lies before the container's end, and stays where the last
     // one ended.
@@ -117,20 +126,24 @@ std::optional<QString> mp4Walk(TagLib::IOStream* stream)
             ends.pop_back();
             continue;
         }
-        stream->seek(offset);
-        const ByteVector header = stream->readBlock(8);
+        const char* header = bytesAt(offset, 8);
         // Where TagLib finds no whole atom it stops reading the file.
-        if (header.size() != 8)
+        if (!header)
             return std::nullopt;
-        long size = long(header.toUInt());
+        char name[4];
+        std::memcpy(name, header + 4, 4);
+        long size = long(bigEndian(header, 4));
         long headerSize = 8;
         if (size == 0) {
             size = length - offset;
         } else if (size == 1) {
-            const long long longSize = stream->readBlock(8).toLongLong();
-            if (longSize > LONG_MAX)
+            const char* longSize = bytesAt(offset + 8, 8);
+            if (!longSize)
                 return std::nullopt;
-            size = long(longSize);
+            const quint64 wide = bigEndian(longSize, 8);
+            if (wide > quint64(LONG_MAX))
+                return std::nullopt;
+            size = long(wide);
             headerSize = 16;
         }
         if (size < 8)
@@ -138,7 +151,6 @@ std::optional<QString> mp4Walk(TagLib::IOStream* stream)
         // An atom running past the end of the file ends the walk there all the same; cut
         // short, its end cannot overflow.
         size = std::min(size, length - offset + 8);
-        const ByteVector name = header.mid(4, 4);
         if (!isMp4Container(name)) {
             offset += size;
             continue;
@@ -146,7 +158,7 @@ std::optional<QString> mp4Walk(TagLib::IOStream* stream)
         if (ends.size() >= size_t(ZORNestingLimit::MaxDepth))
             return ZORNestingLimit::tooDeep("MP4 atoms");
         ends.push_back(offset + size);
-        offset = mp4ChildrenStart(stream, name, offset + headerSize);
+        offset = mp4ChildrenStart(bytesAt, name, offset + headerSize);
     }
 }
 
@@ -190,9 +202,21 @@ std::optional<QString> ZORNestingLimit::mp4Damage(TagLib::IOStream* stream)
     // A stream that did not open is the reader's to report.
     if (!stream->isOpen())
         return std::nullopt;
-    std::optional<QString> damage = mp4Walk(stream);
+    ByteVector held;
+    std::optional<QString> damage = mp4Walk(stream->length(), [&](long offset, unsigned int count) -> const char* {
+        stream->seek(offset);
+        held = stream->readBlock(count);
+        return held.size() == count ? held.data() : nullptr;
+    });
     stream->seek(0);
     return damage;
+}
+
+std::optional<QString> ZORNestingLimit::mp4Damage(ZORFileReadStream* stream)
+{
+    if (!stream->isOpen())
+        return std::nullopt;
+    return mp4Walk(stream->length(), [stream](long offset, unsigned int count) { return stream->peek(offset, count); });
 }
 
 std::optional<QString> ZORNestingLimit::riffDamage(TagLib::IOStream* stream, bool bigEndian)
