@@ -10,7 +10,7 @@
 // lyric.
 //
 // library_load [N [fixture,fixture,...]]: N defaults to 10000, the fixtures to an MP3, a
-// FLAC and an M4A file, copied in turn.
+// FLAC and an M4A file, copied in turn. Exits 1 when a printed target is missed.
 
 #include "bench/BenchEnvironment.h"
 #include "engine/ZORAudioFileMgr.h"
@@ -39,9 +39,11 @@
 #include <taglib/unsynchronizedlyricsframe.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -101,29 +103,59 @@ double engineSeconds(const QStringList& paths)
     return seconds;
 }
 
-// The one-thread reads of the same files, plain TagLib and the engine, in alternating runs of
-// which the best of each counts, so that a busy machine hurts both alike.
+// The one-thread reads of the same files, plain TagLib and the engine, in interleaved runs: the
+// median run of each counts, and the median of the runs' ratios, so that a busy machine can
+// neither fake a pass nor a miss.
 struct OneThreadReads {
-    double plain = 1e9;
-    double engine = 1e9;
+    double plain = 0;
+    double engine = 0;
+    double ratio = 0;
 };
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 OneThreadReads oneThreadReads(const QStringList& paths)
 {
-    OneThreadReads reads;
-    for (int run = 0; run < 3; ++run) {
-        reads.plain = std::min(reads.plain, plainTagLibSeconds(paths));
-        reads.engine = std::min(reads.engine, engineSeconds(paths));
+    constexpr int Runs = 7;
+    std::vector<double> plain, engine, ratios;
+    for (int run = 0; run < Runs; ++run) {
+        plain.push_back(plainTagLibSeconds(paths));
+        engine.push_back(engineSeconds(paths));
+        ratios.push_back(engine.back() / plain.back());
     }
-    return reads;
+    return {median(plain), median(engine), median(ratios)};
 }
 
-void printOneThreadReads(QTextStream& out, const OneThreadReads& reads)
+// The figures printed with a target, and whether each met it.
+class Targets {
+public:
+    // Prints the figure with its bound and keeps whether it stayed within it.
+    void check(QTextStream& out, const QString& what, double value, int precision, double bound, const char* unit,
+               bool strictlyBelow)
+    {
+        const bool met = strictlyBelow ? value < bound : value <= bound;
+        out << what << ": " << QString::number(value, 'f', precision) << unit << " (target "
+            << (strictlyBelow ? "< " : "<= ") << bound << unit << (met ? ")" : ", MISSED)") << "\n";
+        m_met = m_met && met;
+    }
+    bool allMet() const { return m_met; }
+
+private:
+    bool m_met = true;
+};
+
+constexpr double OneThreadTarget = 1.15;
+
+void printOneThreadReads(QTextStream& out, Targets& targets, const OneThreadReads& reads)
 {
-    out << "plain TagLib read, one thread: " << QString::number(reads.plain, 'f', 3) << " s\n";
-    out << "engine read, one thread: " << QString::number(reads.engine, 'f', 3) << " s\n";
-    out << "ratio (engine / plain TagLib, one thread): " << QString::number(reads.engine / reads.plain, 'f', 2)
-        << " (target <= 1.30)\n";
+    out << "plain TagLib read, one thread (median of runs): " << QString::number(reads.plain, 'f', 3) << " s\n";
+    out << "engine read, one thread (median of runs): " << QString::number(reads.engine, 'f', 3) << " s\n";
+    targets.check(out, QStringLiteral("ratio (engine / plain TagLib, one thread, median of interleaved runs)"),
+                  reads.ratio, 2, OneThreadTarget, "", false);
 }
 
 // Heap bytes in use.
@@ -302,10 +334,11 @@ int main(int argc, char** argv)
 
     QTextStream out(stdout);
     out << "files: " << count << " of " << fixtures.join(QStringLiteral(", ")) << " (library holds " << library.aryItems().size() << ")\n";
+    Targets targets;
     out << "library load into the table: " << QString::number(loaded, 'f', 3) << " s\n";
-    out << "ratio (library / plain TagLib): " << QString::number(loaded / plain, 'f', 2) << " (target <= 1.20)\n";
-    out << "longest main-thread stall: " << QString::number(longestGapNs / 1e6, 'f', 1) << " ms (target < 50)\n";
-    printOneThreadReads(out, reads);
+    targets.check(out, QStringLiteral("ratio (library / plain TagLib)"), loaded / plain, 2, 1.20, "", false);
+    targets.check(out, QStringLiteral("longest main-thread stall"), longestGapNs / 1e6, 1, 50, " ms", true);
+    printOneThreadReads(out, targets, reads);
     out.flush();
     const bool loadedAll = library.aryItems().size() == count;
     library.clearLibraryDown();
@@ -342,13 +375,13 @@ int main(int argc, char** argv)
         out << "covered files: " << CoveredCount << " with 300 KB covers"
             << (withLyric ? QStringLiteral(" and a %1-character lyric").arg(LyricCharacters) : QString())
             << " (library holds " << library.aryItems().size() << ")\n";
-        printOneThreadReads(out, coveredReads);
+        printOneThreadReads(out, targets, coveredReads);
         out << "memory per loaded file: " << QString::number(loadedKiB, 'f', 2) << " KiB\n";
-        out << "memory per file with the sort keys of the shown columns: " << QString::number(withKeysKiB, 'f', 2)
-            << " KiB (target <= 8)\n";
+        targets.check(out, QStringLiteral("memory per file with the sort keys of the shown columns"), withKeysKiB, 2, 8,
+                      " KiB", false);
         out << "memory per file with the search texts as well: " << QString::number(withSearchKiB, 'f', 2) << " KiB\n";
         out.flush();
         loadedCovered = loadedCovered && library.aryItems().size() == CoveredCount;
     }
-    return loadedAll && loadedCovered ? 0 : 1;
+    return loadedAll && loadedCovered && targets.allMet() ? 0 : 1;
 }
