@@ -72,20 +72,25 @@ DQLibraryList::FileList DQLibraryList::acceptedFiles(const FileList& files) cons
     return accepted;
 }
 
-DQLibraryList::Insertion DQLibraryList::planInsertion(const FileList& files, qint64 position) const
+DQLibraryList::Insertion DQLibraryList::insertionOf(qsizetype offered, qsizetype accepted, qint64 position) const
 {
     Insertion plan;
-    plan.count = acceptedFiles(files).size();
-    plan.duplicates = files.size() - plan.count;
+    plan.count = accepted;
+    plan.duplicates = offered - accepted;
     plan.first = position >= 0 && position <= m_aryItems.size() ? position : m_aryItems.size();
     return plan;
+}
+
+DQLibraryList::Insertion DQLibraryList::planInsertion(const FileList& files, qint64 position) const
+{
+    return insertionOf(files.size(), acceptedFiles(files).size(), position);
 }
 
 DQLibraryList::Insertion DQLibraryList::insertFiles(const FileList& files, qint64& position)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
     const FileList accepted = acceptedFiles(files);
-    const Insertion result = planInsertion(files, position);
+    const Insertion result = insertionOf(files.size(), accepted.size(), position);
     if (result.first == position)
         position += accepted.size();
     for (const ZORAudioFilePtr& file : accepted) {

@@ -100,6 +100,8 @@ public:
 private:
     // The files whose paths are neither listed nor repeated.
     FileList acceptedFiles(const FileList& files) const;
+    // Where accepted of offered files would go at position.
+    Insertion insertionOf(qsizetype offered, qsizetype accepted, qint64 position) const;
     void removePaths(const QSet<QString>& doomed);
     // Counts the files as shown, or no longer shown.
     void showFile(const ZORAudioFile& file);

@@ -13,8 +13,11 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -127,12 +130,23 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
     Batch batch;
     QElapsedTimer sinceBatch;
     sinceBatch.start();
+    // Batches sent and not yet taken (or dropped) by the main thread. Queued batches would all
+    // be taken in one go, so a load that reads faster than the main thread takes its files
+    // sends the next only once the last is gone.
+    auto unTaken = std::make_shared<std::atomic<int>>(0);
     const auto sendBatch = [&] {
         if (batch.files.isEmpty() && batch.refused.isEmpty())
             return;
-        toMain([filesLoaded = callbacks.filesLoaded, batch = std::move(batch)]() mutable { filesLoaded(batch); });
+        ++*unTaken;
+        const std::shared_ptr<void> taken(nullptr, [unTaken](void*) { --*unTaken; });
+        toMain(
+            [filesLoaded = callbacks.filesLoaded, batch = std::move(batch), taken]() mutable { filesLoaded(batch); });
         batch = Batch();
         sinceBatch.restart();
+    };
+    const auto waitForMain = [&] {
+        while (unTaken->load() > 0 && !stopped())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     for (qsizetype i = 0; i < expanded.size(); ++i) {
         if (stopped())
@@ -156,10 +170,15 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
         }
         batch.files.append(std::move(*file));
         batch.sortValues.append(std::move(sortValues[static_cast<size_t>(slotOf[i])]));
-        if (sinceBatch.elapsed() >= kBatchMilliseconds)
+        const bool full = batch.files.size() >= BatchFiles;
+        if (full)
+            waitForMain();
+        if (full || (sinceBatch.elapsed() >= kBatchMilliseconds && unTaken->load() == 0))
             sendBatch();
     }
     reader.stop();
+    waitForMain();
     sendBatch();
+    waitForMain();
     toMain([finished = callbacks.finished, duplicates] { finished(duplicates); });
 }

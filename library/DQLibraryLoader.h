@@ -19,6 +19,10 @@ class DQLibraryLoader {
 public:
     using Factory = std::function<ZORAudioFilePtr(const QString& path)>;
 
+    // A batch holds at most this many files, so that the main thread takes them in short steps
+    // however fast they are read.
+    static constexpr qsizetype BatchFiles = 1024;
+
     // Files read since the previous batch, with the load's progress after the last of them,
     // and the files left out because they are of a kind that cannot be edited, each with why.
     struct Batch {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,53 @@ TEST(DQLibraryLoaderDeathTest, TheQuitStopsALoadAndWaitsForIt)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(loadThenQuit(), ::testing::ExitedWithCode(0), "");
+}
+
+// Empty files in the folder, named in order; their paths.
+QStringList emptyFiles(const QTemporaryDir& dir, qsizetype count)
+{
+    QStringList paths;
+    for (qsizetype i = 0; i < count; ++i) {
+        paths << dir.filePath(QStringLiteral("%1.mp3").arg(i, 5, 10, QLatin1Char('0')));
+        QFile(paths.last()).open(QIODevice::WriteOnly);
+    }
+    return paths;
+}
+
+// Files read faster than the main thread takes them reach it in batches it takes in short
+// steps, one at a time with its other events between them, each file once and in order.
+TEST(DQLibraryLoaderTest, FastReadsComeInBoundedBatchesOneAtATime)
+{
+    const QTemporaryDir dir;
+    const QStringList paths = emptyFiles(dir, 6 * DQLibraryLoader::BatchFiles + 5);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(0);
+    QList<qsizetype> sizes;
+    QList<int> ticksAtBatch;
+    QStringList loaded;
+    bool finished = false;
+    QObject receiver;
+    const DQLibraryLoader::Callbacks callbacks{[](const QString&) {},
+                                               [&](const DQLibraryLoader::Batch& batch) {
+                                                   sizes.append(batch.files.size());
+                                                   ticksAtBatch.append(ticks);
+                                                   for (const ZORAudioFilePtr& file : batch.files)
+                                                       loaded.append(file->filePath());
+                                                   // A main thread slower than the reads.
+                                                   QThread::msleep(20);
+                                               },
+                                               [&finished](qsizetype) { finished = true; }};
+    DQLibraryLoader::start(
+        paths, {}, std::make_shared<std::atomic<bool>>(false),
+        [](const QString& path) { return librarytest::makeFile(path); }, &receiver, callbacks);
+    ASSERT_TRUE(testsupport::spinUntil([&finished] { return finished; }, 20000));
+    EXPECT_EQ(loaded, paths);
+    for (const qsizetype size : sizes)
+        EXPECT_LE(size, DQLibraryLoader::BatchFiles);
+    for (qsizetype i = 1; i < ticksAtBatch.size(); ++i)
+        EXPECT_GT(ticksAtBatch[i], ticksAtBatch[i - 1]) << "batch " << i << " was queued behind the one before";
 }
 
 } // namespace
