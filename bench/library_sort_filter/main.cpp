@@ -8,7 +8,7 @@
 // other columns so that the table sorts by at least four keys (warm: the median of three rounds
 // counts). Each search starts from the unfiltered library with no pause before it, as a user's
 // first keystroke may come at once. The longest time the main thread was busy at once during
-// the load is reported too.
+// the load is reported too. Exits 1 when a printed target is missed.
 
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableView.h"
@@ -238,7 +238,8 @@ int main(int argc, char** argv)
     }
     for (const auto& [type, field] : {std::pair{1, "Title"}, std::pair{2, "Artist"}}) {
         for (const QString& text : {QStringLiteral("a"), QStringLiteral("the")})
-            figures.append({QStringLiteral("search %1 for \"%2\"").arg(QString::fromLatin1(field), text), search(library, type, text), 100});
+            figures.append({QStringLiteral("search %1 for \"%2\"").arg(QString::fromLatin1(field), text),
+                            search(library, type, text), 50});
     }
 
     // The same load again, left alone until the sort keys of every column are ready.
@@ -261,10 +262,10 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     out << "files: " << library.aryItems().size() << " loaded in " << QString::number(loaded, 'f', 2)
         << " s, table offscreen\n";
-    out << "longest main-thread stall during the load: " << QString::number(loadStallMs, 'f', 1) << " ms\n";
+    out << "longest main-thread stall during the load: " << figure(loadStallMs, 50) << "\n";
     out << "sort keys of every column ready " << QString::number(preparedMs, 'f', 1)
         << " ms after a load; longest main-thread stall meanwhile: " << figure(prepareStallMs, 16) << "\n";
-    bool met = library.aryItems().size() == count && prepareStallMs < 16;
+    bool met = library.aryItems().size() == count && loadStallMs < 50 && prepareStallMs < 16;
     for (const auto& [name, ms, target] : figures) {
         out << name << ": " << figure(ms, target) << "\n";
         met = met && ms < target;
