@@ -94,6 +94,16 @@ QSet<QString> ZORAudioFile::heldID3V1Fields(TagLib::ID3v1::Tag* tag)
     return keys;
 }
 
+bool ZORAudioFile::showsUndecodedID3V1Text(TagLib::ID3v1::Tag* tag) const
+{
+    return std::any_of(TextFields.cbegin(), TextFields.cend(), [this, tag](const ID3v1TextField& field) {
+        const QString text = toQString(fieldText(tag, field));
+        const QString key = QLatin1String(field.key);
+        const bool beyondASCII = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0x7F; });
+        return beyondASCII && getter(key) == text && isLegacyText(key, text);
+    });
+}
+
 void ZORAudioFile::fillEmptyBasicFields(TagLib::Tag* target, const TagLib::Tag* source)
 {
     auto* id3v2 = dynamic_cast<TagLib::ID3v2::Tag*>(target);
