@@ -386,6 +386,11 @@ public:
     // The keys of the fields the tag holds a value for: what a save that strips the tag moves
     // into the file's own tag, each where that tag holds none yet, so that no value is lost.
     static QSet<QString> heldID3V1Fields(TagLib::ID3v1::Tag* tag);
+    // The keys of the fields whose values shown are the tag's: a save that keeps the tag as it
+    // is need not write them elsewhere.
+    QSet<QString> shownID3V1Fields(TagLib::ID3v1::Tag* tag) const;
+    // Whether the user cleared a field the tag holds a value for.
+    bool clearsID3V1Field(TagLib::ID3v1::Tag* tag) const;
     // Whether a value shown is still the tag's 8-bit text with bytes beyond ASCII, as read and
     // decoded in no chosen encoding: the tag's bytes are then its only faithful copy.
     bool showsUndecodedID3V1Text(TagLib::ID3v1::Tag* tag) const;

@@ -158,8 +158,10 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
     auto opened = probe->open<TagLib::MPEG::File>(stream, false);
     if (leading && opened && opened->hasAPETag())
         return reportSecondTagLost(path, QStringLiteral("APE tag"), itemNames(leading->items), error);
-    // The ID3v1 tag stays byte for byte where stripping it would leave its extension behind, or
-    // where it is the only faithful copy of 8-bit text: TagLib would write it anew in Latin-1.
+    // The ID3v1 tag stays where stripping it would leave its extension behind, or where it is
+    // the only faithful copy of 8-bit text; byte for byte unless a field it holds was cleared,
+    // which would come back from it.
+    bool keepsID3v1 = false;
     bool ID3v1AsIs = false;
     bool undecoded = false;
     // Values only a stripped family held move into the ID3v2 tag: all of a stripped APE tag's,
@@ -173,9 +175,10 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
         ZORMovedValues moved;
         moved.all = options.stripAPE && hasAPE;
         undecoded = file.hasID3v1Tag() && showsUndecodedID3V1Text(file.ID3v1Tag());
-        ID3v1AsIs = file.hasID3v1Tag() && (extendedID3v1 || undecoded);
-        if (ID3v1AsIs) {
-            moved.leftInPlace = heldID3V1Fields(file.ID3v1Tag());
+        keepsID3v1 = file.hasID3v1Tag() && (extendedID3v1 || undecoded);
+        ID3v1AsIs = keepsID3v1 && !clearsID3V1Field(file.ID3v1Tag());
+        if (keepsID3v1) {
+            moved.leftInPlace = shownID3V1Fields(file.ID3v1Tag());
         } else if (options.stripID3v1 && file.hasID3v1Tag()) {
             for (const QString& key : heldID3V1Fields(file.ID3v1Tag())) {
                 if (options.stripAPE || !hasAPE || !APETagHolds(file.APETag(), key))
@@ -204,7 +207,7 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
         return reportNoID3v2Tag(error);
     if (losesFramesInVersion(id3v2, options.id3v2Version, path, error))
         return false;
-    *keptID3v1 = ID3v1AsIs && options.stripID3v1;
+    *keptID3v1 = keepsID3v1 && options.stripID3v1;
     setKeptUndecodedText(undecoded);
     const bool keepsAPE = !options.stripAPE && (file.hasAPETag() || leading);
     saveID3V2Info(id3v2, options.id3v2Version, moved);
@@ -222,11 +225,13 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
             file.strip(TagLib::MPEG::File::APE);
         return file.save(mask, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate);
     }
-    if (!options.stripID3v1) {
+    if (!options.stripID3v1 || keepsID3v1) {
         TagLib::ID3v1::Tag* id3v1 = file.ID3v1Tag(true);
         saveID3V1Info(id3v1);
         mask |= TagLib::MPEG::File::ID3v1;
-        fillEmptyBasicFields(id3v2, id3v1);
+        // Undecoded 8-bit text stays out of the ID3v2 tag.
+        if (!undecoded)
+            fillEmptyBasicFields(id3v2, id3v1);
         fillEmptyBasicFields(id3v1, id3v2);
     }
     return file.save(mask, TagLib::File::StripOthers, version, TagLib::File::DoNotDuplicate);

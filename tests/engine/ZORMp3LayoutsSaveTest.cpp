@@ -211,6 +211,46 @@ TEST(Mp3Layouts, AnAPETagAtTheStartIsReadAsTheFileAPETag)
     EXPECT_EQ(file->getter(u"artist"_s), u"APE Artist"_s);
 }
 
+// With another APE tag at the end, TagLib would keep that one alone: the save is refused.
+TEST(Mp3Layouts, AnAPETagAtEachEndIsRefusedAsItWas)
+{
+    const mp3test::TagSettings settings(false, true, 4);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"two.mp3"_s);
+    const QByteArray bytes = apeTag({{"Artist", "Front Artist"}}) + audio() + apeTag({{"Album", "End Album"}});
+    ASSERT_TRUE(testsupport::writeBytes(path, bytes));
+    const ZORAudioFilePtr file = mp3test::readFile(path);
+    ASSERT_TRUE(file->setter(u"title"_s, u"Changed Title"_s));
+    DQError error;
+    EXPECT_FALSE(file->saveNew(path, &error));
+    EXPECT_TRUE(error.description.contains(u"a second APE tag whose fields a save would lose: Artist"_s))
+        << error.description.toStdString();
+    EXPECT_EQ(testsupport::readBytes(path), bytes);
+}
+
+// A field of such a tag the user cleared is cleared in it, so that it does not come back; the
+// other fields keep their bytes.
+TEST(Mp3Layouts, AClearedFieldOfUndecodedTextIsClearedInTheKeptTag)
+{
+    const mp3test::TagSettings settings(false, true, 4);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"cleared.mp3"_s);
+    const QByteArray bytes = windows1251ID3v1();
+    ASSERT_TRUE(testsupport::writeBytes(path, bytes));
+    const ZORAudioFilePtr file = mp3test::readFile(path);
+    ASSERT_TRUE(file->setter(u"artist"_s, u""_s));
+    mp3test::saveInPlace(file);
+    EXPECT_TRUE(file->keptUndecodedText());
+
+    const QByteArray tag = testsupport::readBytes(path).right(128);
+    EXPECT_EQ(tag.mid(33, 30), QByteArray(30, '\0'));
+    EXPECT_EQ(tag.left(33).toHex().toStdString(), bytes.right(128).left(33).toHex().toStdString());
+    EXPECT_EQ(tag.mid(63).toHex().toStdString(), bytes.right(128).mid(63).toHex().toStdString());
+    const ZORAudioFilePtr again = mp3test::readFile(path);
+    EXPECT_EQ(again->getter(u"artist"_s), u""_s);
+    EXPECT_EQ(again->getter(u"album"_s), file->getter(u"album"_s));
+}
+
 TEST(Mp3Layouts, AYearFrameInAnID3v24TagIsTheDate)
 {
     const QTemporaryDir dir;
