@@ -164,8 +164,10 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
     bool keepsID3v1 = false;
     bool ID3v1AsIs = false;
     bool undecoded = false;
-    // Values only a stripped family held move into the ID3v2 tag: all of a stripped APE tag's,
-    // and of a stripped ID3v1 tag those a kept APE tag does not hold.
+    // Each opening of the file takes the items of the APE tag before the audio into its APE tag
+    // and finds what the ID3v1 tag holds. Values only a stripped family held move into the
+    // ID3v2 tag: all of a stripped APE tag's, and of a stripped ID3v1 tag those a kept APE tag
+    // does not hold; a kept ID3v1 tag keeps its own.
     const auto prepare = [&](TagLib::MPEG::File& file) {
         if (leading && !options.stripAPE) {
             for (const auto& [key, item] : leading->items)
