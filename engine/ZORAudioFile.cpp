@@ -612,6 +612,7 @@ void ZORAudioFile::dumpAudioPropeties(TagLib::File* file)
 bool ZORAudioFile::saveNew(const QString& path, DQError* error)
 {
     m_savedWithoutWriting = false;
+    m_keptUndecodedText = false;
     if (!isDirty() && !m_encodingChanged)
         return false;
     m_restampAfterSave = path == m_filePath && m_pictureSource && m_pictureSource->isCurrent();

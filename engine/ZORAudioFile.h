@@ -114,6 +114,8 @@ enum ZORCaseModifyType : qint64 {
 struct ZORMovedValues {
     bool all = false;
     QSet<QString> fields;
+    // The fields a family the save leaves as it was still holds: written only where changed.
+    QSet<QString> leftInPlace;
 };
 
 // The main tag fields with an accessor pair of their own: each works on the dicReadInfo entry
@@ -338,6 +340,10 @@ public:
     // After a save that answered true: whether it found every value as read and so left the
     // file on disk as it was. Read on the thread that saved.
     bool savedWithoutWriting() const { return m_savedWithoutWriting; }
+    // After a save that answered true: whether it left a tag as it was, whatever the settings
+    // say, because that tag was the only faithful copy of 8-bit text no encoding was chosen
+    // for yet. Read on the thread that saved.
+    bool keptUndecodedText() const { return m_keptUndecodedText; }
 
     // ID3v2 (TagLib hands ID3v2.3 frames over under their 2.4 identifiers).
     // Reads the tag: fields by the tag map's ID3v2 names (unnamed text frames under their own
@@ -381,6 +387,14 @@ public:
     // The keys of the fields the tag holds a value for: what a save that strips the tag moves
     // into the file's own tag, each where that tag holds none yet, so that no value is lost.
     static QSet<QString> heldID3V1Fields(TagLib::ID3v1::Tag* tag);
+    // The keys of the fields whose values shown are the tag's: a save that keeps the tag as it
+    // is need not write them elsewhere.
+    QSet<QString> shownID3V1Fields(TagLib::ID3v1::Tag* tag) const;
+    // Whether the user cleared a field the tag holds a value for.
+    bool clearsID3V1Field(TagLib::ID3v1::Tag* tag) const;
+    // Whether a value shown is still the tag's 8-bit text with bytes beyond ASCII, as read and
+    // decoded in no chosen encoding: the tag's bytes are then its only faithful copy.
+    bool showsUndecodedID3V1Text(TagLib::ID3v1::Tag* tag) const;
     // TagLib's duplication of the basic fields (those of ID3v1) between two tags a save writes:
     // each empty field of target takes the other tag's value. Unlike TagLib's own, it never
     // sets a year or track of 0, which would remove a date such as "0000" or a track "0/12".
@@ -561,6 +575,7 @@ protected:
     void setDicOriginalCustomTags(const std::optional<TagDic>& dic) { m_dicOriginalCustomTags = dic; }
     void setDicOriginalURLCustomTags(const std::optional<TagDic>& dic) { m_dicOriginalURLCustomTags = dic; }
     void setDirtyReason(qint64 value) { m_dirtyReason = value; }
+    void setKeptUndecodedText(bool kept) { m_keptUndecodedText = kept; }
     // The artwork list as read, not marked as changed.
     void setAlbumImgs(const AlbumImgList& imgs)
     {
@@ -641,9 +656,10 @@ protected:
     // Rewrites the pictures when the artwork changed (or allValues finds none); answers
     // whether it did.
     bool saveID3V2AlbumImages(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagMapDic& mapDic, bool allValues);
-    // movedFields: the fields written also where the tag holds none yet; null for all of them.
+    // movedFields: the fields written also where the tag holds none yet; null for all of them
+    // but leftInPlace.
     void saveFormedTags(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagMapDic& mapDic, qint64 majorVersion,
-                        const QSet<QString>* movedFields);
+                        const QSet<QString>* movedFields, const QSet<QString>& leftInPlace);
     // The people of one involved-people role; the frame keeps its other roles.
     static void saveTIPLRole(TagLib::ID3v2::Tag* tag, const QString& role, const QString& value);
     // The comment or lyrics frame the field was read from takes the text and keeps its language.
@@ -768,6 +784,7 @@ private:
     // Whether the file saved was as read, so that after the save its pictures are still found.
     bool m_restampAfterSave = false;
     bool m_savedWithoutWriting = false;
+    bool m_keptUndecodedText = false;
     bool m_skipsLargeText = false;
     // Keys and as-read values of the text that came from 8-bit storage.
     TagDic m_legacyText;

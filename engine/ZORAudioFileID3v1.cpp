@@ -94,6 +94,38 @@ QSet<QString> ZORAudioFile::heldID3V1Fields(TagLib::ID3v1::Tag* tag)
     return keys;
 }
 
+QSet<QString> ZORAudioFile::shownID3V1Fields(TagLib::ID3v1::Tag* tag) const
+{
+    QSet<QString> keys;
+    for (const ID3v1TextField& field : TextFields) {
+        const QString text = toQString(fieldText(tag, field));
+        if (!text.isEmpty() && getter(QLatin1String(field.key)) == text)
+            keys.insert(QLatin1String(field.key));
+    }
+    const std::pair<const char*, unsigned int> numbers[] = {{"date", tag->year()}, {"track", tag->track()}};
+    for (const auto& [key, number] : numbers) {
+        if (number != 0 && getter(QLatin1String(key)) == QString::number(number))
+            keys.insert(QLatin1String(key));
+    }
+    return keys;
+}
+
+bool ZORAudioFile::clearsID3V1Field(TagLib::ID3v1::Tag* tag) const
+{
+    const QSet<QString> held = heldID3V1Fields(tag);
+    return std::any_of(held.cbegin(), held.cend(), [this](const QString& key) { return getter(key).isEmpty(); });
+}
+
+bool ZORAudioFile::showsUndecodedID3V1Text(TagLib::ID3v1::Tag* tag) const
+{
+    return std::any_of(TextFields.cbegin(), TextFields.cend(), [this, tag](const ID3v1TextField& field) {
+        const QString text = toQString(fieldText(tag, field));
+        const QString key = QLatin1String(field.key);
+        const bool beyondASCII = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0x7F; });
+        return beyondASCII && getter(key) == text && isLegacyText(key, text);
+    });
+}
+
 void ZORAudioFile::fillEmptyBasicFields(TagLib::Tag* target, const TagLib::Tag* source)
 {
     auto* id3v2 = dynamic_cast<TagLib::ID3v2::Tag*>(target);

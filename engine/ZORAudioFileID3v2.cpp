@@ -139,12 +139,18 @@ void completeDateFromTDA(TagLib::ID3v2::Tag* tag)
     dates->front()->setText(toTagLib(QStringLiteral("%1-%2-%3").arg(year, dayMonth.mid(2), dayMonth.left(2))));
 }
 
+// Whether the tag keeps its date in the year frame of ID3v2.3 without a date frame of its own:
+// other programs put one into ID3v2.4 tags, and TagLib converts it only in ID3v2.3 tags.
+bool datesByYearFrame(const TagLib::ID3v2::Tag* tag) { return !framesWithID(tag, "TDRC") && framesWithID(tag, "TYER"); }
+
 // Whether the tag holds a value of the field: a comment or lyrics only in the frame the field
 // is read from (a described one of another program holds none), a user text only in the
-// frame of its description.
+// frame of its description, a date also in the year frame that stands for it.
 bool holdsField(TagLib::ID3v2::Tag* tag, const QString& frameName, const TagLib::ByteVector& id)
 {
     const FrameList& frames = tag->frameList(id);
+    if (id == "TDRC" && datesByYearFrame(tag))
+        return true;
     if (frameName == QLatin1String("COMM") || frameName == QLatin1String("USLT"))
         return shownDescribedText(frames) != nullptr;
     if (frameName.startsWith(TXXXPrefix))
@@ -275,7 +281,7 @@ void ZORAudioFile::dumpID3V2Info(TagLib::ID3v2::Tag* tag)
         if (it->second.isEmpty())
             continue;
         const QString id = latin1ToQString(it->first);
-        const QString key = keys.value(id);
+        const QString key = it->first == "TYER" && datesByYearFrame(tag) ? QStringLiteral("date") : keys.value(id);
         if (key == ZORAlbumImgKey)
             dumpID3V2CoverImages(it->second);
         else if (key == QLatin1String("podcast"))
@@ -449,7 +455,7 @@ void ZORAudioFile::saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion, c
     const ZORTagMap::TagMapDic& mapDic = *ZORTagMap::getTagMapDicWithTagType(ZORTagTypeID3v2);
     const bool created = moved.all || !(m_tagType & ZORTagTypeID3v2);
     saveID3V2AlbumImages(tag, mapDic, created);
-    saveFormedTags(tag, mapDic, majorVersion, created ? nullptr : &moved.fields);
+    saveFormedTags(tag, mapDic, majorVersion, created ? nullptr : &moved.fields, moved.leftInPlace);
     saveCustomTags(tag, created);
     saveURLCustomTags(tag, created);
     terminateEmptyDescribedTexts(tag);
@@ -483,7 +489,7 @@ bool ZORAudioFile::saveID3V2AlbumImages(TagLib::ID3v2::Tag* tag, const ZORTagMap
 }
 
 void ZORAudioFile::saveFormedTags(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagMapDic& mapDic, qint64 majorVersion,
-                                  const QSet<QString>* movedFields)
+                                  const QSet<QString>* movedFields, const QSet<QString>& leftInPlace)
 {
     for (auto it = m_dicReadInfo.constBegin(); it != m_dicReadInfo.constEnd(); ++it) {
         const auto name = mapDic.constFind(it.key());
@@ -496,12 +502,15 @@ void ZORAudioFile::saveFormedTags(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagM
         // A family written afresh takes the values its tag does not hold yet; where the save
         // changes the ID3v2 version, the stand-ins move to the form of the new one.
         const StandIn* standIn = standInForFrame(frameName);
-        const bool moves = !movedFields || movedFields->contains(it.key());
+        const bool moves = (!movedFields || movedFields->contains(it.key())) && !leftInPlace.contains(it.key());
         const bool unheld = moves && !holdsField(tag, frameName, id)
             && (!standIn || !TagLib::ID3v2::UserTextIdentificationFrame::find(tag, standIn->description));
         const bool versionMoves = standIn && majorVersion != m_id3v2MajorVersion;
         if (!writesField(it.key(), unheld || versionMoves))
             continue;
+        // A year frame standing for the date would keep the old one.
+        if (id == "TDRC")
+            tag->removeFrames("TYER");
 
         if (frameName.startsWith(TIPLPrefix)) {
             saveTIPLRole(tag, frameName.mid(TIPLPrefix.size() + 1), value);

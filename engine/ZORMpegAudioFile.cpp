@@ -1,5 +1,6 @@
 #include "engine/ZORMpegAudioFile.h"
 
+#include "engine/ZORLeadingAPETag.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagLibBridge.h"
 #include "engine/save/ZORKeptFrames.h"
@@ -15,36 +16,68 @@
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/tbytevectorstream.h>
 
 namespace {
 
-// Whether the file ends in an APE tag, a Lyrics3v2 block and an ID3v1 tag: other readers find
-// such an APE tag only by the ID3v1 tag after the block (TagLib does not find it at all).
-bool ID3v1LeadsToAPE(TagLib::IOStream* stream)
+constexpr long ID3v1Size = 128;
+
+// Whether a block that extends the ID3v1 tag lies before it: an enhanced "TAG+" block, or a
+// Lyrics3v2 block (which other readers also look before for an APE tag; TagLib does not).
+// Stripping the ID3v1 tag would leave it where no reader finds it.
+bool ID3v1IsExtended(TagLib::IOStream* stream)
 {
-    constexpr long ID3v1Size = 128, Lyrics3Trailer = 15, SizeDigits = 6, APEFooterSize = 32;
-    const long length = stream->length();
-    bool leads = false;
-    if (length >= ID3v1Size + Lyrics3Trailer + APEFooterSize) {
-        stream->seek(length - ID3v1Size - Lyrics3Trailer);
-        const TagLib::ByteVector trailer = stream->readBlock(Lyrics3Trailer + 3);
-        bool digits = false;
-        const long size = QByteArray(trailer.data(), SizeDigits).toLong(&digits);
-        const long footer = length - ID3v1Size - Lyrics3Trailer - size - APEFooterSize;
-        if (trailer.mid(SizeDigits) == "LYRICS200TAG" && digits && size >= 0 && footer >= 0) {
-            stream->seek(footer);
-            leads = stream->readBlock(8) == "APETAGEX";
-        }
+    constexpr long EnhancedSize = 227, Lyrics3Trailer = 15, SizeDigits = 6;
+    const TagLib::ByteVector begin("LYRICSBEGIN");
+    const long v1 = stream->length() - ID3v1Size;
+    const auto has = [stream](long offset, const TagLib::ByteVector& mark) {
+        if (offset < 0)
+            return false;
+        stream->seek(offset);
+        return stream->readBlock(mark.size()) == mark;
+    };
+    bool extended = has(v1, "TAG") && has(v1 - EnhancedSize, "TAG+");
+    if (!extended && has(v1, "TAG") && has(v1 - Lyrics3Trailer + SizeDigits, "LYRICS200")) {
+        stream->seek(v1 - Lyrics3Trailer);
+        const TagLib::ByteVector digits = stream->readBlock(SizeDigits);
+        bool number = false;
+        const long size = QByteArray(digits.data(), int(digits.size())).toLong(&number);
+        extended = number && size >= long(begin.size()) && has(v1 - Lyrics3Trailer - size, begin);
     }
     stream->seek(0);
-    return leads;
+    return extended;
+}
+
+// Whether MPEG audio follows an APE tag before the audio, which TagLib's look at the start of
+// the file does not reach past.
+bool isMPEGAfterLeadingAPE(TagLib::IOStream* stream)
+{
+    constexpr unsigned long LookedAt = 4096;
+    const std::optional<ZORLeadingAPETag> leading = ZORLeadingAPETag::find(stream);
+    if (!leading)
+        return false;
+    stream->seek(leading->offset + leading->size);
+    TagLib::ByteVector start = stream->readBlock(LookedAt);
+    stream->seek(0);
+    TagLib::ByteVectorStream rest(start);
+    return TagLib::MPEG::File::isSupported(&rest);
 }
 
 // MPEG audio, or a file whose second ID3v2 tag hides its audio from TagLib's look: the writer
 // then refuses it by that tag.
 bool isMPEGOrHasSecondTag(TagLib::IOStream* stream)
 {
-    return TagLib::MPEG::File::isSupported(stream) || !ZORTagCorrection::framesOfSecondTag(stream).isEmpty();
+    return TagLib::MPEG::File::isSupported(stream) || isMPEGAfterLeadingAPE(stream)
+        || !ZORTagCorrection::framesOfSecondTag(stream).isEmpty();
+}
+
+// The names of the items of a tag.
+QStringList itemNames(const TagLib::APE::ItemListMap& items)
+{
+    QStringList names;
+    for (const auto& [key, item] : items)
+        names << ZORTagLibBridge::toQString(item.key());
+    return names;
 }
 
 } // namespace
@@ -65,8 +98,18 @@ void ZORMpegAudioFile::dumpMediaAttribInfo(DQError* error)
                 return;
             }
             dumpAudioPropeties(file.get());
+            // An APE tag before the audio is read as the file's APE tag, where it has none at its end.
+            TagLib::APE::Tag leadingTag;
+            const std::optional<ZORLeadingAPETag> leading
+                = file->hasAPETag() ? std::nullopt : ZORLeadingAPETag::find(stream);
+            if (leading) {
+                for (const auto& [key, item] : leading->items)
+                    leadingTag.setItem(key, item);
+            }
             dumpTagFamilies(file->hasID3v1Tag() ? file->ID3v1Tag() : nullptr,
-                            file->hasAPETag() ? file->APETag() : nullptr,
+                            file->hasAPETag() ? file->APETag()
+                                : leading     ? &leadingTag
+                                              : nullptr,
                             file->hasID3v2Tag() ? file->ID3v2Tag() : nullptr);
         },
         error);
@@ -102,29 +145,51 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
     // A second tag the corrected view could not join to the first would be dropped.
     if (const QStringList second = ZORTagCorrection::framesOfSecondTag(stream); !second.isEmpty())
         return reportSecondTagLost(path, QStringLiteral("ID3v2 tag"), second, error);
-    *keptID3v1 = options.stripID3v1 && ID3v1LeadsToAPE(stream);
-    options.stripID3v1 = options.stripID3v1 && !*keptID3v1;
+    // An APE tag before the audio goes to the end, where TagLib and other readers find it.
+    const std::optional<ZORLeadingAPETag> leading = ZORLeadingAPETag::find(stream);
+    if (leading)
+        stream->removeBlock(leading->offset, leading->size);
+    const bool extendedID3v1 = options.stripID3v1 && ID3v1IsExtended(stream);
     // Large frames the save does not write stay unparsed, unless a stripped APE tag's values
     // move into the tag: a frame left unparsed does not count as held. (The ID3v1 fields that
     // move have frames that are always parsed.)
     const bool movesValues = options.stripAPE && (tagType() & ZORTagTypeAPE);
     std::optional<ZORKeptFrames> probe(std::in_place, ID3v2FramesWritten(options.id3v2Version, movesValues));
     auto opened = probe->open<TagLib::MPEG::File>(stream, false);
-    // Values only a stripped family held move into the ID3v2 tag: all of a stripped APE tag's,
-    // and of a stripped ID3v1 tag those a kept APE tag does not hold.
-    const auto movedInto = [&options](TagLib::MPEG::File& file) {
+    if (leading && opened && opened->hasAPETag())
+        return reportSecondTagLost(path, QStringLiteral("APE tag"), itemNames(leading->items), error);
+    // The ID3v1 tag stays where stripping it would leave its extension behind, or where it is
+    // the only faithful copy of 8-bit text; byte for byte unless a field it holds was cleared,
+    // which would come back from it.
+    bool keepsID3v1 = false;
+    bool ID3v1AsIs = false;
+    bool undecoded = false;
+    // Each opening of the file takes the items of the APE tag before the audio into its APE tag
+    // and finds what the ID3v1 tag holds. Values only a stripped family held move into the
+    // ID3v2 tag: all of a stripped APE tag's, and of a stripped ID3v1 tag those a kept APE tag
+    // does not hold; a kept ID3v1 tag keeps its own.
+    const auto prepare = [&](TagLib::MPEG::File& file) {
+        if (leading && !options.stripAPE) {
+            for (const auto& [key, item] : leading->items)
+                file.APETag(true)->setItem(key, item);
+        }
+        const bool hasAPE = file.hasAPETag() || leading;
         ZORMovedValues moved;
-        moved.all = options.stripAPE && file.hasAPETag();
-        const bool keepsAPE = !options.stripAPE && file.hasAPETag();
-        if (options.stripID3v1 && file.hasID3v1Tag()) {
+        moved.all = options.stripAPE && hasAPE;
+        undecoded = file.hasID3v1Tag() && showsUndecodedID3V1Text(file.ID3v1Tag());
+        keepsID3v1 = file.hasID3v1Tag() && (extendedID3v1 || undecoded);
+        ID3v1AsIs = keepsID3v1 && !clearsID3V1Field(file.ID3v1Tag());
+        if (keepsID3v1) {
+            moved.leftInPlace = shownID3V1Fields(file.ID3v1Tag());
+        } else if (options.stripID3v1 && file.hasID3v1Tag()) {
             for (const QString& key : heldID3V1Fields(file.ID3v1Tag())) {
-                if (!keepsAPE || !APETagHolds(file.APETag(), key))
+                if (options.stripAPE || !hasAPE || !APETagHolds(file.APETag(), key))
                     moved.fields.insert(key);
             }
         }
         return moved;
     };
-    ZORMovedValues moved = opened ? movedInto(*opened) : ZORMovedValues{};
+    ZORMovedValues moved = opened ? prepare(*opened) : ZORMovedValues{};
     // The file gained an APE tag or changed its tag's version since it was read: it is read
     // again with every frame parsed.
     if (probe->keptAny() && (moved.all || opened->ID3v2Tag()->header()->majorVersion() != options.id3v2Version)) {
@@ -132,7 +197,7 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
         stream->seek(0);
         probe.emplace(nullptr);
         opened = probe->open<TagLib::MPEG::File>(stream, false);
-        moved = opened ? movedInto(*opened) : ZORMovedValues{};
+        moved = opened ? prepare(*opened) : ZORMovedValues{};
     }
     if (!opened)
         return reportDamaged(path, *probe->damage(), error);
@@ -144,9 +209,12 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
         return reportNoID3v2Tag(error);
     if (losesFramesInVersion(id3v2, options.id3v2Version, path, error))
         return false;
-    const bool keepsAPE = !options.stripAPE && file.hasAPETag();
+    *keptID3v1 = keepsID3v1 && options.stripID3v1;
+    setKeptUndecodedText(undecoded);
+    const bool keepsAPE = !options.stripAPE && (file.hasAPETag() || leading);
     saveID3V2Info(id3v2, options.id3v2Version, moved);
 
+    const TagLib::ID3v2::Version version = options.id3v2Version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
     int mask = TagLib::MPEG::File::ID3v2;
     // A kept APE tag takes the working values too: it is read before ID3v2, so a value
     // cleared here would otherwise come back from it.
@@ -154,13 +222,19 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
         saveAPETagInfo(file.APETag(), false, false);
         mask |= TagLib::MPEG::File::APE;
     }
-    if (!options.stripID3v1) {
+    if (ID3v1AsIs) {
+        if (!keepsAPE && file.hasAPETag())
+            file.strip(TagLib::MPEG::File::APE);
+        return file.save(mask, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate);
+    }
+    if (!options.stripID3v1 || keepsID3v1) {
         TagLib::ID3v1::Tag* id3v1 = file.ID3v1Tag(true);
         saveID3V1Info(id3v1);
         mask |= TagLib::MPEG::File::ID3v1;
-        fillEmptyBasicFields(id3v2, id3v1);
+        // Undecoded 8-bit text stays out of the ID3v2 tag.
+        if (!undecoded)
+            fillEmptyBasicFields(id3v2, id3v1);
         fillEmptyBasicFields(id3v1, id3v2);
     }
-    return file.save(mask, TagLib::File::StripOthers, options.id3v2Version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4,
-                     TagLib::File::DoNotDuplicate);
+    return file.save(mask, TagLib::File::StripOthers, version, TagLib::File::DoNotDuplicate);
 }

@@ -2,10 +2,11 @@
 
 #include "engine/ZORAudioFile.h"
 
-// An MP3 file with up to three tag families: ID3v2 at its start, an APE tag and ID3v1 at its
-// end. All three are read (ID3v2 wins over APE, APE over ID3v1); a save writes ID3v2 as the
-// preferred version, writes or strips ID3v1 and keeps (updated) or strips the APE tag, as the
-// tag-writing preferences say. Also the class of every extension the factory does not know.
+// An MP3 file with up to three tag families: ID3v2 at its start, an APE tag (at its end, or
+// right before its audio) and ID3v1 at its end. All three are read (ID3v2 wins over APE, APE
+// over ID3v1); a save writes ID3v2 as the preferred version, writes or strips ID3v1 and keeps
+// (updated) or strips the APE tag, as the tag-writing preferences say. Also the class of
+// every extension the factory does not know.
 class ZORMpegAudioFile : public ZORAudioFile {
 public:
     ZORAudioFilePtr clone() const override;
@@ -22,10 +23,12 @@ private:
         qint64 id3v2Version;
     };
     // Writes the tags into the working copy of the file at path; false when TagLib cannot open
-    // or save it, the ID3v2 version would lose frames, or a second ID3v2 tag the corrected view
-    // could not join to the first would be dropped. The ID3v1 tag is kept, whatever the
-    // options say, where other readers find an APE tag before a Lyrics3v2 block only through
-    // it; keptID3v1 then tells so.
+    // or save it, the ID3v2 version would lose frames, or a second ID3v2 or APE tag the save
+    // could not join to the first would be dropped. An APE tag before the audio moves to the
+    // end. The ID3v1 tag stays, whatever the options say, where a TAG+ or Lyrics3v2 block
+    // extends it, or where it holds 8-bit text no encoding was chosen for (noted in
+    // keptUndecodedText()): byte for byte, unless a field it holds was cleared, which is then
+    // cleared in it. keptID3v1 tells when the options would have stripped it.
     bool writeTags(TagLib::IOStream* stream, const QString& path, WriteOptions options, bool* keptID3v1,
                    DQError* error);
 };

@@ -75,6 +75,8 @@ struct DQConfirmExportWndCtl::Job {
     std::optional<QString> outPath;
     bool saveAll = false;
     qint64 saved = 0;
+    // Saved files whose ID3v1 tag stayed as it was for its 8-bit text (keptUndecodedText()).
+    qint64 keptUndecoded = 0;
     // The files written since the last report.
     QList<ZORAudioFilePtr> unreported;
     // Guards what the saves note down, and the report, while they run together.
@@ -417,6 +419,7 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
     m_aryLostFiles = inBatchOrder(job.lost);
     m_aryReadonlyFiles = inBatchOrder(job.readonly);
     m_aryFailedFiles = inBatchOrder(job.failed);
+    m_keptUndecodedCount = job.keptUndecoded;
     if (cancelled.load()) {
         postCancelledEnd(job.plan);
         return;
@@ -481,6 +484,7 @@ void DQConfirmExportWndCtl::saveOneFile(Job& job, qsizetype index)
         return;
     case DQSaveFilePolicy::Outcome::Saved:
         ++job.saved;
+        job.keptUndecoded += file->keptUndecodedText() ? 1 : 0;
         job.plan->noteWritten(*file);
         break;
     case DQSaveFilePolicy::Outcome::Unchanged:
@@ -566,6 +570,9 @@ void DQConfirmExportWndCtl::finishReport(qint64 savedCount, const ZORAudioFilePt
         } else if (m_mainCtl) {
             m_mainCtl->postBottomNotification(message);
         }
+        if (m_mainCtl && m_keptUndecodedCount > 0)
+            m_mainCtl->postBottomNotification(
+                DQLocalizedPlural(QStringLiteral("KeptUndecodedTagTip"), m_keptUndecodedCount));
         if (m_mainCtl)
             m_mainCtl->doSomethingAfterSave(!m_chkClear->isHidden() && m_chkClear->isChecked());
     }

@@ -125,6 +125,7 @@ private:
     QStringList m_aryReadonlyFiles;
     QStringList m_aryFailedFiles;
     qint32 m_iCanceledNum = 0;
+    qint64 m_keptUndecodedCount = 0;
     DQSaveFilePolicy m_policy;
     platform::Workers::Task m_job;
     std::function<void()> m_applyAllMerge; // taken and run on the main thread

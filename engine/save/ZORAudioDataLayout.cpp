@@ -89,6 +89,16 @@ qint64 afterID3v2(const ByteSource& source, qint64 offset)
     return offset + 10 + size + ((header[5] & 0x10) ? 10 : 0);
 }
 
+// Where an APE tag at offset ends, as some muxers put one with a header before MPEG audio,
+// when its footer stands where its header's size says; offset without one.
+qint64 afterLeadingAPE(const ByteSource& source, qint64 offset)
+{
+    if (!source.has(offset, "APETAGEX") || !(source.le(offset + 20, 4) & 0x20000000u))
+        return offset;
+    const qint64 end = offset + 32 + qint64(source.le(offset + 12, 4));
+    return end <= source.size() && source.has(end - 32, "APETAGEX") && end - 32 > offset ? end : offset;
+}
+
 // Audio from start to where the trailing tags an ID3v1 tag and an APE footer say they take
 // begin; for containers whose audio end cannot be found otherwise. Damaged when the APE
 // footer's size does not lead to the header it says its tag has.
@@ -507,7 +517,7 @@ Layout containerLayout(const ByteSource& source, QString* why, const ZORAudioDat
         return toTrailingTags(source, "Musepack", start, why);
     if (source.has(start, "TTA1"))
         return trueAudioLayout(source, start, why);
-    Layout found = mpegLayout(source, start, why, earlier);
+    Layout found = mpegLayout(source, afterLeadingAPE(source, start), why, earlier);
     *unknown = !found;
     return found;
 }

@@ -507,6 +507,7 @@ private:
     qint64 scanID3v2(qint64 offset, const QString& copy = {});
     void scanTrailingTags();
     void scanAPE(qint64 end);
+    void scanLeadingAPE(qint64 offset);
     void scanFLAC(qint64 offset);
     void addFLACBlock(int type, const QByteArray& data);
     void addVorbisComment(const QByteArray& data);
@@ -536,6 +537,7 @@ void Scanner::scan()
         }
         if (bytes(end, 4) == "fLaC")
             scanFLAC(end);
+        scanLeadingAPE(end);
         scanTrailingTags();
     } else if (head.startsWith("fLaC")) {
         scanFLAC(0);
@@ -551,6 +553,7 @@ void Scanner::scan()
     } else if (head.mid(4, 4) == "ftyp") {
         scanMP4Atoms(0, m_size, 0);
     } else {
+        scanLeadingAPE(0);
         scanTrailingTags();
     }
 }
@@ -617,6 +620,14 @@ void Scanner::scanTrailingTags()
         }
     }
     scanAPE(end);
+}
+
+// An APE tag with a header before the audio, as some muxers write one into an MP3.
+void Scanner::scanLeadingAPE(qint64 offset)
+{
+    const QByteArray header = bytes(offset, 32);
+    if (header.size() == 32 && header.startsWith("APETAGEX") && (le(header, 20, 4) & 0x20000000u))
+        scanAPE(offset + 32 + qint64(le(header, 12, 4)));
 }
 
 void Scanner::scanAPE(qint64 end)

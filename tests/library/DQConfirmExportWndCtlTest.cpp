@@ -1,5 +1,6 @@
 #include "library/DQConfirmExportWndCtl.h"
 
+#include "app/core/ZORExtension.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/save/ZORSafeSave.h"
@@ -132,6 +133,37 @@ TEST_F(SaveWorkerTest, SaveAllMergesFirstAndWritesOnlyFilesWithSomethingToWrite)
     EXPECT_EQ(reread(paths.at(0))->getter(QStringLiteral("album")), QStringLiteral("Edited"));
     EXPECT_FALSE(loaded(1)->encodingChanged());
     EXPECT_EQ(testsupport::readBytes(paths.at(2)), cleanBefore);
+}
+
+// ID3v1 tags of Windows-1251 text, no encoding chosen: each stays as it was, and the status
+// line says so once for the job; decoded in the encoding chosen, the text is saved.
+TEST_F(SaveWorkerTest, ID3v1TextInAnEncodingNotChosenStaysAndIsToldOnce)
+{
+    const QStringList paths{m_files.add(u"legacy-cyrillic-id3v1.mp3"_s, u"a.mp3"_s),
+                            m_files.add(u"legacy-cyrillic-id3v1.mp3"_s, u"b.mp3"_s)};
+    const QByteArray tagBefore = testsupport::readBytes(paths.at(0)).right(128);
+    ASSERT_TRUE(m_main.load(paths));
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        ASSERT_TRUE(loaded(i)->setter(u"title"_s, u"Saved Title"_s));
+
+    save(m_main.library->filteredItems(), true);
+
+    EXPECT_EQ(m_main.notes,
+              (QStringList{u"2 files saved."_s,
+                           u"2 files kept their ID3v1 tag as it was: their text is in an 8-bit "
+                           u"encoding. Choose the encoding to convert it."_s}));
+    for (const QString& path : paths) {
+        EXPECT_EQ(testsupport::readBytes(path).right(128), tagBefore);
+        EXPECT_EQ(reread(path)->getter(u"title"_s), u"Saved Title"_s);
+    }
+
+    m_main.notes.clear();
+    setGEncoding(u"windows-1251"_s);
+    ASSERT_TRUE(loaded(0)->setter(u"title"_s, u"Another Title"_s));
+    save({loaded(0)}, false);
+    setGEncoding(u"UTF-8"_s);
+    EXPECT_EQ(m_main.notes, QStringList{DQLocalizedString(u"SingleFileSaved"_s).arg(loaded(0)->fileName())});
+    EXPECT_EQ(reread(paths.at(0))->getter(u"artist"_s), u"Кино"_s);
 }
 
 TEST_F(SaveWorkerTest, ClearLibraryBoxCountsOnlyForSaveAll)

@@ -1,5 +1,6 @@
 #include "engine/save/ZORAudioDataLayout.h"
 #include "tests/common/TestSupport.h"
+#include "tests/engine/Mp3LayoutBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,18 @@ TEST_P(ClaimedAudioEnd, LiesInTheFileOrIsNotFound)
         ASSERT_TRUE(layout);
         EXPECT_EQ(layout->audio.last().end, GetParam().audioEnd);
     }
+}
+
+// An APE tag before MPEG audio, whose items hold bytes that look like frames: the audio starts
+// where the tag ends.
+TEST(MpegWalk, StartsAfterAnAPETagBeforeTheAudio)
+{
+    const QByteArray frames = mp3layout::audio();
+    const QByteArray tag = mp3layout::id3v24(mp3layout::textFrame("TIT2", u"Title"_s))
+        + mp3layout::apeTag({{"Copy", frames.left(frames.size() / 2)}});
+    const std::optional<ZORAudioDataLayout> layout = layoutOf(tag + frames);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->audio.first(), (ZORAudioDataLayout::Range{tag.size(), tag.size() + frames.size()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ClaimedAudioEnd, ::testing::ValuesIn(Claims),

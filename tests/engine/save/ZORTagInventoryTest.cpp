@@ -1,8 +1,9 @@
+#include "engine/save/ZORTagInventory.h"
 #include "engine/save/ZORSafeSave.h"
 #include "engine/save/ZORTagCorrection.h"
-#include "engine/save/ZORTagInventory.h"
-#include "tests/engine/save/SafeSaveTestSupport.h"
 #include "tests/common/TestSupport.h"
+#include "tests/engine/Mp3LayoutBytes.h"
+#include "tests/engine/save/SafeSaveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,18 @@ class TagInventory : public ::testing::TestWithParam<InventoryCase> {};
 TEST_P(TagInventory, ListsTheItemsOfEachFamily)
 {
     EXPECT_EQ(namesOf(inventoryOf(fixtureBytes(GetParam().fixture)), GetParam().family), GetParam().names);
+}
+
+// An APE tag before the audio of an MP3, at its start or after its ID3v2 tag.
+TEST(TagInventory, ListsTheItemsOfAnAPETagBeforeTheAudio)
+{
+    using namespace mp3layout;
+    const QByteArray ape = apeTag({{"Artist", "APE Artist"}, {"Album", "APE Album"}});
+    const QStringList items{u"ARTIST"_s, u"ALBUM"_s};
+    EXPECT_EQ(namesOf(inventoryOf(ape + audio()), ZORTagInventory::APE), items);
+    const ZORTagInventory afterID3v2 = inventoryOf(id3v24(textFrame("TIT2", u"Title"_s)) + ape + audio());
+    EXPECT_EQ(namesOf(afterID3v2, ZORTagInventory::APE), items);
+    EXPECT_EQ(namesOf(afterID3v2, ZORTagInventory::ID3v2), QStringList{u"TIT2"_s});
 }
 
 const QStringList HandFrames{u"TIT2"_s, u"TALB"_s, u"TPE1"_s, u"TCOM"_s};

@@ -1,0 +1,66 @@
+#include "engine/ZORLeadingAPETag.h"
+
+#include <taglib/apefooter.h>
+
+namespace {
+
+constexpr long ID3v2HeaderSize = 10;
+const char* const Mark = "APETAGEX";
+constexpr unsigned int MaxTagSize = 16 * 1024 * 1024;
+
+// Where the ID3v2 tag at the start of the stream ends (its footer included); 0 without one.
+long afterID3v2(TagLib::IOStream* stream)
+{
+    stream->seek(0);
+    const TagLib::ByteVector header = stream->readBlock(ID3v2HeaderSize);
+    if (header.size() < ID3v2HeaderSize || !header.startsWith("ID3"))
+        return 0;
+    long size = 0;
+    for (unsigned int i = 6; i < ID3v2HeaderSize; ++i)
+        size = size << 7 | (header[i] & 0x7F);
+    const bool footer = header[3] == 4 && (header[5] & 0x10);
+    return ID3v2HeaderSize + size + (footer ? ID3v2HeaderSize : 0);
+}
+
+// The items of the data between a tag's header and footer; none when one does not fit.
+std::optional<TagLib::APE::ItemListMap> parseItems(const TagLib::ByteVector& data, unsigned int count)
+{
+    TagLib::APE::ItemListMap items;
+    unsigned int position = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        TagLib::APE::Item item;
+        item.parse(data.mid(position));
+        if (item.key().isEmpty() || position + static_cast<unsigned int>(item.size()) > data.size())
+            return std::nullopt;
+        position += static_cast<unsigned int>(item.size());
+        items.insert(item.key().upper(), item);
+    }
+    return items;
+}
+
+} // namespace
+
+std::optional<ZORLeadingAPETag> ZORLeadingAPETag::find(TagLib::IOStream* stream)
+{
+    const long offset = afterID3v2(stream);
+    stream->seek(offset);
+    const TagLib::ByteVector headerData = stream->readBlock(TagLib::APE::Footer::size());
+    const TagLib::APE::Footer header(headerData);
+    const long length = stream->length();
+    std::optional<ZORLeadingAPETag> found;
+    const bool fits = headerData.startsWith(Mark) && header.isHeader() && header.headerPresent()
+        && header.footerPresent() && header.tagSize() <= MaxTagSize && header.tagSize() >= TagLib::APE::Footer::size()
+        && offset + long(header.completeTagSize()) <= length;
+    if (fits) {
+        const long footerAt = offset + long(header.completeTagSize()) - long(TagLib::APE::Footer::size());
+        const TagLib::ByteVector data = stream->readBlock(header.tagSize() - TagLib::APE::Footer::size());
+        stream->seek(footerAt);
+        const TagLib::ByteVector footerData = stream->readBlock(TagLib::APE::Footer::size());
+        const TagLib::APE::Footer footer(footerData);
+        std::optional<TagLib::APE::ItemListMap> items = parseItems(data, header.itemCount());
+        if (items && footerData.startsWith(Mark) && !footer.isHeader() && footer.tagSize() == header.tagSize())
+            found = ZORLeadingAPETag{offset, long(header.completeTagSize()), *items};
+    }
+    stream->seek(0);
+    return found;
+}

@@ -1,0 +1,90 @@
+#include "tests/engine/Mp3LayoutBytes.h"
+
+#include "tests/common/TestSupport.h"
+
+#include <QStringEncoder>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace mp3layout {
+
+namespace {
+
+QByteArray le32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray syncSafe(quint32 value)
+{
+    QByteArray bytes;
+    for (int shift = 21; shift >= 0; shift -= 7)
+        bytes.append(char((value >> shift) & 0x7F));
+    return bytes;
+}
+
+QByteArray field(const QByteArray& text, int width) { return text.leftJustified(width, '\0', true); }
+
+} // namespace
+
+QByteArray audio()
+{
+    return testsupport::readBytes(testsupport::fixturePath(QStringLiteral("mp3-id3v1.mp3"))).chopped(128);
+}
+
+QByteArray textFrame(const char* id, const QString& text)
+{
+    const QByteArray body = '\x03' + text.toUtf8();
+    return QByteArray(id) + syncSafe(quint32(body.size())) + QByteArray(2, '\0') + body;
+}
+
+QByteArray id3v24(const QByteArray& frames)
+{
+    return QByteArray("ID3\x04\x00\x00", 6) + syncSafe(quint32(frames.size())) + frames;
+}
+
+QByteArray apeTag(const std::vector<std::pair<const char*, QByteArray>>& items)
+{
+    QByteArray body;
+    for (const auto& [key, value] : items)
+        body += le32(quint32(value.size())) + le32(0) + QByteArray(key) + '\0' + value;
+    const auto frame = [&](quint32 flags) {
+        return QByteArray("APETAGEX") + le32(2000) + le32(quint32(body.size() + 32)) + le32(quint32(items.size()))
+            + le32(flags) + QByteArray(8, '\0');
+    };
+    // The header says it is one, and both say the tag has a header.
+    return frame(0xA0000000u) + body + frame(0x80000000u);
+}
+
+QByteArray id3v1(const QByteArray& title, const QByteArray& artist, const QByteArray& album, const QByteArray& year)
+{
+    return "TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + field(year, 4) + field("Comment", 28)
+        + QByteArray("\0\x05\x0C", 3);
+}
+
+QByteArray enhancedBlock()
+{
+    return "TAG+" + field(" and the rest of it", 60) + field("", 60) + field("", 60) + '\0' + field("Chillout", 30)
+        + "000:00" + "003:00";
+}
+
+QByteArray lyrics3v2Block()
+{
+    const QByteArray lyrics = "Hello lyrics";
+    const QByteArray content = "LYRICSBEGIN" + QByteArray("IND00002") + "10" + "LYR"
+        + QByteArray::number(lyrics.size()).rightJustified(5, '0') + lyrics;
+    return content + QByteArray::number(content.size()).rightJustified(6, '0') + "LYRICS200";
+}
+
+QByteArray encoded(const char* encoding, const QString& text)
+{
+    QStringEncoder encoder(encoding);
+    const QByteArray bytes = encoder.encode(text);
+    EXPECT_FALSE(encoder.hasError()) << encoding;
+    return bytes;
+}
+
+} // namespace mp3layout

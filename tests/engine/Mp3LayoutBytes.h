@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+// MP3 files as other programs lay them out, built byte by byte.
+namespace mp3layout {
+
+// The MPEG frames of a committed fixture, without its tags.
+QByteArray audio();
+
+// An ID3v2.4 tag of the frames, and one UTF-8 text frame of such a tag.
+QByteArray id3v24(const QByteArray& frames);
+QByteArray textFrame(const char* id, const QString& text);
+
+// An APEv2 tag with a header and a footer, as GStreamer's muxer writes it, of text items (their
+// bytes as they are).
+QByteArray apeTag(const std::vector<std::pair<const char*, QByteArray>>& items);
+
+// An ID3v1.1 tag of raw bytes (comment "Comment", track 5, genre 12).
+QByteArray id3v1(const QByteArray& title, const QByteArray& artist, const QByteArray& album, const QByteArray& year);
+// The enhanced "TAG+" block that extends an ID3v1 tag's text.
+QByteArray enhancedBlock();
+// A Lyrics3v2 block, which stands right before an ID3v1 tag.
+QByteArray lyrics3v2Block();
+
+// The text in a legacy encoding (an IANA name).
+QByteArray encoded(const char* encoding, const QString& text);
+
+} // namespace mp3layout

@@ -1,0 +1,274 @@
+#include "engine/ZORAudioFileMgr.h"
+
+#include "tests/common/AudioIntegrity.h"
+#include "tests/common/NativeTags.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/Mp3LayoutBytes.h"
+#include "tests/engine/Mp3TestSupport.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+// MP3 files laid out as other programs leave them, built byte by byte here: a title save
+// keeps every field mutagen read before, with the new title, and the audio as it was.
+
+namespace {
+
+using namespace mp3layout;
+
+const QByteArray PlainID3v1 = id3v1("Old Title", "V1 Artist", "V1 Album", "1337");
+
+struct LayoutCase {
+    const char* name;
+    QByteArray (*bytes)();
+    bool stripAPE = false;
+    std::vector<const char*> changed = {}; // mutagen's fields the save may change (the title's)
+    std::vector<const char*> holds = {};   // mutagen's reading of each, as JSON, after the save
+    std::vector<const char*> gone = {};    // mutagen's fields no longer there after the save
+    qsizetype keptTail = 0;                // the bytes at the end that stay as they were
+    const char* encoding = nullptr;        // the legacy encoding the user chose
+    bool keptUndecoded = false;
+    bool tagBeforeAudio = false;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+const char* const NewTitle = R"("TIT2":[{"encoding":3,"text":["Changed Title"]}])";
+
+QByteArray windows1251ID3v1()
+{
+    return audio()
+        + id3v1(encoded("windows-1251", u"Привет"_s), encoded("windows-1251", u"Кино"_s),
+                encoded("windows-1251", u"Альбом"_s), "1988");
+}
+
+QByteArray shiftJISID3v1()
+{
+    return audio()
+        + id3v1(encoded("Shift_JIS", u"さくら"_s), encoded("Shift_JIS", u"東京事変"_s), encoded("Shift_JIS", u"教育"_s),
+                "2004");
+}
+
+std::vector<LayoutCase> layoutCases()
+{
+    return {
+        // An APE tag at the start moves to the end with every item, and takes the new title.
+        {.name = "LeadingAPE",
+         .bytes =
+             [] {
+                 return apeTag({{"Title", "APE Title"},
+                                {"Artist", "APE Artist"},
+                                {"MyCustom", "Custom value"},
+                                {"Lyrics", QByteArray("A long line of words. ").repeated(200)}})
+                     + audio();
+             },
+         .changed = {"(APE) TITLE"},
+         .holds = {NewTitle, R"("(APE) TITLE":[{"text":["Changed Title"]}])",
+                   R"("(APE) ARTIST":[{"text":["APE Artist"]}])", R"("(APE) MYCUSTOM":[{"text":["Custom value"]}])"},
+         .tagBeforeAudio = true},
+        {.name = "LeadingAPEAfterID3v2",
+         .bytes =
+             [] {
+                 return id3v24(textFrame("TIT2", u"V2 Title"_s))
+                     + apeTag({{"Artist", "APE Artist"}, {"Album", "APE Album"}}) + audio();
+             },
+         .holds
+         = {NewTitle, R"("(APE) ARTIST":[{"text":["APE Artist"]}])", R"("(APE) ALBUM":[{"text":["APE Album"]}])"},
+         .tagBeforeAudio = true},
+        // Stripped, its values move into the ID3v2 tag.
+        {.name = "LeadingAPEStripped",
+         .bytes =
+             [] {
+                 return apeTag({{"Title", "APE Title"}, {"Artist", "APE Artist"}}) + audio();
+             },
+         .stripAPE = true,
+         .holds = {NewTitle, R"("TPE1":[{"encoding":3,"text":["APE Artist"]}])"},
+         .gone = {"(APE) TITLE", "(APE) ARTIST"},
+         .tagBeforeAudio = true},
+        // A v2.3 year frame in a v2.4 tag is its date, not the ID3v1 tag's year (mutagen reads
+        // the year frame as its date).
+        {.name = "YearFrameOverID3v1Year",
+         .bytes =
+             [] {
+                 return id3v24(textFrame("TIT2", u"V2 Title"_s) + textFrame("TYER", u"2004"_s)) + audio() + PlainID3v1;
+             },
+         .holds
+         = {NewTitle, R"("TDRC":[{"encoding":0,"text":["2004"]}])", R"("TPE1":[{"encoding":3,"text":["V1 Artist"]}])"},
+         .gone = {"(ID3v1)"}},
+        // An ID3v1 tag that a TAG+ or a Lyrics3v2 block extends stays with it.
+        {.name = "EnhancedID3v1",
+         .bytes = [] { return audio() + enhancedBlock() + PlainID3v1; },
+         .holds = {NewTitle},
+         .keptTail = 227 + 128},
+        {.name = "Lyrics3v2BeforeID3v1",
+         .bytes = [] { return audio() + lyrics3v2Block() + PlainID3v1; },
+         .holds = {NewTitle},
+         .keptTail = lyrics3v2Block().size() + 128},
+        // 8-bit text in an encoding not chosen stays in the ID3v1 tag, byte for byte, and goes
+        // nowhere else.
+        {.name = "Windows1251ID3v1",
+         .bytes = &windows1251ID3v1,
+         .holds = {NewTitle},
+         .gone = {"TPE1", "TALB"},
+         .keptTail = 128,
+         .keptUndecoded = true},
+        {.name = "ShiftJISID3v1",
+         .bytes = &shiftJISID3v1,
+         .holds = {NewTitle},
+         .gone = {"TPE1", "TALB"},
+         .keptTail = 128,
+         .keptUndecoded = true},
+        // Decoded in the encoding chosen, the text moves into the ID3v2 tag.
+        {.name = "Windows1251ID3v1Decoded",
+         .bytes = &windows1251ID3v1,
+         .holds
+         = {NewTitle, R"("TPE1":[{"encoding":3,"text":["Кино"]}])", R"("TALB":[{"encoding":3,"text":["Альбом"]}])"},
+         .gone = {"(ID3v1)"},
+         .encoding = "windows-1251"},
+        {.name = "ShiftJISID3v1Decoded",
+         .bytes = &shiftJISID3v1,
+         .holds
+         = {NewTitle, R"("TPE1":[{"encoding":3,"text":["東京事変"]}])", R"("TALB":[{"encoding":3,"text":["教育"]}])"},
+         .gone = {"(ID3v1)"},
+         .encoding = "Shift_JIS"},
+    };
+}
+
+class Mp3Layouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Mp3Layouts, ATitleSaveKeepsEveryFieldOtherReadersSaw)
+{
+    const mp3test::TagSettings settings(GetParam().stripAPE, true, 4);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"layout.mp3"_s);
+    const QByteArray bytes = GetParam().bytes();
+    ASSERT_TRUE(testsupport::writeBytes(path, bytes));
+    std::optional<QJsonObject> before = testsupport::nativeTagFields(path);
+    ASSERT_TRUE(before);
+    // Decoders take an APE tag before the audio for a damaged frame: there the audio is the
+    // one of a file of its frames alone.
+    const QString audioPath = dir.filePath(u"audio.mp3"_s);
+    ASSERT_TRUE(testsupport::writeBytes(audioPath, audio()));
+    const testsupport::AudioIntegrity::Fingerprint audio
+        = testsupport::AudioIntegrity::of(GetParam().tagBeforeAudio ? audioPath : path);
+
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true);
+    ASSERT_TRUE(file->setter(u"title"_s, u"Changed Title"_s));
+    if (GetParam().encoding)
+        file->convertToEncoding(QString::fromLatin1(GetParam().encoding));
+    DQError error;
+    ASSERT_TRUE(file->saveNew(path, &error)) << error.description.toStdString();
+    EXPECT_EQ(file->keptUndecodedText(), GetParam().keptUndecoded);
+
+    std::optional<QJsonObject> after = testsupport::nativeTagFields(path);
+    ASSERT_TRUE(after);
+    const QByteArray json = QJsonDocument(*after).toJson(QJsonDocument::Compact);
+    for (const char* holds : GetParam().holds)
+        EXPECT_TRUE(json.contains(holds)) << holds << " not in " << json.constData();
+    for (const char* gone : GetParam().gone)
+        EXPECT_FALSE(after->contains(QString::fromUtf8(gone))) << gone << " in " << json.constData();
+    before->remove(u"TIT2"_s);
+    for (const std::vector<const char*>* fields : {&GetParam().changed, &GetParam().gone}) {
+        for (const char* name : *fields)
+            before->remove(QString::fromUtf8(name));
+    }
+    // Every other field is there as it was; the save may only add fields.
+    for (auto it = before->constBegin(); it != before->constEnd(); ++it)
+        EXPECT_EQ(testsupport::withoutEncodings({{it.key(), after->value(it.key())}}),
+                  testsupport::withoutEncodings({{it.key(), it.value()}}))
+            << it.key().toStdString() << " in " << json.constData();
+    const QByteArray written = testsupport::readBytes(path);
+    EXPECT_EQ(written.right(GetParam().keptTail).toHex().toStdString(),
+              bytes.right(GetParam().keptTail).toHex().toStdString());
+    EXPECT_EQ(testsupport::AudioIntegrity::of(path), audio);
+    EXPECT_TRUE(written.contains(::audio()));
+
+    // The values read back are those saved.
+    const ZORAudioFilePtr again = mp3test::readFile(path);
+    for (const QString& key : {u"title"_s, u"artist"_s, u"album"_s, u"date"_s})
+        EXPECT_EQ(again->getter(key), file->getter(key)) << key.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Mp3Layouts, ::testing::ValuesIn(layoutCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Mp3Layouts, AnAPETagAtTheStartIsReadAsTheFileAPETag)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"leading.mp3"_s);
+    ASSERT_TRUE(testsupport::writeBytes(path,
+                                        id3v24(textFrame("TIT2", u"V2 Title"_s))
+                                            + apeTag({{"Artist", "APE Artist"}, {"Mood", "Calm"}}) + audio()));
+    const ZORAudioFilePtr file = mp3test::readFile(path);
+    EXPECT_TRUE(file->tagType() & ZORTagTypeAPE);
+    EXPECT_EQ(file->getter(u"title"_s), u"V2 Title"_s);
+    EXPECT_EQ(file->getter(u"artist"_s), u"APE Artist"_s);
+}
+
+// With another APE tag at the end, TagLib would keep that one alone: the save is refused.
+TEST(Mp3Layouts, AnAPETagAtEachEndIsRefusedAsItWas)
+{
+    const mp3test::TagSettings settings(false, true, 4);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"two.mp3"_s);
+    const QByteArray bytes = apeTag({{"Artist", "Front Artist"}}) + audio() + apeTag({{"Album", "End Album"}});
+    ASSERT_TRUE(testsupport::writeBytes(path, bytes));
+    const ZORAudioFilePtr file = mp3test::readFile(path);
+    ASSERT_TRUE(file->setter(u"title"_s, u"Changed Title"_s));
+    DQError error;
+    EXPECT_FALSE(file->saveNew(path, &error));
+    EXPECT_TRUE(error.description.contains(u"a second APE tag whose fields a save would lose: Artist"_s))
+        << error.description.toStdString();
+    EXPECT_EQ(testsupport::readBytes(path), bytes);
+}
+
+// A field of such a tag the user cleared is cleared in it, so that it does not come back; the
+// other fields keep their bytes.
+TEST(Mp3Layouts, AClearedFieldOfUndecodedTextIsClearedInTheKeptTag)
+{
+    const mp3test::TagSettings settings(false, true, 4);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"cleared.mp3"_s);
+    const QByteArray bytes = windows1251ID3v1();
+    ASSERT_TRUE(testsupport::writeBytes(path, bytes));
+    const ZORAudioFilePtr file = mp3test::readFile(path);
+    ASSERT_TRUE(file->setter(u"artist"_s, u""_s));
+    mp3test::saveInPlace(file);
+    EXPECT_TRUE(file->keptUndecodedText());
+
+    const QByteArray tag = testsupport::readBytes(path).right(128);
+    EXPECT_EQ(tag.mid(33, 30), QByteArray(30, '\0'));
+    EXPECT_EQ(tag.left(33).toHex().toStdString(), bytes.right(128).left(33).toHex().toStdString());
+    EXPECT_EQ(tag.mid(63).toHex().toStdString(), bytes.right(128).mid(63).toHex().toStdString());
+    const ZORAudioFilePtr again = mp3test::readFile(path);
+    EXPECT_EQ(again->getter(u"artist"_s), u""_s);
+    EXPECT_EQ(again->getter(u"album"_s), file->getter(u"album"_s));
+}
+
+TEST(Mp3Layouts, AYearFrameInAnID3v24TagIsTheDate)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"year.mp3"_s);
+    ASSERT_TRUE(testsupport::writeBytes(path, id3v24(textFrame("TYER", u"2004"_s)) + audio() + PlainID3v1));
+    const ZORAudioFilePtr file = mp3test::readFile(path);
+    EXPECT_EQ(file->getter(u"date"_s), u"2004"_s);
+
+    // A new date replaces the year frame, so the old one cannot come back.
+    const mp3test::TagSettings settings(false, true, 4);
+    ASSERT_TRUE(file->setter(u"date"_s, u"2010"_s));
+    mp3test::saveInPlace(file);
+    EXPECT_EQ(mp3test::readFile(path)->getter(u"date"_s), u"2010"_s);
+    const std::optional<QJsonObject> fields = testsupport::nativeTagFields(path);
+    ASSERT_TRUE(fields);
+    EXPECT_FALSE(fields->contains(u"TYER"_s));
+    EXPECT_TRUE(
+        QJsonDocument(*fields).toJson(QJsonDocument::Compact).contains(R"("TDRC":[{"encoding":3,"text":["2010"]}])"));
+}
+
+} // namespace
