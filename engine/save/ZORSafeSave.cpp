@@ -780,8 +780,8 @@ bool SaveJob::writeJournalInGroup(ZORSaveGroup& group, bool* stopped)
     return false;
 }
 
-// Lets the journal of a write that is done go: a slot's mark waits for the disk, and a
-// removed file is freed when its last descriptor closes, which a worker sees to.
+// Lets the journal of a write that is done go: a removed file is freed when its last
+// descriptor closes, which a worker sees to.
 void SaveJob::dropJournal()
 {
     m_journal->discard();

@@ -2,6 +2,7 @@
 #include "engine/save/ZORFileIO.h"
 #include "engine/save/ZORSaveGroup.h"
 #include "engine/save/ZORSaveJournal.h"
+#include "platform/core/Workers.h"
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/NativeTags.h"
 #include "tests/common/TestSupport.h"
@@ -1377,6 +1378,63 @@ TEST_P(SafeSaveGroupRounds, SyncsTheJournalsOncePerRoundAndEachFileOnce)
 INSTANTIATE_TEST_SUITE_P(Middles, SafeSaveGroupRounds, ::testing::ValuesIn(GroupCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A save of one file syncs its journal and the file when it writes in place, and the file and
+// its folder when a working copy takes the file's name; what it leaves to a worker counts too.
+struct SingleSave {
+    const char* fixture;
+    int commentSize;
+    bool inPlace;
+    const char* name;
+};
+
+void PrintTo(const SingleSave& single, std::ostream* os) { *os << single.name; }
+
+const SingleSave SingleSaves[] = {{"wav-id3.wav", 100, true, "WavInPlace"},
+                                  {"m4a-aac.m4a", 100, true, "M4aInPlace"},
+                                  {"mp3-id3v24.mp3", 300000, false, "Mp3Rewritten"}};
+
+class SafeSaveSingleSyncs : public ::testing::TestWithParam<SingleSave> {};
+
+TEST_P(SafeSaveSingleSyncs, SyncsAtMostTheJournalAndTheFileOrTheFileAndItsFolder)
+{
+    constexpr int Saves = 3;
+    const ScopedStateHome state;
+    const Target target(GetParam().fixture);
+    ASSERT_TRUE(platform::Workers::waitForIdle(10000));
+    for (int i = 0; i < Saves; ++i) {
+        // Each save of the grown tags starts from the file as it was, with no room for them.
+        if (!GetParam().inPlace) {
+            ASSERT_TRUE(writeBytes(target.path(), target.before));
+        }
+        const ino_t inode = statusOf(target.path()).st_ino;
+        const QString title = u"Synced %1"_s.arg(i);
+        const SyncsSince syncs;
+        DQError error;
+        ASSERT_TRUE(
+            ZORSafeSave::save(target.path(), std::nullopt, tagWriter(title, GetParam().commentSize), &error, LargeTags))
+            << error.description.toStdString();
+        ASSERT_TRUE(platform::Workers::waitForIdle(10000));
+        ASSERT_EQ(statusOf(target.path()).st_ino == inode, GetParam().inPlace) << "save " << i;
+        EXPECT_EQ(titleOf(target.path()), title);
+        EXPECT_EQ(syncs.of(SyncFor::Data), 1u) << "save " << i;
+        EXPECT_EQ(syncs.of(SyncFor::Release), 0u) << "save " << i;
+        if (GetParam().inPlace) {
+            EXPECT_EQ(syncs.of(SyncFor::Journal), 1u) << "save " << i;
+            EXPECT_EQ(syncs.of(SyncFor::Folder), 0u) << "save " << i;
+        } else {
+            EXPECT_EQ(syncs.of(SyncFor::Journal), 0u) << "save " << i;
+            // The rename, and the first time the folder is noted for the recovery.
+            EXPECT_EQ(syncs.of(SyncFor::Folder), i == 0 ? 2u : 1u) << "save " << i;
+        }
+        EXPECT_EQ(liveJournals(), QStringList());
+    }
+    EXPECT_EQ(AudioIntegrity::of(target.path()),
+              AudioIntegrity::of(testsupport::fixturePath(QString::fromUtf8(GetParam().fixture))));
+    target.expectAlone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SafeSaveSingleSyncs, ::testing::ValuesIn(SingleSaves),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A kill once the group's journals are synced and before any file is written: every file
 // comes back as it was.
