@@ -538,8 +538,10 @@ void ZORSaveJournal::release()
         // exactly what that save wrote and puts all of it back as it was before, so the file
         // is never left torn: only that save is undone, as a crash during it would undo it.
         // The next journal in this slot is synced before its file is touched and replaces
-        // it. The mark is sent on its way to the disk now, without waiting for it.
-        ::sync_file_range(m_fd, 0, Magic.size(), SYNC_FILE_RANGE_WRITE);
+        // it. The mark is handed to the disk before the slot goes, without a flush of the
+        // disk's cache: the next one, whoever asks for it, makes it last.
+        ::sync_file_range(m_fd, 0, Magic.size(),
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
         struct stat status {};
         if (::fstat(m_fd, &status) == 0 && status.st_size > KeptSlotSize && ::ftruncate(m_fd, 0) != 0)
             qWarning("A save journal could not be let go: %s", std::strerror(errno));
