@@ -1,10 +1,11 @@
 // Times one changed field saved through the application's save (the container writer and
 // the safe save) of a freshly read file against a bare TagLib save of the same change
 // followed by one fsync, on a 5 MB MP3, a 30 MB FLAC, a 10 MB M4A and a 300 MB WAV whose
-// tags have room to spare, and counts the syncs each of those saves asks of the disk; then
-// the cost per MB of a change that outgrows that room and moves the audio. Last, the peak
-// memory of a cover save of an M4A with 1 GB after its movie atom, once written in place and
-// once through a working copy, each in a process of its own.
+// tags have room to spare (and, for scale, two syncs of a block in two files one after the
+// other, which any save guarded by a journal waits for), and counts the syncs each of those
+// saves asks of the disk; then the cost per MB of a change that outgrows that room and moves
+// the audio. Last, the peak memory of a cover save of an M4A with 1 GB after its movie atom,
+// once written in place and once through a working copy, each in a process of its own.
 //
 // save [runs]: runs defaults to 15; the median run counts, the two saves taking turns. The
 // files are made with ffmpeg in a temporary folder. Build it in Release to time it. It
@@ -144,6 +145,39 @@ quint64 allSyncs()
     return total;
 }
 
+// What any save that must put one file on the disk before it touches another waits for at
+// least: a block written and synced into each of two files, one after the other.
+class TwoSyncs {
+public:
+    explicit TwoSyncs(const QString& folder)
+        : m_first(::open(QFile::encodeName(folder + u"/floor-1"_s).constData(), O_RDWR | O_CREAT, 0600))
+        , m_second(::open(QFile::encodeName(folder + u"/floor-2"_s).constData(), O_RDWR | O_CREAT, 0600))
+        , m_block(4096, 'x')
+    {
+        once();
+    }
+    ~TwoSyncs()
+    {
+        ::close(m_first);
+        ::close(m_second);
+    }
+    TwoSyncs(const TwoSyncs&) = delete;
+    TwoSyncs& operator=(const TwoSyncs&) = delete;
+
+    bool once()
+    {
+        m_block[0] = char(m_block[0] + 1);
+        return ::pwrite(m_first, m_block.constData(), m_block.size(), 0) == m_block.size() && ::fdatasync(m_first) == 0
+            && ::pwrite(m_second, m_block.constData(), m_block.size(), 0) == m_block.size()
+            && ::fdatasync(m_second) == 0;
+    }
+
+private:
+    int m_first;
+    int m_second;
+    QByteArray m_block;
+};
+
 // ---- Peak memory of a cover save
 
 constexpr double MaxRatio = 1.6;
@@ -236,6 +270,7 @@ int main(int argc, char** argv)
 
     QStringList ratios;
     QStringList syncLines;
+    TwoSyncs twoSyncs(dir.path());
     bool met = true;
     for (const Container& container : Containers) {
         const QString path = dir.filePath(QLatin1String(container.file));
@@ -248,10 +283,11 @@ int main(int argc, char** argv)
         settle(dir.path());
         // The two saves take turns, so that both meet the disk in the same mood.
         const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true);
-        std::vector<double> bareTimes, ourTimes;
+        std::vector<double> bareTimes, ourTimes, floorTimes;
         quint64 syncs = 0;
         for (int run = 0; run < runs; ++run) {
             bareTimes.push_back(timed([&] { return bareSave(path, titleFor(2 * run)); }));
+            floorTimes.push_back(timed([&] { return twoSyncs.once(); }));
             file->restoreFromLocal();
             const quint64 syncsBefore = allSyncs();
             ourTimes.push_back(timed([&] { return appSave(file, path, titleFor(2 * run + 1), out); }));
@@ -287,9 +323,10 @@ int main(int argc, char** argv)
         const double ratio = ours / bare;
         met = met && *std::min_element(bareTimes.begin(), bareTimes.end()) > 0
             && *std::min_element(ourTimes.begin(), ourTimes.end()) > 0 && ratio <= MaxRatio && syncsPerSave <= MaxSyncs;
-        ratios << QStringLiteral("ratio %1 (fresh-read save in place / bare TagLib + fsync): %2 (target <= %3)")
+        ratios << QStringLiteral("ratio %1 (fresh-read save in place / bare TagLib + fsync): %2 (target <= %3; "
+                                 "two syncs in a row alone: %4)")
                       .arg(QString::fromLatin1(container.name), QString::number(ratio, 'f', 2),
-                           QString::number(MaxRatio));
+                           QString::number(MaxRatio), QString::number(median(floorTimes) / bare, 'f', 2));
         syncLines << QStringLiteral("syncs per single save %1: %2 (target <= %3)")
                          .arg(QString::fromLatin1(container.name), QString::number(syncsPerSave, 'f', 2))
                          .arg(MaxSyncs);
