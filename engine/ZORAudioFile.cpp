@@ -737,7 +737,8 @@ ZORSafeSave::Checks ZORAudioFile::writtenValueChecks(const QStringList& unwritab
         pictures = 0;
         for (const ZORAudioAlbumImgItemPtr& item : m_albumImgs) {
             const qsizetype size = item->outImageData().size();
-            tagBytes += size + BytesPerField;
+            // A Xiph comment carries its pictures in base64, a third larger than their bytes.
+            tagBytes += (size + 2) / 3 * 4 + BytesPerField;
             pictures += size > 0;
         }
     }

@@ -366,19 +366,24 @@ InPlaceRanges inPlaceRanges(const ZORRecordingStream& stream, int original)
     for (const ZORRecordingStream::Piece& piece : stream.pieces()) {
         if (piece.original && piece.source == piece.start)
             continue;
-        const char* now = nullptr;
-        if (!piece.original) {
-            now = stream.writtenBytes(piece.source);
-        } else {
-            moved.resize(piece.length);
-            if (readAt(original, moved.data(), piece.length, piece.source) == piece.length)
-                now = moved.constData();
-        }
         const qint64 overlap = std::clamp<qint64>(oldLength - piece.start, 0, piece.length);
-        if (now && overlap > 0)
-            addDifferences(ranges.changed, piece.start, now, overlap, original);
-        else if (overlap > 0)
-            ranges.changed.append({piece.start, piece.start + overlap});
+        // Bytes that only moved may be all that follows the tags: they are compared a buffer
+        // at a time, so that the memory a save takes does not grow with them.
+        for (qint64 at = 0; at < overlap; at += BufferSize) {
+            const qint64 size = std::min(BufferSize, overlap - at);
+            const char* now = nullptr;
+            if (!piece.original) {
+                now = stream.writtenBytes(piece.source + at);
+            } else {
+                moved.resize(size);
+                if (readAt(original, moved.data(), size, piece.source + at) == size)
+                    now = moved.constData();
+            }
+            if (now)
+                addDifferences(ranges.changed, piece.start + at, now, size, original);
+            else
+                addRun(ranges.changed, piece.start + at, piece.start + at + size, 0);
+        }
         if (overlap < piece.length)
             addRun(ranges.changed, piece.start + overlap, piece.start + piece.length, 0);
     }
@@ -775,8 +780,8 @@ bool SaveJob::writeJournalInGroup(ZORSaveGroup& group, bool* stopped)
     return false;
 }
 
-// Lets the journal of a write that is done go: a slot's mark waits for the disk, and a
-// removed file is freed when its last descriptor closes, which a worker sees to.
+// Lets the journal of a write that is done go: a removed file is freed when its last
+// descriptor closes, which a worker sees to.
 void SaveJob::dropJournal()
 {
     m_journal->discard();

@@ -533,9 +533,17 @@ void ZORSaveJournal::discard()
 void ZORSaveJournal::release()
 {
     if (m_slot) {
+        // The free mark is not synced. Until it is on the disk, a crash leaves the slot with
+        // the whole journal of a save that is done; the next start finds the file holding
+        // exactly what that save wrote and puts all of it back as it was before, so the file
+        // is never left torn: only that save is undone, as a crash during it would undo it.
+        // The next journal in this slot is synced before its file is touched and replaces
+        // it. The mark is handed to the disk before the slot goes, without a flush of the
+        // disk's cache: the next one, whoever asks for it, makes it last.
+        ::sync_file_range(m_fd, 0, Magic.size(),
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
         struct stat status {};
-        const bool large = ::fstat(m_fd, &status) == 0 && status.st_size > KeptSlotSize;
-        if (!ZORFileIO::sync(m_fd, ZORFileIO::SyncFor::Release) || (large && ::ftruncate(m_fd, 0) != 0))
+        if (::fstat(m_fd, &status) == 0 && status.st_size > KeptSlotSize && ::ftruncate(m_fd, 0) != 0)
             qWarning("A save journal could not be let go: %s", std::strerror(errno));
     }
     if (m_fd >= 0)

@@ -81,8 +81,7 @@ public:
     // The save it guarded is done, or never touched its file: the slot is marked free, or
     // the file removed.
     void discard();
-    // Syncs a discarded slot's mark, so that no crash can put the old bytes back over a
-    // finished save, and lets the slot go. It waits for the disk.
+    // Lets a discarded journal's slot or file go; a slot's mark reaches the disk later.
     void release();
     // Whether [from, to) of file holds the original bytes the journal keeps of it.
     bool holdsOriginal(int file, qint64 from, qint64 to) const;

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
 #include <taglib/xiphcomment.h>
 
@@ -201,6 +204,31 @@ TEST_P(XiphComment, ChangedArtworkReplacesTheCommentsPicturesWithTheItemsThatHav
     EXPECT_GT(pictures[0].height, 0);
     EXPECT_EQ(pictures[1].type, 4);
     EXPECT_EQ(pictures[1].data, testsupport::readBytes(testsupport::fixturePath(QStringLiteral("cover.jpg"))));
+}
+
+// A comment carries a picture in base64, a third larger than its bytes: a cover of some
+// hundred KB is written whole all the same.
+TEST_P(XiphComment, ALargeCoverIsWrittenWhole)
+{
+    QByteArray cover = testsupport::readBytes(testsupport::fixturePath(QStringLiteral("cover.jpg")));
+    ASSERT_FALSE(cover.isEmpty());
+    // Readers stop at the picture's end mark; what follows only makes it large.
+    for (qsizetype i = cover.size(); i < 300 * 1024; ++i)
+        cover.append(char(i * 7919 >> 5));
+    const ZORAudioFilePtr file = readFile(path());
+    file->setValues(ZORValueChanges().setArtwork(
+        ZORAudioFile::AlbumImgList{ZORAudioAlbumImgItem::itemWithImgData(cover, 3, QStringLiteral("image/jpeg"))}));
+    saveAndReread(file);
+    if (QLatin1String(GetParam()) != QLatin1String("flac.flac")) {
+        const QList<xiphtest::RawPicture> pictures = rawCommentPictures(path());
+        ASSERT_EQ(pictures.size(), 1);
+        EXPECT_EQ(pictures[0].data, cover);
+        return;
+    }
+    TagLib::FLAC::File flac(QFile::encodeName(path()).constData());
+    const TagLib::List<TagLib::FLAC::Picture*> pictures = flac.pictureList();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(QByteArray(pictures.front()->data().data(), qsizetype(pictures.front()->data().size())), cover);
 }
 
 // TagLib drops these names on save without a word.

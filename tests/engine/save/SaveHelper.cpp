@@ -6,8 +6,12 @@
 // save-helper measure <path>: saves a new title once; prints whether it was saved, the
 //     milliseconds it took and the peak memory of the process in KiB, and why it was not
 //     saved on the error output.
+// save-helper cover <path> <picture>: as measure, but saves the picture file's bytes as the
+//     only cover instead.
 
+#include "engine/ZORAudioAlbumImgItem.h"
 #include "engine/ZORAudioFileMgr.h"
+#include "engine/ZORValueChanges.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,15 +19,38 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <functional>
+
 namespace {
 
-bool saveTitle(const QString& path, const QString& title, DQError* error)
+bool saveChange(const QString& path, const std::function<void(ZORAudioFile&)>& change, DQError* error)
 {
     const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true);
     if (!file)
         return false;
-    file->setter(QStringLiteral("title"), title);
+    change(*file);
     return file->saveNew(path, error);
+}
+
+bool saveTitle(const QString& path, const QString& title, DQError* error)
+{
+    return saveChange(
+        path, [&title](ZORAudioFile& file) { file.setter(QStringLiteral("title"), title); }, error);
+}
+
+bool saveCover(const QString& path, const QString& picture, DQError* error)
+{
+    QFile source(picture);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    return saveChange(
+        path,
+        [&bytes](ZORAudioFile& file) {
+            file.setValues(ZORValueChanges().setArtwork(
+                {ZORAudioAlbumImgItem::itemWithImgData(bytes, ZORCoverArtTypeFrontCover)}));
+        },
+        error);
 }
 
 // The process's own peak: the peak getrusage() gives also counts what the parent held when it
@@ -64,16 +91,18 @@ int main(int argc, char** argv)
         }
         return allSaved ? 0 : 1;
     }
-    if (arguments.size() == 3 && arguments[1] == QLatin1String("measure")) {
+    const bool measure = arguments.size() == 3 && arguments[1] == QLatin1String("measure");
+    if (measure || (arguments.size() == 4 && arguments[1] == QLatin1String("cover"))) {
         QElapsedTimer timer;
         timer.start();
         DQError error;
-        const bool saved = saveTitle(arguments[2], QStringLiteral("Measured"), &error);
+        const bool saved = measure ? saveTitle(arguments[2], QStringLiteral("Measured"), &error)
+                                   : saveCover(arguments[2], arguments[3], &error);
         const qint64 elapsed = timer.elapsed();
         out << (saved ? 1 : 0) << ' ' << elapsed << ' ' << peakKiB() << Qt::endl;
         err << error.description << Qt::endl;
         return 0;
     }
-    err << "usage: save-helper race <path> <name> <count> | measure <path>" << Qt::endl;
+    err << "usage: save-helper race <path> <name> <count> | measure <path> | cover <path> <picture>" << Qt::endl;
     return 2;
 }

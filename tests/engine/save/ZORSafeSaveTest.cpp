@@ -2,7 +2,9 @@
 #include "engine/save/ZORFileIO.h"
 #include "engine/save/ZORSaveGroup.h"
 #include "engine/save/ZORSaveJournal.h"
+#include "platform/core/Workers.h"
 #include "tests/common/AudioIntegrity.h"
+#include "tests/common/NativeTags.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/save/FileSizeLimit.h"
 #include "tests/engine/save/SafeSaveTestSupport.h"
@@ -10,12 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
@@ -628,18 +634,20 @@ void PrintTo(const Claim& claim, std::ostream* os)
 
 class SafeSaveHugeAtom : public ::testing::TestWithParam<Claim> {};
 
-// One save of the file by the save helper in a process of its own: its figures (whether it
-// saved, its milliseconds and its peak KiB), as printed, and what it said on its error output.
+// One save of the file by the save helper in a process of its own, of a new title or, given a
+// picture file, of that as its cover: its figures (whether it saved, its milliseconds and its
+// peak KiB), as printed, and what it said on its error output.
 struct MeasuredSave {
     QByteArray output;
     QList<QByteArray> figures;
     QByteArray errors;
 };
 
-MeasuredSave measureSave(const QString& path, int timeoutMs)
+MeasuredSave measureSave(const QString& path, int timeoutMs, const QString& picture = {})
 {
     QProcess helper;
-    helper.start(QString::fromUtf8(ORRELBY_SAVE_HELPER), {u"measure"_s, path});
+    helper.start(QString::fromUtf8(ORRELBY_SAVE_HELPER),
+                 picture.isEmpty() ? QStringList{u"measure"_s, path} : QStringList{u"cover"_s, path, picture});
     MeasuredSave measured;
     if (!helper.waitForFinished(timeoutMs))
         return measured;
@@ -675,6 +683,73 @@ INSTANTIATE_TEST_SUITE_P(Claims, SafeSaveHugeAtom,
                          ::testing::Values(Claim{"Free4GiB", "free", 0xffffffffu}, Claim{"Free2GiB", "free", 0x80000000u},
                                            Claim{"TitleItem4GiB", "\xa9nam", 0xffffffffu}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A cover that outgrows the room of an M4A's tags moves all that follows its movie atom: here
+// a free atom of 64 MB (sparse on the disk, so cheap), which the save writes in place. The
+// save's peak may grow with the cover, not with the tail: it is held against that of the same
+// save of the file without the tail.
+constexpr qint64 TailBytes = 64 * 1024 * 1024;
+constexpr qsizetype CoverBytes = 300 * 1024;
+
+// The fixture at path, with the free atom of TailBytes at its end where withTail says.
+bool writeM4A(const QString& path, bool withTail)
+{
+    const QByteArray bytes = readBytes(testsupport::fixturePath(u"m4a-aac.m4a"_s));
+    QByteArray header(4, '\0');
+    qToBigEndian(quint32(TailBytes), header.data());
+    if (!writeBytes(path, withTail ? bytes + header + "free" : bytes))
+        return false;
+    return !withTail || QFile(path).resize(bytes.size() + TailBytes);
+}
+
+TEST(SafeSaveLongTail, ACoverSaveTakesMemoryForTheCoverButNotForWhatItMoves)
+{
+    const QTemporaryDir folder;
+    const QString picture = folder.path() + u"/cover.jpg"_s;
+    QByteArray cover(CoverBytes, '\0');
+    for (qsizetype i = 0; i < cover.size(); ++i)
+        cover[i] = char((i * 7919) >> 3);
+    std::memcpy(cover.data(), "\xFF\xD8\xFF\xE0", 4);
+    ASSERT_TRUE(writeBytes(picture, cover));
+
+    qint64 peaks[2] = {};
+    for (const bool withTail : {false, true}) {
+        const QString path = folder.path() + (withTail ? u"/tail.m4a"_s : u"/plain.m4a"_s);
+        ASSERT_TRUE(writeM4A(path, withTail));
+        const ino_t inode = statusOf(path).st_ino;
+        const MeasuredSave measured = measureSave(path, 120000, picture);
+        ASSERT_EQ(measured.figures.size(), 3) << measured.output.toStdString();
+        ASSERT_EQ(measured.figures[0], "1") << measured.errors.toStdString();
+        peaks[withTail] = measured.figures[2].toLongLong();
+        EXPECT_EQ(statusOf(path).st_ino, inode) << "written in place";
+
+        const std::optional<QJsonObject> fields = testsupport::nativeTagFields(path);
+        ASSERT_TRUE(fields);
+        const QJsonArray covers = fields->value(u"covr"_s).toArray();
+        ASSERT_EQ(covers.size(), 1);
+        EXPECT_EQ(covers.first().toObject().value(u"cover"_s).toString(),
+                  QStringLiteral("bytes:%1:%2")
+                      .arg(CoverBytes)
+                      .arg(QString::fromLatin1(QCryptographicHash::hash(cover, QCryptographicHash::Sha1).toHex())));
+        EXPECT_EQ(AudioIntegrity::of(path), AudioIntegrity::of(testsupport::fixturePath(u"m4a-aac.m4a"_s)));
+    }
+    // The tail came through at the end of the file, as long as it was and all zeros.
+    const QString tailed = folder.path() + u"/tail.m4a"_s;
+    QFile file(tailed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const qint64 tailStart = file.size() - TailBytes;
+    ASSERT_TRUE(file.seek(tailStart));
+    QByteArray expectedHeader(4, '\0');
+    qToBigEndian(quint32(TailBytes), expectedHeader.data());
+    EXPECT_EQ(file.read(8), expectedHeader + "free");
+    for (qint64 at = tailStart + 8; at < file.size();) {
+        const QByteArray part = file.read(1 << 20);
+        ASSERT_FALSE(part.isEmpty());
+        ASSERT_EQ(part.count('\0'), part.size()) << "at " << at;
+        at += part.size();
+    }
+    EXPECT_LT(peaks[1] - peaks[0], TailBytes / 1024 / 8) << "KiB more at the peak with the tail";
+}
 
 // A user text frame of 32 MB, ending in a terminator TagLib would drop if it parsed and
 // rendered it again, that a title save leaves: it comes out byte for byte, and the saving
@@ -1301,6 +1376,64 @@ TEST_P(SafeSaveGroupRounds, SyncsTheJournalsOncePerRoundAndEachFileOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Middles, SafeSaveGroupRounds, ::testing::ValuesIn(GroupCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A save of one file syncs its journal and the file when it writes in place, and the file and
+// its folder when a working copy takes the file's name; what it leaves to a worker counts too.
+struct SingleSave {
+    const char* fixture;
+    int commentSize;
+    bool inPlace;
+    const char* name;
+};
+
+void PrintTo(const SingleSave& single, std::ostream* os) { *os << single.name; }
+
+const SingleSave SingleSaves[] = {{"wav-id3.wav", 100, true, "WavInPlace"},
+                                  {"m4a-aac.m4a", 100, true, "M4aInPlace"},
+                                  {"mp3-id3v24.mp3", 300000, false, "Mp3Rewritten"}};
+
+class SafeSaveSingleSyncs : public ::testing::TestWithParam<SingleSave> {};
+
+TEST_P(SafeSaveSingleSyncs, SyncsAtMostTheJournalAndTheFileOrTheFileAndItsFolder)
+{
+    constexpr int Saves = 3;
+    const ScopedStateHome state;
+    const Target target(GetParam().fixture);
+    ASSERT_TRUE(platform::Workers::waitForIdle(10000));
+    for (int i = 0; i < Saves; ++i) {
+        // Each save of the grown tags starts from the file as it was, with no room for them.
+        if (!GetParam().inPlace) {
+            ASSERT_TRUE(writeBytes(target.path(), target.before));
+        }
+        const ino_t inode = statusOf(target.path()).st_ino;
+        const QString title = u"Synced %1"_s.arg(i);
+        const SyncsSince syncs;
+        DQError error;
+        ASSERT_TRUE(
+            ZORSafeSave::save(target.path(), std::nullopt, tagWriter(title, GetParam().commentSize), &error, LargeTags))
+            << error.description.toStdString();
+        ASSERT_TRUE(platform::Workers::waitForIdle(10000));
+        ASSERT_EQ(statusOf(target.path()).st_ino == inode, GetParam().inPlace) << "save " << i;
+        EXPECT_EQ(titleOf(target.path()), title);
+        EXPECT_EQ(syncs.of(SyncFor::Data), 1u) << "save " << i;
+        EXPECT_EQ(syncs.of(SyncFor::Release), 0u) << "save " << i;
+        if (GetParam().inPlace) {
+            EXPECT_EQ(syncs.of(SyncFor::Journal), 1u) << "save " << i;
+            EXPECT_EQ(syncs.of(SyncFor::Folder), 0u) << "save " << i;
+        } else {
+            EXPECT_EQ(syncs.of(SyncFor::Journal), 0u) << "save " << i;
+            // The rename, and the first time the folder is noted for the recovery.
+            EXPECT_EQ(syncs.of(SyncFor::Folder), i == 0 ? 2u : 1u) << "save " << i;
+        }
+        EXPECT_EQ(liveJournals(), QStringList());
+    }
+    EXPECT_EQ(AudioIntegrity::of(target.path()),
+              AudioIntegrity::of(testsupport::fixturePath(QString::fromUtf8(GetParam().fixture))));
+    target.expectAlone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SafeSaveSingleSyncs, ::testing::ValuesIn(SingleSaves),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A kill once the group's journals are synced and before any file is written: every file
