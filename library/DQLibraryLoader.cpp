@@ -111,9 +111,11 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
             return std::nullopt;
         const QString& path = expanded[toRead[slot]];
         // A file the engine would read as empty and could never save is not listed at all.
-        if (const std::optional<QString> kind = ZORAudioFileMgr::uneditableKindOfFile(path)) {
-            refusals[static_cast<size_t>(slot)] =
-                DQLocalizedFormat(QStringLiteral("UneditableFileTip"), {QFileInfo(path).fileName(), *kind});
+        if (const std::optional<ZORAudioFileMgr::Uneditable> uneditable = ZORAudioFileMgr::uneditableKindOfFile(path)) {
+            const QString name = QFileInfo(path).fileName();
+            refusals[static_cast<size_t>(slot)] = uneditable->kind
+                ? DQLocalizedFormat(QStringLiteral("UneditableFileTip"), {name, *uneditable->kind})
+                : DQLocalizedFormat(QStringLiteral("UnlistedNameFileTip"), {name});
             return ZORAudioFilePtr();
         }
         ZORAudioFilePtr file = factory(path);
