@@ -1,5 +1,6 @@
 #include "engine/save/ZORSafeSave.h"
 
+#include "engine/save/ZORASFStreams.h"
 #include "engine/save/ZORAudioDataLayout.h"
 #include "engine/save/ZORFileIO.h"
 #include "engine/save/ZOROggHeaders.h"
@@ -18,6 +19,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <taglib/asffile.h>
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/oggfile.h>
@@ -1006,17 +1008,27 @@ std::optional<ZORSafeSave::AudioSignature> ZORSafeSave::readSignature(const QStr
     return signature;
 }
 
-std::optional<ZORSafeSave::AudioSignature> ZORSafeSave::signatureOf(const TagLib::File* file)
+std::optional<ZORSafeSave::AudioSignature> ZORSafeSave::signatureOf(TagLib::File* file)
 {
     const TagLib::AudioProperties* properties = file ? file->audioProperties() : nullptr;
-    // TagLib's MPEG reader takes almost anything for a file, but then finds no audio in it.
-    if (!properties || properties->sampleRate() <= 0 || properties->channels() <= 0)
+    if (!properties)
         return std::nullopt;
     AudioSignature signature{properties->lengthInMilliseconds(), properties->sampleRate(), properties->channels(),
                              properties->bitrate()};
+    if (dynamic_cast<const TagLib::ASF::File*>(file)) {
+        const std::optional<ZORASFStreams::Audio> audio = ZORASFStreams::firstAudio(file);
+        if (!audio)
+            return std::nullopt;
+        signature.sampleRate = audio->sampleRate;
+        signature.channels = audio->channels;
+        signature.bitrate = audio->bitrate;
+    }
     // TagLib works an Ogg stream's bitrate out from the file's size, tags included.
     if (dynamic_cast<const TagLib::Ogg::File*>(file))
         signature.bitrate = 0;
+    // TagLib's MPEG reader takes almost anything for a file, but then finds no audio in it.
+    if (signature.sampleRate <= 0 || signature.channels <= 0)
+        return std::nullopt;
     return signature;
 }
 
