@@ -151,7 +151,7 @@ ZORAudioFilePtr ZORASFAudioFile::clone() const
 void ZORASFAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     {
-        TagLib::FileStream stream(ZORTagLibBridge::fileName(filePath()).constData(), true);
+        ZORReadStream stream(filePath());
         TagLib::ASF::File file(&stream, true, TagLib::AudioProperties::Average);
         dumpAudioPropeties(&file);
         dumpASFTag(file.isValid() ? file.tag() : nullptr);

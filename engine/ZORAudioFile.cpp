@@ -843,7 +843,7 @@ bool ZORAudioFile::reportSecondTagLost(const QString& path, const QString& what,
 void ZORAudioFile::dumpThroughStream(const std::function<void(TagLib::IOStream* stream)>& read, DQError* error)
 {
     {
-        TagLib::FileStream stream(ZORTagLibBridge::fileName(m_filePath).constData(), true);
+        ZORReadStream stream(m_filePath);
         if (stream.isOpen() && ZORTagCorrection::of(&stream))
             readCorrected(read);
         else if (stream.isOpen())
@@ -854,7 +854,7 @@ void ZORAudioFile::dumpThroughStream(const std::function<void(TagLib::IOStream* 
 
 void ZORAudioFile::readCorrected(const std::function<void(TagLib::IOStream* stream)>& read) const
 {
-    const ZORFileIO::FileHandle file(::open(ZORTagLibBridge::fileName(m_filePath).constData(), O_RDONLY | O_CLOEXEC));
+    const ZORFileIO::FileHandle file(ZORReadStream::openRegular(m_filePath));
     struct stat status {};
     if (!file.isOpen() || ::fstat(file.fd(), &status) != 0)
         return;

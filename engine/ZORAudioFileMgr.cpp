@@ -152,7 +152,7 @@ ZORAudioFilePtr ZORAudioFileMgr::readAudioFileAgain(const QString& path, DQError
 
 std::optional<ZORAudioFileMgr::Uneditable> ZORAudioFileMgr::uneditableKindOfFile(const QString& path)
 {
-    TagLib::FileStream stream(ZORTagLibBridge::fileName(path).constData(), true);
+    ZORReadStream stream(path);
     return stream.isOpen() ? uneditableContent(&stream, path) : std::nullopt;
 }
 

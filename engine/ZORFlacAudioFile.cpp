@@ -22,7 +22,7 @@ ZORAudioFilePtr ZORFlacAudioFile::clone() const
 void ZORFlacAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     {
-        TagLib::FileStream stream(ZORTagLibBridge::fileName(filePath()).constData(), true);
+        ZORReadStream stream(filePath());
         ZORNestingLimit::ChapterProbe probe;
         const auto opened = stream.isOpen() ? probe.open<TagLib::FLAC::File>(&stream, true) : nullptr;
         if (probe.damage())

@@ -76,7 +76,7 @@ ZORAudioFilePtr ZORM4AAudioFile::clone() const
 
 void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
 {
-    TagLib::FileStream stream(ZORTagLibBridge::fileName(filePath()).constData(), true);
+    ZORReadStream stream(filePath());
     if (const std::optional<QString> damage = ZORNestingLimit::mp4Damage(&stream)) {
         markDamaged(*damage);
         ZORAudioFile::dumpMediaAttribInfo(error);

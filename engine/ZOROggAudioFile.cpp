@@ -100,7 +100,7 @@ std::unique_ptr<TagLib::File> ZOROggAudioFile::getOggFileInstance(TagLib::IOStre
 void ZOROggAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     {
-        TagLib::FileStream stream(ZORTagLibBridge::fileName(filePath()).constData(), true);
+        ZORReadStream stream(filePath());
         const std::unique_ptr<TagLib::File> file = getOggFileInstance(&stream);
         if (file) {
             setTagType(tagType() | ZORTagTypeXiphComment);
@@ -119,7 +119,7 @@ bool ZOROggAudioFile::saveNew(const QString& path, DQError* error)
         return false;
     {
         // Content of any other kind is refused before a working copy is made.
-        TagLib::FileStream stream(ZORTagLibBridge::fileName(path).constData(), true);
+        ZORReadStream stream(path);
         if (!getOggFileInstance(&stream)) {
             qDebug("save ogg file attribute failed...");
             setNoStreamError(error, path, &stream);

@@ -6,6 +6,12 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // TagLib keeps a text as UTF-16 units, one per wchar_t. Texts without surrogates cross unit for
@@ -123,3 +129,29 @@ QByteArray fileName(const QString& path)
 }
 
 } // namespace ZORTagLibBridge
+
+ZORReadStream::ZORReadStream(const QString& path)
+    : ZORReadStream(openRegular(path))
+{
+}
+
+ZORReadStream::ZORReadStream(int fd)
+    : TagLib::FileStream(fd, true)
+{
+    // The stream owns the descriptor only once it opened on it.
+    if (!isOpen() && fd >= 0)
+        ::close(fd);
+}
+
+int ZORReadStream::openRegular(const QString& path)
+{
+    const int fd = ::open(ZORTagLibBridge::fileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        return fd;
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+}

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <taglib/tbytevector.h>
+#include <taglib/tfilestream.h>
 #include <taglib/tstring.h>
 #include <taglib/tstringlist.h>
 
@@ -30,3 +31,18 @@ TagLib::ByteVector toByteVector(const QByteArray& bytes);
 QByteArray fileName(const QString& path);
 
 } // namespace ZORTagLibBridge
+
+// A TagLib stream over the file at path for reading, open only when it is a regular file. It is
+// opened without waiting (the open of a pipe waits for a writer, and a device's reads never
+// end) and checked on its descriptor, so nothing swapped in after a look at the path gets in.
+class ZORReadStream : public TagLib::FileStream {
+public:
+    explicit ZORReadStream(const QString& path);
+
+    // The descriptor of the file at path opened for reading, when it is a regular file; -1 when
+    // it cannot be opened (errno says why) or is of another kind (errno EINVAL).
+    static int openRegular(const QString& path);
+
+private:
+    explicit ZORReadStream(int fd);
+};

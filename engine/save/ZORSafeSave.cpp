@@ -552,7 +552,7 @@ bool SaveJob::open()
     // that held it may have replaced the file meanwhile: the lock is then taken on the new one.
     const Clock::time_point deadline = Clock::now() + m_checks.timeLimit;
     for (;;) {
-        m_original.emplace(::open(path.constData(), O_RDWR | O_CLOEXEC));
+        m_original.emplace(::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
         if (!m_original->isOpen())
             return failWithErrno(QStringLiteral("while opening it for writing"));
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -573,6 +573,9 @@ bool SaveJob::open()
         if (named.st_dev == m_status.st_dev && named.st_ino == m_status.st_ino)
             break;
     }
+    // What the name led to before it was opened is not what counts.
+    if (!S_ISREG(m_status.st_mode))
+        return fail(EINVAL, QStringLiteral("it is not a regular file"));
     m_folder = QFileInfo(m_realPath).absolutePath();
     return true;
 }

@@ -1,12 +1,13 @@
+#include "engine/ZORAudioFileMgr.h"
 #include "engine/ZORAIFFAudioFile.h"
 #include "engine/ZORAPEAudioFile.h"
 #include "engine/ZORASFAudioFile.h"
-#include "engine/ZORAudioFileMgr.h"
 #include "engine/ZORFlacAudioFile.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMPCAudioFile.h"
 #include "engine/ZORMpegAudioFile.h"
 #include "engine/ZOROggAudioFile.h"
+#include "engine/ZORTagLibBridge.h"
 #include "engine/ZORTureAudioFile.h"
 #include "engine/ZORWAVAudioFile.h"
 
@@ -18,7 +19,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <ostream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -205,6 +210,40 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UneditableKind, AFileThatCannotBeOpenedHasNoKind)
 {
     EXPECT_FALSE(ZORAudioFileMgr::uneditableKindOfFile(QStringLiteral("/nonexistent/a.opus")).has_value());
+}
+
+// A pipe's open would wait for a writer and a device's reads never end: neither is opened for
+// a read, which finds nothing, at once.
+class SpecialFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SpecialFile, IsNeverReadAsAudio)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"special.mp3"_s);
+    if (QLatin1String(GetParam()) == QLatin1String("pipe"))
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        ASSERT_TRUE(QFile::link(QString::fromLatin1(GetParam()), path));
+    errno = 0;
+    EXPECT_EQ(ZORReadStream::openRegular(path), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_FALSE(ZORReadStream(path).isOpen());
+    EXPECT_FALSE(ZORAudioFileMgr::uneditableKindOfFile(path).has_value());
+    const ZORAudioFilePtr file = ZORAudioFileMgr::readAudioFileAgain(path, nullptr);
+    EXPECT_TRUE(file->dicReadInfo().isEmpty());
+    EXPECT_EQ(file->sampleRate(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFile, ::testing::Values("pipe", "/dev/zero", "/dev/null"), [](const auto& info) {
+    return std::string(info.index == 0 ? "Pipe" : info.index == 1 ? "Zero" : "Null");
+});
+
+TEST(SpecialFile, ARegularFileOpensForReading)
+{
+    const int fd = ZORReadStream::openRegular(testsupport::fixturePath(u"mp3-id3v24.mp3"_s));
+    EXPECT_GE(fd, 0);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 } // namespace
