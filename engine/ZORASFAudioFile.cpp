@@ -108,6 +108,29 @@ constexpr OwnField ownFields[] = {
     {"copyright", &TagLib::ASF::Tag::copyright, &TagLib::ASF::Tag::setCopyright},
 };
 
+// Attributes other writers repeat a field under, beside the field's own attribute or the
+// content description (ffmpeg writes its own names for the fields it has no WM/ name for),
+// compared in any letter case. They go with the field: read where it has no value of its own,
+// rewritten whenever it is saved, so every reader shows the same value.
+constexpr std::pair<const char*, const char*> repeatedNames[] = {
+    {"title", "title"},         {"artist", "artist"},       {"albumArtist", "album_artist"},
+    {"album", "album"},         {"date", "date"},           {"date", "year"},
+    {"genre", "genre"},         {"track", "track"},         {"track", "tracknumber"},
+    {"publisher", "publisher"}, {"discNumber", "disc"},     {"composer", "composer"},
+    {"grouping", "grouping"},   {"copyright", "copyright"}, {"comment", "comment"},
+    {"comment", "description"}, {"lyric", "lyrics"},        {"encodedBy", "encoded_by"},
+};
+
+// The field an attribute of that name repeats; "" for none.
+QString repeatedField(const QString& name)
+{
+    for (const auto& [key, repeated] : repeatedNames) {
+        if (name.compare(QLatin1String(repeated), Qt::CaseInsensitive) == 0)
+            return QLatin1String(key);
+    }
+    return {};
+}
+
 TagLib::ASF::Attribute pictureAttribute(const ZORAudioAlbumImgItem::OutPicture& out, qint64 coverType)
 {
     TagLib::ASF::Picture picture;
@@ -148,6 +171,7 @@ void ZORASFAudioFile::dumpASFTag(const TagLib::ASF::Tag* tag)
     }
 
     m_attributeKinds.clear();
+    QMap<QString, QString> repeatedTexts;
     const TagLib::ASF::AttributeListMap& attributes = tag->attributeListMap();
     for (auto it = attributes.begin(); it != attributes.end(); ++it) {
         const QString name = toQString(it->first);
@@ -169,6 +193,14 @@ void ZORASFAudioFile::dumpASFTag(const TagLib::ASF::Tag* tag)
             continue;
         }
         const QString text = textOf(it->second);
+        if (key.isEmpty()) {
+            if (const QString field = repeatedField(name); !field.isEmpty()) {
+                addRepeatName(ZORTagTypeASF, field, name);
+                if (!text.isEmpty())
+                    repeatedTexts.insert(field, text);
+                continue;
+            }
+        }
         if (text.isEmpty())
             continue;
         if (key.isEmpty())
@@ -190,6 +222,10 @@ void ZORASFAudioFile::dumpASFTag(const TagLib::ASF::Tag* tag)
         mutableReadInfo().insert(QStringLiteral("date"), QString::number(tag->year()));
     if (!textTrack && tag->track() != 0)
         mutableReadInfo().insert(QStringLiteral("track"), QString::number(tag->track()));
+    for (auto it = repeatedTexts.constKeyValueBegin(); it != repeatedTexts.constKeyValueEnd(); ++it) {
+        if (getter(it->first).isEmpty())
+            mutableReadInfo().insert(it->first, it->second);
+    }
 }
 
 std::optional<QString> ZORASFAudioFile::unwritableAttribute() const
@@ -200,8 +236,12 @@ std::optional<QString> ZORASFAudioFile::unwritableAttribute() const
         return kind == m_attributeKinds.constEnd() || value.isEmpty() || attributeOfKind(kind.value(), value);
     };
     for (auto it = table->constKeyValueBegin(); it != table->constKeyValueEnd(); ++it) {
-        if (it->first != ZORAlbumImgKey && fieldChanged(it->first) && !fits(it->second, getter(it->first)))
-            return it->second;
+        if (it->first == ZORAlbumImgKey || !fieldChanged(it->first))
+            continue;
+        for (const QString& name : QStringList{it->second} + repeatNames(ZORTagTypeASF, it->first)) {
+            if (!fits(name, getter(it->first)))
+                return name;
+        }
     }
     for (auto it = dicCustomTags().constKeyValueBegin(); it != dicCustomTags().constKeyValueEnd(); ++it) {
         if (customTagChanged(it->first) && !fits(it->first, it->second))
@@ -284,6 +324,8 @@ void ZORASFAudioFile::saveASFTag(TagLib::ASF::Tag* tag) const
             (tag->*own->set)(toTagLib(getter(key)));
         if (!described || attributes.find(name) != attributes.end())
             writeAttribute(tag, name, getter(key));
+        for (const QString& repeated : repeatNames(ZORTagTypeASF, key))
+            writeAttribute(tag, toTagLib(repeated), getter(key));
     }
 
     for (auto it = dicCustomTags().constKeyValueBegin(); it != dicCustomTags().constKeyValueEnd(); ++it) {

@@ -438,6 +438,7 @@ void ZORAudioFile::restoreFromLocal()
     m_albumImgs.clear();
     m_legacyText.clear();
     m_peerNames.clear();
+    m_repeatNames.clear();
     // A read that finds nothing it can take as read (an MP4 file gone) leaves no snapshots.
     forgetOriginalReadInfo();
     m_dicOriginalReadInfo.reset();
@@ -473,6 +474,7 @@ bool ZORAudioFile::adoptRead(ZORAudioFile& fresh)
     std::swap(m_dicCustomTags, fresh.m_dicCustomTags);
     std::swap(m_dicURLCustomTags, fresh.m_dicURLCustomTags);
     std::swap(m_peerNames, fresh.m_peerNames);
+    std::swap(m_repeatNames, fresh.m_repeatNames);
     std::swap(m_legacyText, fresh.m_legacyText);
     std::swap(m_dicOriginalReadInfo, fresh.m_dicOriginalReadInfo);
     std::swap(m_dicOriginalCustomTags, fresh.m_dicOriginalCustomTags);
@@ -572,6 +574,7 @@ void ZORAudioFile::forgetReadValues()
     m_pictureBytesRead.clear();
     m_pictureSource.reset();
     m_peerNames.clear();
+    m_repeatNames.clear();
     m_tagType = 0;
 }
 
@@ -603,6 +606,12 @@ void ZORAudioFile::dumpAudioPropeties(TagLib::File* file)
     m_channels = properties->channels();
     m_sampleRate = properties->sampleRate();
     m_audioSignature = ZORSafeSave::signatureOf(file);
+    // Where TagLib took another stream's figures for the audio's.
+    if (m_audioSignature) {
+        m_channels = m_audioSignature->channels;
+        m_sampleRate = m_audioSignature->sampleRate;
+        m_bitrate = m_audioSignature->bitrate > 0 ? m_audioSignature->bitrate : m_bitrate;
+    }
     // A state looked at before the read is as good: a file unchanged since then is unchanged
     // since the read.
     const std::optional<ZORPictureSource::Stamp> before = std::exchange(m_stampBeforeRead, std::nullopt);

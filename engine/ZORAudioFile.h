@@ -691,6 +691,11 @@ protected:
     // The native fields, with their texts, that a value of key goes into: name itself, or the
     // name the file used, or the number under name and the total under the file's name.
     QList<std::pair<QString, QString>> nativeWrites(const QString& key, const QString& name, const QString& value) const;
+    // Further native names of one family under which the file repeats a field, for readers
+    // that take it from there (ffmpeg's lower-case ASF attributes); a save of the field
+    // rewrites them too, so no reader is left with the old value.
+    void addRepeatName(qint64 tagType, const QString& key, const QString& name);
+    QStringList repeatNames(qint64 tagType, const QString& key) const;
 
     // A picture found by a reader: in the library's reads only its type, format and size and
     // where it lies in the reading order; in a read for the bytes themselves, the bytes.
@@ -750,6 +755,12 @@ private:
     std::optional<ZORPictureSource::Stamp> m_stampBeforeRead;
     TagDic m_dicReadInfo;
     TagDic m_peerNames; // field key to the other tagger's name the file uses for it
+    struct RepeatName {
+        qint64 tagType;
+        QString key;
+        QString name;
+    };
+    QList<RepeatName> m_repeatNames;
     TagDic m_dicCustomTags;
     TagDic m_dicURLCustomTags;
     std::optional<TagDic> m_dicOriginalReadInfo;

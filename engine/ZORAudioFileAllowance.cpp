@@ -132,6 +132,8 @@ ZORTagInventory::Allowance ZORAudioFile::inventoryAllowance() const
             // A value read under another tagger's name is written back under it.
             if (const auto peer = m_peerNames.constFind(key); peer != m_peerNames.cend())
                 touch(family.family, family.item(*peer));
+            for (const QString& name : repeatNames(family.tagType, key))
+                touch(family.family, name);
         }
         for (const QString& name : std::as_const(customs))
             touch(family.family, family.custom(name));

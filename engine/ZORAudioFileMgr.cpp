@@ -77,15 +77,18 @@ const FileClass& fileClassForPath(const QString& path)
     return MpegDefault;
 }
 
-// The kind of the content when the class the file's name picks cannot edit it.
-std::optional<QString> uneditableKindOfContent(TagLib::IOStream* stream, const QString& path)
+// Why the class the file's name picks cannot edit the content.
+std::optional<ZORAudioFileMgr::Uneditable> uneditableContent(TagLib::IOStream* stream, const QString& path)
 {
     const std::optional<ZORContentKind> kind = ZORContentKind::ofStream(stream);
     if (!kind)
         return std::nullopt;
+    if (!kind->fileType)
+        return ZORAudioFileMgr::Uneditable{kind->phrase};
+    // A kind a class edits, under a name that picks none: the name is what stands in the way.
     const bool named = &fileClassForPath(path) != &MpegDefault;
-    if (!kind->fileType || (!named && *kind->fileType != ZORFileTypeMPEG))
-        return kind->phrase;
+    if (!named && *kind->fileType != ZORFileTypeMPEG)
+        return ZORAudioFileMgr::Uneditable{std::nullopt};
     return std::nullopt;
 }
 
@@ -93,12 +96,17 @@ std::optional<QString> uneditableKindOfContent(TagLib::IOStream* stream, const Q
 
 bool ZORAudioFileMgr::reportUneditableKind(TagLib::IOStream* stream, const QString& path, DQError* error)
 {
-    const std::optional<QString> kind = uneditableKindOfContent(stream, path);
-    if (kind)
-        DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorUnsupportedContent,
-                   QStringLiteral("“%1” is %2, which Orrelby cannot save, so its tags were not written.")
-                       .arg(QFileInfo(path).fileName(), *kind));
-    return kind.has_value();
+    const std::optional<Uneditable> uneditable = uneditableContent(stream, path);
+    if (!uneditable)
+        return false;
+    const QString name = QFileInfo(path).fileName();
+    DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorUnsupportedContent,
+               uneditable->kind ? QStringLiteral("“%1” is %2, which Orrelby cannot save, so its tags were not written.")
+                                      .arg(name, *uneditable->kind)
+                                : QStringLiteral("“%1” was not saved: its name does not end in an extension Orrelby "
+                                                 "lists.")
+                                      .arg(name));
+    return true;
 }
 
 namespace {
@@ -141,10 +149,10 @@ ZORAudioFilePtr ZORAudioFileMgr::readAudioFileAgain(const QString& path, DQError
     return file;
 }
 
-std::optional<QString> ZORAudioFileMgr::uneditableKindOfFile(const QString& path)
+std::optional<ZORAudioFileMgr::Uneditable> ZORAudioFileMgr::uneditableKindOfFile(const QString& path)
 {
     ZORFileReadStream stream(ZORTagLibBridge::fileName(path));
-    return stream.isOpen() ? uneditableKindOfContent(&stream, path) : std::nullopt;
+    return stream.isOpen() ? uneditableContent(&stream, path) : std::nullopt;
 }
 
 const QStringList& ZORAudioFileMgr::audioExtensions()

@@ -22,13 +22,21 @@ public:
     // and error filled when the read found it damaged. What a listed file is read again into.
     static ZORAudioFilePtr readAudioFileAgain(const QString& path, DQError* error);
 
-    // The file's kind as a phrase ("an Ogg Opus file") when its content is of a kind that the
-    // class its name picks cannot edit: a kind no class edits, or, for a name the table does
-    // not know, any kind but MPEG audio. None when the class can edit it, and when the content
-    // is of no kind known here or cannot be read (such a file is read as its name says).
-    static std::optional<QString> uneditableKindOfFile(const QString& path);
+    // Why the engine cannot edit a file by its content.
+    struct Uneditable {
+        // The content's kind as a phrase ("an Ogg Opus file") when no class edits it, or the
+        // class the name picks does not; none when a class edits it but the name ends in no
+        // extension the table lists (only a name the table knows picks that class).
+        std::optional<QString> kind;
+        bool operator==(const Uneditable&) const = default;
+    };
+    // Why the file cannot be edited: its content is of a kind that the class its name picks
+    // cannot edit, or, for a name the table does not know, of any kind but MPEG audio. None
+    // when the class can edit it, and when the content is of no kind known here or cannot be
+    // read (such a file is read as its name says).
+    static std::optional<Uneditable> uneditableKindOfFile(const QString& path);
     // Where the content stream reads for the file at path is of such a kind, fills error with
-    // the refusal of a save that names it and answers true. The stream is left at its start.
+    // the refusal of a save that says why and answers true. The stream is left at its start.
     static bool reportUneditableKind(TagLib::IOStream* stream, const QString& path, DQError* error);
 
     // Every extension the table names, in lower case and table order: the files a folder gives.

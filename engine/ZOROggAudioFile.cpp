@@ -9,7 +9,6 @@
 
 #include <taglib/oggflacfile.h>
 #include <taglib/speexfile.h>
-#include <taglib/tfilestream.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/xiphcomment.h>
 
@@ -120,7 +119,7 @@ bool ZOROggAudioFile::saveNew(const QString& path, DQError* error)
         return false;
     {
         // Content of any other kind is refused before a working copy is made.
-        TagLib::FileStream stream(ZORTagLibBridge::fileName(path).constData(), true);
+        ZORFileReadStream stream(ZORTagLibBridge::fileName(path));
         if (!getOggFileInstance(&stream)) {
             qDebug("save ogg file attribute failed...");
             setNoStreamError(error, path, &stream);

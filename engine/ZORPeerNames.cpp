@@ -58,3 +58,18 @@ QList<std::pair<QString, QString>> ZORAudioFile::nativeWrites(const QString& key
     const qsizetype slash = value.indexOf(u'/');
     return {{name, value.left(slash)}, {*peer, slash < 0 ? QString() : value.mid(slash + 1)}};
 }
+
+void ZORAudioFile::addRepeatName(qint64 tagType, const QString& key, const QString& name)
+{
+    m_repeatNames.append({tagType, key, name});
+}
+
+QStringList ZORAudioFile::repeatNames(qint64 tagType, const QString& key) const
+{
+    QStringList names;
+    for (const RepeatName& repeat : m_repeatNames) {
+        if (repeat.tagType == tagType && repeat.key == key)
+            names.append(repeat.name);
+    }
+    return names;
+}

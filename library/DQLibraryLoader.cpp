@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -27,24 +28,24 @@ namespace {
 // How much reading is gathered before the files cross to the main thread.
 constexpr qint64 kBatchMilliseconds = 50;
 
-enum class PathKind { Unusable, Folder, File };
+enum class PathKind { Missing, Folder, File, Special };
 
-// Links are followed, so a link to a folder is expanded like the folder; anything that is
-// neither a folder nor a regular file (a dangling link, a pipe, a device) is skipped, since
-// opening it could block the load for good.
+// Links are followed, so a link to a folder is expanded like the folder. Anything that is
+// neither a folder nor a regular file (a pipe, a socket, a device, or a link to one) is
+// special: opening or reading it could hold the load for good.
 PathKind pathKind(const QString& path)
 {
-    const QByteArray native = path.toLocal8Bit();
+    const QByteArray native = QFile::encodeName(path);
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0) {
         qCDebug(DQLog) << "lstat error" << path << std::strerror(errno);
-        return PathKind::Unusable;
+        return PathKind::Missing;
     }
     if (S_ISLNK(info.st_mode) && ::stat(native.constData(), &info) != 0)
-        return PathKind::Unusable;
+        return PathKind::Missing;
     if (S_ISDIR(info.st_mode))
         return PathKind::Folder;
-    return S_ISREG(info.st_mode) ? PathKind::File : PathKind::Unusable;
+    return S_ISREG(info.st_mode) ? PathKind::File : PathKind::Special;
 }
 
 } // namespace
@@ -59,9 +60,11 @@ QStringList DQLibraryLoader::expandPaths(const QStringList& paths, const std::fu
             folderFound(path);
             break;
         case PathKind::File:
+        case PathKind::Special:
+            // A special file is named and left out when its turn comes.
             expanded.append(path);
             break;
-        case PathKind::Unusable:
+        case PathKind::Missing:
             break;
         }
     }
@@ -70,7 +73,7 @@ QStringList DQLibraryLoader::expandPaths(const QStringList& paths, const std::fu
 
 void DQLibraryLoader::start(const QStringList& paths, const QSet<QString>& listed,
                             std::shared_ptr<std::atomic<bool>> canceled, Factory factory, QObject* receiver,
-                            Callbacks callbacks, DQSortKeyReader sortKeys)
+                            Callbacks callbacks, DQSortKeyReader sortKeys, int readers)
 {
     QPointer<QObject> alive(receiver);
     // What reaches the main thread while the quit waits for the load would only tell a
@@ -81,13 +84,14 @@ void DQLibraryLoader::start(const QStringList& paths, const QSet<QString>& liste
                 fn();
         });
     };
-    platform::Workers::start([=] { run(paths, listed, canceled, factory, sortKeys, toMain, callbacks); }, canceled);
+    platform::Workers::start([=] { run(paths, listed, canceled, factory, sortKeys, readers, toMain, callbacks); },
+                             canceled);
 }
 
 void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
                           const std::shared_ptr<std::atomic<bool>>& canceled, const Factory& factory,
-                          const DQSortKeyReader& sortKeys, const std::function<void(std::function<void()>)>& toMain,
-                          const Callbacks& callbacks)
+                          const DQSortKeyReader& sortKeys, int readers,
+                          const std::function<void(std::function<void()>)>& toMain, const Callbacks& callbacks)
 {
     const QStringList expanded = expandPaths(paths, [&](const QString& folder) {
         toMain([folderFound = callbacks.folderFound, folder] { folderFound(folder); });
@@ -109,22 +113,33 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
     // Written by the reader's workers, one slot each, and read once the slot is taken.
     std::vector<QString> refusals(static_cast<size_t>(toRead.size()));
     std::vector<DQSortKeyReader::FileValues> sortValues(static_cast<size_t>(toRead.size()));
-    DQLibraryOrderedReader reader(toRead.size(), [&](qsizetype slot) -> std::optional<ZORAudioFilePtr> {
-        if (stopped())
-            return std::nullopt;
-        const QString& path = expanded[toRead[slot]];
-        // A file the engine would read as empty and could never save is not listed at all.
-        if (const std::optional<QString> kind = ZORAudioFileMgr::uneditableKindOfFile(path)) {
-            refusals[static_cast<size_t>(slot)] =
-                DQLocalizedFormat(QStringLiteral("UneditableFileTip"), {QFileInfo(path).fileName(), *kind});
-            return ZORAudioFilePtr();
-        }
-        ZORAudioFilePtr file = factory(path);
-        // Read while this thread holds the file alone, so that the main thread need not.
-        if (file)
-            sortValues[static_cast<size_t>(slot)] = sortKeys.read(*file);
-        return file;
-    });
+    DQLibraryOrderedReader reader(
+        toRead.size(),
+        [&](qsizetype slot) -> std::optional<ZORAudioFilePtr> {
+            if (stopped())
+                return std::nullopt;
+            const QString& path = expanded[toRead[slot]];
+            if (pathKind(path) == PathKind::Special) {
+                refusals[static_cast<size_t>(slot)]
+                    = DQLocalizedFormat(QStringLiteral("NotRegularFileTip"), {QFileInfo(path).fileName()});
+                return ZORAudioFilePtr();
+            }
+            // A file the engine would read as empty and could never save is not listed at all.
+            if (const std::optional<ZORAudioFileMgr::Uneditable> uneditable
+                = ZORAudioFileMgr::uneditableKindOfFile(path)) {
+                const QString name = QFileInfo(path).fileName();
+                refusals[static_cast<size_t>(slot)] = uneditable->kind
+                    ? DQLocalizedFormat(QStringLiteral("UneditableFileTip"), {name, *uneditable->kind})
+                    : DQLocalizedFormat(QStringLiteral("UnlistedNameFileTip"), {name});
+                return ZORAudioFilePtr();
+            }
+            ZORAudioFilePtr file = factory(path);
+            // Read while this thread holds the file alone, so that the main thread need not.
+            if (file)
+                sortValues[static_cast<size_t>(slot)] = sortKeys.read(*file);
+            return file;
+        },
+        readers);
 
     qsizetype duplicates = 0;
     Batch batch;

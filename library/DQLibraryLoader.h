@@ -42,20 +42,23 @@ public:
         std::function<void(qsizetype duplicates)> finished;
     };
 
-    // Each folder (also one reached through a link) gives its audio files, recursively; any
-    // other path stays as it is. folderFound is called on this thread.
+    // Each folder (also one reached through a link) gives its audio files, recursively, in
+    // natural name order; any other path that exists stays as it is (one that is no regular
+    // file is refused when its turn comes). folderFound is called on this thread.
     static QStringList expandPaths(const QStringList& paths, const std::function<void(const QString&)>& folderFound);
 
     // Starts a load on a worker. Paths in `listed` (the library when the load started) and
     // repeats within the load count as duplicates. `canceled`, which the quit sets too, is read
     // before each file; the callbacks are dropped once `receiver` is gone or the quit began.
     // Each file's sort values in the columns of sortKeys are read as soon as the file is.
+    // The files reach filesLoaded in the order of paths, a folder's as expandPaths() lists
+    // them, however many readers (readers; 0 for the default) read them at once.
     static void start(const QStringList& paths, const QSet<QString>& listed,
                       std::shared_ptr<std::atomic<bool>> canceled, Factory factory, QObject* receiver,
-                      Callbacks callbacks, DQSortKeyReader sortKeys = DQSortKeyReader());
+                      Callbacks callbacks, DQSortKeyReader sortKeys = DQSortKeyReader(), int readers = 0);
 
 private:
     static void run(const QStringList& paths, QSet<QString> listed, const std::shared_ptr<std::atomic<bool>>& canceled,
-                    const Factory& factory, const DQSortKeyReader& sortKeys,
+                    const Factory& factory, const DQSortKeyReader& sortKeys, int readers,
                     const std::function<void(std::function<void()>)>& toMain, const Callbacks& callbacks);
 };

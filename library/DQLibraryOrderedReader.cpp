@@ -11,13 +11,14 @@ constexpr int kMaxWorkers = 4;
 
 } // namespace
 
-DQLibraryOrderedReader::DQLibraryOrderedReader(qsizetype slotCount, Read read)
-    : m_read(std::move(read)),
-      m_files(static_cast<size_t>(slotCount)),
-      m_states(static_cast<size_t>(slotCount), State::Pending)
+DQLibraryOrderedReader::DQLibraryOrderedReader(qsizetype slotCount, Read read, int workers)
+    : m_read(std::move(read))
+    , m_files(static_cast<size_t>(slotCount))
+    , m_states(static_cast<size_t>(slotCount), State::Pending)
 {
-    const auto workers = static_cast<qsizetype>(std::clamp(QThread::idealThreadCount(), 1, kMaxWorkers));
-    for (qsizetype i = 0; i < std::min(workers, slotCount); ++i)
+    const auto count
+        = static_cast<qsizetype>(workers > 0 ? workers : std::clamp(QThread::idealThreadCount(), 1, kMaxWorkers));
+    for (qsizetype i = 0; i < std::min(count, slotCount); ++i)
         m_workers.push_back(platform::Workers::start([this] { work(); }));
 }
 

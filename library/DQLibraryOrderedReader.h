@@ -19,7 +19,8 @@ class DQLibraryOrderedReader {
 public:
     using Read = std::function<std::optional<ZORAudioFilePtr>(qsizetype slot)>;
 
-    DQLibraryOrderedReader(qsizetype slotCount, Read read);
+    // workers: how many read at once; 0 for as many as the machine has cores, at most a few.
+    DQLibraryOrderedReader(qsizetype slotCount, Read read, int workers = 0);
     ~DQLibraryOrderedReader();
     DQLibraryOrderedReader(const DQLibraryOrderedReader&) = delete;
     DQLibraryOrderedReader& operator=(const DQLibraryOrderedReader&) = delete;

@@ -1,5 +1,6 @@
 #include "DQBaseCore/Classes/DQDirectoryWalker.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 
@@ -16,6 +17,21 @@ std::optional<std::pair<dev_t, ino_t>> identityOf(const QString& path)
         return std::nullopt;
     return std::make_pair(info.st_dev, info.st_ino);
 }
+
+// As file managers list names: numbers by their value ("2 x" before "10 x"), letter case
+// aside. One fixed locale makes it the same whatever the machine's language (the C locale
+// compares characters only); names that compare equal fall back to their characters, so the
+// order is always the same.
+void sortNaturally(QStringList& names)
+{
+    QCollator collator{QLocale(QLocale::English, QLocale::UnitedStates)};
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), [&collator](const QString& one, const QString& other) {
+        const int order = collator.compare(one, other);
+        return order != 0 ? order < 0 : one < other;
+    });
+}
 } // namespace
 
 bool DQDirectoryWalker::walk(const QString& directory, const Visitor& visitor)
@@ -31,8 +47,9 @@ bool DQDirectoryWalker::walkFolder(const QString& directory, const Visitor& visi
         return false;
     ancestors.push_back(*self);
     const QDir dir(directory);
-    const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                            QDir::Unsorted);
+    QStringList names
+        = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    sortNaturally(names);
     bool stopped = false;
     for (const QString& name : names) {
         const QFileInfo item(dir.filePath(name));

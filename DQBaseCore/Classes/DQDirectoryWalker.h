@@ -9,9 +9,9 @@
 
 #include <sys/types.h>
 
-// Walks a folder tree depth-first in the order the file system lists it, following links to
-// folders. A folder that is already being walked further up (a link back up) is skipped, so
-// the walk always ends.
+// Walks a folder tree depth-first, each folder's items (files and folders alike) in natural
+// name order ("2 x" before "10 x", in any letter case), following links to folders. A folder that is already being
+// walked further up (a link back up) is skipped, so the walk always ends.
 class DQDirectoryWalker {
 public:
     // Answer true to stop the walk.

@@ -1,5 +1,6 @@
 #include "engine/save/ZORSafeSave.h"
 
+#include "engine/save/ZORASFStreams.h"
 #include "engine/save/ZORAudioDataLayout.h"
 #include "engine/save/ZORFileIO.h"
 #include "engine/save/ZOROggHeaders.h"
@@ -18,6 +19,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <taglib/asffile.h>
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/oggfile.h>
@@ -555,7 +557,7 @@ bool SaveJob::open()
     // that held it may have replaced the file meanwhile: the lock is then taken on the new one.
     const Clock::time_point deadline = Clock::now() + m_checks.timeLimit;
     for (;;) {
-        m_original.emplace(::open(path.constData(), O_RDWR | O_CLOEXEC));
+        m_original.emplace(::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
         if (!m_original->isOpen())
             return failWithErrno(QStringLiteral("while opening it for writing"));
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -576,6 +578,9 @@ bool SaveJob::open()
         if (named.st_dev == m_status.st_dev && named.st_ino == m_status.st_ino)
             break;
     }
+    // What the name led to before it was opened is not what counts.
+    if (!S_ISREG(m_status.st_mode))
+        return fail(EINVAL, QStringLiteral("it is not a regular file"));
     m_folder = QFileInfo(m_realPath).absolutePath();
     return true;
 }
@@ -1011,17 +1016,27 @@ std::optional<ZORSafeSave::AudioSignature> ZORSafeSave::readSignature(const QStr
     return signature;
 }
 
-std::optional<ZORSafeSave::AudioSignature> ZORSafeSave::signatureOf(const TagLib::File* file)
+std::optional<ZORSafeSave::AudioSignature> ZORSafeSave::signatureOf(TagLib::File* file)
 {
     const TagLib::AudioProperties* properties = file ? file->audioProperties() : nullptr;
-    // TagLib's MPEG reader takes almost anything for a file, but then finds no audio in it.
-    if (!properties || properties->sampleRate() <= 0 || properties->channels() <= 0)
+    if (!properties)
         return std::nullopt;
     AudioSignature signature{properties->lengthInMilliseconds(), properties->sampleRate(), properties->channels(),
                              properties->bitrate()};
+    if (dynamic_cast<const TagLib::ASF::File*>(file)) {
+        const std::optional<ZORASFStreams::Audio> audio = ZORASFStreams::firstAudio(file);
+        if (!audio)
+            return std::nullopt;
+        signature.sampleRate = audio->sampleRate;
+        signature.channels = audio->channels;
+        signature.bitrate = audio->bitrate;
+    }
     // TagLib works an Ogg stream's bitrate out from the file's size, tags included.
     if (dynamic_cast<const TagLib::Ogg::File*>(file))
         signature.bitrate = 0;
+    // TagLib's MPEG reader takes almost anything for a file, but then finds no audio in it.
+    if (signature.sampleRate <= 0 || signature.channels <= 0)
+        return std::nullopt;
     return signature;
 }
 

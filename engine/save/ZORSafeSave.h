@@ -61,8 +61,8 @@ public:
     // Reads the file's audio properties, picking the reader by the path's extension or content.
     static std::optional<AudioSignature> readSignature(const QString& path, DQError* error);
     // The signature of a file TagLib has read with its audio properties, or nothing when it
-    // holds no audio.
-    static std::optional<AudioSignature> signatureOf(const TagLib::File* file);
+    // holds no audio; of an ASF file, that of its first audio stream.
+    static std::optional<AudioSignature> signatureOf(TagLib::File* file);
 
     // Opens the container's TagLib file on stream, writes the tags and saves it; answers false
     // (with an error, which save hands back as it stands) when it cannot.

@@ -497,6 +497,42 @@ TEST_F(EndToEndTest, AFolderOfMusepackAiffAndWmaFilesLoadsEveryOne)
             << path.toStdString() << ": " << mutagenTag(path, QString::fromLatin1(key)).toStdString();
 }
 
+// However the load's readers finish, an album's files are listed in natural name order, the
+// same on every start.
+TEST_F(EndToEndTest, AFolderListsItsFilesInTheSameNaturalOrderOnEveryStart)
+{
+    const QString folder = QDir(m_files.path()).filePath(QStringLiteral("album"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QStringList names{u"1 one.mp3"_s, u"2 two.mp3"_s, u"3 three.mp3"_s, u"10 ten.mp3"_s, u"11 eleven.mp3"_s};
+    for (const QString& name : names)
+        ASSERT_TRUE(QFile::copy(testsupport::fixturePath(u"mp3-id3v24.mp3"_s), QDir(folder).filePath(name)));
+    m_paths = {folder};
+    startAccessibility();
+    // The names the library's rows show, top to bottom.
+    const auto listed = [this] {
+        QList<AccessibleObject> cells;
+        for (const AccessibleObject& object : accessibleObjects())
+            if (object.showing && object.role == QLatin1String("table cell") && object.name.endsWith(u".mp3"_s))
+                cells.append(object);
+        std::sort(cells.begin(), cells.end(), [](const AccessibleObject& one, const AccessibleObject& other) {
+            return one.extents.top() < other.extents.top();
+        });
+        QStringList shown;
+        for (const AccessibleObject& cell : cells)
+            shown.append(cell.name);
+        return shown;
+    };
+    for (int start = 0; start < 3; ++start) {
+        startProgram();
+        QStringList shown;
+        EXPECT_TRUE(VirtualDisplay::waitFor([&] { return (shown = listed()).size() == names.size(); }, 20000))
+            << "start " << start << ": " << shown.join(u", "_s).toStdString();
+        EXPECT_EQ(shown, names) << "start " << start;
+        m_app.terminate();
+        ASSERT_TRUE(m_app.waitForFinished(10000));
+    }
+}
+
 // Replace All across the files and Save All pressed at once after it, as fast as a script:
 // the file that cannot be written is named in an alert, the others hold the new title.
 TEST_F(EndToEndTest, ReplaceAllThenSaveAllAtOnceNamesTheFileThatCouldNotBeWritten)

@@ -1,9 +1,11 @@
 #include "engine/ZORASFAudioFile.h"
+#include "engine/ZORAudioFileMgr.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagMap.h"
 
 #include "tests/common/AudioFileTestAccess.h"
 #include "tests/common/AudioIntegrity.h"
+#include "tests/common/NativeTags.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 #include <taglib/asftag.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QProcess>
 
 #include <functional>
 #include <optional>
@@ -125,12 +129,11 @@ TEST(ZORASFAudioFileRead, TakesTheTableKeysAndKeepsOtherTextAsCustomTags)
     // The text of the track number, not the leading number TagLib makes of it.
     EXPECT_EQ(file->track(), u"3/12"_s);
     EXPECT_TRUE(file->encodingTool().has_value());
-    EXPECT_FALSE(file->date().has_value());
-    // Names the table does not know, whatever they look like.
-    EXPECT_EQ(file->dicCustomTags().value(u"date"_s), u"2020"_s);
-    EXPECT_EQ(file->dicCustomTags().value(u"Description"_s), u"Fixture comment"_s);
-    EXPECT_EQ(file->dicCustomTags().value(u"title"_s), u"Fixture Title"_s);
-    EXPECT_FALSE(file->dicCustomTags().contains(u"WM/AlbumTitle"_s));
+    // ffmpeg keeps the year only under its own name; that and its copies of the title and
+    // the comment go with their fields, not with the custom tags.
+    EXPECT_EQ(file->date(), u"2020"_s);
+    EXPECT_EQ(file->comment(), u"Fixture comment"_s);
+    EXPECT_TRUE(file->dicCustomTags().isEmpty()) << file->dicCustomTags().keys().join(u' ').toStdString();
     EXPECT_EQ(file->tagType(), 0);
     EXPECT_GT(file->sampleRate(), 0);
     file->refreshIsDirty();
@@ -168,18 +171,24 @@ TEST_P(ZORASFAudioFileDateTrack, TextWinsOverTheTagsNumbers)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZORASFAudioFileDateTrack,
-    ::testing::Values(
-        DateTrackCase{"full date and track of total",
-                      [](TagLib::ASF::Tag& tag) {
-                          tag.setAttribute("WM/Year", Attribute(TagLib::String("2019-05-01")));
-                          tag.setAttribute("WM/TrackNumber", Attribute(TagLib::String("3/12")));
-                      },
-                      QStringLiteral("2019-05-01"), QStringLiteral("3/12")},
-        DateTrackCase{"track stored as a number",
-                      [](TagLib::ASF::Tag& tag) { tag.setAttribute("WM/TrackNumber", Attribute(7u)); }, std::nullopt,
-                      QStringLiteral("7")},
-        DateTrackCase{"neither", [](TagLib::ASF::Tag& tag) { tag.removeItem("WM/TrackNumber"); }, std::nullopt,
-                      std::nullopt}),
+    ::testing::Values(DateTrackCase{"full date and track of total",
+                                    [](TagLib::ASF::Tag& tag) {
+                                        tag.setAttribute("WM/Year", Attribute(TagLib::String("2019-05-01")));
+                                        tag.setAttribute("WM/TrackNumber", Attribute(TagLib::String("3/12")));
+                                    },
+                                    QStringLiteral("2019-05-01"), QStringLiteral("3/12")},
+                      DateTrackCase{"track stored as a number",
+                                    [](TagLib::ASF::Tag& tag) { tag.setAttribute("WM/TrackNumber", Attribute(7u)); },
+                                    QStringLiteral("2020"), QStringLiteral("7")},
+                      // The fixture's year is ffmpeg's "date" attribute, which stands in for the missing WM/Year.
+                      DateTrackCase{"neither", [](TagLib::ASF::Tag& tag) { tag.removeItem("WM/TrackNumber"); },
+                                    QStringLiteral("2020"), std::nullopt},
+                      DateTrackCase{"no year at all",
+                                    [](TagLib::ASF::Tag& tag) {
+                                        tag.removeItem("date");
+                                        tag.removeItem("WM/TrackNumber");
+                                    },
+                                    std::nullopt, std::nullopt}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST(ZORASFAudioFileRead, JoinsRepeatedAttributesAndShowsNumbersAndFlags)
@@ -310,17 +319,18 @@ TEST(ZORASFAudioFileWrite, CustomTagsAreWrittenAsTextAndEmptyOnesRemoved)
     ASSERT_TRUE(editRaw(copy.path(), [](TagLib::ASF::Tag& tag) {
         tag.setAttribute("Foo", Attribute(TagLib::String("Bar")));
         tag.setAttribute("Kept", Attribute(TagLib::String("As is")));
+        tag.setAttribute("Gone", Attribute(TagLib::String("Soon")));
     }));
     const auto file = openASF(copy.path());
     file->setValues(ZORValueChanges()
                         .set(u"Foo"_s, QStringLiteral("Baz"), ZORValueChanges::Map::CustomTags)
                         .set(u"Ünïcode name"_s, QStringLiteral("Wert"), ZORValueChanges::Map::CustomTags)
-                        .set(u"title"_s, QString(), ZORValueChanges::Map::CustomTags)
+                        .set(u"Gone"_s, QString(), ZORValueChanges::Map::CustomTags)
                         .remove(u"Kept"_s, ZORValueChanges::Map::CustomTags));
     const auto reread = saveAndReread(*file);
     EXPECT_EQ(rawTexts(copy.path(), "Foo"), QStringList{u"Baz"_s});
     EXPECT_EQ(reread->dicCustomTags().value(u"Ünïcode name"_s), u"Wert"_s);
-    EXPECT_TRUE(rawAttributes(copy.path(), "title").isEmpty());
+    EXPECT_TRUE(rawAttributes(copy.path(), "Gone").isEmpty());
     // A name dropped from the custom tags is no order to remove it.
     EXPECT_EQ(rawTexts(copy.path(), "Kept"), QStringList{u"As is"_s});
 }
@@ -421,6 +431,139 @@ TEST(ZORASFAudioFileWrite, APictureThatCannotBeConvertedKeepsItsOwnBytes)
     settings.setArtworkFmtOption(format);
     ASSERT_EQ(reread->albumImgs().size(), 1);
     EXPECT_EQ(reread->albumImgs()[0]->imageData(), notAnImage);
+}
+
+// What ffprobe shows for a format tag.
+QString ffprobeTag(const QString& path, const QString& tag)
+{
+    QProcess ffprobe;
+    ffprobe.start(
+        u"ffprobe"_s,
+        {u"-v"_s, u"error"_s, u"-show_entries"_s, u"format_tags="_s + tag, u"-of"_s, u"default=nw=1:nk=1"_s, path});
+    ffprobe.waitForFinished(60000);
+    return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
+}
+
+// ffmpeg names the streams of the file at path as "audio video" ...
+QString ffprobeStreams(const QString& path)
+{
+    QProcess ffprobe;
+    ffprobe.start(
+        u"ffprobe"_s,
+        {u"-v"_s, u"error"_s, u"-show_entries"_s, u"stream=codec_type"_s, u"-of"_s, u"default=nw=1:nk=1"_s, path});
+    ffprobe.waitForFinished(60000);
+    return QString::fromUtf8(ffprobe.readAllStandardOutput()).simplified();
+}
+
+// Runs ffmpeg with the arguments; whether it made its file.
+bool runFfmpeg(const QStringList& arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(u"ffmpeg"_s, QStringList{u"-nostdin"_s, u"-v"_s, u"error"_s, u"-y"_s} + arguments);
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+}
+
+// A field of a file ffmpeg wrote (the fixture) and the attributes that hold it: the field's
+// own, or the content description's, and ffmpeg's copy under a name of its own.
+struct RepeatCase {
+    const char* key;
+    const char* ffprobeName;
+    QStringList attributes;
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.key; }
+
+class ZORASFAudioFileRepeats : public ::testing::TestWithParam<RepeatCase> {};
+
+TEST_P(ZORASFAudioFileRepeats, EveryReaderShowsTheSavedValue)
+{
+    const RepeatCase& c = GetParam();
+    const QString key = QString::fromLatin1(c.key);
+    const QString value = QStringLiteral("Changed %1 2024").arg(key);
+    const FixtureCopy copy(Fixture);
+    std::optional<QJsonObject> before = testsupport::nativeTagFields(copy.path());
+    ASSERT_TRUE(before);
+    const AudioIntegrity::Fingerprint audio = AudioIntegrity::of(copy.path());
+
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+    ASSERT_TRUE(file->setter(key, value));
+    DQError error;
+    ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
+
+    EXPECT_EQ(ffprobeTag(copy.path(), QString::fromLatin1(c.ffprobeName)), value);
+    std::optional<QJsonObject> after = testsupport::nativeTagFields(copy.path());
+    ASSERT_TRUE(after);
+    for (const QString& name : c.attributes) {
+        const QJsonArray values = after->take(name).toArray();
+        before->remove(name);
+        ASSERT_FALSE(values.isEmpty()) << name.toStdString();
+        for (const QJsonValue& written : values)
+            EXPECT_EQ(written.toObject().value(u"value"_s).toString(), value) << name.toStdString();
+    }
+    EXPECT_EQ(testsupport::nativeFieldDifferences(*before, *after).toStdString(), "");
+    EXPECT_EQ(AudioIntegrity::of(copy.path()), audio);
+    EXPECT_EQ(openASF(copy.path())->getter(key), value);
+}
+
+INSTANTIATE_TEST_SUITE_P(FfmpegNames, ZORASFAudioFileRepeats,
+                         ::testing::Values(RepeatCase{"title", "title", {u"Title"_s, u"title"_s}},
+                                           RepeatCase{"date", "date", {u"WM/Year"_s, u"date"_s}},
+                                           RepeatCase{"comment", "comment", {u"Description"_s}},
+                                           RepeatCase{"artist", "artist", {u"Author"_s}}),
+                         [](const auto& info) { return std::string(info.param.key); });
+
+TEST(ZORASFAudioFileRepeats, AnEmptiedFieldTakesItsCopiesAlong)
+{
+    const FixtureCopy copy(Fixture);
+    const auto file = openASF(copy.path());
+    file->setter(QStringLiteral("title"), QString());
+    file->setter(QStringLiteral("date"), QString());
+    const auto reread = saveAndReread(*file);
+    EXPECT_TRUE(rawAttributes(copy.path(), "title").isEmpty());
+    EXPECT_TRUE(rawAttributes(copy.path(), "date").isEmpty());
+    EXPECT_FALSE(reread->title().has_value());
+    EXPECT_FALSE(reread->date().has_value());
+    EXPECT_EQ(ffprobeTag(copy.path(), u"title"_s), QString());
+}
+
+// ffmpeg keeps an attached cover as a picture stream of its own after the audio's.
+TEST(ZORASFAudioFileStreams, ACoverStreamLeavesTheAudioPropertiesAndTheSaveAlone)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(u"cover-stream.wma"_s);
+    ASSERT_TRUE(runFfmpeg({u"-i"_s, testsupport::fixturePath(Fixture), u"-i"_s,
+                           testsupport::fixturePath(u"cover.png"_s), u"-map"_s, u"0"_s, u"-map"_s, u"1"_s, u"-c"_s,
+                           u"copy"_s, u"-disposition:v"_s, u"attached_pic"_s, path}));
+    ASSERT_EQ(ffprobeStreams(path), u"audio video"_s);
+    const AudioIntegrity::Fingerprint audio = AudioIntegrity::of(path);
+
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->sampleRate(), 22050);
+    EXPECT_EQ(file->channels(), 1);
+    EXPECT_EQ(file->bitrate(), 32);
+    ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("With a cover")));
+    DQError error;
+    ASSERT_TRUE(file->saveNew(path, &error)) << error.description.toStdString();
+    EXPECT_EQ(ffprobeTag(path, u"title"_s), u"With a cover"_s);
+    EXPECT_EQ(ffprobeStreams(path), u"audio video"_s);
+    EXPECT_EQ(AudioIntegrity::of(path), audio);
+}
+
+TEST(ZORASFAudioFileStreams, AFileWithoutAnAudioStreamIsRefused)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(u"video-only.wma"_s);
+    ASSERT_TRUE(
+        runFfmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"color=c=blue:s=16x16:d=0.4:r=5"_s, u"-c:v"_s, u"msmpeg4"_s, path}));
+    const QByteArray bytes = readBytes(path);
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("No audio")));
+    DQError error;
+    EXPECT_FALSE(file->saveNew(path, &error));
+    EXPECT_TRUE(error.description.contains(u"cannot be read as audio"_s)) << error.description.toStdString();
+    EXPECT_EQ(readBytes(path), bytes);
 }
 
 } // namespace

@@ -1,14 +1,16 @@
+#include "engine/ZORAudioFileMgr.h"
 #include "engine/ZORAIFFAudioFile.h"
 #include "engine/ZORAPEAudioFile.h"
 #include "engine/ZORASFAudioFile.h"
-#include "engine/ZORAudioFileMgr.h"
 #include "engine/ZORFlacAudioFile.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMPCAudioFile.h"
 #include "engine/ZORMpegAudioFile.h"
 #include "engine/ZOROggAudioFile.h"
+#include "engine/ZORTagLibBridge.h"
 #include "engine/ZORTureAudioFile.h"
 #include "engine/ZORWAVAudioFile.h"
+#include "engine/save/ZORFileReadStream.h"
 
 #include "tests/common/TestSupport.h"
 
@@ -19,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <ostream>
+
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -144,7 +148,7 @@ struct KindCase {
     const char* fixture;
     QByteArray bytes;
     const char* name;
-    const char* expected; // "" for a file the engine edits
+    std::optional<ZORAudioFileMgr::Uneditable> expected; // none for a file the engine edits
     friend void PrintTo(const KindCase& c, std::ostream* os) { *os << c.label; }
 };
 
@@ -159,8 +163,12 @@ TEST_P(UneditableKind, NamesTheKindOfAFileTheEngineCannotEdit)
         ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QString::fromLatin1(c.fixture)), path));
     else
         ASSERT_TRUE(testsupport::writeBytes(path, c.bytes));
-    EXPECT_EQ(ZORAudioFileMgr::uneditableKindOfFile(path).value_or(QString()), QString::fromLatin1(c.expected));
+    EXPECT_EQ(ZORAudioFileMgr::uneditableKindOfFile(path), c.expected);
 }
+
+ZORAudioFileMgr::Uneditable kind(const char* phrase) { return {QString::fromLatin1(phrase)}; }
+// Content a class edits, under a name no class is listed for.
+const ZORAudioFileMgr::Uneditable kUnlistedName{std::nullopt};
 
 const QByteArray kWavPack = QByteArray("wvpk") + QByteArray(60, '\0');
 const QByteArray kNoise = QByteArray::fromHex("0badf00d0badf00d0badf00d0badf00d");
@@ -169,38 +177,66 @@ const QByteArray kID3Header = QByteArray("ID3\x04\x00\x00\x00\x00\x00\x10", 10) 
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UneditableKind,
-    ::testing::Values(KindCase{"OpusNamedOgg", "ogg-opus.ogg", {}, "a.ogg", "an Ogg Opus file"},
-                      KindCase{"OpusNamedOpus", "ogg-opus.ogg", {}, "a.opus", "an Ogg Opus file"},
-                      KindCase{"Vorbis", "ogg-vorbis.ogg", {}, "a.ogg", ""},
-                      KindCase{"OggFlac", "ogg-flac.oga", {}, "a.oga", ""},
-                      KindCase{"SpeexNamedOgg", "ogg-speex.ogg", {}, "a.ogg", ""},
-                      KindCase{"SpeexNamedSpx", "ogg-speex.ogg", {}, "a.spx", "an Ogg Speex file"},
-                      KindCase{"Mp4Named3gp", "m4a-aac.m4a", {}, "a.3gp", "an MP4 file"},
-                      KindCase{"Mp4NamedMov", "mp4-video.m4v", {}, "a.mov", "an MP4 file"},
-                      KindCase{"Mp4", "m4a-aac.m4a", {}, "a.m4a", ""},
-                      KindCase{"ThreeG2", "3g2-aac.3g2", {}, "a.3g2", ""},
-                      KindCase{"Mp3", "mp3-id3v24.mp3", {}, "a.mp3", ""},
-                      KindCase{"Mp3WithAnyName", "mp3-id3v1.mp3", {}, "a.txt", ""},
-                      KindCase{"Flac", "flac.flac", {}, "a.flac", ""},
-                      KindCase{"Wav", "wav-plain.wav", {}, "a.wav", ""},
-                      KindCase{"Aiff", "aiff.aiff", {}, "a.aif", ""},
-                      KindCase{"Ape", "ape.ape", {}, "a.ape", ""},
-                      KindCase{"Musepack", "musepack.mpc", {}, "a.mpc", ""},
-                      KindCase{"Wma", "wma.wma", {}, "a.wma", ""},
-                      KindCase{"TrueAudio", "tta.tta", {}, "a.tta", ""},
-                      KindCase{"Matroska", "matroska.mkv", {}, "a.mkv", ""},
-                      KindCase{"Mp4UnderAnotherTableName", "m4a-aac.m4a", {}, "a.mp3", ""},
-                      KindCase{"WavPack", "", kWavPack, "a.wv", "a WavPack file"},
-                      KindCase{"WavPackUnderAnMp3Name", "", kWavPack, "a.mp3", "a WavPack file"},
-                      KindCase{"WavPackAfterAnID3Tag", "", kID3Header + kWavPack, "a.wv", "a WavPack file"},
-                      KindCase{"ID3TagBeforeNoise", "", kID3Header + kNoise, "a.dat", ""},
-                      KindCase{"Noise", "", kNoise, "a.wv", ""},
-                      KindCase{"Empty", "", QByteArray(), "a.opus", ""}),
+    ::testing::Values(KindCase{"OpusNamedOgg", "ogg-opus.ogg", {}, "a.ogg", kind("an Ogg Opus file")},
+                      KindCase{"OpusNamedOpus", "ogg-opus.ogg", {}, "a.opus", kind("an Ogg Opus file")},
+                      KindCase{"Vorbis", "ogg-vorbis.ogg", {}, "a.ogg", std::nullopt},
+                      KindCase{"OggFlac", "ogg-flac.oga", {}, "a.oga", std::nullopt},
+                      KindCase{"SpeexNamedOgg", "ogg-speex.ogg", {}, "a.ogg", std::nullopt},
+                      KindCase{"SpeexNamedSpx", "ogg-speex.ogg", {}, "a.spx", kUnlistedName},
+                      KindCase{"Mp4Named3gp", "m4a-aac.m4a", {}, "a.3gp", kUnlistedName},
+                      KindCase{"Mp4NamedMov", "mp4-video.m4v", {}, "a.mov", kUnlistedName},
+                      KindCase{"Mp4", "m4a-aac.m4a", {}, "a.m4a", std::nullopt},
+                      KindCase{"ThreeG2", "3g2-aac.3g2", {}, "a.3g2", std::nullopt},
+                      KindCase{"Mp3", "mp3-id3v24.mp3", {}, "a.mp3", std::nullopt},
+                      KindCase{"Mp3WithAnyName", "mp3-id3v1.mp3", {}, "a.txt", std::nullopt},
+                      KindCase{"Flac", "flac.flac", {}, "a.flac", std::nullopt},
+                      KindCase{"Wav", "wav-plain.wav", {}, "a.wav", std::nullopt},
+                      KindCase{"Aiff", "aiff.aiff", {}, "a.aif", std::nullopt},
+                      KindCase{"Ape", "ape.ape", {}, "a.ape", std::nullopt},
+                      KindCase{"Musepack", "musepack.mpc", {}, "a.mpc", std::nullopt},
+                      KindCase{"Wma", "wma.wma", {}, "a.wma", std::nullopt},
+                      KindCase{"TrueAudio", "tta.tta", {}, "a.tta", std::nullopt},
+                      KindCase{"Matroska", "matroska.mkv", {}, "a.mkv", std::nullopt},
+                      KindCase{"Mp4UnderAnotherTableName", "m4a-aac.m4a", {}, "a.mp3", std::nullopt},
+                      KindCase{"WavPack", "", kWavPack, "a.wv", kind("a WavPack file")},
+                      KindCase{"WavPackUnderAnMp3Name", "", kWavPack, "a.mp3", kind("a WavPack file")},
+                      KindCase{"WavPackAfterAnID3Tag", "", kID3Header + kWavPack, "a.wv", kind("a WavPack file")},
+                      KindCase{"ID3TagBeforeNoise", "", kID3Header + kNoise, "a.dat", std::nullopt},
+                      KindCase{"Noise", "", kNoise, "a.wv", std::nullopt},
+                      KindCase{"Empty", "", QByteArray(), "a.opus", std::nullopt}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(UneditableKind, AFileThatCannotBeOpenedHasNoKind)
 {
     EXPECT_FALSE(ZORAudioFileMgr::uneditableKindOfFile(QStringLiteral("/nonexistent/a.opus")).has_value());
+}
+
+// A pipe's open would wait for a writer and a device's reads never end: neither is opened for
+// a read, which finds nothing, at once.
+class SpecialFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SpecialFile, IsNeverReadAsAudio)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"special.mp3"_s);
+    if (QLatin1String(GetParam()) == QLatin1String("pipe"))
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        ASSERT_TRUE(QFile::link(QString::fromLatin1(GetParam()), path));
+    EXPECT_FALSE(ZORFileReadStream(QFile::encodeName(path)).isOpen());
+    EXPECT_FALSE(ZORAudioFileMgr::uneditableKindOfFile(path).has_value());
+    const ZORAudioFilePtr file = ZORAudioFileMgr::readAudioFileAgain(path, nullptr);
+    EXPECT_TRUE(file->dicReadInfo().isEmpty());
+    EXPECT_EQ(file->sampleRate(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFile, ::testing::Values("pipe", "/dev/zero", "/dev/null"), [](const auto& info) {
+    return std::string(info.index == 0 ? "Pipe" : info.index == 1 ? "Zero" : "Null");
+});
+
+TEST(SpecialFile, ARegularFileOpensForReading)
+{
+    EXPECT_TRUE(ZORFileReadStream(QFile::encodeName(testsupport::fixturePath(u"mp3-id3v24.mp3"_s))).isOpen());
 }
 
 } // namespace

@@ -453,10 +453,13 @@ INSTANTIATE_TEST_SUITE_P(
 // (ffmpeg, then by hand), which TagLib would drop. Each is refused, byte for byte.
 struct RefusalCase {
     const char* fixture;
-    const char* kind;    // none for a kind the engine saves
+    const char* kind;    // none for a kind the engine saves; "" for one it saves under another name
     const char* refusal; // what the refusal says; none for a file that is not refused
     qint64 code = ZORAudioFileErrorUnsupportedContent;
 };
+
+// The refusal of a kind the engine saves under a name it does not list: it names the limit, not the codec.
+const char* const UnlistedName = "was not saved: its name does not end in an extension Orrelby lists.";
 
 void PrintTo(const RefusalCase& c, std::ostream* os)
 {
@@ -468,8 +471,11 @@ class Refusals : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(Refusals, AFileASaveCannotKeepIsNamedAndLeftAsItWas)
 {
     const FixtureCopy copy(GetParam().fixture);
-    const std::optional<QString> kind = ZORAudioFileMgr::uneditableKindOfFile(copy.path());
-    EXPECT_EQ(kind, GetParam().kind ? std::optional<QString>(QString::fromUtf8(GetParam().kind)) : std::nullopt);
+    const std::optional<ZORAudioFileMgr::Uneditable> uneditable = ZORAudioFileMgr::uneditableKindOfFile(copy.path());
+    EXPECT_EQ(uneditable.has_value(), GetParam().kind != nullptr);
+    if (uneditable && GetParam().kind) {
+        EXPECT_EQ(uneditable->kind.value_or(QString()), QString::fromUtf8(GetParam().kind));
+    }
     if (!GetParam().refusal)
         return;
     const QByteArray bytes = testsupport::readBytes(copy.path());
@@ -484,19 +490,18 @@ TEST_P(Refusals, AFileASaveCannotKeepIsNamedAndLeftAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, Refusals,
-    ::testing::Values(
-        RefusalCase{"ogg-opus.ogg", "an Ogg Opus file", "is an Ogg Opus file, which Orrelby cannot save"},
-        RefusalCase{"kind.wv", "a WavPack file", "is a WavPack file, which Orrelby cannot save"},
-        RefusalCase{"kind.spx", "an Ogg Speex file", "is an Ogg Speex file, which Orrelby cannot save"},
-        RefusalCase{"kind.mov", "a QuickTime movie", "is a QuickTime movie, which Orrelby cannot save"},
-        RefusalCase{"kind.3gp", "a 3GPP file", "is a 3GPP file, which Orrelby cannot save"},
-        RefusalCase{"other-two-id3v2-clash.mp3", nullptr,
-                    "a second ID3v2 tag whose fields a save would lose: TIT2, TALB", ZORAudioFileErrorTagLost},
-        RefusalCase{"other-two-info-clash.wav", nullptr,
-                    "a second INFO list whose fields a save would lose: ICMT", ZORAudioFileErrorTagLost},
-        RefusalCase{"ogg-speex.ogg", nullptr, nullptr}, RefusalCase{"m4a-aac.m4a", nullptr, nullptr},
-        RefusalCase{"3g2-aac.3g2", nullptr, nullptr}, RefusalCase{"mp3-id3v24.mp3", nullptr, nullptr},
-        RefusalCase{"flac.flac", nullptr, nullptr}),
+    ::testing::Values(RefusalCase{"ogg-opus.ogg", "an Ogg Opus file", "is an Ogg Opus file, which Orrelby cannot save"},
+                      RefusalCase{"kind.wv", "a WavPack file", "is a WavPack file, which Orrelby cannot save"},
+                      RefusalCase{"kind.spx", "", UnlistedName}, RefusalCase{"kind.mov", "", UnlistedName},
+                      RefusalCase{"kind.3gp", "", UnlistedName},
+                      RefusalCase{"other-two-id3v2-clash.mp3", nullptr,
+                                  "a second ID3v2 tag whose fields a save would lose: TIT2, TALB",
+                                  ZORAudioFileErrorTagLost},
+                      RefusalCase{"other-two-info-clash.wav", nullptr,
+                                  "a second INFO list whose fields a save would lose: ICMT", ZORAudioFileErrorTagLost},
+                      RefusalCase{"ogg-speex.ogg", nullptr, nullptr}, RefusalCase{"m4a-aac.m4a", nullptr, nullptr},
+                      RefusalCase{"3g2-aac.3g2", nullptr, nullptr}, RefusalCase{"mp3-id3v24.mp3", nullptr, nullptr},
+                      RefusalCase{"flac.flac", nullptr, nullptr}),
     [](const auto& info) { return testName(info.param.fixture, "refusal"); });
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "tests/common/TestSupport.h"
 #include "tests/library/LibraryTestFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -11,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <mutex>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -100,5 +105,57 @@ TEST(DQLibraryLoaderTest, FastReadsComeInBoundedBatchesOneAtATime)
     for (qsizetype i = 1; i < ticksAtBatch.size(); ++i)
         EXPECT_GT(ticksAtBatch[i], ticksAtBatch[i - 1]) << "batch " << i << " was queued behind the one before";
 }
+
+// A tree whose names a plain character order, or the file system's, would list otherwise.
+const QStringList TreeFiles = {
+    u"album/10 ten.mp3"_s, u"album/2 two.mp3"_s,     u"album/1 one.mp3"_s,     u"album/B side.mp3"_s,
+    u"album/a side.mp3"_s, u"album/CD 10/1 x.mp3"_s, u"album/cd 2/10 y.mp3"_s, u"album/cd 2/9 y.mp3"_s,
+    u"album/Cd 1/z.mp3"_s, u"album/e.mp3"_s,         u"loose/3 loose.mp3"_s,
+};
+// Depth first, each folder's items in natural name order, the paths in the order given.
+const QStringList TreeOrder = {
+    u"loose/3 loose.mp3"_s,   u"album/1 one.mp3"_s,     u"album/2 two.mp3"_s,  u"album/10 ten.mp3"_s,
+    u"album/a side.mp3"_s,    u"album/B side.mp3"_s,    u"album/Cd 1/z.mp3"_s, u"album/cd 2/9 y.mp3"_s,
+    u"album/cd 2/10 y.mp3"_s, u"album/CD 10/1 x.mp3"_s, u"album/e.mp3"_s,
+};
+
+class DQLibraryLoaderOrder : public ::testing::TestWithParam<int> {};
+
+// However many readers read the files, and whatever order they finish in, the files reach the
+// library in the order of the paths given, a folder's files in natural name order.
+TEST_P(DQLibraryLoaderOrder, FilesArriveInImportOrderWhateverTheReaders)
+{
+    QTemporaryDir dir;
+    for (const QString& relative : TreeFiles) {
+        const QString path = dir.filePath(relative);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    for (int run = 0; run < 3; ++run) {
+        QStringList arrived;
+        bool finished = false;
+        QObject receiver;
+        DQLibraryLoader::Callbacks callbacks;
+        callbacks.folderFound = [](const QString&) {};
+        callbacks.filesLoaded = [&](DQLibraryLoader::Batch& batch) {
+            for (const ZORAudioFilePtr& file : batch.files)
+                arrived.append(QDir(dir.path()).relativeFilePath(file->filePath()));
+        };
+        callbacks.finished = [&finished](qsizetype) { finished = true; };
+        // Each read takes its own while, so the readers finish out of order.
+        const auto unevenRead = [](const QString& path) {
+            QThread::usleep(QRandomGenerator::global()->bounded(3000u));
+            return librarytest::makeFile(path);
+        };
+        DQLibraryLoader::start({dir.filePath(u"loose/3 loose.mp3"_s), dir.filePath(u"album"_s)}, {},
+                               std::make_shared<std::atomic<bool>>(false), unevenRead, &receiver, callbacks,
+                               DQSortKeyReader(), GetParam());
+        ASSERT_TRUE(testsupport::spinUntil([&finished] { return finished; }, 20000));
+        EXPECT_EQ(arrived.join(u'|').toStdString(), TreeOrder.join(u'|').toStdString()) << "run " << run;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, DQLibraryLoaderOrder, ::testing::Values(1, 2, 4, 8));
 
 } // namespace

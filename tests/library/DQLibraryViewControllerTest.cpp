@@ -145,6 +145,7 @@ TEST_F(DQLibraryViewControllerTest, LoadsFoldersByExtensionAndFilesAsGiven)
 
 TEST_F(DQLibraryViewControllerTest, FollowsALinkToAFolderAndSkipsWhatIsNoFile)
 {
+    testsupport::ScriptedPrompter prompter;
     touch(u"real/x.mp3"_s);
     const QString link = m_dir.filePath(u"link"_s);
     ASSERT_TRUE(QFile::link(m_dir.filePath(u"real"_s), link));
@@ -153,6 +154,29 @@ TEST_F(DQLibraryViewControllerTest, FollowsALinkToAFolderAndSkipsWhatIsNoFile)
     load({link, pipe, m_dir.filePath(u"missing.mp3"_s)});
     EXPECT_EQ(shownNames(), (QStringList{u"x.mp3"_s}));
     EXPECT_EQ(m_factoryCalls.load(), 1);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().message, u"“pipe.mp3” is not a regular file, so it was not added."_s);
+}
+
+// A pipe's open waits for a writer and a device's reads never end: an import names them and
+// goes on at once with the folder's files, whether it meets them in a folder or as links.
+TEST_F(DQLibraryViewControllerTest, AnImportSkipsPipesAndDevicesAtOnceAndNamesThem)
+{
+    testsupport::ScriptedPrompter prompter;
+    touchAll({u"music/1 good.mp3"_s, u"music/2 good.mp3"_s});
+    const QString pipe = m_dir.filePath(u"music/pipe.mp3"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, m_dir.filePath(u"music/zero.mp3"_s)));
+    // load() gives up after ten seconds; a blocked load would never end.
+    load({m_dir.filePath(u"music"_s)});
+    EXPECT_EQ(shownNames(), (QStringList{u"1 good.mp3"_s, u"2 good.mp3"_s}));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    QStringList lines = prompter.asked.first().message.split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << prompter.asked.first().message.toStdString();
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("2 files were not added to the library:"));
+    EXPECT_EQ(lines,
+              (QStringList{u"“pipe.mp3” is not a regular file, so it was not added."_s,
+                           u"“zero.mp3” is not a regular file, so it was not added."_s}));
 }
 
 // Files the engine could never save are left out and named with their kind, the way a
