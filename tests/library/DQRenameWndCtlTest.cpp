@@ -177,6 +177,15 @@ TEST_F(RenameSheetTest, UntaggedFilesKeepTheirNamesAndAreListed)
               QStringLiteral("3 files kept their names, as the pattern gives no text from their tags:\nb.mp3\nc.mp3\nd.mp3"));
 }
 
+TEST(RenameSheetDefaults, TheOutputFolderIsInTheDesktopsMusicFolder)
+{
+    const testsupport::LocalisedHome home;
+    platform::UserDefaults::standard().removeObject(QStringLiteral("DefaultRenameOutputPathKey"));
+    tooltest::FakeToolMainCtl main;
+    DQRenameWndCtl sheet{&main};
+    EXPECT_EQ(sheet.lblOutput()->text(), home.path() + QStringLiteral("/Musik/Orrelby"));
+}
+
 TEST_F(RenameSheetTest, AMissingOutputFolderRenamesNothingAndKeepsTheSheet)
 {
     const QString path = addSong(QStringLiteral("a.mp3"), {{QStringLiteral("title"), QStringLiteral("T")}});
