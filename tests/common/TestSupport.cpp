@@ -44,7 +44,8 @@ bool sheetGone(const QWidget* sheet, int timeoutMs)
 
 LocalisedHome::LocalisedHome()
     : m_savedHome(qgetenv("HOME"))
-    , m_userDirs(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/user-dirs.dirs"))
+    , m_userDirs(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                 + QStringLiteral("/user-dirs.dirs"))
 {
     qputenv("HOME", QFile::encodeName(m_home.path()));
     writeBytes(m_userDirs, "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_MUSIC_DIR=\"$HOME/Musik\"\n");
