@@ -275,7 +275,7 @@ bool DQRenameWndCtl::checkFolderAvalable(const QString& path, bool alert)
         return true;
     if (alert) {
         DQPromptRequest request;
-        request.title = DQLocalizedString(QStringLiteral("NotWritablePath"));
+        request.message = DQLocalizedString(QStringLiteral("NotWritablePath"));
         request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
         DQPrompter::current().runAlert(request, m_window);
     }

@@ -193,7 +193,7 @@ TEST_F(RenameSheetTest, AMissingOutputFolderRenamesNothingAndKeepsTheSheet)
     m_sheet.window()->show();
     rename(QStringLiteral("Title"), false, m_files.path() + QStringLiteral("/missing"));
     ASSERT_EQ(m_prompter.asked.size(), 1);
-    EXPECT_EQ(m_prompter.asked.first().title, QStringLiteral("The output folder does not exist."));
+    EXPECT_EQ(m_prompter.asked.first().message, QStringLiteral("The output folder does not exist."));
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_TRUE(m_sheet.window()->isVisible());
 }
