@@ -300,6 +300,26 @@ INSTANTIATE_TEST_SUITE_P(
                          QStringLiteral("No album cover was found for these files:\n%@"), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MainWndDownloadTest, FilesNotReachedAndFilesNotFoundAreListedApart)
+{
+    int asked = 0;
+    server.setHandler([&asked](const FakeWebServer::Request&) {
+        return ++asked == 1
+            ? FakeWebServer::Answer(500, "oops")
+            : FakeWebServer::Answer(200, "<lfm status=\"failed\"><error code=\"6\">Album not found</error></lfm>");
+    });
+    loadSongs(2);
+    runToEnd("downloadArtworksForAll:");
+    ASSERT_EQ(asked, 2);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    const QList<ZORAudioFilePtr> shown = main->libViewCtl()->filteredItems();
+    EXPECT_EQ(prompter.asked.first().message,
+              QStringLiteral("Could not reach the Last.fm cover service: The server answered with HTTP status 500."));
+    EXPECT_EQ(prompter.asked.first().informative,
+              QStringLiteral("These files were not looked up:\n%1\n\nNo album cover was found for these files:\n%2")
+                  .arg(shown.at(0)->fileName(), shown.at(1)->fileName()));
+}
+
 TEST_F(MainWndDownloadTest, TwelveFilesWithoutACoverNameTheFirstTenInOneAlert)
 {
     coverFound = false;
