@@ -179,7 +179,7 @@ DQMainWndDownloadCommands::LyricOutcome DQMainWndDownloadCommands::fetchLyric(co
         QThread::msleep(kWaitSliceMs);
     if (!done()) {
         mainAsync([model] { model->cancel(); });
-        return {std::nullopt, QStringLiteral("The server did not answer in time.")};
+        return {std::nullopt, platform::HttpClient::TimedOutDescription};
     }
     return answer->outcome;
 }

@@ -20,6 +20,7 @@ namespace platform {
 
 const QString HttpClient::ErrorDomain = QStringLiteral("org.orrelby.http");
 const QString HttpClient::StatusErrorDomain = QStringLiteral("com.velmora.error");
+const QString HttpClient::TimedOutDescription = QStringLiteral("The server did not answer in time.");
 
 namespace {
 
@@ -143,7 +144,7 @@ public:
         });
         connect(reply, &QNetworkReply::readyRead, this, &Transfer::take);
         connect(reply, &QNetworkReply::finished, this, &Transfer::finish);
-        QTimer::singleShot(options.timeoutMs, this, [this] { fail(QStringLiteral("The server did not answer in time.")); });
+        QTimer::singleShot(options.timeoutMs, this, [this] { fail(HttpClient::TimedOutDescription); });
     }
 
     ~Transfer() override { runningTransfers().remove(m_id); }

@@ -27,6 +27,8 @@ public:
     static const QString ErrorDomain;
     // The domain of statusError.
     static const QString StatusErrorDomain;
+    // The description of a transfer that passed its deadline.
+    static const QString TimedOutDescription;
 
     // The deadline of a transfer whose options set none: 30 s unless changed (tests shorten
     // it); 0 or less restores 30 s.
