@@ -61,17 +61,30 @@ QString DQPrompter::windowTitle(const DQPromptRequest& request)
 {
     constexpr qsizetype kLongestTitle = 40;
     const QString title = request.title.trimmed();
-    if (title.isEmpty() || title == request.message.trimmed() || title.size() > kLongestTitle || title.contains(u'\n'))
+    if (title.isEmpty() || title == bodyText(request).trimmed() || title.size() > kLongestTitle
+        || title.contains(u'\n'))
         return QGuiApplication::applicationDisplayName();
     return title;
+}
+
+QString DQPrompter::bodyText(const DQPromptRequest& request)
+{
+    if (!request.message.isEmpty())
+        return request.message;
+    return request.informative.isEmpty() ? request.title : request.informative;
+}
+
+QString DQPrompter::detailText(const DQPromptRequest& request)
+{
+    return request.message.isEmpty() ? QString() : request.informative;
 }
 
 DQPromptAnswer DQPrompter::runAlert(const DQPromptRequest& request, QWidget* parent)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
     const QString title = windowTitle(request);
-    QMessageBox box(iconOf(request.style), title, request.message, QMessageBox::NoButton, parent);
-    box.setInformativeText(request.informative);
+    QMessageBox box(iconOf(request.style), title, bodyText(request), QMessageBox::NoButton, parent);
+    box.setInformativeText(detailText(request));
     QList<QAbstractButton*> added;
     for (const QString& text : request.buttons)
         added << box.addButton(text, added.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);

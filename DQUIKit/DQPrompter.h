@@ -51,9 +51,13 @@ public:
 
     // A modal alert over parent (the whole application when null).
     virtual DQPromptAnswer runAlert(const DQPromptRequest& request, QWidget* parent);
-    // The request's title when it is short and not the message itself (which the body shows),
-    // else the application's name.
+    // The request's title when it is short and not the body's text, else the application's name.
     static QString windowTitle(const DQPromptRequest& request);
+    // What the alert's body shows: the message, else the informative text, else the title, so
+    // that no alert has its text only in its title bar. The informative text goes below it as
+    // detail unless it is the body itself.
+    static QString bodyText(const DQPromptRequest& request);
+    static QString detailText(const DQPromptRequest& request);
 
     // A modal warning with the application's name as its title; answers the index of the button chosen, buttons.size() when closed.
     int runWarning(const QString& message, const QString& informative, const QStringList& buttons);

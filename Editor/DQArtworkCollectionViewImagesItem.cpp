@@ -1,11 +1,12 @@
 #include "Editor/DQArtworkCollectionViewImagesItem.h"
 
-#include "DQBaseCore/Classes/GlobalFun.h"
 #include "DQUIKit/DQPrompter.h"
 #include "Editor/DQArtworkPictureFiles.h"
 #include "Editor/DQEditorNotifications.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/NotificationCenter.h"
+
+#include <QDir>
 
 void DQArtworkCollectionViewImagesItem::setMultiImageItem(const DQArtworkMultipleItemPtr& item)
 {
@@ -41,7 +42,7 @@ void DQArtworkCollectionViewImagesItem::saveImageToLocal()
 {
     const qint64 total = m_multiItem ? m_multiItem->totalImgCount : 0;
     const std::optional<QString> folder = DQPrompter::current().chooseFolder(
-        QStringLiteral("Save %1 album covers to Local").arg(total), GlobalFun::RealHomeDirectory());
+        QStringLiteral("Save %1 album covers to Local").arg(total), QDir::homePath());
     if (!folder)
         return;
     const QStringList failures =

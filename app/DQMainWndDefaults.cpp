@@ -9,7 +9,6 @@
 
 void DQMainWndDefaults::registerDefaults()
 {
-    const QString renameFolder = QStringLiteral("%1/Music/%2").arg(GlobalFun::RealHomeDirectory(), DQAppDisplayName);
     platform::UserDefaults::standard().registerDefaults({
         {DQTrimLRCTimeKey, false},
         {DQLyricSearchSitesKey, DQDefaultLyricSearchSites()},
@@ -22,7 +21,7 @@ void DQMainWndDefaults::registerDefaults()
         {QStringLiteral("SearchType"), qint64(1)},
         {QStringLiteral("defaultOutPathKey"), qint64(0)},
         {QStringLiteral("DefaultRenamePathOptionKey"), qint64(1)},
-        {QStringLiteral("DefaultRenameOutputPathKey"), renameFolder},
+        {QStringLiteral("DefaultRenameOutputPathKey"), GlobalFun::defaultOutputFolder()},
         {QStringLiteral("ArtWorkDownloadOptionsKey"), qint64(0)},
         {QStringLiteral("ArtWorkFmtOptionsKey"), qint64(0)},
         {QStringLiteral("DQ_LAST_RENAME_DATE_STYLE"), QStringLiteral("yyyy-MM-dd")},

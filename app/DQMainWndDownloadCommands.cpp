@@ -32,11 +32,18 @@ constexpr int kLyricWaitMarginMs = 10000;
 
 } // namespace
 
-void DQDownloadFailures::add(const QString& name)
+void DQNamedFiles::add(const QString& name)
 {
     if (count < NamedLimit)
         names += name + QLatin1Char('\n');
     ++count;
+}
+
+void DQDownloadFailures::addUnreached(const QString& name, const QString& why)
+{
+    if (!unreached.count)
+        unreachedReason = why;
+    unreached.add(name);
 }
 
 QString DQMainWndDownloadCommands::sheetTitle(qint64 type)
@@ -102,20 +109,27 @@ void DQMainWndDownloadCommands::run(const Job& job, const Hooks& hooks)
         const QString detail = QStringLiteral("Downloading \"%1\"").arg(entry.name);
         mainAsync([hooks, fraction = entry.fraction, detail] { hooks.progress(fraction, detail); });
         if ((type & DQDownloadTypeAlbumCovers) && !entry.artist.isEmpty() && !entry.album.isEmpty()) {
-            const std::optional<QString> url = OnlineAlbumImgLRCFetcher::fetchAlbumImgWithArtist(entry.artist, entry.album);
+            DQError error;
+            const std::optional<QString> url
+                = OnlineAlbumImgLRCFetcher::fetchAlbumImgWithArtist(entry.artist, entry.album, &error);
             if (url && !url->isEmpty())
                 setAlbumWithImgUrl(*url, entry.file, &canceled, hooks);
+            else if (const std::optional<QString> why = platform::HttpClient::unreachableReason(error))
+                covers.addUnreached(entry.name, *why);
             else
-                covers.add(entry.name);
+                covers.notFound.add(entry.name);
         }
         if ((type & DQDownloadTypeLyrics) && !entry.artist.isEmpty() && !entry.title.isEmpty() && !canceled) {
-            if (const std::optional<QString> lyric = fetchLyric(entry, canceled)) {
-                mainAsync([hooks, file = entry.file, text = *lyric] {
+            const LyricOutcome outcome = fetchLyric(entry, canceled);
+            if (outcome.lyric) {
+                mainAsync([hooks, file = entry.file, text = *outcome.lyric] {
                     file->setter(QStringLiteral("lyric"), text);
                     hooks.lyricSet(file);
                 });
+            } else if (!canceled && outcome.unreachedReason) {
+                lyrics.addUnreached(entry.name, *outcome.unreachedReason);
             } else if (!canceled) {
-                lyrics.add(entry.name);
+                lyrics.notFound.add(entry.name);
             }
         }
     }
@@ -136,21 +150,24 @@ void DQMainWndDownloadCommands::setAlbumWithImgUrl(const QString& urlStr, const 
     });
 }
 
-std::optional<QString> DQMainWndDownloadCommands::fetchLyric(const Entry& entry, const std::atomic<bool>& canceled)
+DQMainWndDownloadCommands::LyricOutcome DQMainWndDownloadCommands::fetchLyric(const Entry& entry,
+                                                                              const std::atomic<bool>& canceled)
 {
-    // The lyric is written before done is released and read only after done is seen.
+    // The outcome is written before done is released and read only after done is seen.
     struct Answer {
         std::atomic<bool> done{false};
-        std::optional<QString> lyric;
+        LyricOutcome outcome;
     };
     auto answer = std::make_shared<Answer>();
     auto model = std::make_shared<DQLyricRequestModel>(
         QVariantMap{{QStringLiteral("artist"), entry.artist}, {QStringLiteral("track"), entry.title}});
     model->requestWithCompletion([answer](const DQError* error, const QString& text) {
-        if (!error && !text.isEmpty()) {
+        if (error) {
+            answer->outcome.unreachedReason = platform::HttpClient::unreachableReason(*error);
+        } else if (!text.isEmpty()) {
             const QString trimmed = ZORExtension::trimUselessInfoInLRC(text).value_or(QString());
             if (!trimmed.isEmpty())
-                answer->lyric = trimmed;
+                answer->outcome.lyric = trimmed;
         }
         answer->done.store(true, std::memory_order_release);
     });
@@ -162,9 +179,9 @@ std::optional<QString> DQMainWndDownloadCommands::fetchLyric(const Entry& entry,
         QThread::msleep(kWaitSliceMs);
     if (!done()) {
         mainAsync([model] { model->cancel(); });
-        return std::nullopt;
+        return {std::nullopt, platform::HttpClient::TimedOutDescription};
     }
-    return answer->lyric;
+    return answer->outcome;
 }
 
 DQCommandTable DQMainWndDownloadCommands::commands(DQDownloadCommandsContext& window)
@@ -248,19 +265,38 @@ void DQMainWndDownloadCommands::ended(DQDownloadCommandsContext& window, const D
     window.downloadRun().downloading = false;
     window.loadWndCtl()->endLoading();
     window.reloadLibrary();
-    for (const auto& [title, key, failures] :
-         {std::tuple{QStringLiteral("Covers not downloaded"), QStringLiteral("FailedAlbumImg"), &covers},
-          std::tuple{QStringLiteral("Lyrics not downloaded"), QStringLiteral("FailedGetLRC"), &lyrics}}) {
-        if (failures->names.isEmpty() && !failures->reason)
+    for (const auto& [title, notFoundKey, unreachedKey, failures] :
+         {std::tuple{QStringLiteral("Covers not downloaded"), QStringLiteral("FailedAlbumImg"),
+                     QStringLiteral("UnreachedAlbumImg"), &covers},
+          std::tuple{QStringLiteral("Lyrics not downloaded"), QStringLiteral("FailedGetLRC"),
+                     QStringLiteral("UnreachedGetLRC"), &lyrics}}) {
+        const std::optional<std::pair<QString, QString>> texts = failureTexts(*failures, notFoundKey, unreachedKey);
+        if (!texts)
             continue;
         DQPromptRequest request;
         request.style = DQPromptRequest::Informational;
         request.title = DQLocalizedString(title);
-        // The names are the argument, never part of the format.
-        request.message = failures->reason.value_or(DQLocalizedFormat(key, {failures->names}));
+        std::tie(request.message, request.informative) = *texts;
         request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
         DQPrompter::current().runAlert(request, window.sheetParentWindow());
     }
-    if (covers.names.isEmpty() && lyrics.names.isEmpty() && !covers.reason && !lyrics.reason && !*window.downloadRun().canceled)
+    if (covers.isEmpty() && lyrics.isEmpty() && !*window.downloadRun().canceled)
         window.postBottomNotification(DQLocalizedString(QStringLiteral("DownloadAllDone")));
+}
+
+std::optional<std::pair<QString, QString>> DQMainWndDownloadCommands::failureTexts(const DQDownloadFailures& failures,
+                                                                                   const QString& notFoundKey,
+                                                                                   const QString& unreachedKey)
+{
+    if (failures.reason)
+        return std::pair{*failures.reason, QString()};
+    // The names and the reason are arguments, never part of the format.
+    const QString notFound
+        = failures.notFound.count ? DQLocalizedFormat(notFoundKey, {failures.notFound.names}) : QString();
+    if (!failures.unreached.count)
+        return failures.notFound.count ? std::optional(std::pair{notFound, QString()}) : std::nullopt;
+    QString detail = DQLocalizedFormat(QStringLiteral("UnreachedFiles"), {failures.unreached.names});
+    if (failures.notFound.count)
+        detail += QLatin1Char('\n') + notFound;
+    return std::pair{DQLocalizedFormat(unreachedKey, {failures.unreachedReason}), detail.trimmed()};
 }

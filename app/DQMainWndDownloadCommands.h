@@ -18,15 +18,25 @@ class QWidget;
 // What a download job fetches, as bits.
 enum DQDownloadType : qint64 { DQDownloadTypeAlbumCovers = 1, DQDownloadTypeLyrics = 2 };
 
-// The files a job found nothing for: the first ten names, each on its own line, and the count;
-// or why nothing was asked at all.
-struct DQDownloadFailures {
+// Names of files: the first ten, each on its own line, and how many there were.
+struct DQNamedFiles {
     static constexpr qint64 NamedLimit = 10;
     QString names;
     qint64 count = 0;
+    void add(const QString& name);
+};
+
+// The files a job got nothing for, by cause; or why nothing was asked at all.
+struct DQDownloadFailures {
+    // The service answered that it has nothing for these.
+    DQNamedFiles notFound;
+    // The service could not be reached for these; why, as the first of them failed.
+    DQNamedFiles unreached;
+    QString unreachedReason;
     // The service is not set up; then no file was asked for.
     std::optional<QString> reason;
-    void add(const QString& name);
+    void addUnreached(const QString& name, const QString& why);
+    bool isEmpty() const { return !notFound.count && !unreached.count && !reason; }
 };
 
 // The window's download in flight, one at a time.
@@ -119,6 +129,15 @@ public:
 private:
     static void ended(DQDownloadCommandsContext& window, const DQDownloadFailures& covers,
                       const DQDownloadFailures& lyrics);
-    // Worker thread: the lyric, trimmed, or none; the wait ends early on a cancel.
-    static std::optional<QString> fetchLyric(const Entry& entry, const std::atomic<bool>& canceled);
+    // What one file's lyric request came to.
+    struct LyricOutcome {
+        std::optional<QString> lyric; // trimmed
+        // Set when the service could not be reached.
+        std::optional<QString> unreachedReason;
+    };
+    // Worker thread: the wait ends early on a cancel.
+    static LyricOutcome fetchLyric(const Entry& entry, const std::atomic<bool>& canceled);
+    // The alert's body and detail for one kind of download; none when nothing failed.
+    static std::optional<std::pair<QString, QString>>
+    failureTexts(const DQDownloadFailures& failures, const QString& notFoundKey, const QString& unreachedKey);
 };

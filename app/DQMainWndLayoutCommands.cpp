@@ -162,8 +162,8 @@ void DQMainWndLayoutCommands::alertTabRefusesSelection(QWidget* parent)
 {
     DQPromptRequest request;
     request.style = DQPromptRequest::Informational;
-    request.informative = QStringLiteral("The \"iTunes Specific\" Tags is only available for certain file types : \n"
-                                         "\".m4a\", \".mp4\", \".m4p\", \".m4b\"");
+    request.message = QStringLiteral("The \"iTunes Specific\" Tags is only available for certain file types : \n"
+                                     "\".m4a\", \".mp4\", \".m4p\", \".m4b\"");
     request.buttons = {QStringLiteral("OK")};
     DQPrompter::current().runAlert(request, parent);
 }

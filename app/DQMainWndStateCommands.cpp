@@ -30,12 +30,11 @@ bool DQMainWndStateCommands::nothingPending(const Files& shown)
 
 bool DQMainWndStateCommands::confirmExit(qint64 hiddenPending, QWidget* parent)
 {
-    QString message = DQLocalizedString(QStringLiteral("Exit Confirm Tip"));
-    if (hiddenPending > 0)
-        message += QLatin1Char('\n') + DQLocalizedPlural(QStringLiteral("HiddenDirtyFilesTip"), hiddenPending);
     DQPromptRequest request;
-    request.title = request.message = DQLocalizedString(QStringLiteral("Warning"));
-    request.informative = message;
+    request.title = DQLocalizedString(QStringLiteral("Warning"));
+    request.message = DQLocalizedString(QStringLiteral("Exit Confirm Tip"));
+    if (hiddenPending > 0)
+        request.informative = DQLocalizedPlural(QStringLiteral("HiddenDirtyFilesTip"), hiddenPending);
     request.buttons = {DQLocalizedString(QStringLiteral("Exit")), DQLocalizedString(QStringLiteral("Cancel"))};
     // Enter keeps the changes.
     request.defaultButton = 1;

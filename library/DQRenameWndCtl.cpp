@@ -164,8 +164,8 @@ void DQRenameWndCtl::awakeFromNib()
     const bool toFolder = defaults.integerForKey(kPathOptionKey) == OutputFolderOption;
     m_mtrixOption->button(toFolder ? OutputFolderOption : OwnFolderOption)->setChecked(true);
     const QString stored = defaults.stringForKey(kOutputPathKey);
-    const QString fallback = QStringLiteral("%1/Music/%2").arg(GlobalFun::RealHomeDirectory(), QStringLiteral("Orrelby"));
-    m_lblOutput->setText(!stored.isEmpty() && checkFolderAvalable(stored, false) ? stored : fallback);
+    m_lblOutput->setText(!stored.isEmpty() && checkFolderAvalable(stored, false) ? stored
+                                                                                 : GlobalFun::defaultOutputFolder());
     m_renameViewCtl = new DQRenameViewCtl(this);
     m_editorView->layout()->addWidget(m_renameViewCtl->view());
     connect(m_renameViewCtl->tokenField(), &DQTokenField::textDidChange, this, &DQRenameWndCtl::validatePattern);
@@ -275,7 +275,7 @@ bool DQRenameWndCtl::checkFolderAvalable(const QString& path, bool alert)
         return true;
     if (alert) {
         DQPromptRequest request;
-        request.title = DQLocalizedString(QStringLiteral("NotWritablePath"));
+        request.message = DQLocalizedString(QStringLiteral("NotWritablePath"));
         request.buttons = {DQLocalizedString(QStringLiteral("OK"))};
         DQPrompter::current().runAlert(request, m_window);
     }

@@ -43,6 +43,15 @@ QString readStoredKey()
     return legacy;
 }
 
+// Last.fm's own answer for an album it does not know: <lfm status="failed"><error code="6">.
+bool isAlbumNotFound(const QDomElement& root)
+{
+    constexpr int kInvalidParameters = 6;
+    return root.tagName() == QLatin1String("lfm") && root.attribute(QStringLiteral("status")) == QLatin1String("failed")
+        && root.firstChildElement(QStringLiteral("error")).attribute(QStringLiteral("code")).toInt()
+        == kInvalidParameters;
+}
+
 } // namespace
 
 std::optional<QString> OnlineAlbumImgLRCFetcher::apiKeyProblem(const QString& key)
@@ -98,7 +107,8 @@ std::optional<QString> OnlineAlbumImgLRCFetcher::unavailableReason()
     return QStringLiteral("A Last.fm API key is needed to download covers. Enter one in Preferences, Cloud Services.");
 }
 
-std::optional<QString> OnlineAlbumImgLRCFetcher::fetchAlbumImgWithArtist(const QString& artist, const QString& album)
+std::optional<QString> OnlineAlbumImgLRCFetcher::fetchAlbumImgWithArtist(const QString& artist, const QString& album,
+                                                                         DQError* error)
 {
     const auto& defaults = platform::UserDefaults::standard();
     const QString key = apiKey();
@@ -114,15 +124,23 @@ std::optional<QString> OnlineAlbumImgLRCFetcher::fetchAlbumImgWithArtist(const Q
                           + GlobalFun::encodedURLParameterString(album) + QStringLiteral("&artist=")
                           + GlobalFun::encodedURLParameterString(artist);
     const QUrl url = QUrl::fromEncoded((address + query).toUtf8(), QUrl::StrictMode);
-    DQError error;
-    const platform::HttpReply reply = platform::HttpClient::getBlocking(url, {}, nullptr, &error);
-    if (reply.status == 0)
+    DQError failure;
+    const platform::HttpReply reply = platform::HttpClient::getBlocking(url, {}, nullptr, &failure);
+    if (reply.status == 0) {
+        if (error)
+            *error = failure;
         return std::nullopt;
+    }
     QDomDocument document;
-    if (!document.setContent(reply.body))
-        return std::nullopt;
+    const bool read = document.setContent(reply.body);
     const QDomElement root = document.documentElement();
-    if (root.tagName() != QLatin1String("lfm"))
+    if (reply.status < 200 || reply.status > 299) {
+        // The service answers an unknown album with an error status and its own code.
+        if (error && (!read || !isAlbumNotFound(root)))
+            *error = platform::HttpClient::statusError(reply.status);
+        return std::nullopt;
+    }
+    if (!read || root.tagName() != QLatin1String("lfm"))
         return std::nullopt;
     std::optional<QString> found;
     for (QDomElement image = root.firstChildElement(QStringLiteral("album")).firstChildElement(QStringLiteral("image"));

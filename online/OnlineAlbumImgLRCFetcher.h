@@ -19,8 +19,10 @@ public:
 
     // The address of the album's "extralarge" cover picture on Last.fm; nothing when the
     // service has none, answers with an error or cannot be reached, or no API key is set.
-    // Blocks the calling thread, which must not be the main thread.
-    static std::optional<QString> fetchAlbumImgWithArtist(const QString& artist, const QString& album);
+    // Where the service could not be reached or answered with an HTTP error other than its own
+    // "not found", error says why. Blocks the calling thread, which must not be the main thread.
+    static std::optional<QString> fetchAlbumImgWithArtist(const QString& artist, const QString& album,
+                                                          DQError* error = nullptr);
     // Why no cover can be looked up at all, in the user's words; none when an API key is set.
     static std::optional<QString> unavailableReason();
 

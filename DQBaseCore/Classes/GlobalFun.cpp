@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
 #include <QWidget>
@@ -221,6 +222,11 @@ QStringList GlobalFun::fileListAtDirenctory(const QString& directory, const QStr
 QString GlobalFun::RealHomeDirectory()
 {
     return DQPasswordEntry::homeDirectoryForUser(::getuid());
+}
+
+QString GlobalFun::defaultOutputFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::MusicLocation) + QStringLiteral("/Orrelby");
 }
 
 QString GlobalFun::getAppVersion()

@@ -53,6 +53,10 @@ public:
     static QString makeSureFullPathIdentical(const QString& path, const QString& andHaveExtention);
     static QStringList fileListAtDirenctory(const QString& directory, const QStringList& filter);
     static QString RealHomeDirectory();
+    // The folder offered for what the application writes for the user: "Orrelby" in the
+    // desktop's Music folder, which follows $HOME and user-dirs.dirs (so a localised name is
+    // found), where the password database's home would not.
+    static QString defaultOutputFolder();
 
     // Application and system facts.
     static QString getAppVersion();

@@ -17,8 +17,8 @@ void DQSaveAllTip::promptForSaveAllCheckboxClick()
     if (defaults.hasStoredValue(bShowSaveAllTip) && !defaults.boolForKey(bShowSaveAllTip))
         return;
     DQPromptRequest request;
-    request.message = QStringLiteral("Important!");
-    request.informative = QStringLiteral(
+    request.title = QStringLiteral("Important!");
+    request.message = QStringLiteral(
         "If you want to apply tag(s) to all files in the library.\n you should use the \"Save\" button on top bar "
         "to perform save all operation After you check the \"Apply to all\" check box.");
     request.buttons = {QStringLiteral("OK")};

@@ -19,8 +19,13 @@
 namespace platform {
 
 const QString HttpClient::ErrorDomain = QStringLiteral("org.orrelby.http");
+const QString HttpClient::StatusErrorDomain = QStringLiteral("com.velmora.error");
+const QString HttpClient::TimedOutDescription = QStringLiteral("The server did not answer in time.");
 
 namespace {
+
+constexpr int kDefaultTimeoutMs = 30000;
+std::atomic<int> g_defaultTimeoutMs{kDefaultTimeoutMs};
 
 QNetworkAccessManager& mainThreadManager()
 {
@@ -139,7 +144,7 @@ public:
         });
         connect(reply, &QNetworkReply::readyRead, this, &Transfer::take);
         connect(reply, &QNetworkReply::finished, this, &Transfer::finish);
-        QTimer::singleShot(options.timeoutMs, this, [this] { fail(QStringLiteral("The server did not answer in time.")); });
+        QTimer::singleShot(options.timeoutMs, this, [this] { fail(HttpClient::TimedOutDescription); });
     }
 
     ~Transfer() override { runningTransfers().remove(m_id); }
@@ -341,10 +346,25 @@ bool HttpClient::isWebAddress(const QUrl& url)
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+int HttpClient::defaultTimeoutMs() { return g_defaultTimeoutMs.load(); }
+
+void HttpClient::setDefaultTimeoutMs(int milliseconds)
+{
+    g_defaultTimeoutMs = milliseconds > 0 ? milliseconds : kDefaultTimeoutMs;
+}
+
 DQError HttpClient::statusError(int status)
 {
-    return DQError{QStringLiteral("com.velmora.error"), status,
-                   QStringLiteral("HTTP Response Code : (%1)").arg(status)};
+    return DQError{StatusErrorDomain, status, QStringLiteral("HTTP Response Code : (%1)").arg(status)};
+}
+
+std::optional<QString> HttpClient::unreachableReason(const DQError& error)
+{
+    if (error.domain == StatusErrorDomain)
+        return QStringLiteral("The server answered with HTTP status %1.").arg(error.code);
+    if (error.domain != ErrorDomain || error.code == Cancelled)
+        return std::nullopt;
+    return error.description;
 }
 
 } // namespace platform

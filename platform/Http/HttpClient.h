@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -24,11 +25,20 @@ struct HttpReply {
 class HttpClient {
 public:
     static const QString ErrorDomain;
+    // The domain of statusError.
+    static const QString StatusErrorDomain;
+    // The description of a transfer that passed its deadline.
+    static const QString TimedOutDescription;
+
+    // The deadline of a transfer whose options set none: 30 s unless changed (tests shorten
+    // it); 0 or less restores 30 s.
+    static int defaultTimeoutMs();
+    static void setDefaultTimeoutMs(int milliseconds);
 
     struct Options {
         QList<QPair<QByteArray, QByteArray>> headers;
         qint64 maxBytes = 16 * 1024 * 1024;
-        int timeoutMs = 30000;
+        int timeoutMs = defaultTimeoutMs();
     };
     using Completion = std::function<void(const HttpReply& reply, const DQError* error)>;
     using TransferId = quint64;
@@ -49,6 +59,10 @@ public:
 
     // The error a caller reports for an answer whose status it does not accept.
     static DQError statusError(int status);
+    // Why the server could not be reached, in the user's words, when the error says so: no
+    // usable answer arrived (a refused connection, a timeout, a TLS failure) or the caller
+    // refused its status; none for a cancel and for an error of another domain.
+    static std::optional<QString> unreachableReason(const DQError& error);
 };
 
 } // namespace platform

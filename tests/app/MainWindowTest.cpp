@@ -214,7 +214,7 @@ TEST_F(MainWindowTest, TVTabRefusesFilesOutsideTheMP4Family)
     main->setSelectedTabItemIndex(4);
     EXPECT_EQ(main->selectedTabItemIndex(), 1);
     ASSERT_EQ(prompter.asked.size(), 1);
-    EXPECT_EQ(prompter.asked.first().informative,
+    EXPECT_EQ(prompter.asked.first().message,
               QStringLiteral("The \"iTunes Specific\" Tags is only available for certain file types : "
                              "\n\".m4a\", \".mp4\", \".m4p\", \".m4b\""));
     EXPECT_EQ(prompter.asked.first().buttons, QStringList{u"OK"_s});
@@ -259,7 +259,7 @@ TEST_P(TVTabMoveTest, RefusesAnMP3FileWithTheAlert)
     EXPECT_EQ(main->selectedTabItemIndex(), 3);
     EXPECT_FALSE(main->widgets().tabView->widget(4)->isVisible()) << "the empty TV tab never opens";
     ASSERT_EQ(prompter.asked.size(), 1);
-    EXPECT_TRUE(prompter.asked.first().informative.startsWith(QStringLiteral("The \"iTunes Specific\" Tags")));
+    EXPECT_TRUE(prompter.asked.first().message.startsWith(QStringLiteral("The \"iTunes Specific\" Tags")));
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, TVTabMoveTest,

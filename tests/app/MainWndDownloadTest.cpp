@@ -10,6 +10,7 @@
 #include "online/DQCoverItemMaker.h"
 #include "online/DQLyricRequestModel.h"
 #include "online/OnlineAlbumImgLRCFetcher.h"
+#include "platform/Http/HttpClient.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
@@ -24,8 +25,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWidgetAction>
 
 #include <functional>
@@ -63,6 +64,8 @@ protected:
             ++lookups;
             if (onLookup)
                 onLookup(lookups);
+            if (lookupAnswer)
+                return *lookupAnswer;
             if (!coverFound)
                 return FakeWebServer::Answer(200, "<lfm status=\"ok\"><album><name>A</name></album></lfm>");
             return FakeWebServer::Answer(200, "<lfm status=\"ok\"><album><image size=\"extralarge\">" + server.baseUrl()
@@ -114,6 +117,7 @@ protected:
     bool coverFound = true;
     QByteArray coverBytes = testsupport::pictureBytes("JPEG", Qt::blue);
     FakeWebServer::Answer lyricAnswer{200, "{\"lyric\":\"[00:01.00]Found lyric\"}"};
+    std::optional<FakeWebServer::Answer> lookupAnswer;
     std::function<void(int)> onLookup;
 };
 
@@ -210,6 +214,111 @@ INSTANTIATE_TEST_SUITE_P(
             "downloadLyricsForAll:", QStringLiteral("Lyrics not downloaded"),
             QStringLiteral("The lyric service's address must begin with http:// or https://.")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A service that is not reached or has nothing, and what the end of the download says.
+struct FailedServiceRow {
+    const char* name;
+    const char* action;
+    enum Failure { Refused, ServerError, Timeout, NotFound } failure;
+    QString message;
+    bool listed; // the names of the files follow as detail
+};
+
+void PrintTo(const FailedServiceRow& row, std::ostream* os) { *os << row.name; }
+
+class FailedServiceTest : public MainWndDownloadTest, public ::testing::WithParamInterface<FailedServiceRow> {
+protected:
+    void TearDown() override
+    {
+        platform::HttpClient::setDefaultTimeoutMs(0);
+        MainWndDownloadTest::TearDown();
+    }
+};
+
+TEST_P(FailedServiceTest, NamesTheCauseApartFromNothingFound)
+{
+    const FailedServiceRow& row = GetParam();
+    const bool lyrics = QByteArray(row.action) == "downloadLyricsForAll:";
+    const QString addressKey = lyrics ? DQLyricServiceAddressKey : DQLastFmAddressKey;
+    const FakeWebServer::Answer notFound = lyrics
+        ? FakeWebServer::Answer(200, "{\"lyric\":\"\"}")
+        : FakeWebServer::Answer(404, "<lfm status=\"failed\"><error code=\"6\">Album not found</error></lfm>");
+    FakeWebServer::Answer& scripted = lyrics ? lyricAnswer : lookupAnswer.emplace();
+    switch (row.failure) {
+    case FailedServiceRow::Refused:
+        platform::UserDefaults::standard().setString(addressKey, QString::fromLatin1(FakeWebServer::closedBaseUrl()));
+        break;
+    case FailedServiceRow::ServerError:
+        scripted = FakeWebServer::Answer(500, "oops");
+        break;
+    case FailedServiceRow::Timeout:
+        platform::HttpClient::setDefaultTimeoutMs(200);
+        scripted = FakeWebServer::Answer::silent();
+        break;
+    case FailedServiceRow::NotFound:
+        scripted = notFound;
+        break;
+    }
+    loadSongs(2);
+    runToEnd(row.action);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    const DQPromptRequest& alert = prompter.asked.first();
+    const QString names = main->libViewCtl()->filteredItems().at(0)->fileName() + QLatin1Char('\n')
+        + main->libViewCtl()->filteredItems().at(1)->fileName() + QLatin1Char('\n');
+    if (row.listed) {
+        EXPECT_EQ(alert.message, row.message);
+        EXPECT_EQ(alert.informative, DQLocalizedFormat(QStringLiteral("UnreachedFiles"), {names}).trimmed());
+    } else {
+        EXPECT_EQ(alert.message, DQFilledFormat(row.message, {names}));
+        EXPECT_TRUE(alert.informative.isEmpty());
+    }
+    EXPECT_FALSE(doneShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWndDownload, FailedServiceTest,
+    ::testing::Values(
+        FailedServiceRow{"LyricsRefused", "downloadLyricsForAll:", FailedServiceRow::Refused,
+                         QStringLiteral("Could not reach the lyric service: Connection refused"), true},
+        FailedServiceRow{"LyricsHttp500", "downloadLyricsForAll:", FailedServiceRow::ServerError,
+                         QStringLiteral("Could not reach the lyric service: The server answered with HTTP status 500."),
+                         true},
+        FailedServiceRow{"LyricsTimeout", "downloadLyricsForAll:", FailedServiceRow::Timeout,
+                         QStringLiteral("Could not reach the lyric service: The server did not answer in time."), true},
+        FailedServiceRow{"LyricsNotFound", "downloadLyricsForAll:", FailedServiceRow::NotFound,
+                         QStringLiteral("No lyric was found for these files:\n%@"), false},
+        FailedServiceRow{"CoversRefused", "downloadArtworksForAll:", FailedServiceRow::Refused,
+                         QStringLiteral("Could not reach the Last.fm cover service: Connection refused"), true},
+        FailedServiceRow{
+            "CoversHttp500", "downloadArtworksForAll:", FailedServiceRow::ServerError,
+            QStringLiteral("Could not reach the Last.fm cover service: The server answered with HTTP status 500."),
+            true},
+        FailedServiceRow{
+            "CoversTimeout", "downloadArtworksForAll:", FailedServiceRow::Timeout,
+            QStringLiteral("Could not reach the Last.fm cover service: The server did not answer in time."), true},
+        FailedServiceRow{"CoversNotFound", "downloadArtworksForAll:", FailedServiceRow::NotFound,
+                         QStringLiteral("No album cover was found for these files:\n%@"), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWndDownloadTest, FilesNotReachedAndFilesNotFoundAreListedApart)
+{
+    int asked = 0;
+    server.setHandler([&asked](const FakeWebServer::Request&) {
+        return ++asked == 1
+            ? FakeWebServer::Answer(500, "oops")
+            : FakeWebServer::Answer(200, "<lfm status=\"failed\"><error code=\"6\">Album not found</error></lfm>");
+    });
+    loadSongs(2);
+    runToEnd("downloadArtworksForAll:");
+    ASSERT_EQ(asked, 2);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    const QList<ZORAudioFilePtr> shown = main->libViewCtl()->filteredItems();
+    EXPECT_EQ(prompter.asked.first().message,
+              QStringLiteral("Could not reach the Last.fm cover service: The server answered with HTTP status 500."));
+    EXPECT_EQ(prompter.asked.first().informative,
+              QStringLiteral("These files were not looked up:\n%1\n\nNo album cover was found for these files:\n%2")
+                  .arg(shown.at(0)->fileName(), shown.at(1)->fileName()));
+}
 
 TEST_F(MainWndDownloadTest, TwelveFilesWithoutACoverNameTheFirstTenInOneAlert)
 {
@@ -351,7 +460,7 @@ TEST(DownloadCommandsTest, TheSheetTitleRunsTheKindsTogether)
 
 TEST(DownloadCommandsTest, FailuresNameTheFirstTenAndCountAll)
 {
-    DQDownloadFailures failures;
+    DQNamedFiles failures;
     for (int i = 0; i < 12; ++i)
         failures.add(QStringLiteral("f%1").arg(i));
     EXPECT_EQ(failures.count, 12);

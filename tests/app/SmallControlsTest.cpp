@@ -171,7 +171,8 @@ TEST(DQSaveAllTipTest, ShowsUntilTheUserTicksDoNotShow)
     for (int i = 0; i < 3; ++i)
         DQSaveAllTip::promptForSaveAllCheckboxClick();
     ASSERT_EQ(prompter.asked.size(), 2);
-    EXPECT_EQ(prompter.asked[0].message, QStringLiteral("Important!"));
+    EXPECT_EQ(prompter.asked[0].title, QStringLiteral("Important!"));
+    EXPECT_TRUE(prompter.asked[0].message.startsWith(QStringLiteral("If you want to apply tag(s) to all files")));
     EXPECT_EQ(prompter.asked[0].checkboxTitle, QStringLiteral("Do not show next time"));
     EXPECT_EQ(prompter.asked[0].buttons, QStringList{QStringLiteral("OK")});
 }

@@ -1,6 +1,7 @@
 #include "DQBaseCore/Classes/DQPasswordEntry.h"
 #include "DQBaseCore/Classes/GlobalFun.h"
 #include "platform/Bookmark/Bookmark.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,22 @@ TEST(RealHome, IsThePasswordEntryOfTheUser)
     if (!entry)
         GTEST_SKIP() << "this user has no password entry";
     EXPECT_EQ(GlobalFun::RealHomeDirectory(), *entry);
+}
+
+TEST(DefaultOutputFolder, IsInTheDesktopsMusicFolderWhateverItIsCalled)
+{
+    const QString passwordHome = GlobalFun::RealHomeDirectory();
+    {
+        const testsupport::LocalisedHome home;
+        ASSERT_NE(home.path(), passwordHome);
+        EXPECT_EQ(GlobalFun::defaultOutputFolder(), home.path() + u"/Musik/Orrelby"_s)
+            << "from $HOME and user-dirs.dirs, not from the password database";
+    }
+    const QTemporaryDir plainHome;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(plainHome.path()));
+    EXPECT_EQ(GlobalFun::defaultOutputFolder(), plainHome.path() + u"/Music/Orrelby"_s) << "without user-dirs.dirs";
+    qputenv("HOME", savedHome);
 }
 
 TEST(RealHome, FallsBackWithoutPasswordEntry)

@@ -74,6 +74,14 @@ QByteArray FakeWebServer::baseUrl() const
     return "http://127.0.0.1:" + QByteArray::number(m_server.serverPort());
 }
 
+QByteArray FakeWebServer::closedBaseUrl()
+{
+    QTcpServer closed;
+    if (!closed.listen(QHostAddress::LocalHost))
+        qFatal("no free port for a closed address");
+    return "http://127.0.0.1:" + QByteArray::number(closed.serverPort());
+}
+
 void FakeWebServer::answer(QTcpSocket* socket, const Request& request)
 {
     const Answer scripted = m_handler ? m_handler(request) : Answer(404, "no handler");

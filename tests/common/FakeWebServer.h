@@ -49,6 +49,8 @@ public:
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     QByteArray baseUrl() const;
+    // An address on 127.0.0.1 that nothing listens on: connecting to it is refused.
+    static QByteArray closedBaseUrl();
     const QList<Request>& requests() const { return m_requests; }
 
 private:

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
 
@@ -39,6 +40,21 @@ bool sheetGone(const QWidget* sheet, int timeoutMs)
 {
     const QPointer<const QWidget> watched(sheet);
     return spinUntil([&] { return !watched || !watched->isVisible(); }, timeoutMs);
+}
+
+LocalisedHome::LocalisedHome()
+    : m_savedHome(qgetenv("HOME"))
+    , m_userDirs(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                 + QStringLiteral("/user-dirs.dirs"))
+{
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    writeBytes(m_userDirs, "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_MUSIC_DIR=\"$HOME/Musik\"\n");
+}
+
+LocalisedHome::~LocalisedHome()
+{
+    QFile::remove(m_userDirs);
+    qputenv("HOME", m_savedHome);
 }
 
 bool spinUntil(const std::function<bool()>& done, int timeoutMs)

@@ -42,6 +42,22 @@ QByteArray pictureBytes(const char* format, const QColor& color, int side = 8);
 // Sets or clears a file's or folder's immutable flag, which holds back root too (root only).
 void setImmutable(const QString& path, bool on);
 
+// While it lives, $HOME is a fresh folder whose desktop folders (user-dirs.dirs in
+// $XDG_CONFIG_HOME) name the Music folder "Musik", as a German desktop does.
+class LocalisedHome {
+public:
+    LocalisedHome();
+    ~LocalisedHome();
+    LocalisedHome(const LocalisedHome&) = delete;
+    LocalisedHome& operator=(const LocalisedHome&) = delete;
+    QString path() const { return m_home.path(); }
+
+private:
+    QTemporaryDir m_home;
+    QByteArray m_savedHome;
+    QString m_userDirs;
+};
+
 // A fixture copied into a temporary folder, so a test can write to it.
 class FixtureCopy {
 public:

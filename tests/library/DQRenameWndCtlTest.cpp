@@ -177,6 +177,15 @@ TEST_F(RenameSheetTest, UntaggedFilesKeepTheirNamesAndAreListed)
               QStringLiteral("3 files kept their names, as the pattern gives no text from their tags:\nb.mp3\nc.mp3\nd.mp3"));
 }
 
+TEST(RenameSheetDefaults, TheOutputFolderIsInTheDesktopsMusicFolder)
+{
+    const testsupport::LocalisedHome home;
+    platform::UserDefaults::standard().removeObject(QStringLiteral("DefaultRenameOutputPathKey"));
+    tooltest::FakeToolMainCtl main;
+    DQRenameWndCtl sheet{&main};
+    EXPECT_EQ(sheet.lblOutput()->text(), home.path() + QStringLiteral("/Musik/Orrelby"));
+}
+
 TEST_F(RenameSheetTest, AMissingOutputFolderRenamesNothingAndKeepsTheSheet)
 {
     const QString path = addSong(QStringLiteral("a.mp3"), {{QStringLiteral("title"), QStringLiteral("T")}});
@@ -184,7 +193,7 @@ TEST_F(RenameSheetTest, AMissingOutputFolderRenamesNothingAndKeepsTheSheet)
     m_sheet.window()->show();
     rename(QStringLiteral("Title"), false, m_files.path() + QStringLiteral("/missing"));
     ASSERT_EQ(m_prompter.asked.size(), 1);
-    EXPECT_EQ(m_prompter.asked.first().title, QStringLiteral("The output folder does not exist."));
+    EXPECT_EQ(m_prompter.asked.first().message, QStringLiteral("The output folder does not exist."));
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_TRUE(m_sheet.window()->isVisible());
 }

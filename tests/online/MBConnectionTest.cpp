@@ -4,8 +4,6 @@
 #include "tests/common/TestSupport.h"
 #include "tests/online/MBReplies.h"
 
-#include <QTcpServer>
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -177,12 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MBConnectionTest, RefusedConnectionFails)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
     const auto outcome = enqueue(MBRequest::searchForEntity(MBRequest::EntityRecording, QStringLiteral("x"), 10, 0),
-                                 QStringLiteral("http://127.0.0.1:%1").arg(port));
+                                 QString::fromLatin1(FakeWebServer::closedBaseUrl()));
     ASSERT_TRUE(spinUntil([&] { return settled(outcome); }));
     EXPECT_EQ(outcome->failures, 1);
     EXPECT_EQ(outcome->successes, 0);

@@ -6,6 +6,7 @@
 
 #include "DQInterfaceConfig/DQInterfaceConfig.h"
 #include "engine/ZORAudioFileMgr.h"
+#include "platform/Http/HttpClient.h"
 #include "platform/MusicBrainz/MBConnection.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/common/AudioFileTestAccess.h"
@@ -15,6 +16,7 @@
 
 #include <QDialog>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,7 @@ protected:
     void TearDown() override
     {
         MBConnection::setPacing({});
+        platform::HttpClient::setDefaultTimeoutMs(0);
         DQInterfaceConfig::setBridge(nullptr);
     }
 
@@ -198,10 +201,10 @@ TEST(LyricDurationTest, ReportsWholeTenthsInMilliseconds)
 }
 
 // Runs the blocking fetch off the main thread while the main loop serves the fake.
-std::optional<QString> fetchCover(const QString& artist, const QString& album)
+std::optional<QString> fetchCover(const QString& artist, const QString& album, DQError* error = nullptr)
 {
-    std::future<std::optional<QString>> future =
-        std::async(std::launch::async, [=] { return OnlineAlbumImgLRCFetcher::fetchAlbumImgWithArtist(artist, album); });
+    std::future<std::optional<QString>> future = std::async(
+        std::launch::async, [=] { return OnlineAlbumImgLRCFetcher::fetchAlbumImgWithArtist(artist, album, error); });
     spinUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000);
     return future.get();
 }
@@ -229,12 +232,117 @@ TEST_F(OnlineServicesTest, LastFmErrorsGiveNoCover)
     };
     for (const FakeWebServer::Answer& answer : answers) {
         server.setHandler([answer](const FakeWebServer::Request&) { return answer; });
-        EXPECT_EQ(fetchCover(QStringLiteral("a"), QStringLiteral("b")), std::nullopt) << answer.body.constData();
+        DQError error;
+        EXPECT_EQ(fetchCover(QStringLiteral("a"), QStringLiteral("b"), &error), std::nullopt)
+            << answer.body.constData();
+        EXPECT_EQ(platform::HttpClient::unreachableReason(error), std::nullopt)
+            << "the service answered: " << answer.body.constData();
     }
     server.setHandler([](const FakeWebServer::Request&) {
         return FakeWebServer::Answer(200, "<lfm status=\"ok\"><album><image size=\"extralarge\"/></album></lfm>");
     });
     EXPECT_EQ(fetchCover(QStringLiteral("a"), QStringLiteral("b")), QString());
+}
+
+// A service that cannot be reached, and the reason the failure gives.
+struct UnreachableRow {
+    const char* name;
+    enum Kind { Refused, Silent, ServerError, NotTls } kind;
+    // Null: any reason naming neither a timeout nor a status (the TLS library words its own).
+    const char* reason;
+};
+
+void PrintTo(const UnreachableRow& row, std::ostream* os) { *os << row.name; }
+
+// Answers every connection with plain text at once, which a TLS client cannot read.
+class PlainTextServer : public QObject {
+public:
+    PlainTextServer()
+    {
+        if (!m_server.listen(QHostAddress::LocalHost))
+            qFatal("the plain-text server cannot listen");
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString httpsBaseUrl() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+};
+
+class UnreachableServiceTest : public OnlineServicesTest, public ::testing::WithParamInterface<UnreachableRow> {
+protected:
+    // The address the service is to be asked at.
+    QString address()
+    {
+        switch (GetParam().kind) {
+        case UnreachableRow::Refused:
+            return QString::fromLatin1(FakeWebServer::closedBaseUrl());
+        case UnreachableRow::Silent:
+            platform::HttpClient::setDefaultTimeoutMs(300);
+            server.setHandler([](const FakeWebServer::Request&) { return FakeWebServer::Answer::silent(); });
+            break;
+        case UnreachableRow::ServerError:
+            server.setHandler([](const FakeWebServer::Request&) { return FakeWebServer::Answer(500, "oops"); });
+            break;
+        case UnreachableRow::NotTls:
+            return plainText.httpsBaseUrl();
+        }
+        return QString::fromLatin1(server.baseUrl());
+    }
+
+    void expectReason(const std::optional<QString>& reason) const
+    {
+        ASSERT_TRUE(reason) << "the failure says the service could not be reached";
+        if (GetParam().reason) {
+            EXPECT_EQ(*reason, QString::fromUtf8(GetParam().reason));
+        } else {
+            EXPECT_FALSE(reason->isEmpty());
+            EXPECT_FALSE(reason->contains(QStringLiteral("in time")) || reason->contains(QStringLiteral("HTTP status")))
+                << reason->toStdString();
+        }
+    }
+
+    PlainTextServer plainText;
+};
+
+TEST_P(UnreachableServiceTest, TheLyricRequestSaysWhyTheServiceWasNotReached)
+{
+    platform::UserDefaults::standard().setString(DQLyricServiceAddressKey, address());
+    const auto result = requestLyric({{u"track"_s, u"Song"_s}, {u"artist"_s, u"Band"_s}});
+    ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }, 10000));
+    ASSERT_TRUE(result->error);
+    expectReason(platform::HttpClient::unreachableReason(*result->error));
+}
+
+TEST_P(UnreachableServiceTest, TheLastFmLookUpSaysWhyTheServiceWasNotReached)
+{
+    platform::UserDefaults::standard().setString(DQLastFmAddressKey, address());
+    DQError error;
+    EXPECT_EQ(fetchCover(QStringLiteral("a"), QStringLiteral("b"), &error), std::nullopt);
+    expectReason(platform::HttpClient::unreachableReason(error));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, UnreachableServiceTest,
+                         ::testing::Values(UnreachableRow{"Refused", UnreachableRow::Refused, "Connection refused"},
+                                           UnreachableRow{"Timeout", UnreachableRow::Silent,
+                                                          "The server did not answer in time."},
+                                           UnreachableRow{"Http500", UnreachableRow::ServerError,
+                                                          "The server answered with HTTP status 500."},
+                                           UnreachableRow{"TlsFailure", UnreachableRow::NotTls, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OnlineServicesTest, ALyricServiceWithoutALyricIsNoUnreachableService)
+{
+    server.setHandler([](const FakeWebServer::Request&) { return FakeWebServer::Answer(200, "{\"lyric\":\"\"}"); });
+    const auto result = requestLyric({{u"track"_s, u"Song"_s}});
+    ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
+    ASSERT_TRUE(result->error);
+    EXPECT_EQ(platform::HttpClient::unreachableReason(*result->error), std::nullopt);
 }
 
 TEST(CoverPlacementTest, TheDownloadOptionDecidesWhereTheCoverGoes)

@@ -49,6 +49,57 @@ DQPromptAnswer answerWithKey(const DQPromptRequest& request, Qt::Key key, QStrin
     return DQPrompter().runAlert(request, nullptr);
 }
 
+struct BodyCase {
+    const char* name;
+    const char* title;
+    const char* message;
+    const char* informative;
+    const char* body;
+    const char* detail;
+    const char* shownTitle; // null: the application's name
+};
+
+void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
+
+class PrompterBody : public ::testing::TestWithParam<BodyCase> {};
+
+// The real box, read once it is up and closed with Escape.
+TEST_P(PrompterBody, HoldsTheAlertsTextWithTheDetailBelowIt)
+{
+    const BodyCase& c = GetParam();
+    DQPromptRequest request;
+    request.title = QString::fromUtf8(c.title);
+    request.message = QString::fromUtf8(c.message);
+    request.informative = QString::fromUtf8(c.informative);
+    request.buttons = {QStringLiteral("OK")};
+    QString body;
+    QString detail;
+    QString title;
+    QTimer::singleShot(200, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        body = box->text();
+        detail = box->informativeText();
+        title = box->windowTitle();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    DQPrompter().runAlert(request, nullptr);
+    EXPECT_EQ(body, QString::fromUtf8(c.body));
+    EXPECT_EQ(detail, QString::fromUtf8(c.detail));
+    EXPECT_EQ(title, c.shownTitle ? QString::fromUtf8(c.shownTitle) : QGuiApplication::applicationDisplayName());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrompterBody,
+                         ::testing::Values(BodyCase{"TitleOnly", "The output folder does not exist.", "", "",
+                                                    "The output folder does not exist.", "", nullptr},
+                                           BodyCase{"MessageOnly", "", "The output folder does not exist.", "",
+                                                    "The output folder does not exist.", "", nullptr},
+                                           BodyCase{"InformativeOnly", "", "", "Only for .m4a files.",
+                                                    "Only for .m4a files.", "", nullptr},
+                                           BodyCase{"All", "Warning", "Exit without saving?", "1 more file is hidden.",
+                                                    "Exit without saving?", "1 more file is hidden.", "Warning"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Prompter, EnterPressesTheDefaultButtonAndEscapeTheCancelOne)
 {
     DQPromptRequest request;
