@@ -29,102 +29,181 @@ QByteArray bytesAt(TagLib::IOStream* stream, qint64 length)
     return QByteArray(data.data(), qsizetype(data.size()));
 }
 
-quint32 littleEndian(const QByteArray& data, qsizetype at)
+quint32 sizeAt(const QByteArray& data, qsizetype at, bool bigEndian)
 {
-    return quint32(quint8(data.at(at))) | quint32(quint8(data.at(at + 1))) << 8 | quint32(quint8(data.at(at + 2))) << 16
-        | quint32(quint8(data.at(at + 3))) << 24;
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= quint32(quint8(data.at(at + i))) << (8 * (bigEndian ? 3 - i : i));
+    return value;
 }
 
-QByteArray littleEndianBytes(quint32 value)
+QByteArray sizeBytes(quint32 value, bool bigEndian)
 {
     QByteArray bytes(4, '\0');
     for (int i = 0; i < 4; ++i)
-        bytes[i] = char((value >> (8 * i)) & 0xff);
+        bytes[bigEndian ? 3 - i : i] = char((value >> (8 * i)) & 0xff);
     return bytes;
 }
 
 constexpr qint64 ChunkHeaderSize = 8;
 
-qint64 padded(qint64 size)
-{
-    return size + (size & 1);
-}
+// A chunk of a RIFF or AIFF file: where it starts, its name, the size it claims and where the
+// next one starts (after its pad, where it has one).
+struct Chunk {
+    qint64 at;
+    QByteArray id;
+    qint64 size;
+    qint64 next;
+};
 
-// The INFO lists of a WAV file: where each chunk starts and its whole bytes.
-QList<std::pair<qint64, QByteArray>> infoLists(TagLib::IOStream* stream)
+// The top-level chunks of a WAV or AIFF file, in order; none for another file.
+std::optional<std::pair<bool, QList<Chunk>>> chunksOf(TagLib::IOStream* stream)
 {
-    QList<std::pair<qint64, QByteArray>> lists;
     stream->seek(0);
-    const QByteArray riff = bytesAt(stream, 12);
-    if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE")
-        return lists;
+    const QByteArray head = bytesAt(stream, 12);
+    const bool wave = head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+    const bool aiff = head.startsWith("FORM") && (head.mid(8, 4) == "AIFF" || head.mid(8, 4) == "AIFC");
+    if (head.size() < 12 || (!wave && !aiff))
+        return std::nullopt;
     // A damaged file of tiny chunks is not walked to its end.
     constexpr int MaxChunks = 1024;
+    QList<Chunk> chunks;
     const qint64 end = stream->length();
-    int chunks = 0;
-    for (qint64 at = 12; at + ChunkHeaderSize <= end && chunks++ < MaxChunks;) {
+    for (qint64 at = 12; at + ChunkHeaderSize <= end && chunks.size() < MaxChunks;) {
         stream->seek(at);
         const QByteArray header = bytesAt(stream, ChunkHeaderSize);
         if (header.size() < ChunkHeaderSize)
             break;
-        const qint64 size = littleEndian(header, 4);
-        if (header.startsWith("LIST") && size >= 4 && size <= MaxTagSize && at + ChunkHeaderSize + size <= end) {
-            QByteArray chunk = header + bytesAt(stream, size);
-            if (chunk.mid(ChunkHeaderSize, 4) == "INFO")
-                lists.append({at, std::move(chunk)});
+        const qint64 size = sizeAt(header, 4, aiff);
+        qint64 next = at + ChunkHeaderSize + size;
+        if (size & 1) {
+            stream->seek(next);
+            next += ZORTagInventory::isChunkPad(bytesAt(stream, 4)) ? 1 : 0;
         }
-        at += ChunkHeaderSize + padded(size);
+        chunks.append({at, header.left(4), size, next});
+        at = next;
     }
+    stream->seek(0);
+    return std::pair{aiff, chunks};
+}
+
+// An INFO list of a WAV file: where it starts and ends, and its bytes without its pad.
+struct InfoList {
+    qint64 at;
+    qint64 next;
+    QByteArray bytes;
+};
+
+QList<InfoList> infoLists(TagLib::IOStream* stream)
+{
+    QList<InfoList> lists;
+    const auto layout = chunksOf(stream);
+    if (!layout || layout->first)
+        return lists;
+    const qint64 end = stream->length();
+    for (const Chunk& chunk : layout->second) {
+        if (chunk.id != "LIST" || chunk.size < 4 || chunk.size > MaxTagSize
+            || chunk.at + ChunkHeaderSize + chunk.size > end)
+            continue;
+        stream->seek(chunk.at);
+        QByteArray bytes = bytesAt(stream, ChunkHeaderSize + chunk.size);
+        if (bytes.mid(ChunkHeaderSize, 4) == "INFO")
+            lists.append({chunk.at, chunk.next, std::move(bytes)});
+    }
+    stream->seek(0);
     return lists;
 }
 
-// The fields of an INFO list by identifier, each with its bytes (padding included).
-QList<std::pair<QByteArray, QByteArray>> infoFields(const QByteArray& list)
-{
+// The fields of an INFO list by identifier, each with its bytes, padded where the list left a
+// pad out.
+struct InfoFields {
     QList<std::pair<QByteArray, QByteArray>> fields;
+    bool unpadded = false; // a field's pad was left out
+};
+
+InfoFields infoFields(const QByteArray& list)
+{
+    InfoFields parsed;
     for (qint64 at = ChunkHeaderSize + 4; at + ChunkHeaderSize <= list.size();) {
-        const qint64 size = littleEndian(list, at + 4);
+        const qint64 size = sizeAt(list, at + 4, false);
         if (at + ChunkHeaderSize + size > list.size())
             break;
-        fields.append({list.mid(at, 4), list.mid(at, ChunkHeaderSize + padded(size))});
-        at += ChunkHeaderSize + padded(size);
+        qint64 next = at + ChunkHeaderSize + size;
+        const bool pad = (size & 1) && ZORTagInventory::isChunkPad(list.mid(next, 4));
+        parsed.unpadded = parsed.unpadded || ((size & 1) && !pad);
+        parsed.fields.append({list.mid(at, 4), list.mid(at, ChunkHeaderSize + size) + QByteArray(size & 1, '\0')});
+        at = next + (pad ? 1 : 0);
     }
-    return fields;
+    return parsed;
 }
 
-// The first INFO list joined by the fields of the later ones that it lacks, and the RIFF size
-// grown by as much.
-std::optional<ZORTagCorrection::Replacements> mergedInfoLists(TagLib::IOStream* stream)
+// The first INFO list as TagLib reads it whole: its fields each padded, joined by the fields of
+// the later lists that it lacks; and how much it grows.
+std::optional<std::pair<ZORTagCorrection::Replacement, qint64>> mergedInfoList(TagLib::IOStream* stream)
 {
-    const QList<std::pair<qint64, QByteArray>> lists = infoLists(stream);
-    stream->seek(0);
-    if (lists.size() < 2)
+    const QList<InfoList> lists = infoLists(stream);
+    if (lists.isEmpty())
         return std::nullopt;
-    const QByteArray& first = lists.front().second;
+    const InfoList& first = lists.front();
+    const InfoFields own = infoFields(first.bytes);
     QSet<QByteArray> held;
-    for (const auto& field : infoFields(first))
+    QByteArray body("INFO");
+    for (const auto& field : own.fields) {
         held.insert(field.first);
+        body += field.second;
+    }
+    // The list's own bytes stay as they are where they read whole.
+    if (!own.unpadded)
+        body = first.bytes.mid(ChunkHeaderSize) + QByteArray(first.bytes.size() & 1, '\0');
     QByteArray joined;
     for (qsizetype i = 1; i < lists.size(); ++i) {
-        for (const auto& [id, bytes] : infoFields(lists.at(i).second)) {
+        for (const auto& [id, bytes] : infoFields(lists.at(i).bytes).fields) {
             if (!held.contains(id)) {
                 held.insert(id);
                 joined += bytes;
             }
         }
     }
-    if (joined.isEmpty())
+    if (joined.isEmpty() && !own.unpadded)
         return std::nullopt;
-    const qint64 firstSize = first.size() - ChunkHeaderSize;
-    // The first list's own bytes, padded to a whole field, then the joined fields.
-    QByteArray body = first.mid(ChunkHeaderSize) + QByteArray(firstSize & 1, '\0') + joined;
-    const QByteArray list = QByteArray("LIST") + littleEndianBytes(quint32(body.size())) + body;
-    const qint64 oldLength = ChunkHeaderSize + padded(firstSize);
+    body += joined;
+    const QByteArray list = QByteArray("LIST") + sizeBytes(quint32(body.size()), false) + body;
+    const qint64 length = first.next - first.at;
+    return std::pair{ZORTagCorrection::Replacement{first.at, length, list}, qint64(list.size()) - length};
+}
+
+// A WAV or AIFF file as TagLib reads it whole: an ID3v2 chunk that runs past the end of the file
+// (which TagLib passes over) ends there, and the INFO lists read as mergedInfoList() gives them;
+// the file's size grows as much.
+std::optional<ZORTagCorrection::Replacements> correctedRIFF(TagLib::IOStream* stream)
+{
+    const auto layout = chunksOf(stream);
+    if (!layout)
+        return std::nullopt;
+    const bool bigEndian = layout->first;
+    const qint64 end = stream->length();
+    ZORTagCorrection::Replacements tail;
+    bool clamped = false;
+    for (const Chunk& chunk : layout->second) {
+        if ((chunk.id == "ID3 " || chunk.id == "id3 ") && chunk.at + ChunkHeaderSize + chunk.size > end) {
+            tail.append({chunk.at + 4, 4, sizeBytes(quint32(end - chunk.at - ChunkHeaderSize), bigEndian)});
+            clamped = true;
+        }
+    }
+    const std::optional<std::pair<ZORTagCorrection::Replacement, qint64>> info
+        = bigEndian ? std::nullopt : mergedInfoList(stream);
+    if (!clamped && !info)
+        return std::nullopt;
     stream->seek(4);
-    const QByteArray riffSize = bytesAt(stream, 4);
+    const qint64 claimed = sizeAt(bytesAt(stream, 4), 0, bigEndian);
     stream->seek(0);
-    const quint32 grown = littleEndian(riffSize, 0) + quint32(list.size() - oldLength);
-    return ZORTagCorrection::Replacements{{4, 4, littleEndianBytes(grown)}, {lists.front().first, oldLength, list}};
+    const qint64 size = (clamped ? std::min(claimed, end - ChunkHeaderSize) : claimed) + (info ? info->second : 0);
+    ZORTagCorrection::Replacements corrected;
+    if (size != claimed)
+        corrected.append({4, 4, sizeBytes(quint32(size), bigEndian)});
+    if (info)
+        corrected.append(info->first);
+    return corrected + tail;
 }
 
 // The ID3v2 tag at the file's start as TagLib reads it whole.
@@ -366,7 +445,7 @@ std::optional<ZORTagCorrection::Replacements> ZORTagCorrection::of(TagLib::IOStr
     }
     stream->seek(0);
     if (!tag)
-        return mergedInfoLists(stream);
+        return correctedRIFF(stream);
     if (const std::optional<Replacement> joined = followed ? joinedWithNextTag(stream, tag->bytes, tag->length) : std::nullopt)
         return Replacements{*joined};
     if (const std::optional<qint64> first = firstFrameOf(tag->bytes))
@@ -415,7 +494,7 @@ QStringList ZORTagCorrection::clashingInfoFields(TagLib::IOStream* stream)
     QStringList names;
     QHash<QByteArray, QByteArray> held; // identifier to text, up to its terminator
     for (const auto& list : infoLists(stream)) {
-        for (const auto& [id, bytes] : infoFields(list.second)) {
+        for (const auto& [id, bytes] : infoFields(list.bytes).fields) {
             const QByteArray text = bytes.mid(ChunkHeaderSize).split('\0').constFirst();
             const auto it = held.constFind(id);
             if (it == held.cend())

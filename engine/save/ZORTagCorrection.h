@@ -20,7 +20,10 @@ class IOStream;
 // - a second ID3v2 tag right after the first, which TagLib neither reads nor keeps: its frames
 //   join the first tag's where it holds only identifiers the first lacks;
 // - a WAV file's INFO lists after the first, which TagLib neither reads nor keeps: their
-//   fields that the first list lacks join it, byte for byte.
+//   fields that the first list lacks join it, byte for byte; and an INFO field of odd size
+//   whose pad the writer left out, after which TagLib reads no field right: it gets its pad;
+// - an ID3v2 chunk of a WAV or AIFF file that claims more bytes than the file holds, which
+//   TagLib passes over: it ends at the end of the file.
 class ZORTagCorrection {
 public:
     struct Replacement {

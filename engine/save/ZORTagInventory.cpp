@@ -196,6 +196,12 @@ bool convertedByVersionChange(const QString& name)
     return names.contains(name);
 }
 
+// Frames of those that both versions hold, in another form: some frame of the name must stay.
+bool heldByEitherVersion(const QString& name)
+{
+    return name == QLatin1String("TDRC") || name == QLatin1String("TDOR") || name == QLatin1String("TIPL");
+}
+
 // ---- ID3v2 frames, read the way a tolerant reader reads them
 
 // A frame as the inventory lists it: its name and a digest of its decoded content.
@@ -966,11 +972,15 @@ void Scanner::scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth, const 
         const QByteArray header = bytes(at, 12);
         if (header.size() < 8)
             return;
-        const qint64 size = bigEndian ? qint64(be(header, 4, 4)) : qint64(le(header, 4, 4));
+        qint64 size = bigEndian ? qint64(be(header, 4, 4)) : qint64(le(header, 4, 4));
         const QByteArray id = header.left(4);
+        const bool tagChunk = id == "id3 " || id == "ID3 ";
+        // Readers take an ID3v2 chunk that runs past the end as far as the file goes.
+        if (tagChunk && depth == 0)
+            size = std::min(size, to - at - 8);
         if (size > to - at - 8)
             return;
-        if (id == "id3 " || id == "ID3 ") {
+        if (tagChunk) {
             // Readers look for the chunk under the name the file gave it.
             if (!id3Chunk)
                 m_out.items.append({ZORTagInventory::ID3v2, QStringLiteral("ID3v2 chunk name"),
@@ -984,7 +994,7 @@ void Scanner::scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth, const 
             if (!text.isEmpty())
                 add(ZORTagInventory::RIFFInfo, QString::fromLatin1(id), textDigest(text), copy);
         }
-        at += 8 + size + (size & 1);
+        at += 8 + size + ((size & 1) && ZORTagInventory::isChunkPad(bytes(at + 8 + size, 4)) ? 1 : 0);
     }
 }
 
@@ -1053,6 +1063,14 @@ QByteArray ZORTagInventory::removeUnsynchronisation(const QByteArray& data)
     return out;
 }
 
+bool ZORTagInventory::isChunkPad(const QByteArray& following)
+{
+    const QByteArray id = following.left(4);
+    const bool named = id.size() == 4 && id.at(0) != ' '
+        && std::all_of(id.cbegin(), id.cend(), [](char c) { return c >= ' ' && c <= '~'; });
+    return id.isEmpty() || id.at(0) == '\0' || !named;
+}
+
 ZORTagInventory ZORTagInventory::of(const Reader& read, qint64 size)
 {
     ZORTagInventory inventory;
@@ -1088,8 +1106,10 @@ QStringList ZORTagInventory::lost(const ZORTagInventory& before, const ZORTagInv
         const QString compared = comparedKey(item, versionChanges);
         if (allowance.replacedFamilies.contains(item.family) || touchedItems.contains(itemKey)
             || touchedItems.contains(compared)
-            || std::any_of(prefixes.cbegin(), prefixes.cend(), [&itemKey](const QString& p) { return itemKey.startsWith(p); })
-            || (versionChanges && item.family == ID3v2 && convertedByVersionChange(item.name))
+            || std::any_of(prefixes.cbegin(), prefixes.cend(),
+                           [&itemKey](const QString& p) { return itemKey.startsWith(p); })
+            || (versionChanges && item.family == ID3v2 && convertedByVersionChange(item.name)
+                && (!heldByEitherVersion(item.name) || kept.contains(compared)))
             || repeatsGenreText(before, item))
             continue;
         // A copy's item joined into the tag it copies is kept, and so is one the user edited there.
