@@ -517,8 +517,8 @@ private:
     void addFLACBlock(int type, const QByteArray& data);
     void addVorbisComment(const QByteArray& data);
     void scanOgg();
-    void scanMP4Atoms(qint64 from, qint64 to, int depth);
-    void scanMP4Meta(qint64 from, qint64 to);
+    void scanMP4Atoms(qint64 from, qint64 to, int depth, const QString& copy = {});
+    void scanMP4Meta(qint64 from, qint64 to, const QString& copy);
     void scanASF();
     void addASFValue(const QString& name, int type, const QByteArray& value);
     void scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth, const QString& copy = {});
@@ -768,8 +768,11 @@ QString standardGenreName(quint32 code)
     return code == 0 ? QString() : QString::fromStdWString(TagLib::ID3v1::genre(int(code) - 1).toWString());
 }
 
-void Scanner::scanMP4Atoms(qint64 from, qint64 to, int depth)
+// Readers follow the first moov, udta and meta atoms to the item list; the items of a later one
+// (a udta that TagLib adds where it cannot follow the first) are named after it.
+void Scanner::scanMP4Atoms(qint64 from, qint64 to, int depth, const QString& copy)
 {
+    QSet<QByteArray> seen;
     qint64 at = from;
     for (int i = 0; i < MaxChunks && at + 8 <= to; ++i) {
         const QByteArray header = bytes(at, 16);
@@ -786,15 +789,21 @@ void Scanner::scanMP4Atoms(qint64 from, qint64 to, int depth)
         if (size < headerSize || size > to - at)
             return;
         const QByteArray type = header.mid(4, 4);
+        const bool path = type == "moov" || type == "udta" || type == "meta";
+        const QString inner = copy.isEmpty() && path && seen.contains(type)
+            ? QStringLiteral("second %1").arg(QString::fromLatin1(type))
+            : copy;
+        if (path)
+            seen.insert(type);
         if (depth < MaxDepth && (type == "moov" || type == "udta"))
-            scanMP4Atoms(at + headerSize, at + size, depth + 1);
+            scanMP4Atoms(at + headerSize, at + size, depth + 1, inner);
         else if (type == "meta")
-            scanMP4Meta(at + headerSize, at + size);
+            scanMP4Meta(at + headerSize, at + size, inner);
         at += size;
     }
 }
 
-void Scanner::scanMP4Meta(qint64 from, qint64 to)
+void Scanner::scanMP4Meta(qint64 from, qint64 to, const QString& copy)
 {
     // The iTunes form is a full atom; the QuickTime form is not.
     if (bytes(from + 4, 4) != "hdlr")
@@ -872,7 +881,7 @@ void Scanner::scanMP4Meta(qint64 from, qint64 to)
         }
         if (type == "----")
             name = QStringLiteral("----:%1:%2").arg(mean, itemName);
-        add(ZORTagInventory::MP4, name, digest('m', content));
+        add(ZORTagInventory::MP4, name, digest('m', content), copy);
         at += size;
     }
 }

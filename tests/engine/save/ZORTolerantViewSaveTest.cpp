@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -180,9 +181,54 @@ QByteArray discardedYear()
                        3));
 }
 
+// An M4A file of thirteen items with a chapter track whose sample description claims the rest of
+// the file: TagLib's walk of the atoms ends there, before the item list, which mutagen reads.
+QByteArray chapterTrackPastItsEnd()
+{
+    const QTemporaryDir dir;
+    const QString chapters = dir.filePath(QStringLiteral("chapters.txt"));
+    const QString out = dir.filePath(QStringLiteral("chapters.m4a"));
+    testsupport::writeBytes(chapters,
+                            ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=100\ntitle=One\n"
+                            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=100\nEND=200\ntitle=Two\n");
+    QStringList arguments{QStringLiteral("-nostdin"),
+                          QStringLiteral("-v"),
+                          QStringLiteral("error"),
+                          QStringLiteral("-i"),
+                          testsupport::fixturePath(QStringLiteral("m4a-aac.m4a")),
+                          QStringLiteral("-i"),
+                          chapters,
+                          QStringLiteral("-map_metadata"),
+                          QStringLiteral("1"),
+                          QStringLiteral("-map_chapters"),
+                          QStringLiteral("1"),
+                          QStringLiteral("-c"),
+                          QStringLiteral("copy")};
+    for (const char* field : {"title=Tag Title", "artist=Tag Artist", "album_artist=Tag Band", "album=Tag Album",
+                              "date=2001", "genre=Rock", "comment=Tag comment", "composer=Tag Composer",
+                              "copyright=Tag Copyright", "grouping=Tag Group", "track=3/12", "disc=1/2"})
+        arguments << QStringLiteral("-metadata") << QString::fromUtf8(field);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments << out);
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
+        ADD_FAILURE() << "ffmpeg: " << ffmpeg.readAllStandardError().constData();
+        return {};
+    }
+    QByteArray bytes = testsupport::readBytes(out);
+    // The chapter track comes after the audio track; its one entry follows the stsd header.
+    const qsizetype entry = bytes.lastIndexOf("stsd") + 12;
+    if (bytes.indexOf("stsd") == entry - 12 || bytes.indexOf("udta", entry) < 0) {
+        ADD_FAILURE() << "no chapter track ahead of the item list";
+        return {};
+    }
+    bytes.replace(entry, 4, sizeBytes(quint32(bytes.size() - entry), true));
+    return bytes;
+}
+
 struct TolerantCase {
     const char* name;
     const char* suffix;
+    const char* titleField;
     QByteArray (*bytes)();
     qint64 id3v2Version; // the version the settings save in
     const char* refusal; // what the refusal names; none when the save keeps every field
@@ -222,7 +268,7 @@ TEST_P(TolerantView, ATitleChangeKeepsWhatMutagenReadsOrIsRefused)
     EXPECT_EQ(testsupport::AudioIntegrity::of(path), audio);
     std::optional<QJsonObject> after = testsupport::nativeTagFields(path);
     ASSERT_TRUE(after);
-    const QString title = QStringLiteral("TIT2");
+    const QString title = QString::fromUtf8(c.titleField);
     EXPECT_TRUE(QJsonDocument(QJsonObject{{title, after->take(title)}}).toJson().contains("\"Changed Title\""));
     before->remove(title);
     for (const auto& [field, holds] : c.written) {
@@ -250,6 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TolerantCase{"unpaddedInfo",
                      "wav",
+                     "TIT2",
                      unpaddedInfo,
                      4,
                      nullptr,
@@ -257,20 +304,24 @@ INSTANTIATE_TEST_SUITE_P(
                       {"TPE1", "Info Artist"},
                       {"COMM::eng", "Info comment"},
                       {"TXXX:ISFT", "Writer Tool"}}},
-        TolerantCase{"overlongChunkWav", "wav", [] { return overlongChunk(false); }, 4, nullptr},
-        TolerantCase{"overlongChunkAiff", "aiff", [] { return overlongChunk(true); }, 4, nullptr},
-        TolerantCase{"emptyComment", "aiff", emptyComment, 4,
+        TolerantCase{"overlongChunkWav", "wav", "TIT2", [] { return overlongChunk(false); }, 4, nullptr},
+        TolerantCase{"overlongChunkAiff", "aiff", "TIT2", [] { return overlongChunk(true); }, 4, nullptr},
+        TolerantCase{"emptyComment", "aiff", "TIT2", emptyComment, 4,
                      "would lose 7 fields that were not edited: TALB, TPE1, TDRC, TCON, TPE2, TCOM, TRCK"},
-        TolerantCase{"discardedDate", "mp3", [] { return damagedFlags("TDRC", 0x40, 0); }, 4,
+        TolerantCase{"discardedDate", "mp3", "TIT2", [] { return damagedFlags("TDRC", 0x40, 0); }, 4,
                      "would lose 1 field that was not edited: TDRC"},
         TolerantCase{"discardedDate",
                      "mp3",
+                     "TIT2",
                      [] { return damagedFlags("TDRC", 0x40, 0); },
                      3,
                      nullptr,
                      {{"(version)", "[2,3,0]"}}},
-        TolerantCase{"discardedYear", "mp3", discardedYear, 4, "would lose 1 field that was not edited: TDRC"},
-        TolerantCase{"groupedAlbum", "mp3", [] { return damagedFlags("TALB", 0, 0x40); }, 4,
+        TolerantCase{"discardedYear", "mp3", "TIT2", discardedYear, 4, "would lose 1 field that was not edited: TDRC"},
+        TolerantCase{"chapterTrackPastItsEnd", "m4a", "©nam", chapterTrackPastItsEnd, 4,
+                     "would lose 12 fields that were not edited: ©ART, aART, ©wrt, ©alb, ©day, ©too, ©cmt, ©gen, cprt, "
+                     "©grp, trkn, disk"},
+        TolerantCase{"groupedAlbum", "mp3", "TIT2", [] { return damagedFlags("TALB", 0, 0x40); }, 4,
                      "would lose 1 field that was not edited: TALB"}),
     caseName);
 
