@@ -61,6 +61,7 @@ std::optional<std::pair<bool, QList<Chunk>>> chunksOf(TagLib::IOStream* stream)
 {
     stream->seek(0);
     const QByteArray head = bytesAt(stream, 12);
+    stream->seek(0);
     const bool wave = head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
     const bool aiff = head.startsWith("FORM") && (head.mid(8, 4) == "AIFF" || head.mid(8, 4) == "AIFC");
     if (head.size() < 12 || (!wave && !aiff))
@@ -172,40 +173,6 @@ std::optional<std::pair<ZORTagCorrection::Replacement, qint64>> mergedInfoList(T
     return std::pair{ZORTagCorrection::Replacement{first.at, length, list}, qint64(list.size()) - length};
 }
 
-// A WAV or AIFF file as TagLib reads it whole: an ID3v2 chunk that runs past the end of the file
-// (which TagLib passes over) ends there, and the INFO lists read as mergedInfoList() gives them;
-// the file's size grows as much.
-std::optional<ZORTagCorrection::Replacements> correctedRIFF(TagLib::IOStream* stream)
-{
-    const auto layout = chunksOf(stream);
-    if (!layout)
-        return std::nullopt;
-    const bool bigEndian = layout->first;
-    const qint64 end = stream->length();
-    ZORTagCorrection::Replacements tail;
-    bool clamped = false;
-    for (const Chunk& chunk : layout->second) {
-        if ((chunk.id == "ID3 " || chunk.id == "id3 ") && chunk.at + ChunkHeaderSize + chunk.size > end) {
-            tail.append({chunk.at + 4, 4, sizeBytes(quint32(end - chunk.at - ChunkHeaderSize), bigEndian)});
-            clamped = true;
-        }
-    }
-    const std::optional<std::pair<ZORTagCorrection::Replacement, qint64>> info
-        = bigEndian ? std::nullopt : mergedInfoList(stream);
-    if (!clamped && !info)
-        return std::nullopt;
-    stream->seek(4);
-    const qint64 claimed = sizeAt(bytesAt(stream, 4), 0, bigEndian);
-    stream->seek(0);
-    const qint64 size = (clamped ? std::min(claimed, end - ChunkHeaderSize) : claimed) + (info ? info->second : 0);
-    ZORTagCorrection::Replacements corrected;
-    if (size != claimed)
-        corrected.append({4, 4, sizeBytes(quint32(size), bigEndian)});
-    if (info)
-        corrected.append(info->first);
-    return corrected + tail;
-}
-
 // The ID3v2 tag at the file's start as TagLib reads it whole.
 std::optional<ZORTagCorrection::Replacement> correctedID3v2Tag(TagLib::IOStream* stream)
 {
@@ -305,20 +272,21 @@ std::optional<qint64> firstFrameOf(const QByteArray& start)
                                           : std::nullopt;
 }
 
-// Whether a frame of the tag at the file's start needs delimitedEmptyText(). The tag's first
-// bytes are read at once; beyond them, only frame headers and the bodies of comment and
-// lyrics frames (a tag's pictures are not read).
-bool hasUndelimitedEmptyText(TagLib::IOStream* stream)
+// Whether a frame of the ID3v2 tag at offset needs mending: an empty frame (which ends TagLib's
+// parse, and which readers drop), or one that needs delimitedEmptyText(). The tag's first bytes
+// are read at once; beyond them, only frame headers and the bodies of comment and lyrics frames
+// (a tag's pictures are not read).
+bool hasFrameToMend(TagLib::IOStream* stream, qint64 offset)
 {
     constexpr qint64 FirstRead = 16 << 10;
-    stream->seek(0);
+    stream->seek(offset);
     const QByteArray start = bytesAt(stream, FirstRead);
     if (start.size() < HeaderSize || !start.startsWith("ID3"))
         return false;
     const auto bytesOfTag = [&](qint64 at, qint64 length) {
         if (at + length <= start.size())
             return start.mid(at, length);
-        stream->seek(at);
+        stream->seek(offset + at);
         return bytesAt(stream, length);
     };
     const std::optional<qint64> first = firstFrameOf(start);
@@ -330,16 +298,16 @@ bool hasUndelimitedEmptyText(TagLib::IOStream* stream)
         const FrameHeader frame = frameHeaderOf(bytes, start.at(3));
         if (frame.size > end - at - HeaderSize)
             break;
-        if (isDescribedText(frame) && delimitedEmptyText(bytesOfTag(at + HeaderSize, frame.size)))
+        if (frame.size == 0 || (isDescribedText(frame) && delimitedEmptyText(bytesOfTag(at + HeaderSize, frame.size))))
             return true;
         at += HeaderSize + frame.size;
     }
     return false;
 }
 
-// The frames of a whole tag in memory, each with its header, delimitedEmptyText() applied;
-// and what follows them up to the tag's end: its padding, or the bytes of a frame that runs
-// past it.
+// The frames of a whole tag in memory, each with its header, delimitedEmptyText() applied and
+// empty ones left out; and what follows them up to the tag's end: its padding, or the bytes of
+// a frame that runs past it.
 struct TagFrames {
     QByteArray head; // the tag's header and whatever comes before its first frame
     QList<std::pair<QByteArray, QByteArray>> frames; // identifier, bytes
@@ -368,7 +336,8 @@ TagFrames framesOf(const QByteArray& tag, qint64 firstFrame)
                     header[4 + i] = char((body.size() >> (24 - 8 * i)) & 0xff);
             }
         }
-        parsed.frames.append({frame.id, header + body});
+        if (frame.size > 0)
+            parsed.frames.append({frame.id, header + body});
         at += HeaderSize + frame.size;
     }
     parsed.rest = tag.mid(at, end - at);
@@ -387,10 +356,74 @@ QByteArray tagOf(const TagFrames& parsed, qint64 length)
     return out;
 }
 
-// The whole tag with delimitedEmptyText() applied to each frame that needs it.
-QByteArray withEmptyTextsDelimited(const QByteArray& tag, qint64 firstFrame)
+// The whole tag with its frames mended as framesOf() mends them.
+QByteArray withFramesMended(const QByteArray& tag, qint64 firstFrame)
 {
     return tagOf(framesOf(tag, firstFrame), tag.size());
+}
+
+// The tag of an ID3v2 chunk whose data of length bytes starts at offset, with its frames mended
+// where that keeps its length; none where it needs no mending.
+std::optional<ZORTagCorrection::Replacement> mendedChunkTag(TagLib::IOStream* stream, qint64 offset, qint64 length)
+{
+    if (!hasFrameToMend(stream, offset))
+        return std::nullopt;
+    stream->seek(offset);
+    const QByteArray header = bytesAt(stream, HeaderSize + 4);
+    const qint64 tagLength = std::min<qint64>(length, HeaderSize + ZORTagInventory::syncSafe(header, 6));
+    const std::optional<qint64> first = tagLength <= MaxTagSize ? firstFrameOf(header) : std::nullopt;
+    if (!first)
+        return std::nullopt;
+    stream->seek(offset);
+    const QByteArray tag = bytesAt(stream, tagLength);
+    stream->seek(0);
+    const QByteArray mended = withFramesMended(tag, *first);
+    if (mended.size() != tag.size())
+        return std::nullopt;
+    return ZORTagCorrection::Replacement{offset, tagLength, mended};
+}
+
+// A WAV or AIFF file as TagLib reads it whole: an ID3v2 chunk that runs past the end of the file
+// (which TagLib passes over) ends there, the first chunk's tag has its frames mended, and the
+// INFO lists read as mergedInfoList() gives them; the file's size grows as much.
+std::optional<ZORTagCorrection::Replacements> correctedRIFF(TagLib::IOStream* stream)
+{
+    const auto layout = chunksOf(stream);
+    if (!layout)
+        return std::nullopt;
+    const bool bigEndian = layout->first;
+    const qint64 end = stream->length();
+    ZORTagCorrection::Replacements tail;
+    bool clamped = false, tagChunk = false;
+    for (const Chunk& chunk : layout->second) {
+        if (chunk.id != "ID3 " && chunk.id != "id3 ")
+            continue;
+        const qint64 data = chunk.at + ChunkHeaderSize;
+        if (data + chunk.size > end) {
+            tail.append({chunk.at + 4, 4, sizeBytes(quint32(end - data), bigEndian)});
+            clamped = true;
+        }
+        // TagLib reads the first chunk's tag.
+        if (!std::exchange(tagChunk, true)) {
+            if (std::optional<ZORTagCorrection::Replacement> mended
+                = mendedChunkTag(stream, data, std::min(chunk.size, end - data)))
+                tail.append(std::move(*mended));
+        }
+    }
+    const std::optional<std::pair<ZORTagCorrection::Replacement, qint64>> info
+        = bigEndian ? std::nullopt : mergedInfoList(stream);
+    if (tail.isEmpty() && !info)
+        return std::nullopt;
+    stream->seek(4);
+    const qint64 claimed = sizeAt(bytesAt(stream, 4), 0, bigEndian);
+    stream->seek(0);
+    const qint64 size = (clamped ? std::min(claimed, end - ChunkHeaderSize) : claimed) + (info ? info->second : 0);
+    ZORTagCorrection::Replacements corrected;
+    if (size != claimed)
+        corrected.append({4, 4, sizeBytes(quint32(size), bigEndian)});
+    if (info)
+        corrected.append(info->first);
+    return corrected + tail;
 }
 
 // A second ID3v2 tag of the same version right after the first, which TagLib neither reads
@@ -439,17 +472,20 @@ std::optional<ZORTagCorrection::Replacements> ZORTagCorrection::of(TagLib::IOStr
     // Only a tag directly followed by another is read whole to look at it.
     stream->seek(length);
     const bool followed = id3v2 && !(header.at(5) & FooterFlag) && length <= MaxTagSize && bytesAt(stream, 3) == "ID3";
-    if (!tag && (followed || hasUndelimitedEmptyText(stream))) {
+    if (!tag && (followed || hasFrameToMend(stream, 0))) {
         stream->seek(0);
         tag = Replacement{0, length, bytesAt(stream, length)};
     }
     stream->seek(0);
-    if (!tag)
-        return correctedRIFF(stream);
+    if (!tag) {
+        std::optional<Replacements> corrected = correctedRIFF(stream);
+        stream->seek(0);
+        return corrected;
+    }
     if (const std::optional<Replacement> joined = followed ? joinedWithNextTag(stream, tag->bytes, tag->length) : std::nullopt)
         return Replacements{*joined};
     if (const std::optional<qint64> first = firstFrameOf(tag->bytes))
-        tag->bytes = withEmptyTextsDelimited(tag->bytes, *first);
+        tag->bytes = withFramesMended(tag->bytes, *first);
     return Replacements{*tag};
 }
 

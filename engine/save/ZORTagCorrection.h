@@ -17,6 +17,8 @@ class IOStream;
 //   byte and the tag keeps its size;
 // - a comment or lyrics frame with a description and no text after its delimiter, which
 //   TagLib reads without the description, gets a second delimiter (taken from the padding);
+//   an empty frame, after which TagLib reads no frame and which readers drop, is left out;
+//   so too in the tag of a WAV or AIFF file's first ID3v2 chunk;
 // - a second ID3v2 tag right after the first, which TagLib neither reads nor keeps: its frames
 //   join the first tag's where it holds only identifiers the first lacks;
 // - a WAV file's INFO lists after the first, which TagLib neither reads nor keeps: their

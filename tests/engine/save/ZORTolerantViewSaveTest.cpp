@@ -154,14 +154,14 @@ QByteArray overlongChunk(bool bigEndian)
     return bigEndian ? aiffWith(overlong) : wavWith(overlong);
 }
 
-// A comment frame of size 0 ahead of seven others.
-QByteArray emptyComment()
+// A comment frame of size 0 ahead of seven others, in an AIFF file's chunk or at an MP3 file's start.
+QByteArray emptyComment(bool aiff)
 {
     QList<QByteArray> frames{frame("TIT2", text("Tag Title")), frame("COMM", {})};
     for (const char* id : {"TALB", "TPE1", "TDRC", "TCON", "TPE2", "TCOM", "TRCK"})
-        frames.append(frame(id, text(id[0] == 'T' && id[1] == 'D' ? "2001" : "Value")));
+        frames.append(frame(id, text(id == QByteArray("TDRC") ? "2001" : "Value")));
     const QByteArray tagBytes = tag(frames);
-    return aiffWith(chunk("ID3 ", tagBytes, true));
+    return aiff ? aiffWith(chunk("ID3 ", tagBytes, true)) : mp3With(tagBytes);
 }
 
 // A date or album frame whose flag byte is damaged.
@@ -306,8 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {"TXXX:ISFT", "Writer Tool"}}},
         TolerantCase{"overlongChunkWav", "wav", "TIT2", [] { return overlongChunk(false); }, 4, nullptr},
         TolerantCase{"overlongChunkAiff", "aiff", "TIT2", [] { return overlongChunk(true); }, 4, nullptr},
-        TolerantCase{"emptyComment", "aiff", "TIT2", emptyComment, 4,
-                     "would lose 7 fields that were not edited: TALB, TPE1, TDRC, TCON, TPE2, TCOM, TRCK"},
+        TolerantCase{"emptyCommentAiff", "aiff", "TIT2", [] { return emptyComment(true); }, 4, nullptr},
+        TolerantCase{"emptyCommentMp3", "mp3", "TIT2", [] { return emptyComment(false); }, 4, nullptr},
         TolerantCase{"discardedDate", "mp3", "TIT2", [] { return damagedFlags("TDRC", 0x40, 0); }, 4,
                      "would lose 1 field that was not edited: TDRC"},
         TolerantCase{"discardedDate",
