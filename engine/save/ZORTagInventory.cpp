@@ -404,8 +404,10 @@ std::optional<Frame> frameOf(int major, const QByteArray& id, const QByteArray& 
     return Frame{name, *content};
 }
 
-// A frame's data without what its format flags add (a group, an encryption method, a data
-// length), decompressed and without unsynchronisation; an encrypted frame's as it stands.
+// A frame's data without what its format flags add (an encryption method, a data length),
+// decompressed and without unsynchronisation; an encrypted frame's as it stands. Readers and
+// TagLib take no group byte out of a frame flagged as grouped (a damaged flag byte sets the
+// flag on frames that have none), and TagLib writes the frame back without the flag.
 std::optional<Frame> decodedFrame(int major, QByteArray id, quint8 format, QByteArray data, bool tagUnsynchronised, int depth)
 {
     bool compressed = false, encrypted = false;
@@ -413,14 +415,14 @@ std::optional<Frame> decodedFrame(int major, QByteArray id, quint8 format, QByte
     if (major == 3) {
         compressed = format & 0x80;
         encrypted = format & 0x40;
-        const int extra = (compressed ? 4 : 0) + (encrypted ? 1 : 0) + (format & 0x20 ? 1 : 0);
+        const int extra = (compressed ? 4 : 0) + (encrypted ? 1 : 0);
         if (compressed && data.size() >= 4)
             inflatedSize = be(data, 0, 4);
         data = data.mid(extra);
     } else if (major == 4) {
         compressed = format & 0x08;
         encrypted = format & 0x04;
-        const int skipped = (format & 0x40 ? 1 : 0) + (encrypted ? 1 : 0);
+        const int skipped = encrypted ? 1 : 0;
         if ((format & 0x01) && data.size() >= skipped + 4)
             inflatedSize = syncSafe(data, skipped);
         data = data.mid(skipped + (format & 0x01 ? 4 : 0));

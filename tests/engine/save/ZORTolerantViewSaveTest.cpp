@@ -321,8 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
         TolerantCase{"chapterTrackPastItsEnd", "m4a", "©nam", chapterTrackPastItsEnd, 4,
                      "would lose 12 fields that were not edited: ©ART, aART, ©wrt, ©alb, ©day, ©too, ©cmt, ©gen, cprt, "
                      "©grp, trkn, disk"},
-        TolerantCase{"groupedAlbum", "mp3", "TIT2", [] { return damagedFlags("TALB", 0, 0x40); }, 4,
-                     "would lose 1 field that was not edited: TALB"}),
+        TolerantCase{"groupedAlbum", "mp3", "TIT2", [] { return damagedFlags("TALB", 0, 0x40); }, 4, nullptr}),
     caseName);
 
 QStringList itemNames(const QByteArray& bytes)
