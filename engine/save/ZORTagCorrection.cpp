@@ -220,7 +220,13 @@ struct FrameHeader {
     QByteArray id;
     qint64 size;
     bool plain; // neither compressed, encrypted, unsynchronised nor grouped
+    // A text frame flagged to be dropped when the tag changes, which TagLib drops on every
+    // write; the flag is meant for frames a writer does not know, and readers keep the frame.
+    bool droppedOnChange;
 };
+
+// The status flag that asks for a frame to be dropped when the tag changes.
+char dropOnChangeFlag(int major) { return char(major == 4 ? 0x40 : 0x80); }
 
 FrameHeader frameHeaderOf(const QByteArray& header, int major)
 {
@@ -228,7 +234,8 @@ FrameHeader frameHeaderOf(const QByteArray& header, int major)
                                    : qint64(quint8(header.at(4))) << 24 | quint8(header.at(5)) << 16
                                          | quint8(header.at(6)) << 8 | quint8(header.at(7));
     const quint8 format = quint8(header.at(9));
-    return {header.left(4), size, (format & (major == 4 ? 0x0f : 0xe0)) == 0};
+    return {header.left(4), size, (format & (major == 4 ? 0x0f : 0xe0)) == 0,
+            header.startsWith('T') && (header.at(8) & dropOnChangeFlag(major))};
 }
 
 // A comment or lyrics frame's body with a description and nothing after it, which TagLib
@@ -273,7 +280,8 @@ std::optional<qint64> firstFrameOf(const QByteArray& start)
 }
 
 // Whether a frame of the ID3v2 tag at offset needs mending: an empty frame (which ends TagLib's
-// parse, and which readers drop), or one that needs delimitedEmptyText(). The tag's first bytes
+// parse, and which readers drop), a text frame TagLib would drop on a write, or one that needs
+// delimitedEmptyText(). The tag's first bytes
 // are read at once; beyond them, only frame headers and the bodies of comment and lyrics frames
 // (a tag's pictures are not read).
 bool hasFrameToMend(TagLib::IOStream* stream, qint64 offset)
@@ -298,16 +306,17 @@ bool hasFrameToMend(TagLib::IOStream* stream, qint64 offset)
         const FrameHeader frame = frameHeaderOf(bytes, start.at(3));
         if (frame.size > end - at - HeaderSize)
             break;
-        if (frame.size == 0 || (isDescribedText(frame) && delimitedEmptyText(bytesOfTag(at + HeaderSize, frame.size))))
+        if (frame.size == 0 || frame.droppedOnChange
+            || (isDescribedText(frame) && delimitedEmptyText(bytesOfTag(at + HeaderSize, frame.size))))
             return true;
         at += HeaderSize + frame.size;
     }
     return false;
 }
 
-// The frames of a whole tag in memory, each with its header, delimitedEmptyText() applied and
-// empty ones left out; and what follows them up to the tag's end: its padding, or the bytes of
-// a frame that runs past it.
+// The frames of a whole tag in memory, each with its header, delimitedEmptyText() applied, the
+// flag that drops a text frame on a change cleared and empty frames left out; and what follows
+// them up to the tag's end: its padding, or the bytes of a frame that runs past it.
 struct TagFrames {
     QByteArray head; // the tag's header and whatever comes before its first frame
     QList<std::pair<QByteArray, QByteArray>> frames; // identifier, bytes
@@ -327,6 +336,8 @@ TagFrames framesOf(const QByteArray& tag, qint64 firstFrame)
         if (frame.size > end - at - HeaderSize)
             break;
         QByteArray body = tag.mid(at + HeaderSize, frame.size);
+        if (frame.droppedOnChange)
+            header[8] = char(header.at(8) & ~dropOnChangeFlag(major));
         if (const std::optional<QByteArray> fixed = isDescribedText(frame) ? delimitedEmptyText(body) : std::nullopt) {
             body = *fixed;
             if (major == 4) {

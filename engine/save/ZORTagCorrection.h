@@ -18,6 +18,8 @@ class IOStream;
 // - a comment or lyrics frame with a description and no text after its delimiter, which
 //   TagLib reads without the description, gets a second delimiter (taken from the padding);
 //   an empty frame, after which TagLib reads no frame and which readers drop, is left out;
+//   a text frame flagged to be dropped when the tag changes (which TagLib does to any frame
+//   so flagged, where the flag is meant for frames a writer does not know) loses the flag;
 //   so too in the tag of a WAV or AIFF file's first ID3v2 chunk;
 // - a second ID3v2 tag right after the first, which TagLib neither reads nor keeps: its frames
 //   join the first tag's where it holds only identifiers the first lacks;

@@ -171,8 +171,14 @@ QByteArray damagedFlags(const char* id, char status, char format)
                         frame(id, text(id == QByteArray("TDRC") ? "2001" : "Tag Album"), status, format)}));
 }
 
-// An ID3v2.3 year frame that asks to be dropped when the tag changes, as TagLib does once it has
-// made it a date frame for ID3v2.4.
+// The same date frame in an AIFF file's chunk.
+QByteArray discardedDateInChunk()
+{
+    return aiffWith(chunk("ID3 ", tag({frame("TIT2", text("Tag Title")), frame("TDRC", text("2001"), 0x40)}), true));
+}
+
+// An ID3v2.3 year frame that asks to be dropped when the tag changes, as TagLib does to any frame
+// so flagged.
 QByteArray discardedYear()
 {
     const auto latin1 = [](const char* value) { return '\0' + QByteArray(value); };
@@ -308,8 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         TolerantCase{"overlongChunkAiff", "aiff", "TIT2", [] { return overlongChunk(true); }, 4, nullptr},
         TolerantCase{"emptyCommentAiff", "aiff", "TIT2", [] { return emptyComment(true); }, 4, nullptr},
         TolerantCase{"emptyCommentMp3", "mp3", "TIT2", [] { return emptyComment(false); }, 4, nullptr},
-        TolerantCase{"discardedDate", "mp3", "TIT2", [] { return damagedFlags("TDRC", 0x40, 0); }, 4,
-                     "would lose 1 field that was not edited: TDRC"},
+        TolerantCase{"discardedDate", "mp3", "TIT2", [] { return damagedFlags("TDRC", 0x40, 0); }, 4, nullptr},
         TolerantCase{"discardedDate",
                      "mp3",
                      "TIT2",
@@ -317,12 +322,28 @@ INSTANTIATE_TEST_SUITE_P(
                      3,
                      nullptr,
                      {{"(version)", "[2,3,0]"}}},
-        TolerantCase{"discardedYear", "mp3", "TIT2", discardedYear, 4, "would lose 1 field that was not edited: TDRC"},
+        TolerantCase{"discardedDateAiff", "aiff", "TIT2", discardedDateInChunk, 4, nullptr},
+        TolerantCase{"discardedYear", "mp3", "TIT2", discardedYear, 4, nullptr, {{"(version)", "[2,4,0]"}}},
         TolerantCase{"chapterTrackPastItsEnd", "m4a", "©nam", chapterTrackPastItsEnd, 4,
                      "would lose 12 fields that were not edited: ©ART, aART, ©wrt, ©alb, ©day, ©too, ©cmt, ©gen, cprt, "
                      "©grp, trkn, disk"},
         TolerantCase{"groupedAlbum", "mp3", "TIT2", [] { return damagedFlags("TALB", 0, 0x40); }, 4, nullptr}),
     caseName);
+
+// A date frame that a change of version converts may take another form, but not vanish.
+TEST(TolerantView, ADateFrameLostInAChangeOfVersionIsNamed)
+{
+    const ZORTagInventory before = safesavetest::inventoryOf(discardedYear());
+    ZORTagInventory after = before;
+    after.id3v2Version = 4;
+    after.items.removeIf([](const ZORTagInventory::Item& item) { return item.name == u"TDRC"_s; });
+    ZORTagInventory::Allowance allowance;
+    allowance.id3v2Version = 4;
+    qsizetype count = 0;
+    EXPECT_EQ(ZORTagInventory::lost(before, after, allowance, &count), QStringList{u"TDRC"_s});
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(ZORTagInventory::lost(before, before, allowance, &count).isEmpty());
+}
 
 QStringList itemNames(const QByteArray& bytes)
 {
