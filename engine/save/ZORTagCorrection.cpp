@@ -281,9 +281,8 @@ std::optional<qint64> firstFrameOf(const QByteArray& start)
 
 // Whether a frame of the ID3v2 tag at offset needs mending: an empty frame (which ends TagLib's
 // parse, and which readers drop), a text frame TagLib would drop on a write, or one that needs
-// delimitedEmptyText(). The tag's first bytes
-// are read at once; beyond them, only frame headers and the bodies of comment and lyrics frames
-// (a tag's pictures are not read).
+// delimitedEmptyText(). The tag's first bytes are read at once; beyond them, only frame headers
+// and the bodies of comment and lyrics frames (a tag's pictures are not read).
 bool hasFrameToMend(TagLib::IOStream* stream, qint64 offset)
 {
     constexpr qint64 FirstRead = 16 << 10;
