@@ -29,102 +29,148 @@ QByteArray bytesAt(TagLib::IOStream* stream, qint64 length)
     return QByteArray(data.data(), qsizetype(data.size()));
 }
 
-quint32 littleEndian(const QByteArray& data, qsizetype at)
+quint32 sizeAt(const QByteArray& data, qsizetype at, bool bigEndian)
 {
-    return quint32(quint8(data.at(at))) | quint32(quint8(data.at(at + 1))) << 8 | quint32(quint8(data.at(at + 2))) << 16
-        | quint32(quint8(data.at(at + 3))) << 24;
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= quint32(quint8(data.at(at + i))) << (8 * (bigEndian ? 3 - i : i));
+    return value;
 }
 
-QByteArray littleEndianBytes(quint32 value)
+QByteArray sizeBytes(quint32 value, bool bigEndian)
 {
     QByteArray bytes(4, '\0');
     for (int i = 0; i < 4; ++i)
-        bytes[i] = char((value >> (8 * i)) & 0xff);
+        bytes[bigEndian ? 3 - i : i] = char((value >> (8 * i)) & 0xff);
     return bytes;
 }
 
 constexpr qint64 ChunkHeaderSize = 8;
 
-qint64 padded(qint64 size)
-{
-    return size + (size & 1);
-}
+// A chunk of a RIFF or AIFF file: where it starts, its name, the size it claims and where the
+// next one starts (after its pad, where it has one).
+struct Chunk {
+    qint64 at;
+    QByteArray id;
+    qint64 size;
+    qint64 next;
+};
 
-// The INFO lists of a WAV file: where each chunk starts and its whole bytes.
-QList<std::pair<qint64, QByteArray>> infoLists(TagLib::IOStream* stream)
+// The top-level chunks of a WAV or AIFF file, in order; none for another file.
+std::optional<std::pair<bool, QList<Chunk>>> chunksOf(TagLib::IOStream* stream)
 {
-    QList<std::pair<qint64, QByteArray>> lists;
     stream->seek(0);
-    const QByteArray riff = bytesAt(stream, 12);
-    if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE")
-        return lists;
+    const QByteArray head = bytesAt(stream, 12);
+    stream->seek(0);
+    const bool wave = head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+    const bool aiff = head.startsWith("FORM") && (head.mid(8, 4) == "AIFF" || head.mid(8, 4) == "AIFC");
+    if (head.size() < 12 || (!wave && !aiff))
+        return std::nullopt;
     // A damaged file of tiny chunks is not walked to its end.
     constexpr int MaxChunks = 1024;
+    QList<Chunk> chunks;
     const qint64 end = stream->length();
-    int chunks = 0;
-    for (qint64 at = 12; at + ChunkHeaderSize <= end && chunks++ < MaxChunks;) {
+    for (qint64 at = 12; at + ChunkHeaderSize <= end && chunks.size() < MaxChunks;) {
         stream->seek(at);
         const QByteArray header = bytesAt(stream, ChunkHeaderSize);
         if (header.size() < ChunkHeaderSize)
             break;
-        const qint64 size = littleEndian(header, 4);
-        if (header.startsWith("LIST") && size >= 4 && size <= MaxTagSize && at + ChunkHeaderSize + size <= end) {
-            QByteArray chunk = header + bytesAt(stream, size);
-            if (chunk.mid(ChunkHeaderSize, 4) == "INFO")
-                lists.append({at, std::move(chunk)});
+        const qint64 size = sizeAt(header, 4, aiff);
+        qint64 next = at + ChunkHeaderSize + size;
+        if (size & 1) {
+            stream->seek(next);
+            next += ZORTagInventory::isChunkPad(bytesAt(stream, 4)) ? 1 : 0;
         }
-        at += ChunkHeaderSize + padded(size);
+        chunks.append({at, header.left(4), size, next});
+        at = next;
     }
+    stream->seek(0);
+    return std::pair{aiff, chunks};
+}
+
+// An INFO list of a WAV file: where it starts and ends, and its bytes without its pad.
+struct InfoList {
+    qint64 at;
+    qint64 next;
+    QByteArray bytes;
+};
+
+QList<InfoList> infoLists(TagLib::IOStream* stream)
+{
+    QList<InfoList> lists;
+    const auto layout = chunksOf(stream);
+    if (!layout || layout->first)
+        return lists;
+    const qint64 end = stream->length();
+    for (const Chunk& chunk : layout->second) {
+        if (chunk.id != "LIST" || chunk.size < 4 || chunk.size > MaxTagSize
+            || chunk.at + ChunkHeaderSize + chunk.size > end)
+            continue;
+        stream->seek(chunk.at);
+        QByteArray bytes = bytesAt(stream, ChunkHeaderSize + chunk.size);
+        if (bytes.mid(ChunkHeaderSize, 4) == "INFO")
+            lists.append({chunk.at, chunk.next, std::move(bytes)});
+    }
+    stream->seek(0);
     return lists;
 }
 
-// The fields of an INFO list by identifier, each with its bytes (padding included).
-QList<std::pair<QByteArray, QByteArray>> infoFields(const QByteArray& list)
-{
+// The fields of an INFO list by identifier, each with its bytes, padded where the list left a
+// pad out.
+struct InfoFields {
     QList<std::pair<QByteArray, QByteArray>> fields;
+    bool unpadded = false; // a field's pad was left out
+};
+
+InfoFields infoFields(const QByteArray& list)
+{
+    InfoFields parsed;
     for (qint64 at = ChunkHeaderSize + 4; at + ChunkHeaderSize <= list.size();) {
-        const qint64 size = littleEndian(list, at + 4);
+        const qint64 size = sizeAt(list, at + 4, false);
         if (at + ChunkHeaderSize + size > list.size())
             break;
-        fields.append({list.mid(at, 4), list.mid(at, ChunkHeaderSize + padded(size))});
-        at += ChunkHeaderSize + padded(size);
+        qint64 next = at + ChunkHeaderSize + size;
+        const bool pad = (size & 1) && ZORTagInventory::isChunkPad(list.mid(next, 4));
+        parsed.unpadded = parsed.unpadded || ((size & 1) && !pad);
+        parsed.fields.append({list.mid(at, 4), list.mid(at, ChunkHeaderSize + size) + QByteArray(size & 1, '\0')});
+        at = next + (pad ? 1 : 0);
     }
-    return fields;
+    return parsed;
 }
 
-// The first INFO list joined by the fields of the later ones that it lacks, and the RIFF size
-// grown by as much.
-std::optional<ZORTagCorrection::Replacements> mergedInfoLists(TagLib::IOStream* stream)
+// The first INFO list as TagLib reads it whole: its fields each padded, joined by the fields of
+// the later lists that it lacks; and how much it grows.
+std::optional<std::pair<ZORTagCorrection::Replacement, qint64>> mergedInfoList(TagLib::IOStream* stream)
 {
-    const QList<std::pair<qint64, QByteArray>> lists = infoLists(stream);
-    stream->seek(0);
-    if (lists.size() < 2)
+    const QList<InfoList> lists = infoLists(stream);
+    if (lists.isEmpty())
         return std::nullopt;
-    const QByteArray& first = lists.front().second;
+    const InfoList& first = lists.front();
+    const InfoFields own = infoFields(first.bytes);
     QSet<QByteArray> held;
-    for (const auto& field : infoFields(first))
+    QByteArray body("INFO");
+    for (const auto& field : own.fields) {
         held.insert(field.first);
+        body += field.second;
+    }
+    // The list's own bytes stay as they are where they read whole.
+    if (!own.unpadded)
+        body = first.bytes.mid(ChunkHeaderSize) + QByteArray(first.bytes.size() & 1, '\0');
     QByteArray joined;
     for (qsizetype i = 1; i < lists.size(); ++i) {
-        for (const auto& [id, bytes] : infoFields(lists.at(i).second)) {
+        for (const auto& [id, bytes] : infoFields(lists.at(i).bytes).fields) {
             if (!held.contains(id)) {
                 held.insert(id);
                 joined += bytes;
             }
         }
     }
-    if (joined.isEmpty())
+    if (joined.isEmpty() && !own.unpadded)
         return std::nullopt;
-    const qint64 firstSize = first.size() - ChunkHeaderSize;
-    // The first list's own bytes, padded to a whole field, then the joined fields.
-    QByteArray body = first.mid(ChunkHeaderSize) + QByteArray(firstSize & 1, '\0') + joined;
-    const QByteArray list = QByteArray("LIST") + littleEndianBytes(quint32(body.size())) + body;
-    const qint64 oldLength = ChunkHeaderSize + padded(firstSize);
-    stream->seek(4);
-    const QByteArray riffSize = bytesAt(stream, 4);
-    stream->seek(0);
-    const quint32 grown = littleEndian(riffSize, 0) + quint32(list.size() - oldLength);
-    return ZORTagCorrection::Replacements{{4, 4, littleEndianBytes(grown)}, {lists.front().first, oldLength, list}};
+    body += joined;
+    const QByteArray list = QByteArray("LIST") + sizeBytes(quint32(body.size()), false) + body;
+    const qint64 length = first.next - first.at;
+    return std::pair{ZORTagCorrection::Replacement{first.at, length, list}, qint64(list.size()) - length};
 }
 
 // The ID3v2 tag at the file's start as TagLib reads it whole.
@@ -174,7 +220,13 @@ struct FrameHeader {
     QByteArray id;
     qint64 size;
     bool plain; // neither compressed, encrypted, unsynchronised nor grouped
+    // A text frame flagged to be dropped when the tag changes, which TagLib drops on every
+    // write; the flag is meant for frames a writer does not know, and readers keep the frame.
+    bool droppedOnChange;
 };
+
+// The status flag that asks for a frame to be dropped when the tag changes.
+char dropOnChangeFlag(int major) { return char(major == 4 ? 0x40 : 0x80); }
 
 FrameHeader frameHeaderOf(const QByteArray& header, int major)
 {
@@ -182,7 +234,8 @@ FrameHeader frameHeaderOf(const QByteArray& header, int major)
                                    : qint64(quint8(header.at(4))) << 24 | quint8(header.at(5)) << 16
                                          | quint8(header.at(6)) << 8 | quint8(header.at(7));
     const quint8 format = quint8(header.at(9));
-    return {header.left(4), size, (format & (major == 4 ? 0x0f : 0xe0)) == 0};
+    return {header.left(4), size, (format & (major == 4 ? 0x0f : 0xe0)) == 0,
+            header.startsWith('T') && (header.at(8) & dropOnChangeFlag(major))};
 }
 
 // A comment or lyrics frame's body with a description and nothing after it, which TagLib
@@ -226,20 +279,21 @@ std::optional<qint64> firstFrameOf(const QByteArray& start)
                                           : std::nullopt;
 }
 
-// Whether a frame of the tag at the file's start needs delimitedEmptyText(). The tag's first
-// bytes are read at once; beyond them, only frame headers and the bodies of comment and
-// lyrics frames (a tag's pictures are not read).
-bool hasUndelimitedEmptyText(TagLib::IOStream* stream)
+// Whether a frame of the ID3v2 tag at offset needs mending: an empty frame (which ends TagLib's
+// parse, and which readers drop), a text frame TagLib would drop on a write, or one that needs
+// delimitedEmptyText(). The tag's first bytes are read at once; beyond them, only frame headers
+// and the bodies of comment and lyrics frames (a tag's pictures are not read).
+bool hasFrameToMend(TagLib::IOStream* stream, qint64 offset)
 {
     constexpr qint64 FirstRead = 16 << 10;
-    stream->seek(0);
+    stream->seek(offset);
     const QByteArray start = bytesAt(stream, FirstRead);
     if (start.size() < HeaderSize || !start.startsWith("ID3"))
         return false;
     const auto bytesOfTag = [&](qint64 at, qint64 length) {
         if (at + length <= start.size())
             return start.mid(at, length);
-        stream->seek(at);
+        stream->seek(offset + at);
         return bytesAt(stream, length);
     };
     const std::optional<qint64> first = firstFrameOf(start);
@@ -251,16 +305,17 @@ bool hasUndelimitedEmptyText(TagLib::IOStream* stream)
         const FrameHeader frame = frameHeaderOf(bytes, start.at(3));
         if (frame.size > end - at - HeaderSize)
             break;
-        if (isDescribedText(frame) && delimitedEmptyText(bytesOfTag(at + HeaderSize, frame.size)))
+        if (frame.size == 0 || frame.droppedOnChange
+            || (isDescribedText(frame) && delimitedEmptyText(bytesOfTag(at + HeaderSize, frame.size))))
             return true;
         at += HeaderSize + frame.size;
     }
     return false;
 }
 
-// The frames of a whole tag in memory, each with its header, delimitedEmptyText() applied;
-// and what follows them up to the tag's end: its padding, or the bytes of a frame that runs
-// past it.
+// The frames of a whole tag in memory, each with its header, delimitedEmptyText() applied, the
+// flag that drops a text frame on a change cleared and empty frames left out; and what follows
+// them up to the tag's end: its padding, or the bytes of a frame that runs past it.
 struct TagFrames {
     QByteArray head; // the tag's header and whatever comes before its first frame
     QList<std::pair<QByteArray, QByteArray>> frames; // identifier, bytes
@@ -280,6 +335,8 @@ TagFrames framesOf(const QByteArray& tag, qint64 firstFrame)
         if (frame.size > end - at - HeaderSize)
             break;
         QByteArray body = tag.mid(at + HeaderSize, frame.size);
+        if (frame.droppedOnChange)
+            header[8] = char(header.at(8) & ~dropOnChangeFlag(major));
         if (const std::optional<QByteArray> fixed = isDescribedText(frame) ? delimitedEmptyText(body) : std::nullopt) {
             body = *fixed;
             if (major == 4) {
@@ -289,7 +346,8 @@ TagFrames framesOf(const QByteArray& tag, qint64 firstFrame)
                     header[4 + i] = char((body.size() >> (24 - 8 * i)) & 0xff);
             }
         }
-        parsed.frames.append({frame.id, header + body});
+        if (frame.size > 0)
+            parsed.frames.append({frame.id, header + body});
         at += HeaderSize + frame.size;
     }
     parsed.rest = tag.mid(at, end - at);
@@ -308,10 +366,74 @@ QByteArray tagOf(const TagFrames& parsed, qint64 length)
     return out;
 }
 
-// The whole tag with delimitedEmptyText() applied to each frame that needs it.
-QByteArray withEmptyTextsDelimited(const QByteArray& tag, qint64 firstFrame)
+// The whole tag with its frames mended as framesOf() mends them.
+QByteArray withFramesMended(const QByteArray& tag, qint64 firstFrame)
 {
     return tagOf(framesOf(tag, firstFrame), tag.size());
+}
+
+// The tag of an ID3v2 chunk whose data of length bytes starts at offset, with its frames mended
+// where that keeps its length; none where it needs no mending.
+std::optional<ZORTagCorrection::Replacement> mendedChunkTag(TagLib::IOStream* stream, qint64 offset, qint64 length)
+{
+    if (!hasFrameToMend(stream, offset))
+        return std::nullopt;
+    stream->seek(offset);
+    const QByteArray header = bytesAt(stream, HeaderSize + 4);
+    const qint64 tagLength = std::min<qint64>(length, HeaderSize + ZORTagInventory::syncSafe(header, 6));
+    const std::optional<qint64> first = tagLength <= MaxTagSize ? firstFrameOf(header) : std::nullopt;
+    if (!first)
+        return std::nullopt;
+    stream->seek(offset);
+    const QByteArray tag = bytesAt(stream, tagLength);
+    stream->seek(0);
+    const QByteArray mended = withFramesMended(tag, *first);
+    if (mended.size() != tag.size())
+        return std::nullopt;
+    return ZORTagCorrection::Replacement{offset, tagLength, mended};
+}
+
+// A WAV or AIFF file as TagLib reads it whole: an ID3v2 chunk that runs past the end of the file
+// (which TagLib passes over) ends there, the first chunk's tag has its frames mended, and the
+// INFO lists read as mergedInfoList() gives them; the file's size grows as much.
+std::optional<ZORTagCorrection::Replacements> correctedRIFF(TagLib::IOStream* stream)
+{
+    const auto layout = chunksOf(stream);
+    if (!layout)
+        return std::nullopt;
+    const bool bigEndian = layout->first;
+    const qint64 end = stream->length();
+    ZORTagCorrection::Replacements tail;
+    bool clamped = false, tagChunk = false;
+    for (const Chunk& chunk : layout->second) {
+        if (chunk.id != "ID3 " && chunk.id != "id3 ")
+            continue;
+        const qint64 data = chunk.at + ChunkHeaderSize;
+        if (data + chunk.size > end) {
+            tail.append({chunk.at + 4, 4, sizeBytes(quint32(end - data), bigEndian)});
+            clamped = true;
+        }
+        // TagLib reads the first chunk's tag.
+        if (!std::exchange(tagChunk, true)) {
+            if (std::optional<ZORTagCorrection::Replacement> mended
+                = mendedChunkTag(stream, data, std::min(chunk.size, end - data)))
+                tail.append(std::move(*mended));
+        }
+    }
+    const std::optional<std::pair<ZORTagCorrection::Replacement, qint64>> info
+        = bigEndian ? std::nullopt : mergedInfoList(stream);
+    if (tail.isEmpty() && !info)
+        return std::nullopt;
+    stream->seek(4);
+    const qint64 claimed = sizeAt(bytesAt(stream, 4), 0, bigEndian);
+    stream->seek(0);
+    const qint64 size = (clamped ? std::min(claimed, end - ChunkHeaderSize) : claimed) + (info ? info->second : 0);
+    ZORTagCorrection::Replacements corrected;
+    if (size != claimed)
+        corrected.append({4, 4, sizeBytes(quint32(size), bigEndian)});
+    if (info)
+        corrected.append(info->first);
+    return corrected + tail;
 }
 
 // A second ID3v2 tag of the same version right after the first, which TagLib neither reads
@@ -360,17 +482,20 @@ std::optional<ZORTagCorrection::Replacements> ZORTagCorrection::of(TagLib::IOStr
     // Only a tag directly followed by another is read whole to look at it.
     stream->seek(length);
     const bool followed = id3v2 && !(header.at(5) & FooterFlag) && length <= MaxTagSize && bytesAt(stream, 3) == "ID3";
-    if (!tag && (followed || hasUndelimitedEmptyText(stream))) {
+    if (!tag && (followed || hasFrameToMend(stream, 0))) {
         stream->seek(0);
         tag = Replacement{0, length, bytesAt(stream, length)};
     }
     stream->seek(0);
-    if (!tag)
-        return mergedInfoLists(stream);
+    if (!tag) {
+        std::optional<Replacements> corrected = correctedRIFF(stream);
+        stream->seek(0);
+        return corrected;
+    }
     if (const std::optional<Replacement> joined = followed ? joinedWithNextTag(stream, tag->bytes, tag->length) : std::nullopt)
         return Replacements{*joined};
     if (const std::optional<qint64> first = firstFrameOf(tag->bytes))
-        tag->bytes = withEmptyTextsDelimited(tag->bytes, *first);
+        tag->bytes = withFramesMended(tag->bytes, *first);
     return Replacements{*tag};
 }
 
@@ -415,7 +540,7 @@ QStringList ZORTagCorrection::clashingInfoFields(TagLib::IOStream* stream)
     QStringList names;
     QHash<QByteArray, QByteArray> held; // identifier to text, up to its terminator
     for (const auto& list : infoLists(stream)) {
-        for (const auto& [id, bytes] : infoFields(list.second)) {
+        for (const auto& [id, bytes] : infoFields(list.bytes).fields) {
             const QByteArray text = bytes.mid(ChunkHeaderSize).split('\0').constFirst();
             const auto it = held.constFind(id);
             if (it == held.cend())

@@ -17,10 +17,17 @@ class IOStream;
 //   byte and the tag keeps its size;
 // - a comment or lyrics frame with a description and no text after its delimiter, which
 //   TagLib reads without the description, gets a second delimiter (taken from the padding);
+//   an empty frame, after which TagLib reads no frame and which readers drop, is left out;
+//   a text frame flagged to be dropped when the tag changes (which TagLib does to any frame
+//   so flagged, where the flag is meant for frames a writer does not know) loses the flag;
+//   so too in the tag of a WAV or AIFF file's first ID3v2 chunk;
 // - a second ID3v2 tag right after the first, which TagLib neither reads nor keeps: its frames
 //   join the first tag's where it holds only identifiers the first lacks;
 // - a WAV file's INFO lists after the first, which TagLib neither reads nor keeps: their
-//   fields that the first list lacks join it, byte for byte.
+//   fields that the first list lacks join it, byte for byte; and an INFO field of odd size
+//   whose pad the writer left out, after which TagLib reads no field right: it gets its pad;
+// - an ID3v2 chunk of a WAV or AIFF file that claims more bytes than the file holds, which
+//   TagLib passes over: it ends at the end of the file.
 class ZORTagCorrection {
 public:
     struct Replacement {

@@ -196,6 +196,12 @@ bool convertedByVersionChange(const QString& name)
     return names.contains(name);
 }
 
+// Frames of those that both versions hold, in another form: some frame of the name must stay.
+bool heldByEitherVersion(const QString& name)
+{
+    return name == QLatin1String("TDRC") || name == QLatin1String("TDOR") || name == QLatin1String("TIPL");
+}
+
 // ---- ID3v2 frames, read the way a tolerant reader reads them
 
 // A frame as the inventory lists it: its name and a digest of its decoded content.
@@ -398,8 +404,10 @@ std::optional<Frame> frameOf(int major, const QByteArray& id, const QByteArray& 
     return Frame{name, *content};
 }
 
-// A frame's data without what its format flags add (a group, an encryption method, a data
-// length), decompressed and without unsynchronisation; an encrypted frame's as it stands.
+// A frame's data without what its format flags add (an encryption method, a data length),
+// decompressed and without unsynchronisation; an encrypted frame's as it stands. Readers and
+// TagLib take no group byte out of a frame flagged as grouped (a damaged flag byte sets the
+// flag on frames that have none), and TagLib writes the frame back without the flag.
 std::optional<Frame> decodedFrame(int major, QByteArray id, quint8 format, QByteArray data, bool tagUnsynchronised, int depth)
 {
     bool compressed = false, encrypted = false;
@@ -407,14 +415,14 @@ std::optional<Frame> decodedFrame(int major, QByteArray id, quint8 format, QByte
     if (major == 3) {
         compressed = format & 0x80;
         encrypted = format & 0x40;
-        const int extra = (compressed ? 4 : 0) + (encrypted ? 1 : 0) + (format & 0x20 ? 1 : 0);
+        const int extra = (compressed ? 4 : 0) + (encrypted ? 1 : 0);
         if (compressed && data.size() >= 4)
             inflatedSize = be(data, 0, 4);
         data = data.mid(extra);
     } else if (major == 4) {
         compressed = format & 0x08;
         encrypted = format & 0x04;
-        const int skipped = (format & 0x40 ? 1 : 0) + (encrypted ? 1 : 0);
+        const int skipped = encrypted ? 1 : 0;
         if ((format & 0x01) && data.size() >= skipped + 4)
             inflatedSize = syncSafe(data, skipped);
         data = data.mid(skipped + (format & 0x01 ? 4 : 0));
@@ -512,8 +520,8 @@ private:
     void addFLACBlock(int type, const QByteArray& data);
     void addVorbisComment(const QByteArray& data);
     void scanOgg();
-    void scanMP4Atoms(qint64 from, qint64 to, int depth);
-    void scanMP4Meta(qint64 from, qint64 to);
+    void scanMP4Atoms(qint64 from, qint64 to, int depth, const QString& copy = {});
+    void scanMP4Meta(qint64 from, qint64 to, const QString& copy);
     void scanASF();
     void addASFValue(const QString& name, int type, const QByteArray& value);
     void scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth, const QString& copy = {});
@@ -773,8 +781,11 @@ QString standardGenreName(quint32 code)
     return code == 0 ? QString() : QString::fromStdWString(TagLib::ID3v1::genre(int(code) - 1).toWString());
 }
 
-void Scanner::scanMP4Atoms(qint64 from, qint64 to, int depth)
+// Readers follow the first moov, udta and meta atoms to the item list; the items of a later one
+// (a udta that TagLib adds where it cannot follow the first) are named after it.
+void Scanner::scanMP4Atoms(qint64 from, qint64 to, int depth, const QString& copy)
 {
+    QSet<QByteArray> seen;
     qint64 at = from;
     for (int i = 0; i < MaxChunks && at + 8 <= to; ++i) {
         const QByteArray header = bytes(at, 16);
@@ -791,15 +802,21 @@ void Scanner::scanMP4Atoms(qint64 from, qint64 to, int depth)
         if (size < headerSize || size > to - at)
             return;
         const QByteArray type = header.mid(4, 4);
+        const bool path = type == "moov" || type == "udta" || type == "meta";
+        const QString inner = copy.isEmpty() && path && seen.contains(type)
+            ? QStringLiteral("second %1").arg(QString::fromLatin1(type))
+            : copy;
+        if (path)
+            seen.insert(type);
         if (depth < MaxDepth && (type == "moov" || type == "udta"))
-            scanMP4Atoms(at + headerSize, at + size, depth + 1);
+            scanMP4Atoms(at + headerSize, at + size, depth + 1, inner);
         else if (type == "meta")
-            scanMP4Meta(at + headerSize, at + size);
+            scanMP4Meta(at + headerSize, at + size, inner);
         at += size;
     }
 }
 
-void Scanner::scanMP4Meta(qint64 from, qint64 to)
+void Scanner::scanMP4Meta(qint64 from, qint64 to, const QString& copy)
 {
     // The iTunes form is a full atom; the QuickTime form is not.
     if (bytes(from + 4, 4) != "hdlr")
@@ -877,7 +894,7 @@ void Scanner::scanMP4Meta(qint64 from, qint64 to)
         }
         if (type == "----")
             name = QStringLiteral("----:%1:%2").arg(mean, itemName);
-        add(ZORTagInventory::MP4, name, digest('m', content));
+        add(ZORTagInventory::MP4, name, digest('m', content), copy);
         at += size;
     }
 }
@@ -977,11 +994,15 @@ void Scanner::scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth, const 
         const QByteArray header = bytes(at, 12);
         if (header.size() < 8)
             return;
-        const qint64 size = bigEndian ? qint64(be(header, 4, 4)) : qint64(le(header, 4, 4));
+        qint64 size = bigEndian ? qint64(be(header, 4, 4)) : qint64(le(header, 4, 4));
         const QByteArray id = header.left(4);
+        const bool tagChunk = id == "id3 " || id == "ID3 ";
+        // Readers take an ID3v2 chunk that runs past the end as far as the file goes.
+        if (tagChunk && depth == 0)
+            size = std::min(size, to - at - 8);
         if (size > to - at - 8)
             return;
-        if (id == "id3 " || id == "ID3 ") {
+        if (tagChunk) {
             // Readers look for the chunk under the name the file gave it.
             if (!id3Chunk)
                 m_out.items.append({ZORTagInventory::ID3v2, QStringLiteral("ID3v2 chunk name"),
@@ -995,7 +1016,7 @@ void Scanner::scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth, const 
             if (!text.isEmpty())
                 add(ZORTagInventory::RIFFInfo, QString::fromLatin1(id), textDigest(text), copy);
         }
-        at += 8 + size + (size & 1);
+        at += 8 + size + ((size & 1) && ZORTagInventory::isChunkPad(bytes(at + 8 + size, 4)) ? 1 : 0);
     }
 }
 
@@ -1064,6 +1085,14 @@ QByteArray ZORTagInventory::removeUnsynchronisation(const QByteArray& data)
     return out;
 }
 
+bool ZORTagInventory::isChunkPad(const QByteArray& following)
+{
+    const QByteArray id = following.left(4);
+    const bool named = id.size() == 4 && id.at(0) != ' '
+        && std::all_of(id.cbegin(), id.cend(), [](char c) { return c >= ' ' && c <= '~'; });
+    return id.isEmpty() || id.at(0) == '\0' || !named;
+}
+
 ZORTagInventory ZORTagInventory::of(const Reader& read, qint64 size)
 {
     ZORTagInventory inventory;
@@ -1099,8 +1128,10 @@ QStringList ZORTagInventory::lost(const ZORTagInventory& before, const ZORTagInv
         const QString compared = comparedKey(item, versionChanges);
         if (allowance.replacedFamilies.contains(item.family) || touchedItems.contains(itemKey)
             || touchedItems.contains(compared)
-            || std::any_of(prefixes.cbegin(), prefixes.cend(), [&itemKey](const QString& p) { return itemKey.startsWith(p); })
-            || (versionChanges && item.family == ID3v2 && convertedByVersionChange(item.name))
+            || std::any_of(prefixes.cbegin(), prefixes.cend(),
+                           [&itemKey](const QString& p) { return itemKey.startsWith(p); })
+            || (versionChanges && item.family == ID3v2 && convertedByVersionChange(item.name)
+                && (!heldByEitherVersion(item.name) || kept.contains(compared)))
             || repeatsGenreText(before, item))
             continue;
         // A copy's item joined into the tag it copies is kept, and so is one the user edited there.

@@ -67,6 +67,10 @@ public:
     // ID3v2's own integer and byte forms, also used by ZORTagCorrection.
     static quint32 syncSafe(const QByteArray& data, qsizetype at);
     static QByteArray removeUnsynchronisation(const QByteArray& data);
+    // Whether the byte after a RIFF or AIFF chunk of odd size is its pad, following being the
+    // bytes from there on: writers that leave the pad out start the next chunk there, and
+    // tolerant readers take a chunk name found there for that chunk.
+    static bool isChunkPad(const QByteArray& following);
 
     QList<Item> items;
     int id3v2Version = 0; // of the first ID3v2 tag, 0 without one
