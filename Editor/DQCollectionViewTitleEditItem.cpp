@@ -1,5 +1,6 @@
 #include "Editor/DQCollectionViewTitleEditItem.h"
 
+#include "Editor/DQCommonValueCache.h"
 #include "app/controls/DQMyTextField.h"
 #include "platform/core/DQLocalizedString.h"
 
@@ -65,6 +66,7 @@ void DQCollectionViewTitleEditItem::useFilenameClicked()
 {
     if (!hasSelectedFiles())
         return;
+    DQCommonValueCache::shared().finishWrites();
     const ZORAudioFilePtr file = transformer()->audioFiles().first();
     refreshUseFlnChkState();
     if (m_chkUseFilename->isChecked()) {

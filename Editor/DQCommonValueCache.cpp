@@ -5,6 +5,9 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Slices.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <algorithm>
 #include <atomic>
 #include <vector>
@@ -20,6 +23,10 @@ constexpr qsizetype kSlots = 4;
 // Most fields differ within the first files, so a walk takes other threads only past these.
 constexpr qsizetype kFilesWalkedAlone = 1024;
 constexpr size_t kFilesPerSlice = 1024;
+
+// A write over more files than this goes on in steps of this many, one per turn of the event
+// loop.
+constexpr qsizetype kFilesWrittenPerStep = 8192;
 
 const TagDic& mapOf(const ZORAudioFile& file, bool asRead)
 {
@@ -112,6 +119,13 @@ void DQCommonValueCache::SliceSeen::note(const TagDic& first, const TagDic& othe
     }
 }
 
+DQCommonValueCache::DQCommonValueCache()
+    : m_filesPerStep(kFilesWrittenPerStep)
+{
+}
+
+DQCommonValueCache::~DQCommonValueCache() = default;
+
 DQCommonValueCache& DQCommonValueCache::shared()
 {
     static DQCommonValueCache cache;
@@ -138,10 +152,13 @@ std::optional<QString> DQCommonValueCache::value(const Files& files, Side side, 
         return QString();
     Slot& slot = slotFor(files);
     check(slot);
-    Kept& kept = slot.side(side);
-    const auto found = kept.parts.constFind(name);
-    if (found != kept.parts.constEnd())
+    const auto found = slot.side(side).parts.constFind(name);
+    if (found != slot.side(side).parts.constEnd())
         return found.value();
+    // A part is made from the files as the write under way leaves them.
+    if (writesTo(slot))
+        finishWrites();
+    Kept& kept = slot.side(side);
     const qsizetype mark = name.indexOf(u'#');
     const QList<qsizetype> holders = mark > 0 ? fieldsOf(slot, kept).holdersOf(name.left(mark)) : QList<qsizetype>();
     const std::optional<QString> common = holders.isEmpty() ? walk(files, part) : sharedAmong(files, holders, part);
@@ -155,74 +172,190 @@ std::optional<QString> DQCommonValueCache::fieldValue(const Files& files, Side s
         return QString();
     Slot& slot = slotFor(files);
     check(slot);
+    if (writesTo(slot) && !slot.side(side).fields)
+        finishWrites();
     return fieldsOf(slot, slot.side(side)).valueOf(key);
 }
+
+struct DQCommonValueCache::Pending {
+    quint64 slot = 0;
+    Files files;
+    QString key;
+    QString value;
+    ZORValueChanges changes;
+    // The files before this one are written.
+    qsizetype next = 0;
+    qsizetype changed = 0;
+    quint64 seenBefore = 0;
+    // ZORValuesRevision::anyFile() when the last step ended: a move since is another change.
+    quint64 seenAfterStep = 0;
+    // Some other change reached the files while the write was under way.
+    bool foreign = false;
+    // With nothing kept of the working side, the pass compares the files' maps with the
+    // first file's as written.
+    std::optional<Comparison> comparison;
+    QList<quint64> workingRevisions;
+    QList<quint64> asReadRevisions;
+    std::vector<SliceNotes> notes;
+};
 
 void DQCommonValueCache::write(const Files& files, const QString& key, const QString& value)
 {
     if (files.isEmpty())
         return;
     Slot& slot = slotFor(files);
+    if (m_pending && (!writesTo(slot) || m_pending->key != key || m_pending->comparison))
+        finishWrites();
+    if (m_pending) {
+        // The files written so far take the new value too.
+        m_pending->value = value;
+        m_pending->changes = ZORValueChanges().set(key, value);
+        m_pending->next = 0;
+        slot.working.fields->first.insert(key, value);
+    } else {
+        startWrite(slot, key, value);
+    }
+    step();
+}
+
+void DQCommonValueCache::startWrite(Slot& slot, const QString& key, const QString& value)
+{
     // Until now the as-read values were the working ones: what was kept for both stays the
     // as-read side's. That side is checked, and both are recorded again, in the write's own
     // pass over the files.
     if (slot.asReadIsWorking)
         slot.asRead = slot.working;
+    slot.asReadIsWorking = false;
     if (!slot.workingAt.holds())
         slot.working = {};
-    const Files& written = slot.files;
-    const ZORValueChanges changes = ZORValueChanges().set(key, value);
-    const quint64 seenBefore = ZORValuesRevision::anyFile();
-    qsizetype changed = 0;
-    // With nothing kept of the working side, the same pass compares the files' maps with the
-    // first file's as written.
-    std::optional<Comparison> comparison;
+    m_pending = std::make_unique<Pending>();
+    Pending& pending = *m_pending;
+    pending.slot = slot.id;
+    pending.files = slot.files;
+    pending.key = key;
+    pending.value = value;
+    pending.changes = ZORValueChanges().set(key, value);
+    pending.seenBefore = ZORValuesRevision::anyFile();
+    const qsizetype count = slot.files.size();
+    pending.workingRevisions.resize(count);
+    pending.asReadRevisions.resize(count);
+    pending.notes.resize(ZORFileSlices::slices(count));
     if (!slot.working.fields) {
         const ZORAudioFile::StatusBatch statuses;
-        changed += written.first()->setValues(changes) ? 1 : 0;
-        comparison.emplace(written.first()->dicReadInfo(), ZORFileSlices::slices(written.size()));
-    }
-    QList<quint64> workingRevisions(written.size());
-    QList<quint64> asReadRevisions(written.size());
-    quint64* const workingAt = workingRevisions.data();
-    quint64* const asReadAt = asReadRevisions.data();
-    std::vector<SliceNotes> notes(ZORFileSlices::slices(written.size()));
-    ZORFileSlices::forEachInSlice(written, [&](ZORAudioFile& file, qsizetype index, size_t slice) {
-        SliceNotes& note = notes[slice];
-        if (index > 0 || !comparison)
-            note.changed += file.setValues(changes) ? 1 : 0;
-        note.asReadMoved = note.asReadMoved || !slot.asReadAt.holdsAt(index);
-        note.asReadIsWorking = note.asReadIsWorking && file.originalsAreWorking();
-        workingAt[index] = slot.workingAt.revisionOf(file);
-        asReadAt[index] = slot.asReadAt.revisionOf(file);
-        if (comparison && index > 0)
-            comparison->note(file.dicReadInfo(), index, slice);
-    });
-    bool asReadMoved = false;
-    slot.asReadIsWorking = true;
-    for (const SliceNotes& note : notes) {
-        changed += note.changed;
-        asReadMoved = asReadMoved || note.asReadMoved;
-        slot.asReadIsWorking = slot.asReadIsWorking && note.asReadIsWorking;
-    }
-    // Every revision was read after the change of its file; when no other change happened
-    // anywhere meanwhile, the stamps hold from now on without a look at the files.
-    const quint64 seenAfter = ZORValuesRevision::anyFile();
-    const quint64 seen = seenAfter - seenBefore == quint64(changed) ? seenAfter : seenBefore;
-    slot.workingAt.take(written, std::move(workingRevisions), seen);
-    slot.asReadAt.take(written, std::move(asReadRevisions), seen);
-    if (asReadMoved)
-        slot.asRead = {};
-    const QString derived = key + u'#';
-    slot.working.parts.removeIf([&derived](const auto& entry) { return entry.key().startsWith(derived); });
-    if (comparison) {
-        ++m_passes;
-        slot.working.fields = std::move(*comparison).result();
+        pending.changed += slot.files.constFirst()->setValues(pending.changes) ? 1 : 0;
+        pending.comparison.emplace(slot.files.constFirst()->dicReadInfo(), ZORFileSlices::slices(count));
     } else {
         slot.working.fields->first.insert(key, value);
         slot.working.fields->differing.remove(key);
         slot.working.fields->holders.remove(key);
     }
+    const QString derived = key + u'#';
+    slot.working.parts.removeIf([&derived](const auto& entry) { return entry.key().startsWith(derived); });
+    pending.seenAfterStep = ZORValuesRevision::anyFile();
+}
+
+void DQCommonValueCache::step()
+{
+    Pending& pending = *m_pending;
+    Slot* slot = slotWithId(pending.slot);
+    if (ZORValuesRevision::anyFile() != pending.seenAfterStep)
+        pending.foreign = true;
+    const qsizetype begin = pending.next;
+    const qsizetype end = std::min(pending.files.size(), begin + m_filesPerStep);
+    quint64* const workingAt = pending.workingRevisions.data();
+    quint64* const asReadAt = pending.asReadRevisions.data();
+    std::vector<SliceNotes> notes(pending.notes.size());
+    ZORFileSlices::forEachInSlice(pending.files, begin, end, [&](ZORAudioFile& file, qsizetype index, size_t slice) {
+        SliceNotes& note = notes[slice];
+        if (index > 0 || !pending.comparison)
+            note.changed += file.setValues(pending.changes) ? 1 : 0;
+        note.asReadMoved = note.asReadMoved || !slot || !slot->asReadAt.holdsAt(index);
+        note.asReadIsWorking = note.asReadIsWorking && file.originalsAreWorking();
+        workingAt[index] = slot ? slot->workingAt.revisionOf(file) : 0;
+        asReadAt[index] = slot ? slot->asReadAt.revisionOf(file) : 0;
+        if (pending.comparison && index > 0)
+            pending.comparison->note(file.dicReadInfo(), index, slice);
+    });
+    for (size_t i = 0; i < notes.size(); ++i) {
+        pending.changed += notes[i].changed;
+        // Files written again after a new value count once, as they were last seen.
+        if (begin == 0)
+            pending.notes[i] = notes[i];
+        else {
+            pending.notes[i].asReadMoved = pending.notes[i].asReadMoved || notes[i].asReadMoved;
+            pending.notes[i].asReadIsWorking = pending.notes[i].asReadIsWorking && notes[i].asReadIsWorking;
+        }
+    }
+    pending.next = end;
+    pending.seenAfterStep = ZORValuesRevision::anyFile();
+    if (end == pending.files.size()) {
+        endWrite();
+        return;
+    }
+    if (std::exchange(m_stepQueued, true))
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+        m_stepQueued = false;
+        if (m_pending)
+            step();
+    });
+}
+
+void DQCommonValueCache::endWrite()
+{
+    const std::unique_ptr<Pending> pending = std::move(m_pending);
+    Slot* const slot = slotWithId(pending->slot);
+    if (!slot)
+        return;
+    bool asReadMoved = false;
+    slot->asReadIsWorking = true;
+    for (const SliceNotes& note : pending->notes) {
+        asReadMoved = asReadMoved || note.asReadMoved;
+        slot->asReadIsWorking = slot->asReadIsWorking && note.asReadIsWorking;
+    }
+    // Every revision was read after the change of its file; when no other change happened
+    // anywhere meanwhile, the stamps hold from now on without a look at the files.
+    const quint64 seenAfter = ZORValuesRevision::anyFile();
+    const bool alone = !pending->foreign && seenAfter - pending->seenBefore == quint64(pending->changed);
+    const quint64 seen = alone ? seenAfter : pending->seenBefore;
+    slot->workingAt.take(pending->files, std::move(pending->workingRevisions), seen);
+    slot->asReadAt.take(pending->files, std::move(pending->asReadRevisions), seen);
+    if (asReadMoved)
+        slot->asRead = {};
+    if (pending->comparison) {
+        ++m_passes;
+        slot->working.fields = std::move(*pending->comparison).result();
+    }
+    // Another change between the steps may have reached files already written: nothing kept
+    // is trusted, and the next read looks again.
+    if (pending->foreign) {
+        slot->working = {};
+        slot->asRead = {};
+        record(*slot);
+    }
+}
+
+void DQCommonValueCache::finishWrites()
+{
+    Q_ASSERT(platform::Dispatch::isMainThread());
+    while (m_pending)
+        step();
+}
+
+void DQCommonValueCache::setFilesWrittenPerStep(qsizetype count)
+{
+    m_filesPerStep = count > 0 ? count : kFilesWrittenPerStep;
+}
+
+bool DQCommonValueCache::writesTo(const Slot& slot) const { return m_pending && m_pending->slot == slot.id; }
+
+DQCommonValueCache::Slot* DQCommonValueCache::slotWithId(quint64 id)
+{
+    for (Slot& slot : m_slots) {
+        if (slot.id == id)
+            return &slot;
+    }
+    return nullptr;
 }
 
 const DQCommonValueCache::Alike& DQCommonValueCache::fieldsOf(Slot& slot, Kept& kept)
@@ -294,6 +427,9 @@ DQCommonValueCache::Alike DQCommonValueCache::Comparison::result() &&
 DQCommonValueCache::Slot& DQCommonValueCache::slotFor(const Files& files)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
+    // Other files are read only once the write under way has reached all of its own.
+    if (m_pending && !m_pending->files.isSharedWith(files) && m_pending->files != files)
+        finishWrites();
     // A list that no panel holds any more keeps no file alive here.
     m_slots.removeIf([](const Slot& slot) { return slot.files.isDetached(); });
     for (Slot& slot : m_slots) {
@@ -308,6 +444,7 @@ DQCommonValueCache::Slot& DQCommonValueCache::slotFor(const Files& files)
     if (m_slots.size() >= kSlots)
         m_slots.removeFirst();
     Slot slot;
+    slot.id = ++m_lastSlotId;
     slot.files = files;
     m_slots.append(std::move(slot));
     record(m_slots.last());
@@ -316,6 +453,12 @@ DQCommonValueCache::Slot& DQCommonValueCache::slotFor(const Files& files)
 
 void DQCommonValueCache::check(Slot& slot)
 {
+    if (writesTo(slot)) {
+        // What is kept for the write under way stands while nothing else changes the files.
+        if (!m_pending->comparison && ZORValuesRevision::anyFile() == m_pending->seenAfterStep)
+            return;
+        finishWrites();
+    }
     const bool workingHolds = slot.workingAt.holds();
     const bool asReadHolds = slot.asReadAt.holds();
     if (workingHolds && asReadHolds)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,12 +20,19 @@
 // whatever the number of files. The answers are kept while the files' working values (or, for
 // the as-read side, their as-read values) stay at the revisions they were made from; while no
 // file's revision moved at all, that takes one look. A panel's own write goes through write(),
-// so that the answers for the fields it left alone stay. Main thread only.
+// so that the answers for the fields it left alone stay. A write over many files goes on in
+// steps, one per turn of the event loop, so that a keystroke never holds the window for the
+// whole selection; while it is under way its panel's answers stand for what it writes, and
+// anything else that reads or writes those files finishes it first (finishWrites()).
+// Main thread only.
 class DQCommonValueCache {
 public:
     using Files = QList<ZORAudioFilePtr>;
     using Part = std::function<QString(const ZORAudioFile&)>;
     enum class Side { Working, AsRead };
+
+    DQCommonValueCache();
+    ~DQCommonValueCache();
 
     static DQCommonValueCache& shared();
 
@@ -40,14 +48,22 @@ public:
     // differ there, an absent entry counting as "".
     std::optional<QString> fieldValue(const Files& files, Side side, const QString& key);
     // Gives every file value under key through its batch setter, in slices on threads for many
-    // files while this thread waits (ZORFileSlices). The other kept answers stay, but those
-    // named key + '#' are made again.
+    // files while this thread waits (ZORFileSlices): over many files, the first ones now and the
+    // rest in later turns of the event loop. A write of another key or of other files finishes
+    // the one under way first; one of the same key and files takes its place and starts over.
+    // The other kept answers stay, but those named key + '#' are made again.
     void write(const Files& files, const QString& key, const QString& value);
+    // Finishes a write under way, now.
+    void finishWrites();
+    // Whether a write is under way.
+    bool isWriting() const { return m_pending != nullptr; }
 
     // How many times an answer for one name walked the files, and how many passes compared
     // the files' whole value maps, for tests.
     qint64 walks() const { return m_walks; }
     qint64 passes() const { return m_passes; }
+    // How many files a step of a write takes, for tests; 0 sets the default back.
+    void setFilesWrittenPerStep(qsizetype count);
 
 private:
     // What the files hold alike in one side's value maps: the first file's entries, the keys
@@ -89,6 +105,7 @@ private:
         QHash<QString, std::optional<QString>> parts;
     };
     struct Slot {
+        quint64 id = 0;
         Files files;
         DQRevisionStamp workingAt;
         DQRevisionStamp asReadAt{&ZORAudioFile::originalsRevision};
@@ -99,8 +116,17 @@ private:
         Kept& side(Side side) { return side == Side::Working || asReadIsWorking ? working : asRead; }
     };
 
+    // A write that goes on in steps.
+    struct Pending;
+
     Slot& slotFor(const Files& files);
-    static void check(Slot& slot);
+    Slot* slotWithId(quint64 id);
+    bool writesTo(const Slot& slot) const;
+    void startWrite(Slot& slot, const QString& key, const QString& value);
+    // Writes the next files of the write under way; the last step ends it.
+    void step();
+    void endWrite();
+    void check(Slot& slot);
     static void record(Slot& slot);
     // The kept comparison of the files' value maps of that side, made first where none is.
     const Alike& fieldsOf(Slot& slot, Kept& kept);
@@ -110,6 +136,10 @@ private:
     std::optional<QString> walk(const Files& files, const Part& part);
 
     QList<Slot> m_slots;
+    quint64 m_lastSlotId = 0;
+    std::unique_ptr<Pending> m_pending;
+    bool m_stepQueued = false;
+    qsizetype m_filesPerStep;
     qint64 m_walks = 0;
     qint64 m_passes = 0;
 };

@@ -1,5 +1,6 @@
 #include "Editor/DQCustomTagsTransformer.h"
 
+#include "Editor/DQCommonValueCache.h"
 #include "platform/core/Dispatch.h"
 
 #include <QSet>
@@ -91,6 +92,7 @@ void DQCustomTagsTransformer::storeInFiles(const QString& key, const QString& va
 {
     if (!isKnownType(type))
         return;
+    DQCommonValueCache::shared().finishWrites();
     for (const ZORAudioFilePtr& file : audioFiles()) {
         if (filter(mapOf(*file, type)))
             file->setValues(ZORValueChanges().set(key, value, valueMapOf(type)));

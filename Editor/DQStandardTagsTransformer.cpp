@@ -1,5 +1,6 @@
 #include "Editor/DQStandardTagsTransformer.h"
 
+#include "Editor/DQCommonValueCache.h"
 #include "Editor/DQStringValue.h"
 #include "engine/ZORMp3TagSettings.h"
 
@@ -65,6 +66,8 @@ std::optional<QString> DQStandardTagsTransformer::discTotal() const
 template <class Build>
 void DQStandardTagsTransformer::rewriteEachFile(const QString& key, Build build)
 {
+    // Each file's part is built on what the write under way leaves in it.
+    DQCommonValueCache::shared().finishWrites();
     for (const ZORAudioFilePtr& file : audioFiles())
         file->setter(key, build(file->getter(key)));
 }

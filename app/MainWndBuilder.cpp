@@ -8,6 +8,7 @@
 #include "DQUIKit/DQSegmentedControl.h"
 #include "DQUIKit/DQTemplateImage.h"
 #include "DQUIKit/MyStyledView.h"
+#include "Editor/DQCommonValueCache.h"
 #include "Editor/DQMyTabViewItem.h"
 
 #include <QActionGroup>
@@ -344,7 +345,11 @@ void applyCommand(QAction* item, const DQCommand& command, QObject* context)
     item->setToolTip(command.tip.isEmpty() ? command.title : command.tip);
     item->setProperty(kRuleProperty, int(command.rule));
     Q_ASSERT_X(command.handler, "installCommands", qPrintable(command.identifier));
-    QObject::connect(item, &QAction::triggered, context, command.handler);
+    // A command sees the files with every edit typed so far in them.
+    QObject::connect(item, &QAction::triggered, context, [handler = command.handler] {
+        DQCommonValueCache::shared().finishWrites();
+        handler();
+    });
 }
 
 } // namespace

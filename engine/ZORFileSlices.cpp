@@ -14,9 +14,16 @@ size_t ZORFileSlices::slices(qsizetype files) { return platform::Slices::count(s
 void ZORFileSlices::forEachInSlice(const QList<ZORAudioFilePtr>& files,
                                    const std::function<void(ZORAudioFile&, qsizetype, size_t)>& work)
 {
-    platform::Slices::run(size_t(files.size()), slices(files.size()), [&](size_t begin, size_t end, size_t slice) {
+    forEachInSlice(files, 0, files.size(), work);
+}
+
+void ZORFileSlices::forEachInSlice(const QList<ZORAudioFilePtr>& files, qsizetype begin, qsizetype end,
+                                   const std::function<void(ZORAudioFile&, qsizetype, size_t)>& work)
+{
+    const size_t first = size_t(begin);
+    platform::Slices::run(size_t(end - begin), slices(end - begin), [&](size_t from, size_t to, size_t slice) {
         const ZORAudioFile::StatusBatch statuses;
-        for (size_t i = begin; i < end; ++i)
+        for (size_t i = first + from; i < first + to; ++i)
             work(*files.at(qsizetype(i)), qsizetype(i), slice);
     });
 }

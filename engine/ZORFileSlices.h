@@ -21,5 +21,9 @@ size_t slices(qsizetype files);
 // so that each slice can gather what it sees on its own; a slice's files are in their order.
 void forEachInSlice(const QList<ZORAudioFilePtr>& files,
                     const std::function<void(ZORAudioFile&, qsizetype, size_t)>& work);
+// The same over the files from begin to end only, in slices(end - begin) slices; work is told
+// each file's index in files.
+void forEachInSlice(const QList<ZORAudioFilePtr>& files, qsizetype begin, qsizetype end,
+                    const std::function<void(ZORAudioFile&, qsizetype, size_t)>& work);
 
 } // namespace ZORFileSlices

@@ -4,6 +4,7 @@
 #include "DQUIKit/DQLoadingWndCtl.h"
 #include "DQUIKit/DQPrompter.h"
 #include "DQUIKit/DQTrustedPathViewCtl.h"
+#include "Editor/DQCommonValueCache.h"
 #include "Editor/DQEditorNotifications.h"
 #include "app/core/ZORExtension.h"
 #include "engine/ZORMp3TagSettings.h"
@@ -198,6 +199,8 @@ void DQConfirmExportWndCtl::awakeFromNib()
 
 void DQConfirmExportWndCtl::startWithItems(const QList<ZORAudioFilePtr>& items, bool isSaveall, bool isSaveAs)
 {
+    // What was typed is in every file before the files are counted and saved.
+    DQCommonValueCache::shared().finishWrites();
     // One batch and one set of counters: a request while a job runs is held off.
     if (m_saving.load() || items.isEmpty())
         return;

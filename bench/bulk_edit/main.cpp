@@ -1,16 +1,20 @@
-// Times the bulk jobs of a large library in the main window, offscreen: Select All, the click
-// into the general panel's album field, a letter typed there (committed into every selected
-// file), and Save All; and, for 1,000 files, the same saves by the engine alone on one thread.
-// A heartbeat timer on the main thread measures its longest stall during each. Save All is
-// held against the disk's floor, a bare TagLib loop and kid3-cli on copies of the same files
-// (SaveReferences).
+// Times the bulk jobs of a large library in the main window, offscreen, driven as a user drives
+// them: Select All with the keys in the library's table, the click into the general panel's
+// album field, the first letter typed there in a fresh selection of every file (it goes into
+// every file), later letters at a quick typist's pace, Tab to the next field, Check All and
+// Save All; and, for 1,000 files, the same saves by the engine alone on one thread. A 1 ms
+// timer on the main thread measures its longest stall in each (until the window's deferred
+// work is done too), held to a target of 50 ms, and the slowest event dispatch of the worst
+// run is named. Save All is held against the disk's floor, a bare TagLib loop and kid3-cli on
+// copies of the same files (SaveReferences).
 //
 // bulk_edit [N...]: library sizes (default 1000 10000 50000), small MP3, FLAC and M4A copies
-// made in a temporary folder. Build it in Release to time it.
+// made in a temporary folder. Build it in Release to time it. bulk_edit --stalls N...: only
+// the stalls of the window, without the save references. Exits non-zero when a target is
+// missed.
 //
-// Select All, the click and the commit are each repeated five times, undone between repeats,
-// and the commit then until its repeats took at least 50 ms; the medians count, so that a
-// short step is timed over enough work and a busy machine's pauses do not.
+// Every step but Save All is repeated at least five times from the same start; the medians
+// count, so that a busy machine's pauses do not.
 
 #include "DQInterfaceConfig/DQInterfaceConfig.h"
 #include "DQUIKit/DQPrompter.h"
@@ -36,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -67,12 +72,14 @@ QStringList makeFiles(const QString& dir, int count)
     return paths;
 }
 
-// The longest gap between the beats of a fast timer on the main thread while it runs.
+// The longest gap between the beats of a fast timer on the main thread while it runs: how long
+// the window stood still at worst.
 class Heartbeat {
 public:
     Heartbeat()
     {
-        m_timer.setInterval(2);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             m_longest = std::max(m_longest, m_sinceBeat.nsecsElapsed() / 1e6);
             m_sinceBeat.restart();
@@ -94,6 +101,46 @@ private:
     QTimer m_timer;
     QElapsedTimer m_sinceBeat;
     double m_longest = 0;
+};
+
+// Times every event the main thread dispatches from its loop, and names the slowest since the
+// last reset: where a gap came from.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth++ > 0 || QThread::currentThread() != thread()) {
+            const bool done = QApplication::notify(receiver, event);
+            --m_depth;
+            return done;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const int type = event->type();
+        const bool done = QApplication::notify(receiver, event);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        --m_depth;
+        if (ms > m_slowestMs) {
+            m_slowestMs = ms;
+            m_slowest = QStringLiteral("event %1 to %2 %3")
+                            .arg(type)
+                            .arg(QString::fromLatin1(receiver->metaObject()->className()), receiver->objectName());
+        }
+        return done;
+    }
+    void resetSlowest()
+    {
+        m_slowestMs = 0;
+        m_slowest.clear();
+    }
+    QString slowest() const { return QStringLiteral("%1 ms, %2").arg(m_slowestMs, 0, 'f', 1).arg(m_slowest); }
+
+private:
+    int m_depth = 0;
+    double m_slowestMs = 0;
+    QString m_slowest;
 };
 
 // Serves the event loop until the condition holds.
@@ -120,18 +167,22 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+TimedApplication& timedApp() { return *static_cast<TimedApplication*>(QCoreApplication::instance()); }
+
 // A repeated step: the longest stall of its first run (the one that finds nothing kept from
-// an earlier run), the medians of its longest stall and of its time per file, and its longest
-// stall of all.
+// an earlier run), the medians of its longest stall and of its time per file, its longest
+// stall of all, and the slowest dispatch of its worst run.
 struct Measure {
     double firstStallMs = 0;
     double stallMs = 0;
     double worstStallMs = 0;
     double perFileMs = 0;
+    QString slowest;
 };
 
 // Times step (which returns once the window has done what it asked) after undo, five times and
-// then until the timed steps took at least timedMs.
+// then until the timed steps took at least timedMs. A stall counts until the window's deferred
+// work after the step is done too.
 Measure repeat(int count, double timedMs, const std::function<void()>& undo, const std::function<void()>& step)
 {
     constexpr size_t kLeastRepeats = 5;
@@ -139,20 +190,29 @@ Measure repeat(int count, double timedMs, const std::function<void()>& undo, con
     std::vector<double> perFile;
     double timed = 0;
     Heartbeat heartbeat;
+    Measure measure;
     while (timed < timedMs || stalls.size() < kLeastRepeats) {
         undo();
         spinFor(kSettleMs);
         QElapsedTimer timer;
+        timedApp().resetSlowest();
         heartbeat.start();
         timer.start();
         step();
         const double ms = timer.nsecsElapsed() / 1e6;
         spinFor(kSettleMs);
         stalls.push_back(heartbeat.stop());
+        if (stalls.back() >= measure.worstStallMs) {
+            measure.worstStallMs = stalls.back();
+            measure.slowest = timedApp().slowest();
+        }
         perFile.push_back(ms / count);
         timed += ms;
     }
-    return {stalls.front(), median(stalls), *std::max_element(stalls.cbegin(), stalls.cend()), median(perFile)};
+    measure.firstStallMs = stalls.front();
+    measure.stallMs = median(stalls);
+    measure.perFileMs = median(perFile);
+    return measure;
 }
 
 // A library of count files in the main window, loaded and settled.
@@ -182,6 +242,36 @@ public:
             qFatal("the general panel shows no album field");
         return field;
     }
+    // Every file holds text under the album key.
+    bool albumsAre(const QString& text)
+    {
+        const QList<ZORAudioFilePtr>& files = m_main.libViewCtl()->aryItems();
+        return std::all_of(files.cbegin(), files.cend(),
+                           [&text](const ZORAudioFilePtr& file) { return file->getter(AlbumKey) == text; });
+    }
+    // Selects every file as a user does, with the keys, and waits for the editor to show them.
+    void selectAll()
+    {
+        table()->setFocus();
+        QTest::keyClick(table(), Qt::Key_A, Qt::ControlModifier);
+        spinUntil([&] { return m_main.libViewCtl()->selectedCount() == m_count; });
+    }
+    // No file selected, every file's album as read, and the album field in a fresh selection
+    // of every file with the keyboard's focus.
+    void freshSelectionInAlbumField()
+    {
+        table()->clearSelection();
+        QCoreApplication::processEvents();
+        selectAll();
+        m_main.editViewCtl()->transformer()->restore(AlbumKey);
+        spinUntil([&] { return m_main.getLibraryDirtyCount() == 0; });
+        table()->clearSelection();
+        spinFor(kSettleMs);
+        selectAll();
+        spinFor(kSettleMs);
+        QTest::mouseClick(albumField(), Qt::LeftButton);
+        albumField()->selectAll();
+    }
 
 private:
     const int m_count;
@@ -192,20 +282,86 @@ private:
 Measure measureSelectAll(Window& window)
 {
     return repeat(
-        window.count(), 0, [&] { window.table()->clearSelection(); },
-        [&] {
-            window.table()->selectAll();
-            QCoreApplication::processEvents();
-        });
+        window.count(), 0, [&] { window.table()->clearSelection(); }, [&] { window.selectAll(); });
 }
 
 Measure measureClickIntoField(Window& window)
 {
-    window.table()->selectAll();
+    window.selectAll();
     return repeat(
         window.count(), 0, [&] { window.table()->setFocus(); },
         [&] {
             QTest::mouseClick(window.albumField(), Qt::LeftButton);
+            QCoreApplication::processEvents();
+        });
+}
+
+// The letters typed in turn; each differs from the one before.
+char nextLetter()
+{
+    static char letter = 'a';
+    letter = letter == 'z' ? 'a' : char(letter + 1);
+    return letter;
+}
+
+// The first letter typed over the album field's text in a fresh selection of every file: it
+// goes into every file.
+Measure measureFirstKeystroke(Window& window)
+{
+    MainWndController& main = window.main();
+    return repeat(
+        window.count(), 50, [&] { window.freshSelectionInAlbumField(); },
+        [&] {
+            QTest::keyClick(window.albumField(), nextLetter());
+            spinUntil([&] { return main.getLibraryDirtyCount() == window.count(); });
+        });
+}
+
+// Letters typed after the first at a quick typist's pace, each one a commit into every file.
+Measure measureLaterKeystrokes(Window& window)
+{
+    constexpr int kLetters = 5;
+    constexpr qint64 kTypingPauseMs = 80;
+    return repeat(
+        window.count(), 0,
+        [&] {
+            window.freshSelectionInAlbumField();
+            QTest::keyClick(window.albumField(), nextLetter());
+        },
+        [&] {
+            for (int i = 0; i < kLetters; ++i) {
+                spinFor(kTypingPauseMs);
+                QTest::keyClick(window.albumField(), nextLetter());
+            }
+            const QString typed = window.albumField()->text();
+            spinUntil([&] { return window.albumsAre(typed); });
+        });
+}
+
+// Tab from the album field, after a letter there, to the next field.
+Measure measureTab(Window& window)
+{
+    return repeat(
+        window.count(), 0,
+        [&] {
+            window.freshSelectionInAlbumField();
+            QTest::keyClick(window.albumField(), nextLetter());
+        },
+        [&] {
+            QTest::keyClick(window.albumField(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+        });
+}
+
+// Check All over every panel, with every file selected and one field edited.
+Measure measureCheckAll(Window& window)
+{
+    window.freshSelectionInAlbumField();
+    QTest::keyClick(window.albumField(), nextLetter());
+    return repeat(
+        window.count(), 0, [&] { window.main().unCheckallApplytoAll(); },
+        [&] {
+            window.main().checkallApplytoAll();
             QCoreApplication::processEvents();
         });
 }
@@ -287,29 +443,6 @@ QList<CommandFigures> measureLibraryCommands(Window& window)
     return figures;
 }
 
-// A letter typed over the field's text goes into every selected file; undone by giving every
-// file its own album back, so that each timed letter makes the files dirty again.
-Measure measureCommit(Window& window)
-{
-    MainWndController& main = window.main();
-    window.table()->selectAll();
-    char letter = 'a';
-    return repeat(
-        window.count(), 50,
-        [&] {
-            main.editViewCtl()->transformer()->restore(AlbumKey);
-            spinUntil([&] { return main.getLibraryDirtyCount() == 0; });
-        },
-        [&] {
-            DQMyTextField* field = window.albumField();
-            field->selectAll();
-            QTest::keyClick(field, letter);
-            letter = letter == 'z' ? 'a' : char(letter + 1);
-            spinUntil([&] { return main.getLibraryDirtyCount() == window.count(); });
-            QCoreApplication::processEvents();
-        });
-}
-
 // The syncs saves asked of the disk so far, by what they were for.
 std::array<quint64, 4> syncCounts()
 {
@@ -321,6 +454,7 @@ std::array<quint64, 4> syncCounts()
 struct SaveFigures {
     double saveMs = 0;
     double saveStallMs = 0;
+    QString slowest;
     std::array<quint64, 4> syncs{}; // journal, data, release, folder
 };
 
@@ -332,12 +466,17 @@ SaveFigures measureSaveAll(Window& window)
     Heartbeat heartbeat;
     QElapsedTimer timer;
     const std::array<quint64, 4> syncsBefore = syncCounts();
+    spinFor(kSettleMs);
+    timedApp().resetSlowest();
     heartbeat.start();
     timer.start();
     main.saveToFileDown(main.widgets().saveAllTbItem);
     spinUntil([&] { return !main.confirmWndCtl()->isSaving(); });
     figures.saveMs = timer.nsecsElapsed() / 1e6;
+    // The window's refresh after the save counts in its stalls.
+    spinFor(kSettleMs);
     figures.saveStallMs = heartbeat.stop();
+    figures.slowest = timedApp().slowest();
     // The journals' releases run on after the job; they are done once the workers are idle.
     platform::Workers::waitForIdle(10000);
     for (size_t i = 0; i < figures.syncs.size(); ++i)
@@ -351,7 +490,10 @@ struct Figures {
     int count = 0;
     Measure selectAll;
     Measure click;
-    Measure commit;
+    Measure firstKeystroke;
+    Measure laterKeystrokes;
+    Measure tab;
+    Measure checkAll;
     SaveFigures save;
 };
 
@@ -362,7 +504,13 @@ Figures runWindow(int count)
     figures.count = count;
     figures.selectAll = measureSelectAll(window);
     figures.click = measureClickIntoField(window);
-    figures.commit = measureCommit(window);
+    figures.firstKeystroke = measureFirstKeystroke(window);
+    figures.laterKeystrokes = measureLaterKeystrokes(window);
+    figures.tab = measureTab(window);
+    figures.checkAll = measureCheckAll(window);
+    window.freshSelectionInAlbumField();
+    QTest::keyClick(window.albumField(), nextLetter());
+    spinUntil([&] { return window.main().getLibraryDirtyCount() == count; });
     figures.save = measureSaveAll(window);
     return figures;
 }
@@ -394,14 +542,17 @@ QString ms(double value)
     return QString::number(value, 'f', 1) + QStringLiteral(" ms");
 }
 
-// Prints the figures of a repeated step against its stall target, which its first run and its
+// Every step's stalls are held to this.
+constexpr double kStallTarget = 50;
+
+// Prints the figures of a repeated step against the stall target, which its first run and its
 // median must meet; answers whether they did.
-bool report(QTextStream& out, const char* name, const Measure& measure, double target)
+bool report(QTextStream& out, const char* name, const Measure& measure)
 {
     out << "  " << name << ": stall first " << ms(measure.firstStallMs) << ", median " << ms(measure.stallMs)
-        << " (target < " << target << "; longest " << ms(measure.worstStallMs) << "), "
-        << QString::number(measure.perFileMs * 1000, 'f', 3) << " us per file\n";
-    return measure.firstStallMs < target && measure.stallMs < target;
+        << " (target < " << kStallTarget << "; longest " << ms(measure.worstStallMs) << ", slowest dispatch "
+        << measure.slowest << "), " << QString::number(measure.perFileMs * 1000, 'f', 3) << " us per file\n";
+    return measure.firstStallMs < kStallTarget && measure.stallMs < kStallTarget;
 }
 
 } // namespace
@@ -410,7 +561,7 @@ int main(int argc, char** argv)
 {
     const QTemporaryDir config;
     useBenchEnvironment(config);
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     DQInterfaceConfig::setBridge(std::make_shared<DQAppInterfaceBridgeImp>());
     QList<int> counts;
     for (int i = 1; i < argc; ++i)
@@ -432,22 +583,33 @@ int main(int argc, char** argv)
         DQInterfaceConfig::setBridge(nullptr);
         return 0;
     }
+    // --stalls N...: only the stalls of the window, for each size.
+    const bool stallsOnly = argc > 1 && qstrcmp(argv[1], "--stalls") == 0;
+    if (stallsOnly)
+        counts.removeFirst();
     QList<Figures> runs;
     bool met = true;
     for (int count : std::as_const(counts)) {
         runs.append(runWindow(count));
         const Figures& f = runs.last();
         out << count << " files:\n";
-        met = report(out, "select all", f.selectAll, 100) && met;
-        met = report(out, "click into field", f.click, 50) && met;
-        met = report(out, "commit", f.commit, 100) && met;
-        out << "  save all " << ms(f.save.saveMs) << " (longest stall " << ms(f.save.saveStallMs) << ")\n";
+        met = report(out, "select all", f.selectAll) && met;
+        met = report(out, "click into field", f.click) && met;
+        met = report(out, "first keystroke", f.firstKeystroke) && met;
+        met = report(out, "later keystrokes", f.laterKeystrokes) && met;
+        met = report(out, "tab", f.tab) && met;
+        met = report(out, "check all", f.checkAll) && met;
+        out << "  save all " << ms(f.save.saveMs) << ": stall " << ms(f.save.saveStallMs) << " (target < "
+            << kStallTarget << "; slowest dispatch " << f.save.slowest << ")\n";
+        met = f.save.saveStallMs < kStallTarget && met;
         const auto perSave
             = [&f](size_t kind) { return QString::number(double(f.save.syncs[kind]) / f.count, 'f', 3); };
         out << "  syncs per file: journal " << perSave(0) << ", data " << perSave(1) << ", release " << perSave(2)
             << ", folder " << perSave(3) << "\n";
-        met = reportSaveAll(out, f.save.saveMs, measureSaveReferences(count, QStringLiteral("One Album For All"), makeFiles))
-            && met;
+        if (!stallsOnly)
+            met = reportSaveAll(out, f.save.saveMs,
+                                measureSaveReferences(count, QStringLiteral("One Album For All"), makeFiles))
+                && met;
         out.flush();
     }
     const auto perFile = [&runs](int count, const std::function<double(const Figures&)>& field) -> std::optional<double> {
@@ -456,13 +618,10 @@ int main(int argc, char** argv)
             return std::nullopt;
         return field(*found);
     };
-    const double engine = runEngine(1000) / 1000;
-    out << "1000 files by the engine alone: " << ms(engine * 1000) << "\n";
+    const std::optional<double> engine = stallsOnly ? std::nullopt : std::optional<double>(runEngine(1000) / 1000);
+    if (engine)
+        out << "1000 files by the engine alone: " << ms(*engine * 1000) << "\n";
 
-    double longest = 0;
-    for (const Figures& f : std::as_const(runs))
-        longest = std::max(longest, f.save.saveStallMs);
-    met = met && longest < 100;
     // A ratio is printed, and judged, only when the run had both of its library sizes.
     const auto ratio = [&](const QString& name, std::optional<double> over, std::optional<double> under, double target) {
         if (!over || !under)
@@ -471,13 +630,12 @@ int main(int argc, char** argv)
         met = met && value <= target;
         out << "ratio " << name << ": " << QString::number(value, 'f', 2) << " (target <= " << target << ")\n";
     };
-    const auto commit = [](const Figures& f) { return f.commit.perFileMs; };
+    const auto commit = [](const Figures& f) { return f.firstKeystroke.perFileMs; };
     const auto save = [](const Figures& f) { return f.save.saveMs / f.count; };
     for (int larger : {10000, 50000})
         ratio(QStringLiteral("commit %1k/1k per file").arg(larger / 1000), perFile(larger, commit), perFile(1000, commit), 1.3);
     ratio(QStringLiteral("bulk save 10k/1k per file"), perFile(10000, save), perFile(1000, save), 1.3);
     ratio(QStringLiteral("save all 1k (window / engine alone)"), perFile(1000, save), engine, 1.5);
-    out << "longest save stall: " << QString::number(longest, 'f', 1) << " ms (target < 100)\n";
     DQInterfaceConfig::setBridge(nullptr);
     return met ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "engine/ZORValueChanges.h"
 #include "platform/core/NotificationCenter.h"
 #include "tests/common/AudioFileTestAccess.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -385,6 +386,109 @@ TEST(CommonValueCacheMany, AWriteSeesAFileSavedBehindThePanel)
     EXPECT_TRUE(transformer.isDirtyWithKey(u"comment"_s));
     EXPECT_FALSE(transformer.isDirtyWithKey(u"album"_s));
 }
+
+// A write over many files with steps of a few hundred of them: after the call, it goes on in
+// later turns of the event loop.
+class CommonValueSteppedWriteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DQCommonValueCache::shared().setFilesWrittenPerStep(kFilesPerStep);
+        transformer.setDataSource(&source);
+        ASSERT_EQ(transformer.getter(u"album"_s), QString(u"X"_s));
+        ASSERT_EQ(transformer.getter(u"artist"_s), QString(u"A"_s));
+    }
+    void TearDown() override
+    {
+        DQCommonValueCache::shared().finishWrites();
+        DQCommonValueCache::shared().setFilesWrittenPerStep(0);
+    }
+
+    static constexpr qsizetype kFilesPerStep = 500;
+    const QList<ZORAudioFilePtr> files = manyFiles({{u"album"_s, u"X"_s}, {u"artist"_s, u"A"_s}});
+    FileListSource source{files};
+    DQStandardTagsTransformer transformer;
+};
+
+TEST_F(CommonValueSteppedWriteTest, ThePanelShowsTheValueWhileTheStepsGoOn)
+{
+    transformer.setter(u"album"_s, u"Y"_s);
+    ASSERT_TRUE(DQCommonValueCache::shared().isWriting());
+    EXPECT_EQ(files.first()->getter(u"album"_s), u"Y"_s);
+    EXPECT_EQ(files.last()->getter(u"album"_s), u"X"_s) << "the last files come in a later step";
+    EXPECT_EQ(transformer.getter(u"album"_s), QString(u"Y"_s));
+    EXPECT_EQ(transformer.originalGetter(u"album"_s), QString(u"X"_s));
+    EXPECT_TRUE(transformer.isDirtyWithKey(u"album"_s));
+    transformer.setter(u"album"_s, u"YZ"_s);
+
+    ASSERT_TRUE(testsupport::spinUntil([] { return !DQCommonValueCache::shared().isWriting(); }));
+    EXPECT_EQ(editortest::valuesOf(files, u"album"_s), QStringList(kManyFiles, u"YZ"_s));
+    const qint64 passes = DQCommonValueCache::shared().passes();
+    EXPECT_EQ(transformer.getter(u"album"_s), QString(u"YZ"_s));
+    EXPECT_EQ(transformer.getter(u"artist"_s), QString(u"A"_s));
+    EXPECT_EQ(DQCommonValueCache::shared().passes(), passes) << "the steps kept what the panel had read";
+}
+
+// A file changed by someone else between two steps: what was kept is not trusted afterwards.
+TEST_F(CommonValueSteppedWriteTest, AChangeBetweenTheStepsIsSeenOnceTheyEnd)
+{
+    transformer.setter(u"album"_s, u"Y"_s);
+    ASSERT_TRUE(DQCommonValueCache::shared().isWriting());
+    ASSERT_TRUE(files.last()->setter(u"artist"_s, u"B"_s));
+    ASSERT_TRUE(testsupport::spinUntil([] { return !DQCommonValueCache::shared().isWriting(); }));
+
+    EXPECT_EQ(editortest::valuesOf(files, u"album"_s), QStringList(kManyFiles, u"Y"_s));
+    EXPECT_FALSE(transformer.getter(u"artist"_s).has_value());
+    EXPECT_EQ(transformer.getter(u"album"_s), QString(u"Y"_s));
+}
+
+// What reads or writes the files otherwise, each ending the write first.
+struct FinishCase {
+    const char* name;
+    std::function<void(DQStandardTagsTransformer& transformer, const QList<ZORAudioFilePtr>& files)> act;
+    const char* album; // every file's album afterwards
+    friend void PrintTo(const FinishCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CommonValueFinishTest : public CommonValueSteppedWriteTest, public ::testing::WithParamInterface<FinishCase> {};
+
+TEST_P(CommonValueFinishTest, EndsTheWriteFirst)
+{
+    transformer.setter(u"album"_s, u"Y"_s);
+    ASSERT_TRUE(DQCommonValueCache::shared().isWriting());
+    GetParam().act(transformer, files);
+    EXPECT_FALSE(DQCommonValueCache::shared().isWriting());
+    EXPECT_EQ(editortest::valuesOf(files, u"album"_s), QStringList(kManyFiles, QString::fromLatin1(GetParam().album)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommonValueFinishTest,
+    ::testing::Values(FinishCase{"AnotherSelection",
+                                 [](DQStandardTagsTransformer&, const QList<ZORAudioFilePtr>& files) {
+                                     EXPECT_EQ(DQCommonValueCache::shared().fieldValue(
+                                                   files.mid(0, 2), DQCommonValueCache::Side::Working, u"album"_s),
+                                               QString(u"Y"_s));
+                                 },
+                                 "Y"},
+                      FinishCase{"AnotherField",
+                                 [](DQStandardTagsTransformer& transformer, const QList<ZORAudioFilePtr>& files) {
+                                     transformer.setter(u"genre"_s, u"G"_s);
+                                     EXPECT_EQ(files.last()->getter(u"album"_s), u"Y"_s);
+                                     DQCommonValueCache::shared().finishWrites();
+                                 },
+                                 "Y"},
+                      FinishCase{"Restore",
+                                 [](DQStandardTagsTransformer& transformer, const QList<ZORAudioFilePtr>&) {
+                                     transformer.restore(u"album"_s);
+                                 },
+                                 "X"},
+                      FinishCase{"TrackNumber",
+                                 [](DQStandardTagsTransformer& transformer, const QList<ZORAudioFilePtr>& files) {
+                                     transformer.setTrackNum(u"4"_s);
+                                     EXPECT_EQ(files.last()->getter(u"album"_s), u"Y"_s);
+                                 },
+                                 "Y"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct OffThreadCase {
     const char* name;
