@@ -279,14 +279,21 @@ INSTANTIATE_TEST_SUITE_P(Values, RatingDisplayTest,
                          ::testing::Values(RatingCase{"3", 3}, RatingCase{"5", 5}, RatingCase{"9", 0},
                                            RatingCase{"abc", 0}, RatingCase{"", 0}));
 
-TEST_F(AdditionalCellsTest, DifferingRatingsShowBlankWithTheBoxAndAPickWritesBoth)
+// The blank entry over differing ratings is none of them: the box stays off until a pick.
+TEST_F(AdditionalCellsTest, DifferingRatingsShowBlankWithoutTheBoxUntilAPickWritesBoth)
 {
     show({makeFile({{u"rating"_s, u"2"_s}}), makeFile({{u"rating"_s, u"4"_s}})});
     auto* rating = cellAt<DQCollectionViewPopBtnEditItem>(panel, 19);
     EXPECT_EQ(rating->pbtnEditor()->currentText(), QString());
-    EXPECT_TRUE(rating->chkApplyAll()->isEnabled());
+    EXPECT_FALSE(rating->chkApplyAll()->isEnabled());
+    panel.switchAllApplyToAllCheckboxState(1);
+    for (const QVariantMap& record : panel.getApplyAllItems().value_or(QList<QVariantMap>()))
+        EXPECT_NE(record.value(DQApplyAllMapKey), u"rating"_s) << "check-all ticked the differing ratings";
+    panel.switchAllApplyToAllCheckboxState(0);
+    rating = cellAt<DQCollectionViewPopBtnEditItem>(panel, 19);
     emit rating->pbtnEditor()->activated(2);
     EXPECT_EQ(valuesOf(files, u"rating"_s), QStringList({u"2"_s, u"2"_s}));
+    EXPECT_TRUE(rating->chkApplyAll()->isEnabled());
 }
 
 TEST_F(AdditionalCellsTest, BlankRatingOnAnEmptyValueWritesZero)
