@@ -10,6 +10,7 @@
 #include "engine/save/ZORSafeSave.h"
 #include "engine/save/ZORSaveGroup.h"
 #include "library/DQConfirmExportMainCtl.h"
+#include "library/DQLibraryRestorer.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQSavePlan.h"
 #include "library/DQSummaryViewController.h"
@@ -90,6 +91,9 @@ struct DQConfirmExportWndCtl::Job {
     // What the job did to the values before writing; the files it did not write take theirs
     // back in the job's last step on the main thread.
     std::shared_ptr<DQSavePlan> plan;
+    // Reads of written files whose disk holds what their values do not (another program's
+    // changes), taken over in the job's last step, so that the window shows the disk.
+    QList<DQLibraryRestorer::Read> reads;
 };
 
 DQConfirmExportWndCtl::DQConfirmExportWndCtl(QObject* parent)
@@ -427,8 +431,9 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
     const qint64 saved = job.saved;
     const ZORAudioFilePtr lastItem = job.lastItem;
     const qsizetype count = job.items.size();
-    platform::Dispatch::mainAsync([self, plan = job.plan, saved, lastItem, count] {
+    platform::Dispatch::mainAsync([self, plan = job.plan, reads = std::move(job.reads), saved, lastItem, count] {
         restoreUnwritten(*plan);
+        DQLibraryRestorer::adopt(reads);
         if (self)
             self->finishReport(saved, lastItem, count);
     });
@@ -466,7 +471,12 @@ void DQConfirmExportWndCtl::saveOneFile(Job& job, qsizetype index)
         return answer;
     };
     const DQSaveFilePolicy::Result result = m_policy.saveFile(file, job.outPath, ask);
+    std::optional<DQLibraryRestorer::Read> read;
+    if (result.outcome == DQSaveFilePolicy::Outcome::Saved && !job.outPath)
+        read = DQLibraryRestorer::readIfDiffering(file);
     const std::lock_guard lock(job.mutex);
+    if (read)
+        job.reads.append(std::move(*read));
     switch (result.outcome) {
     case DQSaveFilePolicy::Outcome::Skipped:
         return;
