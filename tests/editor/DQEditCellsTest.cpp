@@ -64,6 +64,35 @@ TEST_P(NarrowPanelTest, EveryCaptionStaysWholeBesideItsBox)
 
 INSTANTIATE_TEST_SUITE_P(GeneralCells, NarrowPanelTest, ::testing::Values(230, 300, 420, 700));
 
+// However narrow a layout would make it, the panel keeps every caption, every box's words and
+// a value of some words whole.
+TEST_F(GeneralCellsTest, AtItsNarrowestEveryCaptionBoxAndValueIsWhole)
+{
+    const QString value = QStringLiteral("Fixture Title");
+    show({makeFile({{u"title"_s, value}, {u"artist"_s, value}, {u"albumArtist"_s, value}, {u"album"_s, value}})});
+    panel.view()->resize(1, 900);
+    panel.view()->show();
+    QApplication::processEvents();
+    ASSERT_GT(panel.view()->width(), 1);
+    qsizetype fields = 0;
+    for (qsizetype index = 0; index < panel.numberOfItemsInCollectionView(nullptr); ++index) {
+        auto* cell = cellAt<DQCollectionViewBaseItem>(panel, index);
+        const auto* caption = cell ? qobject_cast<DQElidingLabel*>(cell->lblTitle()) : nullptr;
+        if (!caption || !cell->chkApplyAll())
+            continue;
+        EXPECT_FALSE(caption->isElided()) << caption->text().toStdString();
+        EXPECT_GE(cell->chkApplyAll()->width(), cell->chkApplyAll()->sizeHint().width())
+            << caption->text().toStdString();
+        for (const QLineEdit* field : cell->view()->findChildren<QLineEdit*>()) {
+            if (field->text() != value)
+                continue;
+            ++fields;
+            EXPECT_GT(field->width(), field->fontMetrics().horizontalAdvance(value)) << caption->text().toStdString();
+        }
+    }
+    EXPECT_EQ(fields, 4);
+}
+
 TEST_F(GeneralCellsTest, TextCellShowsTheSharedValueAndCaption)
 {
     show({makeFile({{u"artist"_s, u"Ann"_s}})});
