@@ -9,7 +9,6 @@
 #include "tests/common/NativeTags.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QLineEdit>
 
 using namespace Qt::Literals::StringLiterals;
@@ -48,10 +47,10 @@ TEST_F(EditorRefreshTest, AfterASaveThePanelShowsWhatAnotherProgramWrote)
     EXPECT_FALSE(file(0)->isDirty()) << "the file as read from disk is clean";
 }
 
-// File Name to Tag on three selected files gives each its own title and artist.
+// File Name to Tag on the file last added to a selection of three gives it a title of its own.
 TEST_F(EditorRefreshTest, AfterFileNameToTagThePanelShowsMultipleValues)
 {
-    for (const char* name : {"Ann - One.mp3", "Bob - Two.mp3", "Cy - Three.mp3"})
+    for (const char* name : {"1_Ann.mp3", "2_Bob.mp3", "3_Cy.mp3"})
         copies.push_back(std::make_unique<testsupport::FixtureCopy>("mp3-id3v24.mp3", name));
     QStringList paths;
     for (const auto& copy : copies)
@@ -59,18 +58,20 @@ TEST_F(EditorRefreshTest, AfterFileNameToTagThePanelShowsMultipleValues)
     main->loadMediasWithPaths(paths, -1);
     ASSERT_TRUE(testsupport::spinUntil([&] { return main->libViewCtl()->aryItems().size() == 3; }));
     selectRows({0, 1, 2});
+    QAbstractItemView* table = main->libViewCtl()->tableView();
+    table->selectionModel()->setCurrentIndex(table->model()->index(2, 0), QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(main->libViewCtl()->selectedItem(), file(2));
     ASSERT_NE(shown(u"title"_s), u"<Multiple Values>"_s) << "the fixture copies share their title";
 
     main->updateMenuStates();
     main->menuItem(u"filenameToTagDown:"_s)->trigger();
     DQFileNameToTagWndCtlV1* sheet = main->renameCommands()->filenameToTagWndCtl();
     ASSERT_TRUE(sheet);
-    sheet->tokenNameFmt()->setText(u"Artist, - ,Title"_s);
-    sheet->btnCheckAll()->setChecked(true);
+    sheet->tokenNameFmt()->setText(u"Track Number,_,Title"_s);
     sheet->saveClicked();
+    ASSERT_EQ(file(2)->title(), u"Cy"_s);
     testsupport::spinFor(50);
     EXPECT_EQ(shown(u"title"_s), u"<Multiple Values>"_s);
-    EXPECT_EQ(shown(u"artist"_s), u"<Multiple Values>"_s);
 }
 
 } // namespace

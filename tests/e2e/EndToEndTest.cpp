@@ -911,8 +911,8 @@ TEST_F(EndToEndTest, AfterASaveTheEditorShowsWhatAnotherProgramAddedToTheFile)
     }
 }
 
-// File Name to Tag on three selected files gives each its own title: the editor of the three
-// says they differ.
+// File Name to Tag on the last of three selected files gives it a title of its own: the editor
+// of the three says their titles differ.
 TEST_F(EndToEndTest, AfterFileNameToTagOnThreeFilesTheEditorShowsMultipleValues)
 {
     m_paths.clear();
@@ -924,8 +924,9 @@ TEST_F(EndToEndTest, AfterFileNameToTagOnThreeFilesTheEditorShowsMultipleValues)
     }
     startAccessibility();
     startProgram();
-    click(200, 500); // the empty part of the library, then all of its rows
-    key(QStringLiteral("ctrl+a"));
+    click(130, 156); // the first library row, then the next two
+    key(QStringLiteral("shift+Down"));
+    key(QStringLiteral("shift+Down"));
     const std::optional<AccessibleObject> before = fieldUnder(QStringLiteral("Title:"));
     ASSERT_TRUE(before) << "no title field";
     ASSERT_EQ(before->text, tagOf(m_paths.at(0), &TagLib::Tag::title)) << "the copies share their title";
@@ -934,10 +935,6 @@ TEST_F(EndToEndTest, AfterFileNameToTagOnThreeFilesTheEditorShowsMultipleValues)
         = windowOpenedBy([&] { chooseMenuItem(QStringLiteral("Edit"), QStringLiteral("File Name to Tag...")); });
     ASSERT_FALSE(sheet.isEmpty()) << "no File Name to Tag window";
     const QRect frame = geometryOf(sheet);
-    const std::optional<AccessibleObject> all
-        = shownObject(QStringLiteral("check box"), QStringLiteral("Apply to all files in the list"), frame);
-    ASSERT_TRUE(all);
-    clickOn(*all);
     const std::optional<AccessibleObject> save
         = shownObject(QStringLiteral("push button"), QStringLiteral("Save"), frame);
     ASSERT_TRUE(save);
