@@ -1015,27 +1015,43 @@ TEST_F(WideEndToEndTest, MaximisedTheLibraryTakesItsShareOfTheWidth)
     EXPECT_GE(after, 1920 / 3);
 }
 
-// The tag editor at twice the scale on a screen of 1920 by 1080, maximised: fresh, and after a
-// run at the usual scale left its divider far to the right.
-class ScaledEndToEndTest : public EndToEndTest, public ::testing::WithParamInterface<int> {
+// A scale of the window, the divider an earlier run left (none when 0), and whether the window
+// is maximised (at one and a half times the scale its default height is more than the screen's,
+// which hides the title bar that maximises it).
+struct ScaledCase {
+    double scale;
+    int divider;
+    bool maximised;
+};
+
+void PrintTo(const ScaledCase& c, std::ostream* os)
+{
+    *os << "scale " << c.scale << ", divider " << c.divider << (c.maximised ? ", maximised" : "");
+}
+
+// The tag editor at a high scale on a screen of 1920 by 1080: fresh, and after a run at the
+// usual scale left its divider far to the right.
+class ScaledEndToEndTest : public EndToEndTest, public ::testing::WithParamInterface<ScaledCase> {
 protected:
     ScaledEndToEndTest()
         : EndToEndTest({1920, 1080})
     {
-        m_scale = 2;
+        m_scale = GetParam().scale;
     }
 };
 
 TEST_P(ScaledEndToEndTest, EveryGeneralFieldIsAsWideAsItsText)
 {
-    if (GetParam() > 0)
-        writeSettings(QJsonObject{
-            {u"DQ_LAST_DIVIDER_VER_POSITION_KEY"_s, QJsonObject{{u"type"_s, u"double"_s}, {u"value"_s, GetParam()}}}});
+    if (GetParam().divider > 0)
+        writeSettings(QJsonObject{{u"DQ_LAST_DIVIDER_VER_POSITION_KEY"_s,
+                                   QJsonObject{{u"type"_s, u"double"_s}, {u"value"_s, GetParam().divider}}}});
     ASSERT_TRUE(m_display.startWindowManager());
     startAccessibility();
     startProgram();
-    maximise();
-    ASSERT_EQ(geometryOf(m_window).width(), 1920) << "not maximised";
+    if (GetParam().maximised) {
+        maximise();
+        ASSERT_EQ(geometryOf(m_window).width(), 1920) << "not maximised";
+    }
     const std::optional<AccessibleObject> title = shownObject(QStringLiteral("label"), QStringLiteral("Title:"));
     ASSERT_TRUE(title) << "no title caption";
     const auto tableOf = [](const QList<AccessibleObject>& objects) {
@@ -1070,4 +1086,6 @@ TEST_P(ScaledEndToEndTest, EveryGeneralFieldIsAsWideAsItsText)
     EXPECT_GE(table->extents.width(), 1920 / 6) << "the library lost its share";
 }
 
-INSTANTIATE_TEST_SUITE_P(Dividers, ScaledEndToEndTest, ::testing::Values(0, 785));
+INSTANTIATE_TEST_SUITE_P(Dividers, ScaledEndToEndTest,
+                         ::testing::Values(ScaledCase{2, 0, true}, ScaledCase{2, 785, true}, ScaledCase{1.5, 0, false},
+                                           ScaledCase{1.5, 850, false}));
