@@ -91,8 +91,9 @@ struct DQConfirmExportWndCtl::Job {
     // What the job did to the values before writing; the files it did not write take theirs
     // back in the job's last step on the main thread.
     std::shared_ptr<DQSavePlan> plan;
-    // Reads of written files whose disk holds what their values do not (another program's
-    // changes), taken over in the job's last step, so that the window shows the disk.
+    // Reads of written files whose disk holds what their values do not (another program wrote
+    // them since they were read), taken over in the job's last step, so that the window shows
+    // the disk.
     QList<DQLibraryRestorer::Read> reads;
 };
 
@@ -470,9 +471,12 @@ void DQConfirmExportWndCtl::saveOneFile(Job& job, qsizetype index)
         platform::Dispatch::mainSync([this, &info, &answer] { answer = mainSelPopAlertWnd(info); });
         return answer;
     };
+    // Only a file another program may have written since it was read can hold what its
+    // values do not once saved.
+    const bool writtenElsewhere = !job.outPath && !file->isUnchangedOnDisk();
     const DQSaveFilePolicy::Result result = m_policy.saveFile(file, job.outPath, ask);
     std::optional<DQLibraryRestorer::Read> read;
-    if (result.outcome == DQSaveFilePolicy::Outcome::Saved && !job.outPath)
+    if (result.outcome == DQSaveFilePolicy::Outcome::Saved && writtenElsewhere)
         read = DQLibraryRestorer::readIfDiffering(file);
     const std::lock_guard lock(job.mutex);
     if (read)
