@@ -23,13 +23,19 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QItemSelectionModel>
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+// A row's cells leave this much of the grid's width free.
+constexpr double kRowInset = 40;
 
 template <class Cell>
 void registerCell(DQMyGridCollectionView* grid, const char* identifier)
@@ -201,6 +207,17 @@ QList<DQCollectionViewBaseItem*> DQBaseTabItemViewCtl::cells() const
     return list;
 }
 
+void DQBaseTabItemViewCtl::keepCellsWhole()
+{
+    int widest = 0;
+    for (const DQCollectionViewBaseItem* cell : cells())
+        widest = std::max(widest, cell->wholeWidth());
+    if (!m_view || widest == 0)
+        return;
+    const int scrollBar = m_scrollArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scrollArea);
+    m_view->setMinimumWidth(widest + int(kRowInset) + scrollBar);
+}
+
 bool DQBaseTabItemViewCtl::groupIsDirty() const
 {
     const QList<DQCollectionViewBaseItem*> made = cells();
@@ -259,12 +276,12 @@ QSizeF DQBaseTabItemViewCtl::collectionViewSizeForItemAtIndex(DQMyGridCollection
     const double width = grid ? grid->width() : 0;
     const QString& key = m_editorItems.at(index)->tagKey();
     if (key == QLatin1String("title"))
-        return {width - 40, 40};
+        return {width - kRowInset, 40};
     if (key == DQTagEditorSectionKey)
-        return {width - 40, 20};
+        return {width - kRowInset, 20};
     // Two fields a row while each keeps room for its whole caption and its boxes; one otherwise.
     constexpr double kNarrowestField = 220;
-    const double half = (width - 50) / 2 >= kNarrowestField ? (width - 50) / 2 : width - 40;
+    const double half = (width - 50) / 2 >= kNarrowestField ? (width - 50) / 2 : width - kRowInset;
     if (key == QLatin1String("descStr") || key == QLatin1String("tvLongDesc") || key == QLatin1String("tvSeriesDesc"))
         return {half, 60};
     return {half, 40};

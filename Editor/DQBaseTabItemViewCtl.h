@@ -79,6 +79,9 @@ protected:
     // The record of a ticked field; none for section headers.
     virtual std::optional<QVariantMap> recordForItem(const DQTagEditorItem& item) const;
     QList<DQCollectionViewBaseItem*> cells() const;
+    // Keeps the panel at least as wide as its widest cell needs to be whole, one cell a row, so
+    // that a layout around it gives way elsewhere; from the cells' fonts and size hints.
+    void keepCellsWhole();
     // The selected rows of a view, ascending; none without a view.
     static QList<qsizetype> selectedRowsOf(const QAbstractItemView* view);
 

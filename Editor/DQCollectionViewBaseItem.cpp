@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 DQCollectionViewBaseItem::DQCollectionViewBaseItem(QObject* parent)
     : DQMyGridCollectionViewItem(parent)
 {
@@ -39,7 +41,7 @@ void DQCollectionViewBaseItem::buildView()
     auto* column = new QVBoxLayout(m_view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
-    auto* captionRow = new QHBoxLayout;
+    auto* captionRow = m_captionRow = new QHBoxLayout;
     // A caption is cut only in a cell narrower than the caption itself.
     m_lblTitle = new DQElidingLabel;
     captionRow->addWidget(m_lblTitle, 1);
@@ -57,7 +59,7 @@ void DQCollectionViewBaseItem::buildView()
     m_btnRestore->setFocusPolicy(Qt::ClickFocus);
     captionRow->addWidget(m_btnRestore);
     captionRow->addWidget(m_chkApplyAll);
-    auto* editorRow = new QHBoxLayout;
+    auto* editorRow = m_editorRow = new QHBoxLayout;
     editorRow->setSpacing(4);
     buildEditors(editorRow);
     column->addLayout(editorRow, 1);
@@ -91,6 +93,21 @@ void DQCollectionViewBaseItem::enableApplyAllWithFiles(bool enabled)
 {
     if (m_chkApplyAll && hasSelectedFiles())
         m_chkApplyAll->setEnabled(enabled);
+}
+
+int DQCollectionViewBaseItem::wholeWidth() const
+{
+    if (!m_view)
+        return 0;
+    int caption = m_lblTitle->fontMetrics().horizontalAdvance(m_lblTitle->text());
+    if (m_chkApplyAll)
+        caption += 2 * m_captionRow->spacing() + m_btnRestore->sizeHint().width() + m_chkApplyAll->sizeHint().width();
+    // Room for a value of about a dozen characters beside what the row holds at its narrowest.
+    constexpr int ValueCharacters = 12;
+    const int editors = m_editorRow
+        ? m_editorRow->minimumSize().width() + m_view->fontMetrics().averageCharWidth() * ValueCharacters
+        : 0;
+    return std::max(caption, editors);
 }
 
 QString DQCollectionViewBaseItem::localizedTitle() const

@@ -45,6 +45,9 @@ public:
     void setDataSource(DQCollectionViewEditItemDataSource* dataSource) { m_dataSource = dataSource; }
     const DQTagEditorItemPtr& editorItem() const { return m_editorItem; }
     virtual void setEditorItem(const DQTagEditorItemPtr& item) { m_editorItem = item; }
+    // The narrowest width at which the caption row shows the caption and the box's words whole
+    // and the editors have room for a value of some words; 0 before the view is made.
+    int wholeWidth() const;
     QLabel* lblTitle() const { return m_lblTitle; }
     QCheckBox* chkApplyAll() const { return m_chkApplyAll; }
     QToolButton* btnRestore() const { return m_btnRestore; }
@@ -72,6 +75,8 @@ private:
     DQCollectionViewEditItemDataSource* m_dataSource = nullptr;
     DQTagEditorItemPtr m_editorItem;
     QLabel* m_lblTitle = nullptr;
+    QHBoxLayout* m_captionRow = nullptr;
+    QHBoxLayout* m_editorRow = nullptr;
     QCheckBox* m_chkApplyAll = nullptr;
     QToolButton* m_btnRestore = nullptr;
 };

@@ -26,9 +26,9 @@ void DQCollectionViewPopBtnEditItem::setObject(const DQTagEditorItemPtr& item)
 {
     DQCollectionViewBaseItem::setObject(item);
     const std::optional<QString> value = transformer() ? transformer()->getter(tagKey()) : QString();
-    // Offered whether or not the files share a rating: the box applies the entry shown, the
-    // blank one included.
-    enableApplyAllWithFiles(true);
+    // Over differing ratings the blank entry stands for none of them: applying it to every
+    // file would clear their ratings.
+    enableApplyAllWithFiles(value.has_value());
     const qint32 stars = value ? DQStringValue::intValue(*value) : 0;
     const QSignalBlocker blocker(m_pbtnEditor);
     m_pbtnEditor->setCurrentIndex(stars >= 0 && stars <= 5 ? stars : 0);
@@ -42,5 +42,7 @@ void DQCollectionViewPopBtnEditItem::ratingPbtnClicked(int index)
     if (value == transformer()->getter(tagKey()).value_or(QString()))
         return;
     transformer()->setter(tagKey(), value);
+    // The selected files share the rating picked now.
+    enableApplyAllWithFiles(true);
     updateRestoreBtnStatus();
 }

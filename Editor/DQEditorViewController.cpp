@@ -23,6 +23,12 @@ void DQEditorViewController::buildDataSource()
                     text("copyright"), text("BPM"), text("comment"), text("releaseTime")});
 }
 
+void DQEditorViewController::viewDidLoad()
+{
+    DQBaseTabItemViewCtl::viewDidLoad();
+    keepCellsWhole();
+}
+
 void DQEditorViewController::flushWithAudioItems(const QList<ZORAudioFilePtr>& files)
 {
     DQBaseTabItemViewCtl::flushWithAudioItems(files);

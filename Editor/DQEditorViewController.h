@@ -21,6 +21,8 @@ public:
     bool titleUseNameChecked() const;
 
 protected:
+    // Every field and caption of the general panel stays whole, whatever the window's scale.
+    void viewDidLoad() override;
     std::optional<QVariantMap> recordForItem(const DQTagEditorItem& item) const override;
 
 private:

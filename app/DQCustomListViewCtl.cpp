@@ -60,15 +60,20 @@ void DQCustomListViewCtl::awakeFromNib()
 
 void DQCustomListViewCtl::pbtnClicked()
 {
-    if (isViewLoaded())
-        showList(m_pbtnType->currentIndex());
+    if (!isViewLoaded())
+        return;
+    storeShownList();
+    showList(m_pbtnType->currentIndex());
 }
+
+void DQCustomListViewCtl::storeShownList() { storeList(m_shownKind, splitItems(m_itemsTextView->toPlainText())); }
 
 void DQCustomListViewCtl::showList(int kind)
 {
     const ListOfKind* list = listOfKind(kind);
     if (!list)
         return;
+    m_shownKind = kind;
     m_itemsTextView->setPlainText((DQItemsListCustomMgr::sharedMgr().*list->get)().join(QLatin1Char('\n')));
 }
 
@@ -93,7 +98,7 @@ bool DQCustomListViewCtl::storeList(int kind, const QStringList& items)
 bool DQCustomListViewCtl::commitEditing()
 {
     if (isViewLoaded())
-        storeList(m_pbtnType->currentIndex(), splitItems(m_itemsTextView->toPlainText()));
+        storeShownList();
     DQItemsListCustomMgr::sharedMgr().archiveToLocal();
     return true;
 }

@@ -23,7 +23,7 @@ public:
 
     // Shows the list the pop-up names, as the manager holds it.
     void awakeFromNib();
-    // The pop-up chose a list: it replaces the text shown, whose edits are not stored.
+    // The pop-up chose a list: the one shown is stored first, then the chosen one replaces it.
     void pbtnClicked();
     bool commitEditing();
 
@@ -38,7 +38,10 @@ public:
 private:
     void buildView(QWidget* root) override;
     void showList(int kind);
+    void storeShownList();
 
     QComboBox* m_pbtnType = nullptr;
+    // The list the text holds; the pop-up already names the next one when it tells of a pick.
+    int m_shownKind = Genres;
     QPlainTextEdit* m_itemsTextView = nullptr;
 };

@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -185,6 +186,8 @@ void MainWndBuilder::buildEditorSide()
 
     m_ui.tabView = new QTabWidget(editorSide);
     m_ui.tabView->setDocumentMode(true);
+    // Every tab stays in sight: the editor side is never narrower than the row of them.
+    m_ui.tabView->tabBar()->setUsesScrollButtons(false);
     auto* generalPage = new QStackedWidget;
     m_ui.generalBgView = new QWidget;
     auto* general = new QHBoxLayout(m_ui.generalBgView);

@@ -497,11 +497,6 @@ ZORAudioFilePtr MainWndController::selectedFile() const
     return m_libViewCtl ? m_libViewCtl->selectedItem() : nullptr;
 }
 
-ZORAudioFilePtr MainWndController::generalPanelFile() const
-{
-    return m_editViewCtl ? m_editViewCtl->audioFile() : nullptr;
-}
-
 void MainWndController::renameDown(const QAction* sender)
 {
     m_renameCommands->renameDown(sender);

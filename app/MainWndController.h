@@ -251,7 +251,6 @@ public:
 
     // Rename from tags and tags from file names.
     DQMainWndRenameCommands* renameCommands() const { return m_renameCommands; }
-    ZORAudioFilePtr generalPanelFile() const override;
     void renameDown(const QAction* sender);
     void filenameToTagDown();
 

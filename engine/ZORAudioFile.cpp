@@ -705,6 +705,11 @@ bool ZORAudioFile::saveChecked(const QString& path, const ZORSafeSave::WriteStep
     return true;
 }
 
+bool ZORAudioFile::isUnchangedOnDisk() const
+{
+    return m_audioStamp && ZORPictureSource::stampOfFile(m_filePath) == m_audioStamp;
+}
+
 std::optional<ZORSafeSave::AudioSignature> ZORAudioFile::signatureOfUnchangedFile(const QString& path) const
 {
     if (path != m_filePath || !m_audioStamp || ZORPictureSource::stampOfFile(path) != m_audioStamp)

@@ -483,6 +483,9 @@ public:
     qint32 sampleRate() const { return m_sampleRate; }
     // What a save must leave of the audio, as last read; nothing before a read that found audio.
     const std::optional<ZORSafeSave::AudioSignature>& audioSignature() const { return m_audioSignature; }
+    // Whether the file at its path is known to be as the last read or save left it: nothing
+    // else wrote it since. Any thread.
+    bool isUnchangedOnDisk() const;
     void setSampleRate(qint32 value) { m_sampleRate = value; }
 
     // Working values by tag field key (the ID3v2 reader also keeps unnamed text frames here).

@@ -11,6 +11,7 @@
 #include "engine/save/ZORSafeSave.h"
 #include "engine/save/ZORSaveGroup.h"
 #include "library/DQConfirmExportMainCtl.h"
+#include "library/DQLibraryRestorer.h"
 #include "library/DQLibraryViewController.h"
 #include "library/DQSavePlan.h"
 #include "library/DQSummaryViewController.h"
@@ -93,6 +94,10 @@ struct DQConfirmExportWndCtl::Job {
     // What the job did to the values before writing; the files it did not write take theirs
     // back in the job's last step on the main thread.
     std::shared_ptr<DQSavePlan> plan;
+    // Reads of written files whose disk holds what their values do not (another program wrote
+    // them since they were read), taken over in the job's last step, so that the window shows
+    // the disk.
+    QList<DQLibraryRestorer::Read> reads;
 };
 
 DQConfirmExportWndCtl::DQConfirmExportWndCtl(QObject* parent)
@@ -433,8 +438,9 @@ void DQConfirmExportWndCtl::saveID3AttribInfoThread()
     const qint64 saved = job.saved;
     const ZORAudioFilePtr lastItem = job.lastItem;
     const qsizetype count = job.items.size();
-    platform::Dispatch::mainAsync([self, plan = job.plan, saved, lastItem, count] {
+    platform::Dispatch::mainAsync([self, plan = job.plan, reads = std::move(job.reads), saved, lastItem, count] {
         restoreUnwritten(*plan);
+        DQLibraryRestorer::adopt(reads);
         if (self)
             self->finishReport(saved, lastItem, count);
     });
@@ -471,8 +477,16 @@ void DQConfirmExportWndCtl::saveOneFile(Job& job, qsizetype index)
         platform::Dispatch::mainSync([this, &info, &answer] { answer = mainSelPopAlertWnd(info); });
         return answer;
     };
+    // Only a file another program may have written since it was read can hold what its
+    // values do not once saved.
+    const bool writtenElsewhere = !job.outPath && !file->isUnchangedOnDisk();
     const DQSaveFilePolicy::Result result = m_policy.saveFile(file, job.outPath, ask);
+    std::optional<DQLibraryRestorer::Read> read;
+    if (result.outcome == DQSaveFilePolicy::Outcome::Saved && writtenElsewhere)
+        read = DQLibraryRestorer::readIfDiffering(file);
     const std::lock_guard lock(job.mutex);
+    if (read)
+        job.reads.append(std::move(*read));
     switch (result.outcome) {
     case DQSaveFilePolicy::Outcome::Skipped:
         return;

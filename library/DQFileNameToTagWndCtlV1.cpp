@@ -162,13 +162,10 @@ void DQFileNameToTagWndCtlV1::flushWithAudioItem(const ZORAudioFilePtr& file)
     m_tokenNameFmt->editor()->setFocus();
 }
 
-void DQFileNameToTagWndCtlV1::updateAudioFile(const ZORAudioFilePtr& file, const QString& pattern)
+bool DQFileNameToTagWndCtlV1::updateAudioFile(const ZORAudioFilePtr& file, const QString& pattern)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
-    if (!file || !DQFileNameTagParser::updateAudioFile(*file, pattern))
-        return;
-    if (m_mainCtl && m_mainCtl->generalPanelFile() == file)
-        platform::NotificationCenter::defaultCenter().post(DQTagsEditorViewCtlRefreshViewNotification, nullptr);
+    return file && DQFileNameTagParser::updateAudioFile(*file, pattern);
 }
 
 void DQFileNameToTagWndCtlV1::flushPreview()
@@ -199,14 +196,18 @@ void DQFileNameToTagWndCtlV1::saveClicked()
     const QString pattern = m_tokenNameFmt->text();
     if (pattern.isEmpty())
         return;
+    bool changed = false;
     if (!m_btnCheckAll->isChecked()) {
-        updateAudioFile(m_audioFile, pattern);
+        changed = updateAudioFile(m_audioFile, pattern);
     } else if (m_mainCtl) {
         // A copy: the list may be re-sorted by the notifications of the changed files.
         const QList<ZORAudioFilePtr> shown = m_mainCtl->libViewCtl()->filteredItems();
         for (const ZORAudioFilePtr& file : shown)
-            updateAudioFile(file, pattern);
+            changed = updateAudioFile(file, pattern) || changed;
     }
+    // Once every file holds its new values: the panels compare them over the selection.
+    if (changed)
+        platform::NotificationCenter::defaultCenter().post(DQTagsEditorViewCtlRefreshViewNotification, nullptr);
     if (m_mainCtl)
         m_mainCtl->libViewCtl()->reloadData();
     cancelClicked();

@@ -46,7 +46,8 @@ public:
     const QString& lastFileNameFmt() const { return m_lastFileNameFmt; }
 
     void flushWithAudioItem(const ZORAudioFilePtr& file);
-    void updateAudioFile(const ZORAudioFilePtr& file, const QString& pattern);
+    // Gives the file the values its name holds by the pattern; true when one changed.
+    static bool updateAudioFile(const ZORAudioFilePtr& file, const QString& pattern);
     void flushPreview();
     static QString getTokenUserDefaultsKey();
     void saveClicked();

@@ -44,14 +44,30 @@ ZORAudioFilePtr DQLibraryRestorer::readAgain(const QString& path)
     return fresh;
 }
 
+std::optional<DQLibraryRestorer::Read> DQLibraryRestorer::readIfDiffering(const ZORAudioFilePtr& file)
+{
+    const quint64 revision = file->valuesRevision();
+    ZORAudioFilePtr fresh = readAgain(file->filePath());
+    if (fresh->damage())
+        return std::nullopt;
+    if (fresh->dicReadInfo() == file->dicReadInfo() && fresh->dicCustomTags() == file->dicCustomTags()
+        && fresh->dicURLCustomTags() == file->dicURLCustomTags()
+        && fresh->albumImgs().size() == file->albumImgs().size())
+        return std::nullopt;
+    return Read{file, std::move(fresh), revision};
+}
+
 qint64 DQLibraryRestorer::adopt(const QList<Read>& reads)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
     // The files' status changes reach the window together.
     const ZORAudioFile::StatusBatch statuses;
     qint64 adopted = 0;
-    for (const Read& read : reads)
+    for (const Read& read : reads) {
+        if (read.revision && read.file->valuesRevision() != *read.revision)
+            continue;
         adopted += read.file->adoptRead(*read.fresh) ? 1 : 0;
+    }
     return adopted;
 }
 

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 // Restores files from disk: each file is read again into a fresh object of its class, as the
 // load reads it, and the main thread hands each read to its file (ZORAudioFile::adoptRead()),
@@ -18,10 +19,12 @@ class DQLibraryRestorer {
 public:
     using Files = QList<ZORAudioFilePtr>;
 
-    // A file and the read of it that it is to take.
+    // A file and the read of it that it is to take; with a revision, only while the file is
+    // still at it, so that an edit made since the read is not thrown away.
     struct Read {
         ZORAudioFilePtr file;
         ZORAudioFilePtr fresh;
+        std::optional<quint64> revision = {};
     };
 
     // Each runs on the main thread: the job's progress after a batch was taken, and its end
@@ -38,6 +41,11 @@ public:
     // A fresh read of the file at path, whatever is there now; a damaged file is reported as
     // the load reports it. Any thread.
     static ZORAudioFilePtr readAgain(const QString& path);
+    // A read of the file at its path, at the file's revision, where its values, custom and URL
+    // tags or number of pictures differ from the file's (another program changed the file
+    // meanwhile); none where they agree or the file now reads as damaged. Nothing may change
+    // the file meanwhile. Any thread.
+    static std::optional<Read> readIfDiffering(const ZORAudioFilePtr& file);
     // Hands each read to its file; answers how many took it. Main thread.
     static qint64 adopt(const QList<Read>& reads);
     // Reads the files again on this thread and hands the reads over; answers how many took

@@ -19,8 +19,6 @@ public:
     virtual DQLoadingWndCtl* loadWndCtl() const = 0;
     virtual void previousDown() = 0;
     virtual void nextDown() = 0;
-    // The first file of the general tag panel, or null.
-    virtual ZORAudioFilePtr generalPanelFile() const = 0;
     // False when a shown file has unsaved changes or a pending write.
     virtual bool appShouldTerminate() const = 0;
     // Save All of the shown files, or Save As when the sender is the Save As item.

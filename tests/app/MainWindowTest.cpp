@@ -178,11 +178,14 @@ TEST_F(MainWindowTest, TheLibraryTakesItsShareOfAWiderWindowAndKeepsADraggedDivi
         return divider();
     };
     const double share = 490.0 / (1200 - main->widgets().splitView->handleWidth());
+    // Where the share would leave the editor less than its fields and captions need, the
+    // editor keeps what it needs.
+    const int editorNeeds = main->widgets().splitView->widget(1)->minimumSizeHint().width();
     for (const int width : {1920, 1366, 1000}) {
         const int content = main->window()->centralWidget()->width();
         const int library = widthAt(width);
-        EXPECT_NEAR(library,
-                    share * (main->window()->centralWidget()->width() - main->widgets().splitView->handleWidth()), 2)
+        const int room = main->window()->centralWidget()->width() - main->widgets().splitView->handleWidth();
+        EXPECT_NEAR(library, std::min(share * room, double(room - editorNeeds)), 2)
             << width << " (from a content width of " << content << ")";
     }
     widthAt(1920);
@@ -200,7 +203,11 @@ TEST_F(MainWindowTest, DividerIsHeldWithinItsLimits)
     EXPECT_EQ(divider(), 300);
     main->widgets().splitView->setSizes({1000, 200});
     emit main->widgets().splitView->splitterMoved(1000, 1);
-    EXPECT_EQ(divider(), 750);
+    // The editor keeps the width its fields and captions need, where that is more.
+    const QSplitter* split = main->widgets().splitView;
+    EXPECT_EQ(divider(),
+              std::min(750, split->width() - split->handleWidth() - split->widget(1)->minimumSizeHint().width()));
+    EXPECT_GE(split->widget(1)->width(), main->editViewCtl()->view()->minimumWidth());
 }
 
 TEST_F(MainWindowTest, TVTabRefusesFilesOutsideTheMP4Family)

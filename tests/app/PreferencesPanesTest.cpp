@@ -268,24 +268,31 @@ TEST_F(CustomListsPaneTest, AnUnchangedListIsArchivedWithoutATelling)
               (QStringList{u"Rock"_s, u"Pop"_s}));
 }
 
-// The pop-up replaces the list shown without storing its edits; only the commit stores one.
-TEST_F(CustomListsPaneTest, SwitchingListsDropsTheEditOfTheListShown)
+// Switching lists stores the one shown first: typed entries survive a switch back and forth
+// and the commit at close.
+TEST_F(CustomListsPaneTest, SwitchingListsBackAndForthLosesNoEdit)
 {
     pane.view();
-    pane.itemsTextView()->setPlainText(QStringLiteral("Rock\nPop\nSka\n"));
+    pane.itemsTextView()->setPlainText(QStringLiteral("Rock\nPop\nSka"));
     pane.pbtnType()->setCurrentIndex(DQCustomListViewCtl::Moods);
     pane.pbtnClicked();
-    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryGenres(), (QStringList{u"Rock"_s, u"Pop"_s}));
-    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryGenres(), (QStringList{u"Rock"_s, u"Pop"_s, u"Ska"_s}));
+    EXPECT_EQ(posted, QStringList{QStringLiteral("genre")});
     EXPECT_EQ(pane.itemsTextView()->toPlainText(), QStringLiteral("Calm"));
 
+    pane.itemsTextView()->setPlainText(QStringLiteral("Calm\nHappy"));
+    pane.pbtnType()->setCurrentIndex(DQCustomListViewCtl::Genres);
+    pane.pbtnClicked();
+    EXPECT_EQ(pane.itemsTextView()->toPlainText(), QStringLiteral("Rock\nPop\nSka"));
+    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryMood(), (QStringList{u"Calm"_s, u"Happy"_s}));
+    pane.itemsTextView()->setPlainText(QStringLiteral("Rock\nPop\nSka\nDub"));
+
     ASSERT_TRUE(pane.commitEditing());
-    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryGenres(), (QStringList{u"Rock"_s, u"Pop"_s}));
-    EXPECT_EQ(DQItemsListCustomMgr::sharedMgr().aryMood(), QStringList{u"Calm"_s});
-    EXPECT_TRUE(posted.isEmpty());
-    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_MOOD_KEY), QStringList{u"Calm"_s});
+    EXPECT_EQ(posted, (QStringList{u"genre"_s, u"mood"_s, u"genre"_s}));
+    EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_MOOD_KEY),
+              (QStringList{u"Calm"_s, u"Happy"_s}));
     EXPECT_EQ(platform::UserDefaults::standard().stringArrayForKey(DQ_ITEMS_GENRE_KEY),
-              (QStringList{u"Rock"_s, u"Pop"_s}));
+              (QStringList{u"Rock"_s, u"Pop"_s, u"Ska"_s, u"Dub"_s}));
 }
 
 TEST_F(CustomListsPaneTest, TheListOfThePopUpIsStoredAtCommit)

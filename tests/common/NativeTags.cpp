@@ -69,4 +69,21 @@ QJsonObject withoutEncodings(const QJsonObject& fields)
     return plain;
 }
 
+bool setEasyTags(const QString& path, const QMap<QString, QString>& easyTags)
+{
+    QStringList args{QStringLiteral("-c"),
+                     QStringLiteral("import sys, mutagen\n"
+                                    "audio = mutagen.File(sys.argv[1], easy=True)\n"
+                                    "for pair in sys.argv[2:]:\n"
+                                    "    key, value = pair.split('=', 1)\n"
+                                    "    audio[key] = value\n"
+                                    "audio.save()\n"),
+                     path};
+    for (auto it = easyTags.cbegin(); it != easyTags.cend(); ++it)
+        args << it.key() + u'=' + it.value();
+    QProcess python;
+    python.start(Python, args);
+    return python.waitForFinished(30000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+}
+
 } // namespace testsupport

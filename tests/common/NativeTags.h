@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -17,5 +18,9 @@ QString nativeFieldDifferences(const QJsonObject& before, const QJsonObject& aft
 // The fields without the encoding of each value: TagLib may store a text in another encoding,
 // and the text is what must stay.
 QJsonObject withoutEncodings(const QJsonObject& fields);
+
+// Sets these fields (mutagen's easy keys) in the file's tag, keeping the others, as another
+// program would; false when the writer failed.
+bool setEasyTags(const QString& path, const QMap<QString, QString>& easyTags);
 
 } // namespace testsupport

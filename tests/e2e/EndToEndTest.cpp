@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QRect>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -23,6 +23,7 @@
 #include <taglib/tag.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -129,8 +130,11 @@ struct AccessibleObject {
     QString role;
     QString name;
     QString text;
+    QString description;
     bool showing = false;
+    bool enabled = false;
     QRect extents;
+    QRect textExtents; // where a text object's whole text lies, scrolled as shown
 };
 
 class EndToEndTest : public ::testing::Test {
@@ -198,21 +202,28 @@ protected:
         for (const QJsonValue& value : QJsonDocument::fromJson(reader.readAllStandardOutput()).array()) {
             const QJsonObject o = value.toObject();
             objects.append({o.value(u"role"_s).toString(), o.value(u"name"_s).toString(), o.value(u"text"_s).toString(),
-                            o.value(u"showing"_s).toBool(),
+                            o.value(u"description"_s).toString(), o.value(u"showing"_s).toBool(),
+                            o.value(u"enabled"_s).toBool(),
                             QRect(o.value(u"x"_s).toInt(), o.value(u"y"_s).toInt(), o.value(u"width"_s).toInt(),
-                                  o.value(u"height"_s).toInt())});
+                                  o.value(u"height"_s).toInt()),
+                            QRect()});
+            const QJsonArray text = o.value(u"textExtents"_s).toArray();
+            if (text.size() == 4)
+                objects.last().textExtents
+                    = QRect(text.at(0).toInt(), text.at(1).toInt(), text.at(2).toInt(), text.at(3).toInt());
         }
         return objects;
     }
-    // The first shown object of that role (any, when empty) and name, waiting for it to appear.
-    std::optional<AccessibleObject> shownObject(const QString& role, const QString& name) const
+    // The first shown object of that role (any, when empty) and name, waiting for it to appear;
+    // only within the area, when one is given.
+    std::optional<AccessibleObject> shownObject(const QString& role, const QString& name, const QRect& area = {}) const
     {
         std::optional<AccessibleObject> found;
         VirtualDisplay::waitFor(
             [&] {
                 for (const AccessibleObject& object : accessibleObjects())
                     if (object.showing && (role.isEmpty() || object.role == role) && object.name == name
-                        && !object.extents.isEmpty()) {
+                        && !object.extents.isEmpty() && (area.isEmpty() || area.contains(object.extents))) {
                         found = object;
                         return true;
                     }
@@ -234,8 +245,9 @@ protected:
             },
             15000);
     }
-    // The shown text field right under a caption of the tag panels.
-    std::optional<AccessibleObject> fieldUnder(const QString& caption) const
+    // The shown field of that role right under a caption of the tag panels.
+    std::optional<AccessibleObject> fieldUnder(const QString& caption,
+                                               const QString& role = QStringLiteral("text")) const
     {
         const std::optional<AccessibleObject> label = shownObject(QStringLiteral("label"), caption);
         if (!label)
@@ -243,12 +255,25 @@ protected:
         std::optional<AccessibleObject> below;
         for (const AccessibleObject& object : accessibleObjects()) {
             const QRect& at = object.extents;
-            if (object.showing && object.role == QLatin1String("text") && at.top() >= label->extents.bottom()
+            if (object.showing && object.role == role && at.top() >= label->extents.bottom()
                 && at.top() - label->extents.bottom() < 30 && at.left() < label->extents.center().x()
                 && at.right() > label->extents.left())
                 below = object;
         }
         return below;
+    }
+    // The "Apply to all" box on the row of a caption of the tag panels.
+    std::optional<AccessibleObject> applyBoxOf(const QString& caption) const
+    {
+        const std::optional<AccessibleObject> label = shownObject(QStringLiteral("label"), caption);
+        if (!label)
+            return std::nullopt;
+        for (const AccessibleObject& object : accessibleObjects())
+            if (object.showing && object.role == QLatin1String("check box") && object.name == u"Apply to all"_s
+                && object.extents.left() > label->extents.left()
+                && std::abs(object.extents.center().y() - label->extents.center().y()) < 12)
+                return object;
+        return std::nullopt;
     }
     void clickOn(const AccessibleObject& object) const
     {
@@ -271,6 +296,8 @@ protected:
         env.insert(QStringLiteral("DISPLAY"), m_display.name());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+        if (m_scale != 1)
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(m_scale));
         if (!m_busAddress.isEmpty()) {
             env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
@@ -377,6 +404,27 @@ protected:
         click(150, 47); // Save All on the toolbar
     }
 
+    // The settings an earlier run left; before startProgram().
+    void writeSettings(const QJsonObject& values) const
+    {
+        QDir(m_config.path()).mkpath(QStringLiteral("Orrelby"));
+        QFile settings(QDir(m_config.path()).filePath(QStringLiteral("Orrelby/defaults.json")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(QJsonDocument(QJsonObject{{u"version"_s, 1}, {u"values"_s, values}}).toJson());
+    }
+
+    // Presses Return in a window that the last click brought up (a tip that explains a box once).
+    void dismissWindowsOpenedSince(const QStringList& before) const
+    {
+        QThread::msleep(800);
+        for (const QString& window : shownWindows())
+            if (!before.contains(window)) {
+                xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+                key(QStringLiteral("Return"));
+            }
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window});
+    }
+
     void startProgram()
     {
         m_app.setProcessEnvironment(environment());
@@ -405,6 +453,7 @@ protected:
     QStringList m_paths;
     QProcess m_app;
     QString m_window;
+    double m_scale = 1;
 };
 
 TEST_F(EndToEndTest, EditOneTitleThenOneAlbumForAllAndFindThemOnDisk)
@@ -676,22 +725,12 @@ TEST_F(EndToEndTest, ThePreferenceFieldsGiveTheNextDownloadItsKeyAndAddress)
         return FakeWebServer::Answer(404);
     });
     // Where Last.fm is, and the lyric sites, are settings no window offers; the test's server stands in.
-    QDir(m_config.path()).mkpath(QStringLiteral("Orrelby"));
-    QFile settings(QDir(m_config.path()).filePath(QStringLiteral("Orrelby/defaults.json")));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(
-        QJsonDocument(
-            QJsonObject{
-                {u"version"_s, 1},
-                {u"values"_s,
-                 QJsonObject{
-                     {u"LastFmAddressKey"_s,
-                      QJsonObject{{u"type"_s, u"string"_s}, {u"value"_s, QString::fromLatin1(server.baseUrl())}}},
-                     {u"LyricServiceSitesKey"_s,
-                      QJsonObject{{u"type"_s, u"stringList"_s},
-                                  {u"value"_s, QJsonArray{u"site0"_s, u"site1"_s, u"site2"_s, u"site3"_s}}}}}}})
-            .toJson());
-    settings.close();
+    writeSettings(
+        QJsonObject{{u"LastFmAddressKey"_s,
+                     QJsonObject{{u"type"_s, u"string"_s}, {u"value"_s, QString::fromLatin1(server.baseUrl())}}},
+                    {u"LyricServiceSitesKey"_s,
+                     QJsonObject{{u"type"_s, u"stringList"_s},
+                                 {u"value"_s, QJsonArray{u"site0"_s, u"site1"_s, u"site2"_s, u"site3"_s}}}}});
     m_paths = {m_paths.at(0)};
     startAccessibility();
     startProgram();
@@ -759,6 +798,195 @@ TEST_F(EndToEndTest, HideMinimisesAndTheWindowComesBackFromTheTaskbar)
         << "not restored";
 }
 
+// Two files rated 2 and 4 beside a third: the rating's box over the two cannot apply the blank
+// entry it shows, and a Save All after a click on it leaves every file its own rating.
+TEST_F(EndToEndTest, TheRatingBoxOverDifferingRatingsLeavesEveryFileItsRating)
+{
+    startAccessibility();
+    startProgram();
+    const auto fieldsOfAll = [&] {
+        QList<QJsonObject> all;
+        for (const QString& path : m_paths)
+            all << testsupport::nativeTagFields(path).value_or(QJsonObject());
+        return all;
+    };
+    const QList<QJsonObject> unrated = fieldsOfAll();
+    // Rows are reached from the first by the arrow keys, the library keeping the focus.
+    const auto rateRow = [&](int row, int stars) {
+        click(130, 156);
+        for (int step = 0; step < row; ++step)
+            key(QStringLiteral("Down"));
+        const std::optional<AccessibleObject> tab
+            = shownObject(QStringLiteral("page tab"), QStringLiteral("Additional"));
+        ASSERT_TRUE(tab) << "no Additional tab";
+        clickOn(*tab);
+        const std::optional<AccessibleObject> rating
+            = fieldUnder(QStringLiteral("Rating:"), QStringLiteral("combo box"));
+        ASSERT_TRUE(rating) << "no rating pop-up";
+        clickOn(*rating);
+        for (int step = 0; step < stars; ++step)
+            key(QStringLiteral("Down"));
+        key(QStringLiteral("Return"));
+        key(QStringLiteral("ctrl+s"));
+        const QString path = m_paths.at(row);
+        EXPECT_TRUE(VirtualDisplay::waitFor(
+            [&] { return testsupport::nativeTagFields(path).value_or(QJsonObject()) != unrated.at(row); }, 20000))
+            << "the rating did not reach " << path.toStdString();
+    };
+    rateRow(0, 2);
+    rateRow(1, 4);
+    const QList<QJsonObject> rated = fieldsOfAll();
+
+    click(130, 156);
+    key(QStringLiteral("shift+Down")); // the two rated files
+    const std::optional<AccessibleObject> rating = fieldUnder(QStringLiteral("Rating:"), QStringLiteral("combo box"));
+    ASSERT_TRUE(rating);
+    EXPECT_TRUE(rating->name.isEmpty() || rating->name == rating->text) << rating->name.toStdString();
+    const std::optional<AccessibleObject> box = applyBoxOf(QStringLiteral("Rating:"));
+    ASSERT_TRUE(box) << "no apply-to-all box beside the rating";
+    EXPECT_FALSE(box->enabled) << "the box applies the blank entry over differing ratings";
+    const QStringList before = shownWindows();
+    clickOn(*box);
+    dismissWindowsOpenedSince(before);
+    click(150, 47); // Save All on the toolbar
+    QThread::msleep(4000);
+    const QList<QJsonObject> after = fieldsOfAll();
+    for (qsizetype index = 0; index < m_paths.size(); ++index)
+        EXPECT_EQ(testsupport::nativeFieldDifferences(rated.at(index), after.at(index)), QString())
+            << m_paths.at(index).toStdString();
+}
+
+// Typed genres survive a switch of the Custom Lists pop-up to Moods and back, and the close.
+TEST_F(EndToEndTest, CustomListsKeepWhatIsTypedAcrossASwitchAndTheClose)
+{
+    startAccessibility();
+    startProgram();
+    const std::optional<AccessibleObject> preferences = shownObject({}, QStringLiteral("Preferences"));
+    ASSERT_TRUE(preferences);
+    const QString window = windowOpenedBy([&] { clickOn(*preferences); });
+    ASSERT_FALSE(window.isEmpty()) << "no preferences window";
+    const std::optional<AccessibleObject> pane = shownObject({}, QStringLiteral("Custom Lists"));
+    ASSERT_TRUE(pane) << "no Custom Lists pane";
+    clickOn(*pane);
+    const auto listText = [&] {
+        for (const AccessibleObject& object : accessibleObjects())
+            if (object.showing && object.role == QLatin1String("text") && object.text.contains(u"Classic Rock"_s))
+                return std::optional<AccessibleObject>(object);
+        return std::optional<AccessibleObject>();
+    };
+    std::optional<AccessibleObject> genres;
+    ASSERT_TRUE(VirtualDisplay::waitFor([&] { return (genres = listText()).has_value(); }, 15000)) << "no genre list";
+    clickOn(*genres);
+    key(QStringLiteral("ctrl+End"));
+    key(QStringLiteral("Return"));
+    type(QStringLiteral("E2E Genre"));
+    const QRect frame = geometryOf(window);
+    const auto chooseList = [&](const QString& shown, int steps, const char* direction) {
+        const std::optional<AccessibleObject> popUp = shownObject(QStringLiteral("combo box"), shown, frame);
+        ASSERT_TRUE(popUp) << "no list pop-up showing " << shown.toStdString();
+        clickOn(*popUp);
+        for (int step = 0; step < steps; ++step)
+            key(QString::fromLatin1(direction));
+        key(QStringLiteral("Return"));
+    };
+    chooseList(QStringLiteral("Genre"), 1, "Down");
+    EXPECT_FALSE(listText()) << "the genres are still shown";
+    chooseList(QStringLiteral("Mood"), 1, "Up");
+    std::optional<AccessibleObject> back;
+    EXPECT_TRUE(
+        VirtualDisplay::waitFor([&] { return (back = listText()) && back->text.contains(u"E2E Genre"_s); }, 5000))
+        << "the typed genre was lost at the switch";
+    clickOn(*back);
+    key(QStringLiteral("ctrl+End"));
+    key(QStringLiteral("Return"));
+    type(QStringLiteral("E2E Second"));
+    key(QStringLiteral("Escape")); // closes the preferences
+    ASSERT_TRUE(VirtualDisplay::waitFor([&] { return !shownWindows().contains(window); }, 5000));
+
+    const QString reopened = windowOpenedBy([&] {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
+        clickOn(*preferences);
+    });
+    ASSERT_FALSE(reopened.isEmpty()) << "the preferences did not open again";
+    std::optional<AccessibleObject> stored;
+    EXPECT_TRUE(VirtualDisplay::waitFor(
+        [&] {
+            stored = listText();
+            return stored && stored->text.contains(u"E2E Genre"_s) && stored->text.contains(u"E2E Second"_s);
+        },
+        15000))
+        << (stored ? stored->text.toStdString() : std::string("no genre list"));
+}
+
+// Another program adds an album and a composer to a loaded file; a save of a new title in the
+// window then shows the file as it is on disk.
+TEST_F(EndToEndTest, AfterASaveTheEditorShowsWhatAnotherProgramAddedToTheFile)
+{
+    startAccessibility();
+    startProgram();
+    click(130, 156); // the first library row
+    ASSERT_TRUE(testsupport::setEasyTags(m_paths.at(0),
+                                         {{u"album"_s, u"Their Album"_s}, {u"composer"_s, u"Their Composer"_s}}));
+    const std::optional<AccessibleObject> title = fieldUnder(QStringLiteral("Title:"));
+    ASSERT_TRUE(title) << "no title field";
+    clickOn(*title);
+    key(QStringLiteral("ctrl+a"));
+    type(QStringLiteral("E2E Title"));
+    key(QStringLiteral("ctrl+s"));
+    ASSERT_TRUE(VirtualDisplay::waitFor([&] { return mutagenTag(m_paths.at(0), u"TIT2"_s) == u"E2E Title"_s; }, 20000));
+    for (const auto& [caption, frame] : {std::pair{QStringLiteral("Title:"), QStringLiteral("TIT2")},
+                                         std::pair{QStringLiteral("Album:"), QStringLiteral("TALB")},
+                                         std::pair{QStringLiteral("Composer:"), QStringLiteral("TCOM")}}) {
+        const QString onDisk = mutagenTag(m_paths.at(0), frame);
+        EXPECT_FALSE(onDisk.isEmpty()) << frame.toStdString();
+        std::optional<AccessibleObject> field;
+        EXPECT_TRUE(
+            VirtualDisplay::waitFor([&] { return (field = fieldUnder(caption)) && field->text == onDisk; }, 10000))
+            << caption.toStdString() << " shows " << (field ? field->text.toStdString() : std::string("nothing"))
+            << ", the disk holds " << onDisk.toStdString();
+    }
+}
+
+// File Name to Tag on the last of three selected files gives it a title of its own: the editor
+// of the three says their titles differ.
+TEST_F(EndToEndTest, AfterFileNameToTagOnThreeFilesTheEditorShowsMultipleValues)
+{
+    m_paths.clear();
+    for (const char* name : {"1_Ann.mp3", "2_Bob.mp3", "3_Cy.mp3"}) {
+        const QString path = QDir(m_files.path()).filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("mp3-id3v24.mp3")), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        m_paths << path;
+    }
+    startAccessibility();
+    startProgram();
+    click(130, 156); // the first library row, then the next two
+    key(QStringLiteral("shift+Down"));
+    key(QStringLiteral("shift+Down"));
+    const std::optional<AccessibleObject> before = fieldUnder(QStringLiteral("Title:"));
+    ASSERT_TRUE(before) << "no title field";
+    ASSERT_EQ(before->text, tagOf(m_paths.at(0), &TagLib::Tag::title)) << "the copies share their title";
+    // The pattern it offers first is the track number and the title around "_".
+    const QString sheet
+        = windowOpenedBy([&] { chooseMenuItem(QStringLiteral("Edit"), QStringLiteral("File Name to Tag...")); });
+    ASSERT_FALSE(sheet.isEmpty()) << "no File Name to Tag window";
+    const QRect frame = geometryOf(sheet);
+    const std::optional<AccessibleObject> save
+        = shownObject(QStringLiteral("push button"), QStringLiteral("Save"), frame);
+    ASSERT_TRUE(save);
+    clickOn(*save);
+    ASSERT_TRUE(VirtualDisplay::waitFor([&] { return !shownWindows().contains(sheet); }, 5000));
+    std::optional<AccessibleObject> title;
+    EXPECT_TRUE(VirtualDisplay::waitFor(
+        [&] {
+            title = fieldUnder(QStringLiteral("Title:"));
+            return title && title->text.isEmpty() && title->description == u"<Multiple Values>"_s;
+        },
+        10000))
+        << "the title shows “" << (title ? title->text.toStdString() : std::string()) << "” over “"
+        << (title ? title->description.toStdString() : std::string()) << "”";
+}
+
 } // namespace
 
 // The main bulk job by hand, twice in one window: it once took minutes for a thousand files,
@@ -822,3 +1050,78 @@ TEST_F(WideEndToEndTest, MaximisedTheLibraryTakesItsShareOfTheWidth)
     EXPECT_GE(after, before + 720 / 4) << before << " then " << after;
     EXPECT_GE(after, 1920 / 3);
 }
+
+// A scale of the window, the divider an earlier run left (none when 0), and whether the window
+// is maximised (at one and a half times the scale its default height is more than the screen's,
+// which hides the title bar that maximises it).
+struct ScaledCase {
+    double scale;
+    int divider;
+    bool maximised;
+};
+
+void PrintTo(const ScaledCase& c, std::ostream* os)
+{
+    *os << "scale " << c.scale << ", divider " << c.divider << (c.maximised ? ", maximised" : "");
+}
+
+// The tag editor at a high scale on a screen of 1920 by 1080: fresh, and after a run at the
+// usual scale left its divider far to the right.
+class ScaledEndToEndTest : public EndToEndTest, public ::testing::WithParamInterface<ScaledCase> {
+protected:
+    ScaledEndToEndTest()
+        : EndToEndTest({1920, 1080})
+    {
+        m_scale = GetParam().scale;
+    }
+};
+
+TEST_P(ScaledEndToEndTest, EveryGeneralFieldIsAsWideAsItsText)
+{
+    if (GetParam().divider > 0)
+        writeSettings(QJsonObject{{u"DQ_LAST_DIVIDER_VER_POSITION_KEY"_s,
+                                   QJsonObject{{u"type"_s, u"double"_s}, {u"value"_s, GetParam().divider}}}});
+    ASSERT_TRUE(m_display.startWindowManager());
+    startAccessibility();
+    startProgram();
+    if (GetParam().maximised) {
+        maximise();
+        ASSERT_EQ(geometryOf(m_window).width(), 1920) << "not maximised";
+    }
+    const std::optional<AccessibleObject> title = shownObject(QStringLiteral("label"), QStringLiteral("Title:"));
+    ASSERT_TRUE(title) << "no title caption";
+    const auto tableOf = [](const QList<AccessibleObject>& objects) {
+        return std::find_if(objects.cbegin(), objects.cend(),
+                            [](const AccessibleObject& o) { return o.showing && o.role == QLatin1String("table"); });
+    };
+    const QList<AccessibleObject> before = accessibleObjects();
+    const auto library = tableOf(before);
+    ASSERT_NE(library, before.cend()) << "no library list";
+    // The empty part of the library, then all of its rows: the files share their values.
+    clickAt(library->extents.center().x(), library->extents.bottom() - 20);
+    key(QStringLiteral("ctrl+a"));
+    std::optional<AccessibleObject> titleField;
+    ASSERT_TRUE(VirtualDisplay::waitFor(
+        [&] { return (titleField = fieldUnder(QStringLiteral("Title:"))) && !titleField->text.isEmpty(); }, 15000))
+        << "no file is shown";
+    const std::optional<AccessibleObject> artwork = shownObject(QStringLiteral("label"), QStringLiteral("No Artwork"));
+    const int panelRight = artwork ? artwork->extents.left() : 1920;
+    int fields = 0;
+    const QList<AccessibleObject> objects = accessibleObjects();
+    for (const AccessibleObject& object : objects) {
+        if (!object.showing || object.role != QLatin1String("text") || object.text.isEmpty()
+            || object.extents.left() < title->extents.left() - 10 || object.extents.right() > panelRight)
+            continue;
+        ++fields;
+        EXPECT_GE(object.textExtents.left(), object.extents.left()) << object.text.toStdString() << " is cut";
+        EXPECT_LE(object.textExtents.right(), object.extents.right()) << object.text.toStdString() << " is cut";
+    }
+    EXPECT_GE(fields, 4) << "the general panel shows too few values";
+    const auto table = tableOf(objects);
+    ASSERT_NE(table, objects.cend()) << "no library list";
+    EXPECT_GE(table->extents.width(), 1920 / 6) << "the library lost its share";
+}
+
+INSTANTIATE_TEST_SUITE_P(Dividers, ScaledEndToEndTest,
+                         ::testing::Values(ScaledCase{2, 0, true}, ScaledCase{2, 785, true}, ScaledCase{1.5, 0, false},
+                                           ScaledCase{1.5, 850, false}));

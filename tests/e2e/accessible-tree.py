@@ -1,5 +1,6 @@
 """Prints, as JSON, every object a program shows to assistive tools over AT-SPI: its role,
-name, text (for text objects), whether it is showing, and its extents on the screen.
+name, description (a field's placeholder among them), text and where the text lies (for
+text objects), whether it is showing and enabled, and its extents on the screen.
 
 Usage: accessible-tree.py <application name>"""
 import json
@@ -18,11 +19,17 @@ def visit(node, depth):
     try:
         extents = node.get_extents(Atspi.CoordType.SCREEN)
         role = node.get_role_name()
-        entry = {"role": role, "name": node.get_name() or "", "depth": depth,
+        entry = {"role": role, "name": node.get_name() or "", "description": node.get_description() or "",
+                 "depth": depth,
                  "showing": node.get_state_set().contains(Atspi.StateType.SHOWING),
+                 "enabled": node.get_state_set().contains(Atspi.StateType.ENABLED),
                  "x": extents.x, "y": extents.y, "width": extents.width, "height": extents.height}
         if "Text" in node.get_interfaces():
-            entry["text"] = Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+            count = Atspi.Text.get_character_count(node)
+            entry["text"] = Atspi.Text.get_text(node, 0, count)
+            if count > 0:
+                shown = Atspi.Text.get_range_extents(node, 0, count, Atspi.CoordType.SCREEN)
+                entry["textExtents"] = [shown.x, shown.y, shown.width, shown.height]
         found.append(entry)
         for index in range(node.get_child_count()):
             visit(node.get_child_at_index(index), depth + 1)

@@ -64,6 +64,35 @@ TEST_P(NarrowPanelTest, EveryCaptionStaysWholeBesideItsBox)
 
 INSTANTIATE_TEST_SUITE_P(GeneralCells, NarrowPanelTest, ::testing::Values(230, 300, 420, 700));
 
+// However narrow a layout would make it, the panel keeps every caption, every box's words and
+// a value of some words whole.
+TEST_F(GeneralCellsTest, AtItsNarrowestEveryCaptionBoxAndValueIsWhole)
+{
+    const QString value = QStringLiteral("Fixture Title");
+    show({makeFile({{u"title"_s, value}, {u"artist"_s, value}, {u"albumArtist"_s, value}, {u"album"_s, value}})});
+    panel.view()->resize(1, 900);
+    panel.view()->show();
+    QApplication::processEvents();
+    ASSERT_GT(panel.view()->width(), 1);
+    qsizetype fields = 0;
+    for (qsizetype index = 0; index < panel.numberOfItemsInCollectionView(nullptr); ++index) {
+        auto* cell = cellAt<DQCollectionViewBaseItem>(panel, index);
+        const auto* caption = cell ? qobject_cast<DQElidingLabel*>(cell->lblTitle()) : nullptr;
+        if (!caption || !cell->chkApplyAll())
+            continue;
+        EXPECT_FALSE(caption->isElided()) << caption->text().toStdString();
+        EXPECT_GE(cell->chkApplyAll()->width(), cell->chkApplyAll()->sizeHint().width())
+            << caption->text().toStdString();
+        for (const QLineEdit* field : cell->view()->findChildren<QLineEdit*>()) {
+            if (field->text() != value)
+                continue;
+            ++fields;
+            EXPECT_GT(field->width(), field->fontMetrics().horizontalAdvance(value)) << caption->text().toStdString();
+        }
+    }
+    EXPECT_EQ(fields, 4);
+}
+
 TEST_F(GeneralCellsTest, TextCellShowsTheSharedValueAndCaption)
 {
     show({makeFile({{u"artist"_s, u"Ann"_s}})});
@@ -279,14 +308,21 @@ INSTANTIATE_TEST_SUITE_P(Values, RatingDisplayTest,
                          ::testing::Values(RatingCase{"3", 3}, RatingCase{"5", 5}, RatingCase{"9", 0},
                                            RatingCase{"abc", 0}, RatingCase{"", 0}));
 
-TEST_F(AdditionalCellsTest, DifferingRatingsShowBlankWithTheBoxAndAPickWritesBoth)
+// The blank entry over differing ratings is none of them: the box stays off until a pick.
+TEST_F(AdditionalCellsTest, DifferingRatingsShowBlankWithoutTheBoxUntilAPickWritesBoth)
 {
     show({makeFile({{u"rating"_s, u"2"_s}}), makeFile({{u"rating"_s, u"4"_s}})});
     auto* rating = cellAt<DQCollectionViewPopBtnEditItem>(panel, 19);
     EXPECT_EQ(rating->pbtnEditor()->currentText(), QString());
-    EXPECT_TRUE(rating->chkApplyAll()->isEnabled());
+    EXPECT_FALSE(rating->chkApplyAll()->isEnabled());
+    panel.switchAllApplyToAllCheckboxState(1);
+    for (const QVariantMap& record : panel.getApplyAllItems().value_or(QList<QVariantMap>()))
+        EXPECT_NE(record.value(DQApplyAllMapKey), u"rating"_s) << "check-all ticked the differing ratings";
+    panel.switchAllApplyToAllCheckboxState(0);
+    rating = cellAt<DQCollectionViewPopBtnEditItem>(panel, 19);
     emit rating->pbtnEditor()->activated(2);
     EXPECT_EQ(valuesOf(files, u"rating"_s), QStringList({u"2"_s, u"2"_s}));
+    EXPECT_TRUE(rating->chkApplyAll()->isEnabled());
 }
 
 TEST_F(AdditionalCellsTest, BlankRatingOnAnEmptyValueWritesZero)

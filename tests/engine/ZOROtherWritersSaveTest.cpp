@@ -274,6 +274,25 @@ INSTANTIATE_TEST_SUITE_P(Frames, RecordedWrites,
 
 // TagLib names the chunk of the tags of a WAV or AIFF file "ID3 ", and reads an "id3 " one;
 // other readers then find no tags. The chunk keeps its name, and exiftool reads the new title.
+// A file knows whether another program wrote it since its last read or save.
+class WrittenElsewhere : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WrittenElsewhere, IsToldFromOnlyItsOwnSave)
+{
+    const testsupport::FixtureCopy copy(GetParam());
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->isUnchangedOnDisk()) << "as read";
+    ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("Changed Title")));
+    DQError error;
+    ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
+    EXPECT_TRUE(file->isUnchangedOnDisk()) << "as its own save left it";
+    ASSERT_TRUE(testsupport::setEasyTags(copy.path(), {{u"album"_s, u"Their Album"_s}}));
+    EXPECT_FALSE(file->isUnchangedOnDisk()) << "another program wrote it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, WrittenElsewhere, ::testing::Values("mp3-id3v24.mp3", "m4a-aac.m4a", "flac.flac"));
+
 TEST(OtherWriters, TheID3ChunkKeepsItsName)
 {
     for (const char* fixture : {"foreign-id3.wav", "foreign-id3.aiff"}) {

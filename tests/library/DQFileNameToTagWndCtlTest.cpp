@@ -62,7 +62,6 @@ TEST_F(FileNameToTagSheetTest, ApplyToAllParsesEachFilesOwnName)
     int refreshes = 0;
     platform::ScopedObserver observer(DQTagsEditorViewCtlRefreshViewNotification, nullptr,
                                       [&](const platform::Notification&) { ++refreshes; });
-    m_main.panelFile = m_main.file(1);
     sheet.saveClicked();
 
     EXPECT_EQ(m_main.file(0)->artist(), QStringLiteral("Ann"));

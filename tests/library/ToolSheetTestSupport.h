@@ -20,7 +20,6 @@ public:
     DQLoadingWndCtl* loadWndCtl() const override { return progress.get(); }
     void previousDown() override { library->selectPrevFile(); }
     void nextDown() override { library->selectNextFile(); }
-    ZORAudioFilePtr generalPanelFile() const override { return panelFile; }
     bool appShouldTerminate() const override;
     void saveToFileDown(const QAction* sender) override { saveSenders << sender; }
 
@@ -28,7 +27,6 @@ public:
     bool load(const QStringList& paths);
     ZORAudioFilePtr file(qsizetype index) const { return library->aryItems().at(index); }
 
-    ZORAudioFilePtr panelFile;
     QList<const QAction*> saveSenders;
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     std::unique_ptr<DQLibraryViewController> library = std::make_unique<DQLibraryViewController>();
