@@ -69,21 +69,25 @@ QJsonObject withoutEncodings(const QJsonObject& fields)
     return plain;
 }
 
-bool setEasyTags(const QString& path, const QMap<QString, QString>& easyTags)
+bool runWithTagPairs(const QString& script, const QString& path, const QMap<QString, QString>& easyTags)
 {
-    QStringList args{QStringLiteral("-c"),
-                     QStringLiteral("import sys, mutagen\n"
-                                    "audio = mutagen.File(sys.argv[1], easy=True)\n"
-                                    "for pair in sys.argv[2:]:\n"
-                                    "    key, value = pair.split('=', 1)\n"
-                                    "    audio[key] = value\n"
-                                    "audio.save()\n"),
-                     path};
+    QStringList args{QStringLiteral("-c"), script, path};
     for (auto it = easyTags.cbegin(); it != easyTags.cend(); ++it)
         args << it.key() + u'=' + it.value();
     QProcess python;
     python.start(Python, args);
     return python.waitForFinished(30000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+}
+
+bool setEasyTags(const QString& path, const QMap<QString, QString>& easyTags)
+{
+    return runWithTagPairs(QStringLiteral("import sys, mutagen\n"
+                                          "audio = mutagen.File(sys.argv[1], easy=True)\n"
+                                          "for pair in sys.argv[2:]:\n"
+                                          "    key, value = pair.split('=', 1)\n"
+                                          "    audio[key] = value\n"
+                                          "audio.save()\n"),
+                           path, easyTags);
 }
 
 } // namespace testsupport

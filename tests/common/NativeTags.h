@@ -19,6 +19,9 @@ QString nativeFieldDifferences(const QJsonObject& before, const QJsonObject& aft
 // and the text is what must stay.
 QJsonObject withoutEncodings(const QJsonObject& fields);
 
+// Runs the Python script with the path and one "key=value" argument a pair; false when it failed.
+bool runWithTagPairs(const QString& script, const QString& path, const QMap<QString, QString>& easyTags);
+
 // Sets these fields (mutagen's easy keys) in the file's tag, keeping the others, as another
 // program would; false when the writer failed.
 bool setEasyTags(const QString& path, const QMap<QString, QString>& easyTags);

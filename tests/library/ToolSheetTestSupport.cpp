@@ -2,9 +2,9 @@
 
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableView.h"
+#include "tests/common/NativeTags.h"
 #include "tests/common/TestSupport.h"
 
-#include <QProcess>
 
 #include <algorithm>
 
@@ -29,20 +29,14 @@ bool FakeToolMainCtl::appShouldTerminate() const
 
 bool writeID3Tags(const QString& path, const QMap<QString, QString>& easyTags)
 {
-    QStringList args{QStringLiteral("-c"),
-                     QStringLiteral("import sys\n"
-                                    "from mutagen.easyid3 import EasyID3\n"
-                                    "tags = EasyID3()\n"
-                                    "for pair in sys.argv[2:]:\n"
-                                    "    key, value = pair.split('=', 1)\n"
-                                    "    tags[key] = value\n"
-                                    "tags.save(sys.argv[1])\n"),
-                     path};
-    for (auto it = easyTags.cbegin(); it != easyTags.cend(); ++it)
-        args << it.key() + u'=' + it.value();
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), args);
-    return python.waitForFinished(30000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+    return testsupport::runWithTagPairs(QStringLiteral("import sys\n"
+                                                       "from mutagen.easyid3 import EasyID3\n"
+                                                       "tags = EasyID3()\n"
+                                                       "for pair in sys.argv[2:]:\n"
+                                                       "    key, value = pair.split('=', 1)\n"
+                                                       "    tags[key] = value\n"
+                                                       "tags.save(sys.argv[1])\n"),
+                                        path, easyTags);
 }
 
 } // namespace tooltest
