@@ -1,5 +1,6 @@
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
+#include "tests/engine/Mp3LayoutBytes.h"
 #include "tests/engine/Mp3TestSupport.h"
 #include "tests/engine/TitleChangeTestSupport.h"
 #include "tests/engine/save/SafeSaveTestSupport.h"
@@ -29,13 +30,7 @@ QByteArray sizeBytes(quint32 value, bool bigEndian)
     return bytes;
 }
 
-QByteArray syncSafe(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char((value >> (21 - 7 * i)) & 0x7f);
-    return bytes;
-}
+using mp3layout::syncSafe;
 
 // A chunk as it stands, claiming size bytes, its pad left out where asked.
 QByteArray chunk(const QByteArray& id, const QByteArray& data, bool bigEndian, qint64 size = -1, bool pad = true)
