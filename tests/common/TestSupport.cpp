@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
@@ -90,6 +91,16 @@ QByteArray pictureBytes(const char* format, const QColor& color, int side)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
+}
+
+QString ffprobeEntries(const QString& path, const QString& entries)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"), entries,
+                   QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), path});
+    ffprobe.waitForFinished(60000);
+    return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
 }
 
 QByteArray readBytes(const QString& path)

@@ -39,6 +39,10 @@ bool writeBytes(const QString& path, const QByteArray& bytes);
 // A square picture of one colour, encoded in the given image format ("PNG", "JPEG").
 QByteArray pictureBytes(const char* format, const QColor& color, int side = 8);
 
+// The values ffprobe shows of the entries of the file at path, one a line, trimmed; entries as
+// -show_entries takes them ("format_tags=title", "stream=codec_type").
+QString ffprobeEntries(const QString& path, const QString& entries);
+
 // Sets or clears a file's or folder's immutable flag, which holds back root too (root only).
 void setImmutable(const QString& path, bool on);
 

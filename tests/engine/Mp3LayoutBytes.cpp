@@ -18,6 +18,10 @@ QByteArray le32(quint32 value)
     return bytes;
 }
 
+QByteArray field(const QByteArray& text, int width) { return text.leftJustified(width, '\0', true); }
+
+} // namespace
+
 QByteArray syncSafe(quint32 value)
 {
     QByteArray bytes;
@@ -25,10 +29,6 @@ QByteArray syncSafe(quint32 value)
         bytes.append(char((value >> shift) & 0x7F));
     return bytes;
 }
-
-QByteArray field(const QByteArray& text, int width) { return text.leftJustified(width, '\0', true); }
-
-} // namespace
 
 QByteArray audio()
 {

@@ -12,6 +12,9 @@ namespace mp3layout {
 // The MPEG frames of a committed fixture, without its tags.
 QByteArray audio();
 
+// A size as ID3v2 writes it: four bytes of seven bits each, the highest first.
+QByteArray syncSafe(quint32 value);
+
 // An ID3v2.4 tag of the frames, and one UTF-8 text frame of such a tag.
 QByteArray id3v24(const QByteArray& frames);
 QByteArray textFrame(const char* id, const QString& text);

@@ -433,28 +433,6 @@ TEST(ZORASFAudioFileWrite, APictureThatCannotBeConvertedKeepsItsOwnBytes)
     EXPECT_EQ(reread->albumImgs()[0]->imageData(), notAnImage);
 }
 
-// What ffprobe shows for a format tag.
-QString ffprobeTag(const QString& path, const QString& tag)
-{
-    QProcess ffprobe;
-    ffprobe.start(
-        u"ffprobe"_s,
-        {u"-v"_s, u"error"_s, u"-show_entries"_s, u"format_tags="_s + tag, u"-of"_s, u"default=nw=1:nk=1"_s, path});
-    ffprobe.waitForFinished(60000);
-    return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
-}
-
-// ffmpeg names the streams of the file at path as "audio video" ...
-QString ffprobeStreams(const QString& path)
-{
-    QProcess ffprobe;
-    ffprobe.start(
-        u"ffprobe"_s,
-        {u"-v"_s, u"error"_s, u"-show_entries"_s, u"stream=codec_type"_s, u"-of"_s, u"default=nw=1:nk=1"_s, path});
-    ffprobe.waitForFinished(60000);
-    return QString::fromUtf8(ffprobe.readAllStandardOutput()).simplified();
-}
-
 // Runs ffmpeg with the arguments; whether it made its file.
 bool runFfmpeg(const QStringList& arguments)
 {
@@ -490,7 +468,7 @@ TEST_P(ZORASFAudioFileRepeats, EveryReaderShowsTheSavedValue)
     DQError error;
     ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
 
-    EXPECT_EQ(ffprobeTag(copy.path(), QString::fromLatin1(c.ffprobeName)), value);
+    EXPECT_EQ(testsupport::ffprobeEntries(copy.path(), u"format_tags="_s + QString::fromLatin1(c.ffprobeName)), value);
     std::optional<QJsonObject> after = testsupport::nativeTagFields(copy.path());
     ASSERT_TRUE(after);
     for (const QString& name : c.attributes) {
@@ -523,7 +501,7 @@ TEST(ZORASFAudioFileRepeats, AnEmptiedFieldTakesItsCopiesAlong)
     EXPECT_TRUE(rawAttributes(copy.path(), "date").isEmpty());
     EXPECT_FALSE(reread->title().has_value());
     EXPECT_FALSE(reread->date().has_value());
-    EXPECT_EQ(ffprobeTag(copy.path(), u"title"_s), QString());
+    EXPECT_EQ(testsupport::ffprobeEntries(copy.path(), u"format_tags=title"_s), QString());
 }
 
 // ffmpeg keeps an attached cover as a picture stream of its own after the audio's.
@@ -534,7 +512,7 @@ TEST(ZORASFAudioFileStreams, ACoverStreamLeavesTheAudioPropertiesAndTheSaveAlone
     ASSERT_TRUE(runFfmpeg({u"-i"_s, testsupport::fixturePath(Fixture), u"-i"_s,
                            testsupport::fixturePath(u"cover.png"_s), u"-map"_s, u"0"_s, u"-map"_s, u"1"_s, u"-c"_s,
                            u"copy"_s, u"-disposition:v"_s, u"attached_pic"_s, path}));
-    ASSERT_EQ(ffprobeStreams(path), u"audio video"_s);
+    ASSERT_EQ(testsupport::ffprobeEntries(path, u"stream=codec_type"_s).simplified(), u"audio video"_s);
     const AudioIntegrity::Fingerprint audio = AudioIntegrity::of(path);
 
     const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true);
@@ -545,8 +523,8 @@ TEST(ZORASFAudioFileStreams, ACoverStreamLeavesTheAudioPropertiesAndTheSaveAlone
     ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("With a cover")));
     DQError error;
     ASSERT_TRUE(file->saveNew(path, &error)) << error.description.toStdString();
-    EXPECT_EQ(ffprobeTag(path, u"title"_s), u"With a cover"_s);
-    EXPECT_EQ(ffprobeStreams(path), u"audio video"_s);
+    EXPECT_EQ(testsupport::ffprobeEntries(path, u"format_tags=title"_s), u"With a cover"_s);
+    EXPECT_EQ(testsupport::ffprobeEntries(path, u"stream=codec_type"_s).simplified(), u"audio video"_s);
     EXPECT_EQ(AudioIntegrity::of(path), audio);
 }
 

@@ -8,7 +8,6 @@
 #include "tests/common/TestSupport.h"
 #include "tests/online/MBReplies.h"
 
-
 #include <gtest/gtest.h>
 
 #include <functional>

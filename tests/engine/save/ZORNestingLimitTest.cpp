@@ -1,8 +1,9 @@
-#include "engine/ZORAudioFileMgr.h"
 #include "engine/save/ZORNestingLimit.h"
+#include "engine/ZORAudioFileMgr.h"
 #include "engine/save/ZORTagInventory.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestSupport.h"
+#include "tests/engine/Mp3LayoutBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,7 @@ QByteArray littleEndian32(quint32 value)
     return bytes;
 }
 
-QByteArray syncSafe(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char((value >> (21 - 7 * i)) & 0x7F);
-    return bytes;
-}
+using mp3layout::syncSafe;
 
 // ---- MP4: a chain of container atoms, each the only child of the one before, cycling
 // through the types given, placed at the end of the fixture's movie atom (its last atom).

@@ -23,17 +23,6 @@ using testsupport::AudioIntegrity;
 using testsupport::readBytes;
 using testsupport::writeBytes;
 
-// The title an independent reader finds in the file.
-QString titleByFfprobe(const QString& path)
-{
-    QProcess ffprobe;
-    ffprobe.start(
-        u"ffprobe"_s,
-        {u"-v"_s, u"error"_s, u"-show_entries"_s, u"format_tags=title"_s, u"-of"_s, u"default=nw=1:nk=1"_s, path});
-    ffprobe.waitForFinished(60000);
-    return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
-}
-
 // The fixture with its movie atom moved in front of the audio, so that a grown tag moves the
 // audio and TagLib rewrites the chunk offsets.
 QByteArray movieFirst(const char* fixture)
@@ -141,7 +130,7 @@ TEST_P(SafeSaveDamagedFile, IsRefusedOrSavedIntact)
     DQError error;
     if (file->saveNew(path, &error)) {
         EXPECT_EQ(AudioIntegrity::of(path), audio) << "saved, but its audio changed";
-        EXPECT_EQ(titleByFfprobe(path), title) << "saved, but without its title";
+        EXPECT_EQ(testsupport::ffprobeEntries(path, u"format_tags=title"_s), title) << "saved, but without its title";
     } else {
         EXPECT_FALSE(error.description.isEmpty());
         EXPECT_EQ(readBytes(path), bytes) << "refused, but changed: " << error.description.toStdString();

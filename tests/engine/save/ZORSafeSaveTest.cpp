@@ -6,6 +6,7 @@
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/NativeTags.h"
 #include "tests/common/TestSupport.h"
+#include "tests/engine/Mp3LayoutBytes.h"
 #include "tests/engine/save/FileSizeLimit.h"
 #include "tests/engine/save/SafeSaveTestSupport.h"
 #include "tests/engine/save/TmpfsMount.h"
@@ -755,14 +756,6 @@ TEST(SafeSaveLongTail, ACoverSaveTakesMemoryForTheCoverButNotForWhatItMoves)
 // rendered it again, that a title save leaves: it comes out byte for byte, and the saving
 // process stays within some ten times its size (TagLib holds parsed text at four bytes a
 // character, and renders UTF-8 through a buffer four times its length).
-QByteArray syncSafe(qsizetype size)
-{
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char((size >> (21 - 7 * i)) & 0x7f);
-    return bytes;
-}
-
 struct LargeText {
     const char* name;
     QByteArray fields; // the frame's content: encoding, description and value
@@ -778,11 +771,12 @@ TEST_P(SafeSaveLargeFrame, ALargeFrameASaveLeavesIsKeptWholeWithoutCopiesOfIt)
 {
     const QTemporaryDir folder;
     const QString path = folder.path() + u"/large.mp3"_s;
-    const QByteArray frame = "TXXX" + syncSafe(GetParam().fields.size()) + QByteArray(2, '\0') + GetParam().fields;
+    const QByteArray frame
+        = "TXXX" + mp3layout::syncSafe(quint32(GetParam().fields.size())) + QByteArray(2, '\0') + GetParam().fields;
     const QByteArray padding(1024, '\0');
     ASSERT_TRUE(writeBytes(path,
-                           QByteArray("ID3\4\0\0", 6) + syncSafe(frame.size() + padding.size()) + frame + padding
-                               + readBytes(testsupport::fixturePath(u"mp3-id3v1.mp3"_s))));
+                           QByteArray("ID3\4\0\0", 6) + mp3layout::syncSafe(quint32(frame.size() + padding.size()))
+                               + frame + padding + readBytes(testsupport::fixturePath(u"mp3-id3v1.mp3"_s))));
 
     const MeasuredSave measured = measureSave(path, 120000);
     const QList<QByteArray>& figures = measured.figures;

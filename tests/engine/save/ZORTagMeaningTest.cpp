@@ -1,4 +1,5 @@
 #include "engine/save/ZORTagInventory.h"
+#include "tests/engine/Mp3LayoutBytes.h"
 #include "tests/engine/save/SafeSaveTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,7 @@ QByteArray bigEndian(quint32 value, int width)
     return bytes;
 }
 
-QByteArray synchSafe(quint32 value)
-{
-    QByteArray bytes;
-    for (int i = 3; i >= 0; --i)
-        bytes += char((value >> (7 * i)) & 0x7f);
-    return bytes;
-}
+using mp3layout::syncSafe;
 
 QByteArray utf16(const QString& text)
 {
@@ -54,14 +49,14 @@ QByteArray terminator(int encoding)
 
 QByteArray frame(int major, const char* id, const QByteArray& data)
 {
-    return QByteArray(id) + (major == 4 ? synchSafe(quint32(data.size())) : bigEndian(quint32(data.size()), 4))
+    return QByteArray(id) + (major == 4 ? syncSafe(quint32(data.size())) : bigEndian(quint32(data.size()), 4))
         + QByteArray(2, '\0') + data;
 }
 
 QByteArray tag(int major, const QByteArray& frames)
 {
     const QByteArray body = frames + QByteArray(16, '\0');
-    return QByteArray("ID3") + char(major) + QByteArray(2, '\0') + synchSafe(quint32(body.size())) + body;
+    return QByteArray("ID3") + char(major) + QByteArray(2, '\0') + syncSafe(quint32(body.size())) + body;
 }
 
 QByteArray textFrame(int major, const char* id, int encoding, const QString& text)

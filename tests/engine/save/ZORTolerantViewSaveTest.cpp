@@ -1,13 +1,11 @@
-#include "engine/ZORAudioFileMgr.h"
-
 #include "tests/common/AudioIntegrity.h"
-#include "tests/common/NativeTags.h"
 #include "tests/common/TestSupport.h"
+#include "tests/engine/Mp3LayoutBytes.h"
 #include "tests/engine/Mp3TestSupport.h"
+#include "tests/engine/TitleChangeTestSupport.h"
 #include "tests/engine/save/SafeSaveTestSupport.h"
 
 #include <QColor>
-#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -32,13 +30,7 @@ QByteArray sizeBytes(quint32 value, bool bigEndian)
     return bytes;
 }
 
-QByteArray syncSafe(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char((value >> (21 - 7 * i)) & 0x7f);
-    return bytes;
-}
+using mp3layout::syncSafe;
 
 // A chunk as it stands, claiming size bytes, its pad left out where asked.
 QByteArray chunk(const QByteArray& id, const QByteArray& data, bool bigEndian, qint64 size = -1, bool pad = true)
@@ -253,43 +245,9 @@ TEST_P(TolerantView, ATitleChangeKeepsWhatMutagenReadsOrIsRefused)
     const mp3test::TagSettings settings(false, true, c.id3v2Version);
     const QTemporaryDir dir;
     const QString path = dir.filePath(QString::fromUtf8(c.name) + QLatin1Char('.') + QString::fromUtf8(c.suffix));
-    const QByteArray bytes = c.bytes();
-    ASSERT_TRUE(testsupport::writeBytes(path, bytes));
-    const testsupport::AudioIntegrity::Fingerprint audio = testsupport::AudioIntegrity::of(path);
-    std::optional<QJsonObject> before = testsupport::nativeTagFields(path);
-    ASSERT_TRUE(before);
-
-    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true);
-    ASSERT_TRUE(file);
-    ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("Changed Title")));
-    DQError error;
-    const bool saved = file->saveNew(path, &error);
-    if (c.refusal) {
-        EXPECT_FALSE(saved);
-        EXPECT_TRUE(error.description.contains(QString::fromUtf8(c.refusal))) << error.description.toStdString();
-        EXPECT_EQ(testsupport::readBytes(path), bytes);
-        return;
-    }
-    ASSERT_TRUE(saved) << error.description.toStdString();
-    EXPECT_EQ(testsupport::AudioIntegrity::of(path), audio);
-    std::optional<QJsonObject> after = testsupport::nativeTagFields(path);
-    ASSERT_TRUE(after);
-    const QString title = QString::fromUtf8(c.titleField);
-    EXPECT_TRUE(QJsonDocument(QJsonObject{{title, after->take(title)}}).toJson().contains("\"Changed Title\""));
-    before->remove(title);
-    for (const auto& [field, holds] : c.written) {
-        const QString name = QString::fromUtf8(field);
-        const QByteArray json = QJsonDocument(QJsonObject{{name, after->take(name)}}).toJson(QJsonDocument::Compact);
-        EXPECT_TRUE(json.contains(holds)) << json.constData();
-        before->remove(name);
-    }
-    if (c.written.empty()) {
-        EXPECT_GT(before->size(), 1) << "mutagen read no fields to keep";
-    }
-    EXPECT_EQ(testsupport::nativeFieldDifferences(testsupport::withoutEncodings(*before),
-                                                  testsupport::withoutEncodings(*after))
-                  .toStdString(),
-              "");
+    ASSERT_TRUE(testsupport::writeBytes(path, c.bytes()));
+    titlechangetest::expectTitleChangeKeepsTheRestOrIsRefused(
+        path, {.titleField = c.titleField, .refusal = c.refusal, .written = c.written, .needsFieldsToKeep = true});
 }
 
 std::string caseName(const ::testing::TestParamInfo<TolerantCase>& info)
