@@ -1,6 +1,7 @@
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/save/ZORSafeSave.h"
 
+#include "tests/common/NativeTags.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp3TestSupport.h"
 #include "tests/engine/TitleChangeTestSupport.h"
