@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -180,7 +181,8 @@ bool mayHoldChapters(TagLib::IOStream* stream, long offset, long length)
     for (long at = offset; at < end; at += Block - Overlap) {
         stream->seek(at);
         const ByteVector block = stream->readBlock((unsigned long)std::min(Block, end - at));
-        if (block.find("CHAP") >= 0 || block.find("CTOC") >= 0)
+        const std::string_view bytes(block.data(), block.size());
+        if (bytes.find("CHAP") != std::string_view::npos || bytes.find("CTOC") != std::string_view::npos)
             return true;
         if (long(block.size()) < std::min(Block, end - at))
             return true;
