@@ -147,7 +147,13 @@ bool mainFieldDiffers(const std::optional<ZORAudioFile::TagDic>& snapshot, const
 bool differsAt(const std::optional<ZORAudioFile::TagDic>& snapshot, const ZORAudioFile::TagDic& working,
                const QString& key)
 {
-    return !snapshot || snapshot->value(key) != working.value(key);
+    if (!snapshot)
+        return true;
+    // Asked for every key on each save: compared where they stand, without copies.
+    static const ZORTagText none;
+    const auto before = snapshot->constFind(key);
+    const auto now = working.constFind(key);
+    return (before == snapshot->cend() ? none : *before) != (now == working.cend() ? none : *now);
 }
 
 } // namespace

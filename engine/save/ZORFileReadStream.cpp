@@ -39,6 +39,11 @@ TagLib::ByteVector ZORFileReadStream::readBlock(unsigned long length)
     const qint64 wanted = std::clamp<qint64>(qint64(length), 0, std::max<qint64>(m_window.size() - m_position, 0));
     if (wanted == 0)
         return TagLib::ByteVector();
+    // A small read is made from the window's bytes at once, without a block to clear first.
+    if (const char* bytes = wanted < DirectRead ? m_window.at(m_position, wanted) : nullptr) {
+        m_position += wanted;
+        return TagLib::ByteVector(bytes, static_cast<unsigned int>(wanted));
+    }
     TagLib::ByteVector block(static_cast<unsigned int>(wanted));
     const qint64 got = wanted >= DirectRead ? ZORFileIO::readAt(m_file.fd(), block.data(), wanted, m_position)
                                             : m_window.read(m_position, block.data(), wanted);

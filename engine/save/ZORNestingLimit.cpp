@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -162,6 +163,33 @@ template <class Bytes> std::optional<QString> mp4Walk(long length, Bytes&& bytes
     }
 }
 
+// Whether the ID3v2 tag at offset may hold a chapter frame. A frame's identifier stands in
+// the tag's bytes as they are, whatever unsynchronisation does to the rest, so a tag whose
+// bytes spell neither identifier holds none, and need not be parsed to see that. Every byte
+// TagLib may take for the tag is looked at, a block at a time.
+bool mayHoldChapters(TagLib::IOStream* stream, long offset, long length)
+{
+    constexpr long Block = 64 << 10;
+    constexpr long HeaderAndFooter = 20;
+    constexpr long Overlap = 3; // an identifier across two blocks
+    stream->seek(offset);
+    const ByteVector header = stream->readBlock(10);
+    if (header.size() < 10)
+        return true;
+    // TagLib reads a size that is not sync-safe as a plain number, which is never smaller.
+    const long end = long(std::min<long long>(length, (long long)offset + HeaderAndFooter + header.toUInt(6, true)));
+    for (long at = offset; at < end; at += Block - Overlap) {
+        stream->seek(at);
+        const ByteVector block = stream->readBlock((unsigned long)std::min(Block, end - at));
+        const std::string_view bytes(block.data(), block.size());
+        if (bytes.find("CHAP") != std::string_view::npos || bytes.find("CTOC") != std::string_view::npos)
+            return true;
+        if (long(block.size()) < std::min(Block, end - at))
+            return true;
+    }
+    return false;
+}
+
 std::optional<QString> riffWalk(TagLib::IOStream* stream, bool bigEndian)
 {
     const long length = stream->length();
@@ -171,7 +199,7 @@ std::optional<QString> riffWalk(TagLib::IOStream* stream, bool bigEndian)
         const unsigned int size = stream->readBlock(4).toUInt(bigEndian);
         if (!isValidChunkName(name) || (long long)offset + 8 + size > length)
             return std::nullopt;
-        if (name == "ID3 " || name == "id3 ") {
+        if ((name == "ID3 " || name == "id3 ") && mayHoldChapters(stream, offset + 8, length)) {
             ZORNestingLimit::ChapterProbe probe;
             StreamFile file(stream);
             const TagLib::ID3v2::Tag tag(&file, offset + 8, &probe);

@@ -117,11 +117,26 @@ TagLib::ByteVector ZORRecordingStream::readBlock(unsigned long length)
 {
     checkBounds(0);
     const qint64 wanted = std::clamp<qint64>(qint64(length), 0, std::max<qint64>(m_length - m_position, 0));
+    if (const char* bytes = inOnePiece(m_position, wanted)) {
+        m_position += wanted;
+        return TagLib::ByteVector(bytes, static_cast<unsigned int>(wanted));
+    }
     TagLib::ByteVector block(static_cast<unsigned int>(wanted));
     const qint64 got = read(m_position, block.data(), wanted);
     block.resize(static_cast<unsigned int>(std::max<qint64>(got, 0)));
     m_position += block.size();
     return block;
+}
+
+const char* ZORRecordingStream::inOnePiece(qint64 offset, qint64 length) const
+{
+    if (length <= 0 || m_pieces.empty())
+        return nullptr;
+    const Piece& piece = m_pieces[pieceAt(offset)];
+    if (offset < piece.start || offset + length > piece.start + piece.length)
+        return nullptr;
+    const qint64 source = piece.source + offset - piece.start;
+    return piece.original ? m_original.at(source, length) : m_added.constData() + source;
 }
 
 qint64 ZORRecordingStream::read(qint64 offset, char* out, qint64 length) const

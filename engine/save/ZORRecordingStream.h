@@ -69,6 +69,9 @@ private:
     // Index of the piece holding position, after cutting a piece so that one starts there.
     size_t cutAt(qint64 position);
     size_t pieceAt(qint64 position) const;
+    // The new file's bytes [offset, offset + length) where one piece holds them all and they
+    // can be had without a copy; valid until the next read or write.
+    const char* inOnePiece(qint64 offset, qint64 length) const;
 
     int m_fd;
     // TagLib reads a header at a time; the original file's bytes come through a window.

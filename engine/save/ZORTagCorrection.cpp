@@ -287,9 +287,13 @@ bool hasFrameToMend(TagLib::IOStream* stream, qint64 offset)
 {
     constexpr qint64 FirstRead = 16 << 10;
     stream->seek(offset);
-    const QByteArray start = bytesAt(stream, FirstRead);
-    if (start.size() < HeaderSize || !start.startsWith("ID3"))
+    const QByteArray header = bytesAt(stream, HeaderSize);
+    if (header.size() < HeaderSize || !header.startsWith("ID3"))
         return false;
+    // Most tags are smaller than the first read: no more of the file than the tag is copied.
+    const qint64 end = HeaderSize + ZORTagInventory::syncSafe(header, 6);
+    stream->seek(offset);
+    const QByteArray start = bytesAt(stream, std::min(FirstRead, end));
     const auto bytesOfTag = [&](qint64 at, qint64 length) {
         if (at + length <= start.size())
             return start.mid(at, length);
@@ -297,7 +301,6 @@ bool hasFrameToMend(TagLib::IOStream* stream, qint64 offset)
         return bytesAt(stream, length);
     };
     const std::optional<qint64> first = firstFrameOf(start);
-    const qint64 end = HeaderSize + ZORTagInventory::syncSafe(start, 6);
     for (qint64 at = first.value_or(end); at + HeaderSize <= end;) {
         const QByteArray bytes = bytesOfTag(at, HeaderSize);
         if (bytes.size() < HeaderSize || bytes.at(0) == '\0')

@@ -1102,7 +1102,12 @@ ZORTagInventory ZORTagInventory::of(const Reader& read, qint64 size)
 
 QString ZORTagInventory::key(Family family, const QString& name)
 {
-    return QString::number(int(family)) + QLatin1Char('/') + name;
+    // Made many times a save: built in one allocation. Every family is a single digit.
+    static_assert(Unread < 10);
+    QString made;
+    made.reserve(name.size() + 2);
+    made.append(QChar(u'0' + int(family))).append(QLatin1Char('/')).append(name);
+    return made;
 }
 
 QStringList ZORTagInventory::lost(const ZORTagInventory& before, const ZORTagInventory& after,

@@ -75,6 +75,15 @@ TEST_F(RecordingStream, ReadsBackAsTheWritesLeftIt)
         model.replace(at, std::min<qsizetype>(4, model.size() - at), "abcd");
     }
     EXPECT_EQ(contentOf(stream), model);
+    // Short reads as TagLib makes them: most within one piece, some across pieces or the end.
+    for (int read = 0; read < 400; ++read) {
+        const qsizetype at = random.bounded(int(model.size() + 1));
+        const qsizetype length = random.bounded(1, 96);
+        stream.seek(long(at));
+        const TagLib::ByteVector data = stream.readBlock(static_cast<unsigned long>(length));
+        ASSERT_EQ(QByteArray(data.data(), data.size()), model.mid(at, length)) << "read at " << at;
+        ASSERT_EQ(stream.tell(), long(at + data.size()));
+    }
     file.seek(0);
     EXPECT_EQ(file.readAll(), original);
 }
