@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <vector>
 
@@ -360,21 +361,40 @@ DQCommonValueCache::Slot* DQCommonValueCache::slotWithId(quint64 id)
 
 const DQCommonValueCache::Alike& DQCommonValueCache::fieldsOf(Slot& slot, Kept& kept)
 {
-    if (!kept.fields)
-        kept.fields = compare(slot.files, &kept == &slot.asRead);
+    if (kept.fields)
+        return *kept.fields;
+    // Where the as-read values are not the working ones, a panel's fill reads both sides: one
+    // pass over the files compares both.
+    const bool both = !slot.asReadIsWorking && !slot.working.fields && !slot.asRead.fields;
+    compare(slot, both || &kept == &slot.working, both || &kept == &slot.asRead);
     return *kept.fields;
 }
 
-DQCommonValueCache::Alike DQCommonValueCache::compare(const Files& files, bool asRead)
+void DQCommonValueCache::compare(Slot& slot, bool working, bool asRead)
 {
     ++m_passes;
+    const Files& files = slot.files;
     const size_t rest = size_t(files.size() - 1);
-    Comparison comparison(mapOf(*files.first(), asRead), platform::Slices::count(rest, kFilesPerSlice));
-    platform::Slices::run(rest, comparison.slices(), [&](size_t begin, size_t end, size_t slice) {
-        for (size_t i = begin; i < end; ++i)
-            comparison.note(mapOf(*files.at(qsizetype(i + 1)), asRead), qsizetype(i + 1), slice);
+    const size_t slices = platform::Slices::count(rest, kFilesPerSlice);
+    // By side: the working values, then the values as read.
+    std::array<std::optional<Comparison>, 2> sides;
+    if (working)
+        sides[0].emplace(mapOf(*files.first(), false), slices);
+    if (asRead)
+        sides[1].emplace(mapOf(*files.first(), true), slices);
+    platform::Slices::run(rest, slices, [&](size_t begin, size_t end, size_t slice) {
+        for (size_t i = begin; i < end; ++i) {
+            const ZORAudioFile& file = *files.at(qsizetype(i + 1));
+            for (size_t side = 0; side < sides.size(); ++side) {
+                if (sides[side])
+                    sides[side]->note(mapOf(file, side == 1), qsizetype(i + 1), slice);
+            }
+        }
     });
-    return std::move(comparison).result();
+    if (working)
+        slot.working.fields = std::move(*sides[0]).result();
+    if (asRead)
+        slot.asRead.fields = std::move(*sides[1]).result();
 }
 
 DQCommonValueCache::Comparison::Comparison(TagDic first, size_t slices)

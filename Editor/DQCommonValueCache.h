@@ -59,7 +59,7 @@ public:
     bool isWriting() const { return m_pending != nullptr; }
 
     // How many times an answer for one name walked the files, and how many passes compared
-    // the files' whole value maps, for tests.
+    // the files' whole value maps (one pass may compare both sides), for tests.
     qint64 walks() const { return m_walks; }
     qint64 passes() const { return m_passes; }
     // How many files a step of a write takes, for tests; 0 sets the default back.
@@ -130,7 +130,8 @@ private:
     static void record(Slot& slot);
     // The kept comparison of the files' value maps of that side, made first where none is.
     const Alike& fieldsOf(Slot& slot, Kept& kept);
-    Alike compare(const Files& files, bool asRead);
+    // Compares the files' value maps of the sides asked for, in one pass, and keeps the result.
+    void compare(Slot& slot, bool working, bool asRead);
     // The part every file gives, asked only of the holders of a key's values.
     static std::optional<QString> sharedAmong(const Files& files, const QList<qsizetype>& holders, const Part& part);
     std::optional<QString> walk(const Files& files, const Part& part);

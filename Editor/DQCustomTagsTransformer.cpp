@@ -2,8 +2,11 @@
 
 #include "Editor/DQCommonValueCache.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/Slices.h"
 
-#include <QSet>
+#include <QHash>
+
+#include <vector>
 
 namespace {
 
@@ -24,29 +27,93 @@ bool isKnownType(qint32 type)
     return type == DQCustomTagItem::NormalText || type == DQCustomTagItem::WebUrl;
 }
 
-// The first file's value, then "" while every further pair is empty, none at the first real
-// difference.
-std::optional<QString> commonCustomValue(const QList<ZORAudioFilePtr>& files, const QString& name, qint32 type)
-{
-    const TagDic& first = mapOf(*files.first(), type);
-    const auto found = first.constFind(name);
-    std::optional<QString> value;
-    if (found != first.constEnd())
-        value = found.value();
-    const QString mine = value.value_or(QString());
-    for (qsizetype i = 1; i < files.size(); ++i) {
-        const TagDic& map = mapOf(*files.at(i), type);
-        const auto other = map.constFind(name);
-        const bool otherIsEmpty = other == map.constEnd() || other.value().isEmpty();
-        if (mine.isEmpty() && otherIsEmpty)
-            value = QString();
-        else if (otherIsEmpty || mine != other.value())
-            return std::nullopt;
+// Past this many files per slice the walk over the selection takes other threads too.
+constexpr size_t kFilesPerSlice = 4096;
+
+// What some files hold under one name: how many hold a non-empty value, that value, and
+// whether another non-empty value is among them too.
+struct NameSeen {
+    qsizetype filled = 0;
+    ZORTagText value;
+    bool differs = false;
+
+    void note(const ZORTagText& other)
+    {
+        if (other.isEmpty())
+            return;
+        if (filled++ == 0)
+            value = other;
+        else if (!differs && !(other == value))
+            differs = true;
     }
-    return value;
-}
+    void unite(const NameSeen& other)
+    {
+        if (other.filled == 0)
+            return;
+        if (filled == 0) {
+            *this = other;
+            return;
+        }
+        differs = differs || other.differs || !(other.value == value);
+        filled += other.filled;
+    }
+};
+
+// The names the files of one slice hold, in the order they first come up, and what they hold
+// under each.
+struct SliceNames {
+    QStringList order;
+    QHash<QString, NameSeen> seen;
+
+    void note(const TagDic& map)
+    {
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            auto found = seen.find(it.key());
+            if (found == seen.end()) {
+                order.append(it.key());
+                found = seen.insert(it.key(), {});
+            }
+            found->note(it.value());
+        }
+    }
+};
 
 } // namespace
+
+void DQCustomTagsTransformer::appendCustomRows(const QList<ZORAudioFilePtr>& files, qint32 type)
+{
+    if (files.isEmpty())
+        return;
+    // The slices only read the files' maps, while this thread waits for them.
+    const size_t count = size_t(files.size());
+    std::vector<SliceNames> slices(platform::Slices::count(count, kFilesPerSlice));
+    platform::Slices::run(count, slices.size(), [&](size_t begin, size_t end, size_t slice) {
+        for (size_t i = begin; i < end; ++i)
+            slices[slice].note(mapOf(*files.at(qsizetype(i)), type));
+    });
+    QStringList names;
+    QHash<QString, NameSeen> merged;
+    for (const SliceNames& slice : slices) {
+        for (const QString& name : slice.order) {
+            auto found = merged.find(name);
+            if (found == merged.end()) {
+                names.append(name);
+                found = merged.insert(name, {});
+            }
+            found->unite(slice.seen.value(name));
+        }
+    }
+    // A name that some file lacks or leaves empty counts as "" there: the files share a value
+    // only where every one holds the same; a name all leave empty makes no row.
+    for (const QString& name : std::as_const(names)) {
+        const NameSeen& seen = merged[name];
+        if (seen.filled == 0)
+            continue;
+        const bool shared = !seen.differs && seen.filled == files.size();
+        m_keptRows.append(
+            *DQCustomTagItem::item(name, shared ? std::optional<QString>(seen.value) : std::nullopt, type));
+    }
+}
 
 void DQCustomTagsTransformer::reloadData()
 {
@@ -63,28 +130,6 @@ void DQCustomTagsTransformer::reloadData()
     m_tagItems.clear();
     for (const DQCustomTagItem& row : std::as_const(m_keptRows))
         m_tagItems.append(DQCustomTagItem::item(row.key(), row.value(), row.type()));
-}
-
-void DQCustomTagsTransformer::appendCustomRows(const QList<ZORAudioFilePtr>& files, qint32 type)
-{
-    if (files.isEmpty())
-        return;
-    QStringList names;
-    QSet<QString> seen;
-    for (const ZORAudioFilePtr& file : files) {
-        const TagDic& map = mapOf(*file, type);
-        for (auto name = map.keyBegin(); name != map.keyEnd(); ++name) {
-            if (!seen.contains(*name)) {
-                seen.insert(*name);
-                names.append(*name);
-            }
-        }
-    }
-    for (const QString& name : std::as_const(names)) {
-        const std::optional<QString> value = commonCustomValue(files, name, type);
-        if (!value || !value->isEmpty())
-            m_keptRows.append(*DQCustomTagItem::item(name, value, type));
-    }
 }
 
 template <class Filter>

@@ -247,8 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"TheFirstFileLosesAnEntry", 0, "artist", std::nullopt, "X", "*", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A refresh asks for every field: the files are compared once per side, not once per field.
-TEST(CommonValueCacheMany, APanelRefreshComparesTheFilesOncePerSide)
+// A refresh asks for every field on both sides: the files are compared in one pass for both,
+// not once per side or per field.
+TEST(CommonValueCacheMany, APanelRefreshComparesBothSidesInOnePass)
 {
     const QList<ZORAudioFilePtr> files
         = manyFiles({{u"album"_s, u"X"_s}, {u"artist"_s, u"A"_s}, {u"track"_s, u"1/10"_s}});
@@ -265,7 +266,7 @@ TEST(CommonValueCacheMany, APanelRefreshComparesTheFilesOncePerSide)
     }
     EXPECT_EQ(transformer.trackNum(), QString(u"1"_s));
     EXPECT_EQ(transformer.totoalTrack(), QString(u"10"_s));
-    EXPECT_EQ(cache.passes() - passes, 2) << "the working values, then the values as read";
+    EXPECT_EQ(cache.passes() - passes, 1) << "the working values and the values as read together";
     EXPECT_EQ(cache.walks(), walks) << "a part of a field every file shares is the first file's";
     EXPECT_FALSE(transformer.getter(u"title"_s).has_value());
     EXPECT_EQ(transformer.originalGetter(u"title"_s), QString()) << "no file was read with a title";

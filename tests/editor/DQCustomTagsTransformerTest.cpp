@@ -86,6 +86,56 @@ INSTANTIATE_TEST_SUITE_P(
                       RowCase{{QString(), std::nullopt, QStringLiteral("calm")}, true, std::nullopt},
                       RowCase{{QStringLiteral("calm")}, true, QStringLiteral("calm")}));
 
+// Many files, each holding base under MOOD2 (none: lacking the name) but one, which holds odd:
+// the files are read in several parts, and a file far into the list decides the row as well.
+struct ManyRowCase {
+    const char* name;
+    std::optional<QString> base;
+    qsizetype oddFile;
+    std::optional<QString> odd;
+    bool listed;
+    std::optional<QString> expected;
+};
+
+class CustomTagsManyRowTest : public CustomTagsTransformerTest, public ::testing::WithParamInterface<ManyRowCase> {};
+
+constexpr qsizetype kManyFiles = 20000;
+
+TEST_P(CustomTagsManyRowTest, OneRowPerNameWithTheCommonValue)
+{
+    const ManyRowCase& c = GetParam();
+    const auto mapWith = [](const std::optional<QString>& value) {
+        return value ? TagDic{{u"MOOD2"_s, *value}} : TagDic{};
+    };
+    QList<ZORAudioFilePtr> list;
+    for (qsizetype i = 0; i < kManyFiles; ++i)
+        list.append(fileWithCustom(mapWith(i == c.oddFile ? c.odd : c.base)));
+    // A name only the last file holds comes after those of the files before it.
+    TagDic last = mapWith(c.base);
+    last.insert(u"AAA"_s, u"late"_s);
+    list.append(fileWithCustom(last));
+    select(list);
+    ASSERT_EQ(transformer.tagItems().size(), c.listed ? 2 : 1);
+    const DQCustomTagItem& late = *transformer.tagItems().last();
+    EXPECT_EQ(late.key(), u"AAA"_s);
+    EXPECT_EQ(late.value(), std::nullopt);
+    if (!c.listed)
+        return;
+    EXPECT_EQ(transformer.tagItems().first()->key(), u"MOOD2"_s);
+    EXPECT_EQ(transformer.tagItems().first()->value(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CustomTagsManyRowTest,
+    ::testing::Values(ManyRowCase{"AllShare", u"calm"_s, 0, u"calm"_s, true, u"calm"_s},
+                      ManyRowCase{"ALateFileDiffers", u"calm"_s, 15000, u"wild"_s, true, std::nullopt},
+                      ManyRowCase{"ALateFileLacksTheName", u"calm"_s, 15000, std::nullopt, true, std::nullopt},
+                      ManyRowCase{"ALateFileLeavesItEmpty", u"calm"_s, 15000, u""_s, true, std::nullopt},
+                      ManyRowCase{"TheFirstFileLacksTheName", u"calm"_s, 0, std::nullopt, true, std::nullopt},
+                      ManyRowCase{"OnlyALateFileHoldsIt", std::nullopt, 19999, u"calm"_s, true, std::nullopt},
+                      ManyRowCase{"AllLeaveItEmpty", u""_s, 15000, std::nullopt, false, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CustomTagsTransformerTest, ATextAndAWebTagOfOneNameAreTwoRowsTextFirst)
 {
     select({fileWithCustom({{u"HOME"_s, u"text"_s}}, {{u"HOME"_s, u"http://example.invalid/"_s}})});

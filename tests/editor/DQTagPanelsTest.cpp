@@ -186,6 +186,81 @@ TEST_F(GeneralPanelTest, RefreshNotificationRereadsTheFields)
     EXPECT_FALSE(artist->btnRestore()->isHidden());
 }
 
+// What a text cell shows for the files, worked out from each file on its own: the value every
+// file holds (an absent entry counting as ""), or none; and whether the field differs from disk.
+struct ShownField {
+    std::optional<QString> value;
+    bool dirty = false;
+};
+
+std::optional<QString> sharedOf(const QList<ZORAudioFilePtr>& files, const QString& key, bool asRead)
+{
+    const auto read = [&](const ZORAudioFile& file) { return asRead ? file.originalGetter(key) : file.getter(key); };
+    const QString first = read(*files.first());
+    for (const ZORAudioFilePtr& file : files) {
+        if (read(*file) != first)
+            return std::nullopt;
+    }
+    return first;
+}
+
+ShownField expectedField(const QList<ZORAudioFilePtr>& files, const QString& key)
+{
+    const std::optional<QString> value = sharedOf(files, key, false);
+    const QString current = value.value_or(QString());
+    const QString original = sharedOf(files, key, true).value_or(QString());
+    return {value, !(current.isEmpty() && original.isEmpty()) && current != original};
+}
+
+// A large selection whose files were edited after the read, some alike, some one by one: every
+// text field of the general panel shows what the files hold, the placeholder where they differ,
+// its "Apply to all" box enabled only for a shared value, and its restore button exactly while
+// the field differs from disk.
+TEST_F(GeneralPanelTest, AMixedLargeSelectionShowsWhatEveryFileHolds)
+{
+    constexpr qsizetype kFiles = 6000;
+    QList<ZORAudioFilePtr> files;
+    for (qsizetype i = 0; i < kFiles; ++i) {
+        ZORAudioFile::TagDic values{{u"album"_s, u"X"_s}, {u"artist"_s, u"A"_s}, {u"date"_s, u"2001"_s}};
+        if (i == 3000)
+            values.insert(u"composer"_s, u"C"_s);
+        if (i % 2 == 0)
+            values.insert(u"publisher"_s, u"P"_s);
+        files << makeFile(values);
+    }
+    for (const ZORAudioFilePtr& file : files)
+        file->setter(u"artist"_s, QString(u"B"_s));
+    files.at(4000)->setter(u"album"_s, QString(u"Y"_s));
+    files.at(kFiles - 1)->setter(u"comment"_s, QString(u"N"_s));
+    files.at(1)->setter(u"copyright"_s, QString(u"(c)"_s));
+    files.at(0)->setter(u"copyright"_s, QString(u"(c)"_s));
+
+    panel.flushWithAudioItems(files);
+
+    int textFields = 0;
+    for (qsizetype index = 0; index < panel.editorItems().size(); ++index) {
+        auto* cell = cellAt<DQCollectionViewTextFiledEditItem>(panel, index);
+        if (!cell)
+            continue;
+        ++textFields;
+        const QString key = panel.editorItems().at(index)->tagKey();
+        const ShownField expected = expectedField(files, key);
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(cell->lblEditor()->text(), expected.value.value_or(QString()));
+        EXPECT_EQ(cell->lblEditor()->placeholderText().isEmpty(), expected.value.has_value());
+        EXPECT_EQ(cell->chkApplyAll()->isEnabled(), expected.value.has_value());
+        EXPECT_EQ(!cell->btnRestore()->isHidden(), expected.dirty);
+    }
+    EXPECT_EQ(textFields, 11);
+    // The cases above are all there.
+    EXPECT_EQ(expectedField(files, u"artist"_s).value, u"B"_s);
+    EXPECT_FALSE(expectedField(files, u"album"_s).value.has_value());
+    EXPECT_TRUE(expectedField(files, u"album"_s).dirty);
+    EXPECT_FALSE(expectedField(files, u"composer"_s).dirty);
+    EXPECT_FALSE(expectedField(files, u"comment"_s).value.has_value());
+    EXPECT_FALSE(expectedField(files, u"copyright"_s).value.has_value());
+}
+
 TEST(AdvancedPanelTest, SectionHeadersGiveNoRecord)
 {
     DQAdvancedTagsViewCtl panel;
