@@ -304,6 +304,13 @@ char nextLetter()
     return letter;
 }
 
+// A fresh selection of every file, with one letter typed into the album field.
+void typeIntoFreshSelection(Window& window)
+{
+    window.freshSelectionInAlbumField();
+    QTest::keyClick(window.albumField(), nextLetter());
+}
+
 // The first letter typed over the album field's text in a fresh selection of every file: it
 // goes into every file.
 Measure measureFirstKeystroke(Window& window)
@@ -323,11 +330,7 @@ Measure measureLaterKeystrokes(Window& window)
     constexpr int kLetters = 5;
     constexpr qint64 kTypingPauseMs = 80;
     return repeat(
-        window.count(), 0,
-        [&] {
-            window.freshSelectionInAlbumField();
-            QTest::keyClick(window.albumField(), nextLetter());
-        },
+        window.count(), 0, [&] { typeIntoFreshSelection(window); },
         [&] {
             for (int i = 0; i < kLetters; ++i) {
                 spinFor(kTypingPauseMs);
@@ -342,11 +345,7 @@ Measure measureLaterKeystrokes(Window& window)
 Measure measureTab(Window& window)
 {
     return repeat(
-        window.count(), 0,
-        [&] {
-            window.freshSelectionInAlbumField();
-            QTest::keyClick(window.albumField(), nextLetter());
-        },
+        window.count(), 0, [&] { typeIntoFreshSelection(window); },
         [&] {
             QTest::keyClick(window.albumField(), Qt::Key_Tab);
             QCoreApplication::processEvents();
@@ -356,8 +355,7 @@ Measure measureTab(Window& window)
 // Check All over every panel, with every file selected and one field edited.
 Measure measureCheckAll(Window& window)
 {
-    window.freshSelectionInAlbumField();
-    QTest::keyClick(window.albumField(), nextLetter());
+    typeIntoFreshSelection(window);
     return repeat(
         window.count(), 0, [&] { window.main().unCheckallApplytoAll(); },
         [&] {
