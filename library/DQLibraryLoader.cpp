@@ -193,7 +193,12 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
     }
     reader.stop();
     waitForMain();
-    sendBatch();
-    waitForMain();
-    toMain([finished = callbacks.finished, duplicates] { finished(duplicates); });
+    // The last files and the end arrive in one step, so that nothing sees them listed while
+    // the load still seems under way.
+    toMain([filesLoaded = callbacks.filesLoaded, finished = callbacks.finished, batch = std::move(batch),
+            duplicates]() mutable {
+        if (!batch.files.isEmpty() || !batch.refused.isEmpty())
+            filesLoaded(batch);
+        finished(duplicates);
+    });
 }
