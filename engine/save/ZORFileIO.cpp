@@ -25,6 +25,14 @@ bool sync(int fd, SyncFor what, bool dataOnly)
     return (dataOnly ? ::fdatasync(fd) : ::fsync(fd)) == 0;
 }
 
+bool syncWhile(int fd, SyncFor what, bool dataOnly, const std::function<void()>& work)
+{
+    // The disk starts taking the data at once; the sync then waits for what is left of it.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    work();
+    return sync(fd, what, dataOnly);
+}
+
 quint64 syncCount(SyncFor what) { return syncCounts[size_t(what)].load(std::memory_order_relaxed); }
 
 bool sameStamp(const struct stat& one, const struct stat& other)

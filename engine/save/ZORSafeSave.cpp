@@ -512,14 +512,14 @@ private:
     bool keepsUntouchedTags() const;
     bool check(const QString& path, int fd, bool wholeLayout) const;
     qint64 writeBudget() const;
-    bool writeJournal(const QString& fallbackFolder);
+    bool writeJournal(const QString& fallbackFolder, const std::function<bool()>& meanwhile);
     bool writeJournalInGroup(ZORSaveGroup& group, bool* stopped);
     void dropJournal();
     bool mayWrite(const ZORSaveWatch& watch, qsizetype index) const;
     enum class PartsOutcome { Written, Failed, Interfered, Stopped };
     PartsOutcome writeParts(ZORSaveWatch& watch, qsizetype* partsWritten);
     bool undoInPlace(const ZORSaveWatch& watch, qsizetype partsWritten, bool interfered);
-    bool writeInPlace(const QString& fallbackFolder = {});
+    bool writeInPlace(bool tagsToCheck, const QString& fallbackFolder = {});
     bool rewrite();
 
     const QString& m_target;
@@ -735,10 +735,14 @@ qint64 SaveJob::writeBudget() const
 
 // Writes and syncs the journal of an in-place write, with those of the saves of its group,
 // or else in a slot or else beside the file (in fallbackFolder when given, or the temporary
-// folder where the file's folder takes no new file); errno tells why it failed.
-bool SaveJob::writeJournal(const QString& fallbackFolder)
+// folder where the file's folder takes no new file); errno tells why it failed. The check
+// meanwhile runs while a journal of its own is synced, and before a group's journal is
+// written, which it stops by answering false.
+bool SaveJob::writeJournal(const QString& fallbackFolder, const std::function<bool()>& meanwhile)
 {
     if (ZORSaveGroup* group = ZORSaveGroup::current(); group && fallbackFolder.isEmpty()) {
+        if (!meanwhile())
+            return false;
         bool stopped = false;
         if (writeJournalInGroup(*group, &stopped) || stopped)
             return !stopped;
@@ -752,7 +756,8 @@ bool SaveJob::writeJournal(const QString& fallbackFolder)
         if (!m_journal->create(folder + QLatin1Char('/') + ZORSaveJournal::nameFor(QFileInfo(m_realPath).fileName())))
             return false;
     }
-    return m_journal->write(m_realPath, m_status, m_original->fd(), m_ranges.saved, m_stream->newLength(), m_written);
+    return m_journal->write(m_realPath, m_status, m_original->fd(), m_ranges.saved, m_stream->newLength(), m_written,
+                            [&meanwhile] { meanwhile(); });
 }
 
 // Where the group cannot take the journal, it goes its own way; stopped where a test stopped
@@ -887,17 +892,33 @@ bool SaveJob::undoInPlace(const ZORSaveWatch& watch, qsizetype partsWritten, boo
     return false;
 }
 
-bool SaveJob::writeInPlace(const QString& fallbackFolder)
+// Writes the changed bytes into the file under a journal. The tag inventory (where
+// tagsToCheck) and the read-back check run while the disk takes the journal and the file.
+bool SaveJob::writeInPlace(bool tagsToCheck, const QString& fallbackFolder)
 {
     m_ranges = inPlaceRanges(*m_stream, m_original->fd());
     m_written = writtenParts(*m_stream, m_ranges.changed);
     const qint64 oldLength = m_status.st_size;
     const qint64 newLength = m_stream->newLength();
     const int file = m_original->fd();
-    if (!writeJournal(fallbackFolder)) {
-        const int code = errno;
+    std::optional<bool> tagsKept;
+    const auto takeInventory = [&] {
+        if (!tagsKept)
+            tagsKept = !tagsToCheck || keepsUntouchedTags();
+        return *tagsKept;
+    };
+    const bool journalled = writeJournal(fallbackFolder, takeInventory);
+    const int journalError = errno;
+    if (!takeInventory()) {
+        if (m_journal) {
+            m_journal->discard();
+            m_journal->release();
+        }
+        return false;
+    }
+    if (!journalled) {
         m_journal->discard();
-        errno = code;
+        errno = journalError;
         return failWithErrno(QStringLiteral("while writing its rollback journal"));
     }
     if (stageHook() && !stageHook()(ZORSafeSave::Stage::JournalSynced, file))
@@ -916,14 +937,17 @@ bool SaveJob::writeInPlace(const QString& fallbackFolder)
     case PartsOutcome::Stopped:
         return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));
     }
-    // What TagLib wrote is on the disk now; the check reads the file through a reader of its own.
+    // What TagLib wrote is in the file now; the check reads it through a reader of its own
+    // while the file goes to the disk. The journal stays until the file is on the disk, and
+    // until it is known to hold nothing but this save's writes.
     m_stream.reset();
-    if (watch.look() != ZORSaveWatch::Change::None || !check(m_realPath, file, false))
+    bool checked = false;
+    const bool onDisk = ZORFileIO::syncWhile(file, ZORFileIO::SyncFor::Data, newLength == oldLength, [&] {
+        checked = watch.look() == ZORSaveWatch::Change::None && check(m_realPath, file, false);
+    });
+    if (!checked)
         return undoInPlace(watch, partsWritten, false);
-    // The journal stays until the file is on the disk, and until it is known to hold nothing
-    // but this save's writes.
-    if (const int code = synced(file, newLength == oldLength)) {
-        errno = code;
+    if (!onDisk) {
         failWithErrno(QStringLiteral("while writing its tags"));
         return undoInPlace(watch, partsWritten, false);
     }
@@ -942,7 +966,7 @@ bool SaveJob::rewrite()
     WorkingCopy working;
     if (!working.create(m_folder, QFileInfo(m_realPath).completeBaseName(), QFileInfo(m_target).suffix())) {
         if (errno == EACCES || errno == EPERM || errno == EROFS)
-            return writeInPlace(QDir::tempPath());
+            return writeInPlace(false, QDir::tempPath());
         return failWithErrno(QStringLiteral("while making a working copy"));
     }
     if (!NewBytes(*m_stream, m_original->fd(), nullptr).writeRange(0, m_stream->newLength(), working.fd()))
@@ -980,17 +1004,17 @@ bool SaveJob::run()
         return false;
     if (!m_expected && !(m_expected = ZORSafeSave::readSignature(m_target, m_error)))
         return false;
-    if (!prove() || !keepsUntouchedTags())
+    if (!prove())
         return false;
     const bool audioStays = std::equal(m_layout->audio.begin(), m_layout->audio.end(), m_movedAudio.begin(),
                                        [](const Range& before, const Range& after) { return before.start == after.start; });
     if (!audioStays) {
         ZORSaveGroup::addsNoJournal();
-        return rewrite();
+        return keepsUntouchedTags() && rewrite();
     }
     if (m_stream->isUnchanged())
         return check(m_realPath, m_original->fd(), false);
-    return writeInPlace();
+    return writeInPlace(true);
 }
 
 } // namespace

@@ -442,11 +442,15 @@ bool ZORSaveJournal::create(const QString& path)
 }
 
 bool ZORSaveJournal::write(const QString& targetPath, const struct stat& target, int fd,
-                           const QList<std::pair<qint64, qint64>>& ranges, qint64 newLength, const QList<Written>& written)
+                           const QList<std::pair<qint64, qint64>>& ranges, qint64 newLength, const QList<Written>& written,
+                           const std::function<void()>& meanwhile)
 {
+    if (!writeUnsynced(targetPath, target, fd, ranges, newLength, written))
+        return false;
     // A slot's length and blocks stay as they were: only its data needs to reach the disk.
-    if (!writeUnsynced(targetPath, target, fd, ranges, newLength, written)
-        || !ZORFileIO::sync(m_fd, ZORFileIO::SyncFor::Journal, m_slot))
+    const bool synced = meanwhile ? ZORFileIO::syncWhile(m_fd, ZORFileIO::SyncFor::Journal, m_slot, meanwhile)
+                                  : ZORFileIO::sync(m_fd, ZORFileIO::SyncFor::Journal, m_slot);
+    if (!synced)
         return false;
     if (m_slot || m_named)
         return true;
