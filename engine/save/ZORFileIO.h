@@ -51,8 +51,9 @@ enum class SyncFor { Journal, Data, Release, Folder };
 // fsync() of fd, or fdatasync() where dataOnly, counted under what it is for; false, errno
 // telling why, when it failed.
 bool sync(int fd, SyncFor what, bool dataOnly = true);
-// sync() on a worker while work runs on this thread, so that the disk and the checks a save
-// makes meanwhile take turns with nothing; returns once both are done, as sync() answers.
+// Hands what was written to fd to the disk at once, runs work meanwhile, then syncs as sync()
+// does: the disk takes the data while the checks a save makes run, and the sync waits only
+// for what is left.
 bool syncWhile(int fd, SyncFor what, bool dataOnly, const std::function<void()>& work);
 // How many syncs for that were asked of the disk so far in this process.
 quint64 syncCount(SyncFor what);
