@@ -94,10 +94,11 @@ MainWndBuilder::MainWndBuilder(QMainWindow* window, QObject* context)
 void MainWndBuilder::buildWindow()
 {
     m_window->setObjectName(QStringLiteral("MainWindow"));
-    m_window->resize(1200, 800);
     // A window that fits the screen in its frame: at a high scale a small screen holds less than
-    // the usual minimum. The frame's size is the window manager's, unknown here: a tenth is left.
-    m_window->setMinimumSize(QSize(1000, 600).boundedTo(m_window->screen()->availableGeometry().size() * 0.9));
+    // the usual size. The frame's size is the window manager's, unknown here: a tenth is left.
+    const QSize room = m_window->screen()->availableGeometry().size() * 0.9;
+    m_window->resize(QSize(1200, 800).boundedTo(room));
+    m_window->setMinimumSize(QSize(1000, 600).boundedTo(room));
     buildToolbar();
 
     auto* central = container();

@@ -1087,6 +1087,11 @@ TEST_P(ScaledEndToEndTest, EveryGeneralFieldIsAsWideAsItsText)
     if (GetParam().maximised) {
         maximise();
         ASSERT_EQ(geometryOf(m_window).width(), 1920) << "not maximised";
+    } else {
+        const QRect frame = geometryOf(m_window);
+        EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(frame))
+            << "the fresh window runs off the screen: " << frame.x() << ", " << frame.y() << ", " << frame.width()
+            << " x " << frame.height();
     }
     const std::optional<AccessibleObject> title = shownObject(QStringLiteral("label"), QStringLiteral("Title:"));
     ASSERT_TRUE(title) << "no title caption";
