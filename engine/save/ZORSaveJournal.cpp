@@ -442,8 +442,8 @@ bool ZORSaveJournal::create(const QString& path)
 }
 
 bool ZORSaveJournal::write(const QString& targetPath, const struct stat& target, int fd,
-                           const QList<std::pair<qint64, qint64>>& ranges, qint64 newLength, const QList<Written>& written,
-                           const std::function<void()>& meanwhile)
+                           const QList<std::pair<qint64, qint64>>& ranges, qint64 newLength,
+                           const QList<Written>& written, const std::function<void()>& meanwhile)
 {
     if (!writeUnsynced(targetPath, target, fd, ranges, newLength, written))
         return false;

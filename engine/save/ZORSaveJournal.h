@@ -57,8 +57,9 @@ public:
     // at fd) with the original bytes of every range, the parts the save writes and the length
     // it gives the file; errno tells why it failed. meanwhile, when given, runs while the
     // journal is synced (not at all when it could not be written).
-    bool write(const QString& targetPath, const struct stat& target, int fd, const QList<std::pair<qint64, qint64>>& ranges,
-               qint64 newLength, const QList<Written>& written, const std::function<void()>& meanwhile = {});
+    bool write(const QString& targetPath, const struct stat& target, int fd,
+               const QList<std::pair<qint64, qint64>>& ranges, qint64 newLength, const QList<Written>& written,
+               const std::function<void()>& meanwhile = {});
 
     // What a journal in a file the journals of other saves share holds of it: let go when the
     // journal is discarded. One dropped without that (its save was stopped) keeps them all.
