@@ -196,7 +196,7 @@ std::vector<quint32> keyedOnce(const std::vector<char>& marks, const std::vector
 }
 
 // A step of preparation looks at this many slots, in slices on threads while this one waits.
-constexpr size_t SlotsPerStep = 16384;
+constexpr size_t SlotsPerStep = 8192;
 // Up to this many keys waiting for their ranks are ranked on this thread in passing (a few
 // milliseconds at most); more go to a worker.
 constexpr size_t RankedInPlace = 4096;
