@@ -665,12 +665,25 @@ void DQLibraryViewController::prepareSearchTexts()
 void DQLibraryViewController::releaseDeselectedPictures()
 {
     const QList<ZORAudioFilePtr> selected = selectedItems();
+    // The files selected before are looked for in the new selection: each on its own while
+    // they are few (a click, then Select All), through a set of it when they are many.
+    constexpr qsizetype LookedForOneByOne = 16;
+    const bool few = m_selectedFiles.size() <= LookedForOneByOne;
     QSet<const ZORAudioFile*> still;
-    for (const ZORAudioFilePtr& file : selected)
-        still.insert(file.get());
+    if (!few) {
+        still.reserve(selected.size());
+        for (const ZORAudioFilePtr& file : selected)
+            still.insert(file.get());
+    }
+    const auto isStillSelected = [&](const ZORAudioFile* file) {
+        if (!few)
+            return still.contains(file);
+        return std::any_of(selected.cbegin(), selected.cend(),
+                           [file](const ZORAudioFilePtr& chosen) { return chosen.get() == file; });
+    };
     for (const std::weak_ptr<ZORAudioFile>& held : std::as_const(m_selectedFiles)) {
         const ZORAudioFilePtr file = held.lock();
-        if (file && !still.contains(file.get()))
+        if (file && !isStillSelected(file.get()))
             file->dropAlbumImgData();
     }
     m_selectedFiles = QList<std::weak_ptr<ZORAudioFile>>(selected.cbegin(), selected.cend());

@@ -114,6 +114,35 @@ TEST_F(MainWindowTest, TheEmptyLibraryAsksForFilesInWords)
     EXPECT_EQ(tip->promptSize().height(), QFontMetricsF(tip->promptFont()).height()) << "one line in the library pane";
 }
 
+// A file's picture bytes are kept while it is selected and let go once it is not, after
+// a few selected files and after many.
+TEST_F(MainWindowTest, PictureBytesGoWithTheSelection)
+{
+    load(QStringList(18, u"foreign-id3.mp3"_s));
+    const auto held = [this](int row) { return file(row)->albumImgs().first()->isImageDataInMemory(); };
+    const auto readPictures = [this](const QList<int>& rows) {
+        for (int row : rows)
+            ASSERT_FALSE(file(row)->albumImgs().first()->imageData().isEmpty());
+    };
+    selectRows({0});
+    readPictures({0});
+    selectRows({0, 1});
+    readPictures({1});
+    EXPECT_TRUE(held(0)) << "still selected";
+    selectRows({1});
+    EXPECT_FALSE(held(0));
+    EXPECT_TRUE(held(1));
+
+    QList<int> all;
+    for (int row = 0; row < 18; ++row)
+        all << row;
+    selectRows(all);
+    readPictures(all);
+    selectRows({5});
+    for (int row = 0; row < 18; ++row)
+        EXPECT_EQ(held(row), row == 5) << "row " << row;
+}
+
 TEST_F(MainWindowTest, ReportsTheStoredDirection)
 {
     const QList<platform::Analytics::Event> events = platform::Analytics::sharedInstance().recordedEvents();
