@@ -619,7 +619,7 @@ void MainWndController::unCheckallApplytoAll()
     m_panels.switchAllApplyToAllCheckboxState(0);
 }
 
-void MainWndController::doSomethingAfterSave(bool clearLibrary)
+void MainWndController::doSomethingAfterSave(bool clearLibrary, const std::function<void()>& done)
 {
     if (clearLibrary)
         clearLibraryDown();
@@ -627,9 +627,13 @@ void MainWndController::doSomethingAfterSave(bool clearLibrary)
     for (const ZORAudioFilePtr& file : shownFiles())
         file->setRenameTokenStr(QString());
     m_libViewCtl->reloadData();
-    // The saved files are clean now: the buttons and the status line say so at once.
-    flushEditPanelWithItem(selectedFile());
-    updateBottomTipsLbl();
+    // The saved files are clean now: the panels, buttons and status line say so in the next
+    // turn, since over a large selection each of these steps takes a while.
+    QTimer::singleShot(0, this, [this, done] {
+        flushEditPanelWithItem(selectedFile());
+        updateBottomTipsLbl();
+        done();
+    });
 }
 
 void MainWndController::saveToFileDown(const QAction* sender)

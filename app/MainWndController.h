@@ -239,7 +239,7 @@ public:
     void flushM4AApplyAllAttrib();
     void checkallApplytoAll() override;
     void unCheckallApplytoAll() override;
-    void doSomethingAfterSave(bool clearLibrary) override;
+    void doSomethingAfterSave(bool clearLibrary, const std::function<void()>& done) override;
     // Save As only when the sender is the Save As item (its action is SaveAsAction); any other
     // sender saves all shown files in place.
     void saveToFileDown(const QAction* sender) override;

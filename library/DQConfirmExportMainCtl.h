@@ -29,7 +29,9 @@ public:
     // The window the sheets are shown on.
     virtual QWidget* sheetParentWindow() const = 0;
     virtual void postBottomNotification(const QString& text) = 0;
-    virtual void doSomethingAfterSave(bool clearLibrary) = 0;
+    // The window's step after a save; done runs once it is over, in a later turn of the event
+    // loop where the step refreshes much.
+    virtual void doSomethingAfterSave(bool clearLibrary, const std::function<void()>& done) = 0;
     // Null until the File Info window was first asked for.
     virtual DQSummaryWndCtl* summaryWndCtl() const = 0;
 };

@@ -590,9 +590,20 @@ void DQConfirmExportWndCtl::finishReport(qint64 savedCount, const ZORAudioFilePt
         if (m_mainCtl && m_keptUndecodedCount > 0)
             m_mainCtl->postBottomNotification(
                 DQLocalizedPlural(QStringLiteral("KeptUndecodedTagTip"), m_keptUndecodedCount));
-        if (m_mainCtl)
-            m_mainCtl->doSomethingAfterSave(!m_chkClear->isHidden() && m_chkClear->isChecked());
+        if (m_mainCtl) {
+            const QPointer<DQConfirmExportWndCtl> self(this);
+            m_mainCtl->doSomethingAfterSave(!m_chkClear->isHidden() && m_chkClear->isChecked(), [self, batchCount] {
+                if (self)
+                    self->endReport(batchCount);
+            });
+            return;
+        }
     }
+    endReport(batchCount);
+}
+
+void DQConfirmExportWndCtl::endReport(qsizetype batchCount)
+{
     const std::optional<QString> outPath = strCurOutPath();
     if (outPath && !outPath->isEmpty() && m_iCanceledNum != batchCount)
         platform::Workspace::openURL(QUrl::fromLocalFile(*outPath));

@@ -107,6 +107,8 @@ private:
     // it the files written since the last report.
     void reportProgress(Job& job, qsizetype done);
     void finishReport(qint64 savedCount, const ZORAudioFilePtr& lastItem, qsizetype batchCount);
+    // What ends a job once the window's after-save step is over.
+    void endReport(qsizetype batchCount);
     void endJob();
     static QString namesTip(const QString& head, const QStringList& names);
 

@@ -28,7 +28,11 @@ public:
     DQLoadingWndCtl* loadWndCtl() const override { return progress.get(); }
     QWidget* sheetParentWindow() const override { return window.get(); }
     void postBottomNotification(const QString& text) override { notes << text; }
-    void doSomethingAfterSave(bool clearLibrary) override { afterSaves << clearLibrary; }
+    void doSomethingAfterSave(bool clearLibrary, const std::function<void()>& done) override
+    {
+        afterSaves << clearLibrary;
+        done();
+    }
     DQSummaryWndCtl* summaryWndCtl() const override { return summary; }
 
     // Loads the files into the library and waits until they are all listed.
