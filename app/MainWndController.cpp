@@ -627,9 +627,11 @@ void MainWndController::doSomethingAfterSave(bool clearLibrary, const std::funct
     for (const ZORAudioFilePtr& file : shownFiles())
         file->setRenameTokenStr(QString());
     m_libViewCtl->reloadData();
-    // The saved files are clean now: the panels, buttons and status line say so in the next
-    // turn, since over a large selection each of these steps takes a while.
-    QTimer::singleShot(0, this, [this, done] {
+    // The saved files are clean now: the panels, buttons and status line say so in a later
+    // turn, since over a large selection each of these steps takes a while. A timer, not a
+    // queued call: queued calls run in one pass with the layout the steps above asked for,
+    // and the window would get no turn between them.
+    QTimer::singleShot(std::chrono::milliseconds(1), this, [this, done] {
         flushEditPanelWithItem(selectedFile());
         updateBottomTipsLbl();
         done();

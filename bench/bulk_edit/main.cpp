@@ -21,6 +21,7 @@
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableView.h"
 #include "Editor/DQBaseTagsTransformer.h"
+#include "Editor/DQCommonValueCache.h"
 #include "Editor/DQEditorViewController.h"
 #include "app/DQAppInterfaceBridgeImp.h"
 #include "app/MainWndController.h"
@@ -182,8 +183,10 @@ struct Measure {
 
 // Times step (which returns once the window has done what it asked) after undo, five times and
 // then until the timed steps took at least timedMs. A stall counts until the window's deferred
-// work after the step is done too.
-Measure repeat(int count, double timedMs, const std::function<void()>& undo, const std::function<void()>& step)
+// work after the step is done too. holds, when given, tells once the stall is measured whether
+// the step did all it should: a check too slow to run while the window is timed.
+Measure repeat(int count, double timedMs, const std::function<void()>& undo, const std::function<void()>& step,
+               const std::function<bool()>& holds = {})
 {
     constexpr size_t kLeastRepeats = 5;
     std::vector<double> stalls;
@@ -202,6 +205,8 @@ Measure repeat(int count, double timedMs, const std::function<void()>& undo, con
         const double ms = timer.nsecsElapsed() / 1e6;
         spinFor(kSettleMs);
         stalls.push_back(heartbeat.stop());
+        if (holds && !holds())
+            qFatal("a timed step did not do all it should");
         if (stalls.back() >= measure.worstStallMs) {
             measure.worstStallMs = stalls.back();
             measure.slowest = timedApp().slowest();
@@ -241,6 +246,12 @@ public:
         if (!field)
             qFatal("the general panel shows no album field");
         return field;
+    }
+    // The first file holds text under the album key.
+    bool firstAlbumIs(const QString& text)
+    {
+        const QList<ZORAudioFilePtr>& files = m_main.libViewCtl()->aryItems();
+        return !files.isEmpty() && files.first()->getter(AlbumKey) == text;
     }
     // Every file holds text under the album key.
     bool albumsAre(const QString& text)
@@ -336,9 +347,14 @@ Measure measureLaterKeystrokes(Window& window)
                 spinFor(kTypingPauseMs);
                 QTest::keyClick(window.albumField(), nextLetter());
             }
+            // A walk of every file takes the main thread up to 30 ms at 50,000 files and would
+            // count as the window's own stall: the first file holds the letters once the last
+            // write reached it, and that write is done once none is under way. Every file is
+            // looked at once the stall is measured.
             const QString typed = window.albumField()->text();
-            spinUntil([&] { return window.albumsAre(typed); });
-        });
+            spinUntil([&] { return !DQCommonValueCache::shared().isWriting() && window.firstAlbumIs(typed); });
+        },
+        [&] { return window.albumsAre(window.albumField()->text()); });
 }
 
 // Tab from the album field, after a letter there, to the next field.
