@@ -718,7 +718,7 @@ bool ZORAudioFile::isUnchangedOnDisk() const
 
 std::optional<ZORSafeSave::AudioSignature> ZORAudioFile::signatureOfUnchangedFile(const QString& path) const
 {
-    if (path != m_filePath || !m_audioStamp || ZORPictureSource::stampOfFile(path) != m_audioStamp)
+    if (path != m_filePath || !isUnchangedOnDisk())
         return std::nullopt;
     return m_audioSignature;
 }
