@@ -15,15 +15,17 @@ done
 
 if ((${#missing[@]})); then
   if [[ $(id -u) -eq 0 ]]; then
-    echo "Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    as_root=()
+  elif command -v sudo >/dev/null; then
+    as_root=(sudo)
   else
-    echo "These Debian packages are missing. Install them with:"
-    echo "  sudo apt-get install --no-install-recommends ${missing[*]}"
+    echo "These Debian packages are missing and sudo is not installed. As root, run:"
+    echo "  apt-get install --no-install-recommends ${missing[*]}"
     exit 1
   fi
+  echo "Installing: ${missing[*]}"
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 build_type=${ORRELBY_BUILD_TYPE:-RelWithDebInfo}
