@@ -117,17 +117,18 @@ public:
             --m_depth;
             return done;
         }
+        // Taken before dispatch: a receiver such as a single-shot timer may delete itself in its event.
+        const int type = event->type();
+        const char* className = receiver->metaObject()->className();
+        const QString objectName = receiver->objectName();
         QElapsedTimer timer;
         timer.start();
-        const int type = event->type();
         const bool done = QApplication::notify(receiver, event);
         const double ms = timer.nsecsElapsed() / 1e6;
         --m_depth;
         if (ms > m_slowestMs) {
             m_slowestMs = ms;
-            m_slowest = QStringLiteral("event %1 to %2 %3")
-                            .arg(type)
-                            .arg(QString::fromLatin1(receiver->metaObject()->className()), receiver->objectName());
+            m_slowest = QStringLiteral("event %1 to %2 %3").arg(type).arg(QString::fromLatin1(className), objectName);
         }
         return done;
     }
@@ -559,14 +560,14 @@ QString ms(double value)
 // Every step's stalls are held to this.
 constexpr double kStallTarget = 50;
 
-// Prints the figures of a repeated step against the stall target, which its first run and its
-// median must meet; answers whether they did.
+// Prints the figures of a repeated step against the stall target, which its first run, its
+// median and its longest run must meet; answers whether they did.
 bool report(QTextStream& out, const char* name, const Measure& measure)
 {
     out << "  " << name << ": stall first " << ms(measure.firstStallMs) << ", median " << ms(measure.stallMs)
         << " (target < " << kStallTarget << "; longest " << ms(measure.worstStallMs) << ", slowest dispatch "
         << measure.slowest << "), " << QString::number(measure.perFileMs * 1000, 'f', 3) << " us per file\n";
-    return measure.firstStallMs < kStallTarget && measure.stallMs < kStallTarget;
+    return std::max({measure.firstStallMs, measure.stallMs, measure.worstStallMs}) < kStallTarget;
 }
 
 } // namespace
