@@ -58,7 +58,6 @@ void DQBaseTagsTransformer::restore(const QString& key)
     Q_ASSERT(platform::Dispatch::isMainThread());
     if (key == DQTagEditorSectionKey)
         return;
-    DQCommonValueCache::shared().finishWrites();
     for (const ZORAudioFilePtr& file : audioFiles())
         file->setter(key, file->originalGetter(key));
     valueChanged(key);

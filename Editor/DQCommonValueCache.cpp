@@ -6,6 +6,7 @@
 #include "platform/core/Slices.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -123,9 +124,20 @@ void DQCommonValueCache::SliceSeen::note(const TagDic& first, const TagDic& othe
 DQCommonValueCache::DQCommonValueCache()
     : m_filesPerStep(kFilesWrittenPerStep)
 {
+    ZORAudioFile::setBeforeChange(&settleBeforeChange);
 }
 
-DQCommonValueCache::~DQCommonValueCache() = default;
+DQCommonValueCache::~DQCommonValueCache() { ZORAudioFile::setBeforeChange(nullptr); }
+
+void DQCommonValueCache::settleBeforeChange()
+{
+    // The write's own steps pass through, and so do the threads they write on.
+    if (!platform::Dispatch::isMainThread())
+        return;
+    DQCommonValueCache& cache = shared();
+    if (cache.m_pending && !cache.m_inWrite)
+        cache.finishWrites();
+}
 
 DQCommonValueCache& DQCommonValueCache::shared()
 {
@@ -243,6 +255,7 @@ void DQCommonValueCache::startWrite(Slot& slot, const QString& key, const QStrin
     pending.notes.resize(ZORFileSlices::slices(count));
     if (!slot.working.fields) {
         const ZORAudioFile::StatusBatch statuses;
+        const QScopedValueRollback inWrite(m_inWrite, true);
         pending.changed += slot.files.constFirst()->setValues(pending.changes) ? 1 : 0;
         pending.comparison.emplace(slot.files.constFirst()->dicReadInfo(), ZORFileSlices::slices(count));
     } else {
@@ -257,6 +270,7 @@ void DQCommonValueCache::startWrite(Slot& slot, const QString& key, const QStrin
 
 void DQCommonValueCache::step()
 {
+    const QScopedValueRollback inWrite(m_inWrite, true);
     Pending& pending = *m_pending;
     Slot* slot = slotWithId(pending.slot);
     if (ZORValuesRevision::anyFile() != pending.seenAfterStep)

@@ -22,8 +22,9 @@
 // file's revision moved at all, that takes one look. A panel's own write goes through write(),
 // so that the answers for the fields it left alone stay. A write over many files goes on in
 // steps, one per turn of the event loop, so that a keystroke never holds the window for the
-// whole selection; while it is under way its panel's answers stand for what it writes, and
-// anything else that reads or writes those files finishes it first (finishWrites()).
+// whole selection; while it is under way its panel's answers stand for what it writes. Any
+// other change of a file (ZORAudioFile::setValues()) finishes it first, and so must anything
+// else that reads the files past the cache (finishWrites()).
 // Main thread only.
 class DQCommonValueCache {
 public:
@@ -119,6 +120,9 @@ private:
     // A write that goes on in steps.
     struct Pending;
 
+    // Finishes the write under way before another change of a file, unless it is the write's own.
+    static void settleBeforeChange();
+
     Slot& slotFor(const Files& files);
     Slot* slotWithId(quint64 id);
     bool writesTo(const Slot& slot) const;
@@ -140,6 +144,7 @@ private:
     quint64 m_lastSlotId = 0;
     std::unique_ptr<Pending> m_pending;
     bool m_stepQueued = false;
+    bool m_inWrite = false;
     qsizetype m_filesPerStep;
     qint64 m_walks = 0;
     qint64 m_passes = 0;

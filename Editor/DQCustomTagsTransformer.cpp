@@ -1,6 +1,5 @@
 #include "Editor/DQCustomTagsTransformer.h"
 
-#include "Editor/DQCommonValueCache.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Slices.h"
 
@@ -137,7 +136,6 @@ void DQCustomTagsTransformer::storeInFiles(const QString& key, const QString& va
 {
     if (!isKnownType(type))
         return;
-    DQCommonValueCache::shared().finishWrites();
     for (const ZORAudioFilePtr& file : audioFiles()) {
         if (filter(mapOf(*file, type)))
             file->setValues(ZORValueChanges().set(key, value, valueMapOf(type)));

@@ -222,8 +222,12 @@ bool ZORAudioFile::setter(const QString& key, const std::optional<QString>& valu
     return setValues(ZORValueChanges().set(key, value));
 }
 
+void ZORAudioFile::setBeforeChange(BeforeChange settle) { s_beforeChange.store(settle, std::memory_order_relaxed); }
+
 bool ZORAudioFile::setValues(const ZORValueChanges& changes, Dirty dirty)
 {
+    if (const BeforeChange settle = s_beforeChange.load(std::memory_order_relaxed))
+        settle();
     bool changed = false;
     for (const ZORValueChanges::Change& change : changes.changes()) {
         if (!change.key.isEmpty())

@@ -258,6 +258,11 @@ public:
     // save, which marks the files for writing instead. The artwork key is a plain entry among
     // the text changes. Answers whether something changed.
     bool setValues(const ZORValueChanges& changes, Dirty dirty = Dirty::Refresh);
+    // Called first by every setValues(), on whatever thread it runs: a change that goes on over
+    // several turns of the event loop finishes there, so that no later change of the same files
+    // lands before it and is then overwritten. One at a time; null removes it.
+    using BeforeChange = void (*)();
+    static void setBeforeChange(BeforeChange settle);
 
     ZOR_AUDIO_FILE_TAG_FIELDS(ZOR_DECLARE_TAG_GETTER)
 
@@ -773,6 +778,7 @@ private:
     qint64 m_tagType = 0;
     QString m_filePath;
     QString m_fileName;
+    static inline std::atomic<BeforeChange> s_beforeChange{nullptr};
     ZORValuesRevision m_valuesRevision;
     ZORValuesRevision m_originalsRevision;
     quint64 m_originalsTakenAt = ~quint64(0); // m_valuesRevision when the as-read values were taken

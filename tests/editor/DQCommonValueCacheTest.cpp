@@ -443,6 +443,20 @@ TEST_F(CommonValueSteppedWriteTest, AChangeBetweenTheStepsIsSeenOnceTheyEnd)
     EXPECT_EQ(transformer.getter(u"album"_s), QString(u"Y"_s));
 }
 
+// A file the write has not reached yet, changed between two steps: its newer value stays.
+TEST_F(CommonValueSteppedWriteTest, ANewerChangeOfAFileNotYetReachedWins)
+{
+    transformer.setter(u"album"_s, u"Y"_s);
+    ASSERT_TRUE(DQCommonValueCache::shared().isWriting());
+    ASSERT_EQ(files.last()->getter(u"album"_s), u"X"_s);
+    ASSERT_TRUE(files.last()->setter(u"album"_s, u"Z"_s));
+    ASSERT_TRUE(testsupport::spinUntil([] { return !DQCommonValueCache::shared().isWriting(); }));
+
+    EXPECT_EQ(files.last()->getter(u"album"_s), u"Z"_s);
+    EXPECT_EQ(editortest::valuesOf(files.mid(0, kManyFiles - 1), u"album"_s), QStringList(kManyFiles - 1, u"Y"_s));
+    EXPECT_FALSE(transformer.getter(u"album"_s).has_value());
+}
+
 // What reads or writes the files otherwise, each ending the write first.
 struct FinishCase {
     const char* name;
