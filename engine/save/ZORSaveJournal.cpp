@@ -185,7 +185,7 @@ Reading readJournal(int fd, qint64 base, Contents* contents, quint64* end = null
             stored += length;
     }
 
-    // A slot may hold more than its journal: the journal ends where its ranges say.
+    // A slot may hold more than its journal: the journal ends where its ranges and parts say.
     quint64 hash = checksum(ChecksumSeed, head.constData(), head.size());
     hash = checksum(hash, tables.constData(), tables.size());
     QByteArray buffer(std::min(BufferSize, std::max<qint64>(stored - tablesEnd - 8, 0)), Qt::Uninitialized);

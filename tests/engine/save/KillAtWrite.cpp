@@ -26,39 +26,41 @@ constexpr long WritingCalls[] = {SYS_write,    SYS_pwrite64,  SYS_writev,    SYS
 
 // The filter that hands the writing calls to the tracer, and no other, so that the program
 // runs at its own pace between them.
-std::vector<sock_filter> writesToTracer()
-{
-    constexpr auto count = std::size(WritingCalls);
-    std::vector<sock_filter> program{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
-    for (size_t i = 0; i < count; ++i)
-        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, quint32(WritingCalls[i]), quint8(count - i), 0));
-    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE));
-    return program;
-}
+class WritesToTracer {
+public:
+    WritesToTracer()
+    {
+        constexpr auto count = std::size(WritingCalls);
+        m_filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+        for (size_t i = 0; i < count; ++i)
+            m_filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, quint32(WritingCalls[i]), quint8(count - i), 0));
+        m_filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+        m_filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE));
+        m_program = {quint16(m_filter.size()), m_filter.data()};
+    }
+    WritesToTracer(const WritesToTracer&) = delete;
+    WritesToTracer& operator=(const WritesToTracer&) = delete;
+
+    // In the child, before its exec: 0, or the errno the filter was refused with.
+    int install() const
+    {
+        return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+                && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &m_program) == 0
+            ? 0
+            : errno;
+    }
+
+private:
+    std::vector<sock_filter> m_filter;
+    sock_fprog m_program{};
+};
 
 // Whether the tracee tid, stopped by the filter, is about to write a regular file.
 bool entersFileWrite(pid_t tid, const __ptrace_syscall_info& info)
 {
     if (info.op != PTRACE_SYSCALL_INFO_SECCOMP)
         return false;
-    int fd = -1;
-    switch (info.seccomp.nr) {
-    case SYS_write:
-    case SYS_pwrite64:
-    case SYS_writev:
-    case SYS_pwritev:
-    case SYS_pwritev2:
-    case SYS_ftruncate:
-    case SYS_fallocate:
-        fd = int(info.seccomp.args[0]);
-        break;
-    case SYS_copy_file_range:
-        fd = int(info.seccomp.args[2]);
-        break;
-    default:
-        return false;
-    }
+    const int fd = int(info.seccomp.nr == SYS_copy_file_range ? info.seccomp.args[2] : info.seccomp.args[0]);
     struct stat status {};
     const QByteArray link = "/proc/" + QByteArray::number(tid) + "/fd/" + QByteArray::number(fd);
     return ::stat(link.constData(), &status) == 0 && S_ISREG(status.st_mode);
@@ -68,14 +70,15 @@ bool entersFileWrite(pid_t tid, const __ptrace_syscall_info& info)
 
 std::optional<QString> tracingRefused()
 {
+    const WritesToTracer filter;
     const pid_t child = ::fork();
     if (child == 0)
-        ::_exit(::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : errno);
+        ::_exit(::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? filter.install() : errno);
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child)
         return QStringLiteral("no child could be started");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QStringLiteral("ptrace is refused here (%1)")
+        return QStringLiteral("ptrace or seccomp is refused here (%1)")
             .arg(QString::fromLocal8Bit(std::strerror(WEXITSTATUS(status))));
     return std::nullopt;
 }
@@ -90,16 +93,14 @@ Run run(const QString& program, const QStringList& arguments, int killAt)
     for (QByteArray& one : encoded)
         argv.push_back(one.data());
     argv.push_back(nullptr);
-    std::vector<sock_filter> filter = writesToTracer();
-    const sock_fprog onlyWrites{quint16(filter.size()), filter.data()};
+    const WritesToTracer filter;
 
     Run result;
     const pid_t child = ::fork();
     if (child == 0) {
         ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         ::raise(SIGSTOP);
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
-            || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &onlyWrites) != 0)
+        if (filter.install() != 0)
             ::_exit(126);
         ::execv(argv[0], argv.data());
         ::_exit(127);

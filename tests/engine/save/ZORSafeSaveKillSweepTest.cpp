@@ -135,7 +135,8 @@ struct Sweep {
 
 void PrintTo(const Sweep& sweep, std::ostream* os) { *os << sweep.name; }
 
-class SafeSaveKillSweep : public ::testing::TestWithParam<Sweep> {
+// The kills need the save helper traced.
+class TracedSave : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -143,6 +144,8 @@ protected:
             GTEST_SKIP() << refused->toStdString();
     }
 };
+
+class SafeSaveKillSweep : public TracedSave, public ::testing::WithParamInterface<Sweep> {};
 
 TEST_P(SafeSaveKillSweep, EveryKillIsRolledBackOrLeavesTheSavedFile)
 {
@@ -183,10 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A byte of a part the killed save wrote, or was about to write, that holds neither its old
 // value nor the new one is another program's: recovery leaves the file as it is and says so.
-TEST(SafeSaveKillSweepEdit, AByteNeitherOldNorNewIsLeftAlone)
+using SafeSaveKillSweepEdit = TracedSave;
+
+TEST_F(SafeSaveKillSweepEdit, AByteNeitherOldNorNewIsLeftAlone)
 {
-    if (const std::optional<QString> refused = killatwrite::tracingRefused())
-        GTEST_SKIP() << refused->toStdString();
     const ScopedStateHome state;
     KilledSave save({"m4a-aac.m4a"}, Longer);
     const int writes = save.saveWhole();
