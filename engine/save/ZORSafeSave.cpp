@@ -252,12 +252,12 @@ private:
     QString m_path;
 };
 
-// The new file's bytes from the recorded pieces; original bytes the journal holds are read
-// from it, since the file itself may already hold new ones there.
+// The new file's bytes from the recorded pieces and the original file.
 class NewBytes {
 public:
-    NewBytes(const ZORRecordingStream& stream, int original, const ZORSaveJournal* journal)
-        : m_stream(stream), m_original(original), m_journal(journal)
+    NewBytes(const ZORRecordingStream& stream, int original)
+        : m_stream(stream)
+        , m_original(original)
     {
     }
 
@@ -272,7 +272,7 @@ public:
             if (!piece.original) {
                 if (!writeAt(fd, m_stream.writtenBytes(piece.source + skip), end - start, start))
                     return false;
-            } else if (!copyOriginal(piece.source + skip, fd, start, end - start)) {
+            } else if (!copyRange(m_original, piece.source + skip, fd, start, end - start)) {
                 return false;
             }
         }
@@ -280,35 +280,8 @@ public:
     }
 
 private:
-    bool copyOriginal(qint64 source, int fd, qint64 at, qint64 size) const
-    {
-        while (size > 0) {
-            int from = m_original;
-            qint64 offset = source, part = size;
-            if (m_journal) {
-                for (const ZORSaveJournal::Range& range : m_journal->ranges()) {
-                    if (source >= range.offset && source < range.offset + range.length) {
-                        from = m_journal->fd();
-                        offset = range.stored + (source - range.offset);
-                        part = std::min(size, range.offset + range.length - source);
-                        break;
-                    }
-                    if (range.offset > source)
-                        part = std::min(part, range.offset - source);
-                }
-            }
-            if (!copyRange(from, offset, fd, at, part))
-                return false;
-            source += part;
-            at += part;
-            size -= part;
-        }
-        return true;
-    }
-
     const ZORRecordingStream& m_stream;
     int m_original;
-    const ZORSaveJournal* m_journal;
 };
 
 // Syncs a file; 0, or the errno the sync failed with.
@@ -412,21 +385,23 @@ InPlaceRanges inPlaceRanges(const ZORRecordingStream& stream, int original)
 }
 
 // The parts an in-place write writes, each within a block and on one side of the old end,
-// with the checksums of their new bytes: recovery rolls the journal back only while each
-// holds its new bytes, its old ones or, past the old end, nothing. A killed write stops at
-// a page's end, so each part is written whole or not at all.
+// with their new bytes and the checksums of those: recovery rolls the journal back only while
+// each byte of a part holds its new byte or its old one or, past the old end, the part holds
+// its new bytes or nothing. Each part is written by one write, which a kill stops at a
+// page's end at most, so past the old end a part is written whole or not at all.
 QList<ZORSaveJournal::Written> writtenParts(const ZORRecordingStream& stream, const QList<std::pair<qint64, qint64>>& changed)
 {
     QList<ZORSaveJournal::Written> parts;
-    QByteArray bytes(BlockSize, Qt::Uninitialized);
     const qint64 oldLength = stream.originalLength();
     for (const auto& [start, end] : changed) {
         for (qint64 from = start; from < end;) {
             qint64 to = std::min(end, (from / BlockSize + 1) * BlockSize);
             if (from < oldLength && to > oldLength)
                 to = oldLength;
-            const qint64 length = stream.read(from, bytes.data(), to - from);
-            parts.append({from, to - from, ZORSaveJournal::checksum(bytes.constData(), length)});
+            QByteArray bytes(to - from, Qt::Uninitialized);
+            bytes.resize(stream.read(from, bytes.data(), bytes.size()));
+            const quint64 checksum = ZORSaveJournal::checksum(bytes.constData(), bytes.size());
+            parts.append({from, qint64(bytes.size()), checksum, std::move(bytes)});
             from = to;
         }
     }
@@ -824,12 +799,11 @@ bool SaveJob::mayWrite(const ZORSaveWatch& watch, qsizetype index) const
 SaveJob::PartsOutcome SaveJob::writeParts(ZORSaveWatch& watch, qsizetype* partsWritten)
 {
     const int file = m_original->fd();
-    const NewBytes bytes(*m_stream, file, m_journal.get());
     for (qsizetype index = 0; index < m_written.size(); ++index) {
         const ZORSaveJournal::Written& part = m_written[index];
         if (!mayWrite(watch, index))
             return PartsOutcome::Interfered;
-        const bool written = bytes.writeRange(part.offset, part.offset + part.length, file);
+        const bool written = writeAt(file, part.bytes.constData(), part.length, part.offset);
         const int code = errno;
         watch.noteOwnWrite(written ? std::max(watch.length(), part.offset + part.length) : -1);
         errno = code;
@@ -969,7 +943,7 @@ bool SaveJob::rewrite()
             return writeInPlace(false, QDir::tempPath());
         return failWithErrno(QStringLiteral("while making a working copy"));
     }
-    if (!NewBytes(*m_stream, m_original->fd(), nullptr).writeRange(0, m_stream->newLength(), working.fd()))
+    if (!NewBytes(*m_stream, m_original->fd()).writeRange(0, m_stream->newLength(), working.fd()))
         return failWithErrno(QStringLiteral("while writing its tags"));
     // What TagLib wrote is in the copy now; the check reads it through a reader of its own.
     m_stream.reset();

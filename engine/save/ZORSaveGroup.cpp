@@ -252,7 +252,7 @@ std::optional<ZORSaveGroup::Ticket> ZORSaveGroup::add(ZORSaveJournal& journal, c
                                                       const QList<std::pair<qint64, qint64>>& ranges, qint64 newLength,
                                                       const QList<ZORSaveJournal::Written>& written)
 {
-    const qint64 length = ZORSaveJournal::sizeFor(targetPath, ranges, written);
+    const qint64 length = ZORSaveJournal::sizeFor(targetPath, ranges, written, target.st_size);
     std::shared_ptr<JournalFile> file;
     std::pair<int, qint64> place;
     {

@@ -23,7 +23,7 @@ using ZORFileIO::writeAt;
 using Range = ZORSaveJournal::Range;
 using Written = ZORSaveJournal::Written;
 
-const QByteArray Magic("ORRELBYJOURNAL02");
+const QByteArray Magic("ORRELBYJOURNAL03");
 const QString Suffix = QStringLiteral(".orrelby-journal");
 constexpr qint64 BufferSize = 1 << 20;
 constexpr int SlotCount = 64;
@@ -34,7 +34,8 @@ constexpr qint64 WrittenEntry = 24; // offset, length, checksum
 
 // The magic, this, the target's path, the table of ranges and the table of written parts,
 // and the checksum of all of them make the journal's head; then come the original bytes of
-// every range and the checksum of everything before it.
+// every range, the new bytes of every written part before the old end and the checksum of
+// everything before it.
 struct Header {
     quint64 device;
     quint64 inode;
@@ -174,10 +175,17 @@ Reading readJournal(int fd, qint64 base, Contents* contents, quint64* end = null
         contents->ranges.append({offset, length, stored});
         stored += length;
     }
-    for (quint64 i = 0; i < header.writtenCount; ++i, at += WrittenEntry)
-        contents->written.append({field<qint64>(tables, at), field<qint64>(tables, at + 8), field<quint64>(tables, at + 16)});
+    const qint64 newBytes = stored;
+    for (quint64 i = 0; i < header.writtenCount; ++i, at += WrittenEntry) {
+        const qint64 offset = field<qint64>(tables, at), length = field<qint64>(tables, at + 8);
+        if (offset < 0 || length < 0 || length > size)
+            return Reading::Unfinished;
+        contents->written.append({offset, length, field<quint64>(tables, at + 16), {}});
+        if (offset < qint64(header.oldLength))
+            stored += length;
+    }
 
-    // A slot may hold more than its journal: the journal ends where its ranges say.
+    // A slot may hold more than its journal: the journal ends where its ranges and parts say.
     quint64 hash = checksum(ChecksumSeed, head.constData(), head.size());
     hash = checksum(hash, tables.constData(), tables.size());
     QByteArray buffer(std::min(BufferSize, std::max<qint64>(stored - tablesEnd - 8, 0)), Qt::Uninitialized);
@@ -191,6 +199,15 @@ Reading readJournal(int fd, qint64 base, Contents* contents, quint64* end = null
     quint64 last = 0;
     if (readAt(fd, reinterpret_cast<char*>(&last), 8, stored) != 8 || last != hash)
         return Reading::Unfinished;
+    qint64 from = newBytes;
+    for (Written& part : contents->written) {
+        if (part.offset >= qint64(header.oldLength))
+            continue;
+        part.bytes.resize(part.length);
+        if (readAt(fd, part.bytes.data(), part.length, from) != part.length)
+            return Reading::Unfinished;
+        from += part.length;
+    }
     if (end)
         *end = last;
     return Reading::Whole;
@@ -229,10 +246,25 @@ bool holdsOriginal(int file, int journal, const QList<Range>& ranges, qint64 fro
     return true;
 }
 
+// Whether each byte of a part before the old end holds its old byte or its new one: a part
+// torn by a kill between the writes that make it is still the save's own.
+bool holdsOldOrNew(int file, int journal, const QList<Range>& ranges, const Written& part)
+{
+    QByteArray now(part.length, Qt::Uninitialized), before(part.length, Qt::Uninitialized);
+    if (part.bytes.size() != part.length || readAt(file, now.data(), part.length, part.offset) != part.length
+        || !readOriginal(journal, ranges, part.offset, before.data(), part.length))
+        return false;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        if (now[i] != before[i] && now[i] != part.bytes[i])
+            return false;
+    }
+    return true;
+}
+
 // Whether, up to the given length, the file holds nothing but what the journal's save wrote,
 // or, unless all its parts are done, the bytes it had before where that save had not written
-// yet; why not, where it does not. What lies past the old end and past the save's parts is
-// not looked at.
+// yet, byte for byte; why not, where it does not. What lies past the old end and past the
+// save's parts is not looked at.
 bool holdsOnlyWhatTheSaveWrote(int journal, const QList<Range>& ranges, const QList<Written>& written, qint64 oldLength,
                                int file, qint64 length, bool partsDone, QString* why)
 {
@@ -250,7 +282,7 @@ bool holdsOnlyWhatTheSaveWrote(int journal, const QList<Range>& ranges, const QL
         if (end > length || readAt(file, now.data(), part.length, part.offset) != part.length)
             return changed(part.offset, end);
         if (ZORSaveJournal::checksum(now.constData(), now.size()) != part.checksum
-            && (partsDone || part.offset >= oldLength || !holdsOriginal(file, journal, ranges, part.offset, end)))
+            && (partsDone || part.offset >= oldLength || !holdsOldOrNew(file, journal, ranges, part)))
             return changed(part.offset, end);
     }
     // Whatever else the journal keeps must still be as it was, where the file still reaches.
@@ -498,6 +530,18 @@ bool ZORSaveJournal::writeUnsynced(const QString& targetPath, const struct stat&
         if (!copyBytes(fd, range.offset, m_fd, range.stored, range.length, &hash))
             return false;
     }
+    for (const Written& part : written) {
+        if (part.offset >= m_oldLength)
+            continue;
+        if (part.bytes.size() != part.length) {
+            errno = EINVAL;
+            return false;
+        }
+        if (!writeAt(m_fd, part.bytes.constData(), part.length, stored))
+            return false;
+        hash = ::checksum(hash, part.bytes.constData(), part.length);
+        stored += part.length;
+    }
     m_endChecksum = hash;
     return writeAt(m_fd, reinterpret_cast<const char*>(&hash), sizeof hash, stored);
 }
@@ -510,12 +554,14 @@ void ZORSaveJournal::attach(int fd, qint64 base, std::shared_ptr<Share> share)
 }
 
 qint64 ZORSaveJournal::sizeFor(const QString& targetPath, const QList<std::pair<qint64, qint64>>& ranges,
-                               const QList<Written>& written)
+                               const QList<Written>& written, qint64 oldLength)
 {
     qint64 size = Magic.size() + qint64(sizeof(Header)) + QFile::encodeName(targetPath).size()
         + ranges.size() * RangeEntry + written.size() * WrittenEntry + 16;
     for (const auto& range : ranges)
         size += range.second;
+    for (const Written& part : written)
+        size += part.offset < oldLength ? part.length : 0;
     return size;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -12,8 +13,9 @@
 // range about to be written and the file's old length, synced before the file is touched
 // and let go once the written file is synced and checked. A journal left by a killed save
 // puts the file back as it was, but only while the file holds nothing but what that save
-// wrote: it also keeps a checksum of every part the save writes and the length it gives the
-// file, so that an edit another program made since is never written over.
+// wrote: it also keeps a checksum of every part the save writes, the new bytes of those it
+// writes over old ones and the length it gives the file, so that an edit another program
+// made since is never written over, while a part the kill tore is told from such an edit.
 //
 // Journals live in slots, files in one folder of the user's kept from save to save: making
 // and removing a file for every save costs the file system a commit of its own (and a
@@ -28,11 +30,13 @@ public:
         qint64 stored;  // where its original bytes are in the journal
     };
     // A part of the file the save writes, at most a block and all of it before or all of it
-    // past the file's old end, with the checksum of its new bytes.
+    // past the file's old end, with its new bytes and their checksum. A journal read back
+    // keeps only the bytes of the parts before the old end.
     struct Written {
         qint64 offset;
         qint64 length;
         quint64 checksum;
+        QByteArray bytes;
     };
 
     static quint64 checksum(const char* data, qint64 size);
@@ -75,9 +79,9 @@ public:
     bool writeUnsynced(const QString& targetPath, const struct stat& target, int fd,
                        const QList<std::pair<qint64, qint64>>& ranges, qint64 newLength, const QList<Written>& written);
     quint64 endChecksum() const { return m_endChecksum; }
-    // How many bytes such a journal takes.
+    // How many bytes such a journal of a file oldLength bytes long takes.
     static qint64 sizeFor(const QString& targetPath, const QList<std::pair<qint64, qint64>>& ranges,
-                          const QList<Written>& written);
+                          const QList<Written>& written, qint64 oldLength);
     const QString& path() const { return m_path; }
     int fd() const { return m_fd; }
     const QList<Range>& ranges() const { return m_ranges; }

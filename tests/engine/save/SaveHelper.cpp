@@ -8,10 +8,14 @@
 //     saved on the error output.
 // save-helper cover <path> <picture>: as measure, but saves the picture file's bytes as the
 //     only cover instead.
+// save-helper title <title> <path>...: saves the title into each file, with a journal of its
+//     own where it is one file and several at once as Save All does where there are more;
+//     exits 1 when any was not saved.
 
 #include "engine/ZORAudioAlbumImgItem.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/ZORValueChanges.h"
+#include "engine/save/ZORSaveGroup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -91,6 +96,23 @@ int main(int argc, char** argv)
         }
         return allSaved ? 0 : 1;
     }
+    if (arguments.size() >= 4 && arguments[1] == QLatin1String("title")) {
+        const QStringList paths = arguments.mid(3);
+        std::atomic<bool> allSaved{true};
+        const auto saveOne = [&](qsizetype i) {
+            DQError error;
+            if (!saveTitle(paths[i], arguments[2], &error)) {
+                allSaved = false;
+                qWarning("%s: %s", qPrintable(paths[i]), qPrintable(error.description));
+            }
+            return true;
+        };
+        if (paths.size() == 1)
+            saveOne(0);
+        else
+            ZORSaveGroup().run(paths.size(), ZORSaveGroup::defaultWidth(), saveOne);
+        return allSaved ? 0 : 1;
+    }
     const bool measure = arguments.size() == 3 && arguments[1] == QLatin1String("measure");
     if (measure || (arguments.size() == 4 && arguments[1] == QLatin1String("cover"))) {
         QElapsedTimer timer;
@@ -103,6 +125,8 @@ int main(int argc, char** argv)
         err << error.description << Qt::endl;
         return 0;
     }
-    err << "usage: save-helper race <path> <name> <count> | measure <path> | cover <path> <picture>" << Qt::endl;
+    err << "usage: save-helper race <path> <name> <count> | measure <path> | cover <path> <picture>"
+           " | title <title> <path>..."
+        << Qt::endl;
     return 2;
 }

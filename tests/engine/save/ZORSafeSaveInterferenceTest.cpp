@@ -371,8 +371,17 @@ void PrintTo(const AfterTheParts& after, std::ostream* os)
     *os << after.name;
 }
 
+char originalByte(qsizetype at) { return char('a' + at % 23); }
+
 const AfterTheParts AfterParts[] = {
     {"NothingElseWrote", [](QByteArray&) {}, ZORSaveJournal::Undo::PutBack, true},
+    // Each byte of the part is its old one or its new one: a kill between two writes of it.
+    {"TheKillToreAPart",
+     [](QByteArray& bytes) {
+         for (qsizetype at = 125; at < 150; ++at)
+             bytes[at] = originalByte(at);
+     },
+     ZORSaveJournal::Undo::PutBack, true},
     {"SomethingAppended", [](QByteArray& bytes) { bytes += Appended; }, ZORSaveJournal::Undo::PutBack, true},
     {"AnotherWroteElsewhere", [](QByteArray& bytes) { bytes[10000] = 'e'; }, ZORSaveJournal::Undo::PutBack, true},
     {"AnotherWroteIntoAPart", [](QByteArray& bytes) { bytes[120] = 'e'; }, ZORSaveJournal::Undo::LeftAlone, false},
@@ -389,7 +398,7 @@ TEST_P(SaveJournalUndo, PutsBackOnlyWhatTheSaveWroteAndOnlyWhereNothingElseDid)
     const QString path = folder.path() + u"/file"_s;
     QByteArray original(3 * 4096, Qt::Uninitialized);
     for (qsizetype i = 0; i < original.size(); ++i)
-        original[i] = char('a' + i % 23);
+        original[i] = originalByte(i);
     ASSERT_TRUE(testsupport::writeBytes(path, original));
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
@@ -397,8 +406,8 @@ TEST_P(SaveJournalUndo, PutsBackOnlyWhatTheSaveWroteAndOnlyWhereNothingElseDid)
 
     const QByteArray first(50, 'N'), second(10, 'M');
     const QList<ZORSaveJournal::Written> parts{
-        {100, first.size(), ZORSaveJournal::checksum(first.constData(), first.size())},
-        {5000, second.size(), ZORSaveJournal::checksum(second.constData(), second.size())}};
+        {100, first.size(), ZORSaveJournal::checksum(first.constData(), first.size()), first},
+        {5000, second.size(), ZORSaveJournal::checksum(second.constData(), second.size()), second}};
     ZORSaveJournal journal;
     ASSERT_TRUE(journal.takeSlot());
     ASSERT_TRUE(journal.write(path, status, fd, {{0, 4096}, {4096, 4096}}, original.size(), parts));
@@ -423,6 +432,47 @@ TEST_P(SaveJournalUndo, PutsBackOnlyWhatTheSaveWroteAndOnlyWhereNothingElseDid)
 
 INSTANTIATE_TEST_SUITE_P(Changes, SaveJournalUndo, ::testing::ValuesIn(AfterParts),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A save killed between two writes of one part leaves it half new, half old: the next start
+// rolls that back, but not once a byte of it holds neither.
+class SaveJournalTornPart : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SaveJournalTornPart, IsRolledBackUnlessAByteIsNeitherOldNorNew)
+{
+    const bool thirdByte = GetParam();
+    const ScopedStateHome state;
+    const QTemporaryDir folder;
+    const QString path = folder.path() + u"/file"_s;
+    QByteArray original(2 * 4096, Qt::Uninitialized);
+    for (qsizetype i = 0; i < original.size(); ++i)
+        original[i] = originalByte(i);
+    ASSERT_TRUE(testsupport::writeBytes(path, original));
+    const QByteArray part(300, 'N');
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ZORSaveJournal journal;
+        ASSERT_TRUE(journal.takeSlot());
+        ASSERT_TRUE(
+            journal.write(path, statusOf(path), fd, {{4096, 4096}}, original.size(),
+                          {{4200, part.size(), ZORSaveJournal::checksum(part.constData(), part.size()), part}}));
+        ::close(fd);
+        // Dropped undiscarded, as by a kill.
+    }
+    QByteArray torn = original;
+    torn.replace(4200, 100, part.left(100));
+    if (thirdByte)
+        torn[4250] = 'e';
+    ASSERT_TRUE(testsupport::writeBytes(path, torn));
+
+    const QStringList told = ZORSaveJournal::recoverSlots();
+    EXPECT_EQ(told.size(), thirdByte ? 1 : 0);
+    EXPECT_EQ(readBytes(path), thirdByte ? torn : original);
+    EXPECT_EQ(liveJournals(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, SaveJournalTornPart, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "OneNeither" : "OldOrNew"); });
 
 // ---------------------------------------------------------------------------------------
 
