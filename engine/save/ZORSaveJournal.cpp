@@ -24,6 +24,9 @@ using Range = ZORSaveJournal::Range;
 using Written = ZORSaveJournal::Written;
 
 const QByteArray Magic("ORRELBYJOURNAL03");
+// A journal of the version before keeps no new bytes of its parts; one a kill left behind
+// before an update is still rolled back.
+const QByteArray MagicWithoutNewBytes("ORRELBYJOURNAL02");
 const QString Suffix = QStringLiteral(".orrelby-journal");
 constexpr qint64 BufferSize = 1 << 20;
 constexpr int SlotCount = 64;
@@ -99,7 +102,8 @@ int lockSlot(const QString& slot)
 bool startsWithMagic(int fd)
 {
     QByteArray start(Magic.size(), Qt::Uninitialized);
-    return readAt(fd, start.data(), start.size(), 0) == start.size() && start == Magic;
+    return readAt(fd, start.data(), start.size(), 0) == start.size()
+        && (start == Magic || start == MagicWithoutNewBytes);
 }
 
 // Overwrites the magic, so that the slot holds no journal any more.
@@ -146,8 +150,9 @@ Reading readJournal(int fd, qint64 base, Contents* contents, quint64* end = null
     QByteArray head(Magic.size() + qsizetype(sizeof(Header)), Qt::Uninitialized);
     struct stat status {};
     if (fd < 0 || ::fstat(fd, &status) != 0 || readAt(fd, head.data(), head.size(), base) != head.size()
-        || !head.startsWith(Magic))
+        || !(head.startsWith(Magic) || head.startsWith(MagicWithoutNewBytes)))
         return Reading::NotOurs;
+    const bool keepsNewBytes = head.startsWith(Magic);
     const Header header = field<Header>(head, Magic.size());
     const qint64 size = status.st_size;
     if (header.pathLength >= 4096 || header.rangeCount >= (1u << 24) || header.writtenCount >= (1u << 24))
@@ -181,7 +186,7 @@ Reading readJournal(int fd, qint64 base, Contents* contents, quint64* end = null
         if (offset < 0 || length < 0 || length > size)
             return Reading::Unfinished;
         contents->written.append({offset, length, field<quint64>(tables, at + 16), {}});
-        if (offset < qint64(header.oldLength))
+        if (keepsNewBytes && offset < qint64(header.oldLength))
             stored += length;
     }
 
@@ -201,7 +206,7 @@ Reading readJournal(int fd, qint64 base, Contents* contents, quint64* end = null
         return Reading::Unfinished;
     qint64 from = newBytes;
     for (Written& part : contents->written) {
-        if (part.offset >= qint64(header.oldLength))
+        if (!keepsNewBytes || part.offset >= qint64(header.oldLength))
             continue;
         part.bytes.resize(part.length);
         if (readAt(fd, part.bytes.data(), part.length, from) != part.length)
@@ -250,6 +255,9 @@ bool holdsOriginal(int file, int journal, const QList<Range>& ranges, qint64 fro
 // torn by a kill between the writes that make it is still the save's own.
 bool holdsOldOrNew(int file, int journal, const QList<Range>& ranges, const Written& part)
 {
+    // A journal of the version before keeps no new bytes: its part must be old or new whole.
+    if (part.bytes.isEmpty())
+        return holdsOriginal(file, journal, ranges, part.offset, part.offset + part.length);
     QByteArray now(part.length, Qt::Uninitialized), before(part.length, Qt::Uninitialized);
     if (part.bytes.size() != part.length || readAt(file, now.data(), part.length, part.offset) != part.length
         || !readOriginal(journal, ranges, part.offset, before.data(), part.length))
