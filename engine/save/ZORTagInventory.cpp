@@ -783,6 +783,15 @@ QString standardGenreName(quint32 code)
     return code == 0 ? QString() : QString::fromStdWString(TagLib::ID3v1::genre(int(code) - 1).toWString());
 }
 
+// An item's name as written: UTF-8 where its bytes are, else one Latin-1 character a byte, as
+// in the four-character codes.
+QString nameAsWritten(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
 // Readers follow the first moov, udta and meta atoms to the item list; the items of a later one
 // (a udta that TagLib adds where it cannot follow the first) are named after it.
 void Scanner::scanMP4Atoms(qint64 from, qint64 to, int depth, const QString& copy)
@@ -847,7 +856,7 @@ void Scanner::scanMP4Meta(qint64 from, qint64 to, const QString& copy)
                 const qint64 length = be(payload, entry, 4);
                 if (length < 8 || length > payload.size() - entry)
                     break;
-                keyNames.append(QString::fromUtf8(payload.mid(entry + 8, length - 8)));
+                keyNames.append(nameAsWritten(payload.mid(entry + 8, length - 8)));
                 entry += length;
             }
         }
@@ -863,7 +872,7 @@ void Scanner::scanMP4Meta(qint64 from, qint64 to, const QString& copy)
         for (const Atom& child : atomsOf(ilst, item.body, item.end)) {
             const QByteArray body = ilst.mid(child.body, child.end - child.body);
             if (child.type == "mean" || child.type == "name") {
-                (child.type == "mean" ? mean : itemName) = QString::fromUtf8(body.mid(4));
+                (child.type == "mean" ? mean : itemName) = nameAsWritten(body.mid(4));
             } else if (child.type == "data" && body.size() >= 8) {
                 const quint32 dataType = be(body, 0, 4) & 0xffffff;
                 const QByteArray value = body.mid(8);

@@ -1,11 +1,13 @@
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/ZORM4AAudioFile.h"
+#include "engine/save/ZORTagInventory.h"
 
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/NativeTags.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp4Atoms.h"
 #include "tests/engine/TitleChangeTestSupport.h"
+#include "tests/engine/save/SafeSaveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +43,16 @@ TEST(M4ALayoutTest, ItemsWith64BitHeadersAreReadAndKept)
     ASSERT_TRUE(before->contains(u"covr"_s));
     const QStringList probedBefore = ffprobeTags(copy.path());
     const auto original = testsupport::openM4A(copy.path());
+    const ZORTagInventory inventory = safesavetest::inventoryOf(testsupport::readBytes(copy.path()));
     Mp4Atoms::layout(copy.path(), "long-item-headers");
     ASSERT_EQ(ffprobeTags(copy.path()), probedBefore) << "ffprobe reads the long headers";
+    // What guards the save sees every item with its content.
+    const ZORTagInventory longInventory = safesavetest::inventoryOf(testsupport::readBytes(copy.path()));
+    ASSERT_EQ(longInventory.items.size(), inventory.items.size());
+    for (qsizetype i = 0; i < inventory.items.size(); ++i) {
+        EXPECT_EQ(longInventory.items[i].name, inventory.items[i].name);
+        EXPECT_EQ(longInventory.items[i].content, inventory.items[i].content) << inventory.items[i].name.toStdString();
+    }
     const AudioIntegrity::Fingerprint audio = AudioIntegrity::of(copy.path());
 
     const auto file = testsupport::openM4A(copy.path());
@@ -80,6 +90,17 @@ TEST(M4ALayoutTest, AQuickTimeKeysListIsLeftAsItIs)
     const QStringList probedAfter = ffprobeTags(copy.path());
     EXPECT_TRUE(probedAfter.contains(u"Keyed Title"_s));
     EXPECT_TRUE(probedAfter.contains(u"Keyed Album"_s));
+}
+
+// TagLib reads a freeform name that is not UTF-8 as an empty one and would write it so: the
+// refusal names the item as it is written, its bytes as Latin-1 characters.
+TEST(M4ALayoutTest, ARefusalNamesAnItemAsItIsWritten)
+{
+    const FixtureCopy copy("foreign.m4a");
+    Mp4Atoms::layout(copy.path(), "latin1-name");
+    titlechangetest::expectTitleChangeKeepsTheRestOrIsRefused(
+        copy.path(),
+        {.titleField = "\xc2\xa9nam", .refusal = "field that was not edited: ----:com.apple.iTunes:ünïcode"});
 }
 
 } // namespace

@@ -13,7 +13,7 @@ import json
 import struct
 import sys
 
-from mutagen.mp4 import MP4, Atom, Atoms
+from mutagen.mp4 import MP4, MP4FreeForm, Atom, Atoms
 
 
 def key_of(name):
@@ -123,7 +123,17 @@ def quicktime_keys(data):
     data[end:end] = meta
 
 
-LAYOUTS = {"long-item-headers": long_item_headers, "quicktime-keys": quicktime_keys}
+def latin1_name(data):
+    """A freeform item "----:com.apple.iTunes:\u00fcn\u00efcode" whose name is in Latin-1
+    bytes, as mutagen writes a name given as text."""
+    f = io.BytesIO(bytes(data))
+    mp4 = MP4(f)
+    mp4.tags["----:com.apple.iTunes:\u00fcn\u00efcode"] = [MP4FreeForm(b"value")]
+    mp4.save(f)
+    data[:] = f.getvalue()
+
+
+LAYOUTS = {"long-item-headers": long_item_headers, "quicktime-keys": quicktime_keys, "latin1-name": latin1_name}
 
 
 def layout(path, name):
