@@ -511,21 +511,28 @@ QByteArray mp4Atom(const QByteArray& type, const QByteArray& body)
     return sizeBytes(quint32(8 + body.size()), true) + type + body;
 }
 
-// The first atom of that type among those in [from, to) of the stream, as TagLib finds it.
-std::optional<std::pair<qint64, ZORTagInventory::AtomSize>> mp4Child(TagLib::IOStream* stream, qint64 from, qint64 to,
-                                                                     const char* type)
+// An atom of the stream: where it starts, its size and header length, and its type.
+struct MP4Atom {
+    qint64 at;
+    ZORTagInventory::AtomSize size;
+    QByteArray type;
+    qint64 end() const { return at + size.size; }
+};
+
+// The atoms in [from, to) of the stream, from their headers alone, up to one that does not fit.
+QList<MP4Atom> mp4Atoms(TagLib::IOStream* stream, qint64 from, qint64 to)
 {
-    for (int i = 0; i < MaxMP4Atoms && from + 8 <= to; ++i) {
+    QList<MP4Atom> atoms;
+    while (atoms.size() < MaxMP4Atoms && from + 8 <= to) {
         stream->seek(long(from));
         const QByteArray header = bytesAt(stream, 16);
-        const std::optional<ZORTagInventory::AtomSize> atom = ZORTagInventory::mp4AtomSize(header, to - from);
-        if (!atom)
-            return std::nullopt;
-        if (header.mid(4, 4) == type)
-            return std::pair{from, *atom};
-        from += atom->size;
+        const std::optional<ZORTagInventory::AtomSize> size = ZORTagInventory::mp4AtomSize(header, to - from);
+        if (!size)
+            break;
+        atoms.append({from, *size, header.mid(4, 4)});
+        from += size->size;
     }
-    return std::nullopt;
+    return atoms;
 }
 
 // The atoms of data, each in a 32-bit header, their children too where down is; none where one
@@ -557,27 +564,38 @@ std::optional<ZORTagCorrection::Replacements> correctedMP4(TagLib::IOStream* str
     stream->seek(0);
     if (bytesAt(stream, 8).mid(4, 4) != "ftyp")
         return std::nullopt;
-    std::pair<qint64, ZORTagInventory::AtomSize> atom{0, {stream->length(), 0}};
+    MP4Atom ilst{0, {stream->length(), 0}, {}};
     for (const char* type : {"moov", "udta", "meta", "ilst"}) {
-        // The meta atom is a full atom: its children follow its version and flags.
-        const qint64 children = atom.first + atom.second.headerSize + (qstrcmp(type, "ilst") == 0 ? 4 : 0);
-        const auto child = mp4Child(stream, children, atom.first + atom.second.size, type);
-        if (!child)
+        // The meta atom is a full atom: its children follow its version and flags, as TagLib
+        // takes them. TagLib follows the first atom of each name.
+        const qint64 children = ilst.at + ilst.size.headerSize + (qstrcmp(type, "ilst") == 0 ? 4 : 0);
+        const QList<MP4Atom> atoms = mp4Atoms(stream, children, ilst.end());
+        const auto found
+            = std::find_if(atoms.cbegin(), atoms.cend(), [type](const MP4Atom& atom) { return atom.type == type; });
+        if (found == atoms.cend())
             return std::nullopt;
-        atom = *child;
+        ilst = *found;
     }
-    const auto [at, ilst] = atom;
-    if (ilst.size > MaxTagSize)
+    // Only the headers are looked at until one is found long.
+    const auto isLong = [](const MP4Atom& atom) { return atom.size.headerSize > 8; };
+    const QList<MP4Atom> items = mp4Atoms(stream, ilst.at + ilst.size.headerSize, ilst.end());
+    const bool longHeaders = std::any_of(items.cbegin(), items.cend(), [&](const MP4Atom& item) {
+        const QList<MP4Atom> children = mp4Atoms(stream, item.at + item.size.headerSize, item.end());
+        return isLong(item) || std::any_of(children.cbegin(), children.cend(), isLong);
+    });
+    if (!longHeaders || ilst.size.size > MaxTagSize)
         return std::nullopt;
-    stream->seek(long(at + ilst.headerSize));
-    const QByteArray items = bytesAt(stream, ilst.size - ilst.headerSize);
-    const std::optional<QByteArray> items32 = mp4AtomsIn32Bits(items, true);
-    if (!items32 || items32->size() + 8 == ilst.size)
+    stream->seek(long(ilst.at + ilst.size.headerSize));
+    const std::optional<QByteArray> items32
+        = mp4AtomsIn32Bits(bytesAt(stream, ilst.size.size - ilst.size.headerSize), true);
+    if (!items32)
         return std::nullopt;
     const QByteArray corrected = mp4Atom("ilst", *items32);
-    const qint64 saved = ilst.size - corrected.size();
+    const qint64 saved = ilst.size.size - corrected.size();
+    if (saved < 8)
+        return std::nullopt;
     return ZORTagCorrection::Replacements{
-        {at, ilst.size, corrected + mp4Atom("free", QByteArray(qsizetype(saved - 8), '\0'))}};
+        {ilst.at, ilst.size.size, corrected + mp4Atom("free", QByteArray(qsizetype(saved - 8), '\0'))}};
 }
 
 } // namespace
