@@ -48,8 +48,6 @@ public:
         int bitrate = 0; // kb/s
     };
 
-    static const QByteArray ContentDescriptionGuid;
-
     // The header of the file that read gives, when it starts with one that fits the bound.
     static std::optional<ZORASFHeader> of(const Reader& read);
 

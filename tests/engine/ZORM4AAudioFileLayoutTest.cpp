@@ -43,6 +43,11 @@ TEST(M4ALayoutTest, ItemsWith64BitHeadersAreReadAndKept)
     ASSERT_TRUE(before->contains(u"covr"_s));
     const QStringList probedBefore = ffprobeTags(copy.path());
     const auto original = testsupport::openM4A(copy.path());
+    // Pictures are read from the file when asked for.
+    QList<QByteArray> pictures;
+    for (const ZORAudioAlbumImgItemPtr& picture : original->albumImgs())
+        pictures.append(picture->imageData());
+    ASSERT_FALSE(pictures.isEmpty() || pictures.contains(QByteArray()));
     const ZORTagInventory inventory = safesavetest::inventoryOf(testsupport::readBytes(copy.path()));
     Mp4Atoms::layout(copy.path(), "long-item-headers");
     ASSERT_EQ(ffprobeTags(copy.path()), probedBefore) << "ffprobe reads the long headers";
@@ -60,6 +65,8 @@ TEST(M4ALayoutTest, ItemsWith64BitHeadersAreReadAndKept)
     EXPECT_EQ(file->dicReadInfo(), original->dicReadInfo());
     EXPECT_EQ(file->dicCustomTags(), original->dicCustomTags());
     ASSERT_EQ(file->albumImgs().size(), original->albumImgs().size());
+    for (qsizetype i = 0; i < file->albumImgs().size(); ++i)
+        EXPECT_EQ(file->albumImgs()[i]->imageData(), pictures[i]);
     ASSERT_TRUE(file->setter(u"title"_s, u"Changed Title"_s));
     DQError error;
     ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
