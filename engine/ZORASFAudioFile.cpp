@@ -2,8 +2,8 @@
 
 #include "engine/DQString.h"
 #include "engine/ZORTagLibBridge.h"
-#include "engine/save/ZORFileReadStream.h"
 #include "engine/save/ZORSafeSave.h"
+#include "engine/save/ZORTagCorrection.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -150,13 +150,13 @@ ZORAudioFilePtr ZORASFAudioFile::clone() const
 
 void ZORASFAudioFile::dumpMediaAttribInfo(DQError* error)
 {
-    {
-        ZORFileReadStream stream(ZORTagLibBridge::fileName(filePath()));
-        TagLib::ASF::File file(&stream, true, TagLib::AudioProperties::Average);
-        dumpAudioPropeties(&file);
-        dumpASFTag(file.isValid() ? file.tag() : nullptr);
-    }
-    ZORAudioFile::dumpMediaAttribInfo(error);
+    dumpThroughStream(
+        [this](TagLib::IOStream* stream) {
+            TagLib::ASF::File file(stream, true, TagLib::AudioProperties::Average);
+            dumpAudioPropeties(&file);
+            dumpASFTag(file.isValid() ? file.tag() : nullptr);
+        },
+        error);
 }
 
 void ZORASFAudioFile::dumpASFTag(const TagLib::ASF::Tag* tag)
@@ -285,10 +285,12 @@ bool ZORASFAudioFile::writeASFFile(TagLib::IOStream* stream, const QString& path
         return false;
     }
     saveASFTag(file.tag());
+    const ZORTagCorrection::HeldStrings held = ZORTagCorrection::heldStrings(stream);
     if (!file.save()) {
         DQSetError(error, ErrorDomain, NotSaved, QStringLiteral("the tags of %1 could not be written").arg(name));
         return false;
     }
+    ZORTagCorrection::tidyWritten(stream, held);
     return true;
 }
 

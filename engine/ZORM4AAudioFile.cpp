@@ -8,6 +8,7 @@
 #include "engine/save/ZORFileReadStream.h"
 #include "engine/save/ZORNestingLimit.h"
 #include "engine/save/ZORSafeSave.h"
+#include "engine/save/ZORTagCorrection.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -82,13 +83,27 @@ void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
         ZORAudioFile::dumpMediaAttribInfo(error);
         return;
     }
-    TagLib::MP4::File file(&stream, true, TagLib::AudioProperties::Average);
-    dumpAudioPropeties(&file);
-    if (!file.isValid()) {
+    bool valid = false;
+    const auto read = [this, &valid](TagLib::IOStream* corrected) {
+        TagLib::MP4::File file(corrected, true, TagLib::AudioProperties::Average);
+        dumpAudioPropeties(&file);
+        if ((valid = file.isValid()))
+            readTag(file);
+    };
+    if (stream.isOpen() && ZORTagCorrection::of(&stream))
+        readCorrected(stream, read);
+    else
+        read(&stream);
+    if (!valid) {
         DQSetError(error, DumpErrorDomain, DumpFailed,
                    QStringLiteral("%1 holds no MP4 metadata that can be read").arg(quoted(filePath())));
         return;
     }
+    ZORAudioFile::dumpMediaAttribInfo(error);
+}
+
+void ZORM4AAudioFile::readTag(TagLib::MP4::File& file)
+{
     setTagType(ZORTagTypeMP4);
     // A file without an item list is a file without tags; the first save adds one.
     static const TagLib::MP4::ItemMap noItems;
@@ -114,7 +129,6 @@ void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
         if (!text.isEmpty())
             mutableCustomTags().insert(name, text);
     }
-    ZORAudioFile::dumpMediaAttribInfo(error);
 }
 
 void ZORM4AAudioFile::readItem(const TagLib::MP4::Item& item, const QString& key, const QString& itemName)

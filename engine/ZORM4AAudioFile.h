@@ -3,6 +3,7 @@
 #include "engine/ZORAudioFile.h"
 
 namespace TagLib::MP4 {
+class File;
 class Item;
 class Tag;
 } // namespace TagLib::MP4
@@ -94,6 +95,8 @@ protected:
 private:
     // Why the working values cannot be saved; none when they can.
     std::optional<QString> unstorableValue(qint64* code) const;
+    // The items of the file's tag, when it has one.
+    void readTag(TagLib::MP4::File& file);
     void readItem(const TagLib::MP4::Item& item, const QString& key, const QString& itemName);
     void readCovers(const TagLib::MP4::Item& item);
 };

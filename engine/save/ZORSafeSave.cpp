@@ -1,6 +1,6 @@
 #include "engine/save/ZORSafeSave.h"
 
-#include "engine/save/ZORASFStreams.h"
+#include "engine/save/ZORASFHeader.h"
 #include "engine/save/ZORAudioDataLayout.h"
 #include "engine/save/ZORFileIO.h"
 #include "engine/save/ZOROggHeaders.h"
@@ -24,6 +24,7 @@
 #include <taglib/fileref.h>
 #include <taglib/oggfile.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -1022,7 +1023,15 @@ std::optional<ZORSafeSave::AudioSignature> ZORSafeSave::signatureOf(TagLib::File
     AudioSignature signature{properties->lengthInMilliseconds(), properties->sampleRate(), properties->channels(),
                              properties->bitrate()};
     if (dynamic_cast<const TagLib::ASF::File*>(file)) {
-        const std::optional<ZORASFStreams::Audio> audio = ZORASFStreams::firstAudio(file);
+        // TagLib gives the properties of the last stream the header declares, whatever its kind,
+        // so a cover stored as a stream of its own (as ffmpeg stores one) hides the audio.
+        const std::optional<ZORASFHeader> header = ZORASFHeader::of([file](qint64 offset, char* out, qint64 length) {
+            file->seek(long(offset));
+            const TagLib::ByteVector bytes = file->readBlock((unsigned long)length);
+            std::copy(bytes.begin(), bytes.end(), out);
+            return qint64(bytes.size());
+        });
+        const std::optional<ZORASFHeader::Audio> audio = header ? header->firstAudio() : std::nullopt;
         if (!audio)
             return std::nullopt;
         signature.sampleRate = audio->sampleRate;

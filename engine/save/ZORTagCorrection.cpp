@@ -1,5 +1,6 @@
 #include "engine/save/ZORTagCorrection.h"
 
+#include "engine/save/ZORASFHeader.h"
 #include "engine/save/ZORTagInventory.h"
 
 #include <QHash>
@@ -16,6 +17,8 @@ constexpr qint64 MaxTagSize = 64 << 20;
 constexpr char ExtendedHeaderFlag = 0x40;
 constexpr char FooterFlag = 0x10;
 constexpr char UnsynchronisationFlag = char(0x80);
+constexpr qint64 ASFObjectHeaderSize = 24;
+constexpr int MaxMP4Atoms = 4096;
 
 void setSyncSafe(QByteArray& data, qsizetype at, qint64 value)
 {
@@ -473,6 +476,128 @@ std::optional<ZORTagCorrection::Replacement> joinedWithNextTag(TagLib::IOStream*
     return ZORTagCorrection::Replacement{0, firstLength + secondLength, tagOf(joined, firstLength + secondLength)};
 }
 
+// ---- ASF
+
+ZORASFHeader::Reader readerOf(TagLib::IOStream* stream)
+{
+    return [stream](qint64 offset, char* out, qint64 length) {
+        stream->seek(long(offset));
+        const TagLib::ByteVector bytes = stream->readBlock((unsigned long)length);
+        std::copy(bytes.begin(), bytes.end(), out);
+        return qint64(bytes.size());
+    };
+}
+
+// A content description whose string lengths run past the object, after which TagLib reads
+// the objects that follow from the wrong place: the lengths end with the object, as tolerant
+// readers take them.
+std::optional<ZORTagCorrection::Replacements> correctedASF(TagLib::IOStream* stream)
+{
+    const std::optional<ZORASFHeader> header = ZORASFHeader::of(readerOf(stream));
+    const std::optional<ZORASFHeader::ContentDescription> description
+        = header ? header->contentDescription() : std::nullopt;
+    if (!description || !description->runsPast())
+        return std::nullopt;
+    QByteArray lengths;
+    for (const quint16 length : description->clamped)
+        lengths.append(char(length & 0xff)).append(char(length >> 8));
+    return ZORTagCorrection::Replacements{{description->at + ASFObjectHeaderSize, lengths.size(), lengths}};
+}
+
+// ---- MP4
+
+QByteArray mp4Atom(const QByteArray& type, const QByteArray& body)
+{
+    return sizeBytes(quint32(8 + body.size()), true) + type + body;
+}
+
+// An atom of the stream: where it starts, its size and header length, and its type.
+struct MP4Atom {
+    qint64 at;
+    ZORTagInventory::AtomSize size;
+    QByteArray type;
+    qint64 end() const { return at + size.size; }
+};
+
+// The atoms in [from, to) of the stream, from their headers alone, up to one that does not fit.
+QList<MP4Atom> mp4Atoms(TagLib::IOStream* stream, qint64 from, qint64 to)
+{
+    QList<MP4Atom> atoms;
+    while (atoms.size() < MaxMP4Atoms && from + 8 <= to) {
+        stream->seek(long(from));
+        const QByteArray header = bytesAt(stream, 16);
+        const std::optional<ZORTagInventory::AtomSize> size = ZORTagInventory::mp4AtomSize(header, to - from);
+        if (!size)
+            break;
+        atoms.append({from, *size, header.mid(4, 4)});
+        from += size->size;
+    }
+    return atoms;
+}
+
+// The atoms of data, each in a 32-bit header, their children too where down is; none where one
+// does not fit in 32 bits or the atoms do not fill the data.
+std::optional<QByteArray> mp4AtomsIn32Bits(const QByteArray& data, bool down)
+{
+    QByteArray out;
+    for (qsizetype at = 0; at < data.size();) {
+        const std::optional<ZORTagInventory::AtomSize> atom
+            = ZORTagInventory::mp4AtomSize(data.mid(at, 16), data.size() - at);
+        if (!atom || atom->size - atom->headerSize > 0xffffffffLL - 8)
+            return std::nullopt;
+        QByteArray body = data.mid(at + atom->headerSize, qsizetype(atom->size) - atom->headerSize);
+        // An item's children are atoms too; a body that is not made of them stays as it is.
+        if (down)
+            body = mp4AtomsIn32Bits(body, false).value_or(body);
+        out += mp4Atom(data.mid(at + 4, 4), body);
+        at += qsizetype(atom->size);
+    }
+    return out;
+}
+
+// An item list whose items (or their data, name or mean atoms) have 64-bit headers, which
+// TagLib reads as 32-bit ones, so that it reads nothing from them and drops them on a save:
+// every header in 32 bits, and the bytes saved as a free atom after the list, so that no size
+// or offset elsewhere changes.
+std::optional<ZORTagCorrection::Replacements> correctedMP4(TagLib::IOStream* stream)
+{
+    stream->seek(0);
+    if (bytesAt(stream, 8).mid(4, 4) != "ftyp")
+        return std::nullopt;
+    MP4Atom ilst{0, {stream->length(), 0}, {}};
+    for (const char* type : {"moov", "udta", "meta", "ilst"}) {
+        // The meta atom is a full atom: its children follow its version and flags, as TagLib
+        // takes them. TagLib follows the first atom of each name.
+        const qint64 children = ilst.at + ilst.size.headerSize + (qstrcmp(type, "ilst") == 0 ? 4 : 0);
+        const QList<MP4Atom> atoms = mp4Atoms(stream, children, ilst.end());
+        const auto found
+            = std::find_if(atoms.cbegin(), atoms.cend(), [type](const MP4Atom& atom) { return atom.type == type; });
+        if (found == atoms.cend())
+            return std::nullopt;
+        ilst = *found;
+    }
+    // Only the headers are looked at until one is found long.
+    const auto isLong = [](const MP4Atom& atom) { return atom.size.headerSize > 8; };
+    const QList<MP4Atom> items = mp4Atoms(stream, ilst.at + ilst.size.headerSize, ilst.end());
+    const bool longHeaders = std::any_of(items.cbegin(), items.cend(), [&](const MP4Atom& item) {
+        const QList<MP4Atom> children = mp4Atoms(stream, item.at + item.size.headerSize, item.end());
+        return isLong(item) || std::any_of(children.cbegin(), children.cend(), isLong);
+    });
+    if (!longHeaders || ilst.size.size > MaxTagSize)
+        return std::nullopt;
+    stream->seek(long(ilst.at + ilst.size.headerSize));
+    const std::optional<QByteArray> items32
+        = mp4AtomsIn32Bits(bytesAt(stream, ilst.size.size - ilst.size.headerSize), true);
+    if (!items32)
+        return std::nullopt;
+    const QByteArray corrected = mp4Atom("ilst", *items32);
+    const qint64 saved = ilst.size.size - corrected.size();
+    if (saved < 8)
+        return std::nullopt;
+    return ZORTagCorrection::Replacements{
+        {ilst.at, ilst.size.size, corrected + mp4Atom("free", QByteArray(qsizetype(saved - 8), '\0'))}};
+}
+
 } // namespace
 
 std::optional<ZORTagCorrection::Replacements> ZORTagCorrection::of(TagLib::IOStream* stream)
@@ -492,6 +617,10 @@ std::optional<ZORTagCorrection::Replacements> ZORTagCorrection::of(TagLib::IOStr
     stream->seek(0);
     if (!tag) {
         std::optional<Replacements> corrected = correctedRIFF(stream);
+        if (!corrected)
+            corrected = correctedASF(stream);
+        if (!corrected)
+            corrected = correctedMP4(stream);
         stream->seek(0);
         return corrected;
     }
@@ -554,4 +683,60 @@ QStringList ZORTagCorrection::clashingInfoFields(TagLib::IOStream* stream)
     }
     stream->seek(0);
     return names;
+}
+
+// The content description as TagLib writes it, where each string has its terminator, an empty
+// one too, so that readers show empty fields the file never had: an empty string takes no bytes.
+ZORTagCorrection::HeldStrings ZORTagCorrection::heldStrings(TagLib::IOStream* stream)
+{
+    HeldStrings held{};
+    const std::optional<ZORASFHeader> header = ZORASFHeader::of(readerOf(stream));
+    if (const auto description = header ? header->contentDescription() : std::nullopt) {
+        for (int field = 0; field < 5; ++field)
+            held[field] = description->clamped[field] > 0;
+    }
+    stream->seek(0);
+    return held;
+}
+
+bool ZORTagCorrection::tidyWritten(TagLib::IOStream* stream, const HeldStrings& heldBefore)
+{
+    const std::optional<ZORASFHeader> header = ZORASFHeader::of(readerOf(stream));
+    const std::optional<ZORASFHeader::ContentDescription> description
+        = header ? header->contentDescription() : std::nullopt;
+    if (!description) {
+        stream->seek(0);
+        return false;
+    }
+    const auto object = std::find_if(header->objects().cbegin(), header->objects().cend(),
+                                     [&](const ZORASFHeader::Object& o) { return o.at == description->at; });
+    const QByteArray payload = header->payload(*object);
+    QByteArray lengths, strings;
+    qsizetype text = 10;
+    for (int field = 0; field < 5; ++field) {
+        const bool dropped = description->texts[field].isEmpty() && !heldBefore[field];
+        const quint16 length = dropped ? 0 : description->clamped[field];
+        lengths.append(char(length & 0xff)).append(char(length >> 8));
+        strings += payload.mid(text, length);
+        text += description->clamped[field];
+    }
+    const QByteArray tidy = lengths + strings;
+    if (tidy == payload) {
+        stream->seek(0);
+        return false;
+    }
+    const qint64 shrink = payload.size() - tidy.size();
+    QByteArray objectHeader = object->guid;
+    QByteArray headerSize;
+    for (int i = 0; i < 8; ++i) {
+        objectHeader.append(char(quint64(ASFObjectHeaderSize + tidy.size()) >> (8 * i)));
+        headerSize.append(char(quint64(header->size() - shrink) >> (8 * i)));
+    }
+    stream->insert(
+        TagLib::ByteVector((objectHeader + tidy).constData(), (unsigned int)(objectHeader.size() + tidy.size())),
+        (unsigned long)object->at, (unsigned long)object->size);
+    stream->seek(16);
+    stream->writeBlock(TagLib::ByteVector(headerSize.constData(), (unsigned int)headerSize.size()));
+    stream->seek(0);
+    return true;
 }

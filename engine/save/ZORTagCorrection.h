@@ -4,6 +4,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <array>
+
 #include <optional>
 
 namespace TagLib {
@@ -42,6 +44,16 @@ public:
     static std::optional<Replacements> of(TagLib::IOStream* stream);
     // Puts the corrections into a stream that records what is written; answers whether it did.
     static bool apply(TagLib::IOStream* stream);
+    // Which of an ASF file's five content-description strings (title, author, copyright,
+    // description, rating) the file holds at all, an empty one with its terminator too.
+    using HeldStrings = std::array<bool, 5>;
+    static HeldStrings heldStrings(TagLib::IOStream* stream);
+    // Puts right, in the stream TagLib wrote into, what TagLib 1.13 writes in a form other
+    // readers take for more than it holds: an ASF content description's empty strings, which
+    // it writes as a terminator each (readers then show an empty copyright, description and
+    // rating the file never had), take no bytes, but for those the file held before. Answers
+    // whether it changed anything.
+    static bool tidyWritten(TagLib::IOStream* stream, const HeldStrings& heldBefore);
     // The identifiers of the frames of an ID3v2 tag right after the file's first one, in their
     // order (none when no tag follows it): what TagLib would drop, where of() cannot join them.
     static QStringList framesOfSecondTag(TagLib::IOStream* stream);

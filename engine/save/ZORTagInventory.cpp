@@ -1,5 +1,7 @@
 #include "engine/save/ZORTagInventory.h"
 
+#include "engine/save/ZORASFHeader.h"
+
 #include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
@@ -781,6 +783,15 @@ QString standardGenreName(quint32 code)
     return code == 0 ? QString() : QString::fromStdWString(TagLib::ID3v1::genre(int(code) - 1).toWString());
 }
 
+// An item's name as written: UTF-8 where its bytes are, else one Latin-1 character a byte, as
+// in the four-character codes.
+QString nameAsWritten(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
 // Readers follow the first moov, udta and meta atoms to the item list; the items of a later one
 // (a udta that TagLib adds where it cannot follow the first) are named after it.
 void Scanner::scanMP4Atoms(qint64 from, qint64 to, int depth, const QString& copy)
@@ -789,18 +800,10 @@ void Scanner::scanMP4Atoms(qint64 from, qint64 to, int depth, const QString& cop
     qint64 at = from;
     for (int i = 0; i < MaxChunks && at + 8 <= to; ++i) {
         const QByteArray header = bytes(at, 16);
-        if (header.size() < 8)
+        const std::optional<ZORTagInventory::AtomSize> atom = ZORTagInventory::mp4AtomSize(header, to - at);
+        if (!atom)
             return;
-        qint64 size = be(header, 0, 4);
-        qint64 headerSize = 8;
-        if (size == 1 && header.size() == 16) {
-            size = qint64(quint64(be(header, 8, 4)) << 32 | be(header, 12, 4));
-            headerSize = 16;
-        } else if (size == 0) {
-            size = to - at;
-        }
-        if (size < headerSize || size > to - at)
-            return;
+        const auto [size, headerSize] = *atom;
         const QByteArray type = header.mid(4, 4);
         const bool path = type == "moov" || type == "udta" || type == "meta";
         const QString inner = copy.isEmpty() && path && seen.contains(type)
@@ -822,52 +825,57 @@ void Scanner::scanMP4Meta(qint64 from, qint64 to, const QString& copy)
     if (bytes(from + 4, 4) != "hdlr")
         from += 4;
     const QByteArray meta = bytes(from, to - from);
+    // The atoms of data in [from, to), each with where its body starts and ends and its type.
+    struct Atom {
+        qsizetype body, end;
+        QByteArray type;
+    };
+    const auto atomsOf = [](const QByteArray& data, qsizetype from, qsizetype to) {
+        QList<Atom> atoms;
+        for (qsizetype at = from; at + 8 <= to && atoms.size() < MaxChunks;) {
+            const std::optional<ZORTagInventory::AtomSize> atom
+                = ZORTagInventory::mp4AtomSize(data.mid(at, 16), to - at);
+            if (!atom)
+                break;
+            atoms.append({at + atom->headerSize, at + qsizetype(atom->size), data.mid(at + 4, 4)});
+            at += qsizetype(atom->size);
+        }
+        return atoms;
+    };
     QByteArray handler, ilst;
     QStringList keyNames;
-    qsizetype at = 0;
-    while (at + 8 <= meta.size()) {
-        const qint64 size = be(meta, at, 4);
-        if (size < 8 || size > meta.size() - at)
-            break;
-        const QByteArray type = meta.mid(at + 4, 4);
-        const QByteArray payload = meta.mid(at + 8, size - 8);
-        if (type == "hdlr") {
+    for (const Atom& atom : atomsOf(meta, 0, meta.size())) {
+        const QByteArray payload = meta.mid(atom.body, atom.end - atom.body);
+        if (atom.type == "hdlr") {
             handler = payload.mid(8, 4);
-        } else if (type == "ilst") {
+        } else if (atom.type == "ilst") {
             ilst = payload;
-        } else if (type == "keys" && payload.size() >= 8) {
+        } else if (atom.type == "keys" && payload.size() >= 8) {
             qsizetype entry = 8;
             for (quint32 i = 0; i < be(payload, 4, 4) && entry + 8 <= payload.size(); ++i) {
                 const qint64 length = be(payload, entry, 4);
                 if (length < 8 || length > payload.size() - entry)
                     break;
-                keyNames.append(QString::fromUtf8(payload.mid(entry + 8, length - 8)));
+                keyNames.append(nameAsWritten(payload.mid(entry + 8, length - 8)));
                 entry += length;
             }
         }
-        at += size;
     }
-    at = 0;
-    while (at + 8 <= ilst.size()) {
-        const qint64 size = be(ilst, at, 4);
-        if (size < 8 || size > ilst.size() - at)
-            break;
-        const QByteArray type = ilst.mid(at + 4, 4);
+    for (const Atom& item : atomsOf(ilst, 0, ilst.size())) {
+        const QByteArray& type = item.type;
         QString name = QString::fromLatin1(type);
         if (handler == "mdta")
-            name = QStringLiteral("mdta:") + keyNames.value(qsizetype(be(ilst, at + 4, 4)) - 1, QStringLiteral("#%1").arg(be(ilst, at + 4, 4)));
+            name = QStringLiteral("mdta:")
+                + keyNames.value(qsizetype(be(type, 0, 4)) - 1, QStringLiteral("#%1").arg(be(type, 0, 4)));
         QByteArray content;
         QString mean, itemName;
-        for (qsizetype child = at + 8; child + 8 <= at + size;) {
-            const qint64 length = be(ilst, child, 4);
-            if (length < 8 || length > at + size - child)
-                break;
-            const QByteArray childType = ilst.mid(child + 4, 4);
-            if (childType == "mean" || childType == "name") {
-                (childType == "mean" ? mean : itemName) = QString::fromUtf8(ilst.mid(child + 12, length - 12));
-            } else if (childType == "data" && length >= 16) {
-                const quint32 dataType = be(ilst, child + 8, 4) & 0xffffff;
-                const QByteArray value = ilst.mid(child + 16, length - 16);
+        for (const Atom& child : atomsOf(ilst, item.body, item.end)) {
+            const QByteArray body = ilst.mid(child.body, child.end - child.body);
+            if (child.type == "mean" || child.type == "name") {
+                (child.type == "mean" ? mean : itemName) = nameAsWritten(body.mid(4));
+            } else if (child.type == "data" && body.size() >= 8) {
+                const quint32 dataType = be(body, 0, 4) & 0xffffff;
+                const QByteArray value = body.mid(8);
                 if (dataType == 1 || dataType == 2) {
                     const QString text = dataType == 1 ? QString::fromUtf8(value)
                                                        : QStringDecoder(QStringConverter::Utf16BE).decode(value);
@@ -890,33 +898,21 @@ void Scanner::scanMP4Meta(qint64 from, qint64 to, const QString& copy)
                     content += digest(char(dataType), value);
                 }
             }
-            child += length;
         }
         if (type == "----")
             name = QStringLiteral("----:%1:%2").arg(mean, itemName);
         add(ZORTagInventory::MP4, name, digest('m', content), copy);
-        at += size;
     }
 }
 
 // ---- ASF
 
-const QByteArray ContentDescriptionGuid("\x33\x26\xb2\x75\x8e\x66\xcf\x11\xa6\xd9\x00\xaa\x00\x62\xce\x6c", 16);
-const QByteArray ExtendedContentGuid("\x40\xa4\xd0\xd2\x07\xe3\xd2\x11\x97\xf0\x00\xa0\xc9\x5e\xa8\x50", 16);
-const QByteArray HeaderExtensionGuid("\xb5\x03\xbf\x5f\x2e\xa9\xcf\x11\x8e\xe3\x00\xc0\x0c\x20\x53\x65", 16);
-const QByteArray MetadataGuid("\xea\xcb\xf8\xc5\xaf\x5b\x77\x48\x84\x67\xaa\x8c\x44\xfa\x4c\xca", 16);
-const QByteArray MetadataLibraryGuid("\x94\x1c\x23\x44\x98\x94\xd1\x49\xa1\x41\x1d\x13\x4e\x45\x70\x54", 16);
-
-QString utf16le(const QByteArray& data)
-{
-    return withoutTrailingNuls(QStringDecoder(QStringConverter::Utf16LE).decode(data));
-}
-
 void Scanner::addASFValue(const QString& name, int type, const QByteArray& value)
 {
     // Numbers and flags are stored in several widths; their value is what counts.
     if (type == 0)
-        add(ZORTagInventory::ASF, name, textDigest(utf16le(value)));
+        add(ZORTagInventory::ASF, name,
+            textDigest(withoutTrailingNuls(QStringDecoder(QStringConverter::Utf16LE).decode(value))));
     else if (type >= 2 && type <= 5 && value.size() <= 8)
         add(ZORTagInventory::ASF, name, digest('n', QByteArray::number(le(value, 0, int(value.size())))));
     else
@@ -925,62 +921,19 @@ void Scanner::addASFValue(const QString& name, int type, const QByteArray& value
 
 void Scanner::scanASF()
 {
-    const QByteArray head = bytes(0, 30);
-    if (head.size() < 30)
+    const std::optional<ZORASFHeader> header = ZORASFHeader::of(m_read);
+    if (!header)
         return;
-    const QByteArray header = bytes(0, qint64(le(head, 16, 8)));
-    QList<std::pair<qsizetype, qsizetype>> objects{{30, header.size()}};
-    for (int i = 0; i < objects.size() && i < MaxChunks; ++i) {
-        for (qsizetype at = objects[i].first; at + 24 <= objects[i].second;) {
-            const QByteArray guid = header.mid(at, 16);
-            const quint64 size = le(header, at + 16, 8);
-            if (size < 24 || size > quint64(objects[i].second - at))
-                break;
-            const qsizetype data = at + 24, end = at + qsizetype(size);
-            if (guid == ContentDescriptionGuid && end - data >= 10) {
-                static const char* const Names[] = {"Title", "Author", "Copyright", "Description", "Rating"};
-                qsizetype text = data + 10;
-                for (int field = 0; field < 5; ++field) {
-                    const qsizetype length = qsizetype(le(header, data + 2 * field, 2));
-                    if (length > end - text)
-                        break;
-                    const QString value = utf16le(header.mid(text, length));
-                    if (!value.isEmpty())
-                        add(ZORTagInventory::ASF, QString::fromLatin1(Names[field]), textDigest(value));
-                    text += length;
-                }
-            } else if (guid == ExtendedContentGuid && end - data >= 2) {
-                qsizetype entry = data + 2;
-                for (quint64 n = le(header, data, 2); n > 0 && entry + 2 <= end; --n) {
-                    const qsizetype nameLength = qsizetype(le(header, entry, 2));
-                    if (entry + 2 + nameLength + 4 > end)
-                        break;
-                    const QString name = utf16le(header.mid(entry + 2, nameLength));
-                    const int type = int(le(header, entry + 2 + nameLength, 2));
-                    const qsizetype valueLength = qsizetype(le(header, entry + 4 + nameLength, 2));
-                    if (entry + 6 + nameLength + valueLength > end)
-                        break;
-                    addASFValue(name, type, header.mid(entry + 6 + nameLength, valueLength));
-                    entry += 6 + nameLength + valueLength;
-                }
-            } else if (guid == HeaderExtensionGuid && end - data >= 22) {
-                objects.append({data + 22, end});
-            } else if ((guid == MetadataGuid || guid == MetadataLibraryGuid) && end - data >= 2) {
-                qsizetype entry = data + 2;
-                for (quint64 n = le(header, data, 2); n > 0 && entry + 12 <= end; --n) {
-                    const qsizetype nameLength = qsizetype(le(header, entry + 4, 2));
-                    const int type = int(le(header, entry + 6, 2));
-                    const qint64 valueLength = qint64(le(header, entry + 8, 4));
-                    if (entry + 12 + nameLength + valueLength > end)
-                        break;
-                    addASFValue(utf16le(header.mid(entry + 12, nameLength)), type,
-                                header.mid(entry + 12 + nameLength, valueLength));
-                    entry += 12 + nameLength + valueLength;
-                }
-            }
-            at = end;
+    // The content description's strings as tolerant readers take them, ending with the object.
+    if (const std::optional<ZORASFHeader::ContentDescription> description = header->contentDescription()) {
+        static const char* const Names[] = {"Title", "Author", "Copyright", "Description", "Rating"};
+        for (int field = 0; field < 5; ++field) {
+            if (!description->texts[field].isEmpty())
+                add(ZORTagInventory::ASF, QString::fromLatin1(Names[field]), textDigest(description->texts[field]));
         }
     }
+    for (const ZORASFHeader::Attribute& attribute : header->attributes())
+        addASFValue(attribute.name, attribute.type, attribute.value);
 }
 
 // ---- RIFF (little-endian sizes) and AIFF (big-endian): INFO lists and ID3v2 chunks.
@@ -1083,6 +1036,23 @@ QByteArray ZORTagInventory::removeUnsynchronisation(const QByteArray& data)
             ++i;
     }
     return out;
+}
+
+std::optional<ZORTagInventory::AtomSize> ZORTagInventory::mp4AtomSize(const QByteArray& header, qint64 room)
+{
+    if (header.size() < 8)
+        return std::nullopt;
+    AtomSize atom{be(header, 0, 4), 8};
+    if (atom.size == 1) {
+        if (header.size() < 16)
+            return std::nullopt;
+        atom = {qint64(quint64(be(header, 8, 4)) << 32 | be(header, 12, 4)), 16};
+    } else if (atom.size == 0) {
+        atom.size = room;
+    }
+    if (atom.size < atom.headerSize || atom.size > room)
+        return std::nullopt;
+    return atom;
 }
 
 bool ZORTagInventory::isChunkPad(const QByteArray& following)

@@ -71,6 +71,14 @@ public:
     // bytes from there on: writers that leave the pad out start the next chunk there, and
     // tolerant readers take a chunk name found there for that chunk.
     static bool isChunkPad(const QByteArray& following);
+    // The size and header length of the MP4 atom whose header (16 bytes, fewer at the end)
+    // begins header, with room bytes from its start to the end of its parent: a size of 1 is
+    // followed by a 64-bit one, and 0 runs to the end; none where the atom does not fit.
+    struct AtomSize {
+        qint64 size;
+        int headerSize;
+    };
+    static std::optional<AtomSize> mp4AtomSize(const QByteArray& header, qint64 room);
 
     QList<Item> items;
     int id3v2Version = 0; // of the first ID3v2 tag, 0 without one

@@ -60,9 +60,6 @@ def ape_value(value):
     return {"text": list(value)}
 
 
-CONTENT_DESCRIPTION = ("Title", "Author", "Copyright", "Description", "Rating")
-
-
 def asf_value(value):
     return {"type": type(value).__name__, "value": plain(value.value)}
 
@@ -93,10 +90,6 @@ def fields_of(path):
         fields = {key.upper(): [ape_value(value)] for key, value in tags.items()}
     elif isinstance(tags, asf.ASFTags):
         for key, value in tags:
-            # TagLib always writes the five strings of the content description; an empty one
-            # is no value.
-            if key in CONTENT_DESCRIPTION and value.value == "":
-                continue
             fields.setdefault(key, []).append(asf_value(value))
         # TagLib keeps the first value of a repeated attribute in one header object and the
         # others in another, and reads them back in the other order: the values count, not

@@ -67,6 +67,11 @@ void Mp4Atoms::write(const QString& path, const QMap<QString, std::optional<Data
     run({QStringLiteral("write"), path, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))});
 }
 
+void Mp4Atoms::layout(const QString& path, const char* name)
+{
+    run({QStringLiteral("layout"), path, QString::fromLatin1(name)});
+}
+
 std::shared_ptr<ZORM4AAudioFile> openM4A(const QString& path, DQError* error)
 {
     auto file = std::make_shared<ZORM4AAudioFile>();

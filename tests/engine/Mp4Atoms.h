@@ -37,6 +37,11 @@ public:
     static std::optional<Items> dump(const QString& path);
     // Sets each item (none removes it), leaving the others.
     static void write(const QString& path, const QMap<QString, std::optional<DataList>>& items);
+    // Gives the file's atoms a layout other muxers write: "long-item-headers" (every item of the
+    // item list in a 64-bit header), "quicktime-keys" (a QuickTime metadata list in moov, with
+    // a title, artist and album, beside the iTunes one), "latin1-name" (a freeform item
+    // "----:com.apple.iTunes:ünïcode" whose name is in Latin-1 bytes).
+    static void layout(const QString& path, const char* name);
 };
 
 // A fresh file object for the path, made as the factory makes one.

@@ -7,6 +7,7 @@
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/NativeTags.h"
 #include "tests/common/TestSupport.h"
+#include "tests/engine/TitleChangeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
+#include <QtEndian>
 
 #include <functional>
 #include <optional>
@@ -543,5 +545,107 @@ TEST(ZORASFAudioFileStreams, AFileWithoutAnAudioStreamIsRefused)
     EXPECT_TRUE(error.description.contains(u"cannot be read as audio"_s)) << error.description.toStdString();
     EXPECT_EQ(readBytes(path), bytes);
 }
+
+// A title change, which ffmpeg's copy of the title follows.
+const titlechangetest::Expectation TitleChange{
+    .titleField = "Title", .refusal = nullptr, .written = {{"title", "Changed Title"}}};
+
+// Runs Python statements with mutagen's ASF file of the path in f, then saves it, as another
+// tag editor would; whether it succeeded.
+bool editWithMutagen(const QString& path, const QString& statements)
+{
+    QProcess python;
+    python.start(u"/usr/bin/python3"_s,
+                 {u"-c"_s,
+                  u"import sys\nfrom mutagen.asf import ASF\nf = ASF(sys.argv[1])\n"_s + statements + u"\nf.save()"_s,
+                  path});
+    return python.waitForFinished(30000) && python.exitCode() == 0;
+}
+
+QByteArray littleEndian(quint64 value, int width)
+{
+    QByteArray bytes;
+    for (int i = 0; i < width; ++i)
+        bytes.append(char(value >> (8 * i)));
+    return bytes;
+}
+
+// The file with its content description holding these strings (title, author, ...; UTF-16,
+// each with its terminator, an empty one as no bytes), where the author's length claims
+// overrun bytes more than the object holds; the header's size follows.
+QByteArray withContentDescription(QByteArray file, const QStringList& strings, int overrun)
+{
+    const QByteArray guid = QByteArray::fromHex("3326b2758e66cf11a6d900aa0062ce6c");
+    QByteArray lengths, texts;
+    for (qsizetype field = 0; field < 5; ++field) {
+        const QString text = strings.value(field);
+        const QByteArray bytes = text.isEmpty()
+            ? QByteArray()
+            : QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2) + QByteArray(2, '\0');
+        lengths += littleEndian(quint64(bytes.size() + (field == 1 ? overrun : 0)), 2);
+        texts += bytes;
+    }
+    const QByteArray object = guid + littleEndian(quint64(24 + lengths.size() + texts.size()), 8) + lengths + texts;
+    for (qsizetype at = 30; at + 24 <= file.size();) {
+        const qsizetype size = qsizetype(qFromLittleEndian<quint64>(file.constData() + at + 16));
+        if (file.mid(at, 16) == guid) {
+            file.replace(at, size, object);
+            const quint64 headerSize = qFromLittleEndian<quint64>(file.constData() + 16);
+            file.replace(16, 8, littleEndian(headerSize + object.size() - size, 8));
+            return file;
+        }
+        at += size;
+    }
+    ADD_FAILURE() << "the file has no content description";
+    return file;
+}
+
+// A content description whose author runs past the object by the 24 bytes of the next object's
+// header, which TagLib reads as part of the author, losing the attributes after it: read as
+// tolerant readers read it, and a title change keeps every attribute.
+TEST(ZORASFAudioFileDamage, AContentDescriptionRunningPastItsObjectIsReadToItsEnd)
+{
+    const FixtureCopy copy(Fixture);
+    ASSERT_TRUE(editWithMutagen(copy.path(), u"f.tags['Mood'] = 'calm'"_s));
+    ASSERT_TRUE(testsupport::writeBytes(
+        copy.path(), withContentDescription(readBytes(copy.path()), {u"Fixture Title"_s, u"Fixture Artist"_s}, 24)));
+    const std::optional<QJsonObject> before = testsupport::nativeTagFields(copy.path());
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(before->contains(u"WM/EncodingSettings"_s));
+
+    const auto file = openASF(copy.path());
+    EXPECT_EQ(file->artist(), u"Fixture Artist"_s);
+    EXPECT_EQ(file->dicCustomTags().value(u"Mood"_s), u"calm"_s);
+    titlechangetest::expectTitleChangeKeepsTheRestOrIsRefused(copy.path(), TitleChange);
+    EXPECT_EQ(rawOwnField(copy.path(), &TagLib::ASF::Tag::artist), u"Fixture Artist"_s);
+}
+
+// TagLib writes each of the five strings with its terminator, an empty one too, which readers
+// show as an empty field: a save adds none the file did not hold, and keeps one it held.
+struct HeldStringCase {
+    const char* name;
+    const char* mutagenEdit;
+    bool copyrightAfter;
+};
+
+void PrintTo(const HeldStringCase& c, std::ostream* os) { *os << c.name; }
+
+class ZORASFAudioFileHeldStrings : public ::testing::TestWithParam<HeldStringCase> {};
+
+TEST_P(ZORASFAudioFileHeldStrings, ASaveAddsNoEmptyString)
+{
+    const FixtureCopy copy(Fixture);
+    ASSERT_TRUE(editWithMutagen(copy.path(), QString::fromLatin1(GetParam().mutagenEdit)));
+    titlechangetest::expectTitleChangeKeepsTheRestOrIsRefused(copy.path(), TitleChange);
+    const std::optional<QJsonObject> after = testsupport::nativeTagFields(copy.path());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->contains(u"Copyright"_s), GetParam().copyrightAfter);
+    EXPECT_FALSE(after->contains(u"Rating"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, ZORASFAudioFileHeldStrings,
+                         ::testing::Values(HeldStringCase{"none", "", false},
+                                           HeldStringCase{"emptyCopyright", "f.tags['Copyright'] = ''", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,14 +4,16 @@ tests never check TagLib with TagLib.
 
   mp4-atoms.py dump FILE         prints {item name: [{"type": data type, "hex": payload}]}
   mp4-atoms.py write FILE JSON   sets items: {name: [{"type": t, "hex": h}, ...] or null to remove}
+  mp4-atoms.py layout FILE NAME  gives the file's atoms a layout other muxers write (see LAYOUTS)
 
 Item names are as the engine sees them: four Latin-1 characters, or "----:mean:name".
 """
+import io
 import json
 import struct
 import sys
 
-from mutagen.mp4 import MP4, Atom, Atoms
+from mutagen.mp4 import MP4, MP4FreeForm, Atom, Atoms
 
 
 def key_of(name):
@@ -80,8 +82,72 @@ def write(path, wanted):
     mp4.save()
 
 
+def grown(data, parents, delta):
+    """Adds delta to the 32-bit sizes of the parent atoms; the media data must come before
+    them, so that no chunk offset moves."""
+    moov = parents[0]
+    mdat = [atom for atom in Atoms(io.BytesIO(bytes(data))).atoms if atom.name == b"mdat"]
+    assert mdat and mdat[0].offset < moov.offset, "the media data must come before moov"
+    for parent in parents:
+        assert struct.unpack(">I", data[parent.offset:parent.offset + 4])[0] == parent.length
+        struct.pack_into(">I", data, parent.offset, parent.length + delta)
+
+
+def long_item_headers(data):
+    """Every item of the item list in a 64-bit header (size 1, then the size in 64 bits)."""
+    atoms = Atoms(io.BytesIO(bytes(data)))
+    path = atoms.path(b"moov", b"udta", b"meta", b"ilst")
+    ilst = path[-1]
+    items = b""
+    for atom in ilst.children:
+        body = bytes(data[atom.offset + 8:atom.offset + atom.length])
+        items += struct.pack(">I4sQ", 1, atom.name, 16 + len(body)) + body
+    grown(data, path[:-1], len(items) + 8 - ilst.length)
+    data[ilst.offset:ilst.offset + ilst.length] = Atom.render(b"ilst", items)
+
+
+def quicktime_keys(data):
+    """A QuickTime metadata list in moov (handler mdta, keys, item list) beside the iTunes one."""
+    names = [b"com.apple.quicktime.title", b"com.apple.quicktime.artist", b"com.apple.quicktime.album"]
+    values = ["Keyed Title", "Keyed Artist", "Keyed Album"]
+    hdlr = Atom.render(b"hdlr", b"\0" * 8 + b"mdta" + b"\0" * 13)
+    keys = Atom.render(b"keys", struct.pack(">2I", 0, len(names))
+                       + b"".join(struct.pack(">I4s", 8 + len(n), b"mdta") + n for n in names))
+    items = b"".join(Atom.render(struct.pack(">I", i + 1),
+                                 Atom.render(b"data", struct.pack(">2I", 1, 0) + v.encode("utf-8")))
+                     for i, v in enumerate(values))
+    meta = Atom.render(b"meta", hdlr + keys + Atom.render(b"ilst", items))
+    moov = Atoms(io.BytesIO(bytes(data))).path(b"moov")
+    grown(data, moov, len(meta))
+    end = moov[0].offset + moov[0].length
+    data[end:end] = meta
+
+
+def latin1_name(data):
+    """A freeform item "----:com.apple.iTunes:\u00fcn\u00efcode" whose name is in Latin-1
+    bytes, as mutagen writes a name given as text."""
+    f = io.BytesIO(bytes(data))
+    mp4 = MP4(f)
+    mp4.tags["----:com.apple.iTunes:\u00fcn\u00efcode"] = [MP4FreeForm(b"value")]
+    mp4.save(f)
+    data[:] = f.getvalue()
+
+
+LAYOUTS = {"long-item-headers": long_item_headers, "quicktime-keys": quicktime_keys, "latin1-name": latin1_name}
+
+
+def layout(path, name):
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    LAYOUTS[name](data)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "dump":
         dump(sys.argv[2])
+    elif sys.argv[1] == "layout":
+        layout(sys.argv[2], sys.argv[3])
     else:
         write(sys.argv[2], sys.argv[3])
