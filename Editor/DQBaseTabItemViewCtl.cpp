@@ -15,9 +15,10 @@
 #include "Editor/DQiTunesAccountTypeEditViewItem.h"
 #include "Editor/DQiTunesContentRatingEditViewItem.h"
 #include "Editor/DQiTunesCountryEditViewItem.h"
-#include "app/core/DQAppNotifications.h"
 #include "app/controls/DQMyGridCollectionView.h"
 #include "app/controls/DQSaveAllTip.h"
+#include "app/controls/DQWheelGuard.h"
+#include "app/core/DQAppNotifications.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 
@@ -63,6 +64,8 @@ QWidget* DQBaseTabItemViewCtl::view()
     if (!m_view) {
         m_view = buildView();
         viewDidLoad();
+        // The panel's own controls; the grid's cells guard theirs as they are made.
+        DQWheelGuard::guardValueControls(m_view);
     }
     return m_view;
 }
