@@ -161,8 +161,10 @@ void DQBaseTabItemViewCtl::saveAllChkDown(QAbstractButton* sender)
 void DQBaseTabItemViewCtl::switchAllApplyToAllCheckboxState(qint64 state)
 {
     DQBaseTagsTransformer* tags = transformer();
+    // Only a value the selection holds is armed: a blank would reach the other files only from
+    // a box the user ticked.
     const auto shared = [&](const DQTagEditorItem& item) {
-        return !m_audioFiles.isEmpty() && tags && tags->getter(item.tagKey()).has_value();
+        return !m_audioFiles.isEmpty() && tags && !tags->getter(item.tagKey()).value_or(QString()).isEmpty();
     };
     bool changed = false;
     for (const DQTagEditorItemPtr& item : m_editorItems) {

@@ -169,4 +169,55 @@ TEST_F(MainWindowUnaskedChangesTest, AFocusedComboTakesTheWheel)
     EXPECT_NE(genre->currentIndex(), index);
 }
 
+// Check-all ticks only what the selection holds: a blank reaches no other file.
+TEST_F(MainWindowUnaskedChangesTest, CheckAllOverASelectionWithoutCoverAndLyricsKeepsTheOthersTheirs)
+{
+    load({u"mp3-id3v24.mp3"_s, u"mp3-id3v24.mp3"_s, u"mp3-id3v24.mp3"_s});
+    // The other two get a cover, a lyric and a comment, saved as another program would find them.
+    selectRows({1, 2});
+    prompter.filesToChoose = {testsupport::fixturePath(u"cover.png"_s)};
+    main->artworkViewCtl()->addAlbumImgDown();
+    for (int row : {1, 2}) {
+        file(row)->setter(u"lyric"_s, u"[00:01.00]La la"_s);
+        file(row)->setter(u"comment"_s, u"Keep me"_s);
+    }
+    main->saveToFileDown(nullptr);
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving() && !file(1)->isDirty(); }, 20000));
+    QList<QJsonObject> others;
+    for (int row : {1, 2}) {
+        const std::optional<QJsonObject> fields = testsupport::nativeTagFields(file(row)->filePath());
+        ASSERT_TRUE(fields);
+        ASSERT_FALSE(file(row)->albumImgs().isEmpty());
+        others << *fields;
+    }
+
+    selectRows({0});
+    ASSERT_TRUE(file(0)->albumImgs().isEmpty());
+    ASSERT_FALSE(file(0)->lyric().has_value() && !file(0)->lyric()->isEmpty());
+    file(0)->setter(u"genre"_s, u"Jazz"_s);
+    main->menuItem(u"checkallApplytoAll:"_s)->trigger();
+    EXPECT_FALSE(main->artworkViewCtl()->chkApplyAll()->isChecked());
+    EXPECT_FALSE(main->lyricViewCtl()->chkApplyAll()->isChecked());
+    main->saveToFileDown(nullptr);
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving() && !file(0)->isDirty(); }, 20000));
+
+    for (int i = 0; i < others.size(); ++i) {
+        const int row = i + 1;
+        const std::optional<QJsonObject> after = testsupport::nativeTagFields(file(row)->filePath());
+        ASSERT_TRUE(after);
+        // The genre the selection holds was applied, and the track total it shares, the number
+        // written in the chosen track-number format; nothing else moved.
+        const QString differences = testsupport::nativeFieldDifferences(others.at(i), *after);
+        for (const QString& line : differences.split(u'\n'))
+            EXPECT_TRUE(line.startsWith(u"TCON:"_s) || line.startsWith(u"TRCK:"_s)) << line.toStdString();
+        EXPECT_EQ(file(row)->genre(), u"Jazz"_s);
+        EXPECT_EQ(file(row)->track(), u"03/12"_s);
+        EXPECT_EQ(file(row)->albumImgs().size(), 1);
+        EXPECT_EQ(file(row)->lyric(), u"[00:01.00]La la"_s);
+        EXPECT_EQ(file(row)->comment(), u"Keep me"_s);
+    }
+}
+
 } // namespace
