@@ -220,4 +220,26 @@ TEST_F(MainWindowUnaskedChangesTest, CheckAllOverASelectionWithoutCoverAndLyrics
     }
 }
 
+// The header follows a rename of the selected file at once.
+TEST_F(MainWindowUnaskedChangesTest, TheHeaderPathFollowsARename)
+{
+    load({u"mp3-id3v24.mp3"_s});
+    selectRows({0});
+    ASSERT_EQ(main->widgets().pathControl->URL(), QUrl::fromLocalFile(file(0)->filePath()));
+    main->renameDown(nullptr);
+    DQRenameWndCtl* sheet = main->renameCommands()->renameWndCtl();
+    ASSERT_TRUE(sheet);
+    sheet->renameViewCtl()->tokenField()->setText(u"Title"_s);
+    sheet->chkApplyAll()->setChecked(false);
+    sheet->mtrixOption()->button(DQRenameWndCtl::OwnFolderOption)->setChecked(true);
+    sheet->mtrixOutPathDown();
+    const QString old = file(0)->filePath();
+    sheet->btnRename()->click();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !sheet->isRenaming(); }, 20000));
+    testsupport::spinFor(50);
+    ASSERT_NE(file(0)->filePath(), old);
+    ASSERT_TRUE(QFileInfo::exists(file(0)->filePath()));
+    EXPECT_EQ(main->widgets().pathControl->URL(), QUrl::fromLocalFile(file(0)->filePath()));
+}
+
 } // namespace
