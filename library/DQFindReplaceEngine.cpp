@@ -1,6 +1,7 @@
 #include "library/DQFindReplaceEngine.h"
 
 #include "engine/ZORTagMap.h"
+#include "platform/core/DQLocalizedString.h"
 
 #include <QRegularExpression>
 
@@ -257,5 +258,7 @@ QString DQFindReplaceEngine::resultLabel(const DQFindResult& result)
     const QString note = notes.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(notes.join(QStringLiteral("; ")));
     if (hits < 1)
         return QStringLiteral("Results%1:").arg(note);
-    return QStringLiteral("%1 results in %2 files%3:").arg(hits).arg(result.entries.size()).arg(note);
+    return QStringLiteral("%1 in %2%3:")
+        .arg(DQLocalizedPlural(QStringLiteral("FindHitCount"), hits),
+             DQLocalizedPlural(QStringLiteral("FileCount"), result.entries.size()), note);
 }

@@ -207,6 +207,31 @@ TEST(FindReplaceEngine, AHitWhoseFileIsGoneIsNeitherChangedNorMarked)
     EXPECT_FALSE(hit->replaceValue().has_value());
 }
 
+struct LabelCase {
+    QStringList titles;
+    const char* label;
+};
+
+class FindResultLabelTest : public ::testing::TestWithParam<LabelCase> {};
+
+// Each count of the label reads singular for 1.
+TEST_P(FindResultLabelTest, CountsReadInTheirCountedForms)
+{
+    QList<ZORAudioFilePtr> files;
+    for (const QString& title : GetParam().titles)
+        files << fileWith(QStringLiteral("%1.mp3").arg(title),
+                          {{QStringLiteral("title"), title}, {QStringLiteral("album"), QStringLiteral("x")}});
+    const DQFindResult result = Engine::search(files, QStringLiteral("x"), {});
+    EXPECT_EQ(Engine::resultLabel(result), QString::fromUtf8(GetParam().label));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, FindResultLabelTest,
+                         ::testing::Values(LabelCase{{QStringLiteral("a")}, "1 result in 1 file:"},
+                                           LabelCase{{QStringLiteral("x")}, "2 results in 1 file:"},
+                                           LabelCase{{QStringLiteral("a"), QStringLiteral("b")},
+                                                     "2 results in 2 files:"},
+                                           LabelCase{{}, "Results:"}));
+
 TEST(FindReplaceEngine, ASearchKeepsEveryHitAndTheLabelSaysWhenTheListIsCut)
 {
     QMap<QString, QString> custom;
@@ -303,7 +328,7 @@ TEST_F(FindAndReplacePaneTest, TheLabelAndTheButtonsFollowTheResults)
     EXPECT_FALSE(pane.btnReplace()->isEnabled());
     EXPECT_FALSE(pane.btnReplaceAll()->isEnabled());
     search(QStringLiteral("moon"));
-    EXPECT_EQ(pane.lblResult()->text(), QStringLiteral("1 results in 1 files:")) << "case counts";
+    EXPECT_EQ(pane.lblResult()->text(), QStringLiteral("1 result in 1 file:")) << "case counts";
 }
 
 TEST_F(FindAndReplacePaneTest, TheOutlineNamesFilesTagsAndReplacedHits)
@@ -333,7 +358,8 @@ TEST_F(FindAndReplacePaneTest, TypingSearchesAfterAPauseAndClearsTheMarks)
     EXPECT_EQ(hitRow(0, 0)->text(2), QStringLiteral("\u2713"));
     pane.lblReplaceTxt()->setText(QStringLiteral("x"));
     EXPECT_EQ(hitRow(0, 0)->text(2), QStringLiteral("\u2713")) << "not at once";
-    ASSERT_TRUE(testsupport::spinUntil([&] { return pane.lblResult()->text() == QStringLiteral("1 results in 1 files:"); }));
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return pane.lblResult()->text() == QStringLiteral("1 result in 1 file:"); }));
     EXPECT_EQ(hitRow(0, 0)->text(1), QStringLiteral("Artist"));
     EXPECT_EQ(hitRow(0, 0)->text(2), QString());
 }
