@@ -856,6 +856,48 @@ TEST_F(EndToEndTest, TheRatingBoxOverDifferingRatingsLeavesEveryFileItsRating)
             << m_paths.at(index).toStdString();
 }
 
+// The wheel turned over the editor's pop-ups, as one scrolls the panel, leaves every value as
+// it was: a Save All afterwards writes nothing new.
+TEST_F(EndToEndTest, TheWheelOverTheEditorsPopUpsChangesNoFile)
+{
+    startAccessibility();
+    startProgram();
+    QList<QJsonObject> before;
+    for (const QString& path : m_paths)
+        before << testsupport::nativeTagFields(path).value_or(QJsonObject());
+    click(200, 500); // the empty part of the library, then all of its rows
+    key(QStringLiteral("ctrl+a"));
+    int turned = 0;
+    for (const QString& tab : {u"General"_s, u"Additional"_s, u"Advanced"_s}) {
+        const std::optional<AccessibleObject> page = shownObject(QStringLiteral("page tab"), tab);
+        ASSERT_TRUE(page) << "no " << tab.toStdString() << " tab";
+        clickOn(*page);
+        const QList<AccessibleObject> objects = accessibleObjects();
+        // The editor lies right of the library's list.
+        int editorLeft = 0;
+        for (const AccessibleObject& object : objects)
+            if (object.showing && object.role == QLatin1String("table"))
+                editorLeft = std::max(editorLeft, object.extents.right());
+        ASSERT_GT(editorLeft, 0) << "no library list";
+        for (const AccessibleObject& object : objects) {
+            if (!object.showing || object.role != QLatin1String("combo box") || object.extents.left() < editorLeft)
+                continue;
+            xdotool({QStringLiteral("mousemove"), QString::number(object.extents.center().x()),
+                     QString::number(object.extents.center().y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                     QStringLiteral("2"), QStringLiteral("5")});
+            ++turned;
+        }
+    }
+    EXPECT_GE(turned, 3) << "too few pop-ups were found";
+    key(QStringLiteral("ctrl+alt+s")); // Save All
+    QThread::msleep(4000);
+    for (qsizetype index = 0; index < m_paths.size(); ++index)
+        EXPECT_EQ(testsupport::nativeFieldDifferences(
+                      before.at(index), testsupport::nativeTagFields(m_paths.at(index)).value_or(QJsonObject())),
+                  QString())
+            << m_paths.at(index).toStdString();
+}
+
 // Typed genres survive a switch of the Custom Lists pop-up to Moods and back, and the close.
 TEST_F(EndToEndTest, CustomListsKeepWhatIsTypedAcrossASwitchAndTheClose)
 {
