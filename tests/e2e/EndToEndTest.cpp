@@ -865,22 +865,28 @@ TEST_F(EndToEndTest, TheWheelOverTheEditorsPopUpsChangesNoFile)
     QList<QJsonObject> before;
     for (const QString& path : m_paths)
         before << testsupport::nativeTagFields(path).value_or(QJsonObject());
-    click(200, 500); // the empty part of the library, then all of its rows
+    std::optional<AccessibleObject> library;
+    ASSERT_TRUE(VirtualDisplay::waitFor(
+        [&] {
+            for (const AccessibleObject& object : accessibleObjects())
+                if (object.showing && object.role == QLatin1String("table"))
+                    library = object;
+            return library.has_value();
+        },
+        15000))
+        << "no library list";
+    // The empty part of the library, then all of its rows.
+    clickAt(library->extents.center().x(), library->extents.bottom() - 20);
     key(QStringLiteral("ctrl+a"));
     int turned = 0;
     for (const QString& tab : {u"General"_s, u"Additional"_s, u"Advanced"_s}) {
         const std::optional<AccessibleObject> page = shownObject(QStringLiteral("page tab"), tab);
         ASSERT_TRUE(page) << "no " << tab.toStdString() << " tab";
         clickOn(*page);
-        const QList<AccessibleObject> objects = accessibleObjects();
         // The editor lies right of the library's list.
-        int editorLeft = 0;
-        for (const AccessibleObject& object : objects)
-            if (object.showing && object.role == QLatin1String("table"))
-                editorLeft = std::max(editorLeft, object.extents.right());
-        ASSERT_GT(editorLeft, 0) << "no library list";
-        for (const AccessibleObject& object : objects) {
-            if (!object.showing || object.role != QLatin1String("combo box") || object.extents.left() < editorLeft)
+        for (const AccessibleObject& object : accessibleObjects()) {
+            if (!object.showing || object.role != QLatin1String("combo box")
+                || object.extents.left() < library->extents.right())
                 continue;
             xdotool({QStringLiteral("mousemove"), QString::number(object.extents.center().x()),
                      QString::number(object.extents.center().y()), QStringLiteral("click"), QStringLiteral("--repeat"),
