@@ -198,7 +198,7 @@ void DQArtworkViewController::switchAllApplyToAllCheckboxState(qint64 state)
     view();
     if (state == 0)
         m_chkApplyAll->setChecked(false);
-    else if (m_applyAllEnabled)
+    else if (m_applyAllEnabled && m_transFormer.getTotalImgsCount() > 0)
         m_chkApplyAll->setChecked(true);
     refreshBtnRestoreStatus();
 }

@@ -34,7 +34,7 @@ public:
     void flushWithAudioItems(const QList<ZORAudioFilePtr>& files) override;
     // One "AlbumImg" record with the current file's pictures while the box is ticked.
     std::optional<QList<QVariantMap>> getApplyAllItems() const override;
-    // Ticks the box only while it is enabled; clearing always works.
+    // Ticks the box only while it is enabled and the file has pictures; clearing always works.
     void switchAllApplyToAllCheckboxState(qint64 state) override;
     bool groupIsDirty() const override;
 

@@ -15,9 +15,10 @@
 #include "Editor/DQiTunesAccountTypeEditViewItem.h"
 #include "Editor/DQiTunesContentRatingEditViewItem.h"
 #include "Editor/DQiTunesCountryEditViewItem.h"
-#include "app/core/DQAppNotifications.h"
 #include "app/controls/DQMyGridCollectionView.h"
 #include "app/controls/DQSaveAllTip.h"
+#include "app/controls/DQWheelGuard.h"
+#include "app/core/DQAppNotifications.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 
@@ -63,6 +64,8 @@ QWidget* DQBaseTabItemViewCtl::view()
     if (!m_view) {
         m_view = buildView();
         viewDidLoad();
+        // The panel's own controls; the grid's cells guard theirs as they are made.
+        DQWheelGuard::guardValueControls(m_view);
     }
     return m_view;
 }
@@ -158,8 +161,10 @@ void DQBaseTabItemViewCtl::saveAllChkDown(QAbstractButton* sender)
 void DQBaseTabItemViewCtl::switchAllApplyToAllCheckboxState(qint64 state)
 {
     DQBaseTagsTransformer* tags = transformer();
+    // Only a value the selection holds is armed: a blank would reach the other files only from
+    // a box the user ticked.
     const auto shared = [&](const DQTagEditorItem& item) {
-        return !m_audioFiles.isEmpty() && tags && tags->getter(item.tagKey()).has_value();
+        return !m_audioFiles.isEmpty() && tags && !tags->getter(item.tagKey()).value_or(QString()).isEmpty();
     };
     bool changed = false;
     for (const DQTagEditorItemPtr& item : m_editorItems) {

@@ -39,7 +39,8 @@ public:
     // None in the base; panels answer their records, empty when no box is ticked.
     virtual std::optional<QList<QVariantMap>> getApplyAllItems() const;
     void saveAllChkDown(QAbstractButton* sender);
-    // 1 ticks every field the files share (none without files); anything else clears all.
+    // 1 ticks every field whose value the files share and is not empty (none without files);
+    // anything else clears all.
     // The grid is laid again only when a box changes.
     virtual void switchAllApplyToAllCheckboxState(qint64 state);
     // Clears every box and lays the grid again, for files just given.

@@ -3,6 +3,7 @@
 #include "Editor/DQEditorNotifications.h"
 #include "app/controls/DQElidingLabel.h"
 #include "app/controls/DQSaveAllTip.h"
+#include "app/controls/DQWheelGuard.h"
 #include "platform/core/DQLocalizedString.h"
 #include "platform/core/NotificationCenter.h"
 
@@ -63,6 +64,8 @@ void DQCollectionViewBaseItem::buildView()
     editorRow->setSpacing(4);
     buildEditors(editorRow);
     column->addLayout(editorRow, 1);
+    // A wheel turned to scroll the panel passes over the cells: it changes no value.
+    DQWheelGuard::guardValueControls(m_view);
     connect(m_chkApplyAll, &QCheckBox::clicked, this, &DQCollectionViewBaseItem::applyAllClicked);
     connect(m_btnRestore, &QToolButton::clicked, this, &DQCollectionViewBaseItem::restoreClicked);
 }

@@ -236,7 +236,7 @@ void DQCustomTagsViewCtl::switchAllApplyToAllCheckboxState(qint64 state)
 {
     view();
     for (const DQCustomTagItemPtr& row : m_transformer.tagItems())
-        row->setAllChecked(state != 0 && row->value().has_value());
+        row->setAllChecked(state != 0 && !row->value().value_or(QString()).isEmpty());
     m_model->reload();
     flushBtnStatus();
 }

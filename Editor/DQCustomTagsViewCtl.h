@@ -60,7 +60,7 @@ public:
     // Records of the ticked text rows, and of the ticked web-address rows.
     std::optional<QList<QVariantMap>> getApplyAllItems() const override;
     QList<QVariantMap> getURLCusApplyAllItems() const;
-    // Anything but 0 ticks every row the files share; 0 clears them all.
+    // Anything but 0 ticks every row whose value the files share and is not empty; 0 clears them.
     void switchAllApplyToAllCheckboxState(qint64 state) override;
     bool groupIsDirty() const override;
 

@@ -245,7 +245,8 @@ void DQLyricsViewController::switchAllApplyToAllCheckboxState(qint64 state)
 {
     if (!isViewLoaded())
         return;
-    if (m_chkApplyAll->isEnabled())
+    // Check-all arms only a lyric the selection holds.
+    if (m_chkApplyAll->isEnabled() && (state != 1 || !m_transFormer.lyric().value_or(QString()).isEmpty()))
         m_chkApplyAll->setChecked(state == 1);
     updateRestoreBtnStatus();
 }

@@ -11,6 +11,7 @@
 #include "platform/core/UserDefaults.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -25,16 +26,18 @@ const QString MAIN_WINDOW_LAYOUT_DIRECTION_KEY = QStringLiteral("MAIN_WINDOW_LAY
 const QString DQ_LAST_DIVIDER_VER_POSITION_KEY = QStringLiteral("DQ_LAST_DIVIDER_VER_POSITION_KEY");
 const QString DQ_LAST_DIVIDER_HOR_POSITION_KEY = QStringLiteral("DQ_LAST_DIVIDER_HOR_POSITION_KEY");
 
-double DQMainWndLayoutCommands::estimatedDivider(qint64 direction, double contentWidth)
+std::optional<double> DQMainWndLayoutCommands::rememberedDivider(qint64 direction)
 {
     const platform::UserDefaults& defaults = platform::UserDefaults::standard();
     // Stored as doubles, read back at single precision.
-    if (direction != 0) {
-        const float stored = float(defaults.doubleForKey(DQ_LAST_DIVIDER_HOR_POSITION_KEY));
-        return stored > 10 ? stored : 360;
-    }
-    const float stored = float(defaults.doubleForKey(DQ_LAST_DIVIDER_VER_POSITION_KEY));
-    return stored > 10 ? stored : (contentWidth - 800) * 0.5 + 300 - 10;
+    const float stored = float(
+        defaults.doubleForKey(direction != 0 ? DQ_LAST_DIVIDER_HOR_POSITION_KEY : DQ_LAST_DIVIDER_VER_POSITION_KEY));
+    return stored > 10 ? std::optional<double>(stored) : std::nullopt;
+}
+
+double DQMainWndLayoutCommands::estimatedDivider(qint64 direction, double contentWidth)
+{
+    return rememberedDivider(direction).value_or(direction != 0 ? 360 : (contentWidth - 800) * 0.5 + 300 - 10);
 }
 
 void DQMainWndLayoutCommands::rememberDivider(qint64 direction, const QSize& leftView)
@@ -82,6 +85,56 @@ void DQMainWndLayoutCommands::clampDivider(QSplitter* splitView, double low, dou
         moveDivider(splitView, low);
     else if (position > high)
         moveDivider(splitView, high);
+}
+
+namespace {
+
+class DividerHolder : public QObject {
+public:
+    DividerHolder(DQLayoutCommandsContext& window, QSplitter* splitView)
+        : QObject(splitView)
+        , m_window(window)
+        , m_splitView(splitView)
+    {
+        connect(splitView, &QSplitter::splitterMoved, this, [this] {
+            m_dragged = true;
+            m_window.saveLastDividerPosition();
+        });
+        splitView->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The splitter shares out a new width in its own handler: put the divider back after it.
+        if (watched == m_splitView && event->type() == QEvent::Resize && !m_dragged)
+            QMetaObject::invokeMethod(this, &DividerHolder::putBack, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void putBack()
+    {
+        const qint64 direction = m_window.layoutDirection();
+        const std::optional<double> remembered = DQMainWndLayoutCommands::rememberedDivider(direction);
+        if (m_dragged || !remembered || direction < 0)
+            return;
+        DQMainWndLayoutCommands::moveDivider(m_splitView, *remembered);
+        const QSize content = m_splitView->parentWidget()->size();
+        DQMainWndLayoutCommands::clampDivider(m_splitView, DQMainWndLayoutCommands::minCoordinate(false, direction),
+                                              DQMainWndLayoutCommands::maxCoordinate(false, direction, content));
+    }
+
+    DQLayoutCommandsContext& m_window;
+    QSplitter* m_splitView;
+    bool m_dragged = false;
+};
+
+} // namespace
+
+void DQMainWndLayoutCommands::holdRememberedDivider(DQLayoutCommandsContext& window)
+{
+    new DividerHolder(window, window.widgets().splitView);
 }
 
 int DQMainWndLayoutCommands::neighbourTab(const QTabWidget* tabs, int step)

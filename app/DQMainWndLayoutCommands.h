@@ -8,6 +8,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 class DQFindAndReplaceViewCtl;
 class DQTagPanelRegistry;
 struct MainWndWidgets;
@@ -63,6 +65,8 @@ public:
     // The main divider for a direction: the remembered position when above 10, else the
     // first-launch estimate for a content view of that width.
     static double estimatedDivider(qint64 direction, double contentWidth);
+    // The remembered position for a direction, when one above 10 is stored.
+    static std::optional<double> rememberedDivider(qint64 direction);
     // Remembers the left view's extent for the direction (not synchronized).
     static void rememberDivider(qint64 direction, const QSize& leftView);
     // Stores the direction and writes the settings.
@@ -74,6 +78,11 @@ public:
     static void moveDivider(QSplitter* splitView, double position);
     // Brings a divider the user dragged back between low and high (low wins).
     static void clampDivider(QSplitter* splitView, double low, double high);
+    // From now on a drag of the main divider is remembered at once, and until the first drag a
+    // remembered divider keeps its place through the resizes the window gets (the window
+    // manager's, its restored size): it is a width, not a share of whatever width the window
+    // had when it was put there.
+    static void holdRememberedDivider(DQLayoutCommandsContext& window);
     // The next open tab that way; at either end the current one.
     static int neighbourTab(const QTabWidget* tabs, int step);
 

@@ -238,6 +238,7 @@ void MainWndController::wireWindow()
                                                   splitViewConstrainMaxCoordinate(splitView));
         });
     }
+    DQMainWndLayoutCommands::holdRememberedDivider(*this);
 }
 
 void MainWndController::installCommands()

@@ -1,5 +1,6 @@
 #include "library/DQFindAndReplaceViewCtl.h"
 
+#include "Editor/DQEditorNotifications.h"
 #include "app/core/DQAppNotifications.h"
 
 #include "DQBaseCore/Classes/DQReportCtlMgr.h"
@@ -26,6 +27,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 
@@ -92,11 +94,19 @@ QString tagNameOf(const DQFRResultItem& hit)
 } // namespace
 
 DQFindAndReplaceViewCtl::DQFindAndReplaceViewCtl(FilesProvider shownFiles, QObject* parent)
-    : QObject(parent), m_shownFiles(std::move(shownFiles)), m_searchTimer(new QTimer(this))
+    : QObject(parent)
+    , m_shownFiles(std::move(shownFiles))
+    , m_searchTimer(new QTimer(this))
+    , m_refreshTimer(new QTimer(this))
 {
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(kSearchDelayMs);
     connect(m_searchTimer, &QTimer::timeout, this, &DQFindAndReplaceViewCtl::beginFindWithEndEditting);
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(0);
+    connect(m_refreshTimer, &QTimer::timeout, this, &DQFindAndReplaceViewCtl::refreshHits);
+    m_valueObserver = platform::ScopedObserver(DQTagsTransformerValueChangedNotification, nullptr,
+                                               [this](const platform::Notification&) { m_refreshTimer->start(); });
 }
 
 DQFindAndReplaceViewCtl::~DQFindAndReplaceViewCtl()
@@ -388,6 +398,29 @@ void DQFindAndReplaceViewCtl::appendOutlineRows(qsizetype fromEntry)
 void DQFindAndReplaceViewCtl::updateResultLabel()
 {
     m_lblResult->setText(DQFindReplaceEngine::resultLabel(m_result));
+}
+
+void DQFindAndReplaceViewCtl::refreshHits()
+{
+    // A search under way lists the values it reads now; a waiting replace keeps its places.
+    if (!m_view || m_result.state != DQFindResult::State::Finished || hasPendingReplace())
+        return;
+    // The rows name hits by their places in the list, which the refresh moves.
+    QList<DQFRResultItemPtr> selected;
+    for (const QTreeWidgetItem* row : m_outlineView->selectedItems())
+        selected << hitOf(row);
+    if (!DQFindReplaceEngine::refreshResult(m_result))
+        return;
+    reloadOutline();
+    {
+        const QSignalBlocker blocker(m_outlineView);
+        for (QTreeWidgetItemIterator it(m_outlineView); *it; ++it) {
+            if (const DQFRResultItemPtr hit = hitOf(*it); hit && selected.contains(hit))
+                (*it)->setSelected(true);
+        }
+    }
+    updateResultLabel();
+    updateButtonStatus();
 }
 
 void DQFindAndReplaceViewCtl::updateButtonStatus()

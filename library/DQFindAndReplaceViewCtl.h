@@ -3,6 +3,7 @@
 #include "app/controls/DQViewPart.h"
 
 #include "library/DQFindReplaceEngine.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,6 +26,7 @@ class QWidget;
 // A replace asked for while the list is not yet that of the current Find text waits for that
 // search, also when the text changes again meanwhile; one that cannot run is announced.
 // Selecting a hit is announced so that the library, the tabs and the text controls follow it.
+// An edit in the tag panels drops the hits it made stale and shows the others anew.
 // Main thread only.
 class DQFindAndReplaceViewCtl : public QObject {
     Q_OBJECT
@@ -95,6 +97,8 @@ private:
     void reloadOutline();
     void appendOutlineRows(qsizetype fromEntry);
     void updateResultLabel();
+    // The list brought up to the files' values after an edit, keeping its selection.
+    void refreshHits();
     void updateButtonStatus();
     void outlineViewSelectionDidChange();
     void itemClicked(QTreeWidgetItem* item);
@@ -112,6 +116,9 @@ private:
     QList<HitPlace> m_pendingPlaces;
     qint64 m_layoutDir = 0;
     QTimer* m_searchTimer;
+    // The edits of one turn of the event loop give one refresh of the hits.
+    QTimer* m_refreshTimer;
+    platform::ScopedObserver m_valueObserver;
 
     QPointer<QWidget> m_view;
     QWidget* m_leftView = nullptr;

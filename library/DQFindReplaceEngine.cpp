@@ -1,9 +1,11 @@
 #include "library/DQFindReplaceEngine.h"
 
 #include "engine/ZORTagMap.h"
+#include "platform/core/DQLocalizedString.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -242,6 +244,42 @@ bool DQFindReplaceEngine::replaceHit(DQFRResultItem& hit, const QString& find, c
     return true;
 }
 
+bool DQFindReplaceEngine::refreshResult(DQFindResult& result)
+{
+    bool changed = false;
+    for (DQFindResultEntry& entry : result.entries) {
+        const ZORAudioFilePtr audio = entry.audio.lock();
+        const QList<DQFRResultItemPtr> now
+            = audio ? findTextInAudio(result.query.find, audio, result.query.options) : QList<DQFRResultItemPtr>();
+        QList<DQFRResultItemPtr> kept;
+        for (const DQFRResultItemPtr& hit : std::as_const(entry.hits)) {
+            if (hit->replaced()) {
+                kept << hit;
+                continue;
+            }
+            const auto same = std::find_if(now.begin(), now.end(), [&hit](const DQFRResultItemPtr& fresh) {
+                return fresh->source() == hit->source() && fresh->key() == hit->key();
+            });
+            if (same == now.end()) {
+                changed = true;
+                continue;
+            }
+            if ((*same)->srcValue() != hit->srcValue() || (*same)->foundRg() != hit->foundRg()) {
+                // The list's item keeps its identity: a selection or a pending replace holds it.
+                hit->setSrcValue((*same)->srcValue());
+                hit->setFindValue((*same)->findValue());
+                hit->setFoundRg((*same)->foundRg());
+                changed = true;
+            }
+            kept << hit;
+        }
+        entry.hits = std::move(kept);
+    }
+    const qsizetype before = result.entries.size();
+    result.entries.removeIf([](const DQFindResultEntry& entry) { return entry.hits.isEmpty(); });
+    return changed || result.entries.size() != before;
+}
+
 QString DQFindReplaceEngine::resultLabel(const DQFindResult& result)
 {
     if (!result.error.isEmpty())
@@ -257,5 +295,7 @@ QString DQFindReplaceEngine::resultLabel(const DQFindResult& result)
     const QString note = notes.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(notes.join(QStringLiteral("; ")));
     if (hits < 1)
         return QStringLiteral("Results%1:").arg(note);
-    return QStringLiteral("%1 results in %2 files%3:").arg(hits).arg(result.entries.size()).arg(note);
+    return QStringLiteral("%1 in %2%3:")
+        .arg(DQLocalizedPlural(QStringLiteral("FindHitCount"), hits),
+             DQLocalizedPlural(QStringLiteral("FileCount"), result.entries.size()), note);
 }

@@ -89,6 +89,12 @@ public:
     // gone, or an empty find text, changes and marks nothing. True when the hit was processed.
     static bool replaceHit(DQFRResultItem& hit, const QString& find, const QString& replace, DQFindOptions options);
 
+    // Brings a finished result up to the files' values as they are now: a hit whose field no
+    // longer matches the query is dropped, one whose field still matches is found again in the
+    // new value; replaced hits stay as they are, and a file left without hits leaves the list.
+    // True when anything changed. Main thread.
+    static bool refreshResult(DQFindResult& result);
+
     // "%@ results in %@ files:" with hits and files, "Results:" when nothing was found, or the
     // expression's error; a search under way, a cancelled one and a list cut at
     // kShownHitLimit say so.

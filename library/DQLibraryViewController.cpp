@@ -428,6 +428,8 @@ void DQLibraryViewController::setFilePath(const ZORAudioFilePtr& file, const QSt
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
     m_model->list().setFilePath(file, path);
+    // What shows the file's path (its row, the window's header) follows the move.
+    file->postAudioStatusChangeNotification();
 }
 
 void DQLibraryViewController::reloadData()

@@ -105,7 +105,7 @@ public:
     qsizetype selectedCount() const;
     // What the status line counts of the shown list, after every status change made so far.
     DQLibraryList::ShownTotals shownTotals();
-    // Gives a file a new path after it was moved on disk; main thread.
+    // Gives a file a new path after it was moved on disk and announces the change; main thread.
     void setFilePath(const ZORAudioFilePtr& file, const QString& path);
     // Reloads the table keeping the selected rows, without announcing the selection.
     void reloadData();

@@ -126,12 +126,14 @@ void DQMainWndFileCommands::modifyTags(const Files& files, qint64 type, qint64* 
 
 QString DQMainWndFileCommands::tagChangeStatusText(qint64 files, qint64 tags)
 {
-    return DQLocalizedString(QStringLiteral("TagsChangedTip")).arg(files).arg(tags);
+    return DQLocalizedString(QStringLiteral("TagsChangedTip"))
+        .arg(DQLocalizedPlural(QStringLiteral("FilesModifiedCount"), files),
+             DQLocalizedPlural(QStringLiteral("TagsChangedCount"), tags));
 }
 
 QString DQMainWndFileCommands::restoredStatusText(qint64 files)
 {
-    return DQLocalizedString(QStringLiteral("FilesRestoredTip")).arg(files);
+    return DQLocalizedPlural(QStringLiteral("FilesRestoredTip"), files);
 }
 
 qint64 DQMainWndFileCommands::restoreFiles(const Files& files)

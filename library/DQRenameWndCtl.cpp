@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -308,6 +309,9 @@ void DQRenameWndCtl::renameDown()
     Q_ASSERT(platform::Dispatch::isMainThread());
     loadWindow();
     const bool toFolder = m_mtrixOption->checkedId() == OutputFolderOption;
+    // The default folder is the application's to make; one the user named must exist.
+    if (toFolder && QDir::cleanPath(m_lblOutput->text()) == QDir::cleanPath(GlobalFun::defaultOutputFolder()))
+        GlobalFun::MakeSureFolderExsist(m_lblOutput->text());
     if (toFolder && !checkFolderAvalable(m_lblOutput->text(), true))
         return;
     const QString pattern = m_renameViewCtl->tokenField()->text();

@@ -227,8 +227,7 @@ void DQAmazonSearchWndCtl::requestDidFinishLoad(const QByteArray& body)
     reloadResultTable();
     if (!m_aryItems.isEmpty())
         m_tableView->selectRow(0);
-    QString text = DQLocalizedString(QStringLiteral("Found %ld results")).replace(QLatin1String("%ld"),
-                                                                                  QString::number(m_aryItems.size()));
+    QString text = DQLocalizedPlural(QStringLiteral("Found %ld results"), m_aryItems.size());
     if (m_aryItems.isEmpty())
         text += DQLocalizedString(QStringLiteral(", you can change the search condition  or the region and try again!"));
     showLoading(false, text, m_aryItems.isEmpty());

@@ -94,6 +94,15 @@ void DQLyricRequestModel::requestWithCompletion(Completion completion)
     platform::Dispatch::mainAsync([self, completion] { self->requestWithServer(self->popRequestServer(), completion); });
 }
 
+bool DQLyricRequestModel::nextSiteIsNamed() const
+{
+    if (m_retryIndexes.isEmpty())
+        return false;
+    const QStringList servers = requestServers();
+    const int index = m_retryIndexes.first();
+    return index < servers.size() && !servers.at(index).trimmed().isEmpty();
+}
+
 std::optional<QString> DQLyricRequestModel::popRequestServer()
 {
     if (m_retryIndexes.isEmpty())
@@ -120,7 +129,9 @@ void DQLyricRequestModel::requestWithServer(const std::optional<QString>& server
     }
     const QString address = platform::UserDefaults::standard().stringForKey(DQLyricServiceAddressKey).trimmed();
     QUrl url(address);
-    url.setPath(kPath);
+    // The address is asked as the user set it; one without a path gets the service's own.
+    if (url.path().isEmpty() || url.path() == QLatin1String("/"))
+        url.setPath(kPath);
     // Built by hand so that an empty value still goes out as "name=".
     QStringList query;
     for (const auto& [name, value] : {std::pair{QStringLiteral("server"), site},
@@ -157,7 +168,7 @@ void DQLyricRequestModel::attemptDidEnd(const QString& server, const platform::H
     } else {
         DQReportCtlMgr::reportEventID(QStringLiteral("failed_request_lyric"), event);
     }
-    const bool mayRetry = !m_cancelled && !m_retryIndexes.isEmpty();
+    const bool mayRetry = !m_cancelled && nextSiteIsNamed();
     if (mayRetry) {
         requestWithServer(popRequestServer(), completion);
         return;

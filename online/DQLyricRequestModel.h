@@ -11,13 +11,14 @@
 #include <memory>
 #include <optional>
 
-// The settings keys of the lyric service: its address (scheme, host and port; nothing is
-// asked while it is empty) and the names of the lyric sites it is asked to search.
+// The settings keys of the lyric service: its address (scheme, host, port and, when not the
+// service's own, a path; nothing is asked while it is empty) and the names of the lyric sites it is asked to search.
 extern const QString DQLyricServiceAddressKey;
 extern const QString DQLyricServiceSitesKey;
 
 // Fetches one track's lyric from the lyric service, asking its sites one after another until
-// one answer carries a lyric. Make one with std::make_shared per request; a running attempt
+// one answer carries a lyric. A site the settings do not name is not asked again: without
+// any, one request goes out. Make one with std::make_shared per request; a running attempt
 // keeps it alive.
 class DQLyricRequestModel : public std::enable_shared_from_this<DQLyricRequestModel> {
 public:
@@ -53,6 +54,8 @@ public:
 
 private:
     std::optional<QString> popRequestServer();
+    // Whether the next position to try names a site, so that another attempt differs.
+    bool nextSiteIsNamed() const;
     void requestWithServer(const std::optional<QString>& server, const Completion& completion);
     void attemptDidEnd(const QString& server, const platform::HttpReply& reply, const DQError* error,
                        const Completion& completion);

@@ -17,8 +17,9 @@ void DQSaveAllTip::promptForSaveAllCheckboxClick()
     if (defaults.hasStoredValue(bShowSaveAllTip) && !defaults.boolForKey(bShowSaveAllTip))
         return;
     DQPromptRequest request;
-    request.title = QStringLiteral("Important!");
-    request.message = QStringLiteral(
+    // "Important!" is the alert's text, the explanation its detail below.
+    request.message = QStringLiteral("Important!");
+    request.informative = QStringLiteral(
         "If you want to apply tag(s) to all files in the library.\n you should use the \"Save\" button on top bar "
         "to perform save all operation After you check the \"Apply to all\" check box.");
     request.buttons = {QStringLiteral("OK")};

@@ -225,6 +225,42 @@ TEST_F(MainWindowTest, TheLibraryTakesItsShareOfAWiderWindowAndKeepsADraggedDivi
     EXPECT_NEAR(widthAt(1920), 700, 2) << "the dragged place comes back";
 }
 
+// A remembered divider is a width: the sizes the window takes on its way to the screen (the
+// window manager's, its restored size) do not scale it, and each run comes up where the last
+// one left it.
+TEST_F(MainWindowTest, ARememberedDividerComesBackWhereItWasLeftAtAnyWindowWidth)
+{
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    const auto comeUp = [&] {
+        main.reset();
+        main = std::make_unique<MainWndController>();
+        main->showWindow();
+        QApplication::processEvents();
+    };
+    const auto widthAt = [this](int windowWidth) {
+        main->window()->resize(windowWidth, 800);
+        testsupport::spinFor(20);
+        return divider();
+    };
+    defaults.setDouble(DQ_LAST_DIVIDER_VER_POSITION_KEY, 785);
+    comeUp();
+    for (const int width : {1920, 1700, 1800, 1920})
+        EXPECT_EQ(widthAt(width), 785) << width;
+    main->window()->close();
+    EXPECT_EQ(defaults.doubleForKey(DQ_LAST_DIVIDER_VER_POSITION_KEY), 785);
+    comeUp();
+    EXPECT_EQ(widthAt(1920), 785) << "the next run";
+
+    // A drag is remembered at once, whatever way the run ends.
+    QSplitter* split = main->widgets().splitView;
+    split->setSizes({700, split->width() - 700 - split->handleWidth()});
+    emit split->splitterMoved(700, 1);
+    EXPECT_EQ(defaults.doubleForKey(DQ_LAST_DIVIDER_VER_POSITION_KEY), 700);
+    comeUp();
+    EXPECT_EQ(widthAt(1800), 700);
+    defaults.removeObject(DQ_LAST_DIVIDER_VER_POSITION_KEY);
+}
+
 TEST_F(MainWindowTest, DividerIsHeldWithinItsLimits)
 {
     main->widgets().splitView->setSizes({100, 1100});

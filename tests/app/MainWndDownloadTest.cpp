@@ -412,6 +412,26 @@ TEST_F(MainWndDownloadTest, TheLyricsPanelButtonDownloadsForTheSelection)
     EXPECT_EQ(requestsTo(kLyricPath), 1);
 }
 
+// As a new user sets it up: an address of their own and no site names. One click asks that
+// address once per file, also when the service has no lyric.
+TEST_F(MainWndDownloadTest, OneLyricClickAsksTheAddressSetOncePerFile)
+{
+    platform::UserDefaults::standard().removeObject(DQLyricServiceSitesKey);
+    platform::UserDefaults::standard().setString(DQLyricServiceAddressKey,
+                                                 QString::fromLatin1(server.baseUrl() + "/my/lyrics"));
+    lyricAnswer = FakeWebServer::Answer(200, "{\"lyric\":\"\"}");
+    server.setHandler([this](const FakeWebServer::Request& request) {
+        return request.path() == "/my/lyrics" ? lyricAnswer : FakeWebServer::Answer(404);
+    });
+    loadSongs(2);
+    selectRows({1});
+    main->lyricViewCtl()->btnLrcDownload()->click();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !main->isDownloading(); }, 20000));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().path(), QByteArray("/my/lyrics"));
+    EXPECT_FALSE(file(1)->isDirty());
+}
+
 TEST_F(MainWndDownloadTest, AnUnansweredLyricRequestEndsAtCancel)
 {
     lyricAnswer = FakeWebServer::Answer::silent();

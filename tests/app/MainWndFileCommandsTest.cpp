@@ -192,7 +192,7 @@ TEST_F(MainWndFileCommandsTest, RestoreAllOfManyFilesRunsUnderTheProgressSheet)
     EXPECT_TRUE(testsupport::sheetGone(m_main.loadWndCtl()->window()));
     const QStringList shown = QStringList(m_main.bottomTipsLbl()->aryTips())
         << m_main.bottomTipsLbl()->lblNotification()->text();
-    EXPECT_TRUE(shown.contains(QStringLiteral("3 file(s) has been restored from local file")))
+    EXPECT_TRUE(shown.contains(QStringLiteral("3 files have been restored from local file")))
         << shown.join(u'|').toStdString();
 }
 

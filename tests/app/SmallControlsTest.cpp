@@ -171,8 +171,11 @@ TEST(DQSaveAllTipTest, ShowsUntilTheUserTicksDoNotShow)
     for (int i = 0; i < 3; ++i)
         DQSaveAllTip::promptForSaveAllCheckboxClick();
     ASSERT_EQ(prompter.asked.size(), 2);
-    EXPECT_EQ(prompter.asked[0].title, QStringLiteral("Important!"));
-    EXPECT_TRUE(prompter.asked[0].message.startsWith(QStringLiteral("If you want to apply tag(s) to all files")));
+    EXPECT_EQ(prompter.asked[0].message, QStringLiteral("Important!")) << "the alert's text, not its title bar";
+    EXPECT_TRUE(prompter.asked[0].title.isEmpty());
+    EXPECT_TRUE(prompter.asked[0].informative.startsWith(QStringLiteral("If you want to apply tag(s) to all files")));
+    EXPECT_EQ(DQPrompter::bodyText(prompter.asked[0]), QStringLiteral("Important!"));
+    EXPECT_EQ(DQPrompter::detailText(prompter.asked[0]), prompter.asked[0].informative);
     EXPECT_EQ(prompter.asked[0].checkboxTitle, QStringLiteral("Do not show next time"));
     EXPECT_EQ(prompter.asked[0].buttons, QStringList{QStringLiteral("OK")});
 }

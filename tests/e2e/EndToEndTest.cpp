@@ -856,6 +856,54 @@ TEST_F(EndToEndTest, TheRatingBoxOverDifferingRatingsLeavesEveryFileItsRating)
             << m_paths.at(index).toStdString();
 }
 
+// The wheel turned over the editor's pop-ups, as one scrolls the panel, leaves every value as
+// it was: a Save All afterwards writes nothing new.
+TEST_F(EndToEndTest, TheWheelOverTheEditorsPopUpsChangesNoFile)
+{
+    startAccessibility();
+    startProgram();
+    QList<QJsonObject> before;
+    for (const QString& path : m_paths)
+        before << testsupport::nativeTagFields(path).value_or(QJsonObject());
+    std::optional<AccessibleObject> library;
+    ASSERT_TRUE(VirtualDisplay::waitFor(
+        [&] {
+            for (const AccessibleObject& object : accessibleObjects())
+                if (object.showing && object.role == QLatin1String("table"))
+                    library = object;
+            return library.has_value();
+        },
+        15000))
+        << "no library list";
+    // The empty part of the library, then all of its rows.
+    clickAt(library->extents.center().x(), library->extents.bottom() - 20);
+    key(QStringLiteral("ctrl+a"));
+    int turned = 0;
+    for (const QString& tab : {u"General"_s, u"Additional"_s, u"Advanced"_s}) {
+        const std::optional<AccessibleObject> page = shownObject(QStringLiteral("page tab"), tab);
+        ASSERT_TRUE(page) << "no " << tab.toStdString() << " tab";
+        clickOn(*page);
+        // The editor lies right of the library's list.
+        for (const AccessibleObject& object : accessibleObjects()) {
+            if (!object.showing || object.role != QLatin1String("combo box")
+                || object.extents.left() < library->extents.right())
+                continue;
+            xdotool({QStringLiteral("mousemove"), QString::number(object.extents.center().x()),
+                     QString::number(object.extents.center().y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                     QStringLiteral("2"), QStringLiteral("5")});
+            ++turned;
+        }
+    }
+    EXPECT_GE(turned, 3) << "too few pop-ups were found";
+    key(QStringLiteral("ctrl+alt+s")); // Save All
+    QThread::msleep(4000);
+    for (qsizetype index = 0; index < m_paths.size(); ++index)
+        EXPECT_EQ(testsupport::nativeFieldDifferences(
+                      before.at(index), testsupport::nativeTagFields(m_paths.at(index)).value_or(QJsonObject())),
+                  QString())
+            << m_paths.at(index).toStdString();
+}
+
 // Typed genres survive a switch of the Custom Lists pop-up to Moods and back, and the close.
 TEST_F(EndToEndTest, CustomListsKeepWhatIsTypedAcrossASwitchAndTheClose)
 {
@@ -1027,6 +1075,15 @@ protected:
         : EndToEndTest({1920, 1080})
     {
     }
+
+    // The width of the library's list; 0 while none is shown.
+    int libraryWidth() const
+    {
+        for (const AccessibleObject& object : accessibleObjects())
+            if (object.showing && object.role == QLatin1String("table"))
+                return object.extents.width();
+        return 0;
+    }
 };
 
 TEST_F(WideEndToEndTest, MaximisedTheLibraryTakesItsShareOfTheWidth)
@@ -1034,12 +1091,6 @@ TEST_F(WideEndToEndTest, MaximisedTheLibraryTakesItsShareOfTheWidth)
     ASSERT_TRUE(m_display.startWindowManager());
     startAccessibility();
     startProgram();
-    const auto libraryWidth = [this] {
-        for (const AccessibleObject& object : accessibleObjects())
-            if (object.showing && object.role == QLatin1String("table"))
-                return object.extents.width();
-        return 0;
-    };
     int before = 0;
     ASSERT_TRUE(VirtualDisplay::waitFor([&] { return (before = libraryWidth()) > 0; }, 15000)) << "no library list";
     maximise();
@@ -1049,6 +1100,33 @@ TEST_F(WideEndToEndTest, MaximisedTheLibraryTakesItsShareOfTheWidth)
     // The default window is 1200 wide: a share of the 720 more, not a fixed width.
     EXPECT_GE(after, before + 720 / 4) << before << " then " << after;
     EXPECT_GE(after, 1920 / 3);
+}
+
+// The divider an earlier run left comes up where it was, maximised, run after run: the sizes
+// the window takes on its way to the screen do not move it.
+TEST_F(WideEndToEndTest, ARememberedDividerComesUpWhereItWasLeftOnEveryRun)
+{
+    writeSettings(
+        QJsonObject{{u"DQ_LAST_DIVIDER_VER_POSITION_KEY"_s, QJsonObject{{u"type"_s, u"double"_s}, {u"value"_s, 785}}}});
+    ASSERT_TRUE(m_display.startWindowManager());
+    startAccessibility();
+    QList<int> widths;
+    for (int run = 0; run < 2; ++run) {
+        startProgram();
+        // A window closed maximised may come back so.
+        if (geometryOf(m_window).width() != 1920)
+            maximise();
+        ASSERT_EQ(geometryOf(m_window).width(), 1920) << "run " << run << ": not maximised";
+        int width = 0;
+        ASSERT_TRUE(VirtualDisplay::waitFor([&] { return (width = libraryWidth()) > 0; }, 15000)) << "no library list";
+        QThread::msleep(500);
+        widths << libraryWidth();
+        key(QStringLiteral("ctrl+q"));
+        ASSERT_TRUE(m_app.waitForFinished(10000)) << "run " << run << ": the program did not quit";
+    }
+    // The list fills the library's side but for its margins.
+    EXPECT_NEAR(widths.at(0), 785, 60);
+    EXPECT_EQ(widths.at(1), widths.at(0));
 }
 
 // A scale of the window, the divider an earlier run left (none when 0), and whether the window

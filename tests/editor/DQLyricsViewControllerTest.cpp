@@ -167,15 +167,23 @@ TEST_F(LyricsPanelTest, RestoreButtonFollowsTheDirtyLyric)
     EXPECT_EQ(notes.total(), 2);
 }
 
+// Check-all carries a lyric the files share; an empty one only from a box ticked by hand.
 TEST_F(LyricsPanelTest, ApplyToAllCarriesTheFirstFilesLyric)
 {
-    show({lyricFile(""), lyricFile("")});
+    show({lyricFile("same"), lyricFile("same")});
     EXPECT_EQ(panel.getApplyAllItems(), QList<QVariantMap>());
     panel.switchAllApplyToAllCheckboxState(1);
     EXPECT_EQ(panel.getApplyAllItems(),
-              QList<QVariantMap>({QVariantMap{{u"MapKey"_s, u"lyric"_s}, {u"String"_s, u""_s}}}));
+              QList<QVariantMap>({QVariantMap{{u"MapKey"_s, u"lyric"_s}, {u"String"_s, u"same"_s}}}));
     panel.switchAllApplyToAllCheckboxState(0);
     EXPECT_EQ(panel.getApplyAllItems(), QList<QVariantMap>());
+    show({lyricFile(""), lyricFile("")});
+    panel.switchAllApplyToAllCheckboxState(1);
+    EXPECT_EQ(panel.getApplyAllItems(), QList<QVariantMap>()) << "check-all ticked an empty lyric";
+    panel.chkApplyAll()->click();
+    EXPECT_EQ(panel.getApplyAllItems(),
+              QList<QVariantMap>({QVariantMap{{u"MapKey"_s, u"lyric"_s}, {u"String"_s, u""_s}}}));
+    panel.switchAllApplyToAllCheckboxState(0);
     show({lyricFile("one"), lyricFile("two")});
     panel.switchAllApplyToAllCheckboxState(1);
     EXPECT_EQ(panel.getApplyAllItems(), QList<QVariantMap>());

@@ -1,6 +1,8 @@
 #include "DQInterfaceConfig/DQInterfaceBridge.h"
 #include "DQInterfaceConfig/DQInterfaceConfig.h"
 #include "DQInterfaceConfig/DQInterfaceReport.h"
+#include "Editor/DQStandardTagsTransformer.h"
+#include "Editor/DQTagsTransformerDataSource.h"
 #include "app/core/DQAppNotifications.h"
 #include "engine/ZORTagMap.h"
 #include "library/DQFindAndReplaceViewCtl.h"
@@ -207,6 +209,31 @@ TEST(FindReplaceEngine, AHitWhoseFileIsGoneIsNeitherChangedNorMarked)
     EXPECT_FALSE(hit->replaceValue().has_value());
 }
 
+struct LabelCase {
+    QStringList titles;
+    const char* label;
+};
+
+class FindResultLabelTest : public ::testing::TestWithParam<LabelCase> {};
+
+// Each count of the label reads singular for 1.
+TEST_P(FindResultLabelTest, CountsReadInTheirCountedForms)
+{
+    QList<ZORAudioFilePtr> files;
+    for (const QString& title : GetParam().titles)
+        files << fileWith(QStringLiteral("%1.mp3").arg(title),
+                          {{QStringLiteral("title"), title}, {QStringLiteral("album"), QStringLiteral("x")}});
+    const DQFindResult result = Engine::search(files, QStringLiteral("x"), {});
+    EXPECT_EQ(Engine::resultLabel(result), QString::fromUtf8(GetParam().label));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, FindResultLabelTest,
+                         ::testing::Values(LabelCase{{QStringLiteral("a")}, "1 result in 1 file:"},
+                                           LabelCase{{QStringLiteral("x")}, "2 results in 1 file:"},
+                                           LabelCase{{QStringLiteral("a"), QStringLiteral("b")},
+                                                     "2 results in 2 files:"},
+                                           LabelCase{{}, "Results:"}));
+
 TEST(FindReplaceEngine, ASearchKeepsEveryHitAndTheLabelSaysWhenTheListIsCut)
 {
     QMap<QString, QString> custom;
@@ -303,7 +330,44 @@ TEST_F(FindAndReplacePaneTest, TheLabelAndTheButtonsFollowTheResults)
     EXPECT_FALSE(pane.btnReplace()->isEnabled());
     EXPECT_FALSE(pane.btnReplaceAll()->isEnabled());
     search(QStringLiteral("moon"));
-    EXPECT_EQ(pane.lblResult()->text(), QStringLiteral("1 results in 1 files:")) << "case counts";
+    EXPECT_EQ(pane.lblResult()->text(), QStringLiteral("1 result in 1 file:")) << "case counts";
+}
+
+// The files of a panel: the hits' files, edited as the tag panels edit them.
+class EditedFiles : public DQTagsTransformerDataSource {
+public:
+    QList<ZORAudioFilePtr> getTransformSourceSelectedFiles() const override { return files; }
+    QList<ZORAudioFilePtr> files;
+};
+
+// An edit in the panels drops a hit it made stale and shows one that still matches anew.
+TEST_F(FindAndReplacePaneTest, AnEditInThePanelsDropsTheHitsItMadeStale)
+{
+    search(QStringLiteral("moon"), true);
+    ASSERT_EQ(pane.lblResult()->text(), QStringLiteral("3 results in 2 files:"));
+    hitRow(0, 1)->setSelected(true);
+    const DQFRResultItemPtr artistHit = pane.dataSource().at(0).hits.at(1);
+    ASSERT_EQ(artistHit->key(), QStringLiteral("artist"));
+    EditedFiles edited;
+    edited.files = {files.at(0)};
+    DQStandardTagsTransformer panel;
+    panel.setDataSource(&edited);
+
+    panel.setter(QStringLiteral("title"), QStringLiteral("Blue Sky"));
+    panel.setter(QStringLiteral("artist"), QStringLiteral("The Moon Band"));
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return pane.lblResult()->text() == QStringLiteral("2 results in 2 files:"); }));
+    ASSERT_EQ(pane.outlineView()->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(hitRow(0, 0)->text(0), QStringLiteral("The Moon Band"));
+    EXPECT_EQ(pane.dataSource().at(0).hits.at(0), artistHit);
+    EXPECT_EQ(artistHit->foundRg(), (DQRange{4, 4}));
+    EXPECT_TRUE(hitRow(0, 0)->isSelected()) << "the selected hit stays selected";
+
+    panel.setter(QStringLiteral("artist"), QStringLiteral("Sun Band"));
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return pane.lblResult()->text() == QStringLiteral("1 result in 1 file:"); }));
+    ASSERT_EQ(pane.outlineView()->topLevelItemCount(), 1);
+    EXPECT_EQ(pane.outlineView()->topLevelItem(0)->text(0), QStringLiteral("two.mp3"));
 }
 
 TEST_F(FindAndReplacePaneTest, TheOutlineNamesFilesTagsAndReplacedHits)
@@ -333,7 +397,8 @@ TEST_F(FindAndReplacePaneTest, TypingSearchesAfterAPauseAndClearsTheMarks)
     EXPECT_EQ(hitRow(0, 0)->text(2), QStringLiteral("\u2713"));
     pane.lblReplaceTxt()->setText(QStringLiteral("x"));
     EXPECT_EQ(hitRow(0, 0)->text(2), QStringLiteral("\u2713")) << "not at once";
-    ASSERT_TRUE(testsupport::spinUntil([&] { return pane.lblResult()->text() == QStringLiteral("1 results in 1 files:"); }));
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return pane.lblResult()->text() == QStringLiteral("1 result in 1 file:"); }));
     EXPECT_EQ(hitRow(0, 0)->text(1), QStringLiteral("Artist"));
     EXPECT_EQ(hitRow(0, 0)->text(2), QString());
 }

@@ -34,20 +34,22 @@ struct StatusCase {
 
 class StatusTextTest : public ::testing::TestWithParam<StatusCase> {};
 
-TEST_P(StatusTextTest, FillsTheNumbersIntoTheTextsAsTheyStand)
+// Every count reads singular for 1 and plural otherwise.
+TEST_P(StatusTextTest, FillsTheNumbersIntoTheTextsInTheirCountedForms)
 {
     EXPECT_EQ(DQMainWndFileCommands::tagChangeStatusText(GetParam().files, GetParam().tags),
               QString::fromLatin1(GetParam().changed));
     EXPECT_EQ(DQMainWndFileCommands::restoredStatusText(GetParam().files), QString::fromLatin1(GetParam().restored));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StatusTextTest,
-                         ::testing::Values(StatusCase{1, 1, "1 file(s) modified, 1 Tags changed",
-                                                      "1 file(s) has been restored from local file"},
-                                           StatusCase{2, 9, "2 file(s) modified, 9 Tags changed",
-                                                      "2 file(s) has been restored from local file"},
-                                           StatusCase{1200, 34567, "1200 file(s) modified, 34567 Tags changed",
-                                                      "1200 file(s) has been restored from local file"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, StatusTextTest,
+    ::testing::Values(StatusCase{1, 1, "1 file modified, 1 Tag changed", "1 file has been restored from local file"},
+                      StatusCase{1, 3, "1 file modified, 3 Tags changed", "1 file has been restored from local file"},
+                      StatusCase{2, 9, "2 files modified, 9 Tags changed",
+                                 "2 files have been restored from local file"},
+                      StatusCase{1200, 34567, "1200 files modified, 34567 Tags changed",
+                                 "1200 files have been restored from local file"}));
 
 struct TrackCase {
     const char* format;

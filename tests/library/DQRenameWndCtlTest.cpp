@@ -1,5 +1,7 @@
 #include "library/DQRenameWndCtl.h"
 
+#include "DQBaseCore/Classes/GlobalFun.h"
+
 #include "app/controls/DQTokenField.h"
 #include "app/controls/QLStyledView.h"
 #include "library/DQRenameViewCtl.h"
@@ -184,6 +186,23 @@ TEST(RenameSheetDefaults, TheOutputFolderIsInTheDesktopsMusicFolder)
     tooltest::FakeToolMainCtl main;
     DQRenameWndCtl sheet{&main};
     EXPECT_EQ(sheet.lblOutput()->text(), home.path() + QStringLiteral("/Musik/Orrelby"));
+}
+
+// The default folder is the application's own: the first rename into it makes it.
+TEST_F(RenameSheetTest, AFirstRenameIntoTheDefaultFolderMakesIt)
+{
+    const testsupport::LocalisedHome home;
+    const QString path = addSong(QStringLiteral("a.mp3"), {{QStringLiteral("title"), QStringLiteral("T")}});
+    const AudioIntegrity::Fingerprint audio = AudioIntegrity::of(path);
+    ASSERT_TRUE(m_main.load({path}));
+    const QString folder = home.path() + QStringLiteral("/Musik/Orrelby");
+    ASSERT_EQ(GlobalFun::defaultOutputFolder(), folder);
+    ASSERT_FALSE(QFileInfo::exists(folder));
+    rename(QStringLiteral("Title"), false, folder);
+    EXPECT_TRUE(m_prompter.asked.isEmpty());
+    EXPECT_EQ(m_main.file(0)->filePath(), folder + QStringLiteral("/T.mp3"));
+    EXPECT_EQ(AudioIntegrity::of(folder + QStringLiteral("/T.mp3")), audio);
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST_F(RenameSheetTest, AMissingOutputFolderRenamesNothingAndKeepsTheSheet)

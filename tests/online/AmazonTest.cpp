@@ -155,7 +155,7 @@ TEST_F(AmazonSheetTest, SearchesTheFilesAlbumAndSavesTheChosenProduct)
     EXPECT_EQ(sheet.pBtnCountries()->currentIndex(), 4) << "the stored region is preselected";
     EXPECT_EQ(sheet.lblTitle()->text(), QStringLiteral("Fixture Album"));
     ASSERT_TRUE(spinUntil([&] { return !sheet.aryItems().isEmpty(); })) << sheet.lblStatus()->text().toStdString();
-    EXPECT_EQ(sheet.lblStatus()->text(), QStringLiteral("Found 1 results"));
+    EXPECT_EQ(sheet.lblStatus()->text(), QStringLiteral("Found 1 result"));
     EXPECT_TRUE(sheet.btnSaveLocal()->isEnabled());
     ASSERT_EQ(sheet.detailTable()->rowCount(), 10);
     EXPECT_EQ(sheet.detailTable()->item(9, 1)->text(), QStringLiteral("Format:CD\n"));

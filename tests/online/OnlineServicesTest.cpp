@@ -150,6 +150,51 @@ TEST_F(OnlineServicesTest, LyricRequestGivesUpAfterTheThirdSite)
                            u"start_request_lyric:site2"_s, u"failed_request_lyric:site2"_s}));
 }
 
+// Another attempt asks another site: a site the settings do not name is not asked again.
+TEST_F(OnlineServicesTest, LyricRequestAsksOnlyTheSitesTheSettingsName)
+{
+    server.setHandler([](const FakeWebServer::Request&) { return FakeWebServer::Answer(200, "{\"lyric\":\"\"}"); });
+    const struct {
+        QStringList sites;
+        QList<QString> asked;
+    } cases[] = {
+        {{}, {QString()}},
+        {{u"site0"_s}, {u"site0"_s}},
+        {{u"site0"_s, u" "_s, u"site2"_s}, {u"site0"_s}},
+        {{u"site0"_s, u"site1"_s}, {u"site0"_s, u"site1"_s}},
+    };
+    for (const auto& row : cases) {
+        const qsizetype before = sentServers().size();
+        platform::UserDefaults::standard().setObject(DQLyricServiceSitesKey, row.sites);
+        const auto result = requestLyric({{u"track"_s, u"Song"_s}});
+        ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
+        testsupport::spinFor(50);
+        EXPECT_EQ(sentServers().mid(before), row.asked) << row.sites.join(u',').toStdString();
+        EXPECT_EQ(result->calls, 1);
+        ASSERT_TRUE(result->error);
+        EXPECT_EQ(result->error->code, -1001);
+    }
+}
+
+// The address is asked as the user set it; only one without a path gets the service's own.
+TEST_F(OnlineServicesTest, LyricRequestGoesToThePathOfTheAddressSet)
+{
+    server.setHandler([](const FakeWebServer::Request&) { return FakeWebServer::Answer(200, "{\"lyric\":\"L\"}"); });
+    for (const auto& [path, asked] : {std::pair{"/lyrics/search", "/lyrics/search"},
+                                      {"/", "/phpLyricFetcher/core/searchlyric.php"},
+                                      {"", "/phpLyricFetcher/core/searchlyric.php"}}) {
+        const qsizetype before = server.requests().size();
+        platform::UserDefaults::standard().setString(DQLyricServiceAddressKey,
+                                                     QString::fromLatin1(server.baseUrl() + path));
+        const auto result = requestLyric({{u"track"_s, u"Song"_s}, {u"artist"_s, u"Band"_s}});
+        ASSERT_TRUE(spinUntil([&] { return result->calls > 0; }));
+        EXPECT_EQ(result->lyric, u"L"_s);
+        ASSERT_EQ(server.requests().size(), before + 1) << path;
+        EXPECT_EQ(server.requests().last().path(), QByteArray(asked));
+        EXPECT_EQ(server.requests().last().queryValue(u"artist"_s), u"Band"_s);
+    }
+}
+
 TEST_F(OnlineServicesTest, LyricRequestWithoutALyricAnywhereFailsAsNoLyric)
 {
     server.setHandler([](const FakeWebServer::Request&) { return FakeWebServer::Answer(200, "{\"lyric\":5}"); });
