@@ -36,13 +36,16 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -296,6 +299,132 @@ TEST(SafeSave, KeepsPermissionBitsAndOwner)
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(titleOf(target.path()), u"Kept"_s);
 }
+
+// Runs fn on a thread of its own that may not give files away (without CAP_CHOWN), as a user
+// saving a group-writable file of someone else's is; false where the thread cannot drop it.
+bool runWithoutChown(const std::function<void()>& fn)
+{
+    bool dropped = false;
+    std::thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            return;
+        data[0].effective &= ~(1u << CAP_CHOWN);
+        if (::syscall(SYS_capset, &header, data) != 0)
+            return;
+        dropped = true;
+        fn();
+    }).join();
+    return dropped;
+}
+
+// A save that would replace another user's group-writable file with a copy the saver owns
+// writes the file itself instead, keeping its owner, group and mode; where that fails too, it
+// says that the owner was in the way, and leaves the file as it was.
+TEST(SafeSave, AFileACopyCannotKeepTheOwnerOfIsWrittenInPlaceOrLeft)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a file of another user's here";
+    for (const bool roomToWrite : {true, false}) {
+        SCOPED_TRACE(roomToWrite ? "room to write" : "no room to write");
+        Target target("mp3-id3v24.mp3");
+        const ScopedTempPath backups;
+        const QByteArray path = QFile::encodeName(target.path());
+        ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(path.constData(), 0664), 0);
+        const struct stat before = statusOf(target.path());
+
+        DQError error;
+        bool saved = false;
+        const bool ran = runWithoutChown([&] {
+            std::optional<FileSizeLimit> limit;
+            if (!roomToWrite)
+                limit.emplace(rlim_t(target.before.size() + 1024));
+            saved = ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Not mine"_s, 300000), &error,
+                                      LargeTags);
+        });
+        if (!ran)
+            GTEST_SKIP() << "cannot drop the capability to give files away here";
+
+        const struct stat after = statusOf(target.path());
+        EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode & 07777, 0664u);
+        EXPECT_EQ(leftovers(backups.path(), {}), QStringList());
+        if (roomToWrite) {
+            ASSERT_TRUE(saved) << error.description.toStdString();
+            EXPECT_EQ(titleOf(target.path()), u"Not mine"_s);
+            EXPECT_EQ(AudioIntegrity::of(target.path()),
+                      AudioIntegrity::of(testsupport::fixturePath(u"mp3-id3v24.mp3"_s)));
+            target.expectAlone();
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(error.code, EFBIG);
+            EXPECT_TRUE(error.description.startsWith(
+                u"“mp3-id3v24.mp3” was not saved: a copy of it could not be given its owner (nobody), and writing it in place failed: "_s))
+                << error.description.toStdString();
+            target.expectUntouched();
+        }
+    }
+}
+
+// The folder stops taking new names while a save's working copy is being checked (another
+// file of a Save All in it meanwhile): the saves that give up leave no copy in it.
+class SafeSaveFolderTurnsReadOnly : public ::testing::TestWithParam<int> {};
+
+TEST_P(SafeSaveFolderTurnsReadOnly, LeavesNoWorkingCopyInIt)
+{
+    const QTemporaryDir folder;
+    std::vector<std::unique_ptr<Target>> targets;
+    for (int i = 0; i < GetParam(); ++i)
+        targets.push_back(std::make_unique<Target>(i ? "flac.flac" : "mp3-id3v24.mp3", folder.path()));
+    const ScopedTempPath links;
+    std::once_flag turned;
+    std::optional<ReadOnlyFolder> readOnly;
+    const auto reader = [&](const QString& path, DQError* error) {
+        std::call_once(turned, [&] { readOnly.emplace(folder.path()); });
+        return ZORSafeSave::readSignature(path, error);
+    };
+    const ZORSafeSave::Checks checks{reader, {}, 400000, std::chrono::seconds(20), std::nullopt};
+    std::vector<char> saved(targets.size(), 0);
+    std::vector<DQError> errors(targets.size());
+    const auto saveOne = [&](qsizetype i) {
+        saved[i] = ZORSafeSave::save(targets[i]->path(), targets[i]->expected, tagWriter(u"Turned"_s, 300000),
+                                     &errors[i], checks);
+        return true;
+    };
+    if (targets.size() == 1) {
+        saveOne(0);
+    } else {
+        ZORSaveGroup group;
+        group.run(qsizetype(targets.size()), 2, saveOne);
+    }
+    ASSERT_TRUE(readOnly);
+    if (!readOnly->holds())
+        GTEST_SKIP() << "cannot make a folder read-only here";
+
+    QStringList names;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        names << targets[i]->name();
+        if (saved[i]) {
+            EXPECT_EQ(titleOf(targets[i]->path()), u"Turned"_s);
+            continue;
+        }
+        EXPECT_EQ(errors[i].code, ::geteuid() == 0 ? EPERM : EACCES) << errors[i].description.toStdString();
+        EXPECT_TRUE(errors[i].description.contains(u"while replacing it"_s)) << errors[i].description.toStdString();
+        EXPECT_EQ(readBytes(targets[i]->path()), targets[i]->before);
+    }
+    EXPECT_LT(std::count(saved.begin(), saved.end(), 1), qsizetype(saved.size()))
+        << "the save checked as it turned went on";
+    EXPECT_EQ(leftovers(folder.path(), names), QStringList());
+    EXPECT_EQ(leftovers(links.path(), {}), QStringList()) << "the link the check read through stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SafeSaveFolderTurnsReadOnly, ::testing::Values(1, 2), [](const auto& info) {
+    return info.param == 1 ? std::string("Alone") : std::string("InAGroup");
+});
 
 TEST(SafeSave, ReplacesTheRealFileOfASymbolicLink)
 {
