@@ -42,6 +42,8 @@ public:
     static std::optional<Replacements> of(TagLib::IOStream* stream);
     // Puts the corrections into a stream that records what is written; answers whether it did.
     static bool apply(TagLib::IOStream* stream);
+    // Puts those of() found into it, without looking for them again.
+    static void apply(TagLib::IOStream* stream, const Replacements& corrected);
     // The identifiers of the frames of an ID3v2 tag right after the file's first one, in their
     // order (none when no tag follows it): what TagLib would drop, where of() cannot join them.
     static QStringList framesOfSecondTag(TagLib::IOStream* stream);

@@ -8,6 +8,7 @@
 //     saved on the error output.
 // save-helper cover <path> <picture>: as measure, but saves the picture file's bytes as the
 //     only cover instead.
+// save-helper read <path>: as measure, but only reads the file.
 
 #include "engine/ZORAudioAlbumImgItem.h"
 #include "engine/ZORAudioFileMgr.h"
@@ -92,17 +93,20 @@ int main(int argc, char** argv)
         return allSaved ? 0 : 1;
     }
     const bool measure = arguments.size() == 3 && arguments[1] == QLatin1String("measure");
-    if (measure || (arguments.size() == 4 && arguments[1] == QLatin1String("cover"))) {
+    const bool read = arguments.size() == 3 && arguments[1] == QLatin1String("read");
+    if (measure || read || (arguments.size() == 4 && arguments[1] == QLatin1String("cover"))) {
         QElapsedTimer timer;
         timer.start();
         DQError error;
-        const bool saved = measure ? saveTitle(arguments[2], QStringLiteral("Measured"), &error)
-                                   : saveCover(arguments[2], arguments[3], &error);
+        const bool saved = read ? ZORAudioFileMgr::createAudioFileWithPath(arguments[2], true) != nullptr
+            : measure           ? saveTitle(arguments[2], QStringLiteral("Measured"), &error)
+                                : saveCover(arguments[2], arguments[3], &error);
         const qint64 elapsed = timer.elapsed();
         out << (saved ? 1 : 0) << ' ' << elapsed << ' ' << peakKiB() << Qt::endl;
         err << error.description << Qt::endl;
         return 0;
     }
-    err << "usage: save-helper race <path> <name> <count> | measure <path> | cover <path> <picture>" << Qt::endl;
+    err << "usage: save-helper race <path> <name> <count> | measure <path> | cover <path> <picture> | read <path>"
+        << Qt::endl;
     return 2;
 }

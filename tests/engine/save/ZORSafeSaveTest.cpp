@@ -773,11 +773,10 @@ struct MeasuredSave {
     QByteArray errors;
 };
 
-MeasuredSave measureSave(const QString& path, int timeoutMs, const QString& picture = {})
+MeasuredSave runHelper(const QStringList& arguments, int timeoutMs)
 {
     QProcess helper;
-    helper.start(QString::fromUtf8(ORRELBY_SAVE_HELPER),
-                 picture.isEmpty() ? QStringList{u"measure"_s, path} : QStringList{u"cover"_s, path, picture});
+    helper.start(QString::fromUtf8(ORRELBY_SAVE_HELPER), arguments);
     MeasuredSave measured;
     if (!helper.waitForFinished(timeoutMs))
         return measured;
@@ -785,6 +784,12 @@ MeasuredSave measureSave(const QString& path, int timeoutMs, const QString& pict
     measured.figures = measured.output.trimmed().split(' ');
     measured.errors = helper.readAllStandardError();
     return measured;
+}
+
+MeasuredSave measureSave(const QString& path, int timeoutMs, const QString& picture = {})
+{
+    return runHelper(picture.isEmpty() ? QStringList{u"measure"_s, path} : QStringList{u"cover"_s, path, picture},
+                     timeoutMs);
 }
 
 TEST_P(SafeSaveHugeAtom, IsRefusedAtOnceWithoutALargeAllocation)
@@ -896,16 +901,23 @@ constexpr qsizetype LargeTextBytes = 32 * 1024 * 1024;
 
 class SafeSaveLargeFrame : public ::testing::TestWithParam<LargeText> {};
 
+// Writes the fixture at path with an ID3v2.4 tag of the frame of the given content before it;
+// answers the frame.
+QByteArray writeWithUserText(const QString& path, const QByteArray& fields)
+{
+    const QByteArray frame = "TXXX" + mp3layout::syncSafe(quint32(fields.size())) + QByteArray(2, '\0') + fields;
+    const QByteArray padding(1024, '\0');
+    EXPECT_TRUE(writeBytes(path,
+                           QByteArray("ID3\4\0\0", 6) + mp3layout::syncSafe(quint32(frame.size() + padding.size()))
+                               + frame + padding + readBytes(testsupport::fixturePath(u"mp3-id3v1.mp3"_s))));
+    return frame;
+}
+
 TEST_P(SafeSaveLargeFrame, ALargeFrameASaveLeavesIsKeptWholeWithoutCopiesOfIt)
 {
     const QTemporaryDir folder;
     const QString path = folder.path() + u"/large.mp3"_s;
-    const QByteArray frame
-        = "TXXX" + mp3layout::syncSafe(quint32(GetParam().fields.size())) + QByteArray(2, '\0') + GetParam().fields;
-    const QByteArray padding(1024, '\0');
-    ASSERT_TRUE(writeBytes(path,
-                           QByteArray("ID3\4\0\0", 6) + mp3layout::syncSafe(quint32(frame.size() + padding.size()))
-                               + frame + padding + readBytes(testsupport::fixturePath(u"mp3-id3v1.mp3"_s))));
+    const QByteArray frame = writeWithUserText(path, GetParam().fields);
 
     const MeasuredSave measured = measureSave(path, 120000);
     const QList<QByteArray>& figures = measured.figures;
@@ -916,6 +928,29 @@ TEST_P(SafeSaveLargeFrame, ALargeFrameASaveLeavesIsKeptWholeWithoutCopiesOfIt)
     const QByteArray saved = readBytes(path);
     EXPECT_TRUE(saved.contains(frame)) << "the frame was written again";
     EXPECT_TRUE(saved.contains("Measured"));
+}
+
+// A read of the file, and a title save of it, each take at most three times the frame's size
+// beyond what the same takes of the file without it: neither TagLib's parsed text (four bytes
+// a character) nor a UTF-16 copy of a value held as UTF-8 is made of it.
+TEST_P(SafeSaveLargeFrame, AReadOrASaveTakesAtMostThreeTimesItsSize)
+{
+    const QTemporaryDir folder;
+    const QString plain = folder.path() + u"/plain.mp3"_s;
+    const QString large = folder.path() + u"/large.mp3"_s;
+    writeWithUserText(plain, "\0SMALL\0x");
+    writeWithUserText(large, GetParam().fields);
+    for (const QString& mode : {u"read"_s, u"measure"_s}) {
+        qint64 peaks[2] = {};
+        for (const bool withFrame : {false, true}) {
+            const MeasuredSave measured = runHelper({mode, withFrame ? large : plain}, 120000);
+            ASSERT_EQ(measured.figures.size(), 3) << measured.output.toStdString();
+            ASSERT_EQ(measured.figures[0], "1") << mode.toStdString() << ": " << measured.errors.toStdString();
+            peaks[withFrame] = measured.figures[2].toLongLong() * 1024;
+        }
+        EXPECT_LT(peaks[1] - peaks[0], 3 * LargeTextBytes) << mode.toStdString() << ": bytes more at the peak";
+    }
+    EXPECT_TRUE(readBytes(large).contains(GetParam().fields)) << "the frame was written again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
