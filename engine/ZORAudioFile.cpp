@@ -856,18 +856,21 @@ void ZORAudioFile::dumpThroughStream(const std::function<void(TagLib::IOStream* 
 {
     {
         ZORFileReadStream stream(ZORTagLibBridge::fileName(m_filePath));
-        if (stream.isOpen() && ZORTagCorrection::of(&stream))
-            readCorrected(stream, read);
+        const std::optional<ZORTagCorrection::Replacements> corrected
+            = stream.isOpen() ? ZORTagCorrection::of(&stream) : std::nullopt;
+        if (corrected)
+            readCorrected(stream, *corrected, read);
         else if (stream.isOpen())
             read(&stream);
     }
     ZORAudioFile::dumpMediaAttribInfo(error);
 }
 
-void ZORAudioFile::readCorrected(ZORFileReadStream& file, const std::function<void(TagLib::IOStream* stream)>& read)
+void ZORAudioFile::readCorrected(ZORFileReadStream& file, const QList<ZORTagCorrection::Replacement>& corrected,
+                                 const std::function<void(TagLib::IOStream* stream)>& read)
 {
     ZORRecordingStream stream(file.fd(), file.status().st_size, QByteArray(file.name()));
-    ZORTagCorrection::apply(&stream);
+    ZORTagCorrection::apply(&stream, corrected);
     read(&stream);
 }
 

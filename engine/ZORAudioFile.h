@@ -7,6 +7,7 @@
 #include "engine/ZORValueChanges.h"
 #include "engine/save/ZORFileReadStream.h"
 #include "engine/save/ZORSafeSave.h"
+#include "engine/save/ZORTagCorrection.h"
 
 #include "platform/core/DQError.h"
 
@@ -645,9 +646,10 @@ protected:
     // Opens filePath() read-only, hands the stream to read (which makes the container's TagLib
     // file on it and reads its families) when it opened, then takes the snapshots.
     void dumpThroughStream(const std::function<void(TagLib::IOStream* stream)>& read, DQError* error);
-    // Hands read the file open on file with its tags in the form TagLib reads whole
-    // (ZORTagCorrection).
-    static void readCorrected(ZORFileReadStream& file, const std::function<void(TagLib::IOStream* stream)>& read);
+    // Hands read the file open on file with its tags in the form TagLib reads whole: corrected,
+    // as ZORTagCorrection::of() found it.
+    static void readCorrected(ZORFileReadStream& file, const QList<ZORTagCorrection::Replacement>& corrected,
+                              const std::function<void(TagLib::IOStream* stream)>& read);
 
     // The steps of the ID3v2 reader, each over the frames of one identifier.
     void dumpID3V2CoverImages(const TagLib::ID3v2::FrameList& frames);

@@ -6,6 +6,7 @@
 #include "platform/core/UserDefaults.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
@@ -21,6 +22,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <limits>
+#include <optional>
 
 using namespace ZORTagLibBridge;
 using TagLib::ID3v2::Frame;
@@ -219,6 +222,115 @@ bool isEightBit(const Frame* frame)
     return text && text->textEncoding() == TagLib::String::Latin1;
 }
 
+// One field of a text frame in its encoding; a UTF-16 field without a byte order mark is
+// read in the order of the first field's mark, and is empty without one, as TagLib has it.
+ZORTagText decodedField(QByteArrayView field, int encoding, QByteArrayView firstMark)
+{
+    switch (encoding) {
+    case 0:
+        return ZORTagText::fromLatin1(field);
+    case 3:
+        return ZORTagText::fromUtf8(field.toByteArray());
+    default:
+        break;
+    }
+    QByteArrayView mark
+        = encoding == 2 ? QByteArrayView("\xfe\xff") : field.first(std::min<qsizetype>(2, field.size()));
+    if (mark == "\xff\xfe" || mark == "\xfe\xff")
+        field = field.sliced(encoding == 1 ? mark.size() : 0);
+    else if ((mark = firstMark) != "\xff\xfe" && mark != "\xfe\xff")
+        return {};
+    QStringDecoder decoder(mark == "\xff\xfe" ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                           QStringConverter::Flag::ConvertInitialBom);
+    return ZORTagText(QString(decoder.decode(field)));
+}
+
+// A user text frame's description and value (its values joined by spaces), and whether its
+// text is 8-bit.
+struct UserText {
+    QString description;
+    ZORTagText value;
+    bool eightBit;
+};
+
+// The fields of the data of a user text frame the read left unparsed for its size, split as
+// TagLib splits them: the trailing zeros cut, split at the encoding's zero (aligned), and the
+// empty fields but the description left out; at most count of them. They are decoded here
+// without TagLib's text, which takes four bytes a character.
+QList<ZORTagText> unparsedUserTextFields(QByteArrayView bytes, qsizetype count)
+{
+    const int encoding = bytes.isEmpty() ? 0 : quint8(bytes.front());
+    const qsizetype width = encoding == 1 || encoding == 2 ? 2 : 1;
+    qsizetype length = bytes.size() - 1;
+    while (length > 0 && bytes.at(length) == 0)
+        --length;
+    length = std::min((length + width - 1) / width * width, bytes.size() - 1);
+    const QByteArrayView text = bytes.sliced(std::min<qsizetype>(1, bytes.size()), std::max<qsizetype>(length, 0));
+    QList<ZORTagText> fields;
+    QByteArrayView firstMark;
+    qsizetype start = 0;
+    const auto add = [&](qsizetype end) {
+        const QByteArrayView field = text.sliced(start, end - start);
+        if (fields.isEmpty())
+            firstMark = field.first(std::min<qsizetype>(2, field.size()));
+        if (!field.isEmpty() || fields.isEmpty())
+            fields.append(decodedField(field, encoding, firstMark));
+        start = end + width;
+    };
+    for (qsizetype at = 0; at + width <= text.size() && fields.size() < count; at += width) {
+        if (text.at(at) == 0 && (width == 1 || text.at(at + 1) == 0))
+            add(at);
+    }
+    if (start < text.size() && fields.size() < count)
+        add(text.size());
+    return fields;
+}
+
+// The description of a user text frame, parsed or not; nothing for another frame.
+std::optional<QString> userTextDescription(const Frame* frame)
+{
+    if (const auto* parsed = dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(frame))
+        return toQString(parsed->description());
+    const auto* unparsed = dynamic_cast<const TagLib::ID3v2::UnknownFrame*>(frame);
+    if (!unparsed || frame->frameID() != "TXXX")
+        return std::nullopt;
+    const TagLib::ByteVector data = unparsed->data();
+    const QList<ZORTagText> fields = unparsedUserTextFields(QByteArrayView(data.data(), qsizetype(data.size())), 1);
+    return fields.isEmpty() ? QString() : fields.front().toString();
+}
+
+// A user text frame's text; of one left unparsed only where unparsed says (a read that needs no
+// large text finds none in it).
+std::optional<UserText> userTextOf(const Frame* frame, bool unparsed)
+{
+    if (const auto* parsed = dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(frame)) {
+        TagLib::StringList values = parsed->fieldList();
+        if (values.size() < 2)
+            return std::nullopt;
+        const QString description = toQString(values.front());
+        values.erase(values.begin());
+        return UserText{description, joinedText(values), isEightBit(frame)};
+    }
+    const auto* unknown = dynamic_cast<const TagLib::ID3v2::UnknownFrame*>(frame);
+    if (!unparsed || !unknown || frame->frameID() != "TXXX")
+        return std::nullopt;
+    const TagLib::ByteVector data = unknown->data();
+    QList<ZORTagText> fields = unparsedUserTextFields(QByteArrayView(data.data(), qsizetype(data.size())),
+                                                      std::numeric_limits<qsizetype>::max());
+    // TagLib gives every user text frame a description and a value.
+    const QString description = fields.isEmpty() ? QString() : fields.takeFirst().toString();
+    ZORTagText value;
+    if (fields.size() == 1) {
+        value = fields.takeFirst();
+    } else if (fields.size() > 1) {
+        QStringList values;
+        for (const ZORTagText& field : std::as_const(fields))
+            values.append(field.toString());
+        value = values.join(QLatin1Char(' '));
+    }
+    return UserText{description, value, !data.isEmpty() && data.at(0) == 0};
+}
+
 // The involved-people role as the tag map names it, in upper case; TagLib's property names
 // stand for two of them.
 QString tiplRole(const TagLib::String& role)
@@ -303,11 +415,18 @@ void ZORAudioFile::dumpID3V2Info(TagLib::ID3v2::Tag* tag)
     for (const StandIn& standIn : StandIns) {
         if (framesWithID(tag, standIn.frameID))
             continue;
-        const auto* frame = TagLib::ID3v2::UserTextIdentificationFrame::find(tag, standIn.description);
-        if (frame && frame->fieldList().size() >= 2) {
-            const QString key = keys.value(QLatin1String(standIn.frameID));
-            m_dicReadInfo.insert(key, toQString(frame->fieldList()[1]));
-            setLegacyText(key, isEightBit(frame));
+        const FrameList* userTexts = framesWithID(tag, "TXXX");
+        for (const Frame* frame : userTexts ? *userTexts : FrameList()) {
+            const std::optional<QString> description = userTextDescription(frame);
+            const std::optional<UserText> text = description == QLatin1String(standIn.description)
+                ? userTextOf(frame, !skipsLargeText())
+                : std::nullopt;
+            if (text) {
+                const QString key = keys.value(QLatin1String(standIn.frameID));
+                m_dicReadInfo.insert(key, text->value);
+                setLegacyText(key, text->eightBit);
+                break;
+            }
         }
     }
 }
@@ -339,16 +458,14 @@ void ZORAudioFile::dumpID3V2RatingTag(const FrameList& frames)
 void ZORAudioFile::dumpID3V2TXXXTag(const FrameList& frames)
 {
     for (const Frame* frame : frames) {
-        const auto* userText = dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
-        if (!userText || userText->fieldList().size() < 2)
+        const std::optional<UserText> text = userTextOf(frame, !skipsLargeText());
+        if (!text)
             continue;
-        TagLib::StringList values = userText->fieldList();
-        const QString description = toQString(values.front());
-        values.erase(values.begin());
-        const QString value = joinedText(values);
+        const QString& description = text->description;
+        const ZORTagText& value = text->value;
         if (description == CatalogDescription) {
             m_dicReadInfo.insert(QStringLiteral("catalog"), value);
-            setLegacyText(QStringLiteral("catalog"), isEightBit(frame));
+            setLegacyText(QStringLiteral("catalog"), text->eightBit);
         }
         else if (!isStandInDescription(description))
             m_dicCustomTags.insert(description, value);

@@ -90,8 +90,9 @@ void ZORM4AAudioFile::dumpMediaAttribInfo(DQError* error)
         if ((valid = file.isValid()))
             readTag(file);
     };
-    if (stream.isOpen() && ZORTagCorrection::of(&stream))
-        readCorrected(stream, read);
+    if (const std::optional<ZORTagCorrection::Replacements> corrected
+        = stream.isOpen() ? ZORTagCorrection::of(&stream) : std::nullopt)
+        readCorrected(stream, *corrected, read);
     else
         read(&stream);
     if (!valid) {

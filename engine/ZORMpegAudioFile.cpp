@@ -3,10 +3,13 @@
 #include "engine/ZORLeadingAPETag.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORHiddenFrames.h"
 #include "engine/save/ZORKeptFrames.h"
+#include "engine/save/ZORRecordingStream.h"
 #include "engine/save/ZORTagCorrection.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -91,7 +94,7 @@ void ZORMpegAudioFile::dumpMediaAttribInfo(DQError* error)
 {
     dumpThroughStream(
         [this](TagLib::IOStream* stream) {
-            ZORKeptFrames probe(skipsLargeText() ? &ZORKeptFrames::allButText : nullptr);
+            ZORKeptFrames probe(skipsLargeText() ? &ZORKeptFrames::allButText : &ZORKeptFrames::allButUserText);
             const auto file = probe.open<TagLib::MPEG::File>(stream, true);
             if (!file) {
                 markDamaged(*probe.damage());
@@ -154,7 +157,22 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
     // move into the tag: a frame left unparsed does not count as held. (The ID3v1 fields that
     // move have frames that are always parsed.)
     const bool movesValues = options.stripAPE && (tagType() & ZORTagTypeAPE);
-    std::optional<ZORKeptFrames> probe(std::in_place, ID3v2FramesWritten(options.id3v2Version, movesValues));
+    const std::function<bool(const TagLib::ByteVector&)> written
+        = ID3v2FramesWritten(options.id3v2Version, movesValues);
+    // What TagLib need not see of them it is not given to read at all.
+    auto* recording = dynamic_cast<ZORRecordingStream*>(stream);
+    std::optional<ZORHiddenFrames> hidden;
+    if (recording && written)
+        hidden.emplace(*recording, written);
+    const auto unhidden = [&] {
+        if (!hidden || hidden->restore())
+            return true;
+        DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorWriteFailed,
+                   QStringLiteral("“%1” was not saved: a large frame of its ID3v2 tag could not be kept.")
+                       .arg(QFileInfo(path).fileName()));
+        return false;
+    };
+    std::optional<ZORKeptFrames> probe(std::in_place, written);
     auto opened = probe->open<TagLib::MPEG::File>(stream, false);
     if (leading && opened && opened->hasAPETag())
         return reportSecondTagLost(path, QStringLiteral("APE tag"), itemNames(leading->items), error);
@@ -192,8 +210,12 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
     ZORMovedValues moved = opened ? prepare(*opened) : ZORMovedValues{};
     // The file gained an APE tag or changed its tag's version since it was read: it is read
     // again with every frame parsed.
-    if (probe->keptAny() && (moved.all || opened->ID3v2Tag()->header()->majorVersion() != options.id3v2Version)) {
+    const bool keptAny = probe->keptAny() || (hidden && hidden->hidesAny());
+    if (keptAny && (moved.all || opened->ID3v2Tag()->header()->majorVersion() != options.id3v2Version)) {
         opened.reset();
+        if (!unhidden())
+            return false;
+        hidden.reset();
         stream->seek(0);
         probe.emplace(nullptr);
         opened = probe->open<TagLib::MPEG::File>(stream, false);
@@ -225,7 +247,7 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
     if (ID3v1AsIs) {
         if (!keepsAPE && file.hasAPETag())
             file.strip(TagLib::MPEG::File::APE);
-        return file.save(mask, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate);
+        return file.save(mask, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate) && unhidden();
     }
     if (!options.stripID3v1 || keepsID3v1) {
         TagLib::ID3v1::Tag* id3v1 = file.ID3v1Tag(true);
@@ -236,5 +258,5 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
             fillEmptyBasicFields(id3v2, id3v1);
         fillEmptyBasicFields(id3v1, id3v2);
     }
-    return file.save(mask, TagLib::File::StripOthers, version, TagLib::File::DoNotDuplicate);
+    return file.save(mask, TagLib::File::StripOthers, version, TagLib::File::DoNotDuplicate) && unhidden();
 }

@@ -25,6 +25,10 @@ public:
         : m_held(held(std::move(text)))
     {
     }
+    // The text of UTF-8 or Latin-1 bytes, held as the text decoded from them would be, without
+    // its UTF-16 form in between where it is held as UTF-8: a text may be a hundred megabytes.
+    static ZORTagText fromUtf8(QByteArray bytes);
+    static ZORTagText fromLatin1(QByteArrayView bytes);
 
     // The text itself.
     QString toString() const

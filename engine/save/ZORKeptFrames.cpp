@@ -14,6 +14,8 @@ bool ZORKeptFrames::allButText(const TagLib::ByteVector& id)
     return !id.startsWith("T") && id != "COMM" && id != "USLT";
 }
 
+bool ZORKeptFrames::allButUserText(const TagLib::ByteVector& id) { return id != "TXXX"; }
+
 bool ZORKeptFrames::updateFrame(FrameHeader* header) const
 {
     if (!ChapterProbe::updateFrame(header))

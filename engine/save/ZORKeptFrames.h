@@ -23,6 +23,9 @@ public:
 
     // For a read that needs no large text: every frame but the text, comment and lyrics ones.
     static bool allButText(const TagLib::ByteVector& id);
+    // For a read that decodes large user texts itself, at two bytes a character: every frame
+    // but those.
+    static bool allButUserText(const TagLib::ByteVector& id);
 
     // The file as ChapterProbe::open() opens it, with the frames left unparsed kept in its
     // ID3v2 tag (TagLib leaves out of a save the frames its factory refused).

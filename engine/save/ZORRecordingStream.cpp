@@ -98,19 +98,41 @@ void ZORRecordingStream::replace(qint64 position, qint64 removed, const char* da
     removed = std::clamp<qint64>(removed, 0, m_length - position);
     if (size > 0 && (removed == size || position == m_length) && extendLastWrite(position, data, size))
         return;
+    splice(position, removed, size > 0 ? std::optional(Piece{position, size, m_added.size(), false}) : std::nullopt);
+    m_added.append(data, size);
+}
+
+void ZORRecordingStream::splice(qint64 position, qint64 removed, const std::optional<Piece>& piece)
+{
     const size_t first = cutAt(position);
     const size_t last = cutAt(position + removed);
     m_pieces.erase(m_pieces.begin() + qsizetype(first), m_pieces.begin() + qsizetype(last));
     size_t next = first;
-    if (size > 0) {
-        m_pieces.insert(m_pieces.begin() + qsizetype(first), Piece{position, size, m_added.size(), false});
-        m_added.append(data, size);
+    if (piece) {
+        m_pieces.insert(m_pieces.begin() + qsizetype(first), *piece);
         ++next;
     }
-    const qint64 delta = size - removed;
+    const qint64 delta = (piece ? piece->length : 0) - removed;
     for (size_t i = next; i < m_pieces.size(); ++i)
         m_pieces[i].start += delta;
     m_length += delta;
+}
+
+void ZORRecordingStream::insertOriginal(qint64 position, qint64 removed, qint64 source, qint64 length)
+{
+    position = std::clamp<qint64>(position, 0, m_length);
+    removed = std::clamp<qint64>(removed, 0, m_length - position);
+    splice(position, removed, length > 0 ? std::optional(Piece{position, length, source, true}) : std::nullopt);
+}
+
+std::optional<qint64> ZORRecordingStream::originalAt(qint64 position, qint64 length) const
+{
+    if (length <= 0 || position < 0 || position + length > m_length)
+        return std::nullopt;
+    const Piece& piece = m_pieces[pieceAt(position)];
+    if (!piece.original || position < piece.start || position + length > piece.start + piece.length)
+        return std::nullopt;
+    return piece.source + (position - piece.start);
 }
 
 TagLib::ByteVector ZORRecordingStream::readBlock(unsigned long length)

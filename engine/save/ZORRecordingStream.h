@@ -48,6 +48,13 @@ public:
     long length() override { return long(m_length); }
     void truncate(long length) override;
 
+    // Puts length bytes of the original file, from source on, in place of the removed bytes at
+    // position, without a copy of them: for bytes kept out of TagLib's sight while it wrote.
+    void insertOriginal(qint64 position, qint64 removed, qint64 source, qint64 length);
+    // Where the new file's bytes [position, position + length) lie in the original file, where
+    // they are original bytes in one run.
+    std::optional<qint64> originalAt(qint64 position, qint64 length) const;
+
     qint64 originalLength() const { return m_originalLength; }
     qint64 newLength() const { return m_length; }
     qint64 bytesWritten() const { return m_written; }
@@ -64,6 +71,8 @@ public:
 
 private:
     void replace(qint64 position, qint64 removed, const char* data, qint64 size);
+    // Puts piece (none: nothing) in place of the removed bytes at its position.
+    void splice(qint64 position, qint64 removed, const std::optional<Piece>& piece);
     bool extendLastWrite(qint64 position, const char* data, qint64 size);
     void checkBounds(qint64 adding);
     // Index of the piece holding position, after cutting a piece so that one starts there.

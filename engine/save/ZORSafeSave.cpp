@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -33,6 +34,8 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,13 +108,31 @@ bool copyRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 size
     return true;
 }
 
-// The copy takes the replaced file's permission bits, and its owner where we may give it.
-bool takeOwnershipAndMode(int fd, const struct stat& original)
+// Gives the copy the replaced file's owner and group; 0, or the errno it failed with (EPERM
+// where the saver may not: only a privileged one gives a file away, and to a group it is not
+// in; EINVAL where the owner has no number in the saver's user namespace).
+int keepOwner(int fd, const struct stat& original)
 {
-    if (::fchown(fd, original.st_uid, original.st_gid) != 0 && ::fchown(fd, uid_t(-1), original.st_gid) != 0) {
-        // Only root may give a file away; the copy stays ours, under the same permission bits.
+    return ::fchown(fd, original.st_uid, original.st_gid) == 0 ? 0 : errno;
+}
+
+// What a copy could not take over from the file: its owner where that is someone else, else
+// its group.
+QString unkeptOwnership(const struct stat& original)
+{
+    char buffer[1024];
+    if (original.st_uid != ::geteuid()) {
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        ::getpwuid_r(original.st_uid, &entry, buffer, sizeof buffer, &found);
+        return QStringLiteral("a copy of it could not be given its owner (%1)")
+            .arg(found ? QString::fromLocal8Bit(found->pw_name) : QStringLiteral("user %1").arg(original.st_uid));
     }
-    return ::fchmod(fd, original.st_mode & 07777) == 0;
+    struct group entry {};
+    struct group* found = nullptr;
+    ::getgrgid_r(original.st_gid, &entry, buffer, sizeof buffer, &found);
+    return QStringLiteral("a copy of it could not be given its group (%1)")
+        .arg(found ? QString::fromLocal8Bit(found->gr_name) : QStringLiteral("group %1").arg(original.st_gid));
 }
 
 void syncFolder(const QString& folder)
@@ -192,41 +213,38 @@ bool isOurWorkingCopy(const QString& folder, const QString& name)
     return tag == inodeTag(status) || (tag.size() == MadeTagLength && status.st_size == 0);
 }
 
-// A new working copy beside the file, removed again unless kept.
+// A new working copy beside the file. It has no name in the folder until it is about to
+// replace the file, so that a save that gives up leaves nothing there, even where the folder
+// stopped taking changes meanwhile; a save killed once it is named leaves one named after its
+// inode, which recovery can tell for ours. Where the file system makes no nameless file, it is
+// made under a name of its own at once and then named so; one that cannot be removed again is
+// at least emptied.
 class WorkingCopy {
 public:
     WorkingCopy() = default;
     ~WorkingCopy()
     {
+        if (!m_link.isEmpty())
+            ::unlink(encoded(m_link).constData());
+        if (!m_path.isEmpty() && ::unlink(encoded(m_path).constData()) != 0 && m_fd >= 0)
+            static_cast<void>(::ftruncate(m_fd, 0));
         if (m_fd >= 0)
             ::close(m_fd);
-        if (!m_path.isEmpty())
-            ::unlink(encoded(m_path).constData());
     }
     WorkingCopy(const WorkingCopy&) = delete;
     WorkingCopy& operator=(const WorkingCopy&) = delete;
 
-    // Made without a name and then named after its inode, so that a killed save leaves none
-    // that recovery cannot tell for ours; where the file system makes no nameless file (or
-    // it cannot be named), it is made under a name of its own first, then named so. errno
-    // tells why it failed.
+    // errno tells why it failed.
     bool create(const QString& folder, const QString& baseName, const QString& suffix)
     {
+        m_folder = folder;
+        m_baseName = baseName;
+        m_suffix = suffix;
         m_fd = ZORFileIO::openNameless(encoded(folder));
-        if (m_fd >= 0) {
-            struct stat status {};
-            if (::fstat(m_fd, &status) == 0) {
-                const QString named = folder + QLatin1Char('/') + workingName(baseName, suffix, inodeTag(status));
-                if (ZORFileIO::giveName(m_fd, encoded(named))) {
-                    m_path = named;
-                    return true;
-                }
-            }
-            ::close(m_fd);
-            m_fd = -1;
-        } else if (!ZORFileIO::namelessUnsupported(errno)) {
+        if (m_fd >= 0)
+            return true;
+        if (!ZORFileIO::namelessUnsupported(errno))
             return false;
-        }
         const QByteArray tail = suffix.isEmpty() ? QByteArray() : '.' + encoded(suffix);
         QByteArray path = encoded(folder + QLatin1Char('/') + workingName(baseName, suffix, QStringLiteral("XXXXXX")));
         m_fd = ::mkostemps(path.data(), int(tail.size()), O_CLOEXEC);
@@ -236,11 +254,47 @@ public:
         struct stat status {};
         if (::fstat(m_fd, &status) != 0)
             return true;
-        const QString named = folder + QLatin1Char('/') + workingName(baseName, suffix, inodeTag(status));
+        const QString named = namedAfter(status);
         if (::link(path.constData(), encoded(named).constData()) == 0) {
             ::unlink(path.constData());
             m_path = named;
         }
+        return true;
+    }
+
+    // A path that opens the copy and ends as the file's name does, for readers that go by the
+    // name: its own where it has one, else a link in the temporary folder. Empty, errno
+    // telling why, where none can be made.
+    QString readPath()
+    {
+        if (!m_path.isEmpty())
+            return m_path;
+        if (m_link.isEmpty()) {
+            const QString link = QDir::tempPath()
+                + QStringLiteral("/.orrelby-check-%1")
+                      .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
+                + (m_suffix.isEmpty() ? QString() : QLatin1Char('.') + m_suffix);
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+            if (::symlink(self.constData(), encoded(link).constData()) != 0)
+                return {};
+            m_link = link;
+        }
+        return m_link;
+    }
+
+    // Names it after its inode in its folder, where it has no name yet; errno tells why it
+    // could not.
+    bool name()
+    {
+        if (!m_path.isEmpty())
+            return true;
+        struct stat status {};
+        if (::fstat(m_fd, &status) != 0)
+            return false;
+        const QString named = namedAfter(status);
+        if (!ZORFileIO::giveName(m_fd, encoded(named)))
+            return false;
+        m_path = named;
         return true;
     }
 
@@ -249,8 +303,17 @@ public:
     void keep() { m_path.clear(); }
 
 private:
+    QString namedAfter(const struct stat& status) const
+    {
+        return m_folder + QLatin1Char('/') + workingName(m_baseName, m_suffix, inodeTag(status));
+    }
+
     int m_fd = -1;
-    QString m_path;
+    QString m_folder;
+    QString m_baseName;
+    QString m_suffix;
+    QString m_path; // its name in the folder, once it has one
+    QString m_link;
 };
 
 // The new file's bytes from the recorded pieces and the original file.
@@ -460,7 +523,7 @@ private:
     bool fail(qint64 code, const QString& reason) const
     {
         DQSetError(m_error, ZORSafeSave::ErrorDomain, code,
-                   QStringLiteral("%1 was not saved: %2").arg(quoted(m_target), reason));
+                   QStringLiteral("%1 was not saved: %2%3").arg(quoted(m_target), m_refusalStart, reason));
         return false;
     }
     // Reports errno, with the step that met it.
@@ -515,6 +578,7 @@ private:
     InPlaceRanges m_ranges;
     QList<ZORSaveJournal::Written> m_written;
     std::shared_ptr<ZORSaveJournal> m_journal;
+    QString m_refusalStart; // what a refusal says first, before why the way taken failed
 };
 
 bool SaveJob::open()
@@ -944,18 +1008,33 @@ bool SaveJob::rewrite()
             return writeInPlace(false, QDir::tempPath());
         return failWithErrno(QStringLiteral("while making a working copy"));
     }
+    // A copy the saver may not give the file's owner or group would take them from the file:
+    // the file itself keeps them.
+    if (const int code = keepOwner(working.fd(), m_status)) {
+        errno = code;
+        if (code != EPERM && code != EINVAL)
+            return failWithErrno(QStringLiteral("while keeping its owner"));
+        m_refusalStart = unkeptOwnership(m_status) + QStringLiteral(", and writing it in place failed: ");
+        return writeInPlace(false, m_folder);
+    }
     if (!NewBytes(*m_stream, m_original->fd()).writeRange(0, m_stream->newLength(), working.fd()))
         return failWithErrno(QStringLiteral("while writing its tags"));
     // What TagLib wrote is in the copy now; the check reads it through a reader of its own.
     m_stream.reset();
-    if (!takeOwnershipAndMode(working.fd(), m_status))
+    // Set once it is written: a write by anyone but root clears the set-user-ID bit.
+    if (::fchmod(working.fd(), m_status.st_mode & 07777) != 0)
         return failWithErrno(QStringLiteral("while keeping its permissions"));
-    if (!check(working.path(), working.fd(), true))
+    const QString readPath = working.readPath();
+    if (readPath.isEmpty())
+        return failWithErrno(QStringLiteral("while making a working copy"));
+    if (!check(readPath, working.fd(), true))
         return false;
     if (const int code = synced(working.fd(), false)) {
         errno = code;
         return failWithErrno(QStringLiteral("while writing its tags"));
     }
+    if (!working.name())
+        return failWithErrno(QStringLiteral("while replacing it"));
     if (stageHook() && !stageHook()(ZORSafeSave::Stage::WorkingCopySynced, working.fd())) {
         working.keep();
         return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));

@@ -322,9 +322,17 @@ bool hasFrameToMend(TagLib::IOStream* stream, qint64 offset)
 // The frames of a whole tag in memory, each with its header, delimitedEmptyText() applied, the
 // flag that drops a text frame on a change cleared and empty frames left out; and what follows
 // them up to the tag's end: its padding, or the bytes of a frame that runs past it.
+// A frame's bodies are read where they lie in the tag, which outlives them (a tag may be tens
+// of megabytes); a mended one is a copy.
+struct FrameBytes {
+    QByteArray id;
+    QByteArray header;
+    QByteArray body;
+};
+
 struct TagFrames {
     QByteArray head; // the tag's header and whatever comes before its first frame
-    QList<std::pair<QByteArray, QByteArray>> frames; // identifier, bytes
+    QList<FrameBytes> frames;
     QByteArray rest;
     bool isPadding() const { return rest.count('\0') == rest.size(); }
 };
@@ -340,7 +348,7 @@ TagFrames framesOf(const QByteArray& tag, qint64 firstFrame)
         const FrameHeader frame = frameHeaderOf(header, major);
         if (frame.size > end - at - HeaderSize)
             break;
-        QByteArray body = tag.mid(at + HeaderSize, frame.size);
+        QByteArray body = QByteArray::fromRawData(tag.constData() + at + HeaderSize, frame.size);
         if (frame.droppedOnChange)
             header[8] = char(header.at(8) & ~dropOnChangeFlag(major));
         if (const std::optional<QByteArray> fixed = isDescribedText(frame) ? delimitedEmptyText(body) : std::nullopt) {
@@ -353,7 +361,7 @@ TagFrames framesOf(const QByteArray& tag, qint64 firstFrame)
             }
         }
         if (frame.size > 0)
-            parsed.frames.append({frame.id, header + body});
+            parsed.frames.append({frame.id, header, body});
         at += HeaderSize + frame.size;
     }
     parsed.rest = tag.mid(at, end - at);
@@ -364,9 +372,13 @@ TagFrames framesOf(const QByteArray& tag, qint64 firstFrame)
 // after the frames stay as they are.
 QByteArray tagOf(const TagFrames& parsed, qint64 length)
 {
-    QByteArray out = parsed.head;
-    for (const auto& frame : parsed.frames)
-        out += frame.second;
+    QByteArray out;
+    out.reserve(length);
+    out += parsed.head;
+    for (const FrameBytes& frame : parsed.frames) {
+        out += frame.header;
+        out += frame.body;
+    }
     out += parsed.isPadding() ? QByteArray(std::max<qint64>(0, length - out.size()), '\0') : parsed.rest;
     setSyncSafe(out, 6, out.size() - HeaderSize);
     return out;
@@ -466,10 +478,10 @@ std::optional<ZORTagCorrection::Replacement> joinedWithNextTag(TagLib::IOStream*
     if (second.size() < secondLength || !joined.isPadding() || !next.isPadding())
         return std::nullopt;
     QSet<QByteArray> held;
-    for (const auto& frame : std::as_const(joined.frames))
-        held.insert(frame.first);
-    for (const auto& frame : next.frames) {
-        if (held.contains(frame.first))
+    for (const FrameBytes& frame : std::as_const(joined.frames))
+        held.insert(frame.id);
+    for (const FrameBytes& frame : next.frames) {
+        if (held.contains(frame.id))
             return std::nullopt;
     }
     joined.frames += next.frames;
@@ -634,14 +646,18 @@ std::optional<ZORTagCorrection::Replacements> ZORTagCorrection::of(TagLib::IOStr
 bool ZORTagCorrection::apply(TagLib::IOStream* stream)
 {
     const std::optional<Replacements> corrected = of(stream);
-    if (!corrected)
-        return false;
+    if (corrected)
+        apply(stream, *corrected);
+    return corrected.has_value();
+}
+
+void ZORTagCorrection::apply(TagLib::IOStream* stream, const Replacements& corrected)
+{
     // From the end, so that each offset still stands where it was read.
-    for (auto it = corrected->crbegin(); it != corrected->crend(); ++it)
+    for (auto it = corrected.crbegin(); it != corrected.crend(); ++it)
         stream->insert(TagLib::ByteVector(it->bytes.constData(), (unsigned int)it->bytes.size()),
                        (unsigned long)it->offset, (unsigned long)it->length);
     stream->seek(0);
-    return true;
 }
 
 QStringList ZORTagCorrection::framesOfSecondTag(TagLib::IOStream* stream)
@@ -657,8 +673,9 @@ QStringList ZORTagCorrection::framesOfSecondTag(TagLib::IOStream* stream)
         const qint64 length = second ? HeaderSize + ZORTagInventory::syncSafe(start, 6) : 0;
         if (first && length <= MaxTagSize) {
             stream->seek(HeaderSize + ZORTagInventory::syncSafe(header, 6));
-            for (const auto& frame : framesOf(bytesAt(stream, length), *first).frames)
-                names.append(QString::fromLatin1(frame.first));
+            const QByteArray tag = bytesAt(stream, length);
+            for (const FrameBytes& frame : framesOf(tag, *first).frames)
+                names.append(QString::fromLatin1(frame.id));
         } else if (second) {
             names.append(QStringLiteral("ID3v2"));
         }

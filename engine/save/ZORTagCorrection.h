@@ -44,6 +44,8 @@ public:
     static std::optional<Replacements> of(TagLib::IOStream* stream);
     // Puts the corrections into a stream that records what is written; answers whether it did.
     static bool apply(TagLib::IOStream* stream);
+    // Puts those of() found into it, without looking for them again.
+    static void apply(TagLib::IOStream* stream, const Replacements& corrected);
     // Which of an ASF file's five content-description strings (title, author, copyright,
     // description, rating) the file holds at all, an empty one with its terminator too.
     using HeldStrings = std::array<bool, 5>;

@@ -125,6 +125,59 @@ QString decodeStrings(const QList<QByteArray>& parts, int encoding)
     return strings.size() == 1 ? strings.first() : strings.join(QLatin1Char('\n'));
 }
 
+// The digest textDigest() gives the strings of an ID3v2 text field (data: the field after its
+// encoding byte) as decodeStrings() joins them; nothing where they hold no text. The strings
+// are read where they lie and decoded a slice at a time, each slice ending where a character
+// does: a text may be a hundred megabytes.
+std::optional<QByteArray> textFieldsDigest(QByteArrayView data, int encoding)
+{
+    constexpr qsizetype Slice = 1 << 16;
+    const qsizetype width = encoding == 1 || encoding == 2 ? 2 : 1;
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(QByteArrayView("t", 1));
+    QStringEncoder encoder(QStringConverter::Utf8);
+    bool any = false;
+    qsizetype index = 0, lastWithText = 0;
+    const auto addString = [&](QByteArrayView part) {
+        bool little = encoding == 1;
+        if (width == 2 && (part.startsWith("\xff\xfe") || part.startsWith("\xfe\xff"))) {
+            little = part.startsWith("\xff\xfe");
+            part = part.sliced(2);
+        }
+        QStringDecoder utf16(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        bool started = false;
+        for (qsizetype at = 0; at < part.size();) {
+            qsizetype end = std::min(part.size(), at + Slice);
+            while (encoding == 3 && end < part.size() && end > at + 1 && (quint8(part.at(end)) & 0xc0) == 0x80)
+                --end;
+            const QByteArrayView slice = part.sliced(at, end - at);
+            const QString text = width == 2 ? QString(utf16.decode(slice))
+                : encoding == 3             ? QString::fromUtf8(slice)
+                                            : QString::fromLatin1(slice);
+            if (!text.isEmpty()) {
+                // The line breaks that join it to the last string with text, past empty ones.
+                if (!std::exchange(started, true)) {
+                    hash.addData(QByteArray(encoder.encode(QString(index - lastWithText, QLatin1Char('\n')))));
+                    lastWithText = index;
+                    any = true;
+                }
+                hash.addData(QByteArray(encoder.encode(text)));
+            }
+            at = end;
+        }
+        ++index;
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i + width <= data.size(); i += width) {
+        if (data.at(i) == 0 && (width == 1 || data.at(i + 1) == 0)) {
+            addString(data.sliced(start, i - start));
+            start = i + width;
+        }
+    }
+    addString(data.sliced(start));
+    return any ? std::optional(hash.result()) : std::nullopt;
+}
+
 // The genres a TCON frame names, by name: ID3v2.3 writes "(17)Rock" or "(17)" where ID3v2.4
 // writes "Rock" or "17", and TagLib turns one form into the other on every save.
 QString genreNames(const QList<QByteArray>& parts, int encoding)
@@ -348,9 +401,7 @@ std::optional<QByteArray> tableOfContentsContent(int major, const QByteArray& da
 // Text frames; TagLib also reads and writes these Apple frames as text.
 std::optional<QByteArray> textContent(int, const QByteArray& data, int)
 {
-    const QList<QByteArray> parts = splitStrings(data.mid(1), encodingOf(data));
-    const QString text = decodeStrings(parts, encodingOf(data));
-    return text.isEmpty() ? std::nullopt : std::optional(textDigest(text));
+    return textFieldsDigest(QByteArrayView(data).sliced(std::min<qsizetype>(1, data.size())), encodingOf(data));
 }
 
 std::optional<QByteArray> genreContent(int, const QByteArray& data, int)
@@ -382,12 +433,21 @@ std::optional<Frame> frameOf(int major, const QByteArray& id, const QByteArray& 
     const QString name = QString::fromLatin1(id);
     const int encoding = encodingOf(data);
     if (id == "TXXX" || id == "WXXX") {
-        const QList<QByteArray> parts = splitStrings(data.mid(1), encoding, id == "WXXX" ? 1 : -1);
-        const QString description = withoutTrailingNuls(decodeString(parts.value(0), encoding));
-        const QString value = id == "WXXX" ? latin1(parts.value(1)) : decodeStrings(parts.mid(1), encoding);
-        if (value.isEmpty())
+        // The description, then the value, which is read where it lies.
+        const qsizetype width = encoding == 1 || encoding == 2 ? 2 : 1;
+        qsizetype end = 1;
+        while (end + width <= data.size() && !(data.at(end) == 0 && (width == 1 || data.at(end + 1) == 0)))
+            end += width;
+        if (end + width > data.size())
             return std::nullopt;
-        return Frame{name + QLatin1Char(':') + description, textDigest(value)};
+        const QString description = withoutTrailingNuls(decodeString(data.mid(1, end - 1), encoding));
+        const QByteArrayView value = QByteArrayView(data).sliced(end + width);
+        const std::optional<QByteArray> content = id == "TXXX" ? textFieldsDigest(value, encoding)
+            : latin1(value.toByteArray()).isEmpty()            ? std::nullopt
+                                                               : std::optional(textDigest(latin1(value.toByteArray())));
+        if (!content)
+            return std::nullopt;
+        return Frame{name + QLatin1Char(':') + description, *content};
     }
     if (id == "COMM" || id == "USLT") {
         // A described frame counts even without text. Readers take a frame whose bytes end with
@@ -473,8 +533,10 @@ QList<Frame> id3v2Frames(int major, const QByteArray& body, qsizetype at, bool t
         }
         const quint8 format = major == 2 ? 0 : quint8(body.at(at + 9));
         if (size > 0 && isFrameID(id)) {
-            if (std::optional<Frame> frame = decodedFrame(major, id, format, body.mid(at + headerLength, size),
-                                                          tagUnsynchronised, depth))
+            // The frame's bytes where they lie in the body, which outlives the frame's reading.
+            const QByteArray data = QByteArray::fromRawData(body.constData() + at + headerLength,
+                                                            std::min<qint64>(size, body.size() - at - headerLength));
+            if (std::optional<Frame> frame = decodedFrame(major, id, format, data, tagUnsynchronised, depth))
                 frames.append(std::move(*frame));
         }
         at += headerLength + size;

@@ -4,6 +4,7 @@
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/NativeTags.h"
 #include "tests/common/TestSupport.h"
+#include "tests/engine/Mp3LayoutBytes.h"
 #include "tests/engine/Mp3TestSupport.h"
 #include "tests/engine/save/FileSizeLimit.h"
 #include "tests/engine/save/TmpfsMount.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QTemporaryDir>
 
 #include <taglib/apefooter.h>
 #include <taglib/apeitem.h>
@@ -505,5 +507,77 @@ TEST(Mp3Failures, AFullFileSystemFailsTheSaveAndLeavesTheFile)
     EXPECT_TRUE(file->isDirty());
     EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
 }
+
+// A user text of a megabyte or more, which the read decodes itself rather than through
+// TagLib's text, reads as TagLib reads it: in each encoding, with several values, a UTF-16
+// value without a byte order mark of its own, and zeros at its end.
+struct LargeUserText {
+    const char* name;
+    QByteArray fields; // the frame's content
+};
+
+void PrintTo(const LargeUserText& text, std::ostream* os) { *os << text.name; }
+
+// The text repeated to some megabyte and a half, in UTF-16 of that order where little says.
+QByteArray repeated(const QString& text, std::optional<bool> little = std::nullopt)
+{
+    QByteArray bytes;
+    for (const QChar unit : QString(text).repeated(1536 * 1024 / text.size())) {
+        const char16_t value = unit.unicode();
+        if (!little) {
+            bytes += QString(unit).toUtf8();
+            continue;
+        }
+        bytes.append(char(*little ? value & 0xff : value >> 8));
+        bytes.append(char(*little ? value >> 8 : value & 0xff));
+    }
+    return bytes;
+}
+
+class LargeUserTextRead : public ::testing::TestWithParam<LargeUserText> {};
+
+TEST_P(LargeUserTextRead, ReadsAsTagLibReadsIt)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.path() + u"/large.mp3"_s;
+    const QByteArray& fields = GetParam().fields;
+    const QByteArray frame = "TXXX" + mp3layout::syncSafe(quint32(fields.size())) + QByteArray(2, '\0') + fields;
+    ASSERT_TRUE(testsupport::writeBytes(path, mp3layout::id3v24(frame + QByteArray(256, '\0')) + mp3layout::audio()));
+    QString description, value;
+    {
+        TagLib::MPEG::File reference(QFile::encodeName(path).constData());
+        ASSERT_TRUE(reference.hasID3v2Tag());
+        const auto* text = dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(
+            reference.ID3v2Tag()->frameList("TXXX").front());
+        ASSERT_TRUE(text);
+        QStringList values;
+        for (const TagLib::String& field : text->fieldList())
+            values.append(qs(field));
+        description = values.takeFirst();
+        value = values.join(u' ');
+    }
+    ASSERT_GT(value.size(), 1000);
+
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->dicCustomTags().contains(description)) << file->dicCustomTags().keys().join(u',').toStdString();
+    EXPECT_TRUE(file->dicCustomTags().value(description).toString() == value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, LargeUserTextRead,
+    ::testing::Values(LargeUserText{"Latin1",
+                                    QByteArray("\0BIG\0", 5) + repeated(u"x\u00e9y"_s).replace("\xc3\xa9", "\xe9")
+                                        + QByteArray(3, '\0')},
+                      LargeUserText{"UTF8Values",
+                                    QByteArray("\3BIG\0", 5) + repeated(u"Grüße 漢字 "_s) + '\0' + repeated(u"b"_s)},
+                      LargeUserText{"UTF16",
+                                    QByteArray("\1\xff\xfe"
+                                               "B\0I\0G\0\0\0\xff\xfe",
+                                               13)
+                                        + repeated(u"x\U0001F600"_s, true) + QByteArray(2, '\0')
+                                        + repeated(u"y"_s, true) + QByteArray(2, '\0')},
+                      LargeUserText{"UTF16BE", QByteArray("\2\0B\0I\0G\0\0", 9) + repeated(u"\u00e9t\u00e9"_s, false)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -11,6 +11,7 @@
 // save-helper title <title> <path>...: saves the title into each file, with a journal of its
 //     own where it is one file and several at once as Save All does where there are more;
 //     exits 1 when any was not saved.
+// save-helper read <path>: as measure, but only reads the file.
 
 #include "engine/ZORAudioAlbumImgItem.h"
 #include "engine/ZORAudioFileMgr.h"
@@ -114,19 +115,21 @@ int main(int argc, char** argv)
         return allSaved ? 0 : 1;
     }
     const bool measure = arguments.size() == 3 && arguments[1] == QLatin1String("measure");
-    if (measure || (arguments.size() == 4 && arguments[1] == QLatin1String("cover"))) {
+    const bool read = arguments.size() == 3 && arguments[1] == QLatin1String("read");
+    if (measure || read || (arguments.size() == 4 && arguments[1] == QLatin1String("cover"))) {
         QElapsedTimer timer;
         timer.start();
         DQError error;
-        const bool saved = measure ? saveTitle(arguments[2], QStringLiteral("Measured"), &error)
-                                   : saveCover(arguments[2], arguments[3], &error);
+        const bool saved = read ? ZORAudioFileMgr::createAudioFileWithPath(arguments[2], true) != nullptr
+            : measure           ? saveTitle(arguments[2], QStringLiteral("Measured"), &error)
+                                : saveCover(arguments[2], arguments[3], &error);
         const qint64 elapsed = timer.elapsed();
         out << (saved ? 1 : 0) << ' ' << elapsed << ' ' << peakKiB() << Qt::endl;
         err << error.description << Qt::endl;
         return 0;
     }
     err << "usage: save-helper race <path> <name> <count> | measure <path> | cover <path> <picture>"
-           " | title <title> <path>..."
+           " | read <path> | title <title> <path>..."
         << Qt::endl;
     return 2;
 }

@@ -36,13 +36,16 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -296,6 +299,132 @@ TEST(SafeSave, KeepsPermissionBitsAndOwner)
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(titleOf(target.path()), u"Kept"_s);
 }
+
+// Runs fn on a thread of its own that may not give files away (without CAP_CHOWN), as a user
+// saving a group-writable file of someone else's is; false where the thread cannot drop it.
+bool runWithoutChown(const std::function<void()>& fn)
+{
+    bool dropped = false;
+    std::thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            return;
+        data[0].effective &= ~(1u << CAP_CHOWN);
+        if (::syscall(SYS_capset, &header, data) != 0)
+            return;
+        dropped = true;
+        fn();
+    }).join();
+    return dropped;
+}
+
+// A save that would replace another user's group-writable file with a copy the saver owns
+// writes the file itself instead, keeping its owner, group and mode; where that fails too, it
+// says that the owner was in the way, and leaves the file as it was.
+TEST(SafeSave, AFileACopyCannotKeepTheOwnerOfIsWrittenInPlaceOrLeft)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a file of another user's here";
+    for (const bool roomToWrite : {true, false}) {
+        SCOPED_TRACE(roomToWrite ? "room to write" : "no room to write");
+        Target target("mp3-id3v24.mp3");
+        const ScopedTempPath backups;
+        const QByteArray path = QFile::encodeName(target.path());
+        ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(path.constData(), 0664), 0);
+        const struct stat before = statusOf(target.path());
+
+        DQError error;
+        bool saved = false;
+        const bool ran = runWithoutChown([&] {
+            std::optional<FileSizeLimit> limit;
+            if (!roomToWrite)
+                limit.emplace(rlim_t(target.before.size() + 1024));
+            saved = ZORSafeSave::save(target.path(), target.expected, tagWriter(u"Not mine"_s, 300000), &error,
+                                      LargeTags);
+        });
+        if (!ran)
+            GTEST_SKIP() << "cannot drop the capability to give files away here";
+
+        const struct stat after = statusOf(target.path());
+        EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode & 07777, 0664u);
+        EXPECT_EQ(leftovers(backups.path(), {}), QStringList());
+        if (roomToWrite) {
+            ASSERT_TRUE(saved) << error.description.toStdString();
+            EXPECT_EQ(titleOf(target.path()), u"Not mine"_s);
+            EXPECT_EQ(AudioIntegrity::of(target.path()),
+                      AudioIntegrity::of(testsupport::fixturePath(u"mp3-id3v24.mp3"_s)));
+            target.expectAlone();
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(error.code, EFBIG);
+            EXPECT_TRUE(error.description.startsWith(
+                u"“mp3-id3v24.mp3” was not saved: a copy of it could not be given its owner (nobody), and writing it in place failed: "_s))
+                << error.description.toStdString();
+            target.expectUntouched();
+        }
+    }
+}
+
+// The folder stops taking new names while a save's working copy is being checked (another
+// file of a Save All in it meanwhile): the saves that give up leave no copy in it.
+class SafeSaveFolderTurnsReadOnly : public ::testing::TestWithParam<int> {};
+
+TEST_P(SafeSaveFolderTurnsReadOnly, LeavesNoWorkingCopyInIt)
+{
+    const QTemporaryDir folder;
+    std::vector<std::unique_ptr<Target>> targets;
+    for (int i = 0; i < GetParam(); ++i)
+        targets.push_back(std::make_unique<Target>(i ? "flac.flac" : "mp3-id3v24.mp3", folder.path()));
+    const ScopedTempPath links;
+    std::once_flag turned;
+    std::optional<ReadOnlyFolder> readOnly;
+    const auto reader = [&](const QString& path, DQError* error) {
+        std::call_once(turned, [&] { readOnly.emplace(folder.path()); });
+        return ZORSafeSave::readSignature(path, error);
+    };
+    const ZORSafeSave::Checks checks{reader, {}, 400000, std::chrono::seconds(20), std::nullopt};
+    std::vector<char> saved(targets.size(), 0);
+    std::vector<DQError> errors(targets.size());
+    const auto saveOne = [&](qsizetype i) {
+        saved[i] = ZORSafeSave::save(targets[i]->path(), targets[i]->expected, tagWriter(u"Turned"_s, 300000),
+                                     &errors[i], checks);
+        return true;
+    };
+    if (targets.size() == 1) {
+        saveOne(0);
+    } else {
+        ZORSaveGroup group;
+        group.run(qsizetype(targets.size()), 2, saveOne);
+    }
+    ASSERT_TRUE(readOnly);
+    if (!readOnly->holds())
+        GTEST_SKIP() << "cannot make a folder read-only here";
+
+    QStringList names;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        names << targets[i]->name();
+        if (saved[i]) {
+            EXPECT_EQ(titleOf(targets[i]->path()), u"Turned"_s);
+            continue;
+        }
+        EXPECT_EQ(errors[i].code, ::geteuid() == 0 ? EPERM : EACCES) << errors[i].description.toStdString();
+        EXPECT_TRUE(errors[i].description.contains(u"while replacing it"_s)) << errors[i].description.toStdString();
+        EXPECT_EQ(readBytes(targets[i]->path()), targets[i]->before);
+    }
+    EXPECT_LT(std::count(saved.begin(), saved.end(), 1), qsizetype(saved.size()))
+        << "the save checked as it turned went on";
+    EXPECT_EQ(leftovers(folder.path(), names), QStringList());
+    EXPECT_EQ(leftovers(links.path(), {}), QStringList()) << "the link the check read through stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SafeSaveFolderTurnsReadOnly, ::testing::Values(1, 2), [](const auto& info) {
+    return info.param == 1 ? std::string("Alone") : std::string("InAGroup");
+});
 
 TEST(SafeSave, ReplacesTheRealFileOfASymbolicLink)
 {
@@ -644,11 +773,10 @@ struct MeasuredSave {
     QByteArray errors;
 };
 
-MeasuredSave measureSave(const QString& path, int timeoutMs, const QString& picture = {})
+MeasuredSave runHelper(const QStringList& arguments, int timeoutMs)
 {
     QProcess helper;
-    helper.start(QString::fromUtf8(ORRELBY_SAVE_HELPER),
-                 picture.isEmpty() ? QStringList{u"measure"_s, path} : QStringList{u"cover"_s, path, picture});
+    helper.start(QString::fromUtf8(ORRELBY_SAVE_HELPER), arguments);
     MeasuredSave measured;
     if (!helper.waitForFinished(timeoutMs))
         return measured;
@@ -656,6 +784,12 @@ MeasuredSave measureSave(const QString& path, int timeoutMs, const QString& pict
     measured.figures = measured.output.trimmed().split(' ');
     measured.errors = helper.readAllStandardError();
     return measured;
+}
+
+MeasuredSave measureSave(const QString& path, int timeoutMs, const QString& picture = {})
+{
+    return runHelper(picture.isEmpty() ? QStringList{u"measure"_s, path} : QStringList{u"cover"_s, path, picture},
+                     timeoutMs);
 }
 
 TEST_P(SafeSaveHugeAtom, IsRefusedAtOnceWithoutALargeAllocation)
@@ -767,16 +901,23 @@ constexpr qsizetype LargeTextBytes = 32 * 1024 * 1024;
 
 class SafeSaveLargeFrame : public ::testing::TestWithParam<LargeText> {};
 
+// Writes the fixture at path with an ID3v2.4 tag of the frame of the given content before it;
+// answers the frame.
+QByteArray writeWithUserText(const QString& path, const QByteArray& fields)
+{
+    const QByteArray frame = "TXXX" + mp3layout::syncSafe(quint32(fields.size())) + QByteArray(2, '\0') + fields;
+    const QByteArray padding(1024, '\0');
+    EXPECT_TRUE(writeBytes(path,
+                           QByteArray("ID3\4\0\0", 6) + mp3layout::syncSafe(quint32(frame.size() + padding.size()))
+                               + frame + padding + readBytes(testsupport::fixturePath(u"mp3-id3v1.mp3"_s))));
+    return frame;
+}
+
 TEST_P(SafeSaveLargeFrame, ALargeFrameASaveLeavesIsKeptWholeWithoutCopiesOfIt)
 {
     const QTemporaryDir folder;
     const QString path = folder.path() + u"/large.mp3"_s;
-    const QByteArray frame
-        = "TXXX" + mp3layout::syncSafe(quint32(GetParam().fields.size())) + QByteArray(2, '\0') + GetParam().fields;
-    const QByteArray padding(1024, '\0');
-    ASSERT_TRUE(writeBytes(path,
-                           QByteArray("ID3\4\0\0", 6) + mp3layout::syncSafe(quint32(frame.size() + padding.size()))
-                               + frame + padding + readBytes(testsupport::fixturePath(u"mp3-id3v1.mp3"_s))));
+    const QByteArray frame = writeWithUserText(path, GetParam().fields);
 
     const MeasuredSave measured = measureSave(path, 120000);
     const QList<QByteArray>& figures = measured.figures;
@@ -787,6 +928,29 @@ TEST_P(SafeSaveLargeFrame, ALargeFrameASaveLeavesIsKeptWholeWithoutCopiesOfIt)
     const QByteArray saved = readBytes(path);
     EXPECT_TRUE(saved.contains(frame)) << "the frame was written again";
     EXPECT_TRUE(saved.contains("Measured"));
+}
+
+// A read of the file, and a title save of it, each take at most three times the frame's size
+// beyond what the same takes of the file without it: neither TagLib's parsed text (four bytes
+// a character) nor a UTF-16 copy of a value held as UTF-8 is made of it.
+TEST_P(SafeSaveLargeFrame, AReadOrASaveTakesAtMostThreeTimesItsSize)
+{
+    const QTemporaryDir folder;
+    const QString plain = folder.path() + u"/plain.mp3"_s;
+    const QString large = folder.path() + u"/large.mp3"_s;
+    writeWithUserText(plain, "\0SMALL\0x");
+    writeWithUserText(large, GetParam().fields);
+    for (const QString& mode : {u"read"_s, u"measure"_s}) {
+        qint64 peaks[2] = {};
+        for (const bool withFrame : {false, true}) {
+            const MeasuredSave measured = runHelper({mode, withFrame ? large : plain}, 120000);
+            ASSERT_EQ(measured.figures.size(), 3) << measured.output.toStdString();
+            ASSERT_EQ(measured.figures[0], "1") << mode.toStdString() << ": " << measured.errors.toStdString();
+            peaks[withFrame] = measured.figures[2].toLongLong() * 1024;
+        }
+        EXPECT_LT(peaks[1] - peaks[0], 3 * LargeTextBytes) << mode.toStdString() << ": bytes more at the peak";
+    }
+    EXPECT_TRUE(readBytes(large).contains(GetParam().fields)) << "the frame was written again";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -372,6 +372,65 @@ ZORSafeSave::Checks titleOnly()
     return ZORSafeSave::Checks{ZORSafeSave::readSignature, {}, 4096, std::chrono::seconds(20), allowance};
 }
 
+// The strings of a text frame in an encoding: each ended by its zero but the last.
+QByteArray encodedStrings(int encoding, const QStringList& strings)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < strings.size(); ++i) {
+        const QString& text = strings[i];
+        if (encoding == 3)
+            bytes += text.toUtf8();
+        for (const QChar unit : encoding == 1 || encoding == 2 ? text : QString()) {
+            const char16_t value = unit.unicode();
+            bytes.append(char(encoding == 1 ? value & 0xff : value >> 8));
+            bytes.append(char(encoding == 1 ? value >> 8 : value & 0xff));
+        }
+        if (i + 1 < strings.size())
+            bytes += QByteArray(encoding == 3 ? 1 : 2, '\0');
+    }
+    return bytes;
+}
+
+// The content the inventory gives a frame of the body, alone in an ID3v2.4 tag.
+QByteArray contentOf(const char* id, const QByteArray& body)
+{
+    const QByteArray frame = id + mp3layout::syncSafe(quint32(body.size())) + QByteArray(2, '\0') + body;
+    const ZORTagInventory inventory = inventoryOf(mp3layout::id3v24(frame) + mp3layout::audio());
+    return inventory.items.isEmpty() ? QByteArray() : inventory.items.first().content;
+}
+
+// A long text of several strings (an empty one first and last) has one content in each
+// encoding TagLib may write it in, and another with one character changed: the strings are
+// decoded where they lie, a slice at a time, and a character of two units or several bytes may
+// stand where a slice ends.
+TEST(TagInventory, ALongTextHasOneContentInEveryEncoding)
+{
+    QString text;
+    while (text.size() < 150000)
+        text += u"Grüße 漢字 \U0001F600 "_s;
+    // The first slice ends within a character of four bytes of the first string's UTF-8 form,
+    // and between the units of a pair in the second string's UTF-16 form.
+    const QStringList strings{QString(), text, QString(10, u'a') + text.left(70001), QString()};
+    QStringList changed = strings;
+    changed[2][65536] = u'Z';
+    for (const char* id : {"TXXX", "TIT2"}) {
+        SCOPED_TRACE(id);
+        const auto content = [id](int encoding, const QStringList& values) {
+            const QByteArray description
+                = QByteArray(id) == "TXXX" ? encodedStrings(encoding, {u"LONG"_s, QString()}) : QByteArray();
+            return contentOf(id,
+                             char(encoding) + (encoding == 1 ? QByteArray("\xff\xfe") : QByteArray()) + description
+                                 + encodedStrings(encoding, values));
+        };
+        const QByteArray utf8 = content(3, strings);
+        ASSERT_FALSE(utf8.isEmpty());
+        EXPECT_EQ(content(1, strings), utf8);
+        EXPECT_EQ(content(2, strings), utf8);
+        EXPECT_NE(content(3, changed), utf8);
+        EXPECT_NE(content(2, changed), utf8);
+    }
+}
+
 TEST(SafeSaveTagGuard, AWriteThatDropsAnUntouchedFrameIsRefused)
 {
     const FixtureCopy copy(u"id3-v24-footer.mp3"_s);
