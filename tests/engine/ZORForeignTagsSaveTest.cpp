@@ -429,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"other-two-info.wav",
                  {ChangedTitle, R"("TPE1":[{"encoding":3,"text":["Info Artist"]}])",
                   R"("COMM::eng":[{"desc":"","encoding":3,"lang":"eng","text":["Second list comment"]}])"}},
-        // The INFO chunk the save drops leaves the fields only it held to the ID3v2 chunk.
+        // The fields only the INFO chunk held go into the ID3v2 chunk too.
         KeptCase{"other-id3-and-info.wav",
                  {ChangedTitle, R"("TPE1":[{"encoding":3,"text":["Info Artist"]}])",
                   R"("COMM::eng":[{"desc":"","encoding":3,"lang":"eng","text":["Info comment"]}])"}},
