@@ -121,7 +121,7 @@ QList<ZORTextFields::Field> ZORWAVAudioFile::infoFields(bool listExists) const
     return fields;
 }
 
-void ZORWAVAudioFile::saveInfoTag(TagLib::RIFF::Info::Tag* tag, bool listExists) const
+bool ZORWAVAudioFile::saveInfoTag(TagLib::RIFF::Info::Tag* tag, bool listExists) const
 {
     const auto held
         = [tag](const QString& id) { return !tag->fieldText(ZORTagLibBridge::toByteVector(id.toLatin1())).isEmpty(); };
@@ -130,6 +130,7 @@ void ZORWAVAudioFile::saveInfoTag(TagLib::RIFF::Info::Tag* tag, bool listExists)
     QStringList names = dicCustomTags().keys();
     if (dicOriginalCustomTags())
         names += dicOriginalCustomTags()->keys();
+    names.removeDuplicates();
     for (const QString& name : std::as_const(names)) {
         if (name.size() == 4 && held(name) && customTagChanged(name))
             writes.append({name, dicCustomTags().value(name).toString()});
@@ -141,6 +142,7 @@ void ZORWAVAudioFile::saveInfoTag(TagLib::RIFF::Info::Tag* tag, bool listExists)
         else
             tag->setFieldText(field, ZORTagLibBridge::toTagLib(value));
     }
+    return !writes.isEmpty();
 }
 
 bool ZORWAVAudioFile::saveNew(const QString& path, DQError* error)
@@ -169,11 +171,12 @@ bool ZORWAVAudioFile::saveNew(const QString& path, DQError* error)
         saveID3V2Info(tag, version == 3 ? 3 : 4, moved);
         // The INFO list stays beside the ID3v2 chunk, for the readers that read only INFO
         // (ffmpeg too, where the file has one, or a bext chunk).
-        saveInfoTag(file.InfoTag(), file.hasInfoTag());
+        // TagLib renders the whole list anew: it is left as it is where nothing in it changes.
+        const WAVFile::TagTypes tags = saveInfoTag(file.InfoTag(), file.hasInfoTag()) ? WAVFile::AllTags : WAVFile::ID3v2;
         const TagLib::ID3v2::Version id3v2Version = version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
         if (tag->isEmpty() || !file.lowerCaseTagChunk())
-            return file.save(WAVFile::AllTags, TagLib::File::StripNone, id3v2Version);
-        if (!file.save(WAVFile::Info, TagLib::File::StripNone))
+            return file.save(tags, TagLib::File::StripNone, id3v2Version);
+        if (tags != WAVFile::ID3v2 && !file.save(WAVFile::Info, TagLib::File::StripNone))
             return false;
         file.renderTagInto(*file.lowerCaseTagChunk(), tag, id3v2Version);
         return true;

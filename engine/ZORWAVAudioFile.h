@@ -31,6 +31,6 @@ private:
     // RIFF's own are made where the file has an INFO list.
     QList<ZORTextFields::Field> infoFields(bool listExists) const;
     // Writes the changed values into the INFO tag, and into a file's list the values it lacks
-    // a field for.
-    void saveInfoTag(TagLib::RIFF::Info::Tag* tag, bool listExists) const;
+    // a field for; answers whether it wrote any.
+    bool saveInfoTag(TagLib::RIFF::Info::Tag* tag, bool listExists) const;
 };
