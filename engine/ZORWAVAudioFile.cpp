@@ -172,7 +172,8 @@ bool ZORWAVAudioFile::saveNew(const QString& path, DQError* error)
         // The INFO list stays beside the ID3v2 chunk, for the readers that read only INFO
         // (ffmpeg too, where the file has one, or a bext chunk).
         // TagLib renders the whole list anew: it is left as it is where nothing in it changes.
-        const WAVFile::TagTypes tags = saveInfoTag(file.InfoTag(), file.hasInfoTag()) ? WAVFile::AllTags : WAVFile::ID3v2;
+        const WAVFile::TagTypes tags
+            = saveInfoTag(file.InfoTag(), file.hasInfoTag()) ? WAVFile::AllTags : WAVFile::ID3v2;
         const TagLib::ID3v2::Version id3v2Version = version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
         if (tag->isEmpty() || !file.lowerCaseTagChunk())
             return file.save(tags, TagLib::File::StripNone, id3v2Version);

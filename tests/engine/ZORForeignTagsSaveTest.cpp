@@ -112,7 +112,9 @@ TEST_P(ForeignTags, AnEditLeavesEveryOtherNativeFieldAsItWas)
 INSTANTIATE_TEST_SUITE_P(
     Containers, ForeignTags,
     ::testing::Values(titleChange("foreign-id3.mp3", "TIT2"), titleChange("foreign-id3.wav", "TIT2"),
-                      titleChange("foreign-id3.aiff", "TIT2"), titleChange("foreign-id3.tta", "TIT2", {{"(APE) TITLE", "\"Changed Title\""}, {"APE:TITLE", "\"Changed Title\""}}),
+                      titleChange("foreign-id3.aiff", "TIT2"),
+                      titleChange("foreign-id3.tta", "TIT2",
+                                  {{"(APE) TITLE", "\"Changed Title\""}, {"APE:TITLE", "\"Changed Title\""}}),
                       titleChange("foreign.m4a", "\xC2\xA9nam"), titleChange("foreign.3g2", "\xC2\xA9nam"),
                       titleChange("3g2-aac.3g2", "\xC2\xA9nam"), titleChange("mp4-video.m4v", "\xC2\xA9nam"),
                       titleChange("foreign.flac", "TITLE"), titleChange("foreign.ogg", "TITLE"),

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A second tag, or list, that the first does not clash with joins it.
                       WriterCase{"two-id3v2-tags", "mp3", "TIT2", 4, nullptr, {},
                                  {{"TALB", "Second Album"}, {"TCOM", "Second Composer"}}},
-                      // The save gives ID3v2 what the INFO lists alone held.
+                      // Dropping the INFO lists, the save moves what they held into ID3v2.
                       WriterCase{"wav-two-info-lists", "wav", "TIT2", 4, nullptr, {},
                                  {{"(version)", "[2,4,0]"}, {"COMM::eng", "Second list comment"}, {"TPE1", "Info Artist"}}},
                       // A kept APE tag takes the new title too.
