@@ -152,10 +152,14 @@ void ZORAudioFile::saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues, bool ma
     saveAPETagAlbumImages(tag, all, mainTag);
     const ZORTagMap::TagMapDic& tagMap = *ZORTagMap::getTagMapDicWithTagType(ZORTagTypeAPE);
     const auto writeItem = [tag](const TagLib::String& key, const QString& value) {
-        if (value.isEmpty())
+        if (value.isEmpty()) {
             tag->removeItem(key);
-        else
-            tag->addValue(key, toTagLib(value), true);
+            return;
+        }
+        // An item keeps its key as the file spells it ("title"), for readers that match keys
+        // by case.
+        const auto held = tag->itemListMap().find(key.upper());
+        tag->addValue(held == tag->itemListMap().end() ? key : held->second.key(), toTagLib(value), true);
     };
     QSet<QString> fieldItems;
     for (auto it = tagMap.constBegin(); it != tagMap.constEnd(); ++it)

@@ -1,6 +1,7 @@
 #include "engine/ZORAudioFile.h"
 #include "engine/ZORMP4MovieInfo.h"
 #include "engine/ZORMp3TagSettings.h"
+#include "engine/ZORTextFields.h"
 
 #include <QHash>
 
@@ -144,6 +145,10 @@ ZORTagInventory::Allowance ZORAudioFile::inventoryAllowance() const
     }
     if (m_dirtyReason == 1)
         touch(ZORTagInventory::FLACBlock, QStringLiteral("PICTURE"));
+    for (const ZORTextFields::Field& chunk : ZORTextFields::aiffTextChunks()) {
+        if (changed.contains(chunk.key))
+            touch(ZORTagInventory::AIFFText, chunk.id);
+    }
 
     // What the settings have the container's writer strip or convert.
     const ZORMp3TagSettings& settings = ZORMp3TagSettings::sharedSettings();
@@ -158,8 +163,6 @@ ZORTagInventory::Allowance ZORAudioFile::inventoryAllowance() const
         allowance.id3v2Version = version == 3 ? 3 : 4;
         break;
     case ZORFileTypeWAV:
-        if (version == 3 || version == 4)
-            allowance.replacedFamilies.insert(ZORTagInventory::RIFFInfo);
         allowance.id3v2Version = version == 3 ? 3 : 4;
         break;
     case ZORFileTypeTrueAudio:

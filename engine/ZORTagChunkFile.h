@@ -2,6 +2,8 @@
 
 #include <taglib/id3v2tag.h>
 
+#include <QList>
+
 #include <optional>
 
 // A RIFF file (WAV or AIFF) that can keep its ID3v2 tag in the chunk it was read from. TagLib
@@ -32,4 +34,20 @@ public:
     {
         this->setChunkData(i, tag->render(version));
     }
+
+    // The top-level chunks of that name, in file order.
+    QList<unsigned int> chunksNamed(const TagLib::ByteVector& name) const
+    {
+        QList<unsigned int> found;
+        for (unsigned int i = 0; i < this->chunkCount(); ++i) {
+            if (this->chunkName(i) == name)
+                found.append(i);
+        }
+        return found;
+    }
+
+    // TagLib's chunk reader and writer, for chunks of plain text other readers take fields from.
+    TagLib::ByteVector dataOf(unsigned int i) { return this->chunkData(i); }
+    void setDataOf(unsigned int i, const TagLib::ByteVector& data) { this->setChunkData(i, data); }
+    void removeChunkAt(unsigned int i) { this->removeChunk(i); }
 };

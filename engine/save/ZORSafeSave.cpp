@@ -24,6 +24,7 @@
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/oggfile.h>
+#include <taglib/trueaudiofile.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -1117,8 +1118,9 @@ std::optional<ZORSafeSave::AudioSignature> ZORSafeSave::signatureOf(TagLib::File
         signature.channels = audio->channels;
         signature.bitrate = audio->bitrate;
     }
-    // TagLib works an Ogg stream's bitrate out from the file's size, tags included.
-    if (dynamic_cast<const TagLib::Ogg::File*>(file))
+    // TagLib works an Ogg stream's bitrate out from the file's size, tags included, and a
+    // TrueAudio file's with the APE tag at its end (its audio layout is checked apart).
+    if (dynamic_cast<const TagLib::Ogg::File*>(file) || dynamic_cast<const TagLib::TrueAudio::File*>(file))
         signature.bitrate = 0;
     // TagLib's MPEG reader takes almost anything for a file, but then finds no audio in it.
     if (signature.sampleRate <= 0 || signature.channels <= 0)

@@ -998,7 +998,9 @@ void Scanner::scanASF()
         addASFValue(attribute.name, attribute.type, attribute.value);
 }
 
-// ---- RIFF (little-endian sizes) and AIFF (big-endian): INFO lists and ID3v2 chunks.
+// ---- RIFF (little-endian sizes) and AIFF (big-endian): INFO lists, AIFF text chunks and ID3v2 chunks.
+
+bool isAIFFTextChunk(const QByteArray& id) { return id == "NAME" || id == "AUTH" || id == "(c) " || id == "ANNO"; }
 
 void Scanner::scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth, const QString& copy)
 {
@@ -1026,10 +1028,11 @@ void Scanner::scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth, const 
         } else if (!bigEndian && id == "LIST" && header.mid(8, 4) == "INFO" && depth == 0) {
             scanRIFF(false, at + 12, at + 8 + size, depth + 1,
                      std::exchange(infoList, true) ? QStringLiteral("second INFO list") : QString());
-        } else if (depth == 1) {
+        } else if (depth == 1 || (bigEndian && depth == 0 && isAIFFTextChunk(id))) {
             const QString text = latin1(bytes(at + 8, size));
             if (!text.isEmpty())
-                add(ZORTagInventory::RIFFInfo, QString::fromLatin1(id), textDigest(text), copy);
+                add(depth == 1 ? ZORTagInventory::RIFFInfo : ZORTagInventory::AIFFText, QString::fromLatin1(id),
+                    textDigest(text), copy);
         }
         at += 8 + size + ((size & 1) && ZORTagInventory::isChunkPad(bytes(at + 8 + size, 4)) ? 1 : 0);
     }
@@ -1135,7 +1138,7 @@ ZORTagInventory ZORTagInventory::of(const Reader& read, qint64 size)
 QString ZORTagInventory::key(Family family, const QString& name)
 {
     // Made many times a save: built in one allocation. Every family is a single digit.
-    static_assert(Unread < 10);
+    static_assert(Unread < 10 && AIFFText < 10);
     QString made;
     made.reserve(name.size() + 2);
     made.append(QChar(u'0' + int(family))).append(QLatin1Char('/')).append(name);

@@ -23,7 +23,8 @@ class ZORTagInventory {
 public:
     // Unread: the items of a copy of a tag that TagLib neither reads nor writes back (a second
     // ID3v2 tag in a row, a second ID3v2 chunk or INFO list); no save may lose them.
-    enum Family { ID3v2, ID3v1, APE, MP4, Xiph, FLACBlock, ASF, RIFFInfo, Unread };
+    // AIFFText: an AIFF file's text chunks (NAME, AUTH, "(c) ", ANNO).
+    enum Family { ID3v2, ID3v1, APE, MP4, Xiph, FLACBlock, ASF, RIFFInfo, Unread, AIFFText };
 
     struct Item {
         Family family;

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -101,6 +104,43 @@ QString ffprobeEntries(const QString& path, const QString& entries)
                    QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), path});
     ffprobe.waitForFinished(60000);
     return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
+}
+
+namespace {
+
+// The JSON a tool prints about the file, or an empty document when it failed.
+QJsonDocument toolOutput(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    tool.waitForFinished(60000);
+    return QJsonDocument::fromJson(tool.readAllStandardOutput());
+}
+
+QMap<QString, QString> texts(const QJsonObject& object)
+{
+    QMap<QString, QString> values;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        values.insert(it.key(), it.value().toVariant().toString());
+    return values;
+}
+
+} // namespace
+
+QMap<QString, QString> ffprobeFormatTags(const QString& path)
+{
+    const QJsonDocument json
+        = toolOutput(QStringLiteral("ffprobe"),
+                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                      QStringLiteral("format_tags"), QStringLiteral("-of"), QStringLiteral("json"), path});
+    return texts(json.object().value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject());
+}
+
+QMap<QString, QString> exiftoolTags(const QString& path)
+{
+    const QJsonDocument json = toolOutput(QStringLiteral("exiftool"),
+                                          {QStringLiteral("-j"), QStringLiteral("-G1"), QStringLiteral("-s"), path});
+    return texts(json.array().at(0).toObject());
 }
 
 QByteArray readBytes(const QString& path)

@@ -2,16 +2,25 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <ostream>
 
 class QAbstractItemView;
 class QMimeData;
 class QPoint;
 
 class QWidget;
+
+// Tag maps in test messages, as "name=value" lines.
+inline void PrintTo(const QMap<QString, QString>& tags, std::ostream* out)
+{
+    for (auto it = tags.cbegin(); it != tags.cend(); ++it)
+        *out << '\n' << it.key().toStdString() << '=' << it.value().toStdString();
+}
 
 namespace testsupport {
 
@@ -42,6 +51,10 @@ QByteArray pictureBytes(const char* format, const QColor& color, int side = 8);
 // The values ffprobe shows of the entries of the file at path, one a line, trimmed; entries as
 // -show_entries takes them ("format_tags=title", "stream=codec_type").
 QString ffprobeEntries(const QString& path, const QString& entries);
+// The container-level tags ffprobe shows of the file, by name.
+QMap<QString, QString> ffprobeFormatTags(const QString& path);
+// The tags exiftool shows of the file, named with their group ("RIFF:Title", "AIFF:Name").
+QMap<QString, QString> exiftoolTags(const QString& path);
 
 // Sets or clears a file's or folder's immutable flag, which holds back root too (root only).
 void setImmutable(const QString& path, bool on);

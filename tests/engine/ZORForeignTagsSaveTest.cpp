@@ -112,7 +112,9 @@ TEST_P(ForeignTags, AnEditLeavesEveryOtherNativeFieldAsItWas)
 INSTANTIATE_TEST_SUITE_P(
     Containers, ForeignTags,
     ::testing::Values(titleChange("foreign-id3.mp3", "TIT2"), titleChange("foreign-id3.wav", "TIT2"),
-                      titleChange("foreign-id3.aiff", "TIT2"), titleChange("foreign-id3.tta", "TIT2"),
+                      titleChange("foreign-id3.aiff", "TIT2"),
+                      titleChange("foreign-id3.tta", "TIT2",
+                                  {{"(APE) TITLE", "\"Changed Title\""}, {"APE:TITLE", "\"Changed Title\""}}),
                       titleChange("foreign.m4a", "\xC2\xA9nam"), titleChange("foreign.3g2", "\xC2\xA9nam"),
                       titleChange("3g2-aac.3g2", "\xC2\xA9nam"), titleChange("mp4-video.m4v", "\xC2\xA9nam"),
                       titleChange("foreign.flac", "TITLE"), titleChange("foreign.ogg", "TITLE"),
@@ -429,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"other-two-info.wav",
                  {ChangedTitle, R"("TPE1":[{"encoding":3,"text":["Info Artist"]}])",
                   R"("COMM::eng":[{"desc":"","encoding":3,"lang":"eng","text":["Second list comment"]}])"}},
-        // The INFO chunk the save drops leaves the fields only it held to the ID3v2 chunk.
+        // The fields only the INFO chunk held go into the ID3v2 chunk too.
         KeptCase{"other-id3-and-info.wav",
                  {ChangedTitle, R"("TPE1":[{"encoding":3,"text":["Info Artist"]}])",
                   R"("COMM::eng":[{"desc":"","encoding":3,"lang":"eng","text":["Info comment"]}])"}},

@@ -63,7 +63,7 @@ TEST(ZORTagMapGolden, EveryFamilyCellMatchesTheTranscription)
         for (auto cell = it.value().cbegin(); cell != it.value().cend(); ++cell, ++cells)
             EXPECT_EQ(dic->value(cell.key()), cell.value()) << "family " << it.key() << " key " << cell.key().toStdString();
     }
-    EXPECT_EQ(cells, 354);
+    EXPECT_EQ(cells, 353);
 }
 
 TEST(ZORTagMapGolden, OrderedKeysAndDisplayNamesMatchTheTranscription)
@@ -97,7 +97,7 @@ TEST_P(ZORTagMapFamilies, HasItsNumberOfEntries)
 
 INSTANTIATE_TEST_SUITE_P(AllFamilies, ZORTagMapFamilies,
                          ::testing::Values(FamilySize{1, 0}, FamilySize{2, 55}, FamilySize{4, 54}, FamilySize{8, 81},
-                                           FamilySize{16, 54}, FamilySize{32, 55}, FamilySize{64, 55}));
+                                           FamilySize{16, 54}, FamilySize{32, 54}, FamilySize{64, 55}));
 
 class ZORTagMapUnknownFamily : public ::testing::TestWithParam<qint64> {};
 

@@ -1,8 +1,12 @@
 #include "engine/ZORTureAudioFile.h"
 
+#include "tests/common/NativeTags.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/Mp3TestSupport.h"
 #include "tests/engine/TagLibFileAccess.h"
+
+#include <QJsonDocument>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -46,9 +50,22 @@ std::optional<QString> id3v1Title(const QString& path)
     return title;
 }
 
+// Takes away the APE tag ffmpeg leaves at the end of the file.
+void removeAPETag(const QString& path)
+{
+    QByteArray bytes = readBytes(path);
+    const QByteArray footer = bytes.right(32);
+    ASSERT_TRUE(footer.startsWith("APETAGEX"));
+    const quint32 size = qFromLittleEndian<quint32>(footer.constData() + 12);
+    const bool header = qFromLittleEndian<quint32>(footer.constData() + 20) & 0x80000000u;
+    bytes.chop(size + (header ? 32 : 0));
+    ASSERT_TRUE(testsupport::writeBytes(path, bytes));
+}
+
 TEST(TTAReading, ID3v2WinsOverID3v1)
 {
     const FixtureCopy copy(u"tta.tta"_s);
+    removeAPETag(copy.path());
     setTitles(copy.path(), "v1", "v2");
     const ZORAudioFilePtr file = mp3test::readFile(copy.path());
     ASSERT_NE(dynamic_cast<ZORTureAudioFile*>(file.get()), nullptr);
@@ -57,6 +74,7 @@ TEST(TTAReading, ID3v2WinsOverID3v1)
     EXPECT_EQ(file->tagType(), ZORTagTypeID3v1 | ZORTagTypeID3v2);
 
     const FixtureCopy onlyID3v1(u"tta.tta"_s);
+    removeAPETag(onlyID3v1.path());
     setTitles(onlyID3v1.path(), "v1", nullptr);
     EXPECT_EQ(mp3test::readFile(onlyID3v1.path())->tagType(), ZORTagTypeID3v1);
 }
@@ -114,6 +132,97 @@ TEST(TTAWriting, NoID3v1TagIsCreated)
     saveInPlace(file);
     EXPECT_EQ(id3v1Title(copy.path()), std::nullopt);
     EXPECT_EQ(mp3test::readFile(copy.path())->getter(u"title"_s), u"New"_s);
+}
+
+// ---------------------------------------------------------------------------------------
+// The APE tag ffmpeg writes, which ffmpeg and mutagen read
+
+TEST(TTAReading, AnAPETagGivesWhatTheID3v2TagLacks)
+{
+    const FixtureCopy copy(u"tta.tta"_s);
+    setTitles(copy.path(), nullptr, "v2");
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    EXPECT_EQ(file->getter(u"title"_s), u"v2"_s);
+    EXPECT_EQ(file->getter(u"artist"_s), u"Fixture Artist"_s);
+    EXPECT_EQ(file->getter(u"track"_s), u"3/12"_s);
+    EXPECT_EQ(file->tagType(), ZORTagTypeAPE | ZORTagTypeID3v2);
+}
+
+// The APE items of the fields mutagen reads, as JSON text.
+std::string apeItems(const QString& path)
+{
+    const QJsonObject fields = testsupport::nativeTagFields(path).value_or(QJsonObject());
+    QJsonObject ape;
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (it.key().startsWith(u"(APE) "_s))
+            ape.insert(it.key(), it.value());
+    }
+    return QJsonDocument(ape).toJson(QJsonDocument::Compact).toStdString();
+}
+
+struct TTAReadersCase {
+    const char* id3v1Title; // nullptr: no ID3v1 tag
+    bool stripID3v1;
+};
+
+void PrintTo(const TTAReadersCase& c, std::ostream* os)
+{
+    *os << (c.id3v1Title ? "with ID3v1" : "without ID3v1") << (c.stripID3v1 ? ", stripped" : "");
+}
+
+class TTAReadersAfterATitleSave : public ::testing::TestWithParam<TTAReadersCase> {};
+
+TEST_P(TTAReadersAfterATitleSave, ShowTheNewTitleAndEveryOtherValue)
+{
+    const TagSettings settings(false, GetParam().stripID3v1, 4);
+    const FixtureCopy copy(u"tta.tta"_s);
+    // ffmpeg reads the APE tag only where there is no ID3v1 tag.
+    QMap<QString, QString> expected = testsupport::ffprobeFormatTags(copy.path());
+    if (GetParam().id3v1Title)
+        setTitles(copy.path(), GetParam().id3v1Title, nullptr);
+    if (!GetParam().stripID3v1)
+        expected = testsupport::ffprobeFormatTags(copy.path());
+    ASSERT_EQ(expected.value(u"title"_s), u"Fixture Title"_s);
+    const std::string itemsBefore = apeItems(copy.path());
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    ASSERT_EQ(file->getter(u"title"_s), u"Fixture Title"_s);
+    ASSERT_TRUE(file->setter(u"title"_s, QString(u"Changed Title"_s)));
+    saveInPlace(file);
+
+    expected.insert(u"title"_s, u"Changed Title"_s);
+    EXPECT_EQ(testsupport::ffprobeFormatTags(copy.path()), expected);
+    const std::string items = apeItems(copy.path());
+    std::string expectedItems = itemsBefore;
+    const std::string oldTitle = "{\"text\":[\"Fixture Title\"]}";
+    ASSERT_NE(expectedItems.find(oldTitle), std::string::npos) << itemsBefore;
+    expectedItems.replace(expectedItems.find(oldTitle), oldTitle.size(), "{\"text\":[\"Changed Title\"]}");
+    EXPECT_EQ(items, expectedItems);
+    withTagLibFile<TTAFile>(copy.path(),
+                            [](TTAFile& file) { EXPECT_EQ(qs(file.ID3v2Tag()->title()), u"Changed Title"_s); });
+    EXPECT_EQ(id3v1Title(copy.path()),
+              GetParam().id3v1Title && !GetParam().stripID3v1 ? std::optional(u"Changed Title"_s) : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TTAReadersAfterATitleSave,
+                         ::testing::Values(TTAReadersCase{nullptr, false}, TTAReadersCase{"Fixture Title", false},
+                                           TTAReadersCase{"Fixture Title", true}),
+                         [](const auto& info) {
+                             return std::string(info.param.id3v1Title ? "ID3v1" : "NoID3v1")
+                                 + (info.param.stripID3v1 ? "_stripped" : "");
+                         });
+
+TEST(TTAWriting, AFieldClearedLeavesTheAPETag)
+{
+    const TagSettings settings(false, false, 4);
+    const FixtureCopy copy(u"tta.tta"_s);
+    const ZORAudioFilePtr file = mp3test::readFile(copy.path());
+    ASSERT_TRUE(file->setter(u"artist"_s, QString(u""_s)));
+    saveInPlace(file);
+    const std::string items = apeItems(copy.path());
+    EXPECT_EQ(items.find("ARTIST"), std::string::npos) << items;
+    EXPECT_NE(items.find("Fixture Album"), std::string::npos) << items;
+    EXPECT_FALSE(testsupport::ffprobeFormatTags(copy.path()).contains(u"artist"_s));
+    EXPECT_EQ(mp3test::readFile(copy.path())->getter(u"artist"_s), u""_s);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -168,6 +168,8 @@ struct NestingRow {
     std::function<QByteArray(const QByteArray& fixture, int depth)> nest;
     int depth;
     bool refused;
+    // What a save within the limit refuses to lose, where it cannot keep it.
+    const char* lost = nullptr;
 };
 
 QByteArray nestedFile(const NestingRow& row)
@@ -232,6 +234,12 @@ TEST_P(ZORNestingLimitTest, SaveRefusesOnlyNestingPastTheLimit)
     clock.start();
     const bool saved = file->saveNew(path, &error);
     EXPECT_LT(clock.elapsed(), 2000);
+    if (row.lost) {
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(error.description.contains(QString::fromLatin1(row.lost))) << error.description.toStdString();
+        EXPECT_EQ(readBytes(path), nested);
+        return;
+    }
     if (!row.refused) {
         ASSERT_TRUE(saved) << error.description.toStdString();
         const ZORAudioFilePtr again = ZORAudioFileMgr::createAudioFileWithPath(path, true);
@@ -290,16 +298,20 @@ INSTANTIATE_TEST_SUITE_P(
         NestingRow{"Mp3CompressedChapters", "mp3-id3v1.mp3", "mp3", compressedId3Before, 100000, true},
         NestingRow{"Mp3CompressedChaptersAtTheLimit", "mp3-id3v1.mp3", "mp3", compressedId3Before, Limit, false},
         NestingRow{"Mp3TablesOfContents", "mp3-id3v1.mp3", "mp3", std::bind(id3Before, 4, "CTOC", _1, _2), 20000, true},
-        NestingRow{"Mp3ChaptersAtTheLimit", "mp3-id3v1.mp3", "mp3", std::bind(id3Before, 4, "CHAP", _1, _2), Limit, false},
-        NestingRow{"Mp3ChaptersPastTheLimit", "mp3-id3v1.mp3", "mp3", std::bind(id3Before, 4, "CHAP", _1, _2), Limit + 1,
-                   true},
+        NestingRow{"Mp3ChaptersAtTheLimit", "mp3-id3v1.mp3", "mp3", std::bind(id3Before, 4, "CHAP", _1, _2), Limit,
+                   false},
+        NestingRow{"Mp3ChaptersPastTheLimit", "mp3-id3v1.mp3", "mp3", std::bind(id3Before, 4, "CHAP", _1, _2),
+                   Limit + 1, true},
         NestingRow{"FlacChapters", "flac.flac", "flac", std::bind(id3Before, 4, "CHAP", _1, _2), 20000, true},
         NestingRow{"TrueAudioChapters", "tta.tta", "tta", std::bind(id3Before, 4, "CHAP", _1, _2), 20000, true},
         NestingRow{"WavChapters", "wav-plain.wav", "wav", std::bind(id3Chunk, false, _1, _2), 20000, true},
         NestingRow{"AiffChapters", "aiff.aiff", "aiff", std::bind(id3Chunk, true, _1, _2), 20000, true},
         NestingRow{"WavChaptersAtTheLimit", "wav-plain.wav", "wav", std::bind(id3Chunk, false, _1, _2), Limit, false},
         // Read flat, by TagLib and by the tag inventory alike: however deep, they open.
-        NestingRow{"WavListsInLists", "wav-plain.wav", "wav", listChunk, 100000, false},
+        // The INFO list a save keeps holds the chain as a field that is no text, which TagLib
+        // would drop.
+        NestingRow{"WavListsInLists", "wav-plain.wav", "wav", listChunk, 100000, false,
+                   "it would lose 1 field that was not edited: LIST"},
         NestingRow{"AsfHeaderExtensions", "wma.wma", "wma", inAsfHeader, 100000, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

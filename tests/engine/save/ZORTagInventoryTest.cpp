@@ -87,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         InventoryCase{"wav-info.wav",
                       ZORTagInventory::RIFFInfo,
                       {u"IART"_s, u"ICMT"_s, u"ICRD"_s, u"IGNR"_s, u"INAM"_s, u"IPRD"_s, u"IPRT"_s, u"ISFT"_s}},
+        InventoryCase{"aiff.aiff", ZORTagInventory::AIFFText, {u"NAME"_s, u"ANNO"_s}},
         InventoryCase{
             "foreign.flac", ZORTagInventory::FLACBlock, {u"STREAMINFO"_s, u"SEEKTABLE"_s, u"PICTURE"_s, u"PICTURE"_s}}),
     [](const auto& info) { return std::to_string(info.index); });

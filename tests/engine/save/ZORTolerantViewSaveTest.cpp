@@ -317,7 +317,8 @@ TEST(TolerantView, TheInventoryReadsUnpaddedInfoFieldsAndOverlongChunks)
     EXPECT_EQ(itemNames(unpaddedInfo()), (QStringList{u"INAM"_s, u"IART"_s, u"ICMT"_s, u"ISFT (second INFO list)"_s}));
     for (const bool bigEndian : {false, true}) {
         const QStringList names = itemNames(overlongChunk(bigEndian));
-        EXPECT_EQ(names.size(), 16) << names.join(u' ').toStdString(); // the chunk's name and 15 frames
+        // The chunk's name and 15 frames, and the AIFF file's name and annotation chunks.
+        EXPECT_EQ(names.size(), bigEndian ? 18 : 16) << names.join(u' ').toStdString();
         EXPECT_TRUE(names.contains(u"APIC"_s)) << bigEndian;
     }
 }
