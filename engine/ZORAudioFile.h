@@ -41,6 +41,7 @@ class Tag;
 } // namespace TagLib
 
 class ZORAudioFile;
+class ZORKeptID3v1;
 
 // A file's revision counter; every step also moves one counter shared by all files, so that
 // what was made from many files tells in one look whether any of them may have changed.
@@ -390,8 +391,10 @@ public:
     // The keys of the fields whose values shown are the tag's: a save that keeps the tag as it
     // is need not write them elsewhere.
     QSet<QString> shownID3V1Fields(TagLib::ID3v1::Tag* tag) const;
-    // Whether the user cleared a field the tag holds a value for.
-    bool clearsID3V1Field(TagLib::ID3v1::Tag* tag) const;
+    // Writes the fields the user changed into an ID3v1 tag a save keeps, in the encoding its
+    // 8-bit text was decoded in (convertToEncoding()) where there is one; a value that is only
+    // the tag's own text decoded is no change to its bytes.
+    void saveKeptID3V1Info(ZORKeptID3v1& tag) const;
     // Whether a value shown is still the tag's 8-bit text with bytes beyond ASCII, as read and
     // decoded in no chosen encoding: the tag's bytes are then its only faithful copy.
     bool showsUndecodedID3V1Text(TagLib::ID3v1::Tag* tag) const;
@@ -802,4 +805,6 @@ private:
     bool m_skipsLargeText = false;
     // Keys and as-read values of the text that came from 8-bit storage.
     TagDic m_legacyText;
+    // The encoding convertToEncoding() last decoded some of that text in.
+    std::optional<QString> m_legacyEncoding;
 };
