@@ -362,8 +362,8 @@ public:
     // (moved.fields: the values of those fields only), and a save into another major version
     // moves the release time and mood to its form (TagLib converts the other frames itself).
     // A changed comment or lyrics text keeps its frame's language, a changed rating only
-    // touches this program's rating frame, a changed role only its people in the
-    // involved-people frame.
+    // touches this program's rating frame (and puts it before those of other raters), a
+    // changed role only its people in the involved-people frame.
     void saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion, const ZORMovedValues& moved = {});
     // Whether a save of the tag as ID3v2.majorVersion would lose frames that version has no
     // place for (TagLib leaves RVA2 and a few others out of ID3v2.3); then error names them.
@@ -670,7 +670,8 @@ protected:
     static void saveTIPLRole(TagLib::ID3v2::Tag* tag, const QString& role, const QString& value);
     // The comment or lyrics frame the field was read from takes the text and keeps its language.
     static void saveUndescribedText(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id, const QString& value);
-    // This program's rating frame; those of other raters stay.
+    // This program's rating frame, first of the rating frames; those of other raters stay
+    // after it.
     void saveRating(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id, const QString& value);
     void saveCustomTags(TagLib::ID3v2::Tag* tag, bool allValues);
     // The first user text frame of that description takes the value; "" removes it.
