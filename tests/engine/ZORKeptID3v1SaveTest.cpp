@@ -275,4 +275,23 @@ TEST(KeptLyrics3Block, StaysByteForByteWithoutAChangeToItsFields)
     EXPECT_EQ(testsupport::readBytes(path).right(tail.size()).toHex().toStdString(), tail.toHex().toStdString());
 }
 
+// TagLib puts the APE tag that an APE tag before the audio moves into right before the ID3v1
+// tag, which would part the tag from its TAG+ block: the save is refused, the file as it was.
+TEST(KeptID3v1Block, ASaveThatWouldPartTheTagFromItsBlockIsRefused)
+{
+    const mp3test::TagSettings settings(false, true, 4);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"parted.mp3"_s);
+    const QByteArray bytes = apeTag({{"Artist", "APE Artist"}}) + audio() + enhancedBlock() + PlainID3v1;
+    ASSERT_TRUE(testsupport::writeBytes(path, bytes));
+    const ZORAudioFilePtr file = mp3test::readFile(path);
+    ASSERT_TRUE(file->setter(u"title"_s, u"Changed Title"_s));
+    DQError error;
+    EXPECT_FALSE(file->saveNew(path, &error));
+    EXPECT_TRUE(error.description.contains(u"would part its ID3v1 tag from the block that extends it"_s))
+        << error.description.toStdString();
+    EXPECT_EQ(testsupport::readBytes(path), bytes);
+    EXPECT_TRUE(file->isDirty());
+}
+
 } // namespace
