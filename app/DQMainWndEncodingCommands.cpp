@@ -64,3 +64,8 @@ void DQMainWndEncodingCommands::confirm(DQEncodingCommandsContext& window)
     confirmEncoding(window.encodingButton()->text(), window.shownFiles());
     window.encodingChanged();
 }
+
+QString DQMainWndEncodingCommands::menuName(const DQEncodingCommandsContext& window)
+{
+    return window.encodingButton()->text();
+}

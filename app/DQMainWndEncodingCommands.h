@@ -49,4 +49,7 @@ public:
     static void choose(DQEncodingCommandsContext& window, const QString& name);
     static void reset(DQEncodingCommandsContext& window);
     static void confirm(DQEncodingCommandsContext& window);
+    // The name by which messages point at the menu: the one its button shows, of the encoding
+    // chosen now.
+    static QString menuName(const DQEncodingCommandsContext& window);
 };

@@ -163,6 +163,7 @@ public:
     void ecodingMenuItemDown(const QString& title) { DQMainWndEncodingCommands::choose(*this, title); }
     void ResetEncodingDown() { DQMainWndEncodingCommands::reset(*this); }
     void confirmEncoding() { DQMainWndEncodingCommands::confirm(*this); }
+    QString encodingMenuName() const override { return DQMainWndEncodingCommands::menuName(*this); }
     void flushEditPanelWithEncodeChange();
 
     // State, status line and refresh.

@@ -194,6 +194,7 @@ ZORAudioFilePtr ZORAudioFile::cloneInto(ZORAudioFilePtr copy) const
     copy->m_pictureSource = m_pictureSource;
     copy->m_damage = m_damage;
     copy->m_legacyText = m_legacyText;
+    copy->m_legacyEncoding = m_legacyEncoding;
     return copy;
 }
 
@@ -447,6 +448,7 @@ void ZORAudioFile::restoreFromLocal()
     m_dicURLCustomTags.clear();
     m_albumImgs.clear();
     m_legacyText.clear();
+    m_legacyEncoding.reset();
     m_peerNames.clear();
     m_repeatNames.clear();
     // A read that finds nothing it can take as read (an MP4 file gone) leaves no snapshots.
@@ -486,6 +488,7 @@ bool ZORAudioFile::adoptRead(ZORAudioFile& fresh)
     std::swap(m_peerNames, fresh.m_peerNames);
     std::swap(m_repeatNames, fresh.m_repeatNames);
     std::swap(m_legacyText, fresh.m_legacyText);
+    std::swap(m_legacyEncoding, fresh.m_legacyEncoding);
     std::swap(m_dicOriginalReadInfo, fresh.m_dicOriginalReadInfo);
     std::swap(m_dicOriginalCustomTags, fresh.m_dicOriginalCustomTags);
     std::swap(m_dicOriginalURLCustomTags, fresh.m_dicOriginalURLCustomTags);
@@ -984,6 +987,7 @@ void ZORAudioFile::convertToEncoding(const QString& encodingName)
             continue;
         ++m_valuesRevision;
         it.value() = std::move(converted);
+        m_legacyEncoding = encodingName;
     }
 }
 

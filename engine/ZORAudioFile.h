@@ -42,6 +42,7 @@ class Tag;
 } // namespace TagLib
 
 class ZORAudioFile;
+class ZORKeptID3v1;
 
 // A file's revision counter; every step also moves one counter shared by all files, so that
 // what was made from many files tells in one look whether any of them may have changed.
@@ -367,8 +368,8 @@ public:
     // (moved.fields: the values of those fields only), and a save into another major version
     // moves the release time and mood to its form (TagLib converts the other frames itself).
     // A changed comment or lyrics text keeps its frame's language, a changed rating only
-    // touches this program's rating frame, a changed role only its people in the
-    // involved-people frame.
+    // touches this program's rating frame (and puts it before those of other raters), a
+    // changed role only its people in the involved-people frame.
     void saveID3V2Info(TagLib::ID3v2::Tag* tag, qint64 majorVersion, const ZORMovedValues& moved = {});
     // Whether a save of the tag as ID3v2.majorVersion would lose frames that version has no
     // place for (TagLib leaves RVA2 and a few others out of ID3v2.3); then error names them.
@@ -396,8 +397,10 @@ public:
     // The keys of the fields whose values shown are the tag's: a save that keeps the tag as it
     // is need not write them elsewhere.
     QSet<QString> shownID3V1Fields(TagLib::ID3v1::Tag* tag) const;
-    // Whether the user cleared a field the tag holds a value for.
-    bool clearsID3V1Field(TagLib::ID3v1::Tag* tag) const;
+    // Writes the fields the user changed into an ID3v1 tag a save keeps, in the encoding its
+    // 8-bit text was decoded in (convertToEncoding()) where there is one; a value that is only
+    // the tag's own text decoded is no change to its bytes.
+    void saveKeptID3V1Info(ZORKeptID3v1& tag) const;
     // Whether a value shown is still the tag's 8-bit text with bytes beyond ASCII, as read and
     // decoded in no chosen encoding: the tag's bytes are then its only faithful copy.
     bool showsUndecodedID3V1Text(TagLib::ID3v1::Tag* tag) const;
@@ -674,7 +677,8 @@ protected:
     static void saveTIPLRole(TagLib::ID3v2::Tag* tag, const QString& role, const QString& value);
     // The comment or lyrics frame the field was read from takes the text and keeps its language.
     static void saveUndescribedText(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id, const QString& value);
-    // This program's rating frame; those of other raters stay.
+    // This program's rating frame, first of the rating frames; those of other raters stay
+    // after it.
     void saveRating(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id, const QString& value);
     void saveCustomTags(TagLib::ID3v2::Tag* tag, bool allValues);
     // The first user text frame of that description takes the value; "" removes it.
@@ -810,4 +814,6 @@ private:
     bool m_skipsLargeText = false;
     // Keys and as-read values of the text that came from 8-bit storage.
     TagDic m_legacyText;
+    // The encoding convertToEncoding() last decoded some of that text in.
+    std::optional<QString> m_legacyEncoding;
 };

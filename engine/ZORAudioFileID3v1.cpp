@@ -1,6 +1,7 @@
 #include "engine/ZORAudioFile.h"
 
 #include "engine/DQString.h"
+#include "engine/ZORKeptID3v1.h"
 #include "engine/ZORTagLibBridge.h"
 
 #include <taglib/commentsframe.h>
@@ -36,6 +37,10 @@ TagLib::String fieldText(TagLib::ID3v1::Tag* tag, const ID3v1TextField& field)
 {
     return (tag->*field.get)().stripWhiteSpace();
 }
+
+const QStringList ID3v1Keys{QStringLiteral("title"),   QStringLiteral("artist"), QStringLiteral("album"),
+                            QStringLiteral("comment"), QStringLiteral("genre"),  QStringLiteral("date"),
+                            QStringLiteral("track")};
 
 unsigned int leadingNumber(const std::optional<QString>& value)
 {
@@ -110,10 +115,18 @@ QSet<QString> ZORAudioFile::shownID3V1Fields(TagLib::ID3v1::Tag* tag) const
     return keys;
 }
 
-bool ZORAudioFile::clearsID3V1Field(TagLib::ID3v1::Tag* tag) const
+void ZORAudioFile::saveKeptID3V1Info(ZORKeptID3v1& tag) const
 {
-    const QSet<QString> held = heldID3V1Fields(tag);
-    return std::any_of(held.cbegin(), held.cend(), [this](const QString& key) { return getter(key).isEmpty(); });
+    tag.chooseEncoding(m_legacyEncoding);
+    QMap<QString, QString> changed;
+    for (const QString& key : ID3v1Keys) {
+        const auto read = m_legacyText.constFind(key);
+        const bool decodedOnly
+            = m_legacyEncoding && read != m_legacyText.cend() && convertString(*read, *m_legacyEncoding) == getter(key);
+        if (fieldChanged(key) && !decodedOnly)
+            changed.insert(key, getter(key));
+    }
+    tag.setFields(changed);
 }
 
 bool ZORAudioFile::showsUndecodedID3V1Text(TagLib::ID3v1::Tag* tag) const

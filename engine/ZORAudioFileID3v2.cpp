@@ -642,10 +642,10 @@ void ZORAudioFile::saveFormedTags(TagLib::ID3v2::Tag* tag, const ZORTagMap::TagM
                 tag->addFrame(textFrame(id, value));
         } else if (frameName == QLatin1String("COMM") || frameName == QLatin1String("USLT")) {
             saveUndescribedText(tag, id, value);
-        } else if (value.isEmpty()) {
-            tag->removeFrames(id);
         } else if (frameName == QLatin1String("POPM")) {
             saveRating(tag, id, value);
+        } else if (value.isEmpty()) {
+            tag->removeFrames(id);
         } else if (frameName == QLatin1String("PCST")) {
             // Other programs read the flag as the frame of four zero bytes.
             tag->removeFrames(id);
@@ -727,10 +727,13 @@ void ZORAudioFile::saveUndescribedText(TagLib::ID3v2::Tag* tag, const TagLib::By
 
 void ZORAudioFile::saveRating(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector& id, const QString& value)
 {
-    // Only this program's rating frame is rewritten; other raters keep theirs.
-    TagLib::ID3v2::PopularimeterFrame* frame = ownRatingFrame(tag->frameList(id));
-    const qint32 rating = DQString::intValue(value);
-    if (rating <= 0) {
+    // Only this program's rating frame is rewritten; other raters keep theirs, after it, since
+    // players that read one rating read the first frame. While there are others, no rating is
+    // ours at 0, which such players show as none.
+    const FrameList frames = tag->frameList(id);
+    TagLib::ID3v2::PopularimeterFrame* frame = ownRatingFrame(frames);
+    const qint32 rating = std::clamp(DQString::intValue(value), 0, 255);
+    if (rating == 0 && frames.size() == (frame ? 1 : 0)) {
         if (frame)
             tag->removeFrame(frame, true);
         return;
@@ -742,8 +745,15 @@ void ZORAudioFile::saveRating(TagLib::ID3v2::Tag* tag, const TagLib::ByteVector&
             frame->setCounter(static_cast<unsigned int>(std::min<quint64>(m_ratingCounter, UINT_MAX)));
         tag->addFrame(frame);
     }
-    // The frame holds one byte.
-    frame->setRating(std::min(rating, 255));
+    frame->setRating(rating);
+    if (frames.isEmpty() || frames.front() == frame)
+        return;
+    for (Frame* other : frames) {
+        if (other == frame)
+            continue;
+        tag->removeFrame(other, false);
+        tag->addFrame(other);
+    }
 }
 
 void ZORAudioFile::saveCustomTags(TagLib::ID3v2::Tag* tag, bool allValues)

@@ -1,5 +1,6 @@
 #include "engine/ZORMpegAudioFile.h"
 
+#include "engine/ZORKeptID3v1.h"
 #include "engine/ZORLeadingAPETag.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagLibBridge.h"
@@ -23,32 +24,14 @@
 
 namespace {
 
-constexpr long ID3v1Size = 128;
-
-// Whether a block that extends the ID3v1 tag lies before it: an enhanced "TAG+" block, or a
-// Lyrics3v2 block (which other readers also look before for an APE tag; TagLib does not).
-// Stripping the ID3v1 tag would leave it where no reader finds it.
-bool ID3v1IsExtended(TagLib::IOStream* stream)
+// A save of the tags before a kept ID3v1 tag that moved the tag away from the block that
+// extends it (TagLib puts a new APE tag right before the ID3v1 tag).
+bool reportKeptID3v1Parted(const QString& path, DQError* error)
 {
-    constexpr long EnhancedSize = 227, Lyrics3Trailer = 15, SizeDigits = 6;
-    const TagLib::ByteVector begin("LYRICSBEGIN");
-    const long v1 = stream->length() - ID3v1Size;
-    const auto has = [stream](long offset, const TagLib::ByteVector& mark) {
-        if (offset < 0)
-            return false;
-        stream->seek(offset);
-        return stream->readBlock(mark.size()) == mark;
-    };
-    bool extended = has(v1, "TAG") && has(v1 - EnhancedSize, "TAG+");
-    if (!extended && has(v1, "TAG") && has(v1 - Lyrics3Trailer + SizeDigits, "LYRICS200")) {
-        stream->seek(v1 - Lyrics3Trailer);
-        const TagLib::ByteVector digits = stream->readBlock(SizeDigits);
-        bool number = false;
-        const long size = QByteArray(digits.data(), int(digits.size())).toLong(&number);
-        extended = number && size >= long(begin.size()) && has(v1 - Lyrics3Trailer - size, begin);
-    }
-    stream->seek(0);
-    return extended;
+    DQSetError(error, ZORAudioFileErrorDomain, ZORAudioFileErrorTagLost,
+               QStringLiteral("“%1” was not saved: the save would part its ID3v1 tag from the block that extends it.")
+                   .arg(QFileInfo(path).fileName()));
+    return false;
 }
 
 // Whether MPEG audio follows an APE tag before the audio, which TagLib's look at the start of
@@ -152,7 +135,10 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
     const std::optional<ZORLeadingAPETag> leading = ZORLeadingAPETag::find(stream);
     if (leading)
         stream->removeBlock(leading->offset, leading->size);
-    const bool extendedID3v1 = options.stripID3v1 && ID3v1IsExtended(stream);
+    // An ID3v1 tag that a TAG+ or Lyrics3v2 block extends is never stripped, which would leave
+    // the block where no reader finds it, nor written anew by TagLib, which knows no block.
+    const std::optional<ZORKeptID3v1> trailing = ZORKeptID3v1::find(stream);
+    const bool extendedID3v1 = trailing && trailing->isExtended();
     // Large frames the save does not write stay unparsed, unless a stripped APE tag's values
     // move into the tag: a frame left unparsed does not count as held. (The ID3v1 fields that
     // move have frames that are always parsed.)
@@ -177,10 +163,8 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
     if (leading && opened && opened->hasAPETag())
         return reportSecondTagLost(path, QStringLiteral("APE tag"), itemNames(leading->items), error);
     // The ID3v1 tag stays where stripping it would leave its extension behind, or where it is
-    // the only faithful copy of 8-bit text; byte for byte unless a field it holds was cleared,
-    // which would come back from it.
+    // the only faithful copy of 8-bit text; it takes the fields the user changed.
     bool keepsID3v1 = false;
-    bool ID3v1AsIs = false;
     bool undecoded = false;
     // Each opening of the file takes the items of the APE tag before the audio into its APE tag
     // and finds what the ID3v1 tag holds. Values only a stripped family held move into the
@@ -195,8 +179,7 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
         ZORMovedValues moved;
         moved.all = options.stripAPE && hasAPE;
         undecoded = file.hasID3v1Tag() && showsUndecodedID3V1Text(file.ID3v1Tag());
-        keepsID3v1 = file.hasID3v1Tag() && (extendedID3v1 || undecoded);
-        ID3v1AsIs = keepsID3v1 && !clearsID3V1Field(file.ID3v1Tag());
+        keepsID3v1 = trailing && file.hasID3v1Tag() && (extendedID3v1 || undecoded);
         if (keepsID3v1) {
             moved.leftInPlace = shownID3V1Fields(file.ID3v1Tag());
         } else if (options.stripID3v1 && file.hasID3v1Tag()) {
@@ -244,18 +227,19 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
         saveAPETagInfo(file.APETag(), false, false);
         mask |= TagLib::MPEG::File::APE;
     }
-    if (ID3v1AsIs) {
+    if (keepsID3v1) {
         if (!keepsAPE && file.hasAPETag())
             file.strip(TagLib::MPEG::File::APE);
-        return file.save(mask, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate) && unhidden();
+        ZORKeptID3v1 kept = *trailing;
+        saveKeptID3V1Info(kept);
+        return file.save(mask, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate) && unhidden()
+            && (kept.writeTo(stream) || reportKeptID3v1Parted(path, error));
     }
-    if (!options.stripID3v1 || keepsID3v1) {
+    if (!options.stripID3v1) {
         TagLib::ID3v1::Tag* id3v1 = file.ID3v1Tag(true);
         saveID3V1Info(id3v1);
         mask |= TagLib::MPEG::File::ID3v1;
-        // Undecoded 8-bit text stays out of the ID3v2 tag.
-        if (!undecoded)
-            fillEmptyBasicFields(id3v2, id3v1);
+        fillEmptyBasicFields(id3v2, id3v1);
         fillEmptyBasicFields(id3v1, id3v2);
     }
     return file.save(mask, TagLib::File::StripOthers, version, TagLib::File::DoNotDuplicate) && unhidden();

@@ -27,8 +27,9 @@ private:
     // could not join to the first would be dropped. An APE tag before the audio moves to the
     // end. The ID3v1 tag stays, whatever the options say, where a TAG+ or Lyrics3v2 block
     // extends it, or where it holds 8-bit text no encoding was chosen for (noted in
-    // keptUndecodedText()): byte for byte, unless a field it holds was cleared, which is then
-    // cleared in it. keptID3v1 tells when the options would have stripped it.
+    // keptUndecodedText()): it and its block take the fields the user changed, the others
+    // keep their bytes (saveKeptID3V1Info()). keptID3v1 tells when the options would have
+    // stripped it.
     bool writeTags(TagLib::IOStream* stream, const QString& path, WriteOptions options, bool* keptID3v1,
                    DQError* error);
 };

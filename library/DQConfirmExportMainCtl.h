@@ -10,8 +10,8 @@ class DQSummaryWndCtl;
 class QWidget;
 
 // What the save worker needs of the main window: the edits still on their way, the apply-to-all
-// merge, the library, the progress sheet, the status line, the File Info window and the
-// after-save step. Main thread.
+// merge, the library, the progress sheet, the status line, the encoding menu, the File Info
+// window and the after-save step. Main thread.
 class DQConfirmExportMainCtl {
 public:
     virtual ~DQConfirmExportMainCtl() = default;
@@ -29,6 +29,8 @@ public:
     // The window the sheets are shown on.
     virtual QWidget* sheetParentWindow() const = 0;
     virtual void postBottomNotification(const QString& text) = 0;
+    // The name the status line gives the menu that chooses the encoding of 8-bit tag text.
+    virtual QString encodingMenuName() const = 0;
     // The window's step after a save; done runs once it is over, in a later turn of the event
     // loop where the step refreshes much.
     virtual void doSomethingAfterSave(bool clearLibrary, const std::function<void()>& done) = 0;

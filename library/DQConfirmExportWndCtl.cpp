@@ -77,7 +77,7 @@ struct DQConfirmExportWndCtl::Job {
     std::optional<QString> outPath;
     bool saveAll = false;
     qint64 saved = 0;
-    // Saved files whose ID3v1 tag stayed as it was for its 8-bit text (keptUndecodedText()).
+    // Saved files whose ID3v1 tag kept its 8-bit text (keptUndecodedText()).
     qint64 keptUndecoded = 0;
     // The files written since the last report.
     QList<ZORAudioFilePtr> unreported;
@@ -579,17 +579,22 @@ void DQConfirmExportWndCtl::finishReport(qint64 savedCount, const ZORAudioFilePt
             message += DQLocalizedPlural(QStringLiteral("UserCanceledTip"), m_iCanceledNum);
         if (lastItem && problems)
             message = message.trimmed();
+        // Kept 8-bit text goes into the status line with the save's own message, not in a later
+        // one that a user who saw the save end no longer looks for.
+        const QString kept = m_mainCtl && m_keptUndecodedCount > 0
+            ? DQFilledFormat(DQLocalizedPlural(QStringLiteral("KeptUndecodedTagTip"), m_keptUndecodedCount),
+                             {m_mainCtl->encodingMenuName()})
+            : QString();
         if (problems) {
             DQPromptRequest request;
             request.message = message;
             request.buttons = {L("OK")};
             DQPrompter::current().runAlert(request, m_mainCtl ? m_mainCtl->sheetParentWindow() : nullptr);
+            if (!kept.isEmpty())
+                m_mainCtl->postBottomNotification(kept);
         } else if (m_mainCtl) {
-            m_mainCtl->postBottomNotification(message);
+            m_mainCtl->postBottomNotification(kept.isEmpty() ? message : message + u' ' + kept);
         }
-        if (m_mainCtl && m_keptUndecodedCount > 0)
-            m_mainCtl->postBottomNotification(
-                DQLocalizedPlural(QStringLiteral("KeptUndecodedTagTip"), m_keptUndecodedCount));
         if (m_mainCtl) {
             const QPointer<DQConfirmExportWndCtl> self(this);
             m_mainCtl->doSomethingAfterSave(!m_chkClear->isHidden() && m_chkClear->isChecked(), [self, batchCount] {

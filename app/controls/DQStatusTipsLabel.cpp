@@ -2,6 +2,7 @@
 
 #include "platform/core/Dispatch.h"
 
+#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QParallelAnimationGroup>
@@ -108,9 +109,6 @@ void DQStatusTipsLabel::presentNotification()
 {
     if (!m_lblNotification) {
         m_lblNotification = makeLine(this);
-        QFont font = this->font();
-        font.setPointSize(14);
-        m_lblNotification->setFont(font);
         QPalette palette = m_lblNotification->palette();
         palette.setColor(QPalette::WindowText, palette.color(QPalette::Link));
         m_lblNotification->setPalette(palette);
@@ -119,6 +117,7 @@ void DQStatusTipsLabel::presentNotification()
     m_lblNotification->setGeometry(rect());
     if (!m_aryTips.isEmpty()) {
         m_lblNotification->setText(m_aryTips.first());
+        fitNotification();
         opacityOf(m_lblNotification)->setOpacity(0);
         m_isPresentingAnimation = true;
         fade(0, 1, kFadeInMs, true);
@@ -153,10 +152,27 @@ void DQStatusTipsLabel::fade(double tipsOpacity, double notificationOpacity, int
     group->start();
 }
 
+void DQStatusTipsLabel::fitNotification()
+{
+    const QString text = m_lblNotification->text();
+    QFont font = this->font();
+    font.setPointSize(kNotificationPointSize);
+    const bool wraps = QFontMetrics(font).horizontalAdvance(text) > width();
+    const auto fits = [&] {
+        return QFontMetrics(font).boundingRect(rect(), Qt::AlignCenter | Qt::TextWordWrap, text).height() <= height();
+    };
+    while (wraps && font.pointSize() > kSmallestPointSize && !fits())
+        font.setPointSize(font.pointSize() - 1);
+    m_lblNotification->setWordWrap(wraps);
+    m_lblNotification->setFont(font);
+}
+
 void DQStatusTipsLabel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_lblTips->setGeometry(rect());
-    if (m_lblNotification)
+    if (m_lblNotification) {
         m_lblNotification->setGeometry(rect());
+        fitNotification();
+    }
 }

@@ -9,8 +9,9 @@ class QLabel;
 class QTimer;
 
 // The main window's status line: the status text, transient messages that cross-fade over it
-// one after another (0.4 s in, 4 s shown, 1 s back to the status text after the last), and a
-// lyric-line mode in bold green. Main thread only.
+// one after another (0.4 s in, 4 s shown, 1 s back to the status text after the last; one
+// wider than the line on two, in type small enough for both), and a lyric-line mode in bold
+// green. Main thread only.
 class DQStatusTipsLabel : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +38,8 @@ public:
     static constexpr int kFadeInMs = 400;
     static constexpr int kShowMs = 4000;
     static constexpr int kFadeBackMs = 1000;
+    static constexpr int kNotificationPointSize = 14;
+    static constexpr int kSmallestPointSize = 8;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -44,6 +47,8 @@ protected:
 private:
     void initControl();
     void fade(double tipsOpacity, double notificationOpacity, int durationMs, bool presenting);
+    // Lays the message out so that it is read whole in the line.
+    void fitNotification();
 
     QLabel* m_lblTips = nullptr;
     QLabel* m_lblNotification = nullptr;

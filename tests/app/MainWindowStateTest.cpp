@@ -6,10 +6,12 @@
 #include "Editor/DQBaseTagsTransformer.h"
 #include "Editor/DQCommonValueCache.h"
 #include "Editor/DQEditorViewController.h"
+#include "app/controls/DQMyTextField.h"
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQLibraryTableModel.h"
 #include "library/DQSummaryViewController.h"
 #include "library/DQSummaryWndCtl.h"
+#include "platform/core/DQLocalizedString.h"
 #include "tests/common/NativeTags.h"
 
 #include <QAction>
@@ -19,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -83,6 +86,52 @@ TEST_F(MainWindowStateTest, SaveAllLeavesTheStatusLineAndRestoreButtonsCurrent)
     EXPECT_FALSE(file(1)->isDirty());
     testsupport::spinFor(50);
     EXPECT_TRUE(statusLine().contains(QStringLiteral("0 modified"))) << statusLine().toStdString();
+}
+
+// A save that kept the 8-bit text of an ID3v1 tag, in an encoding not chosen yet, says so in
+// the status line with its own message, naming the toolbar's encoding menu by the name it
+// shows; the kept tag takes the new title.
+TEST_F(MainWindowStateTest, ASaveThatKeptUndecodedID3v1TextPointsAtTheEncodingMenu)
+{
+    load({QStringLiteral("legacy-cyrillic-id3v1.mp3"), QStringLiteral("mp3-id3v24.mp3")});
+    const QByteArray tagBefore = testsupport::readBytes(copies.at(0)->path()).right(128);
+    const QString menuName = main->widgets().btnEncoding->text();
+    ASSERT_EQ(menuName, gDefaultEncodingName());
+    const QString kept = QStringLiteral("1 file kept the 8-bit text of its ID3v1 tag: choose its encoding in the "
+                                        "toolbar's “%1” menu to convert it.")
+                             .arg(menuName);
+    const auto notes = [this] {
+        return QStringList(main->bottomTipsLbl()->lblNotification()->text()) + main->bottomTipsLbl()->aryTips();
+    };
+    for (const bool all : {true, false}) {
+        selectRows({0});
+        auto* title = main->editViewCtl()->view()->findChild<DQMyTextField*>(QStringLiteral("title"));
+        ASSERT_TRUE(title);
+        QTest::mouseClick(title, Qt::LeftButton);
+        title->selectAll();
+        QTest::keyClicks(title, all ? QStringLiteral("Saved Title") : QStringLiteral("Another Title"));
+        QTest::keyClick(title, Qt::Key_Return);
+        testsupport::spinFor(50);
+        ASSERT_TRUE(file(0)->isDirty());
+        if (all) {
+            main->widgets().saveAllTbItem->trigger();
+            ASSERT_TRUE(testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving(); }, 20000));
+        } else {
+            main->menuItem(QStringLiteral("saveCurrentFile:"))->trigger();
+            ASSERT_TRUE(testsupport::spinUntil([&] { return !main->confirmWndCtl()->isSaving(); }, 20000));
+        }
+        const QString shown = (all ? QStringLiteral("1 file saved.")
+                                   : DQLocalizedString(QStringLiteral("SingleFileSaved")).arg(file(0)->fileName()))
+            + u' ' + kept;
+        // The message of the first save is shown for a while before the second's.
+        ASSERT_TRUE(
+            testsupport::spinUntil([&] { return main->bottomTipsLbl()->lblNotification()->text() == shown; }, 10000))
+            << notes().join(u'|').toStdString();
+        EXPECT_FALSE(file(0)->isDirty());
+        const QByteArray tag = testsupport::readBytes(copies.at(0)->path()).right(128);
+        EXPECT_EQ(tag.mid(3, 30), QByteArray(all ? "Saved Title" : "Another Title").leftJustified(30, '\0'));
+        EXPECT_EQ(tag.mid(33).toHex().toStdString(), tagBefore.mid(33).toHex().toStdString());
+    }
 }
 
 // A refresh of the window's state looks at what is shown and selected, so one per changed file

@@ -78,4 +78,33 @@ TEST_F(StatusTipsLabelTest, MessagesFollowEachOtherThenTheStatusTextReturns)
     EXPECT_EQ(label.lblTips()->text(), QStringLiteral("status"));
 }
 
+// A message wider than the line goes on two, in smaller type, and is read whole; a short one
+// stays on one in the message type.
+TEST_F(StatusTipsLabelTest, AMessageWiderThanTheLineIsShownWhole)
+{
+    label.resize(400, 36);
+    const QString longMessage = QStringLiteral("1 file saved. 1 file kept the 8-bit text of its ID3v1 tag: choose its "
+                                               "encoding in the toolbar's “Unicode (UTF-8)” menu to convert it.");
+    label.pushNotification(longMessage);
+    QLabel* line = label.lblNotification();
+    ASSERT_GT(QFontMetrics(line->font()).horizontalAdvance(longMessage), label.width()) << "the case needs two lines";
+    EXPECT_TRUE(line->wordWrap());
+    EXPECT_LT(line->font().pointSize(), DQStatusTipsLabel::kNotificationPointSize);
+    EXPECT_LE(
+        QFontMetrics(line->font()).boundingRect(line->rect(), Qt::AlignCenter | Qt::TextWordWrap, longMessage).height(),
+        label.height());
+
+    // Wide enough, the line shows it in the message type again.
+    label.resize(4000, 36);
+    EXPECT_FALSE(line->wordWrap());
+    EXPECT_EQ(line->font().pointSize(), DQStatusTipsLabel::kNotificationPointSize);
+
+    ASSERT_TRUE(testsupport::spinUntil([&] { return label.aryTips().isEmpty(); }, 2000));
+    label.resize(400, 36);
+    label.pushNotification(QStringLiteral("Saved."));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return line->text() == QStringLiteral("Saved."); }, 6000));
+    EXPECT_FALSE(line->wordWrap());
+    EXPECT_EQ(line->font().pointSize(), DQStatusTipsLabel::kNotificationPointSize);
+}
+
 } // namespace

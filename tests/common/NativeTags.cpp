@@ -25,20 +25,33 @@ QString compact(const QJsonValue& value)
 
 std::optional<QJsonObject> nativeTagFields(const QString& path)
 {
+    const std::optional<QJsonValue> fields = pythonJson({Script, path});
+    if (!fields)
+        return std::nullopt;
+    if (!fields->isObject()) {
+        ADD_FAILURE() << "native-tags.py gave no object for " << path.toStdString();
+        return std::nullopt;
+    }
+    return fields->toObject();
+}
+
+std::optional<QJsonValue> pythonJson(const QStringList& arguments)
+{
     QProcess process;
-    process.start(Python, {Script, path});
+    process.start(Python, arguments);
     const bool finished = process.waitForFinished(30000);
     if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << "native-tags.py " << path.toStdString() << ": " << process.readAllStandardError().constData();
+        ADD_FAILURE() << arguments.join(u' ').toStdString() << ": " << process.readAllStandardError().constData();
         return std::nullopt;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(process.readAllStandardOutput(), &error);
+    // Wrapped, so that any JSON value parses.
+    const QJsonDocument document = QJsonDocument::fromJson("{\"v\":" + process.readAllStandardOutput() + "}", &error);
     if (!document.isObject()) {
-        ADD_FAILURE() << "native-tags.py gave no object: " << error.errorString().toStdString();
+        ADD_FAILURE() << arguments.join(u' ').toStdString() << " gave no JSON: " << error.errorString().toStdString();
         return std::nullopt;
     }
-    return document.object();
+    return document.object().value(QStringLiteral("v"));
 }
 
 QString nativeFieldDifferences(const QJsonObject& before, const QJsonObject& after)

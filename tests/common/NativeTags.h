@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,6 +20,10 @@ QString nativeFieldDifferences(const QJsonObject& before, const QJsonObject& aft
 // The fields without the encoding of each value: TagLib may store a text in another encoding,
 // and the text is what must stay.
 QJsonObject withoutEncodings(const QJsonObject& fields);
+
+// What Python run with the arguments (a script and its arguments, or "-c" and code) prints as
+// JSON; none when it failed (the failure is reported).
+std::optional<QJsonValue> pythonJson(const QStringList& arguments);
 
 // Runs the Python script with the path and one "key=value" argument a pair; false when it failed.
 bool runWithTagPairs(const QString& script, const QString& path, const QMap<QString, QString>& easyTags);

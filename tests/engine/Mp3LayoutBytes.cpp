@@ -71,13 +71,21 @@ QByteArray enhancedBlock()
         + "000:00" + "003:00";
 }
 
-QByteArray lyrics3v2Block()
+QByteArray id3v10(const QByteArray& title, const QByteArray& comment)
 {
-    const QByteArray lyrics = "Hello lyrics";
-    const QByteArray content = "LYRICSBEGIN" + QByteArray("IND00002") + "10" + "LYR"
-        + QByteArray::number(lyrics.size()).rightJustified(5, '0') + lyrics;
+    return "TAG" + field(title, 30) + field("V1 Artist", 30) + field("V1 Album", 30) + "1337" + field(comment, 30)
+        + '\xFF';
+}
+
+QByteArray lyrics3v2Block(const std::vector<std::pair<const char*, QByteArray>>& fields)
+{
+    QByteArray content = "LYRICSBEGIN";
+    for (const auto& [name, value] : fields)
+        content += name + QByteArray::number(value.size()).rightJustified(5, '0') + value;
     return content + QByteArray::number(content.size()).rightJustified(6, '0') + "LYRICS200";
 }
+
+QByteArray lyrics3v2Block() { return lyrics3v2Block({{"IND", "10"}, {"LYR", "Hello lyrics"}}); }
 
 QByteArray encoded(const char* encoding, const QString& text)
 {

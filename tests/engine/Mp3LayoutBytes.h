@@ -27,7 +27,11 @@ QByteArray apeTag(const std::vector<std::pair<const char*, QByteArray>>& items);
 QByteArray id3v1(const QByteArray& title, const QByteArray& artist, const QByteArray& album, const QByteArray& year);
 // The enhanced "TAG+" block that extends an ID3v1 tag's text.
 QByteArray enhancedBlock();
-// A Lyrics3v2 block, which stands right before an ID3v1 tag.
+// An ID3v1.0 tag: its comment takes 30 bytes, it has no track, and no genre.
+QByteArray id3v10(const QByteArray& title, const QByteArray& comment);
+// A Lyrics3v2 block, which stands right before an ID3v1 tag: of the fields given, or of an
+// indicator and lyrics.
+QByteArray lyrics3v2Block(const std::vector<std::pair<const char*, QByteArray>>& fields);
 QByteArray lyrics3v2Block();
 
 // The text in a legacy encoding (an IANA name).

@@ -331,17 +331,32 @@ TEST_F(ID3v2Tag, LyricsGetNoLanguage)
     EXPECT_EQ(qs(lyrics->text()), u"words"_s);
 }
 
-TEST_F(ID3v2Tag, ARatingOfZeroRemovesOnlyTheRatingOfThisProgram)
+// Players that read one rating read the first frame: while another rater's frame is there,
+// a cleared rating is this program's frame at 0, before it.
+TEST_F(ID3v2Tag, AClearedRatingIsThisProgramsFrameAtZeroBeforeOtherRaters)
 {
-    addRating("other@example.org", 10, 3);
+    for (const char* cleared : {"0", ""}) {
+        tag.removeFrames("POPM");
+        addRating("other@example.org", 10, 3);
+        addRating(ZORPOPMRaterIdentifierDefault.toUtf8().constData(), 20, 0);
+        set("rating", cleared);
+        write();
+        ASSERT_EQ(frames("POPM").size(), 2u) << cleared;
+        const auto* own = dynamic_cast<const PopularimeterFrame*>(frames("POPM").front());
+        EXPECT_EQ(qs(own->email()), ZORPOPMRaterIdentifierDefault) << cleared;
+        EXPECT_EQ(own->rating(), 0) << cleared;
+        const auto* kept = dynamic_cast<const PopularimeterFrame*>(frames("POPM").back());
+        EXPECT_EQ(qs(kept->email()), u"other@example.org"_s);
+        EXPECT_EQ(kept->rating(), 10);
+        EXPECT_EQ(kept->counter(), 3u);
+    }
+
+    // Alone, this program's frame goes.
+    tag.removeFrames("POPM");
     addRating(ZORPOPMRaterIdentifierDefault.toUtf8().constData(), 20, 0);
-    set("rating", "0");
+    set("rating", "");
     write();
-    ASSERT_EQ(frames("POPM").size(), 1u);
-    const auto* kept = dynamic_cast<const PopularimeterFrame*>(frames("POPM").front());
-    EXPECT_EQ(qs(kept->email()), u"other@example.org"_s);
-    EXPECT_EQ(kept->rating(), 10);
-    EXPECT_EQ(kept->counter(), 3u);
+    EXPECT_TRUE(frames("POPM").isEmpty());
 }
 
 TEST_F(ID3v2Tag, ARatingIsWrittenUnderTheRaterSetting)
@@ -360,10 +375,12 @@ TEST_F(ID3v2Tag, ARatingIsWrittenUnderTheRaterSetting)
     write();
     platform::UserDefaults::standard().removeObject(ZORPOPMRaterIdentifier);
     ASSERT_EQ(frames("POPM").size(), 2u) << "the rating of the other rater name stays";
-    rating = dynamic_cast<const PopularimeterFrame*>(frames("POPM").back());
+    rating = dynamic_cast<const PopularimeterFrame*>(frames("POPM").front());
     EXPECT_EQ(qs(rating->email()), u"Shared Rater"_s);
     EXPECT_EQ(rating->rating(), 255);
     EXPECT_EQ(rating->counter(), 12u);
+    EXPECT_EQ(qs(dynamic_cast<const PopularimeterFrame*>(frames("POPM").back())->email()),
+              ZORPOPMRaterIdentifierDefault);
 }
 
 TEST_F(ID3v2Tag, CatalogNumberLivesInItsUserTextFrame)

@@ -32,6 +32,7 @@ struct LayoutCase {
     std::vector<const char*> holds = {};   // mutagen's reading of each, as JSON, after the save
     std::vector<const char*> gone = {};    // mutagen's fields no longer there after the save
     qsizetype keptTail = 0;                // the bytes at the end that stay as they were
+    QByteArray (*newTail)() = nullptr;     // else the bytes at the end after the save
     const char* encoding = nullptr;        // the legacy encoding the user chose
     bool keptUndecoded = false;
     bool tagBeforeAudio = false;
@@ -41,19 +42,22 @@ void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 const char* const NewTitle = R"("TIT2":[{"encoding":3,"text":["Changed Title"]}])";
 
-QByteArray windows1251ID3v1()
+QByteArray windows1251ID3v1(const QByteArray& title)
 {
-    return audio()
-        + id3v1(encoded("windows-1251", u"Привет"_s), encoded("windows-1251", u"Кино"_s),
-                encoded("windows-1251", u"Альбом"_s), "1988");
+    return id3v1(title, encoded("windows-1251", u"Кино"_s), encoded("windows-1251", u"Альбом"_s), "1988");
 }
 
-QByteArray shiftJISID3v1()
+QByteArray windows1251ID3v1() { return audio() + windows1251ID3v1(encoded("windows-1251", u"Привет"_s)); }
+
+QByteArray shiftJISID3v1(const QByteArray& title)
 {
-    return audio()
-        + id3v1(encoded("Shift_JIS", u"さくら"_s), encoded("Shift_JIS", u"東京事変"_s), encoded("Shift_JIS", u"教育"_s),
-                "2004");
+    return id3v1(title, encoded("Shift_JIS", u"東京事変"_s), encoded("Shift_JIS", u"教育"_s), "2004");
 }
+
+QByteArray shiftJISID3v1() { return audio() + shiftJISID3v1(encoded("Shift_JIS", u"さくら"_s)); }
+
+// The ID3v1 tag after the save: it takes the new title.
+QByteArray savedID3v1() { return id3v1("Changed Title", "V1 Artist", "V1 Album", "1337"); }
 
 std::vector<LayoutCase> layoutCases()
 {
@@ -101,28 +105,37 @@ std::vector<LayoutCase> layoutCases()
          .holds
          = {NewTitle, R"("TDRC":[{"encoding":0,"text":["2004"]}])", R"("TPE1":[{"encoding":3,"text":["V1 Artist"]}])"},
          .gone = {"(ID3v1)"}},
-        // An ID3v1 tag that a TAG+ or a Lyrics3v2 block extends stays with it.
+        // An ID3v1 tag that a TAG+ or a Lyrics3v2 block extends stays with it, and takes the
+        // new title (the rest of the old one in the TAG+ block goes).
         {.name = "EnhancedID3v1",
          .bytes = [] { return audio() + enhancedBlock() + PlainID3v1; },
+         .changed = {"(ID3v1)"},
          .holds = {NewTitle},
-         .keptTail = 227 + 128},
+         .newTail =
+             [] {
+                 QByteArray block = enhancedBlock();
+                 return block.replace(4, 60, QByteArray(60, '\0')) + savedID3v1();
+             }},
         {.name = "Lyrics3v2BeforeID3v1",
          .bytes = [] { return audio() + lyrics3v2Block() + PlainID3v1; },
+         .changed = {"(ID3v1)"},
          .holds = {NewTitle},
-         .keptTail = lyrics3v2Block().size() + 128},
+         .newTail = [] { return lyrics3v2Block() + savedID3v1(); }},
         // 8-bit text in an encoding not chosen stays in the ID3v1 tag, byte for byte, and goes
-        // nowhere else.
+        // nowhere else; the tag takes the new title, which is ASCII.
         {.name = "Windows1251ID3v1",
          .bytes = &windows1251ID3v1,
+         .changed = {"(ID3v1)"},
          .holds = {NewTitle},
          .gone = {"TPE1", "TALB"},
-         .keptTail = 128,
+         .newTail = [] { return windows1251ID3v1("Changed Title"); },
          .keptUndecoded = true},
         {.name = "ShiftJISID3v1",
          .bytes = &shiftJISID3v1,
+         .changed = {"(ID3v1)"},
          .holds = {NewTitle},
          .gone = {"TPE1", "TALB"},
-         .keptTail = 128,
+         .newTail = [] { return shiftJISID3v1("Changed Title"); },
          .keptUndecoded = true},
         // Decoded in the encoding chosen, the text moves into the ID3v2 tag.
         {.name = "Windows1251ID3v1Decoded",
@@ -184,8 +197,8 @@ TEST_P(Mp3Layouts, ATitleSaveKeepsEveryFieldOtherReadersSaw)
                   testsupport::withoutEncodings({{it.key(), it.value()}}))
             << it.key().toStdString() << " in " << json.constData();
     const QByteArray written = testsupport::readBytes(path);
-    EXPECT_EQ(written.right(GetParam().keptTail).toHex().toStdString(),
-              bytes.right(GetParam().keptTail).toHex().toStdString());
+    const QByteArray tail = GetParam().newTail ? GetParam().newTail() : bytes.right(GetParam().keptTail);
+    EXPECT_EQ(written.right(tail.size()).toHex().toStdString(), tail.toHex().toStdString());
     EXPECT_EQ(testsupport::AudioIntegrity::of(path), audio);
     EXPECT_TRUE(written.contains(::audio()));
 

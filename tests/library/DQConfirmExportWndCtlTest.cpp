@@ -149,11 +149,13 @@ TEST_F(SaveWorkerTest, ID3v1TextInAnEncodingNotChosenStaysAndIsToldOnce)
     save(m_main.library->filteredItems(), true);
 
     EXPECT_EQ(m_main.notes,
-              (QStringList{u"2 files saved."_s,
-                           u"2 files kept their ID3v1 tag as it was: their text is in an 8-bit "
-                           u"encoding. Choose the encoding to convert it."_s}));
+              QStringList{u"2 files saved. 2 files kept the 8-bit text of their ID3v1 tags: choose "
+                          u"their encoding in the toolbar's “Unicode (UTF-8)” menu to convert it."_s});
+    // The kept tags take the new title, which is ASCII, and keep the rest.
+    QByteArray tagAfter = tagBefore;
+    tagAfter.replace(3, 30, QByteArray("Saved Title").leftJustified(30, '\0'));
     for (const QString& path : paths) {
-        EXPECT_EQ(testsupport::readBytes(path).right(128), tagBefore);
+        EXPECT_EQ(testsupport::readBytes(path).right(128), tagAfter);
         EXPECT_EQ(reread(path)->getter(u"title"_s), u"Saved Title"_s);
     }
 

@@ -28,6 +28,7 @@ public:
     DQLoadingWndCtl* loadWndCtl() const override { return progress.get(); }
     QWidget* sheetParentWindow() const override { return window.get(); }
     void postBottomNotification(const QString& text) override { notes << text; }
+    QString encodingMenuName() const override { return QStringLiteral("Unicode (UTF-8)"); }
     void doSomethingAfterSave(bool clearLibrary, const std::function<void()>& done) override
     {
         afterSaves << clearLibrary;

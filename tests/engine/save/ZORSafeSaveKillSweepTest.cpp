@@ -29,7 +29,7 @@ using namespace safesavetest;
 namespace {
 
 // A title that makes the tags grow, and one as long as the fixtures' own, for the containers
-// whose tags have no room to grow into.
+// whose tags have no room to grow into (an AIFF file's NAME chunk holds the title too).
 const char* const Longer = "A title long enough to make the tags grow";
 const char* const AsLong = "Another Title";
 
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
     Containers, SafeSaveKillSweep,
     ::testing::Values(Sweep{"MP3", {"mp3-id3v24.mp3"}}, Sweep{"M4A", {"m4a-aac.m4a"}}, Sweep{"FLAC", {"flac.flac"}},
                       Sweep{"Ogg", {"ogg-vorbis.ogg"}, AsLong}, Sweep{"WAV", {"wav-id3.wav"}},
-                      Sweep{"AIFF", {"aiff.aiff"}}, Sweep{"APE", {"ape.ape"}}, Sweep{"MPC", {"musepack.mpc"}},
+                      Sweep{"AIFF", {"aiff.aiff"}, AsLong}, Sweep{"APE", {"ape.ape"}}, Sweep{"MPC", {"musepack.mpc"}},
                       Sweep{"WMA", {"wma.wma"}, AsLong}, Sweep{"TTA", {"tta.tta"}},
                       Sweep{"SaveAll", {"m4a-aac.m4a", "mp3-id3v24.mp3", "flac.flac", "m4a-aac.m4a", "wav-id3.wav"}}),
     [](const auto& info) { return std::string(info.param.name); });
