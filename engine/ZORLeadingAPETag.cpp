@@ -1,10 +1,11 @@
 #include "engine/ZORLeadingAPETag.h"
 
+#include "engine/save/ZORID3v2Extent.h"
+
 #include <taglib/apefooter.h>
 
 namespace {
 
-constexpr long ID3v2HeaderSize = 10;
 const char* const Mark = "APETAGEX";
 constexpr unsigned int MaxTagSize = 16 * 1024 * 1024;
 
@@ -12,14 +13,8 @@ constexpr unsigned int MaxTagSize = 16 * 1024 * 1024;
 long afterID3v2(TagLib::IOStream* stream)
 {
     stream->seek(0);
-    const TagLib::ByteVector header = stream->readBlock(ID3v2HeaderSize);
-    if (header.size() < ID3v2HeaderSize || !header.startsWith("ID3"))
-        return 0;
-    long size = 0;
-    for (unsigned int i = 6; i < ID3v2HeaderSize; ++i)
-        size = size << 7 | (header[i] & 0x7F);
-    const bool footer = header[3] == 4 && (header[5] & 0x10);
-    return ID3v2HeaderSize + size + (footer ? ID3v2HeaderSize : 0);
+    const TagLib::ByteVector header = stream->readBlock(ZORID3v2Extent::HeaderSize);
+    return long(ZORID3v2Extent::length(QByteArray(header.data(), qsizetype(header.size()))));
 }
 
 // The items of the data between a tag's header and footer; none when one does not fit.

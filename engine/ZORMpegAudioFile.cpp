@@ -3,6 +3,7 @@
 #include "engine/ZORLeadingAPETag.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORAudioDataLayout.h"
 #include "engine/save/ZORKeptFrames.h"
 #include "engine/save/ZORTagCorrection.h"
 
@@ -16,7 +17,6 @@
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
-#include <taglib/tbytevectorstream.h>
 
 namespace {
 
@@ -48,27 +48,20 @@ bool ID3v1IsExtended(TagLib::IOStream* stream)
     return extended;
 }
 
-// Whether MPEG audio follows an APE tag before the audio, which TagLib's look at the start of
-// the file does not reach past.
-bool isMPEGAfterLeadingAPE(TagLib::IOStream* stream)
-{
-    constexpr unsigned long LookedAt = 4096;
-    const std::optional<ZORLeadingAPETag> leading = ZORLeadingAPETag::find(stream);
-    if (!leading)
-        return false;
-    stream->seek(leading->offset + leading->size);
-    TagLib::ByteVector start = stream->readBlock(LookedAt);
-    stream->seek(0);
-    TagLib::ByteVectorStream rest(start);
-    return TagLib::MPEG::File::isSupported(&rest);
-}
-
-// MPEG audio, or a file whose second ID3v2 tag hides its audio from TagLib's look: the writer
-// then refuses it by that tag.
+// MPEG audio, found as tolerant readers find it: past the ID3v2 tag, an APE tag before the
+// audio, zero padding and other junk, and in free-format frames (bitrate index 0), which
+// TagLib's look at the first kilobyte after the ID3v2 tag does not take for audio. A file
+// whose second ID3v2 tag hides its audio from TagLib's look counts too: the writer then
+// refuses it by that tag.
 bool isMPEGOrHasSecondTag(TagLib::IOStream* stream)
 {
-    return TagLib::MPEG::File::isSupported(stream) || isMPEGAfterLeadingAPE(stream)
-        || !ZORTagCorrection::framesOfSecondTag(stream).isEmpty();
+    const bool found = ZORAudioDataLayout::mpegStreamAfterTag([stream](qint64 offset, qint64 length) {
+                           stream->seek(long(offset));
+                           const TagLib::ByteVector bytes = stream->readBlock((unsigned long)length);
+                           return QByteArray(bytes.data(), qsizetype(bytes.size()));
+                       }).has_value();
+    stream->seek(0);
+    return found || TagLib::MPEG::File::isSupported(stream) || !ZORTagCorrection::framesOfSecondTag(stream).isEmpty();
 }
 
 // The names of the items of a tag.

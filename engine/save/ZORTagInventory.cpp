@@ -1,5 +1,7 @@
 #include "engine/save/ZORTagInventory.h"
 
+#include "engine/save/ZORID3v2Extent.h"
+
 #include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
@@ -575,9 +577,8 @@ qint64 Scanner::scanID3v2(qint64 offset, const QString& copy)
         return offset;
     const int major = quint8(header.at(3));
     const quint8 flags = quint8(header.at(5));
-    const qint64 tagSize = syncSafe(header, 6);
-    const bool footer = major == 4 && (flags & 0x10);
-    const qint64 end = offset + 10 + tagSize + (footer ? 10 : 0);
+    const qint64 tagSize = ZORID3v2Extent::bodySize(header);
+    const qint64 end = offset + ZORID3v2Extent::length(header);
     // Version 2.2 used this flag for a compression that was never defined.
     if (major < 2 || major > 4 || (major == 2 && (flags & 0x40)))
         return end;
