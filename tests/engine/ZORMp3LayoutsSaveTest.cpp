@@ -35,6 +35,7 @@ struct LayoutCase {
     const char* encoding = nullptr;        // the legacy encoding the user chose
     bool keptUndecoded = false;
     bool tagBeforeAudio = false;
+    QByteArray (*frames)() = &audio; // the audio the file holds
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
@@ -81,6 +82,24 @@ std::vector<LayoutCase> layoutCases()
          .holds
          = {NewTitle, R"("(APE) ARTIST":[{"text":["APE Artist"]}])", R"("(APE) ALBUM":[{"text":["APE Album"]}])"},
          .tagBeforeAudio = true},
+        // Zero padding between the tag and the audio, and free-format frames, stay as they were.
+        {.name = "ZeroPaddingBeforeAudio",
+         .bytes =
+             [] {
+                 return id3v24(textFrame("TIT2", u"V2 Title"_s) + textFrame("TPE1", u"V2 Artist"_s))
+                     + QByteArray(1500, '\0') + audio();
+             },
+         .holds = {NewTitle, R"("TPE1":[{"encoding":3,"text":["V2 Artist"]}])"},
+         .keptTail = 1500 + audio().size()},
+        {.name = "FreeFormatFrames",
+         .bytes =
+             [] {
+                 return id3v24(textFrame("TIT2", u"V2 Title"_s) + textFrame("TPE1", u"V2 Artist"_s))
+                     + freeFormatAudio();
+             },
+         .holds = {NewTitle, R"("TPE1":[{"encoding":3,"text":["V2 Artist"]}])"},
+         .keptTail = freeFormatAudio().size(),
+         .frames = &freeFormatAudio},
         // Stripped, its values move into the ID3v2 tag.
         {.name = "LeadingAPEStripped",
          .bytes =
@@ -154,7 +173,7 @@ TEST_P(Mp3Layouts, ATitleSaveKeepsEveryFieldOtherReadersSaw)
     // Decoders take an APE tag before the audio for a damaged frame: there the audio is the
     // one of a file of its frames alone.
     const QString audioPath = dir.filePath(u"audio.mp3"_s);
-    ASSERT_TRUE(testsupport::writeBytes(audioPath, audio()));
+    ASSERT_TRUE(testsupport::writeBytes(audioPath, GetParam().frames()));
     const testsupport::AudioIntegrity::Fingerprint audio
         = testsupport::AudioIntegrity::of(GetParam().tagBeforeAudio ? audioPath : path);
 
@@ -187,7 +206,7 @@ TEST_P(Mp3Layouts, ATitleSaveKeepsEveryFieldOtherReadersSaw)
     EXPECT_EQ(written.right(GetParam().keptTail).toHex().toStdString(),
               bytes.right(GetParam().keptTail).toHex().toStdString());
     EXPECT_EQ(testsupport::AudioIntegrity::of(path), audio);
-    EXPECT_TRUE(written.contains(::audio()));
+    EXPECT_TRUE(written.contains(GetParam().frames()));
 
     // The values read back are those saved.
     const ZORAudioFilePtr again = mp3test::readFile(path);
@@ -197,6 +216,34 @@ TEST_P(Mp3Layouts, ATitleSaveKeepsEveryFieldOtherReadersSaw)
 
 INSTANTIATE_TEST_SUITE_P(Layouts, Mp3Layouts, ::testing::ValuesIn(layoutCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An ID3v2.3 tag has no footer: a stray footer flag (which mutagen refuses to read past) is no
+// reason to cut into the APE tag after it, nor to blame the audio.
+TEST(Mp3Layouts, AStrayFooterFlagOfAnID3v23TagIsNoFooter)
+{
+    const mp3test::TagSettings settings(false, true, 4);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"stray.mp3"_s);
+    ASSERT_TRUE(testsupport::writeBytes(path,
+                                        id3v23(textFrame23("TIT2", "V2 Title") + textFrame23("TALB", "V2 Album"), 0x10)
+                                            + apeTag({{"Artist", "APE Artist"}}) + audio()));
+    const QString audioPath = dir.filePath(u"audio.mp3"_s);
+    ASSERT_TRUE(testsupport::writeBytes(audioPath, audio()));
+    const ZORAudioFilePtr file = mp3test::readFile(path);
+    EXPECT_EQ(file->getter(u"artist"_s), u"APE Artist"_s);
+    ASSERT_TRUE(file->setter(u"title"_s, u"Changed Title"_s));
+    DQError error;
+    ASSERT_TRUE(file->saveNew(path, &error)) << error.description.toStdString();
+
+    const std::optional<QJsonObject> after = testsupport::nativeTagFields(path);
+    ASSERT_TRUE(after);
+    const QByteArray json = QJsonDocument(*after).toJson(QJsonDocument::Compact);
+    for (const char* holds :
+         {NewTitle, R"("TALB":[{"encoding":0,"text":["V2 Album"]}])", R"("(APE) ARTIST":[{"text":["APE Artist"]}])"})
+        EXPECT_TRUE(json.contains(holds)) << holds << " not in " << json.constData();
+    EXPECT_EQ(testsupport::AudioIntegrity::of(path), testsupport::AudioIntegrity::of(audioPath));
+    EXPECT_TRUE(testsupport::readBytes(path).contains(audio()));
+}
 
 TEST(Mp3Layouts, AnAPETagAtTheStartIsReadAsTheFileAPETag)
 {
