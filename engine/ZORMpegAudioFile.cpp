@@ -111,7 +111,8 @@ void ZORMpegAudioFile::dumpMediaAttribInfo(DQError* error)
 bool ZORMpegAudioFile::saveNew(const QString& path, DQError* error)
 {
     const ZORMp3TagSettings& settings = ZORMp3TagSettings::sharedSettings();
-    const WriteOptions options{settings.stripAPETag(), settings.stripID3V1Tag(), settings.ID3VersionNum() == 3 ? 3 : 4};
+    const WriteOptions options{settings.stripAPETag(), settings.stripID3V1Tag(),
+                               ID3v2VersionWritten(settings.ID3VersionNum())};
     const bool toStrip = (options.stripAPE && (tagType() & ZORTagTypeAPE))
         || (options.stripID3v1 && (tagType() & ZORTagTypeID3v1));
     if (!ZORAudioFile::saveNew(path, error) && !toStrip)
@@ -200,6 +201,9 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
     TagLib::ID3v2::Tag* id3v2 = file.ID3v2Tag(true);
     if (!id3v2)
         return reportNoID3v2Tag(error);
+    // Frames ID3v2.4 has no form for keep the tag in its own version, whatever the read found.
+    if (ZORKeptFrames::holdsFramesWithoutV24Form(id3v2))
+        options.id3v2Version = 3;
     if (losesFramesInVersion(id3v2, options.id3v2Version, path, error))
         return false;
     *keptID3v1 = keepsID3v1 && options.stripID3v1;

@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,74 @@ TEST(Mp3Layouts, AStrayFooterFlagOfAnID3v23TagIsNoFooter)
     EXPECT_EQ(testsupport::AudioIntegrity::of(path), testsupport::AudioIntegrity::of(audioPath));
     EXPECT_TRUE(testsupport::readBytes(path).contains(audio()));
 }
+
+// The frames of ID3v2.3 that TagLib drops from any tag it writes. Those ID3v2.4 has no form
+// for keep the tag in its own version, byte for byte, whatever version the settings prefer;
+// the others go into their ID3v2.4 successors, or stay as they were in a tag saved as ID3v2.3.
+struct V23FrameCase {
+    const char* name;
+    QByteArray frames;
+    bool keepsVersion;           // the tag stays ID3v2.3 and the frames as they were
+    const char* holds = nullptr; // mutagen's reading of the frame's successor otherwise
+};
+
+void PrintTo(const V23FrameCase& c, std::ostream* os) { *os << c.name; }
+
+QByteArray frame23(const char* id, const QByteArray& body)
+{
+    QByteArray size(4, '\0');
+    qToBigEndian(quint32(body.size()), size.data());
+    return QByteArray(id) + size + QByteArray(2, '\0') + body;
+}
+
+class V23Frames : public ::testing::TestWithParam<std::tuple<V23FrameCase, int>> {};
+
+TEST_P(V23Frames, ATitleSaveKeepsThemOrTheirMeaning)
+{
+    const auto& [c, preferred] = GetParam();
+    const mp3test::TagSettings settings(false, true, preferred);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"v23.mp3"_s);
+    ASSERT_TRUE(testsupport::writeBytes(path, id3v23(textFrame23("TIT2", "Old Title") + c.frames) + audio()));
+    const ZORAudioFilePtr file = mp3test::readFile(path);
+    ASSERT_TRUE(file->setter(u"title"_s, u"Changed Title"_s));
+    mp3test::saveInPlace(file);
+
+    const QByteArray written = testsupport::readBytes(path);
+    EXPECT_EQ(int(written.at(3)), c.keepsVersion ? 3 : preferred);
+    if (c.keepsVersion) {
+        EXPECT_TRUE(written.contains(c.frames)) << written.left(200).toHex().toStdString();
+    }
+    const std::optional<QJsonObject> after = testsupport::nativeTagFields(path);
+    ASSERT_TRUE(after);
+    const QByteArray json = QJsonDocument(*after).toJson(QJsonDocument::Compact);
+    EXPECT_TRUE(json.contains(R"("TIT2":[{"encoding":)")) << json.constData();
+    if (c.holds) {
+        EXPECT_TRUE(json.contains(c.holds)) << c.holds << " not in " << json.constData();
+    }
+    EXPECT_EQ(mp3test::readFile(path)->getter(u"title"_s), u"Changed Title"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mp3Layouts, V23Frames,
+    ::testing::Combine(
+        ::testing::Values(V23FrameCase{"RVAD", frame23("RVAD", QByteArray::fromHex("031000100010000000000000")), true},
+                          V23FrameCase{"EQUA", frame23("EQUA", QByteArray::fromHex("10800010")), true},
+                          V23FrameCase{"TRDA", textFrame23("TRDA", "March 5th, 6th"), true},
+                          V23FrameCase{"TSIZ", textFrame23("TSIZ", "12345"), true},
+                          V23FrameCase{"TDATWithoutYear", textFrame23("TDAT", "0503"), true},
+                          V23FrameCase{"TIMEWithoutYear", textFrame23("TIME", "1230"), true},
+                          V23FrameCase{"TYERAndTDAT", textFrame23("TYER", "2001") + textFrame23("TDAT", "0503"), false,
+                                       R"("TDRC":[{"encoding":)"
+                                       R"(0,"text":["2001-03-05"]}])"},
+                          V23FrameCase{"TORY", textFrame23("TORY", "1999"), false,
+                                       R"("TDOR":[{"encoding":0,"text":["1999"]}])"},
+                          V23FrameCase{"IPLS", frame23("IPLS", QByteArray("\0producer\0Bob\0", 14)), false,
+                                       R"("people":[["producer","Bob"]])"}),
+        ::testing::Values(3, 4)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_ID3v2" + std::to_string(std::get<1>(info.param));
+    });
 
 TEST(Mp3Layouts, AnAPETagAtTheStartIsReadAsTheFileAPETag)
 {
