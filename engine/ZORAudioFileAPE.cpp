@@ -151,11 +151,14 @@ void ZORAudioFile::saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues, bool ma
     const bool all = allValues || !(m_tagType & ZORTagTypeAPE);
     saveAPETagAlbumImages(tag, all, mainTag);
     const ZORTagMap::TagMapDic& tagMap = *ZORTagMap::getTagMapDicWithTagType(ZORTagTypeAPE);
+    // An item written again keeps the letter case its name had.
     const auto writeItem = [tag](const TagLib::String& key, const QString& value) {
+        const TagLib::APE::Item* held = findItem(tag, toQString(key));
+        const TagLib::String name = held ? held->key() : key;
         if (value.isEmpty())
-            tag->removeItem(key);
+            tag->removeItem(name);
         else
-            tag->addValue(key, toTagLib(value), true);
+            tag->addValue(name, toTagLib(value), true);
     };
     QSet<QString> fieldItems;
     for (auto it = tagMap.constBegin(); it != tagMap.constEnd(); ++it)

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <optional>
 
 #include <taglib/apetag.h>
@@ -141,8 +142,12 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
         return reportSecondTagLost(path, QStringLiteral("ID3v2 tag"), second, error);
     // An APE tag before the audio goes to the end, where TagLib and other readers find it.
     const std::optional<ZORLeadingAPETag> leading = ZORLeadingAPETag::find(stream);
-    if (leading)
+    TagLib::ByteVector leadingBytes;
+    if (leading) {
+        stream->seek(leading->offset);
+        leadingBytes = stream->readBlock((unsigned long)leading->size);
         stream->removeBlock(leading->offset, leading->size);
+    }
     const bool extendedID3v1 = options.stripID3v1 && ID3v1IsExtended(stream);
     // Large frames the save does not write stay unparsed, unless a stripped APE tag's values
     // move into the tag: a frame left unparsed does not count as held. (The ID3v1 fields that
@@ -214,15 +219,33 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
     const TagLib::ID3v2::Version version = options.id3v2Version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
     int mask = TagLib::MPEG::File::ID3v2;
     // A kept APE tag takes the working values too: it is read before ID3v2, so a value
-    // cleared here would otherwise come back from it.
+    // cleared here would otherwise come back from it. Where that changes none of its items, it
+    // stays byte for byte (TagLib would write its items in another order).
+    bool APEAsIs = false;
     if (keepsAPE) {
+        const TagLib::ByteVector before = file.APETag()->render();
         saveAPETagInfo(file.APETag(), false, false);
-        mask |= TagLib::MPEG::File::APE;
+        APEAsIs = file.APETag()->render() == before;
+        if (!APEAsIs)
+            mask |= TagLib::MPEG::File::APE;
     }
+    // The families left out of the mask stay as they are; an APE tag moved from before the
+    // audio goes back before the ID3v1 tag.
+    const auto saveKeepingOthers = [&] {
+        if (!file.save(mask, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate))
+            return false;
+        if (leading && APEAsIs) {
+            const long length = stream->length();
+            stream->seek(std::max(0L, length - ID3v1Size));
+            const bool hasID3v1 = length >= ID3v1Size && stream->readBlock(3) == "TAG";
+            stream->insert(leadingBytes, (unsigned long)(length - (hasID3v1 ? ID3v1Size : 0)), 0);
+        }
+        return true;
+    };
     if (ID3v1AsIs) {
         if (!keepsAPE && file.hasAPETag())
             file.strip(TagLib::MPEG::File::APE);
-        return file.save(mask, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate);
+        return saveKeepingOthers();
     }
     if (!options.stripID3v1 || keepsID3v1) {
         TagLib::ID3v1::Tag* id3v1 = file.ID3v1Tag(true);
@@ -232,6 +255,11 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
         if (!undecoded)
             fillEmptyBasicFields(id3v2, id3v1);
         fillEmptyBasicFields(id3v1, id3v2);
+    }
+    if (APEAsIs) {
+        if (!(mask & TagLib::MPEG::File::ID3v1) && file.hasID3v1Tag())
+            file.strip(TagLib::MPEG::File::ID3v1);
+        return saveKeepingOthers();
     }
     return file.save(mask, TagLib::File::StripOthers, version, TagLib::File::DoNotDuplicate);
 }

@@ -314,6 +314,61 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_ID3v2" + std::to_string(std::get<1>(info.param));
     });
 
+// A kept APE tag whose items the save does not change stays byte for byte, wherever it stood
+// (TagLib would write its items sorted, and a tag from before the audio with its own flags);
+// an item the save writes keeps the letter case of its name.
+struct KeptAPECase {
+    const char* name;
+    QByteArray (*bytes)();
+    QByteArray kept; // bytes the saved file holds
+};
+
+void PrintTo(const KeptAPECase& c, std::ostream* os) { *os << c.name; }
+
+const QByteArray MixedCaseAPE = apeTag(
+    {{"Title", "Changed Title"}, {"artist", "APE Artist"}, {"Album", QByteArray("One\0Two", 7)}, {"MyKey", "x"}});
+
+class KeptAPETag : public ::testing::TestWithParam<KeptAPECase> {};
+
+TEST_P(KeptAPETag, ComesBackAsItWas)
+{
+    const mp3test::TagSettings settings(false, true, 4);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"kept.mp3"_s);
+    ASSERT_TRUE(testsupport::writeBytes(path, GetParam().bytes()));
+    const ZORAudioFilePtr file = mp3test::readFile(path);
+    ASSERT_TRUE(file->setter(u"title"_s, u"Changed Title"_s));
+    DQError error;
+    ASSERT_TRUE(file->saveNew(path, &error)) << error.description.toStdString();
+
+    const QByteArray written = testsupport::readBytes(path);
+    EXPECT_TRUE(written.contains(GetParam().kept)) << written.toHex().toStdString();
+    const std::optional<QJsonObject> after = testsupport::nativeTagFields(path);
+    ASSERT_TRUE(after);
+    const QByteArray json = QJsonDocument(*after).toJson(QJsonDocument::Compact);
+    for (const char* holds : {NewTitle, R"("(APE) ALBUM":[{"text":["One","Two"]}])"})
+        EXPECT_TRUE(json.contains(holds)) << holds << " not in " << json.constData();
+    EXPECT_EQ(mp3test::readFile(path)->getter(u"title"_s), u"Changed Title"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mp3Layouts, KeptAPETag,
+    ::testing::Values(
+        KeptAPECase{"AtTheEnd", [] { return id3v24(textFrame("TIT2", u"Old Title"_s)) + audio() + MixedCaseAPE; },
+                    audio() + MixedCaseAPE},
+        KeptAPECase{"BeforeID3v1",
+                    [] { return id3v24(textFrame("TIT2", u"Old Title"_s)) + audio() + MixedCaseAPE + PlainID3v1; },
+                    audio() + MixedCaseAPE},
+        KeptAPECase{"BeforeTheAudio", [] { return id3v24(textFrame("TIT2", u"Old Title"_s)) + MixedCaseAPE + audio(); },
+                    audio() + MixedCaseAPE},
+        KeptAPECase{"WithAnItemWritten",
+                    [] {
+                        return id3v24(textFrame("TIT2", u"Old Title"_s)) + audio()
+                            + apeTag({{"Title", "APE Title"}, {"Album", QByteArray("One\0Two", 7)}});
+                    },
+                    QByteArray("Title\0Changed Title")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Mp3Layouts, AnAPETagAtTheStartIsReadAsTheFileAPETag)
 {
     const QTemporaryDir dir;
