@@ -406,12 +406,52 @@ std::optional<Frame> frameOf(int major, const QByteArray& id, const QByteArray& 
     return Frame{name, *content};
 }
 
+// Whether the text fields of a frame read the same to every reader: an encoding ID3v2 knows,
+// UTF-16 of whole code units that starts with a byte order mark where it needs one, and
+// UTF-8 that decodes. Readers part ways over any other (TagLib reads it empty or cut short,
+// others as it stands), so such a frame is compared by its bytes.
+bool readsAlike(const QByteArray& id, const QByteArray& data)
+{
+    const bool described = id == "COMM" || id == "USLT";
+    if (!(id.startsWith('T') || described || id == "WXXX") || data.isEmpty())
+        return true;
+    const int encoding = encodingOf(data);
+    if (encoding > 3)
+        return false;
+    QByteArray text = data.mid(described ? 4 : 1);
+    if (encoding == 1 || encoding == 2) {
+        // A lone zero after the text ends it all the same.
+        if (text.size() % 2 != 0 && !text.endsWith('\0'))
+            return false;
+        text.truncate(text.size() - text.size() % 2);
+        if (encoding == 1) {
+            for (const QByteArray& part : splitStrings(text, encoding)) {
+                if (!part.isEmpty() && !part.startsWith("\xff\xfe") && !part.startsWith("\xfe\xff"))
+                    return false;
+            }
+        }
+    }
+    if (encoding == 3) {
+        QStringDecoder decoder(QStringConverter::Utf8);
+        const QString decoded = decoder.decode(text);
+        return !decoder.hasError();
+    }
+    return true;
+}
+
 // A frame's data without what its format flags add (an encryption method, a data length),
 // decompressed and without unsynchronisation; an encrypted frame's as it stands. Readers and
 // TagLib take no group byte out of a frame flagged as grouped (a damaged flag byte sets the
 // flag on frames that have none), and TagLib writes the frame back without the flag.
-std::optional<Frame> decodedFrame(int major, QByteArray id, quint8 format, QByteArray data, bool tagUnsynchronised, int depth)
+std::optional<Frame> decodedFrame(int major, QByteArray id, quint8 status, quint8 format, QByteArray data,
+                                  bool tagUnsynchronised, int depth)
 {
+    // A damaged frame is kept only as it stands: compared by its bytes and flags.
+    const QString rawName = QString::fromLatin1(renamedFrames().value(id, id));
+    const QByteArray raw = data;
+    const auto asItStands = [&] {
+        return Frame{rawName, digest('d', QByteArray(1, char(status)) + char(format) + raw)};
+    };
     bool compressed = false, encrypted = false;
     qint64 inflatedSize = -1;
     if (major == 3) {
@@ -430,18 +470,25 @@ std::optional<Frame> decodedFrame(int major, QByteArray id, quint8 format, QByte
         data = data.mid(skipped + (format & 0x01 ? 4 : 0));
         if ((format & 0x02) || tagUnsynchronised)
             data = removeUnsynchronisation(data);
+        // TagLib cuts the data to a shorter length given, other readers take it whole.
+        if ((format & 0x01) && !compressed && !encrypted && inflatedSize < data.size())
+            return asItStands();
     }
     id = renamedFrames().value(id, id);
     if (encrypted)
         return Frame{QString::fromLatin1(id), digest('e', data)};
     if (compressed) {
         if (inflatedSize < 0 || inflatedSize > MaxInflatedBytes)
-            return std::nullopt;
+            return asItStands();
         QByteArray sized(4, Qt::Uninitialized);
         for (int i = 0; i < 4; ++i)
             sized[i] = char(inflatedSize >> (24 - 8 * i));
         data = qUncompress(sized + data);
+        if (data.isEmpty())
+            return asItStands();
     }
+    if (!readsAlike(id, data))
+        return asItStands();
     return frameOf(major, id, data, depth);
 }
 
@@ -473,8 +520,9 @@ QList<Frame> id3v2Frames(int major, const QByteArray& body, qsizetype at, bool t
         }
         const quint8 format = major == 2 ? 0 : quint8(body.at(at + 9));
         if (size > 0 && isFrameID(id)) {
-            if (std::optional<Frame> frame = decodedFrame(major, id, format, body.mid(at + headerLength, size),
-                                                          tagUnsynchronised, depth))
+            const quint8 status = major == 2 ? 0 : quint8(body.at(at + 8));
+            if (std::optional<Frame> frame
+                = decodedFrame(major, id, status, format, body.mid(at + headerLength, size), tagUnsynchronised, depth))
                 frames.append(std::move(*frame));
         }
         at += headerLength + size;

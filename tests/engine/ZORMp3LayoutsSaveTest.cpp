@@ -7,6 +7,7 @@
 #include "tests/engine/Mp3TestSupport.h"
 
 #include <QJsonDocument>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -367,6 +368,113 @@ INSTANTIATE_TEST_SUITE_P(
                             + apeTag({{"Title", "APE Title"}, {"Album", QByteArray("One\0Two", 7)}});
                     },
                     QByteArray("Title\0Changed Title")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An ID3v2.4 frame damaged so that readers part ways over it (TagLib reads it empty, cut short or
+// garbled, and would write that back): a title save is refused naming it, the file as it was.
+// Damage that means the same to every reader is saved, every frame as mutagen read it before.
+struct DamagedFrameCase {
+    const char* name;
+    QByteArray frames;
+    const char* refusedFor = nullptr; // the frame the refusal names; none where the save goes ahead
+};
+
+void PrintTo(const DamagedFrameCase& c, std::ostream* os) { *os << c.name; }
+
+QByteArray frame24(const char* id, const QByteArray& body, char format = 0)
+{
+    return QByteArray(id) + syncSafe(quint32(body.size())) + '\0' + format + body;
+}
+
+QByteArray utf16(const char* mark, const QString& text, QStringConverter::Encoding encoding)
+{
+    QStringEncoder encoder(encoding);
+    return QByteArray(mark) + QByteArray(encoder.encode(text));
+}
+
+class DamagedFrames : public ::testing::TestWithParam<DamagedFrameCase> {};
+
+TEST_P(DamagedFrames, AreKeptAsReadOrTheSaveIsRefused)
+{
+    const mp3test::TagSettings settings(false, true, 4);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"damaged.mp3"_s);
+    const QByteArray bytes
+        = id3v24(textFrame("TIT2", u"Old Title"_s) + textFrame("TALB", u"Some Album"_s) + GetParam().frames) + audio();
+    ASSERT_TRUE(testsupport::writeBytes(path, bytes));
+    std::optional<QJsonObject> before = testsupport::nativeTagFields(path);
+    ASSERT_TRUE(before);
+    const ZORAudioFilePtr file = mp3test::readFile(path);
+    ASSERT_TRUE(file->setter(u"title"_s, u"Changed Title"_s));
+    DQError error;
+    const bool saved = file->saveNew(path, &error);
+    if (GetParam().refusedFor) {
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(error.description.contains(u"not edited: "_s + QLatin1String(GetParam().refusedFor)))
+            << error.description.toStdString();
+        EXPECT_EQ(testsupport::readBytes(path), bytes);
+        return;
+    }
+    ASSERT_TRUE(saved) << error.description.toStdString();
+    std::optional<QJsonObject> after = testsupport::nativeTagFields(path);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(QJsonDocument(*after).toJson(QJsonDocument::Compact).contains(NewTitle));
+    before->remove(u"TIT2"_s);
+    after->remove(u"TIT2"_s);
+    EXPECT_EQ(testsupport::nativeFieldDifferences(testsupport::withoutEncodings(*before),
+                                                  testsupport::withoutEncodings(*after)),
+              QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mp3Layouts, DamagedFrames,
+    ::testing::Values(
+        // A data length flag on a frame without one: TagLib takes the text's first bytes for it.
+        DamagedFrameCase{"DataLengthFlagWithoutLength",
+                         frame24("TDRC",
+                                 "\x03"
+                                 "2001",
+                                 0x01),
+                         "TDRC"},
+        DamagedFrameCase{"DataLengthShorterThanData",
+                         frame24("TPE1",
+                                 syncSafe(4)
+                                     + "\x03"
+                                       "Some Artist",
+                                 0x01),
+                         "TPE1"},
+        DamagedFrameCase{"CompressionFlagOnPlainText",
+                         frame24("TPE1",
+                                 syncSafe(12)
+                                     + "\x03"
+                                       "Some Artist",
+                                 0x09),
+                         "TPE1"},
+        DamagedFrameCase{"UnknownEncoding", frame24("TPE1", "\x05Some Artist"), "TPE1"},
+        DamagedFrameCase{"UTF16WithAStrayByte",
+                         frame24("TPE1", '\x02' + utf16("", u"Some Artist"_s, QStringConverter::Utf16BE) + 'x'),
+                         "TPE1"},
+        DamagedFrameCase{"UTF16WithoutByteOrderMark",
+                         frame24("TPE1", '\x01' + utf16("", u"Some Artist"_s, QStringConverter::Utf16LE)), "TPE1"},
+        DamagedFrameCase{"UTF8ThatDoesNotDecode", frame24("TPE1", "\x03Some \xff\xfe Artist"), "TPE1"},
+        DamagedFrameCase{"LatinTextMarkedUTF16",
+                         frame24("COMM",
+                                 QByteArray("\x01"
+                                            "eng\0A comment",
+                                            14)),
+                         "COMM"},
+        // Damage every reader reads past alike.
+        DamagedFrameCase{"FlagsNoVersionDefines",
+                         frame24("TDRC",
+                                 "\x03"
+                                 "2001",
+                                 0x30)},
+        DamagedFrameCase{"UnsynchronisedWithNothingToUndo", frame24("TPE1", "\x03Some Artist", 0x02)},
+        DamagedFrameCase{"DataLengthGiven", frame24("TPE1", syncSafe(12) + "\x03Some Artist", 0x01)},
+        DamagedFrameCase{
+            "UTF16EndedByALoneZero",
+            frame24("TPE1", '\x01' + utf16("\xff\xfe", u"Some Artist"_s, QStringConverter::Utf16LE) + '\0')},
+        DamagedFrameCase{"FramesOutOfOrder", textFrame("TDRC", u"2001"_s) + textFrame("TCON", u"Rock"_s)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Mp3Layouts, AnAPETagAtTheStartIsReadAsTheFileAPETag)
