@@ -490,6 +490,34 @@ TEST(Mp3Layouts, AnAPETagAtTheStartIsReadAsTheFileAPETag)
     EXPECT_EQ(file->getter(u"artist"_s), u"APE Artist"_s);
 }
 
+// Some writers end each of an item's values with a zero: the tag before the audio is still
+// found whole, and goes to the end with its values.
+TEST(Mp3Layouts, AnAPETagAtTheStartWithValuesEndedByZerosIsFound)
+{
+    const mp3test::TagSettings settings(false, true, 4);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"ended.mp3"_s);
+    ASSERT_TRUE(testsupport::writeBytes(path,
+                                        id3v24(textFrame("TIT2", u"V2 Title"_s))
+                                            + apeTag({{"Artist", QByteArray("One\0Two\0", 8)}, {"Album", "APE Album"}})
+                                            + audio()));
+    const ZORAudioFilePtr file = mp3test::readFile(path);
+    EXPECT_EQ(file->getter(u"artist"_s), u"One Two"_s);
+    EXPECT_EQ(file->getter(u"album"_s), u"APE Album"_s);
+    ASSERT_TRUE(file->setter(u"title"_s, u"Changed Title"_s));
+    DQError error;
+    ASSERT_TRUE(file->saveNew(path, &error)) << error.description.toStdString();
+
+    const std::optional<QJsonObject> after = testsupport::nativeTagFields(path);
+    ASSERT_TRUE(after);
+    const QByteArray json = QJsonDocument(*after).toJson(QJsonDocument::Compact);
+    for (const char* holds :
+         {NewTitle, R"("(APE) ARTIST":[{"text":["One","Two"]}])", R"("(APE) ALBUM":[{"text":["APE Album"]}])"})
+        EXPECT_TRUE(json.contains(holds)) << holds << " not in " << json.constData();
+    const QByteArray written = testsupport::readBytes(path);
+    EXPECT_GT(written.indexOf("APETAGEX"), written.indexOf(audio()));
+}
+
 // With another APE tag at the end, TagLib would keep that one alone: the save is refused.
 TEST(Mp3Layouts, AnAPETagAtEachEndIsRefusedAsItWas)
 {
