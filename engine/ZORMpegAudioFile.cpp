@@ -50,10 +50,10 @@ bool ID3v1IsExtended(TagLib::IOStream* stream)
 }
 
 // MPEG audio, found as tolerant readers find it: past the ID3v2 tag, an APE tag before the
-// audio, zero padding and other junk, and in free-format frames (bitrate index 0), which
-// TagLib's look at the first kilobyte after the ID3v2 tag does not take for audio. A file
-// whose second ID3v2 tag hides its audio from TagLib's look counts too: the writer then
-// refuses it by that tag.
+// audio and zero padding, and in free-format frames (bitrate index 0), which TagLib's look at
+// the first kilobyte after the ID3v2 tag does not take for audio; or as TagLib's look finds
+// it. A file whose second ID3v2 tag hides its audio from TagLib's look counts too: the writer
+// then refuses it by that tag.
 bool isMPEGOrHasSecondTag(TagLib::IOStream* stream)
 {
     const bool found = ZORAudioDataLayout::mpegStreamAfterTag([stream](qint64 offset, qint64 length) {
