@@ -628,20 +628,29 @@ std::optional<ZORAudioDataLayout> ZORAudioDataLayout::of(int fd, qint64 size, QS
 
 std::optional<ZORAudioDataLayout::MpegStream> ZORAudioDataLayout::mpegStreamAfterTag(const Reader& read)
 {
-    // Enough for a large APE tag, zero padding and a few frames after them.
-    constexpr qint64 Window = MpegSearchLimit + (64 << 10);
-    const qint64 tagEnd = ZORID3v2Extent::length(read(0, ZORID3v2Extent::HeaderSize));
-    const QByteArray bytes = read(tagEnd, Window);
-    const MemorySource source(bytes);
-    qint64 start = 0;
+    // Read a window at a time: enough for a few frames, and for zero padding up to the limit
+    // of the junk players skip.
+    constexpr qint64 Window = 64 << 10;
+    qint64 start = ZORID3v2Extent::length(read(0, ZORID3v2Extent::HeaderSize));
     // An APE tag with a header, as some muxers put one before the audio.
-    if (bytes.startsWith("APETAGEX") && bytes.size() >= 32 && (quint8(bytes.at(23)) & 0x20))
-        start = 32 + qint64(qFromLittleEndian<quint32>(bytes.constData() + 12));
-    while (start < bytes.size() && bytes.at(start) == '\0')
-        ++start;
+    const QByteArray ape = read(start, 32);
+    if (ape.startsWith("APETAGEX") && ape.size() == 32 && (quint8(ape.at(23)) & 0x20))
+        start += 32 + qint64(qFromLittleEndian<quint32>(ape.constData() + 12));
+    for (qint64 skipped = 0; skipped < MpegSearchLimit;) {
+        const QByteArray zeros = read(start, Window);
+        qsizetype count = 0;
+        while (count < zeros.size() && zeros.at(count) == '\0')
+            ++count;
+        start += count;
+        skipped += count;
+        if (count < zeros.size() || zeros.size() < Window)
+            break;
+    }
+    const QByteArray bytes = read(start, Window);
+    const MemorySource source(bytes);
     int freeBase = 0;
-    if (!startsMpegStream(source, start, &freeBase))
+    if (!startsMpegStream(source, 0, &freeBase))
         return std::nullopt;
-    const quint8* header = source.at(start, 4);
-    return MpegStream{tagEnd + start, mpegSampleRate(header[1], header[2]), (header[3] >> 6) == 3 ? 1 : 2};
+    const quint8* header = source.at(0, 4);
+    return MpegStream{start, mpegSampleRate(header[1], header[2]), (header[3] >> 6) == 3 ? 1 : 2};
 }
