@@ -472,6 +472,7 @@ void ZORAudioFile::restoreFromLocal()
     m_tagType = 0;
     m_id3v2MajorVersion = 0;
     m_id3v2RevisionVersion = 0;
+    m_id3v2KeepsItsVersion = false;
     dumpMediaAttribInfo(nullptr);
     resetDirtyStatus();
 }
@@ -503,6 +504,7 @@ bool ZORAudioFile::adoptRead(ZORAudioFile& fresh)
     m_tagType = fresh.m_tagType;
     m_id3v2MajorVersion = fresh.m_id3v2MajorVersion;
     m_id3v2RevisionVersion = fresh.m_id3v2RevisionVersion;
+    m_id3v2KeepsItsVersion = fresh.m_id3v2KeepsItsVersion;
     m_ratingCounter = fresh.m_ratingCounter;
     m_eumFileSubType = fresh.m_eumFileSubType;
     m_duration = fresh.m_duration;

@@ -375,6 +375,9 @@ public:
     // place for (TagLib leaves RVA2 and a few others out of ID3v2.3); then error names them.
     static bool losesFramesInVersion(const TagLib::ID3v2::Tag* tag, qint64 majorVersion, const QString& path,
                                      DQError* error);
+    // The version (3 or 4) the ID3v2 tag is written in where preferred is asked for: its own
+    // ID3v2.3 where it holds frames ID3v2.4 has no form for (ZORKeptFrames::withoutV24Form).
+    qint64 ID3v2VersionWritten(qint64 preferred) const;
     // The involved-people role as the tag map spells it: "DJMIXER" gives "DJ-MIX", "MIXER"
     // gives "MIX", any other role itself.
     static QString getTIPLPropertyKey(const QString& role);
@@ -796,6 +799,7 @@ private:
     QString m_strMineType;
     qint64 m_id3v2MajorVersion = 0;
     qint64 m_id3v2RevisionVersion = 0;
+    bool m_id3v2KeepsItsVersion = false; // see ID3v2VersionWritten()
     AlbumImgList m_albumImgs;
     AlbumImgList m_originalAlbumImgs;
     quint64 m_ratingCounter = 0;

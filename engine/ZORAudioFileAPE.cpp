@@ -151,15 +151,14 @@ void ZORAudioFile::saveAPETagInfo(TagLib::APE::Tag* tag, bool allValues, bool ma
     const bool all = allValues || !(m_tagType & ZORTagTypeAPE);
     saveAPETagAlbumImages(tag, all, mainTag);
     const ZORTagMap::TagMapDic& tagMap = *ZORTagMap::getTagMapDicWithTagType(ZORTagTypeAPE);
+    // An item written again keeps the letter case its name had.
     const auto writeItem = [tag](const TagLib::String& key, const QString& value) {
-        if (value.isEmpty()) {
-            tag->removeItem(key);
-            return;
-        }
-        // An item keeps its key as the file spells it ("title"), for readers that match keys
-        // by case.
-        const auto held = tag->itemListMap().find(key.upper());
-        tag->addValue(held == tag->itemListMap().end() ? key : held->second.key(), toTagLib(value), true);
+        const TagLib::APE::Item* held = findItem(tag, toQString(key));
+        const TagLib::String name = held ? held->key() : key;
+        if (value.isEmpty())
+            tag->removeItem(name);
+        else
+            tag->addValue(name, toTagLib(value), true);
     };
     QSet<QString> fieldItems;
     for (auto it = tagMap.constBegin(); it != tagMap.constEnd(); ++it)

@@ -160,7 +160,7 @@ ZORTagInventory::Allowance ZORAudioFile::inventoryAllowance() const
             allowance.replacedFamilies.insert(ZORTagInventory::APE);
         if (settings.stripID3V1Tag())
             allowance.replacedFamilies.insert(ZORTagInventory::ID3v1);
-        allowance.id3v2Version = version == 3 ? 3 : 4;
+        allowance.id3v2Version = ID3v2VersionWritten(version);
         break;
     case ZORFileTypeWAV:
         allowance.id3v2Version = version == 3 ? 3 : 4;

@@ -2,6 +2,7 @@
 
 #include "engine/DQString.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORKeptFrames.h"
 
 #include "platform/core/UserDefaults.h"
 
@@ -384,6 +385,7 @@ void ZORAudioFile::dumpID3V2Info(TagLib::ID3v2::Tag* tag)
     m_dicURLCustomTags.clear();
     m_id3v2MajorVersion = tag->header()->majorVersion();
     m_id3v2RevisionVersion = tag->header()->revisionNumber();
+    m_id3v2KeepsItsVersion = ZORKeptFrames::holdsFramesWithoutV24Form(tag);
     completeDateFromTDA(tag);
 
     const QMap<QString, QString>& keys = keysByFrameName();
@@ -542,6 +544,11 @@ bool ZORAudioFile::losesFramesInVersion(const TagLib::ID3v2::Tag* tag, qint64 ma
                               "lose them. Save it as ID3v2.4 to keep them.")
                    .arg(QFileInfo(path).fileName(), lost.join(QStringLiteral(", "))));
     return true;
+}
+
+qint64 ZORAudioFile::ID3v2VersionWritten(qint64 preferred) const
+{
+    return m_id3v2KeepsItsVersion ? 3 : preferred == 3 ? 3 : 4;
 }
 
 std::function<bool(const TagLib::ByteVector& id)> ZORAudioFile::ID3v2FramesWritten(qint64 majorVersion,

@@ -1,7 +1,7 @@
 #include "engine/ZORContentKind.h"
 
 #include "engine/ZORAudioFile.h"
-#include "engine/save/ZORTagInventory.h"
+#include "engine/save/ZORID3v2Extent.h"
 
 #include <taglib/tiostream.h>
 
@@ -11,7 +11,6 @@ namespace {
 
 // Enough for every signature below, the first Ogg page's header packet included.
 constexpr qint64 kHeadBytes = 512;
-constexpr int kID3v2HeaderBytes = 10;
 
 struct Signature {
     qsizetype offset;
@@ -114,12 +113,10 @@ std::optional<ZORContentKind> ZORContentKind::ofStream(TagLib::IOStream* stream)
     };
     const QByteArray head = headAt(0);
     std::optional<ZORContentKind> kind;
-    if (head.startsWith("ID3") && head.size() >= kID3v2HeaderBytes) {
+    if (ZORID3v2Extent::isHeader(head)) {
         // A tag put before other content.
-        const qint64 size = ZORTagInventory::syncSafe(head, 6);
-        const bool footer = static_cast<unsigned char>(head.at(5)) & 0x10;
         // Whatever follows the tag, a tag of this kind is what MPEG files carry.
-        kind = ofHead(headAt(kID3v2HeaderBytes + size + (footer ? kID3v2HeaderBytes : 0)))
+        kind = ofHead(headAt(ZORID3v2Extent::length(head)))
                    .value_or(ZORContentKind{QStringLiteral("an MPEG audio file"), ZORFileTypeMPEG});
     } else {
         kind = ofHead(head);

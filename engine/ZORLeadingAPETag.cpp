@@ -1,10 +1,11 @@
 #include "engine/ZORLeadingAPETag.h"
 
+#include "engine/save/ZORID3v2Extent.h"
+
 #include <taglib/apefooter.h>
 
 namespace {
 
-constexpr long ID3v2HeaderSize = 10;
 const char* const Mark = "APETAGEX";
 constexpr unsigned int MaxTagSize = 16 * 1024 * 1024;
 
@@ -12,27 +13,29 @@ constexpr unsigned int MaxTagSize = 16 * 1024 * 1024;
 long afterID3v2(TagLib::IOStream* stream)
 {
     stream->seek(0);
-    const TagLib::ByteVector header = stream->readBlock(ID3v2HeaderSize);
-    if (header.size() < ID3v2HeaderSize || !header.startsWith("ID3"))
-        return 0;
-    long size = 0;
-    for (unsigned int i = 6; i < ID3v2HeaderSize; ++i)
-        size = size << 7 | (header[i] & 0x7F);
-    const bool footer = header[3] == 4 && (header[5] & 0x10);
-    return ID3v2HeaderSize + size + (footer ? ID3v2HeaderSize : 0);
+    const TagLib::ByteVector header = stream->readBlock(ZORID3v2Extent::HeaderSize);
+    return long(ZORID3v2Extent::length(QByteArray(header.data(), qsizetype(header.size()))));
 }
 
-// The items of the data between a tag's header and footer; none when one does not fit.
+// The items of the data between a tag's header and footer; none when one does not fit. Each
+// item takes the bytes its header gives it: TagLib's own count of an item leaves out the zeros
+// that end a value ("A\0B\0").
 std::optional<TagLib::APE::ItemListMap> parseItems(const TagLib::ByteVector& data, unsigned int count)
 {
+    constexpr unsigned int ItemHeader = 8;
     TagLib::APE::ItemListMap items;
     unsigned int position = 0;
     for (unsigned int i = 0; i < count; ++i) {
+        const int keyEnd = data.find('\0', position + ItemHeader);
+        if (position + ItemHeader > data.size() || keyEnd < 0)
+            return std::nullopt;
+        const unsigned long long length
+            = (unsigned long long)(unsigned(keyEnd) + 1 - position) + data.toUInt(position, false);
         TagLib::APE::Item item;
         item.parse(data.mid(position));
-        if (item.key().isEmpty() || position + static_cast<unsigned int>(item.size()) > data.size())
+        if (item.key().isEmpty() || position + length > data.size())
             return std::nullopt;
-        position += static_cast<unsigned int>(item.size());
+        position += static_cast<unsigned int>(length);
         items.insert(item.key().upper(), item);
     }
     return items;

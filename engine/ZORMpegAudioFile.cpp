@@ -4,6 +4,7 @@
 #include "engine/ZORLeadingAPETag.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORAudioDataLayout.h"
 #include "engine/save/ZORHiddenFrames.h"
 #include "engine/save/ZORKeptFrames.h"
 #include "engine/save/ZORRecordingStream.h"
@@ -12,6 +13,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 #include <taglib/apetag.h>
@@ -20,9 +22,10 @@
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
-#include <taglib/tbytevectorstream.h>
 
 namespace {
+
+constexpr long ID3v1Size = 128;
 
 // A save of the tags before a kept ID3v1 tag that moved the tag away from the block that
 // extends it (TagLib puts a new APE tag right before the ID3v1 tag).
@@ -34,27 +37,20 @@ bool reportKeptID3v1Parted(const QString& path, DQError* error)
     return false;
 }
 
-// Whether MPEG audio follows an APE tag before the audio, which TagLib's look at the start of
-// the file does not reach past.
-bool isMPEGAfterLeadingAPE(TagLib::IOStream* stream)
-{
-    constexpr unsigned long LookedAt = 4096;
-    const std::optional<ZORLeadingAPETag> leading = ZORLeadingAPETag::find(stream);
-    if (!leading)
-        return false;
-    stream->seek(leading->offset + leading->size);
-    TagLib::ByteVector start = stream->readBlock(LookedAt);
-    stream->seek(0);
-    TagLib::ByteVectorStream rest(start);
-    return TagLib::MPEG::File::isSupported(&rest);
-}
-
-// MPEG audio, or a file whose second ID3v2 tag hides its audio from TagLib's look: the writer
+// MPEG audio, found as tolerant readers find it: past the ID3v2 tag, an APE tag before the
+// audio and zero padding, and in free-format frames (bitrate index 0), which TagLib's look at
+// the first kilobyte after the ID3v2 tag does not take for audio; or as TagLib's look finds
+// it. A file whose second ID3v2 tag hides its audio from TagLib's look counts too: the writer
 // then refuses it by that tag.
 bool isMPEGOrHasSecondTag(TagLib::IOStream* stream)
 {
-    return TagLib::MPEG::File::isSupported(stream) || isMPEGAfterLeadingAPE(stream)
-        || !ZORTagCorrection::framesOfSecondTag(stream).isEmpty();
+    const bool found = ZORAudioDataLayout::mpegStreamAfterTag([stream](qint64 offset, qint64 length) {
+                           stream->seek(long(offset));
+                           const TagLib::ByteVector bytes = stream->readBlock((unsigned long)length);
+                           return QByteArray(bytes.data(), qsizetype(bytes.size()));
+                       }).has_value();
+    stream->seek(0);
+    return found || TagLib::MPEG::File::isSupported(stream) || !ZORTagCorrection::framesOfSecondTag(stream).isEmpty();
 }
 
 // The names of the items of a tag.
@@ -104,7 +100,8 @@ void ZORMpegAudioFile::dumpMediaAttribInfo(DQError* error)
 bool ZORMpegAudioFile::saveNew(const QString& path, DQError* error)
 {
     const ZORMp3TagSettings& settings = ZORMp3TagSettings::sharedSettings();
-    const WriteOptions options{settings.stripAPETag(), settings.stripID3V1Tag(), settings.ID3VersionNum() == 3 ? 3 : 4};
+    const WriteOptions options{settings.stripAPETag(), settings.stripID3V1Tag(),
+                               ID3v2VersionWritten(settings.ID3VersionNum())};
     const bool toStrip = (options.stripAPE && (tagType() & ZORTagTypeAPE))
         || (options.stripID3v1 && (tagType() & ZORTagTypeID3v1));
     if (!ZORAudioFile::saveNew(path, error) && !toStrip)
@@ -133,8 +130,12 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
         return reportSecondTagLost(path, QStringLiteral("ID3v2 tag"), second, error);
     // An APE tag before the audio goes to the end, where TagLib and other readers find it.
     const std::optional<ZORLeadingAPETag> leading = ZORLeadingAPETag::find(stream);
-    if (leading)
+    TagLib::ByteVector leadingBytes;
+    if (leading) {
+        stream->seek(leading->offset);
+        leadingBytes = stream->readBlock((unsigned long)leading->size);
         stream->removeBlock(leading->offset, leading->size);
+    }
     // An ID3v1 tag that a TAG+ or Lyrics3v2 block extends is never stripped, which would leave
     // the block where no reader finds it, nor written anew by TagLib, which knows no block.
     const std::optional<ZORKeptID3v1> trailing = ZORKeptID3v1::find(stream);
@@ -212,6 +213,9 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
     TagLib::ID3v2::Tag* id3v2 = file.ID3v2Tag(true);
     if (!id3v2)
         return reportNoID3v2Tag(error);
+    // Frames ID3v2.4 has no form for keep the tag in its own version, whatever the read found.
+    if (ZORKeptFrames::holdsFramesWithoutV24Form(id3v2))
+        options.id3v2Version = 3;
     if (losesFramesInVersion(id3v2, options.id3v2Version, path, error))
         return false;
     *keptID3v1 = keepsID3v1 && options.stripID3v1;
@@ -222,18 +226,35 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
     const TagLib::ID3v2::Version version = options.id3v2Version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
     int mask = TagLib::MPEG::File::ID3v2;
     // A kept APE tag takes the working values too: it is read before ID3v2, so a value
-    // cleared here would otherwise come back from it.
+    // cleared here would otherwise come back from it. Where that changes none of its items, it
+    // stays byte for byte (TagLib would write its items in another order).
+    bool APEAsIs = false;
     if (keepsAPE) {
+        const TagLib::ByteVector before = file.APETag()->render();
         saveAPETagInfo(file.APETag(), false, false);
-        mask |= TagLib::MPEG::File::APE;
+        APEAsIs = file.APETag()->render() == before;
+        if (!APEAsIs)
+            mask |= TagLib::MPEG::File::APE;
     }
+    // The families left out of the mask stay as they are; an APE tag moved from before the
+    // audio goes back before the ID3v1 tag.
+    const auto saveKeepingOthers = [&] {
+        if (!file.save(mask, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate))
+            return false;
+        if (leading && APEAsIs) {
+            const long length = stream->length();
+            stream->seek(std::max(0L, length - ID3v1Size));
+            const bool hasID3v1 = length >= ID3v1Size && stream->readBlock(3) == "TAG";
+            stream->insert(leadingBytes, (unsigned long)(length - (hasID3v1 ? ID3v1Size : 0)), 0);
+        }
+        return true;
+    };
     if (keepsID3v1) {
         if (!keepsAPE && file.hasAPETag())
             file.strip(TagLib::MPEG::File::APE);
         ZORKeptID3v1 kept = *trailing;
         saveKeptID3V1Info(kept);
-        return file.save(mask, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate) && unhidden()
-            && (kept.writeTo(stream) || reportKeptID3v1Parted(path, error));
+        return saveKeepingOthers() && unhidden() && (kept.writeTo(stream) || reportKeptID3v1Parted(path, error));
     }
     if (!options.stripID3v1) {
         TagLib::ID3v1::Tag* id3v1 = file.ID3v1Tag(true);
@@ -241,6 +262,11 @@ bool ZORMpegAudioFile::writeTags(TagLib::IOStream* stream, const QString& path, 
         mask |= TagLib::MPEG::File::ID3v1;
         fillEmptyBasicFields(id3v2, id3v1);
         fillEmptyBasicFields(id3v1, id3v2);
+    }
+    if (APEAsIs) {
+        if (!(mask & TagLib::MPEG::File::ID3v1) && file.hasID3v1Tag())
+            file.strip(TagLib::MPEG::File::ID3v1);
+        return saveKeepingOthers() && unhidden();
     }
     return file.save(mask, TagLib::File::StripOthers, version, TagLib::File::DoNotDuplicate) && unhidden();
 }

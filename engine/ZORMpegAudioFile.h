@@ -25,11 +25,11 @@ private:
     // Writes the tags into the working copy of the file at path; false when TagLib cannot open
     // or save it, the ID3v2 version would lose frames, or a second ID3v2 or APE tag the save
     // could not join to the first would be dropped. An APE tag before the audio moves to the
-    // end. The ID3v1 tag stays, whatever the options say, where a TAG+ or Lyrics3v2 block
-    // extends it, or where it holds 8-bit text no encoding was chosen for (noted in
-    // keptUndecodedText()): it and its block take the fields the user changed, the others
-    // keep their bytes (saveKeptID3V1Info()). keptID3v1 tells when the options would have
-    // stripped it.
+    // end; a kept APE tag whose items the save does not change stays byte for byte. The ID3v1
+    // tag stays, whatever the options say, where a TAG+ or Lyrics3v2 block extends it, or
+    // where it holds 8-bit text no encoding was chosen for (noted in keptUndecodedText()): it
+    // and its block take the fields the user changed, the others keep their bytes
+    // (saveKeptID3V1Info()). keptID3v1 tells when the options would have stripped it.
     bool writeTags(TagLib::IOStream* stream, const QString& path, WriteOptions options, bool* keptID3v1,
                    DQError* error);
 };

@@ -1,7 +1,10 @@
 #include "engine/save/ZORAudioDataLayout.h"
 
 #include "engine/save/ZORFileIO.h"
+#include "engine/save/ZORID3v2Extent.h"
 #include "engine/save/ZORNestingLimit.h"
+
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -80,13 +83,8 @@ ZORAudioDataLayout layout(const char* container, QList<Range> audio)
 // whole header).
 qint64 afterID3v2(const ByteSource& source, qint64 offset)
 {
-    const quint8* header = source.has(offset, "ID3") ? source.at(offset, 10) : nullptr;
-    if (!header)
-        return offset;
-    qint64 size = 0;
-    for (int i = 6; i < 10; ++i)
-        size = (size << 7) | (header[i] & 0x7F);
-    return offset + 10 + size + ((header[5] & 0x10) ? 10 : 0);
+    const qint64 length = ZORID3v2Extent::length(source.bytes(offset, ZORID3v2Extent::HeaderSize));
+    return offset + length;
 }
 
 // Where an APE tag at offset ends, as some muxers put one with a header before MPEG audio,
@@ -118,13 +116,43 @@ Layout toTrailingTags(const ByteSource& source, const char* container, qint64 st
 
 // ---- MPEG audio
 
-struct MpegFrame {
-    int length = 0;
-    int kind = 0; // version, layer and sample rate: alike in every frame of a stream
+// The bytes of a buffer, read as a file's.
+class MemorySource {
+public:
+    explicit MemorySource(const QByteArray& bytes)
+        : m_bytes(bytes)
+    {
+    }
+    qint64 size() const { return m_bytes.size(); }
+    const quint8* at(qint64 offset, qint64 length) const
+    {
+        return offset >= 0 && length >= 0 && offset + length <= size()
+            ? reinterpret_cast<const quint8*>(m_bytes.constData()) + offset
+            : nullptr;
+    }
+
+private:
+    const QByteArray& m_bytes;
 };
 
+struct MpegFrame {
+    int length = 0;
+    int kind = 0; // version, layer, sample rate and a free bitrate: alike in every frame of a stream
+};
+
+constexpr int FreeBitrate = 1; // the kind's bit for frames of bitrate index 0
+
+// The sample rate a frame's header gives (version in the second byte, rate in the third).
+int mpegSampleRate(quint8 b1, quint8 b2)
+{
+    static constexpr std::array<int, 4> Rates{44100, 48000, 32000, 0};
+    const int version = (b1 >> 3) & 3;
+    return Rates[size_t((b2 >> 2) & 3)] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+}
+
 // The length of a frame from the bits of its header that decide it (version and layer in
-// the second byte, bitrate, sample rate and padding in the third); 0 where they are not valid.
+// the second byte, bitrate, sample rate and padding in the third); 0 where they are not valid
+// or the bitrate is free.
 int mpegFrameLength(quint8 b1, quint8 b2)
 {
     const int version = (b1 >> 3) & 3; // 0: 2.5, 2: 2, 3: 1
@@ -140,20 +168,19 @@ int mpegFrameLength(quint8 b1, quint8 b2)
         {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
     }};
-    static constexpr std::array<int, 3> Rates{44100, 48000, 32000};
     const bool v1 = version == 3;
     const int table = v1 ? 3 - layer : (layer == 3 ? 3 : 4);
     const int bitrate = Bitrates[size_t(table)][size_t(bitrateIndex)] * 1000;
-    const int rate = Rates[size_t(rateIndex)] >> (v1 ? 0 : version == 2 ? 1 : 2);
+    const int rate = mpegSampleRate(b1, b2);
     const int padding = (b2 >> 1) & 1;
     if (layer == 3)
         return (12 * bitrate / rate + padding) * 4;
     return (layer == 1 && !v1 ? 72 : 144) * bitrate / rate + padding;
 }
 
-// The frame whose header is at header (four bytes, or null), if it is one. A walk reads
-// thousands of headers, so the lengths are worked out once.
-std::optional<MpegFrame> mpegFrame(const quint8* header)
+// The header of a frame at header (four bytes, or null), if it is one; a free-format frame's
+// length is 0. A walk reads thousands of headers, so the lengths are worked out once.
+std::optional<MpegFrame> mpegHeader(const quint8* header)
 {
     static const std::array<quint16, 16 * 256> Lengths = [] {
         std::array<quint16, 16 * 256> lengths{};
@@ -165,43 +192,102 @@ std::optional<MpegFrame> mpegFrame(const quint8* header)
     }();
     if (!header || header[0] != 0xFF || (header[1] & 0xE0) != 0xE0)
         return std::nullopt;
-    const int length = Lengths[size_t((header[1] & 0x1E) << 7 | header[2])];
+    const bool free = (header[2] >> 4) == 0;
+    // A free bitrate is valid where the same header with a bitrate would be.
+    const int length = Lengths[size_t((header[1] & 0x1E) << 7 | (free ? header[2] | 0x10 : header[2]))];
     if (length == 0)
         return std::nullopt;
-    return MpegFrame{length, (header[1] & 0x1E) << 8 | (header[2] & 0x0C)};
+    return MpegFrame{free ? 0 : length, (header[1] & 0x1E) << 8 | (header[2] & 0x0C) | (free ? FreeBitrate : 0)};
 }
 
-// A frame at offset that three more frames of the same stream follow.
-bool startsMpegStream(const ByteSource& source, qint64 offset)
+// The padding a header adds to its frame's length.
+int mpegPadding(const quint8* header)
 {
-    const auto first = mpegFrame(source.at(offset, 4));
+    const bool layerI = ((header[1] >> 1) & 3) == 3;
+    return (header[2] & 0x02) ? (layerI ? 4 : 1) : 0;
+}
+
+// A free-format frame's length without its padding, as decoders find it: up to the next
+// header that differs from its own in no more than padding (0 where none follows).
+template <class Source> int freeFrameBase(const Source& source, qint64 offset)
+{
+    constexpr qint64 Longest = 8192;
+    const quint8* at = source.at(offset, 4);
+    if (!at)
+        return 0;
+    const std::array<quint8, 4> first{at[0], at[1], at[2], at[3]};
+    for (qint64 next = offset + 5; next < offset + Longest; ++next) {
+        const quint8* header = source.at(next, 4);
+        if (!header)
+            return 0;
+        if (header[0] == 0xFF && header[1] == first[1] && (header[2] & 0xFD) == (first[2] & 0xFD)
+            && (header[3] & 0xC0) == (first[3] & 0xC0))
+            return int(next - offset) - mpegPadding(first.data());
+    }
+    return 0;
+}
+
+// The frame at offset of a stream whose free-format frames are freeBase long without padding.
+template <class Source> std::optional<MpegFrame> mpegFrameAt(const Source& source, qint64 offset, int freeBase)
+{
+    const quint8* header = source.at(offset, 4);
+    std::optional<MpegFrame> frame = mpegHeader(header);
+    if (frame && (frame->kind & FreeBitrate)) {
+        if (freeBase <= 0)
+            return std::nullopt;
+        frame->length = freeBase + mpegPadding(header);
+    }
+    return frame;
+}
+
+// A frame at offset that three more frames of the same stream follow; freeBase takes the
+// length of its free-format frames (0 for others).
+template <class Source> bool startsMpegStream(const Source& source, qint64 offset, int* freeBase)
+{
+    const auto head = mpegHeader(source.at(offset, 4));
+    if (!head)
+        return false;
+    const int base = (head->kind & FreeBitrate) ? freeFrameBase(source, offset) : 0;
+    const auto first = mpegFrameAt(source, offset, base);
     if (!first)
         return false;
     qint64 next = offset + first->length;
     for (int i = 0; i < 3 && next < source.size(); ++i) {
-        const auto frame = mpegFrame(source.at(next, 4));
+        const auto frame = mpegFrameAt(source, next, base);
         if (!frame || frame->kind != first->kind)
             return false;
         next += frame->length;
     }
+    *freeBase = base;
     return next <= source.size();
 }
 
 constexpr qint64 MpegSearchLimit = 1 << 20;
 constexpr int MpegMarks = 8;
 
+// Where a stream of frames starts from from on, past junk up to a limit as players skip it.
+template <class Source> std::optional<qint64> mpegStreamStart(const Source& source, qint64 from, int* freeBase)
+{
+    const qint64 limit = std::min(source.size(), from + MpegSearchLimit);
+    for (qint64 start = from; start + 4 <= limit; ++start) {
+        if (startsMpegStream(source, start, freeBase))
+            return start;
+    }
+    return std::nullopt;
+}
+
 // Whether the frames an earlier walk met are still frames of the stream, each followed by
 // the next one, its last one by no other.
-bool stillHoldsMarks(const ByteSource& source, const ZORAudioDataLayout& earlier, int kind)
+bool stillHoldsMarks(const ByteSource& source, const ZORAudioDataLayout& earlier, int kind, int freeBase)
 {
     const qint64 end = earlier.audio.first().end;
     for (qsizetype i = 0; i < earlier.frameMarks.size(); ++i) {
         const qint64 mark = earlier.frameMarks[i];
-        const auto frame = mpegFrame(source.at(mark, 4));
+        const auto frame = mpegFrameAt(source, mark, freeBase);
         const bool isLast = i == earlier.frameMarks.size() - 1;
         if (!frame || frame->kind != kind || (mark + frame->length == end) != isLast)
             return false;
-        const auto next = mpegFrame(source.at(mark + frame->length, 4));
+        const auto next = mpegFrameAt(source, mark + frame->length, freeBase);
         if ((next && next->kind == kind) == isLast)
             return false;
     }
@@ -210,25 +296,23 @@ bool stillHoldsMarks(const ByteSource& source, const ZORAudioDataLayout& earlier
 
 Layout mpegLayout(const ByteSource& source, qint64 from, QString* why, const ZORAudioDataLayout* earlier)
 {
-    qint64 start = from;
-    // Junk before the first frame is skipped, up to a limit, as players do.
-    const qint64 limit = std::min(source.size(), from + MpegSearchLimit);
-    while (start + 4 <= limit && !startsMpegStream(source, start))
-        ++start;
-    const auto first = mpegFrame(source.at(start, 4));
+    int freeBase = 0;
+    const std::optional<qint64> begins = mpegStreamStart(source, from, &freeBase);
+    const std::optional<MpegFrame> first = begins ? mpegFrameAt(source, *begins, freeBase) : std::nullopt;
     if (!first)
         return damaged(why, QStringLiteral("no MPEG audio frames were found"));
+    const qint64 start = *begins;
     // Walking thousands of frames takes a while; where the stream starts where it did and
     // the frames met last time are still there, the file's tags were all that changed.
     if (earlier && earlier->container == QLatin1String("MPEG") && earlier->audio.size() == 1
         && earlier->audio.first().start == start && earlier->audio.first().end <= source.size()
-        && stillHoldsMarks(source, *earlier, first->kind))
+        && stillHoldsMarks(source, *earlier, first->kind, freeBase))
         return *earlier;
     const qint64 step = std::max<qint64>((source.size() - start) / MpegMarks, 1);
     QList<qint64> marks;
     qint64 end = start, last = start;
     for (;;) {
-        const auto frame = mpegFrame(source.at(end, 4));
+        const auto frame = mpegFrameAt(source, end, freeBase);
         if (!frame || frame->kind != first->kind || end + frame->length > source.size())
             break;
         if (end >= start + step * (marks.size() + 1))
@@ -540,4 +624,33 @@ std::optional<ZORAudioDataLayout> ZORAudioDataLayout::of(int fd, qint64 size, QS
     if (!inFile)
         return damaged(why, QStringLiteral("its audio data does not lie within it"));
     return found;
+}
+
+std::optional<ZORAudioDataLayout::MpegStream> ZORAudioDataLayout::mpegStreamAfterTag(const Reader& read)
+{
+    // Read a window at a time: enough for a few frames, and for zero padding up to the limit
+    // of the junk players skip.
+    constexpr qint64 Window = 64 << 10;
+    qint64 start = ZORID3v2Extent::length(read(0, ZORID3v2Extent::HeaderSize));
+    // An APE tag with a header, as some muxers put one before the audio.
+    const QByteArray ape = read(start, 32);
+    if (ape.startsWith("APETAGEX") && ape.size() == 32 && (quint8(ape.at(23)) & 0x20))
+        start += 32 + qint64(qFromLittleEndian<quint32>(ape.constData() + 12));
+    for (qint64 skipped = 0; skipped < MpegSearchLimit;) {
+        const QByteArray zeros = read(start, Window);
+        qsizetype count = 0;
+        while (count < zeros.size() && zeros.at(count) == '\0')
+            ++count;
+        start += count;
+        skipped += count;
+        if (count < zeros.size() || zeros.size() < Window)
+            break;
+    }
+    const QByteArray bytes = read(start, Window);
+    const MemorySource source(bytes);
+    int freeBase = 0;
+    if (!startsMpegStream(source, 0, &freeBase))
+        return std::nullopt;
+    const quint8* header = source.at(0, 4);
+    return MpegStream{start, mpegSampleRate(header[1], header[2]), (header[3] >> 6) == 3 ? 1 : 2};
 }

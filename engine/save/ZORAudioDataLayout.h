@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Where the audio data of a file lies, found from the audio data itself (frame headers,
@@ -22,6 +23,18 @@ public:
     QList<quint64> chunkOffsets;  // MP4: every entry of every chunk offset table, in file order
     QList<Range> chunkOffsetTables; // MP4: the atoms that hold them
     QList<qint64> frameMarks;       // MPEG: frames the walk met, spread over the stream, its last one last
+
+    // Where a stream of MPEG frames starts in a file, found as tolerant readers find it: right
+    // after its ID3v2 tag, an APE tag before the audio and zero padding, free-format frames
+    // (bitrate index 0) included; and what its first frame says. read gives the bytes at
+    // offset (fewer at the end).
+    struct MpegStream {
+        qint64 start;
+        int sampleRate;
+        int channels;
+    };
+    using Reader = std::function<QByteArray(qint64 offset, qint64 length)>;
+    static std::optional<MpegStream> mpegStreamAfterTag(const Reader& read);
 
     // The layout of the file of size bytes open for reading at fd, or nothing, with why, when
     // its container is not known or its structure does not hold together (or cannot be read).

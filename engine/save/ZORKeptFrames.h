@@ -27,12 +27,21 @@ public:
     // but those.
     static bool allButUserText(const TagLib::ByteVector& id);
 
+    // The frames of ID3v2.3 that ID3v2.4 has no form for, which TagLib drops from every tag it
+    // writes: equalisation, relative volume, recording dates, size, and a day or a time where
+    // the date frame did not take it in. An ID3v2.3 tag opened here keeps them as they are,
+    // where a frame's own flag does not drop it from a changed tag; such a tag is written in
+    // its own version.
+    static bool withoutV24Form(const TagLib::ByteVector& id);
+    // Whether the tag is an ID3v2.3 tag that holds such a frame.
+    static bool holdsFramesWithoutV24Form(const TagLib::ID3v2::Tag* tag);
+
     // The file as ChapterProbe::open() opens it, with the frames left unparsed kept in its
     // ID3v2 tag (TagLib leaves out of a save the frames its factory refused).
     template <class F> std::unique_ptr<F> open(TagLib::IOStream* stream, bool readProperties)
     {
         auto file = ChapterProbe::open<F>(stream, readProperties);
-        keep(file != nullptr);
+        keep(file != nullptr, file && file->hasID3v2Tag() ? file->ID3v2Tag() : nullptr);
         return file;
     }
 
@@ -43,7 +52,7 @@ protected:
     bool updateFrame(FrameHeader* header) const override;
 
 private:
-    void keep(bool opened);
+    void keep(bool opened, const TagLib::ID3v2::Tag* tag);
 
     std::function<bool(const TagLib::ByteVector&)> m_needed;
     mutable std::set<FrameHeader*> m_unparsed;

@@ -23,6 +23,7 @@
 #include <taglib/asffile.h>
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
+#include <taglib/mpegfile.h>
 #include <taglib/oggfile.h>
 #include <taglib/trueaudiofile.h>
 
@@ -1122,6 +1123,16 @@ std::optional<ZORSafeSave::AudioSignature> ZORSafeSave::signatureOf(TagLib::File
     // TrueAudio file's with the APE tag at its end (its audio layout is checked apart).
     if (dynamic_cast<const TagLib::Ogg::File*>(file) || dynamic_cast<const TagLib::TrueAudio::File*>(file))
         signature.bitrate = 0;
+    // TagLib takes no free-format MPEG frame (bitrate index 0) for audio, as decoders do.
+    if (signature.sampleRate <= 0 && dynamic_cast<TagLib::MPEG::File*>(file)) {
+        const auto stream = ZORAudioDataLayout::mpegStreamAfterTag([file](qint64 offset, qint64 length) {
+            file->seek(long(offset));
+            const TagLib::ByteVector bytes = file->readBlock((unsigned long)length);
+            return QByteArray(bytes.data(), qsizetype(bytes.size()));
+        });
+        signature.sampleRate = stream ? stream->sampleRate : 0;
+        signature.channels = stream ? stream->channels : 0;
+    }
     // TagLib's MPEG reader takes almost anything for a file, but then finds no audio in it.
     if (signature.sampleRate <= 0 || signature.channels <= 0)
         return std::nullopt;

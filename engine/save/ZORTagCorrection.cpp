@@ -1,6 +1,7 @@
 #include "engine/save/ZORTagCorrection.h"
 
 #include "engine/save/ZORASFHeader.h"
+#include "engine/save/ZORID3v2Extent.h"
 #include "engine/save/ZORTagInventory.h"
 
 #include <QHash>
@@ -15,7 +16,7 @@ namespace {
 constexpr qint64 HeaderSize = 10;
 constexpr qint64 MaxTagSize = 64 << 20;
 constexpr char ExtendedHeaderFlag = 0x40;
-constexpr char FooterFlag = 0x10;
+using ZORID3v2Extent::FooterFlag;
 constexpr char UnsynchronisationFlag = char(0x80);
 constexpr qint64 ASFObjectHeaderSize = 24;
 constexpr int MaxMP4Atoms = 4096;
@@ -188,9 +189,23 @@ std::optional<ZORTagCorrection::Replacement> correctedID3v2Tag(TagLib::IOStream*
     const char flags = header.at(5);
     const qint64 tagSize = ZORTagInventory::syncSafe(header, 6);
     const bool extended = major == 3 && (flags & ExtendedHeaderFlag);
-    const bool footer = major == 4 && (flags & FooterFlag);
-    if ((!extended && !footer) || tagSize > MaxTagSize)
+    const bool footer = ZORID3v2Extent::hasFooter(header);
+    // TagLib takes the footer flag of an older version for a footer too, and so would cut ten
+    // bytes of what follows the tag: the flag goes, the tag stays as long as it is.
+    const bool strayFooter = ZORID3v2Extent::hasStrayFooterFlag(header);
+    if ((!extended && !footer && !strayFooter) || tagSize > MaxTagSize)
         return std::nullopt;
+    if (strayFooter)
+        header[5] = char(flags & ~FooterFlag);
+    if (!extended && !footer) {
+        stream->seek(0);
+        QByteArray tag = bytesAt(stream, HeaderSize + tagSize);
+        stream->seek(0);
+        if (tag.size() < HeaderSize + tagSize)
+            return std::nullopt;
+        tag.replace(0, HeaderSize, header);
+        return ZORTagCorrection::Replacement{0, tag.size(), tag};
+    }
     stream->seek(HeaderSize);
     QByteArray body = bytesAt(stream, tagSize + (footer ? HeaderSize : 0));
     stream->seek(0);
@@ -200,7 +215,7 @@ std::optional<ZORTagCorrection::Replacement> correctedID3v2Tag(TagLib::IOStream*
     if (footer) {
         // The footer's ten bytes become padding after the frames.
         body.replace(tagSize, HeaderSize, QByteArray(HeaderSize, '\0'));
-        header[5] = char(flags & ~FooterFlag);
+        header[5] = char(header.at(5) & ~FooterFlag);
     } else {
         body.truncate(tagSize);
         if (flags & UnsynchronisationFlag)
@@ -212,7 +227,7 @@ std::optional<ZORTagCorrection::Replacement> correctedID3v2Tag(TagLib::IOStream*
             return std::nullopt;
         body = body.mid(extendedSize);
         body.append(QByteArray(tagSize - body.size(), '\0'));
-        header[5] = char(flags & ~(ExtendedHeaderFlag | UnsynchronisationFlag));
+        header[5] = char(header.at(5) & ~(ExtendedHeaderFlag | UnsynchronisationFlag));
     }
     setSyncSafe(header, 6, body.size());
     return ZORTagCorrection::Replacement{0, length, header + body};
@@ -468,7 +483,7 @@ std::optional<ZORTagCorrection::Replacement> joinedWithNextTag(TagLib::IOStream*
     const qint64 secondLength = HeaderSize + ZORTagInventory::syncSafe(header, 6);
     const std::optional<qint64> firstFrame = firstFrameOf(first);
     const std::optional<qint64> secondFrame = firstFrameOf(header);
-    if (!firstFrame || !secondFrame || secondLength > MaxTagSize || (header.at(5) & FooterFlag))
+    if (!firstFrame || !secondFrame || secondLength > MaxTagSize || ZORID3v2Extent::hasFooter(header))
         return std::nullopt;
     stream->seek(firstLength);
     const QByteArray second = bytesAt(stream, secondLength);
@@ -621,7 +636,8 @@ std::optional<ZORTagCorrection::Replacements> ZORTagCorrection::of(TagLib::IOStr
     const qint64 length = id3v2 ? HeaderSize + ZORTagInventory::syncSafe(header, 6) : 0;
     // Only a tag directly followed by another is read whole to look at it.
     stream->seek(length);
-    const bool followed = id3v2 && !(header.at(5) & FooterFlag) && length <= MaxTagSize && bytesAt(stream, 3) == "ID3";
+    const bool followed
+        = id3v2 && !ZORID3v2Extent::hasFooter(header) && length <= MaxTagSize && bytesAt(stream, 3) == "ID3";
     if (!tag && (followed || hasFrameToMend(stream, 0))) {
         stream->seek(0);
         tag = Replacement{0, length, bytesAt(stream, length)};
@@ -665,7 +681,7 @@ QStringList ZORTagCorrection::framesOfSecondTag(TagLib::IOStream* stream)
     QStringList names;
     stream->seek(0);
     const QByteArray header = bytesAt(stream, HeaderSize);
-    if (header.size() == HeaderSize && header.startsWith("ID3") && !(header.at(5) & FooterFlag)) {
+    if (header.size() == HeaderSize && header.startsWith("ID3") && !ZORID3v2Extent::hasFooter(header)) {
         stream->seek(HeaderSize + ZORTagInventory::syncSafe(header, 6));
         const QByteArray start = bytesAt(stream, HeaderSize + 4);
         const bool second = start.size() == HeaderSize + 4 && start.startsWith("ID3");

@@ -15,8 +15,9 @@ class IOStream;
 // A file's tags in forms TagLib 1.13 misreads, rewritten into ones it reads whole:
 // - an ID3v2 tag at the start of the file: an ID3v2.3 extended header (whose size TagLib takes
 //   as ID3v2.4 spells it, so that it loses every frame) is left out, and an ID3v2.4 footer
-//   (for which TagLib cuts the last frame short) becomes padding; the frames stay byte for
-//   byte and the tag keeps its size;
+//   (for which TagLib cuts the last frame short) becomes padding, and the footer flag of an
+//   older version (which has no footer, and for which TagLib cuts into what follows the tag)
+//   is cleared; the frames stay byte for byte and the tag keeps its size;
 // - a comment or lyrics frame with a description and no text after its delimiter, which
 //   TagLib reads without the description, gets a second delimiter (taken from the padding);
 //   an empty frame, after which TagLib reads no frame and which readers drop, is left out;

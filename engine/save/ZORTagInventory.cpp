@@ -1,6 +1,7 @@
 #include "engine/save/ZORTagInventory.h"
 
 #include "engine/save/ZORASFHeader.h"
+#include "engine/save/ZORID3v2Extent.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -466,12 +467,50 @@ std::optional<Frame> frameOf(int major, const QByteArray& id, const QByteArray& 
     return Frame{name, *content};
 }
 
+// Whether the text fields of a frame read the same to every reader: an encoding ID3v2 knows,
+// UTF-16 of whole code units that starts with a byte order mark where it needs one, and
+// UTF-8 that decodes. Readers part ways over any other (TagLib reads it empty or cut short,
+// others as it stands), so such a frame is compared by its bytes.
+bool readsAlike(const QByteArray& id, const QByteArray& data)
+{
+    const bool described = id == "COMM" || id == "USLT";
+    if (!(id.startsWith('T') || described || id == "WXXX") || data.isEmpty())
+        return true;
+    const int encoding = encodingOf(data);
+    if (encoding > 3)
+        return false;
+    // Looked at where it lies: a text frame may hold many megabytes.
+    QByteArrayView text = QByteArrayView(data).sliced(std::min<qsizetype>(described ? 4 : 1, data.size()));
+    if (encoding == 1 || encoding == 2) {
+        // A lone zero after the text ends it all the same.
+        if (text.size() % 2 != 0 && !text.endsWith('\0'))
+            return false;
+        text.truncate(text.size() - text.size() % 2);
+        for (qsizetype start = 0, at = 0; encoding == 1 && at <= text.size(); at += 2) {
+            if (at < text.size() && (text.at(at) != 0 || text.at(at + 1) != 0))
+                continue;
+            const QByteArrayView part = text.sliced(start, at - start);
+            if (!part.isEmpty() && !part.startsWith("\xff\xfe") && !part.startsWith("\xfe\xff"))
+                return false;
+            start = at + 2;
+        }
+    }
+    return encoding != 3 || text.isValidUtf8();
+}
+
 // A frame's data without what its format flags add (an encryption method, a data length),
 // decompressed and without unsynchronisation; an encrypted frame's as it stands. Readers and
 // TagLib take no group byte out of a frame flagged as grouped (a damaged flag byte sets the
 // flag on frames that have none), and TagLib writes the frame back without the flag.
-std::optional<Frame> decodedFrame(int major, QByteArray id, quint8 format, QByteArray data, bool tagUnsynchronised, int depth)
+std::optional<Frame> decodedFrame(int major, QByteArray id, quint8 status, quint8 format, QByteArray data,
+                                  bool tagUnsynchronised, int depth)
 {
+    // A damaged frame is kept only as it stands: compared by its bytes and flags.
+    const QString rawName = QString::fromLatin1(renamedFrames().value(id, id));
+    const QByteArray raw = data;
+    const auto asItStands = [&] {
+        return Frame{rawName, digest('d', QByteArray(1, char(status)) + char(format) + raw)};
+    };
     bool compressed = false, encrypted = false;
     qint64 inflatedSize = -1;
     if (major == 3) {
@@ -490,18 +529,25 @@ std::optional<Frame> decodedFrame(int major, QByteArray id, quint8 format, QByte
         data = data.mid(skipped + (format & 0x01 ? 4 : 0));
         if ((format & 0x02) || tagUnsynchronised)
             data = removeUnsynchronisation(data);
+        // TagLib cuts the data to a shorter length given, other readers take it whole.
+        if ((format & 0x01) && !compressed && !encrypted && inflatedSize < data.size())
+            return asItStands();
     }
     id = renamedFrames().value(id, id);
     if (encrypted)
         return Frame{QString::fromLatin1(id), digest('e', data)};
     if (compressed) {
         if (inflatedSize < 0 || inflatedSize > MaxInflatedBytes)
-            return std::nullopt;
+            return asItStands();
         QByteArray sized(4, Qt::Uninitialized);
         for (int i = 0; i < 4; ++i)
             sized[i] = char(inflatedSize >> (24 - 8 * i));
         data = qUncompress(sized + data);
+        if (data.isEmpty())
+            return asItStands();
     }
+    if (!readsAlike(id, data))
+        return asItStands();
     return frameOf(major, id, data, depth);
 }
 
@@ -533,10 +579,11 @@ QList<Frame> id3v2Frames(int major, const QByteArray& body, qsizetype at, bool t
         }
         const quint8 format = major == 2 ? 0 : quint8(body.at(at + 9));
         if (size > 0 && isFrameID(id)) {
+            const quint8 status = major == 2 ? 0 : quint8(body.at(at + 8));
             // The frame's bytes where they lie in the body, which outlives the frame's reading.
             const QByteArray data = QByteArray::fromRawData(body.constData() + at + headerLength,
                                                             std::min<qint64>(size, body.size() - at - headerLength));
-            if (std::optional<Frame> frame = decodedFrame(major, id, format, data, tagUnsynchronised, depth))
+            if (std::optional<Frame> frame = decodedFrame(major, id, status, format, data, tagUnsynchronised, depth))
                 frames.append(std::move(*frame));
         }
         at += headerLength + size;
@@ -639,9 +686,8 @@ qint64 Scanner::scanID3v2(qint64 offset, const QString& copy)
         return offset;
     const int major = quint8(header.at(3));
     const quint8 flags = quint8(header.at(5));
-    const qint64 tagSize = syncSafe(header, 6);
-    const bool footer = major == 4 && (flags & 0x10);
-    const qint64 end = offset + 10 + tagSize + (footer ? 10 : 0);
+    const qint64 tagSize = ZORID3v2Extent::bodySize(header);
+    const qint64 end = offset + ZORID3v2Extent::length(header);
     // Version 2.2 used this flag for a compression that was never defined.
     if (major < 2 || major > 4 || (major == 2 && (flags & 0x40)))
         return end;

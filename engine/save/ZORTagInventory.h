@@ -16,9 +16,11 @@
 // their description, MP4 items by atom, freeform or key name); their content is a digest of
 // what they mean where TagLib may write the same in other bytes (text in any encoding,
 // counters and numbers in any width, embedded frames in either ID3v2 version, an MP4 standard
-// genre as the genre text it names) and of the bytes for the others. ID3v2 frame lists are read as a tolerant reader reads them, past the
-// damage that ends TagLib's parse, and oversized tags as far as they hold together; nothing
-// is ever allocated beyond a fixed bound.
+// genre as the genre text it names) and of the bytes for the others. An ID3v2 frame that
+// readers part ways over (a data length, compression or text that does not hold together) is a
+// digest of its bytes and flags: it must come out byte for byte. ID3v2 frame lists are read as
+// a tolerant reader reads them, past the damage that ends TagLib's parse, and oversized tags as
+// far as they hold together; nothing is ever allocated beyond a fixed bound.
 class ZORTagInventory {
 public:
     // Unread: the items of a copy of a tag that TagLib neither reads nor writes back (a second

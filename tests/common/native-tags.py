@@ -64,11 +64,24 @@ def asf_value(value):
     return {"type": type(value).__name__, "value": plain(value.value)}
 
 
+class TagsOnly:
+    """An MP3 whose frames mutagen cannot sync to (free format, bitrate index 0): its tags."""
+
+    def __init__(self, path):
+        try:
+            self.tags = id3.ID3(path, load_v1=False)
+        except id3.ID3NoHeaderError:
+            self.tags = None
+
+
 def fields_of(path):
-    audio = mutagen.File(path)
+    try:
+        audio = mutagen.File(path)
+    except mp3.HeaderNotFoundError:
+        audio = TagsOnly(path)
     fields = {}
     tags = audio.tags
-    if isinstance(tags, id3.ID3) and isinstance(audio, mp3.MP3):
+    if isinstance(tags, id3.ID3) and isinstance(audio, (mp3.MP3, TagsOnly)):
         # The ID3v1 tag is listed on its own, not merged into the ID3v2 frames.
         try:
             fields = id3_fields(id3.ID3(path, load_v1=False))

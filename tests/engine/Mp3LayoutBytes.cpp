@@ -35,6 +35,42 @@ QByteArray audio()
     return testsupport::readBytes(testsupport::fixturePath(QStringLiteral("mp3-id3v1.mp3"))).chopped(128);
 }
 
+QByteArray freeFormatAudio()
+{
+    // The committed frames are MPEG-2 Layer III: 72 bytes a kilobit per second and sample.
+    static constexpr int Bitrates[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    static constexpr int Rates[] = {22050, 24000, 16000};
+    QByteArray frames = audio();
+    const auto lengthAt = [&frames](qsizetype at) {
+        const quint8 bits = quint8(frames.at(at + 2));
+        return 72 * Bitrates[bits >> 4] * 1000 / Rates[(bits >> 2) & 3] + ((bits >> 1) & 1);
+    };
+    // The first frame is the stream's information frame, of a bitrate of its own.
+    frames.remove(0, lengthAt(0));
+    for (qsizetype at = 0; at + 4 <= frames.size();) {
+        const quint8 bits = quint8(frames.at(at + 2));
+        EXPECT_EQ(quint8(frames.at(at)), 0xFF);
+        EXPECT_EQ(quint8(frames.at(at + 1)), 0xF3);
+        const int length = lengthAt(at);
+        frames[at + 2] = char(bits & 0x0F);
+        at += length;
+    }
+    return frames;
+}
+
+QByteArray textFrame23(const char* id, const QByteArray& text)
+{
+    const QByteArray body = '\0' + text;
+    QByteArray size(4, '\0');
+    qToBigEndian(quint32(body.size()), size.data());
+    return QByteArray(id) + size + QByteArray(2, '\0') + body;
+}
+
+QByteArray id3v23(const QByteArray& frames, char flags)
+{
+    return QByteArray("ID3\x03\x00", 5) + flags + syncSafe(quint32(frames.size())) + frames;
+}
+
 QByteArray textFrame(const char* id, const QString& text)
 {
     const QByteArray body = '\x03' + text.toUtf8();

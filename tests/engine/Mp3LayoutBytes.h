@@ -12,12 +12,19 @@ namespace mp3layout {
 // The MPEG frames of a committed fixture, without its tags.
 QByteArray audio();
 
+// The same frames in free format, as an encoder writes them with no bitrate in their headers
+// (bitrate index 0), their lengths as they were.
+QByteArray freeFormatAudio();
+
 // A size as ID3v2 writes it: four bytes of seven bits each, the highest first.
 QByteArray syncSafe(quint32 value);
 
 // An ID3v2.4 tag of the frames, and one UTF-8 text frame of such a tag.
 QByteArray id3v24(const QByteArray& frames);
 QByteArray textFrame(const char* id, const QString& text);
+// An ID3v2.3 tag with the header flags given, and one Latin-1 text frame of such a tag.
+QByteArray id3v23(const QByteArray& frames, char flags = 0);
+QByteArray textFrame23(const char* id, const QByteArray& text);
 
 // An APEv2 tag with a header and a footer, as GStreamer's muxer writes it, of text items (their
 // bytes as they are).

@@ -205,6 +205,47 @@ TEST(MpegWalk, StartsAfterAnAPETagBeforeTheAudio)
     EXPECT_EQ(layout->audio.first(), (ZORAudioDataLayout::Range{tag.size(), tag.size() + frames.size()}));
 }
 
+// Where the audio of a file lies after what may stand before it: each case gives the bytes
+// before the frames, and the frames.
+struct AudioStart {
+    const char* name;
+    QByteArray before;
+    QByteArray frames;
+};
+
+void PrintTo(const AudioStart& start, std::ostream* os) { *os << start.name; }
+
+class MpegStart : public ::testing::TestWithParam<AudioStart> {};
+
+TEST_P(MpegStart, IsWhereTheFramesBegin)
+{
+    const std::optional<ZORAudioDataLayout> layout = layoutOf(GetParam().before + GetParam().frames);
+    ASSERT_TRUE(layout);
+    const qint64 start = GetParam().before.size();
+    EXPECT_EQ(layout->audio.first(), (ZORAudioDataLayout::Range{start, start + GetParam().frames.size()}));
+}
+
+const QByteArray V24Footer = [] {
+    QByteArray tag = mp3layout::id3v24(mp3layout::textFrame("TIT2", u"Title"_s));
+    tag[5] = 0x10;
+    return tag + "3DI" + tag.mid(3, 7);
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MpegStart,
+    ::testing::Values(AudioStart{"FreeFormat", mp3layout::id3v24(mp3layout::textFrame("TIT2", u"Title"_s)),
+                                 mp3layout::freeFormatAudio()},
+                      AudioStart{"ZeroPadding",
+                                 mp3layout::id3v24(mp3layout::textFrame("TIT2", u"Title"_s)) + QByteArray(1500, '\0'),
+                                 mp3layout::audio()},
+                      AudioStart{"ID3v24Footer", V24Footer, mp3layout::audio()},
+                      // An ID3v2.3 tag has no footer, whatever its flags say.
+                      AudioStart{"StrayFooterFlagBeforeAPE",
+                                 mp3layout::id3v23(mp3layout::textFrame23("TIT2", "Title"), 0x10)
+                                     + mp3layout::apeTag({{"Artist", "APE Artist"}}),
+                                 mp3layout::audio()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Files, ClaimedAudioEnd, ::testing::ValuesIn(Claims),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -381,6 +381,9 @@ QByteArray encodedStrings(int encoding, const QStringList& strings)
         const QString& text = strings[i];
         if (encoding == 3)
             bytes += text.toUtf8();
+        // As TagLib writes UTF-16 with a byte order mark: before every string.
+        if (encoding == 1)
+            bytes += "\xff\xfe";
         for (const QChar unit : encoding == 1 || encoding == 2 ? text : QString()) {
             const char16_t value = unit.unicode();
             bytes.append(char(encoding == 1 ? value & 0xff : value >> 8));
@@ -417,11 +420,10 @@ TEST(TagInventory, ALongTextHasOneContentInEveryEncoding)
     for (const char* id : {"TXXX", "TIT2"}) {
         SCOPED_TRACE(id);
         const auto content = [id](int encoding, const QStringList& values) {
-            const QByteArray description
-                = QByteArray(id) == "TXXX" ? encodedStrings(encoding, {u"LONG"_s, QString()}) : QByteArray();
-            return contentOf(id,
-                             char(encoding) + (encoding == 1 ? QByteArray("\xff\xfe") : QByteArray()) + description
-                                 + encodedStrings(encoding, values));
+            const QByteArray description = QByteArray(id) == "TXXX"
+                ? encodedStrings(encoding, {u"LONG"_s}) + QByteArray(encoding == 3 ? 1 : 2, '\0')
+                : QByteArray();
+            return contentOf(id, char(encoding) + description + encodedStrings(encoding, values));
         };
         const QByteArray utf8 = content(3, strings);
         ASSERT_FALSE(utf8.isEmpty());
