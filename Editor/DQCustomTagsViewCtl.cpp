@@ -138,6 +138,9 @@ QWidget* DQCustomTagsViewCtl::buildView()
     m_btnAddTag->setText(QStringLiteral("+"));
     m_btnRemoveTag = new QToolButton;
     m_btnRemoveTag->setText(QStringLiteral("\u2212"));
+    // The signs say nothing to a screen reader.
+    m_btnAddTag->setAccessibleName(QStringLiteral("Add Tag"));
+    m_btnRemoveTag->setAccessibleName(QStringLiteral("Remove Tag"));
     bar->addWidget(m_btnAddTag);
     bar->addWidget(m_btnRemoveTag);
     bar->addStretch(1);

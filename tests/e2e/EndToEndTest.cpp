@@ -219,18 +219,18 @@ protected:
     std::optional<AccessibleObject> shownObject(const QString& role, const QString& name, const QRect& area = {}) const
     {
         std::optional<AccessibleObject> found;
-        VirtualDisplay::waitFor(
-            [&] {
-                for (const AccessibleObject& object : accessibleObjects())
-                    if (object.showing && (role.isEmpty() || object.role == role) && object.name == name
-                        && !object.extents.isEmpty() && (area.isEmpty() || area.contains(object.extents))) {
-                        found = object;
-                        return true;
-                    }
-                return false;
-            },
-            15000);
+        VirtualDisplay::waitFor([&] { return (found = shownIn(accessibleObjects(), role, name, area)).has_value(); },
+                                15000);
         return found;
+    }
+    static std::optional<AccessibleObject> shownIn(const QList<AccessibleObject>& objects, const QString& role,
+                                                   const QString& name, const QRect& area = {})
+    {
+        for (const AccessibleObject& object : objects)
+            if (object.showing && (role.isEmpty() || object.role == role) && object.name == name
+                && !object.extents.isEmpty() && (area.isEmpty() || area.contains(object.extents)))
+                return object;
+        return std::nullopt;
     }
     // Whether a shown label (an alert's message among them) holds every one of the parts.
     bool labelShownWith(const QStringList& parts) const
@@ -249,11 +249,17 @@ protected:
     std::optional<AccessibleObject> fieldUnder(const QString& caption,
                                                const QString& role = QStringLiteral("text")) const
     {
-        const std::optional<AccessibleObject> label = shownObject(QStringLiteral("label"), caption);
+        return shownObject(QStringLiteral("label"), caption) ? fieldUnderIn(accessibleObjects(), caption, role)
+                                                             : std::nullopt;
+    }
+    static std::optional<AccessibleObject> fieldUnderIn(const QList<AccessibleObject>& objects, const QString& caption,
+                                                        const QString& role = QStringLiteral("text"))
+    {
+        const std::optional<AccessibleObject> label = shownIn(objects, QStringLiteral("label"), caption);
         if (!label)
             return std::nullopt;
         std::optional<AccessibleObject> below;
-        for (const AccessibleObject& object : accessibleObjects()) {
+        for (const AccessibleObject& object : objects) {
             const QRect& at = object.extents;
             if (object.showing && object.role == role && at.top() >= label->extents.bottom()
                 && at.top() - label->extents.bottom() < 30 && at.left() < label->extents.center().x()
@@ -265,19 +271,66 @@ protected:
     // The "Apply to all" box on the row of a caption of the tag panels.
     std::optional<AccessibleObject> applyBoxOf(const QString& caption) const
     {
-        const std::optional<AccessibleObject> label = shownObject(QStringLiteral("label"), caption);
+        return shownObject(QStringLiteral("label"), caption) ? applyBoxIn(accessibleObjects(), caption) : std::nullopt;
+    }
+    static std::optional<AccessibleObject> applyBoxIn(const QList<AccessibleObject>& objects, const QString& caption)
+    {
+        const std::optional<AccessibleObject> label = shownIn(objects, QStringLiteral("label"), caption);
         if (!label)
             return std::nullopt;
-        for (const AccessibleObject& object : accessibleObjects())
+        for (const AccessibleObject& object : objects)
             if (object.showing && object.role == QLatin1String("check box") && object.name == u"Apply to all"_s
                 && object.extents.left() > label->extents.left()
                 && std::abs(object.extents.center().y() - label->extents.center().y()) < 12)
                 return object;
         return std::nullopt;
     }
-    void clickOn(const AccessibleObject& object) const
+    void clickOn(const AccessibleObject& object, int count = 1) const
     {
-        clickAt(object.extents.center().x(), object.extents.center().y());
+        clickAt(object.extents.center().x(), object.extents.center().y(), count);
+    }
+    // Clicks the shown object of that role (any, when empty) and name.
+    void clickOn(const QString& role, const QString& name) const
+    {
+        const std::optional<AccessibleObject> object = shownObject(role, name);
+        ASSERT_TRUE(object) << "no " << name.toStdString();
+        clickOn(*object);
+    }
+    // A click on the cell that shows a file's name selects its row of the library.
+    void clickRowOf(const QString& path) const { clickOn(QStringLiteral("table cell"), QFileInfo(path).fileName()); }
+    // A click in the library's table below its last row, where no row is hit: the table's
+    // extents less its rows. When the rows fill the table, the first shown row is clicked.
+    void clickLibraryBelowRows() const
+    {
+        QList<AccessibleObject> objects;
+        const auto tableIn = [](const QList<AccessibleObject>& all) {
+            return std::find_if(all.cbegin(), all.cend(), [](const AccessibleObject& object) {
+                return object.showing && object.role == QLatin1String("table");
+            });
+        };
+        ASSERT_TRUE(VirtualDisplay::waitFor(
+            [&] {
+                objects = accessibleObjects();
+                return tableIn(objects) != objects.cend();
+            },
+            15000))
+            << "no library list";
+        const auto table = tableIn(objects);
+        std::optional<AccessibleObject> first;
+        int rowsBottom = table->extents.top();
+        for (const AccessibleObject& object : objects)
+            if (object.showing && object.role == QLatin1String("table cell")
+                && table->extents.intersects(object.extents)) {
+                rowsBottom = std::max(rowsBottom, object.extents.bottom());
+                if (!first || object.extents.top() < first->extents.top())
+                    first = object;
+            }
+        if (table->extents.bottom() - rowsBottom >= 30) {
+            clickAt(table->extents.center().x(), (rowsBottom + table->extents.bottom()) / 2);
+            return;
+        }
+        ASSERT_TRUE(first) << "no room below the rows, and no row";
+        clickOn(*first);
     }
     // Chooses an item of a menu of the window's menu bar.
     void chooseMenuItem(const QString& menu, const QString& item) const
@@ -374,13 +427,6 @@ protected:
         QThread::msleep(1000);
     }
 
-    // Window coordinates of the default 1200 x 800 window, as the builder lays it out.
-    void click(int x, int y) const
-    {
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QString::number(x), QString::number(y),
-                 QStringLiteral("click"), QStringLiteral("1")});
-        QThread::msleep(400);
-    }
     void key(const QString& keys) const
     {
         xdotool({QStringLiteral("key"), keys});
@@ -394,14 +440,28 @@ protected:
 
     void setAlbumOfAllAndSaveAll(const QString& album) const
     {
-        click(200, 500); // the empty part of the library, then all of its rows
+        clickLibraryBelowRows(); // the empty part of the library, then all of its rows
         key(QStringLiteral("ctrl+a"));
-        click(660, 324); // the album field
+        // All from one reading: a reading of a long library takes seconds.
+        std::optional<AccessibleObject> field;
+        std::optional<AccessibleObject> box;
+        std::optional<AccessibleObject> saveAll;
+        ASSERT_TRUE(VirtualDisplay::waitFor(
+            [&] {
+                const QList<AccessibleObject> objects = accessibleObjects();
+                field = fieldUnderIn(objects, QStringLiteral("Album:"));
+                box = applyBoxIn(objects, QStringLiteral("Album:"));
+                saveAll = shownIn(objects, QStringLiteral("push button"), QStringLiteral("Save All"));
+                return field && box && saveAll;
+            },
+            15000))
+            << "no album field, apply-to-all box beside it or Save All";
+        clickOn(*field);
         key(QStringLiteral("ctrl+a"));
         type(album);
-        click(723, 303); // its apply-to-all box, which explains itself once
+        clickOn(*box); // it explains itself once
         key(QStringLiteral("Return"));
-        click(150, 47); // Save All on the toolbar
+        clickOn(*saveAll);
     }
 
     // The settings an earlier run left; before startProgram().
@@ -459,10 +519,13 @@ protected:
 TEST_F(EndToEndTest, EditOneTitleThenOneAlbumForAllAndFindThemOnDisk)
 {
     const QString otherTitle = tagOf(m_paths.at(1), &TagLib::Tag::title);
+    startAccessibility();
     startProgram();
 
-    click(130, 156); // the first library row
-    click(600, 174); // the title field
+    clickRowOf(m_paths.at(0));
+    const std::optional<AccessibleObject> title = fieldUnder(QStringLiteral("Title:"));
+    ASSERT_TRUE(title) << "no title field";
+    clickOn(*title);
     key(QStringLiteral("ctrl+a"));
     type(QStringLiteral("E2E Title"));
     key(QStringLiteral("ctrl+s"));
@@ -486,17 +549,18 @@ TEST_F(EndToEndTest, EditOneTitleThenOneAlbumForAllAndFindThemOnDisk)
 TEST_F(EndToEndTest, InAMaximisedWindowTheCustomFieldPopoversLieOnScreenAndTheirFieldReachesTheFile)
 {
     ASSERT_TRUE(m_display.startWindowManager());
+    startAccessibility();
     startProgram();
     maximise();
     const QRect screen(0, 0, 1400, 900);
     ASSERT_EQ(geometryOf(m_window).width(), screen.width()) << "not maximised";
 
-    const QString add = windowOpenedBy([&] {
-        clickAt(102, 176); // the first library row
-        // The library takes its share of the maximised width, so the editor starts further right.
-        clickAt(888, 142); // the Custom tab
-        clickAt(595, 849); // "+" at the foot of the screen
-    });
+    clickRowOf(m_paths.at(0));
+    clickOn(QStringLiteral("page tab"), QStringLiteral("Custom"));
+    const std::optional<AccessibleObject> plus = shownObject(QStringLiteral("push button"), QStringLiteral("Add Tag"));
+    ASSERT_TRUE(plus) << "no + under the custom tags";
+    EXPECT_GT(plus->extents.bottom(), screen.height() * 3 / 4) << "the + is not at the foot of the screen";
+    const QString add = windowOpenedBy([&] { clickOn(*plus); });
     ASSERT_FALSE(add.isEmpty()) << "no popover";
     EXPECT_TRUE(screen.contains(geometryOf(add))) << "the + popover leaves the screen";
     type(QStringLiteral("E2EMOOD"));
@@ -511,13 +575,18 @@ TEST_F(EndToEndTest, InAMaximisedWindowTheCustomFieldPopoversLieOnScreenAndTheir
         << mutagenTag(m_paths.at(0), u"TXXX:E2EMOOD"_s).toStdString();
 
     // The new row comes first; the edit popover opens beside the table's right edge.
-    const QString edit = windowOpenedBy([&] { clickAt(918, 187, 2); });
+    const std::optional<AccessibleObject> row = shownObject(QStringLiteral("table cell"), QStringLiteral("E2EMOOD"));
+    ASSERT_TRUE(row) << "no row of the new field";
+    const QString edit = windowOpenedBy([&] { clickOn(*row, 2); });
     ASSERT_FALSE(edit.isEmpty()) << "no edit popover";
     const QRect frame = geometryOf(edit);
     EXPECT_TRUE(screen.contains(frame)) << "the edit popover leaves the screen";
     key(QStringLiteral("ctrl+a"));
     type(QStringLiteral("calmer"));
-    clickAt(frame.right() - 50, frame.bottom() - 22); // Done
+    const std::optional<AccessibleObject> done
+        = shownObject(QStringLiteral("push button"), QStringLiteral("Done"), frame);
+    ASSERT_TRUE(done) << "no Done in the edit popover";
+    clickOn(*done);
     key(QStringLiteral("ctrl+s"));
     EXPECT_TRUE(
         VirtualDisplay::waitFor([&] { return mutagenTag(m_paths.at(0), u"TXXX:E2EMOOD"_s) == u"calmer"_s; }, 20000))
@@ -537,6 +606,7 @@ TEST_F(EndToEndTest, AFolderOfMusepackAiffAndWmaFilesLoadsEveryOne)
         kinds << path;
     }
     m_paths = {folder};
+    startAccessibility();
     startProgram();
     setAlbumOfAllAndSaveAll(QStringLiteral("E2E Kinds"));
     for (const auto& [path, key] : {std::pair{kinds.at(0), "Album"}, std::pair{kinds.at(1), "TALB"},
@@ -689,7 +759,7 @@ TEST_F(EndToEndTest, TheEditMenuCopiesTheTitleAndPastesItIntoTheAlbum)
     ASSERT_NE(tagOf(m_paths.at(0), &TagLib::Tag::album), title);
     startAccessibility();
     startProgram();
-    click(130, 156); // the first library row
+    clickRowOf(m_paths.at(0));
     const std::optional<AccessibleObject> titleField = fieldUnder(QStringLiteral("Title:"));
     ASSERT_TRUE(titleField) << "no title field";
     EXPECT_EQ(titleField->text, title);
@@ -753,7 +823,7 @@ TEST_F(EndToEndTest, ThePreferenceFieldsGiveTheNextDownloadItsKeyAndAddress)
     key(QStringLiteral("Escape")); // closes the preferences, which keep what was typed
 
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_window});
-    click(130, 156); // the file
+    clickRowOf(m_paths.at(0));
     chooseMenuItem(QStringLiteral("Online"), QStringLiteral("Download Cover of Selected Files"));
     EXPECT_TRUE(VirtualDisplay::waitFor(
         [&] { return std::any_of(server.requests().cbegin(), server.requests().cend(), [](const auto& r) { return r.path() == "/cover.png"; }); },
@@ -782,8 +852,9 @@ TEST_F(EndToEndTest, ThePreferenceFieldsGiveTheNextDownloadItsKeyAndAddress)
 TEST_F(EndToEndTest, HideMinimisesAndTheWindowComesBackFromTheTaskbar)
 {
     ASSERT_TRUE(m_display.startWindowManager());
+    startAccessibility();
     startProgram();
-    click(30, 10); // the application menu
+    clickOn(QStringLiteral("menu item"), QStringLiteral("Orrelby")); // the application menu
     key(QStringLiteral("Up")); // Quit, the last item
     key(QStringLiteral("Up")); // Hide Orrelby above it
     key(QStringLiteral("Return"));
@@ -813,7 +884,7 @@ TEST_F(EndToEndTest, TheRatingBoxOverDifferingRatingsLeavesEveryFileItsRating)
     const QList<QJsonObject> unrated = fieldsOfAll();
     // Rows are reached from the first by the arrow keys, the library keeping the focus.
     const auto rateRow = [&](int row, int stars) {
-        click(130, 156);
+        clickRowOf(m_paths.at(0));
         for (int step = 0; step < row; ++step)
             key(QStringLiteral("Down"));
         const std::optional<AccessibleObject> tab
@@ -837,7 +908,7 @@ TEST_F(EndToEndTest, TheRatingBoxOverDifferingRatingsLeavesEveryFileItsRating)
     rateRow(1, 4);
     const QList<QJsonObject> rated = fieldsOfAll();
 
-    click(130, 156);
+    clickRowOf(m_paths.at(0));
     key(QStringLiteral("shift+Down")); // the two rated files
     const std::optional<AccessibleObject> rating = fieldUnder(QStringLiteral("Rating:"), QStringLiteral("combo box"));
     ASSERT_TRUE(rating);
@@ -848,7 +919,7 @@ TEST_F(EndToEndTest, TheRatingBoxOverDifferingRatingsLeavesEveryFileItsRating)
     const QStringList before = shownWindows();
     clickOn(*box);
     dismissWindowsOpenedSince(before);
-    click(150, 47); // Save All on the toolbar
+    clickOn(QStringLiteral("push button"), QStringLiteral("Save All"));
     QThread::msleep(4000);
     const QList<QJsonObject> after = fieldsOfAll();
     for (qsizetype index = 0; index < m_paths.size(); ++index)
@@ -972,7 +1043,7 @@ TEST_F(EndToEndTest, AfterASaveTheEditorShowsWhatAnotherProgramAddedToTheFile)
 {
     startAccessibility();
     startProgram();
-    click(130, 156); // the first library row
+    clickRowOf(m_paths.at(0));
     ASSERT_TRUE(testsupport::setEasyTags(m_paths.at(0),
                                          {{u"album"_s, u"Their Album"_s}, {u"composer"_s, u"Their Composer"_s}}));
     const std::optional<AccessibleObject> title = fieldUnder(QStringLiteral("Title:"));
@@ -1008,7 +1079,7 @@ TEST_F(EndToEndTest, AfterFileNameToTagOnThreeFilesTheEditorShowsMultipleValues)
     }
     startAccessibility();
     startProgram();
-    click(130, 156); // the first library row, then the next two
+    clickRowOf(m_paths.at(0)); // then the next two
     key(QStringLiteral("shift+Down"));
     key(QStringLiteral("shift+Down"));
     const std::optional<AccessibleObject> before = fieldUnder(QStringLiteral("Title:"));
@@ -1049,6 +1120,7 @@ TEST_F(EndToEndTest, AnAlbumForAThousandFilesIsSavedInSecondsAndAgain)
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         m_paths << path;
     }
+    startAccessibility();
     startProgram();
     QThread::msleep(3000);
     for (const QString& album : {QStringLiteral("Thousand One"), QStringLiteral("Thousand Two")}) {
@@ -1181,7 +1253,7 @@ TEST_P(ScaledEndToEndTest, EveryGeneralFieldIsAsWideAsItsText)
     const auto library = tableOf(before);
     ASSERT_NE(library, before.cend()) << "no library list";
     // The empty part of the library, then all of its rows: the files share their values.
-    clickAt(library->extents.center().x(), library->extents.bottom() - 20);
+    clickLibraryBelowRows();
     key(QStringLiteral("ctrl+a"));
     std::optional<AccessibleObject> titleField;
     ASSERT_TRUE(VirtualDisplay::waitFor(
