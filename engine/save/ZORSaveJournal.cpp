@@ -1,5 +1,6 @@
 #include "engine/save/ZORSaveJournal.h"
 
+#include "engine/save/ZORChecksum.h"
 #include "engine/save/ZORFileIO.h"
 
 #include <QDateTime>
@@ -23,7 +24,10 @@ using ZORFileIO::writeAt;
 using Range = ZORSaveJournal::Range;
 using Written = ZORSaveJournal::Written;
 
-const QByteArray Magic("ORRELBYJOURNAL02");
+// The checksums are ZORChecksum's since the third form; a journal of the second form, whose
+// checksums were slower to take, is no journal of this one, but its slot is not taken.
+const QByteArray Magic("ORRELBYJOURNAL03");
+const QByteArray SecondFormMagic("ORRELBYJOURNAL02");
 const QString Suffix = QStringLiteral(".orrelby-journal");
 constexpr qint64 BufferSize = 1 << 20;
 constexpr int SlotCount = 64;
@@ -45,17 +49,8 @@ struct Header {
     quint64 pathLength;
 };
 
-constexpr quint64 ChecksumSeed = 14695981039346656037ull;
-
-quint64 checksum(quint64 hash, const char* data, qint64 size)
-{
-    for (qint64 i = 0; i < size; ++i)
-        hash = (hash ^ quint8(data[i])) * 1099511628211ull;
-    return hash;
-}
-
 // Copies size bytes between two files, adding them to the checksum.
-bool copyBytes(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 size, quint64* hash)
+bool copyBytes(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 size, ZORChecksum* hash)
 {
     QByteArray buffer(std::min(size, BufferSize), Qt::Uninitialized);
     for (qint64 done = 0; done < size;) {
@@ -64,7 +59,7 @@ bool copyBytes(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 size
             || !writeAt(to, buffer.constData(), part, toOffset + done))
             return false;
         if (hash)
-            *hash = checksum(*hash, buffer.constData(), part);
+            hash->add(buffer.constData(), part);
         done += part;
     }
     return true;
@@ -98,7 +93,7 @@ int lockSlot(const QString& slot)
 bool startsWithMagic(int fd)
 {
     QByteArray start(Magic.size(), Qt::Uninitialized);
-    return readAt(fd, start.data(), start.size(), 0) == start.size() && start == Magic;
+    return readAt(fd, start.data(), start.size(), 0) == start.size() && (start == Magic || start == SecondFormMagic);
 }
 
 // Overwrites the magic, so that the slot holds no journal any more.
@@ -158,8 +153,8 @@ Reading readJournal(int fd, qint64 base, Contents* contents, quint64* end = null
     QByteArray tables(tablesEnd - base - head.size() + 8, Qt::Uninitialized);
     if (readAt(fd, tables.data(), tables.size(), base + head.size()) != tables.size())
         return Reading::NotOurs;
-    const quint64 headHash = checksum(checksum(ChecksumSeed, head.constData(), head.size()), tables.constData(),
-                                      tables.size() - 8);
+    const quint64 headHash
+        = ZORChecksum().add(head.constData(), head.size()).add(tables.constData(), tables.size() - 8).value();
     if (field<quint64>(tables, tables.size() - 8) != headHash)
         return Reading::NotOurs;
 
@@ -178,18 +173,18 @@ Reading readJournal(int fd, qint64 base, Contents* contents, quint64* end = null
         contents->written.append({field<qint64>(tables, at), field<qint64>(tables, at + 8), field<quint64>(tables, at + 16)});
 
     // A slot may hold more than its journal: the journal ends where its ranges say.
-    quint64 hash = checksum(ChecksumSeed, head.constData(), head.size());
-    hash = checksum(hash, tables.constData(), tables.size());
+    ZORChecksum hash;
+    hash.add(head.constData(), head.size()).add(tables.constData(), tables.size());
     QByteArray buffer(std::min(BufferSize, std::max<qint64>(stored - tablesEnd - 8, 0)), Qt::Uninitialized);
     for (qint64 done = tablesEnd + 8; done < stored;) {
         const qint64 part = std::min<qint64>(buffer.size(), stored - done);
         if (readAt(fd, buffer.data(), part, done) != part)
             return Reading::Unfinished;
-        hash = checksum(hash, buffer.constData(), part);
+        hash.add(buffer.constData(), part);
         done += part;
     }
     quint64 last = 0;
-    if (readAt(fd, reinterpret_cast<char*>(&last), 8, stored) != 8 || last != hash)
+    if (readAt(fd, reinterpret_cast<char*>(&last), 8, stored) != 8 || last != hash.value())
         return Reading::Unfinished;
     if (end)
         *end = last;
@@ -395,10 +390,7 @@ bool ZORSaveJournal::isJournalName(const QString& name)
     return name.startsWith(QLatin1Char('.')) && name.endsWith(Suffix) && name.size() > Suffix.size() + 1;
 }
 
-quint64 ZORSaveJournal::checksum(const char* data, qint64 size)
-{
-    return ::checksum(ChecksumSeed, data, size);
-}
+quint64 ZORSaveJournal::checksum(const char* data, qint64 size) { return ZORChecksum::of(data, size); }
 
 ZORSaveJournal::~ZORSaveJournal()
 {
@@ -481,7 +473,7 @@ bool ZORSaveJournal::writeUnsynced(const QString& targetPath, const struct stat&
         head.append(reinterpret_cast<const char*>(&part.length), 8);
         head.append(reinterpret_cast<const char*>(&part.checksum), 8);
     }
-    const quint64 headHash = ::checksum(ChecksumSeed, head.constData(), head.size());
+    const quint64 headHash = ZORChecksum::of(head.constData(), head.size());
     head.append(reinterpret_cast<const char*>(&headHash), sizeof headHash);
     qint64 stored = m_base + head.size();
     m_oldLength = target.st_size;
@@ -491,15 +483,16 @@ bool ZORSaveJournal::writeUnsynced(const QString& targetPath, const struct stat&
         m_ranges.append({offset, length, stored});
         stored += length;
     }
-    quint64 hash = ::checksum(ChecksumSeed, head.constData(), head.size());
+    ZORChecksum hash;
+    hash.add(head.constData(), head.size());
     if (!writeAt(m_fd, head.constData(), head.size(), m_base))
         return false;
     for (const Range& range : std::as_const(m_ranges)) {
         if (!copyBytes(fd, range.offset, m_fd, range.stored, range.length, &hash))
             return false;
     }
-    m_endChecksum = hash;
-    return writeAt(m_fd, reinterpret_cast<const char*>(&hash), sizeof hash, stored);
+    m_endChecksum = hash.value();
+    return writeAt(m_fd, reinterpret_cast<const char*>(&m_endChecksum), sizeof m_endChecksum, stored);
 }
 
 void ZORSaveJournal::attach(int fd, qint64 base, std::shared_ptr<Share> share)

@@ -852,7 +852,7 @@ TEST(SafeSaveRecovery, AStaleWorkingCopyIsRemovedAndAUsersLookAlikeIsNot)
     // Named like ours, but not: another inode, and a journal that is no journal.
     // The look-alike journal even starts with a journal's mark.
     const QStringList users{u".mp3-id3v24.orrelby-save-1a2b3c.mp3"_s, u"."_s + target.name() + u".orrelby-journal"_s};
-    const QByteArray own = QByteArray("ORRELBYJOURNAL02") + QByteArray(200, '\0') + "the user's own";
+    const QByteArray own = QByteArray("ORRELBYJOURNAL03") + QByteArray(200, '\0') + "the user's own";
     for (const QString& name : users)
         ASSERT_TRUE(writeBytes(target.folder() + u"/"_s + name, own));
 
