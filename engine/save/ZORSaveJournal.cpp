@@ -236,13 +236,15 @@ bool holdsOnlyWhatTheSaveWrote(int journal, const QList<Range>& ranges, const QL
         return false;
     };
     QByteArray now;
+    // Parts that follow each other are read through one window.
+    ZORFileIO::ReadWindow window(file, length);
     for (const Written& part : written) {
         const qint64 end = part.offset + part.length;
         // Past the old end, a part the save had not written yet is not there at all.
         if (part.offset >= oldLength && part.offset >= length)
             continue;
         now.resize(part.length);
-        if (end > length || readAt(file, now.data(), part.length, part.offset) != part.length)
+        if (end > length || window.read(part.offset, now.data(), part.length) != part.length)
             return changed(part.offset, end);
         if (ZORSaveJournal::checksum(now.constData(), now.size()) != part.checksum
             && (partsDone || part.offset >= oldLength || !holdsOriginal(file, journal, ranges, part.offset, end)))

@@ -491,8 +491,11 @@ QList<Frame> id3v2Frames(int major, const QByteArray& body, qsizetype at, bool t
         }
         const quint8 format = major == 2 ? 0 : quint8(body.at(at + 9));
         if (size > 0 && isFrameID(id)) {
-            if (std::optional<Frame> frame = decodedFrame(major, id, format, body.mid(at + headerLength, size),
-                                                          tagUnsynchronised, depth))
+            // The frame's bytes stay where they lie in the body, which outlives what is made of them.
+            const qsizetype start = at + headerLength;
+            const QByteArray data
+                = QByteArray::fromRawData(body.constData() + start, std::min<qint64>(size, body.size() - start));
+            if (std::optional<Frame> frame = decodedFrame(major, id, format, data, tagUnsynchronised, depth))
                 frames.append(std::move(*frame));
         }
         at += headerLength + size;
