@@ -1,15 +1,21 @@
-// Times one changed field saved through the application's save (the container writer and
-// the safe save) of a freshly read file against a bare TagLib save of the same change
-// followed by one fsync, on a 5 MB MP3, a 30 MB FLAC, a 10 MB M4A and a 300 MB WAV whose
-// tags have room to spare (and, for scale, two syncs of a block in two files one after the
-// other, which any save guarded by a journal waits for), and counts the syncs each of those
-// saves asks of the disk; then the cost per MB of a change that outgrows that room and moves
-// the audio. Last, the peak memory of a cover save of an M4A with 1 GB after its movie atom,
-// once written in place and once through a working copy, each in a process of its own.
+// Times one change saved in place through the application's save (the container writer and
+// the safe save) of a file read afresh, against the floor of any save guarded by a journal:
+// a bare TagLib save of the same change followed by the two syncs such a save waits for, a
+// block of the journal's size written and synced in the file's folder, then the file synced.
+// Beside it, the ratio to a bare TagLib save followed by one fsync. The files are a 5 MB MP3,
+// a 30 MB FLAC, a 10 MB M4A and a 300 MB WAV whose tags have room to spare, saved with a new
+// title, and a small MP3 with a 256 KB cover, saved with a new title and with a new cover of
+// the same size. The syncs each of those saves asks of the disk are counted; then the cost
+// per MB of a change that outgrows that room and moves the audio. Last, the peak memory of a
+// cover save of an M4A with 1 GB after its movie atom, once written in place and once
+// through a working copy, each in a process of its own.
 //
-// save [runs]: runs defaults to 15; the median run counts, the two saves taking turns. The
-// files are made with ffmpeg in a temporary folder. Build it in Release to time it. It
-// exits with 1 when a target it prints is missed.
+// save [runs]: runs defaults to 15; the three saves take turns, in another order each run,
+// so that the disk's moods meet them all, and the median run counts. The files are made with
+// ffmpeg in a temporary folder. Build it in Release to time it. It exits with 1 when a
+// target it prints is missed. save --saves-only CASE [runs] makes only the file of that case
+// ("MP3 title", "covered MP3 cover", ...) and runs only the application's saves of it, for
+// strace or a profiler to look at.
 
 #include "bench/BenchEnvironment.h"
 #include "engine/ZORAudioAlbumImgItem.h"
@@ -27,10 +33,14 @@
 #include <QTextStream>
 #include <QtEndian>
 
+#include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -44,22 +54,98 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+constexpr double MaxFloorRatio = 1.25;
+constexpr double MaxSyncs = 2;
+constexpr qsizetype CoverBytes = 256 * 1024;
+constexpr qsizetype BlockBytes = 4096;
+
+enum class Change { Title, Cover };
+
 struct Container {
     const char* name;
     const char* file;
     QStringList encode; // ffmpeg arguments between the input and the output
     int seconds;
     bool audioMovesWhenTagsGrow;
+    bool covered; // it carries a cover of CoverBytes, and a save of a new one is timed too
 };
+
+const QStringList Mp3Encoding{u"-c:a"_s, u"libmp3lame"_s, u"-b:a"_s, u"128k"_s};
 
 const Container Containers[] = {
-    {"MP3", "bench.mp3", {u"-c:a"_s, u"libmp3lame"_s, u"-b:a"_s, u"128k"_s}, 320, true},
-    {"FLAC", "bench.flac", {u"-ac"_s, u"2"_s, u"-c:a"_s, u"flac"_s}, 180, true},
-    {"M4A", "bench.m4a", {u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"256k"_s, u"-movflags"_s, u"+faststart"_s}, 320, true},
-    {"WAV", "bench.wav", {u"-ac"_s, u"2"_s, u"-c:a"_s, u"pcm_s16le"_s}, 1720, false},
+    {"MP3", "bench.mp3", Mp3Encoding, 320, true, false},
+    {"FLAC", "bench.flac", {u"-ac"_s, u"2"_s, u"-c:a"_s, u"flac"_s}, 180, true, false},
+    {"M4A",
+     "bench.m4a",
+     {u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"256k"_s, u"-movflags"_s, u"+faststart"_s},
+     320,
+     true,
+     false},
+    {"WAV", "bench.wav", {u"-ac"_s, u"2"_s, u"-c:a"_s, u"pcm_s16le"_s}, 1720, false, false},
+    {"covered MP3", "covered.mp3", Mp3Encoding, 20, true, true},
 };
 
-bool make(const QString& path, const QStringList& encode, int seconds)
+QString caseName(const Container& container, Change change)
+{
+    return QString::fromLatin1(container.name) + (change == Change::Title ? u" title"_s : u" cover"_s);
+}
+
+// A cover of CoverBytes that starts as a JPEG does; each seed gives other bytes.
+QByteArray coverBytes(quint32 seed)
+{
+    QByteArray cover(CoverBytes, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    generator.fillRange(reinterpret_cast<quint32*>(cover.data()), cover.size() / 4);
+    std::memcpy(cover.data(), "\xFF\xD8\xFF\xE0", 4);
+    return cover;
+}
+
+// The two covers the saves take turns with, so that each save writes other bytes.
+const QByteArray& coverFor(int index)
+{
+    static const std::array<QByteArray, 2> covers{coverBytes(1), coverBytes(2)};
+    return covers[size_t(index % 2)];
+}
+
+// Titles of one length, so that every save fits the same room.
+QString titleFor(int index, int length = 13)
+{
+    return QStringLiteral("Title %1").arg(index, length - 6, 10, QLatin1Char('0'));
+}
+
+TagLib::String taglibText(const QString& text) { return TagLib::String(text.toStdString(), TagLib::String::UTF8); }
+
+// The change made and saved by TagLib alone, without a sync. An MP3 keeps one ID3v2.4 tag
+// and nothing else, as the application saves it; its cover is the only picture.
+bool taglibSave(const QString& path, Change change, int index)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (!path.endsWith(u".mp3"_s)) {
+        TagLib::FileRef file(name.constData());
+        if (file.isNull())
+            return false;
+        file.tag()->setTitle(taglibText(titleFor(index)));
+        return file.save();
+    }
+    TagLib::MPEG::File file(name.constData());
+    if (!file.isValid())
+        return false;
+    TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+    if (change == Change::Title) {
+        tag->setTitle(taglibText(titleFor(index)));
+    } else {
+        tag->removeFrames("APIC");
+        auto* picture = new TagLib::ID3v2::AttachedPictureFrame;
+        picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+        picture->setMimeType("image/jpeg");
+        const QByteArray& cover = coverFor(index);
+        picture->setPicture(TagLib::ByteVector(cover.constData(), static_cast<unsigned int>(cover.size())));
+        tag->addFrame(picture);
+    }
+    return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4);
+}
+
+bool make(const QString& path, const QStringList& encode, int seconds, bool covered = false)
 {
     QStringList arguments{
         u"-v"_s, u"error"_s, u"-nostdin"_s, u"-y"_s,
@@ -70,12 +156,15 @@ bool make(const QString& path, const QStringList& encode, int seconds)
     if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
         return false;
     // A first save gives the tags the room TagLib leaves them.
-    TagLib::FileRef file(QFile::encodeName(path).constData());
-    if (file.isNull())
-        return false;
-    file.tag()->setTitle("Initial title");
-    file.tag()->setArtist("An artist");
-    return file.save();
+    {
+        TagLib::FileRef file(QFile::encodeName(path).constData());
+        if (file.isNull())
+            return false;
+        file.tag()->setArtist("An artist");
+        if (!file.save())
+            return false;
+    }
+    return taglibSave(path, Change::Title, 0) && (!covered || taglibSave(path, Change::Cover, 0));
 }
 
 // Writes back what making the files left dirty, so that the timed syncs do not wait for it.
@@ -102,32 +191,75 @@ double timed(const std::function<bool()>& once)
     return once() ? timer.nsecsElapsed() / 1e6 : -1;
 }
 
-// Titles of one length, so that every run fits the same room.
-QString titleFor(int run, int length = 13)
+bool syncFile(const QString& path, bool dataOnly)
 {
-    return QStringLiteral("Title %1").arg(run, length - 6, 10, QLatin1Char('0'));
-}
-
-bool bareSave(const QString& path, const QString& title)
-{
-    {
-        TagLib::FileRef file(QFile::encodeName(path).constData());
-        if (file.isNull())
-            return false;
-        file.tag()->setTitle(TagLib::String(title.toStdString(), TagLib::String::UTF8));
-        if (!file.save())
-            return false;
-    }
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const bool synced = fd >= 0 && (dataOnly ? ::fdatasync(fd) : ::fsync(fd)) == 0;
     if (fd >= 0)
         ::close(fd);
     return synced;
 }
 
-bool appSave(const ZORAudioFilePtr& file, const QString& path, const QString& title, QTextStream& out)
+bool bareSave(const QString& path, Change change, int index)
 {
-    file->setter(QStringLiteral("title"), title);
+    return taglibSave(path, change, index) && syncFile(path, false);
+}
+
+// The least any save guarded by a journal waits for: the change saved, a block of the size of
+// its journal written and synced beside the file, then the file synced.
+class Floor {
+public:
+    explicit Floor(const QString& folder)
+        : m_journal(::open(QFile::encodeName(folder + u"/floor-journal"_s).constData(), O_RDWR | O_CREAT, 0600))
+        , m_block(BlockBytes + CoverBytes, 'x')
+    {
+        // The block's room is made once, as a journal slot's is.
+        writeJournal(m_block.size());
+        ::fsync(m_journal);
+    }
+    ~Floor() { ::close(m_journal); }
+    Floor(const Floor&) = delete;
+    Floor& operator=(const Floor&) = delete;
+
+    bool save(const QString& path, Change change, int index)
+    {
+        // A new title changes a block of the tag; a new cover, the blocks of the picture as well.
+        const qsizetype journalBytes = change == Change::Cover ? BlockBytes + CoverBytes : BlockBytes;
+        return taglibSave(path, change, index) && writeJournal(journalBytes) && ::fdatasync(m_journal) == 0
+            && syncFile(path, true);
+    }
+
+private:
+    bool writeJournal(qsizetype size)
+    {
+        m_block[0] = char(m_block[0] + 1);
+        return ::pwrite(m_journal, m_block.constData(), size_t(size), 0) == size;
+    }
+
+    int m_journal;
+    QByteArray m_block;
+};
+
+// The file read afresh from its path, as a new object.
+ZORAudioFilePtr readAfresh(const QString& path, QTextStream& out)
+{
+    ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true);
+    if (!file)
+        out << path << " could not be read\n";
+    return file;
+}
+
+// Gives the file read afresh the change of the index-th save.
+void edit(ZORAudioFile& file, Change change, int index)
+{
+    if (change == Change::Title)
+        file.setter(QStringLiteral("title"), titleFor(index));
+    else
+        file.setValues(ZORValueChanges().setArtwork({ZORAudioAlbumImgItem::itemWithImgData(coverFor(index), 3)}));
+}
+
+bool appSave(const ZORAudioFilePtr& file, const QString& path, QTextStream& out)
+{
     DQError error;
     if (file->saveNew(path, &error))
         return true;
@@ -145,45 +277,96 @@ quint64 allSyncs()
     return total;
 }
 
-// What any save that must put one file on the disk before it touches another waits for at
-// least: a block written and synced into each of two files, one after the other.
-class TwoSyncs {
-public:
-    explicit TwoSyncs(const QString& folder)
-        : m_first(::open(QFile::encodeName(folder + u"/floor-1"_s).constData(), O_RDWR | O_CREAT, 0600))
-        , m_second(::open(QFile::encodeName(folder + u"/floor-2"_s).constData(), O_RDWR | O_CREAT, 0600))
-        , m_block(4096, 'x')
-    {
-        once();
-    }
-    ~TwoSyncs()
-    {
-        ::close(m_first);
-        ::close(m_second);
-    }
-    TwoSyncs(const TwoSyncs&) = delete;
-    TwoSyncs& operator=(const TwoSyncs&) = delete;
+QString loadAverage()
+{
+    QFile load(u"/proc/loadavg"_s);
+    return load.open(QIODevice::ReadOnly) ? QString::fromLatin1(load.readAll().split(' ').mid(0, 3).join(' '))
+                                          : u"unknown"_s;
+}
 
-    bool once()
-    {
-        m_block[0] = char(m_block[0] + 1);
-        return ::pwrite(m_first, m_block.constData(), m_block.size(), 0) == m_block.size() && ::fdatasync(m_first) == 0
-            && ::pwrite(m_second, m_block.constData(), m_block.size(), 0) == m_block.size()
-            && ::fdatasync(m_second) == 0;
-    }
+QString ms(double value) { return QString::number(value, 'f', 2); }
 
-private:
-    int m_first;
-    int m_second;
-    QByteArray m_block;
+// The medians of one case's saves.
+struct Timings {
+    double bare;  // bare TagLib save + fsync
+    double floor; // bare TagLib save + the two syncs
+    double ours;  // the application's save of a file read afresh
+    double syncsPerSave;
+    bool failed;
 };
+
+// The three saves take turns, each run in another order, on the same file; index makes each
+// save's change one the save before did not make.
+Timings timeCase(const QString& path, Change change, int runs, Floor& floor, QTextStream& out)
+{
+    std::vector<double> bareTimes, floorTimes, ourTimes;
+    quint64 syncs = 0;
+    int index = 1;
+    for (int run = 0; run < runs; ++run) {
+        for (int turn = 0; turn < 3; ++turn, ++index) {
+            switch ((run + turn) % 3) {
+            case 0:
+                bareTimes.push_back(timed([&] { return bareSave(path, change, index); }));
+                break;
+            case 1:
+                floorTimes.push_back(timed([&] { return floor.save(path, change, index); }));
+                break;
+            default: {
+                const ZORAudioFilePtr file = readAfresh(path, out);
+                if (file)
+                    edit(*file, change, index);
+                const quint64 syncsBefore = allSyncs();
+                ourTimes.push_back(timed([&] { return file && appSave(file, path, out); }));
+                // What the save leaves to a worker counts as well.
+                platform::Workers::waitForIdle(10000);
+                syncs += allSyncs() - syncsBefore;
+            }
+            }
+        }
+    }
+    const auto failed
+        = [](const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()) <= 0; };
+    return {median(bareTimes), median(floorTimes), median(ourTimes), double(syncs) / runs,
+            failed(bareTimes) || failed(floorTimes) || failed(ourTimes)};
+}
+
+QList<Change> changesOf(const Container& container)
+{
+    return container.covered ? QList<Change>{Change::Title, Change::Cover} : QList<Change>{Change::Title};
+}
+
+// Only the application's saves of one case, for strace or a profiler; the file is made first.
+int savesOnly(const QString& wanted, int runs)
+{
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    for (const Container& container : Containers) {
+        for (const Change change : changesOf(container)) {
+            if (caseName(container, change) != wanted)
+                continue;
+            const QString path = dir.filePath(QLatin1String(container.file));
+            if (!make(path, container.encode, container.seconds, container.covered))
+                return 2;
+            settle(dir.path());
+            for (int run = 0; run < runs; ++run) {
+                const ZORAudioFilePtr file = readAfresh(path, out);
+                if (!file)
+                    return 1;
+                edit(*file, change, run + 1);
+                if (!appSave(file, path, out))
+                    return 1;
+                platform::Workers::waitForIdle(10000);
+            }
+            return 0;
+        }
+    }
+    out << "no case is named " << wanted << "\n";
+    return 2;
+}
 
 // ---- Peak memory of a cover save
 
-constexpr double MaxRatio = 1.6;
-constexpr double MaxSyncs = 2;
 constexpr qint64 TailBytes = qint64(1) << 30;
-constexpr qsizetype CoverBytes = 256 * 1024;
 constexpr double PeakTargetMB = 100;
 const char* const CoverPeakMode = "--cover-peak";
 
@@ -206,11 +389,7 @@ int coverPeakChild(const QString& path)
     const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true);
     if (!file)
         return 2;
-    QByteArray cover(CoverBytes, Qt::Uninitialized);
-    QRandomGenerator generator(7);
-    generator.fillRange(reinterpret_cast<quint32*>(cover.data()), cover.size() / 4);
-    std::memcpy(cover.data(), "\xFF\xD8\xFF\xE0", 4);
-    file->setValues(ZORValueChanges().setArtwork({ZORAudioAlbumImgItem::itemWithImgData(cover, 3)}));
+    file->setValues(ZORValueChanges().setArtwork({ZORAudioAlbumImgItem::itemWithImgData(coverBytes(7), 3)}));
     DQError error;
     if (!file->saveNew(path, &error)) {
         QTextStream(stderr) << "cover save failed: " << error.description << "\n";
@@ -262,7 +441,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], CoverPeakMode) == 0)
         return coverPeakChild(QString::fromLocal8Bit(argv[2]));
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 15;
+    if (argc >= 3 && qstrcmp(argv[1], "--saves-only") == 0)
+        return savesOnly(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 50);
+    const int runs = countArgument(argc, argv, 15);
     QTextStream out(stdout);
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -270,46 +451,45 @@ int main(int argc, char** argv)
 
     QStringList ratios;
     QStringList syncLines;
-    TwoSyncs twoSyncs(dir.path());
+    Floor floor(dir.path());
     bool met = true;
     for (const Container& container : Containers) {
         const QString path = dir.filePath(QLatin1String(container.file));
         const QString pristine = path + u".pristine"_s;
-        if (!make(path, container.encode, container.seconds) || !QFile::copy(path, pristine)) {
+        if (!make(path, container.encode, container.seconds, container.covered) || !QFile::copy(path, pristine)) {
             out << container.name << ": the file could not be made\n";
             return 2;
         }
         const double megabytes = QFile(path).size() / 1e6;
         settle(dir.path());
-        // The two saves take turns, so that both meet the disk in the same mood.
-        const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(path, true);
-        std::vector<double> bareTimes, ourTimes, floorTimes;
-        quint64 syncs = 0;
-        for (int run = 0; run < runs; ++run) {
-            bareTimes.push_back(timed([&] { return bareSave(path, titleFor(2 * run)); }));
-            floorTimes.push_back(timed([&] { return twoSyncs.once(); }));
-            file->restoreFromLocal();
-            const quint64 syncsBefore = allSyncs();
-            ourTimes.push_back(timed([&] { return appSave(file, path, titleFor(2 * run + 1), out); }));
-            // What the save leaves to a worker counts as well.
-            platform::Workers::waitForIdle(10000);
-            syncs += allSyncs() - syncsBefore;
+        for (const Change change : changesOf(container)) {
+            const QString name = caseName(container, change);
+            const Timings times = timeCase(path, change, runs, floor, out);
+            out << name << " (" << QString::number(megabytes, 'f', 1) << " MB): floor " << ms(times.floor)
+                << " ms, in place " << ms(times.ours) << " ms, bare TagLib + fsync " << ms(times.bare) << " ms\n";
+            const double ratio = times.ours / times.floor;
+            met = met && !times.failed && ratio <= MaxFloorRatio && times.syncsPerSave <= MaxSyncs;
+            ratios << QStringLiteral("ratio %1 (save in place of a file read afresh / floor): %2 (target <= %3); "
+                                     "floor %4 ms, in place %5 ms; / bare TagLib + fsync: %6; load %7")
+                          .arg(name, QString::number(ratio, 'f', 2), QString::number(MaxFloorRatio), ms(times.floor),
+                               ms(times.ours), QString::number(times.ours / times.bare, 'f', 2), loadAverage());
+            syncLines << QStringLiteral("syncs per single save %1: %2 (target <= %3)")
+                             .arg(name, QString::number(times.syncsPerSave, 'f', 2))
+                             .arg(MaxSyncs);
         }
-        const double syncsPerSave = double(syncs) / runs;
-        const double bare = median(bareTimes);
-        const double ours = median(ourTimes);
-        out << container.name << " (" << QString::number(megabytes, 'f', 1) << " MB): bare TagLib + fsync "
-            << QString::number(bare, 'f', 2) << " ms, in place " << QString::number(ours, 'f', 2) << " ms\n";
         if (container.audioMovesWhenTagsGrow) {
             // Each run starts from the padded file and outgrows its room.
             double total = 0;
             for (int run = 0; run < 3; ++run) {
                 QFile::remove(path);
                 QFile::copy(pristine, path);
-                const ZORAudioFilePtr fresh = ZORAudioFileMgr::createAudioFileWithPath(path, true);
+                const ZORAudioFilePtr fresh = readAfresh(path, out);
+                if (!fresh)
+                    return 1;
+                fresh->setter(QStringLiteral("title"), titleFor(run, 20000));
                 QElapsedTimer timer;
                 timer.start();
-                if (!appSave(fresh, path, titleFor(run, 20000), out))
+                if (!appSave(fresh, path, out))
                     return 1;
                 total += timer.nsecsElapsed() / 1e6;
             }
@@ -320,18 +500,7 @@ int main(int argc, char** argv)
         }
         QFile::remove(path);
         QFile::remove(pristine);
-        const double ratio = ours / bare;
-        met = met && *std::min_element(bareTimes.begin(), bareTimes.end()) > 0
-            && *std::min_element(ourTimes.begin(), ourTimes.end()) > 0 && ratio <= MaxRatio && syncsPerSave <= MaxSyncs;
-        ratios << QStringLiteral("ratio %1 (fresh-read save in place / bare TagLib + fsync): %2 (target <= %3; "
-                                 "two syncs in a row alone: %4)")
-                      .arg(QString::fromLatin1(container.name), QString::number(ratio, 'f', 2),
-                           QString::number(MaxRatio), QString::number(median(floorTimes) / bare, 'f', 2));
-        syncLines << QStringLiteral("syncs per single save %1: %2 (target <= %3)")
-                         .arg(QString::fromLatin1(container.name), QString::number(syncsPerSave, 'f', 2))
-                         .arg(MaxSyncs);
     }
-
     // Each layout moves the tail when the cover outgrows the room of the tags: in place where
     // the media data comes first, through a working copy where the movie atom does.
     QStringList peaks;

@@ -101,17 +101,31 @@ const char* ReadWindow::at(qint64 offset, qint64 length)
 {
     if (offset < 0 || length < 0 || length > m_size - offset || length > Longest)
         return nullptr;
-    if (offset < m_start || offset + length > m_start + m_window.size()) {
-        const bool onward = offset >= m_start && offset < m_start + 2 * m_window.size();
-        m_span = onward ? std::min(2 * m_span, Longest) : Shortest;
-        const qint64 wanted = std::min(std::max(m_span, length), m_size - offset);
-        m_window.resize(qsizetype(wanted));
-        m_window.resize(qsizetype(std::max<qint64>(readAt(m_fd, m_window.data(), wanted, offset), 0)));
-        m_start = offset;
-        if (m_window.size() < length)
+    const auto holds = [&](const Window& window) {
+        return offset >= window.start && offset + length <= window.start + window.bytes.size();
+    };
+    const auto onward = [&](const Window& window) {
+        return offset >= window.start && offset < window.start + 2 * window.bytes.size();
+    };
+    // A read another window holds or goes on from uses it; any other takes the place of the
+    // one used longest ago.
+    auto used = std::find_if(m_windows.begin(), m_windows.end(), holds);
+    if (used == m_windows.end())
+        used = std::find_if(m_windows.begin(), m_windows.end(), onward);
+    if (used == m_windows.end())
+        used = m_windows.end() - 1;
+    std::rotate(m_windows.begin(), used, used + 1);
+    Window& window = m_windows.front();
+    if (!holds(window)) {
+        window.span = onward(window) ? std::min(2 * window.span, Longest) : Shortest;
+        const qint64 wanted = std::min(std::max(window.span, length), m_size - offset);
+        window.bytes.resize(qsizetype(wanted));
+        window.bytes.resize(qsizetype(std::max<qint64>(readAt(m_fd, window.bytes.data(), wanted, offset), 0)));
+        window.start = offset;
+        if (window.bytes.size() < length)
             return nullptr;
     }
-    return m_window.constData() + (offset - m_start);
+    return window.bytes.constData() + (offset - window.start);
 }
 
 qint64 ReadWindow::read(qint64 offset, char* out, qint64 length)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <array>
 #include <chrono>
 #include <functional>
 
@@ -19,7 +20,9 @@ qint64 readAt(int fd, char* out, qint64 size, qint64 offset);
 bool writeAt(int fd, const char* data, qint64 size, qint64 offset);
 
 // Many small reads of a file that does not change meanwhile, through a window that grows
-// while the reads go on through the file and falls back to a page when they jump.
+// while the reads go on through the file and falls back to a page when they jump. A reader
+// takes turns between a few places (the tags, the first audio frame, the end): a window is
+// kept for each of the last few.
 class ReadWindow {
 public:
     static constexpr qint64 Longest = 1 << 20;
@@ -37,12 +40,17 @@ public:
 
 private:
     static constexpr qint64 Shortest = 4096;
+    static constexpr int Kept = 3;
+
+    struct Window {
+        QByteArray bytes;
+        qint64 start = 0;
+        qint64 span = Shortest;
+    };
 
     int m_fd;
     qint64 m_size;
-    QByteArray m_window;
-    qint64 m_start = 0;
-    qint64 m_span = Shortest;
+    std::array<Window, Kept> m_windows; // the one used last first
 };
 
 // What a save syncs a file for. The syncs of each are counted, so that a bench or a test can

@@ -372,29 +372,36 @@ void addRun(QList<std::pair<qint64, qint64>>& runs, qint64 start, qint64 end, qi
 }
 
 // Adds the runs of [start, start + size) where the new bytes differ from the old bytes at the
-// same place; all of it where the old bytes cannot be read.
+// same place; all of it where the old bytes cannot be read. The bytes are held against each
+// other DifferenceGap at a time: a run starts and ends at a differing byte, and goes on over
+// every stretch that holds a difference.
 void addDifferences(QList<std::pair<qint64, qint64>>& changed, qint64 start, const char* now, qint64 size, int original)
 {
     QByteArray before(size, Qt::Uninitialized);
-    const qint64 read = readAt(original, before.data(), size, start);
+    const qint64 read = std::max<qint64>(readAt(original, before.data(), size, start), 0);
+    const auto same
+        = [&](qint64 at, qint64 length) { return std::memcmp(now + at, before.constData() + at, size_t(length)) == 0; };
     qint64 at = 0;
-    while (at < size) {
-        if (at + DifferenceGap <= read && std::memcmp(now + at, before.constData() + at, DifferenceGap) == 0) {
-            at += DifferenceGap;
+    while (at < read) {
+        const qint64 length = std::min(DifferenceGap, read - at);
+        if (same(at, length)) {
+            at += length;
             continue;
         }
-        if (at < read && now[at] == before[at]) {
-            ++at;
-            continue;
-        }
-        qint64 end = at + 1;
-        for (qint64 same = 0; end < size && same < DifferenceGap; ++end)
-            same = end < read && now[end] == before[end] ? same + 1 : 0;
-        while (end > at + 1 && end - 1 < read && now[end - 1] == before[end - 1])
-            --end;
-        addRun(changed, start + at, start + end, DifferenceGap);
+        qint64 first = at;
+        while (now[first] == before[first])
+            ++first;
+        qint64 end = at + length;
+        while (end < read && !same(end, std::min(DifferenceGap, read - end)))
+            end = std::min(end + DifferenceGap, read);
+        qint64 last = end;
+        while (now[last - 1] == before[last - 1])
+            --last;
+        addRun(changed, start + first, start + last, DifferenceGap);
         at = end;
     }
+    if (read < size)
+        addRun(changed, start + read, start + size, DifferenceGap);
 }
 
 // TagLib writes whole tags, most of whose bytes are what they were: only the bytes that
@@ -556,7 +563,8 @@ private:
     bool writeJournal(const QString& fallbackFolder, const std::function<bool()>& meanwhile);
     bool writeJournalInGroup(ZORSaveGroup& group, bool* stopped);
     void dropJournal();
-    bool mayWrite(const ZORSaveWatch& watch, qsizetype index) const;
+    qsizetype runEnd(qsizetype first) const;
+    bool mayWrite(const ZORSaveWatch& watch, qsizetype first, qsizetype end, qsizetype previous) const;
     enum class PartsOutcome { Written, Failed, Interfered, Stopped };
     PartsOutcome writeParts(ZORSaveWatch& watch, qsizetype* partsWritten);
     bool undoInPlace(const ZORSaveWatch& watch, qsizetype partsWritten, bool interfered);
@@ -843,40 +851,62 @@ void SaveJob::dropJournal()
     });
 }
 
-// Whether the file holds the new bytes of a part.
-bool holdsPart(int fd, const ZORSaveJournal::Written& part)
+// Whether the file holds the new bytes of the parts, which follow each other without a gap.
+bool holdsParts(int fd, const QList<ZORSaveJournal::Written>& parts)
 {
-    QByteArray bytes(part.length, Qt::Uninitialized);
-    return readAt(fd, bytes.data(), part.length, part.offset) == part.length
-        && ZORSaveJournal::checksum(bytes.constData(), part.length) == part.checksum;
+    const qint64 from = parts.first().offset, to = parts.last().offset + parts.last().length;
+    QByteArray bytes(to - from, Qt::Uninitialized);
+    if (readAt(fd, bytes.data(), bytes.size(), from) != bytes.size())
+        return false;
+    return std::all_of(parts.begin(), parts.end(), [&](const ZORSaveJournal::Written& part) {
+        return ZORSaveJournal::checksum(bytes.constData() + (part.offset - from), part.length) == part.checksum;
+    });
 }
 
-// A part may be written while the file is as the save's own writes left it: the part before
-// still holds what the save wrote, and the bytes this one goes over are still the ones the
-// journal keeps.
-bool SaveJob::mayWrite(const ZORSaveWatch& watch, qsizetype index) const
+// The end of the run of parts from first on that follow each other without a gap, all before
+// or all past the file's old end: a run is written at once. A write killed half-way stops at
+// a page's end, so each of its parts is still written whole or not at all.
+qsizetype SaveJob::runEnd(qsizetype first) const
 {
-    const ZORSaveJournal::Written& part = m_written[index];
-    return watch.look() == ZORSaveWatch::Change::None && (index == 0 || holdsPart(m_original->fd(), m_written[index - 1]))
-        && (part.offset >= m_status.st_size
-            || m_journal->holdsOriginal(m_original->fd(), part.offset, part.offset + part.length));
+    const bool past = m_written[first].offset >= m_status.st_size;
+    qsizetype end = first + 1;
+    while (end < m_written.size() && m_written[end].offset == m_written[end - 1].offset + m_written[end - 1].length
+           && (m_written[end].offset >= m_status.st_size) == past)
+        ++end;
+    return end;
 }
 
-// Writes the parts one after another, and cuts the file where it shrinks.
+// A run of parts may be written while the file is as the save's own writes left it: the run
+// before still holds what the save wrote, and the bytes this one goes over are still the ones
+// the journal keeps.
+bool SaveJob::mayWrite(const ZORSaveWatch& watch, qsizetype first, qsizetype end, qsizetype previous) const
+{
+    const qint64 from = m_written[first].offset, to = m_written[end - 1].offset + m_written[end - 1].length;
+    return watch.look() == ZORSaveWatch::Change::None
+        && (first == 0 || holdsParts(m_original->fd(), m_written.mid(previous, first - previous)))
+        && (from >= m_status.st_size || m_journal->holdsOriginal(m_original->fd(), from, to));
+}
+
+// Writes the parts a run at a time, and cuts the file where it shrinks.
 SaveJob::PartsOutcome SaveJob::writeParts(ZORSaveWatch& watch, qsizetype* partsWritten)
 {
     const int file = m_original->fd();
-    for (qsizetype index = 0; index < m_written.size(); ++index) {
-        const ZORSaveJournal::Written& part = m_written[index];
-        if (!mayWrite(watch, index))
+    for (qsizetype first = 0, previous = 0; first < m_written.size();) {
+        const qsizetype end = runEnd(first);
+        if (!mayWrite(watch, first, end, previous))
             return PartsOutcome::Interfered;
-        const bool written = writeAt(file, part.bytes.constData(), part.length, part.offset);
+        QByteArray run;
+        for (qsizetype index = first; index < end; ++index)
+            run += m_written[index].bytes;
+        const qint64 to = m_written[first].offset + run.size();
+        const bool written = writeAt(file, run.constData(), run.size(), m_written[first].offset);
         const int code = errno;
-        watch.noteOwnWrite(written ? std::max(watch.length(), part.offset + part.length) : -1);
+        watch.noteOwnWrite(written ? std::max(watch.length(), to) : -1);
         errno = code;
         if (!written)
             return PartsOutcome::Failed;
-        ++*partsWritten;
+        *partsWritten += end - first;
+        previous = std::exchange(first, end);
         if (stageHook() && !stageHook()(ZORSafeSave::Stage::PartWritten, file))
             return PartsOutcome::Stopped;
     }

@@ -23,7 +23,7 @@ class IOStream;
 // the file. Either is read back before it counts; on failure the file stays byte-identical.
 // A save holds the file's lock from its first read to its last sync, so that saves in other
 // processes wait for it, and refuses when anything else changed the file meanwhile: before
-// each part it writes in place, and before it lets the journal go, it makes sure that the
+// each run of parts it writes in place, and before it lets the journal go, it makes sure that the
 // file's name still leads to it and that nothing but its own writes changed it. Where
 // something else did, it writes no more, puts back only what it wrote itself, and only where
 // nothing else wrote over it, and says so.
@@ -104,8 +104,8 @@ public:
     static QStringList recoverLeftovers();
 
     // Where a save may be stopped by a test, as a killed process would stop: also after each
-    // part of an in-place write, once the in-place write is checked and synced, before its
-    // journal goes, and in a group (ZORSaveGroup) once its journal is written beside the
+    // run of parts of an in-place write (parts that follow each other go in one write), once the in-place write is
+    // checked and synced, before its journal goes, and in a group (ZORSaveGroup) once its journal is written beside the
     // others, before they are synced, and once they are synced, before any save of the group
     // writes its file. That last one is reached by the save that synced for them all, and
     // stops every save whose journal the sync served.

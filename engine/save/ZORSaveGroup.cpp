@@ -20,7 +20,10 @@ namespace {
 using ZORFileIO::readAt;
 using ZORFileIO::writeAt;
 
-const QByteArray Mark("ORRELBYJOURNALG1");
+// The second form is the first with the journals' checksums of their third form; a file of
+// the first form is not taken.
+const QByteArray Mark("ORRELBYJOURNALG2");
+const QByteArray FirstFormMark("ORRELBYJOURNALG1");
 constexpr int FileCount = 64;
 // Journals a file takes; the index follows the head, the journals the first page.
 constexpr int Capacity = 64;
@@ -67,6 +70,12 @@ std::optional<quint64> numberOf(int fd)
     return number;
 }
 
+bool holdsFirstForm(int fd)
+{
+    QByteArray head(FirstFormMark.size(), Qt::Uninitialized);
+    return readAt(fd, head.data(), head.size(), 0) == head.size() && head == FirstFormMark;
+}
+
 // Overwrites the mark, so that the file holds no journals any more, and waits for the disk.
 void markFree(int fd)
 {
@@ -91,7 +100,7 @@ public:
             const int fd = ZORSaveJournal::lockFile(filePath(index));
             if (fd < 0)
                 continue;
-            if (numberOf(fd)) {
+            if (numberOf(fd) || holdsFirstForm(fd)) {
                 ::close(fd);
                 continue;
             }

@@ -1,5 +1,6 @@
 #include "engine/save/ZORSaveJournal.h"
 
+#include "engine/save/ZORChecksum.h"
 #include "engine/save/ZORFileIO.h"
 
 #include <QDateTime>
@@ -23,10 +24,10 @@ using ZORFileIO::writeAt;
 using Range = ZORSaveJournal::Range;
 using Written = ZORSaveJournal::Written;
 
+// The checksums are ZORChecksum's, and the new bytes of the parts are kept, since the third
+// form; a journal of the second form is no journal of this one, but its slot is not taken.
 const QByteArray Magic("ORRELBYJOURNAL03");
-// A journal of the version before keeps no new bytes of its parts; one a kill left behind
-// before an update is still rolled back.
-const QByteArray MagicWithoutNewBytes("ORRELBYJOURNAL02");
+const QByteArray SecondFormMagic("ORRELBYJOURNAL02");
 const QString Suffix = QStringLiteral(".orrelby-journal");
 constexpr qint64 BufferSize = 1 << 20;
 constexpr int SlotCount = 64;
@@ -49,17 +50,8 @@ struct Header {
     quint64 pathLength;
 };
 
-constexpr quint64 ChecksumSeed = 14695981039346656037ull;
-
-quint64 checksum(quint64 hash, const char* data, qint64 size)
-{
-    for (qint64 i = 0; i < size; ++i)
-        hash = (hash ^ quint8(data[i])) * 1099511628211ull;
-    return hash;
-}
-
 // Copies size bytes between two files, adding them to the checksum.
-bool copyBytes(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 size, quint64* hash)
+bool copyBytes(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 size, ZORChecksum* hash)
 {
     QByteArray buffer(std::min(size, BufferSize), Qt::Uninitialized);
     for (qint64 done = 0; done < size;) {
@@ -68,7 +60,7 @@ bool copyBytes(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 size
             || !writeAt(to, buffer.constData(), part, toOffset + done))
             return false;
         if (hash)
-            *hash = checksum(*hash, buffer.constData(), part);
+            hash->add(buffer.constData(), part);
         done += part;
     }
     return true;
@@ -102,8 +94,7 @@ int lockSlot(const QString& slot)
 bool startsWithMagic(int fd)
 {
     QByteArray start(Magic.size(), Qt::Uninitialized);
-    return readAt(fd, start.data(), start.size(), 0) == start.size()
-        && (start == Magic || start == MagicWithoutNewBytes);
+    return readAt(fd, start.data(), start.size(), 0) == start.size() && (start == Magic || start == SecondFormMagic);
 }
 
 // Overwrites the magic, so that the slot holds no journal any more.
@@ -150,9 +141,8 @@ Reading readJournal(int fd, qint64 base, Contents* contents, quint64* end = null
     QByteArray head(Magic.size() + qsizetype(sizeof(Header)), Qt::Uninitialized);
     struct stat status {};
     if (fd < 0 || ::fstat(fd, &status) != 0 || readAt(fd, head.data(), head.size(), base) != head.size()
-        || !(head.startsWith(Magic) || head.startsWith(MagicWithoutNewBytes)))
+        || !head.startsWith(Magic))
         return Reading::NotOurs;
-    const bool keepsNewBytes = head.startsWith(Magic);
     const Header header = field<Header>(head, Magic.size());
     const qint64 size = status.st_size;
     if (header.pathLength >= 4096 || header.rangeCount >= (1u << 24) || header.writtenCount >= (1u << 24))
@@ -164,8 +154,8 @@ Reading readJournal(int fd, qint64 base, Contents* contents, quint64* end = null
     QByteArray tables(tablesEnd - base - head.size() + 8, Qt::Uninitialized);
     if (readAt(fd, tables.data(), tables.size(), base + head.size()) != tables.size())
         return Reading::NotOurs;
-    const quint64 headHash = checksum(checksum(ChecksumSeed, head.constData(), head.size()), tables.constData(),
-                                      tables.size() - 8);
+    const quint64 headHash
+        = ZORChecksum().add(head.constData(), head.size()).add(tables.constData(), tables.size() - 8).value();
     if (field<quint64>(tables, tables.size() - 8) != headHash)
         return Reading::NotOurs;
 
@@ -186,27 +176,27 @@ Reading readJournal(int fd, qint64 base, Contents* contents, quint64* end = null
         if (offset < 0 || length < 0 || length > size)
             return Reading::Unfinished;
         contents->written.append({offset, length, field<quint64>(tables, at + 16), {}});
-        if (keepsNewBytes && offset < qint64(header.oldLength))
+        if (offset < qint64(header.oldLength))
             stored += length;
     }
 
     // A slot may hold more than its journal: the journal ends where its ranges and parts say.
-    quint64 hash = checksum(ChecksumSeed, head.constData(), head.size());
-    hash = checksum(hash, tables.constData(), tables.size());
+    ZORChecksum hash;
+    hash.add(head.constData(), head.size()).add(tables.constData(), tables.size());
     QByteArray buffer(std::min(BufferSize, std::max<qint64>(stored - tablesEnd - 8, 0)), Qt::Uninitialized);
     for (qint64 done = tablesEnd + 8; done < stored;) {
         const qint64 part = std::min<qint64>(buffer.size(), stored - done);
         if (readAt(fd, buffer.data(), part, done) != part)
             return Reading::Unfinished;
-        hash = checksum(hash, buffer.constData(), part);
+        hash.add(buffer.constData(), part);
         done += part;
     }
     quint64 last = 0;
-    if (readAt(fd, reinterpret_cast<char*>(&last), 8, stored) != 8 || last != hash)
+    if (readAt(fd, reinterpret_cast<char*>(&last), 8, stored) != 8 || last != hash.value())
         return Reading::Unfinished;
     qint64 from = newBytes;
     for (Written& part : contents->written) {
-        if (!keepsNewBytes || part.offset >= qint64(header.oldLength))
+        if (part.offset >= qint64(header.oldLength))
             continue;
         part.bytes.resize(part.length);
         if (readAt(fd, part.bytes.data(), part.length, from) != part.length)
@@ -255,9 +245,6 @@ bool holdsOriginal(int file, int journal, const QList<Range>& ranges, qint64 fro
 // torn by a kill between the writes that make it is still the save's own.
 bool holdsOldOrNew(int file, int journal, const QList<Range>& ranges, const Written& part)
 {
-    // A journal of the version before keeps no new bytes: its part must be old or new whole.
-    if (part.bytes.isEmpty())
-        return holdsOriginal(file, journal, ranges, part.offset, part.offset + part.length);
     QByteArray now(part.length, Qt::Uninitialized), before(part.length, Qt::Uninitialized);
     if (part.bytes.size() != part.length || readAt(file, now.data(), part.length, part.offset) != part.length
         || !readOriginal(journal, ranges, part.offset, before.data(), part.length))
@@ -281,13 +268,15 @@ bool holdsOnlyWhatTheSaveWrote(int journal, const QList<Range>& ranges, const QL
         return false;
     };
     QByteArray now;
+    // Parts that follow each other are read through one window.
+    ZORFileIO::ReadWindow window(file, length);
     for (const Written& part : written) {
         const qint64 end = part.offset + part.length;
         // Past the old end, a part the save had not written yet is not there at all.
         if (part.offset >= oldLength && part.offset >= length)
             continue;
         now.resize(part.length);
-        if (end > length || readAt(file, now.data(), part.length, part.offset) != part.length)
+        if (end > length || window.read(part.offset, now.data(), part.length) != part.length)
             return changed(part.offset, end);
         if (ZORSaveJournal::checksum(now.constData(), now.size()) != part.checksum
             && (partsDone || part.offset >= oldLength || !holdsOldOrNew(file, journal, ranges, part)))
@@ -435,10 +424,7 @@ bool ZORSaveJournal::isJournalName(const QString& name)
     return name.startsWith(QLatin1Char('.')) && name.endsWith(Suffix) && name.size() > Suffix.size() + 1;
 }
 
-quint64 ZORSaveJournal::checksum(const char* data, qint64 size)
-{
-    return ::checksum(ChecksumSeed, data, size);
-}
+quint64 ZORSaveJournal::checksum(const char* data, qint64 size) { return ZORChecksum::of(data, size); }
 
 ZORSaveJournal::~ZORSaveJournal()
 {
@@ -521,7 +507,7 @@ bool ZORSaveJournal::writeUnsynced(const QString& targetPath, const struct stat&
         head.append(reinterpret_cast<const char*>(&part.length), 8);
         head.append(reinterpret_cast<const char*>(&part.checksum), 8);
     }
-    const quint64 headHash = ::checksum(ChecksumSeed, head.constData(), head.size());
+    const quint64 headHash = ZORChecksum::of(head.constData(), head.size());
     head.append(reinterpret_cast<const char*>(&headHash), sizeof headHash);
     qint64 stored = m_base + head.size();
     m_oldLength = target.st_size;
@@ -531,7 +517,8 @@ bool ZORSaveJournal::writeUnsynced(const QString& targetPath, const struct stat&
         m_ranges.append({offset, length, stored});
         stored += length;
     }
-    quint64 hash = ::checksum(ChecksumSeed, head.constData(), head.size());
+    ZORChecksum hash;
+    hash.add(head.constData(), head.size());
     if (!writeAt(m_fd, head.constData(), head.size(), m_base))
         return false;
     for (const Range& range : std::as_const(m_ranges)) {
@@ -547,11 +534,11 @@ bool ZORSaveJournal::writeUnsynced(const QString& targetPath, const struct stat&
         }
         if (!writeAt(m_fd, part.bytes.constData(), part.length, stored))
             return false;
-        hash = ::checksum(hash, part.bytes.constData(), part.length);
+        hash.add(part.bytes.constData(), part.length);
         stored += part.length;
     }
-    m_endChecksum = hash;
-    return writeAt(m_fd, reinterpret_cast<const char*>(&hash), sizeof hash, stored);
+    m_endChecksum = hash.value();
+    return writeAt(m_fd, reinterpret_cast<const char*>(&m_endChecksum), sizeof m_endChecksum, stored);
 }
 
 void ZORSaveJournal::attach(int fd, qint64 base, std::shared_ptr<Share> share)

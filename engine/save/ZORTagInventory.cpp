@@ -1,9 +1,9 @@
 #include "engine/save/ZORTagInventory.h"
 
 #include "engine/save/ZORASFHeader.h"
+#include "engine/save/ZORChecksum.h"
 #include "engine/save/ZORID3v2Extent.h"
 
-#include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
@@ -43,24 +43,31 @@ quint64 le(const QByteArray& data, qsizetype at, int width)
 constexpr auto syncSafe = &ZORTagInventory::syncSafe;
 constexpr auto removeUnsynchronisation = &ZORTagInventory::removeUnsynchronisation;
 
+// Digests are only held against those of the same save: a fast checksum serves, which a
+// picture of megabytes costs little.
+QByteArray digestOf(const ZORChecksum& hash)
+{
+    const quint64 value = hash.value();
+    return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
 QByteArray digest(char kind, const QByteArray& data)
 {
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    hash.addData(QByteArrayView(&kind, 1));
-    hash.addData(data);
-    return hash.result();
+    return digestOf(ZORChecksum().add(&kind, 1).add(data.constData(), data.size()));
 }
 
 QByteArray textDigest(const QString& text)
 {
     // The UTF-8 bytes go into the hash a slice at a time: a text may be a hundred megabytes.
     constexpr qsizetype Slice = 1 << 16;
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    hash.addData(QByteArrayView("t", 1));
+    ZORChecksum hash;
+    hash.add("t", 1);
     QStringEncoder encoder(QStringConverter::Utf8);
-    for (qsizetype at = 0; at < text.size(); at += Slice)
-        hash.addData(QByteArray(encoder.encode(QStringView(text).mid(at, Slice))));
-    return hash.result();
+    for (qsizetype at = 0; at < text.size(); at += Slice) {
+        const QByteArray slice = encoder.encode(QStringView(text).mid(at, Slice));
+        hash.add(slice.constData(), slice.size());
+    }
+    return digestOf(hash);
 }
 
 QString withoutTrailingNuls(QString text)
@@ -134,8 +141,8 @@ std::optional<QByteArray> textFieldsDigest(QByteArrayView data, int encoding)
 {
     constexpr qsizetype Slice = 1 << 16;
     const qsizetype width = encoding == 1 || encoding == 2 ? 2 : 1;
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    hash.addData(QByteArrayView("t", 1));
+    ZORChecksum hash;
+    hash.add("t", 1);
     QStringEncoder encoder(QStringConverter::Utf8);
     bool any = false;
     qsizetype index = 0, lastWithText = 0;
@@ -158,11 +165,13 @@ std::optional<QByteArray> textFieldsDigest(QByteArrayView data, int encoding)
             if (!text.isEmpty()) {
                 // The line breaks that join it to the last string with text, past empty ones.
                 if (!std::exchange(started, true)) {
-                    hash.addData(QByteArray(encoder.encode(QString(index - lastWithText, QLatin1Char('\n')))));
+                    const QByteArray breaks = encoder.encode(QString(index - lastWithText, QLatin1Char('\n')));
+                    hash.add(breaks.constData(), breaks.size());
                     lastWithText = index;
                     any = true;
                 }
-                hash.addData(QByteArray(encoder.encode(text)));
+                const QByteArray bytes = encoder.encode(text);
+                hash.add(bytes.constData(), bytes.size());
             }
             at = end;
         }
@@ -176,7 +185,7 @@ std::optional<QByteArray> textFieldsDigest(QByteArrayView data, int encoding)
         }
     }
     addString(data.sliced(start));
-    return any ? std::optional(hash.result()) : std::nullopt;
+    return any ? std::optional(digestOf(hash)) : std::nullopt;
 }
 
 // The genres a TCON frame names, by name: ID3v2.3 writes "(17)Rock" or "(17)" where ID3v2.4
@@ -311,14 +320,26 @@ int encodingOf(const QByteArray& data)
     return data.isEmpty() ? 0 : quint8(data.at(0));
 }
 
-// The picture's type, description and bytes; the format's spelling differs by version.
+// The picture's type, description and bytes; the format's spelling differs by version. The
+// picture's bytes go into the digest where they lie.
 std::optional<QByteArray> pictureContent(int major, const QByteArray& data, int)
 {
     const qsizetype at = major > 2 ? data.indexOf('\0', 1) + 1 : 4;
     if (at <= 0 || at >= data.size())
         return std::nullopt;
-    const QList<QByteArray> parts = splitStrings(data.mid(at + 1), encodingOf(data), 1);
-    return digest('p', data.mid(at, 1) + decodeString(parts.value(0), encodingOf(data)).toUtf8() + '\0' + parts.value(1));
+    const int encoding = encodingOf(data);
+    const qsizetype width = encoding == 1 || encoding == 2 ? 2 : 1;
+    qsizetype end = at + 1;
+    while (end + width <= data.size() && !(data.at(end) == 0 && (width == 1 || data.at(end + 1) == 0)))
+        end += width;
+    const bool ended = end + width <= data.size();
+    const QByteArray head
+        = data.mid(at, 1) + decodeString(data.mid(at + 1, ended ? end - at - 1 : -1), encoding).toUtf8() + '\0';
+    ZORChecksum hash;
+    hash.add("p", 1).add(head.constData(), head.size());
+    if (ended)
+        hash.add(data.constData() + end + width, data.size() - end - width);
+    return digestOf(hash);
 }
 
 // Who rated, the rating, and the play count, which TagLib writes in four bytes, and as 0 where
@@ -580,9 +601,10 @@ QList<Frame> id3v2Frames(int major, const QByteArray& body, qsizetype at, bool t
         const quint8 format = major == 2 ? 0 : quint8(body.at(at + 9));
         if (size > 0 && isFrameID(id)) {
             const quint8 status = major == 2 ? 0 : quint8(body.at(at + 8));
-            // The frame's bytes where they lie in the body, which outlives the frame's reading.
-            const QByteArray data = QByteArray::fromRawData(body.constData() + at + headerLength,
-                                                            std::min<qint64>(size, body.size() - at - headerLength));
+            // The frame's bytes stay where they lie in the body, which outlives what is made of them.
+            const qsizetype start = at + headerLength;
+            const QByteArray data
+                = QByteArray::fromRawData(body.constData() + start, std::min<qint64>(size, body.size() - start));
             if (std::optional<Frame> frame = decodedFrame(major, id, status, format, data, tagUnsynchronised, depth))
                 frames.append(std::move(*frame));
         }

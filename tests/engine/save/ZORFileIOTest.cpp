@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -71,6 +73,25 @@ TEST_F(ReadWindowTest, JumpsBackAndReadsPastTheEnd)
 {
     expectWalk(FileSize - 3, 0, -ReadWindow::Longest + 7, 16);
     expectWalk(FileSize - 40, FileSize, 9, 16);
+}
+
+// Reads that take turns between more places than there are windows, each place read on a
+// little further at every turn, as a reader goes between the tags, the audio and the end.
+TEST_F(ReadWindowTest, ReadsTakingTurnsBetweenPlacesGiveEachPlacesBytes)
+{
+    ReadWindow window(m_fd, FileSize);
+    const qint64 places[] = {0, ReadWindow::Longest - 9, 2 * ReadWindow::Longest + 5, FileSize - 4096};
+    QByteArray out(64, Qt::Uninitialized);
+    for (qint64 turn = 0; turn < 40; ++turn) {
+        for (const qint64 place : places) {
+            const qint64 offset = std::min(place + turn * 61, FileSize - 64);
+            const char* data = window.at(offset, 64);
+            ASSERT_NE(data, nullptr) << "at " << offset;
+            ASSERT_EQ(QByteArray(data, 64), m_bytes.mid(offset, 64)) << "at " << offset;
+            ASSERT_EQ(window.read(offset + 3, out.data(), 64), 64);
+            ASSERT_EQ(out, m_bytes.mid(offset + 3, 64)) << "at " << offset + 3;
+        }
+    }
 }
 
 TEST_F(ReadWindowTest, ReadsLongerThanTheWindowGoStraightToTheFile)
