@@ -509,21 +509,27 @@ void DQCommonValueCache::check(Slot& slot)
 
 void DQCommonValueCache::record(Slot& slot)
 {
-    // One look at each file for both sides.
+    // One look at each file for both sides, in slices on threads for many files while this
+    // thread waits: each slice writes only its own files' entries and its own line.
     const quint64 seen = ZORValuesRevision::anyFile();
-    const qsizetype count = slot.files.size();
-    QList<quint64> working(count);
-    QList<quint64> asRead(count);
-    bool asReadIsWorking = true;
-    for (qsizetype i = 0; i < count; ++i) {
-        const ZORAudioFile& file = *slot.files.at(i);
-        working[i] = slot.workingAt.revisionOf(file);
-        asRead[i] = slot.asReadAt.revisionOf(file);
-        asReadIsWorking = asReadIsWorking && file.originalsAreWorking();
-    }
+    const size_t count = size_t(slot.files.size());
+    QList<quint64> working(qsizetype(count), 0);
+    QList<quint64> asRead(qsizetype(count), 0);
+    quint64* workingAt = working.data();
+    quint64* asReadAt = asRead.data();
+    std::vector<SliceNotes> notes(platform::Slices::count(count, kFilesPerSlice));
+    platform::Slices::run(count, notes.size(), [&](size_t begin, size_t end, size_t slice) {
+        for (size_t i = begin; i < end; ++i) {
+            const ZORAudioFile& file = *slot.files.at(qsizetype(i));
+            workingAt[i] = slot.workingAt.revisionOf(file);
+            asReadAt[i] = slot.asReadAt.revisionOf(file);
+            notes[slice].asReadIsWorking = notes[slice].asReadIsWorking && file.originalsAreWorking();
+        }
+    });
     slot.workingAt.take(slot.files, std::move(working), seen);
     slot.asReadAt.take(slot.files, std::move(asRead), seen);
-    slot.asReadIsWorking = asReadIsWorking;
+    slot.asReadIsWorking
+        = std::all_of(notes.cbegin(), notes.cend(), [](const SliceNotes& note) { return note.asReadIsWorking; });
 }
 
 std::optional<QString> DQCommonValueCache::sharedAmong(const Files& files, const QList<qsizetype>& holders,

@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -168,9 +169,18 @@ void DQCustomTagsTransformer::notifyDirtyStatusChange()
 
 bool DQCustomTagsTransformer::isDirtyWithKey(const QString&) const
 {
+    // Asked at every refresh of the tabs: over many files the slices look, while this thread
+    // waits, and each stops at the first changed file any of them found.
     const QList<ZORAudioFilePtr> files = audioFiles();
-    return std::any_of(files.begin(), files.end(), [](const ZORAudioFilePtr& file) {
-        return file->dicOriginalCustomTags() != file->dicCustomTags() ||
-               file->dicOriginalURLCustomTags() != file->dicURLCustomTags();
+    const size_t count = size_t(files.size());
+    std::atomic<bool> dirty{false};
+    platform::Slices::run(count, platform::Slices::count(count, kFilesPerSlice), [&](size_t begin, size_t end, size_t) {
+        for (size_t i = begin; i < end && !dirty.load(std::memory_order_relaxed); ++i) {
+            const ZORAudioFile& file = *files.at(qsizetype(i));
+            if (file.dicOriginalCustomTags() != file.dicCustomTags()
+                || file.dicOriginalURLCustomTags() != file.dicURLCustomTags())
+                dirty.store(true, std::memory_order_relaxed);
+        }
     });
+    return dirty.load();
 }

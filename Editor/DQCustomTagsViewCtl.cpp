@@ -8,6 +8,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -156,36 +157,59 @@ void DQCustomTagsViewCtl::viewDidLoad()
     connect(m_tableView, &QTableView::doubleClicked, this, &DQCustomTagsViewCtl::tableDoubleClicked);
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &DQCustomTagsViewCtl::tableViewSelectionDidChange);
+    view()->installEventFilter(this);
     flushBtnStatus();
+}
+
+bool DQCustomTagsViewCtl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view() && event->type() == QEvent::Show)
+        catchUpRows();
+    return DQBaseTabItemViewCtl::eventFilter(watched, event);
 }
 
 void DQCustomTagsViewCtl::flushWithAudioItems(const QList<ZORAudioFilePtr>& files)
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
-    view();
+    QWidget* panel = view();
     DQBaseTabItemViewCtl::flushWithAudioItems(files);
-    reloadDataAndTable();
-    flushBtnStatus();
+    m_rowsOutdated = true;
+    // Making the rows walks every selected file: behind another tab of a shown window they are
+    // made once the panel is shown or asked for them.
+    if (panel->isVisible() || !panel->window()->isVisible())
+        catchUpRows();
+    else
+        flushBtnStatus();
     platform::NotificationCenter::defaultCenter().post(DQEditorForceUpdateTabViewItemNotification);
 }
 
-void DQCustomTagsViewCtl::reloadDataAndTable()
+void DQCustomTagsViewCtl::reloadDataAndTable() const
 {
     Q_ASSERT(platform::Dispatch::isMainThread());
+    m_rowsOutdated = false;
     m_transformer.reloadData();
     m_model->reload();
 }
 
-void DQCustomTagsViewCtl::flushBtnStatus()
+void DQCustomTagsViewCtl::catchUpRows() const
+{
+    if (!m_rowsOutdated)
+        return;
+    reloadDataAndTable();
+    flushBtnStatus();
+}
+
+void DQCustomTagsViewCtl::flushBtnStatus() const
 {
     m_btnAddTag->setEnabled(m_mainCtl && m_mainCtl->libraryShownFileCount() > 0);
     refreshRemoveButton();
     closePopOver();
 }
 
-void DQCustomTagsViewCtl::refreshRemoveButton()
+void DQCustomTagsViewCtl::refreshRemoveButton() const
 {
-    m_btnRemoveTag->setEnabled(!rowsToRemove().isEmpty());
+    // Rows not made yet are not asked for: the button is behind another tab until they are.
+    m_btnRemoveTag->setEnabled(!m_rowsOutdated && !rowsToRemove().isEmpty());
 }
 
 QList<qsizetype> DQCustomTagsViewCtl::selectedRows() const
@@ -195,6 +219,7 @@ QList<qsizetype> DQCustomTagsViewCtl::selectedRows() const
 
 QList<qsizetype> DQCustomTagsViewCtl::rowsToRemove() const
 {
+    catchUpRows();
     QList<qsizetype> ticked;
     const QList<DQCustomTagItemPtr> items = m_transformer.tagItems();
     for (qsizetype row = 0; row < items.size(); ++row) {
@@ -209,7 +234,7 @@ QWidget* DQCustomTagsViewCtl::popOver() const
     return m_inputCtl ? m_inputCtl->view() : nullptr;
 }
 
-void DQCustomTagsViewCtl::closePopOver()
+void DQCustomTagsViewCtl::closePopOver() const
 {
     if (QWidget* popover = popOver())
         popover->hide();
@@ -227,6 +252,7 @@ QList<QVariantMap> DQCustomTagsViewCtl::getURLCusApplyAllItems() const
 
 QList<QVariantMap> DQCustomTagsViewCtl::recordsOfType(qint32 type) const
 {
+    catchUpRows();
     QList<QVariantMap> records;
     for (const DQCustomTagItemPtr& row : m_transformer.tagItems()) {
         if (row->type() == type && row->allChecked())
@@ -238,6 +264,7 @@ QList<QVariantMap> DQCustomTagsViewCtl::recordsOfType(qint32 type) const
 void DQCustomTagsViewCtl::switchAllApplyToAllCheckboxState(qint64 state)
 {
     view();
+    catchUpRows();
     for (const DQCustomTagItemPtr& row : m_transformer.tagItems())
         row->setAllChecked(state != 0 && !row->value().value_or(QString()).isEmpty());
     m_model->reload();

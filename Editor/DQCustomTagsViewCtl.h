@@ -95,20 +95,25 @@ public:
 protected:
     QWidget* buildView() override;
     void viewDidLoad() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void reloadDataAndTable();
-    void flushBtnStatus();
+    void reloadDataAndTable() const;
+    // Makes the rows of the files given last, where they are not made yet.
+    void catchUpRows() const;
+    void flushBtnStatus() const;
     void preOpenInputPopOver();
     void flushInputCtl(const DQCustomTagItem& row);
     QList<qsizetype> selectedRows() const;
     // What "−" removes: the ticked rows when any row is ticked, else the selected ones.
     QList<qsizetype> rowsToRemove() const;
-    void refreshRemoveButton();
-    void closePopOver();
+    void refreshRemoveButton() const;
+    void closePopOver() const;
     QList<QVariantMap> recordsOfType(qint32 type) const;
 
     mutable DQCustomTagsTransformer m_transformer;
+    // The rows are not yet those of the files given last.
+    mutable bool m_rowsOutdated = false;
     DQCustomTagsMainCtl* m_mainCtl = nullptr;
     DQInputCustomTagViewCtl* m_inputCtl = nullptr;
     QTableView* m_tableView = nullptr;

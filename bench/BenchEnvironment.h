@@ -8,13 +8,18 @@
 
 #include <algorithm>
 
+// Where a timing tool shows its window: never on a display, or on the X display when there is
+// one (a window painted there is timed as a user meets it), else offscreen.
+enum class BenchDisplay { Offscreen, XWhenThere };
+
 // What every timing tool sets up before its application: the allocator as the application
-// sets it, no display, and settings and save journals of its own in a fresh folder that lives
+// sets it, its display, and settings and save journals of its own in a fresh folder that lives
 // as long as config, so that a timed save never writes into the user's own state folder.
-inline void useBenchEnvironment(const QTemporaryDir& config)
+inline void useBenchEnvironment(const QTemporaryDir& config, BenchDisplay display = BenchDisplay::Offscreen)
 {
     platform::Allocator::keepFreedMemory();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool onX = display == BenchDisplay::XWhenThere && !qEnvironmentVariableIsEmpty("DISPLAY");
+    qputenv("QT_QPA_PLATFORM", onX ? "xcb" : "offscreen");
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     qputenv("XDG_STATE_HOME", config.path().toLocal8Bit());
 }

@@ -1,12 +1,14 @@
-// Times the bulk jobs of a large library in the main window, offscreen, driven as a user drives
-// them: Select All with the keys in the library's table, the click into the general panel's
-// album field, the first letter typed there in a fresh selection of every file (it goes into
-// every file), later letters at a quick typist's pace, Tab to the next field, Check All and
-// Save All; and, for 1,000 files, the same saves by the engine alone on one thread. A 1 ms
-// timer on the main thread measures its longest stall in each (until the window's deferred
-// work is done too), held to a target of 50 ms, and the slowest event dispatch of the worst
-// run is named. Save All is held against the disk's floor, a bare TagLib loop and kid3-cli on
-// copies of the same files (SaveReferences).
+// Times the bulk jobs of a large library in the main window, driven as a user drives them, on
+// the X display when there is one (run it under xvfb-run with a window manager: the window is
+// then painted and laid out as the user's is), else offscreen: Select All with the keys in the
+// library's table, the click into the general panel's album field, the first letter typed
+// there in a fresh selection of every file (it goes into every file), later letters at a quick
+// typist's pace, Tab to the next field, Check All and Save All; and, for 1,000 files, the same
+// saves by the engine alone on one thread. A 1 ms timer on the main thread measures its
+// longest stall in each (until the window's deferred work is done too), held to a target of
+// 50 ms, and the slowest event dispatch of the worst run is named. Save All is held against
+// the disk's floor, a bare TagLib loop and kid3-cli on copies of the same files
+// (SaveReferences).
 //
 // bulk_edit [N...]: library sizes (default 1000 10000 50000), small MP3, FLAC and M4A copies
 // made in a temporary folder. Build it in Release to time it. bulk_edit --stalls N...: only
@@ -575,7 +577,7 @@ bool report(QTextStream& out, const char* name, const Measure& measure)
 int main(int argc, char** argv)
 {
     const QTemporaryDir config;
-    useBenchEnvironment(config);
+    useBenchEnvironment(config, BenchDisplay::XWhenThere);
     TimedApplication app(argc, argv);
     DQInterfaceConfig::setBridge(std::make_shared<DQAppInterfaceBridgeImp>());
     QList<int> counts;

@@ -5,13 +5,13 @@
 #include "app/controls/DQPathControl.h"
 #include "app/controls/DQStatusTipsLabel.h"
 #include "app/core/DQAppNotifications.h"
+#include "app/core/DQApplyAllKeys.h"
 #include "app/core/DQFRResultItem.h"
 #include "app/core/DQTextEncodings.h"
 #include "app/core/ZORExtension.h"
 
 #include "DQInterfaceConfig/DQInterfaceConfig.h"
 #include "DQUIKit/DQLoadingWndCtl.h"
-#include "DQUIKit/DQSegmentedControl.h"
 #include "DQUIKit/DQSegmentedControl.h"
 #include "DQUIKit/JKDropInTipsView.h"
 #include "DQUIKit/MyTableView.h"
@@ -20,6 +20,7 @@
 #include "Editor/DQCustomTagsViewCtl.h"
 #include "Editor/DQEditorViewController.h"
 #include "Editor/DQLyricsViewController.h"
+#include "engine/ZORValueChanges.h"
 #include "library/DQConfirmExportWndCtl.h"
 #include "library/DQFindAndReplaceViewCtl.h"
 #include "library/DQImportPanel.h"
@@ -37,7 +38,6 @@
 #include "platform/core/UserDefaults.h"
 #include "player/DQMiniPlayerViewController.h"
 #include "player/RVAudioPlayer.h"
-#include "tests/app/MainWindowFixture.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/common/FakePreviewPanel.h"
 #include "tests/common/FakeWebServer.h"
@@ -309,6 +309,41 @@ TEST_F(MainWindowTest, TheLyricSearchSitesAreRegisteredDefaults)
     defaults.removeObject(DQLyricSearchSitesKey);
     EXPECT_EQ(defaults.objectForKey(DQLyricSearchSitesKey).toList(), DQDefaultLyricSearchSites());
     EXPECT_EQ(main->lyricViewCtl()->pBtnSites()->count(), 7);
+}
+
+TEST_F(MainWindowTest, TheCustomTagsBehindAnotherTabAreThoseOfTheLastSelectionOnceAskedForOrShown)
+{
+    load({QStringLiteral("mp3-id3v24.mp3"), QStringLiteral("flac.flac")});
+    file(0)->setValues(
+        ZORValueChanges().set(QStringLiteral("MOODX"), QStringLiteral("calm"), ZORValueChanges::Map::CustomTags));
+    file(1)->setValues(
+        ZORValueChanges().set(QStringLiteral("MOODY"), QStringLiteral("loud"), ZORValueChanges::Map::CustomTags));
+    ASSERT_EQ(main->selectedTabItemIndex(), 0);
+    DQCustomTagsViewCtl* custom = main->customTagsCtl();
+    ASSERT_FALSE(custom->view()->isVisible());
+    selectRows({0});
+    selectRows({1});
+
+    // Asked for before it was shown, the panel answers for the second file only.
+    custom->switchAllApplyToAllCheckboxState(1);
+    QStringList ticked;
+    for (const QVariantMap& record : custom->getApplyAllItems().value_or(QList<QVariantMap>()))
+        ticked << record.value(DQApplyAllMapKey).toString();
+    EXPECT_TRUE(ticked.contains(QStringLiteral("MOODY"))) << ticked.join(u',').toStdString();
+    EXPECT_FALSE(ticked.contains(QStringLiteral("MOODX"))) << ticked.join(u',').toStdString();
+    EXPECT_TRUE(custom->btnRemoveTag()->isEnabled()) << "the ticked rows can be removed";
+
+    // A selection made behind the tab, then the tab shown: its table holds the first file's rows.
+    selectRows({0});
+    EXPECT_FALSE(custom->btnRemoveTag()->isEnabled()) << "no row of the new selection is ticked";
+    main->setSelectedTabItemIndex(DQTagPanelRegistry::CustomTab);
+    ASSERT_TRUE(custom->view()->isVisible());
+    QAbstractItemModel* rows = custom->tableView()->model();
+    QHash<QString, QString> shown;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        shown.insert(rows->index(row, 1).data().toString(), rows->index(row, 2).data().toString());
+    EXPECT_EQ(shown.value(QStringLiteral("MOODX")), QStringLiteral("calm"));
+    EXPECT_FALSE(shown.contains(QStringLiteral("MOODY")));
 }
 
 // A way the user moves from the custom-tags tab to the next one, the TV tab.
