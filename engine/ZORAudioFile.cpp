@@ -3,6 +3,7 @@
 #include "engine/DQString.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "engine/ZOREngineNotifications.h"
+#include "engine/ZORFileReadStream.h"
 #include "engine/ZORPictureSource.h"
 #include "engine/ZORTagLibBridge.h"
 #include "engine/save/ZORKeptFrames.h"

@@ -5,7 +5,6 @@
 #include "engine/ZORTagMap.h"
 #include "engine/ZORTagText.h"
 #include "engine/ZORValueChanges.h"
-#include "engine/save/ZORFileReadStream.h"
 #include "engine/save/ZORSafeSave.h"
 #include "engine/save/ZORTagCorrection.h"
 
@@ -42,6 +41,7 @@ class Tag;
 } // namespace TagLib
 
 class ZORAudioFile;
+class ZORFileReadStream;
 class ZORKeptID3v1;
 
 // A file's revision counter; every step also moves one counter shared by all files, so that

@@ -13,8 +13,8 @@
 #include "engine/ZORTureAudioFile.h"
 #include "engine/ZORWAVAudioFile.h"
 
+#include "engine/ZORFileReadStream.h"
 #include "engine/ZORTagLibBridge.h"
-#include "engine/save/ZORFileReadStream.h"
 
 #include "platform/core/DQLog.h"
 

@@ -1,8 +1,8 @@
 #include "engine/ZORFlacAudioFile.h"
 
+#include "engine/ZORFileReadStream.h"
 #include "engine/ZORMp3TagSettings.h"
 #include "engine/ZORTagLibBridge.h"
-#include "engine/save/ZORFileReadStream.h"
 #include "engine/save/ZORNestingLimit.h"
 
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "engine/ZORM4AAudioFile.h"
 
 #include "engine/DQString.h"
+#include "engine/ZORFileReadStream.h"
 #include "engine/ZORMP4ItemKind.h"
 #include "engine/ZORMP4MovieInfo.h"
 #include "engine/ZORNativeNames.h"
 #include "engine/ZORTagLibBridge.h"
-#include "engine/save/ZORFileReadStream.h"
 #include "engine/save/ZORNestingLimit.h"
 #include "engine/save/ZORSafeSave.h"
 #include "engine/save/ZORTagCorrection.h"

@@ -1,8 +1,8 @@
 #include "engine/ZOROggAudioFile.h"
 
 #include "engine/ZORAudioFileMgr.h"
+#include "engine/ZORFileReadStream.h"
 #include "engine/ZORTagLibBridge.h"
-#include "engine/save/ZORFileReadStream.h"
 
 #include <QDebug>
 #include <QFileInfo>

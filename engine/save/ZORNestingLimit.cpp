@@ -1,6 +1,6 @@
 #include "engine/save/ZORNestingLimit.h"
 
-#include "engine/save/ZORFileReadStream.h"
+#include "engine/ZORFileReadStream.h"
 
 #include <taglib/id3v2tag.h>
 #include <taglib/tfile.h>

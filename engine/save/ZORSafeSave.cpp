@@ -1,6 +1,6 @@
 #include "engine/save/ZORSafeSave.h"
 
-#include "engine/save/ZORASFHeader.h"
+#include "engine/ZORASFHeader.h"
 #include "engine/save/ZORAudioDataLayout.h"
 #include "engine/save/ZORFileIO.h"
 #include "engine/save/ZOROggHeaders.h"

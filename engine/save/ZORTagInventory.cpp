@@ -1,6 +1,6 @@
 #include "engine/save/ZORTagInventory.h"
 
-#include "engine/save/ZORASFHeader.h"
+#include "engine/ZORASFHeader.h"
 #include "engine/save/ZORChecksum.h"
 #include "engine/save/ZORID3v2Extent.h"
 

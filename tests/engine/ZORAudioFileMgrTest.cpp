@@ -2,6 +2,7 @@
 #include "engine/ZORAIFFAudioFile.h"
 #include "engine/ZORAPEAudioFile.h"
 #include "engine/ZORASFAudioFile.h"
+#include "engine/ZORFileReadStream.h"
 #include "engine/ZORFlacAudioFile.h"
 #include "engine/ZORM4AAudioFile.h"
 #include "engine/ZORMPCAudioFile.h"
@@ -10,7 +11,6 @@
 #include "engine/ZORTagLibBridge.h"
 #include "engine/ZORTureAudioFile.h"
 #include "engine/ZORWAVAudioFile.h"
-#include "engine/save/ZORFileReadStream.h"
 
 #include "tests/common/TestSupport.h"
 

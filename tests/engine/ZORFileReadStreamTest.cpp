@@ -1,4 +1,4 @@
-#include "engine/save/ZORFileReadStream.h"
+#include "engine/ZORFileReadStream.h"
 #include "engine/ZORAudioFileMgr.h"
 #include "tests/common/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "engine/save/ZORASFHeader.h"
+#include "engine/ZORASFHeader.h"
 
 #include <QStringDecoder>
 #include <QtEndian>
