@@ -525,6 +525,9 @@ bool ZORSaveJournal::writeUnsynced(const QString& targetPath, const struct stat&
         if (!copyBytes(fd, range.offset, m_fd, range.stored, range.length, &hash))
             return false;
     }
+    // The parts' new bytes and the checksum at the end go in one write: a new cover makes
+    // many parts.
+    QByteArray tail;
     for (const Written& part : written) {
         if (part.offset >= m_oldLength)
             continue;
@@ -532,13 +535,12 @@ bool ZORSaveJournal::writeUnsynced(const QString& targetPath, const struct stat&
             errno = EINVAL;
             return false;
         }
-        if (!writeAt(m_fd, part.bytes.constData(), part.length, stored))
-            return false;
-        hash.add(part.bytes.constData(), part.length);
-        stored += part.length;
+        tail += part.bytes;
     }
+    hash.add(tail.constData(), tail.size());
     m_endChecksum = hash.value();
-    return writeAt(m_fd, reinterpret_cast<const char*>(&m_endChecksum), sizeof m_endChecksum, stored);
+    tail.append(reinterpret_cast<const char*>(&m_endChecksum), sizeof m_endChecksum);
+    return writeAt(m_fd, tail.constData(), tail.size(), stored);
 }
 
 void ZORSaveJournal::attach(int fd, qint64 base, std::shared_ptr<Share> share)
