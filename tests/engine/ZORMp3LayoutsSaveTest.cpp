@@ -45,6 +45,16 @@ void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 const char* const NewTitle = R"("TIT2":[{"encoding":3,"text":["Changed Title"]}])";
 
+// An independent reader reads the file, and finds every one of holds among its fields.
+void expectReaderFinds(const QString& path, std::initializer_list<const char*> holds)
+{
+    const std::optional<QJsonObject> fields = testsupport::nativeTagFields(path);
+    ASSERT_TRUE(fields) << path.toStdString();
+    const QByteArray json = QJsonDocument(*fields).toJson(QJsonDocument::Compact);
+    for (const char* held : holds)
+        EXPECT_TRUE(json.contains(held)) << held << " not in " << json.constData();
+}
+
 QByteArray windows1251ID3v1(const QByteArray& title)
 {
     return id3v1(title, encoded("windows-1251", u"Кино"_s), encoded("windows-1251", u"Альбом"_s), "1988");
@@ -250,12 +260,9 @@ TEST(Mp3Layouts, AStrayFooterFlagOfAnID3v23TagIsNoFooter)
     DQError error;
     ASSERT_TRUE(file->saveNew(path, &error)) << error.description.toStdString();
 
-    const std::optional<QJsonObject> after = testsupport::nativeTagFields(path);
-    ASSERT_TRUE(after);
-    const QByteArray json = QJsonDocument(*after).toJson(QJsonDocument::Compact);
-    for (const char* holds :
-         {NewTitle, R"("TALB":[{"encoding":0,"text":["V2 Album"]}])", R"("(APE) ARTIST":[{"text":["APE Artist"]}])"})
-        EXPECT_TRUE(json.contains(holds)) << holds << " not in " << json.constData();
+    expectReaderFinds(
+        path,
+        {NewTitle, R"("TALB":[{"encoding":0,"text":["V2 Album"]}])", R"("(APE) ARTIST":[{"text":["APE Artist"]}])"});
     EXPECT_EQ(testsupport::AudioIntegrity::of(path), testsupport::AudioIntegrity::of(audioPath));
     EXPECT_TRUE(testsupport::readBytes(path).contains(audio()));
 }
@@ -357,11 +364,7 @@ TEST_P(KeptAPETag, ComesBackAsItWas)
 
     const QByteArray written = testsupport::readBytes(path);
     EXPECT_TRUE(written.contains(GetParam().kept)) << written.toHex().toStdString();
-    const std::optional<QJsonObject> after = testsupport::nativeTagFields(path);
-    ASSERT_TRUE(after);
-    const QByteArray json = QJsonDocument(*after).toJson(QJsonDocument::Compact);
-    for (const char* holds : {NewTitle, R"("(APE) ALBUM":[{"text":["One","Two"]}])"})
-        EXPECT_TRUE(json.contains(holds)) << holds << " not in " << json.constData();
+    expectReaderFinds(path, {NewTitle, R"("(APE) ALBUM":[{"text":["One","Two"]}])"});
     EXPECT_EQ(mp3test::readFile(path)->getter(u"title"_s), u"Changed Title"_s);
 }
 
@@ -521,12 +524,8 @@ TEST(Mp3Layouts, AnAPETagAtTheStartWithValuesEndedByZerosIsFound)
     DQError error;
     ASSERT_TRUE(file->saveNew(path, &error)) << error.description.toStdString();
 
-    const std::optional<QJsonObject> after = testsupport::nativeTagFields(path);
-    ASSERT_TRUE(after);
-    const QByteArray json = QJsonDocument(*after).toJson(QJsonDocument::Compact);
-    for (const char* holds :
-         {NewTitle, R"("(APE) ARTIST":[{"text":["One","Two"]}])", R"("(APE) ALBUM":[{"text":["APE Album"]}])"})
-        EXPECT_TRUE(json.contains(holds)) << holds << " not in " << json.constData();
+    expectReaderFinds(
+        path, {NewTitle, R"("(APE) ARTIST":[{"text":["One","Two"]}])", R"("(APE) ALBUM":[{"text":["APE Album"]}])"});
     const QByteArray written = testsupport::readBytes(path);
     EXPECT_GT(written.indexOf("APETAGEX"), written.indexOf(audio()));
 }
