@@ -373,6 +373,15 @@ void PrintTo(const AfterTheParts& after, std::ostream* os)
 
 char originalByte(qsizetype at) { return char('a' + at % 23); }
 
+// A file's bytes before the save: blocks of 4 KiB of originalByte().
+QByteArray originalBytes(qsizetype blocks)
+{
+    QByteArray bytes(blocks * 4096, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = originalByte(i);
+    return bytes;
+}
+
 const AfterTheParts AfterParts[] = {
     {"NothingElseWrote", [](QByteArray&) {}, ZORSaveJournal::Undo::PutBack, true},
     // Each byte of the part is its old one or its new one: a kill between two writes of it.
@@ -396,9 +405,7 @@ TEST_P(SaveJournalUndo, PutsBackOnlyWhatTheSaveWroteAndOnlyWhereNothingElseDid)
     const ScopedStateHome state;
     const QTemporaryDir folder;
     const QString path = folder.path() + u"/file"_s;
-    QByteArray original(3 * 4096, Qt::Uninitialized);
-    for (qsizetype i = 0; i < original.size(); ++i)
-        original[i] = originalByte(i);
+    const QByteArray original = originalBytes(3);
     ASSERT_TRUE(testsupport::writeBytes(path, original));
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
@@ -443,9 +450,7 @@ TEST_P(SaveJournalTornPart, IsRolledBackUnlessAByteIsNeitherOldNorNew)
     const ScopedStateHome state;
     const QTemporaryDir folder;
     const QString path = folder.path() + u"/file"_s;
-    QByteArray original(2 * 4096, Qt::Uninitialized);
-    for (qsizetype i = 0; i < original.size(); ++i)
-        original[i] = originalByte(i);
+    const QByteArray original = originalBytes(2);
     ASSERT_TRUE(testsupport::writeBytes(path, original));
     const QByteArray part(300, 'N');
     {
