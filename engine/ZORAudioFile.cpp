@@ -16,6 +16,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 
 #include <taglib/audioproperties.h>
 #include <taglib/tfile.h>
@@ -711,8 +712,10 @@ bool ZORAudioFile::saveChecked(const QString& path, const ZORSafeSave::WriteStep
         ZORTagCorrection::apply(stream);
         return write(stream, stepError);
     };
-    if (!ZORSafeSave::save(path, signatureOfUnchangedFile(path), corrected, error,
-                           writtenValueChecks(unwritableCustomTags, readBack)))
+    const ZORSafeSave::Checks checks = writtenValueChecks(unwritableCustomTags, readBack);
+    m_allowanceOfSave = checks.tags;
+    const auto forget = qScopeGuard([this] { m_allowanceOfSave.reset(); });
+    if (!ZORSafeSave::save(path, signatureOfUnchangedFile(path), corrected, error, checks))
         return false;
     if (path == m_filePath && *readBack) {
         m_audioSignature = (*readBack)->m_audioSignature;

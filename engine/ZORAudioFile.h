@@ -816,6 +816,8 @@ private:
     bool m_savedWithoutWriting = false;
     bool m_keptUndecodedText = false;
     bool m_skipsLargeText = false;
+    // The allowance of the save under way, worked out once for its checks and its writer.
+    std::optional<ZORTagInventory::Allowance> m_allowanceOfSave;
     // Keys and as-read values of the text that came from 8-bit storage.
     TagDic m_legacyText;
     // The encoding convertToEncoding() last decoded some of that text in.

@@ -95,6 +95,8 @@ QStringList keysOf(const ZORAudioFile::TagDic& now, const std::optional<ZORAudio
 
 ZORTagInventory::Allowance ZORAudioFile::inventoryAllowance() const
 {
+    if (m_allowanceOfSave)
+        return *m_allowanceOfSave;
     ZORTagInventory::Allowance allowance;
     const auto touch = [&allowance](Family family, const QString& name) {
         allowance.touched.insert(ZORTagInventory::key(family, name));

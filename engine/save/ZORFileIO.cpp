@@ -5,10 +5,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <thread>
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace ZORFileIO {
@@ -93,6 +96,37 @@ bool writeAt(int fd, const char* data, qint64 size, qint64 offset)
         data += written;
         size -= written;
         offset += written;
+    }
+    return true;
+}
+
+bool writeAt(int fd, QList<QByteArrayView> pieces, qint64 offset)
+{
+    std::vector<iovec> vectors;
+    vectors.reserve(size_t(std::min<qsizetype>(pieces.size(), IOV_MAX)));
+    for (qsizetype first = 0; first < pieces.size();) {
+        vectors.clear();
+        for (qsizetype index = first; index < pieces.size() && vectors.size() < IOV_MAX; ++index)
+            vectors.push_back({const_cast<char*>(pieces[index].data()), size_t(pieces[index].size())});
+        const ssize_t written = ::pwritev(fd, vectors.data(), int(vectors.size()), offset);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        offset += written;
+        // What a short write left of its pieces goes first in the next.
+        for (qint64 left = written; left > 0;) {
+            const qint64 taken = std::min<qint64>(left, pieces[first].size());
+            pieces[first] = pieces[first].sliced(taken);
+            left -= taken;
+            if (pieces[first].isEmpty())
+                ++first;
+        }
+        while (first < pieces.size() && pieces[first].isEmpty())
+            ++first;
     }
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QtGlobal>
 
 #include <array>
@@ -18,6 +20,9 @@ namespace ZORFileIO {
 qint64 readAt(int fd, char* out, qint64 size, qint64 offset);
 // Whether all size bytes were written at offset.
 bool writeAt(int fd, const char* data, qint64 size, qint64 offset);
+// Whether all the pieces were written one after the other from offset, in as few writes as
+// the system takes.
+bool writeAt(int fd, QList<QByteArrayView> pieces, qint64 offset);
 
 // Many small reads of a file that does not change meanwhile, through a window that grows
 // while the reads go on through the file and falls back to a page when they jump. A reader

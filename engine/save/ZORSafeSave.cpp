@@ -895,11 +895,11 @@ SaveJob::PartsOutcome SaveJob::writeParts(ZORSaveWatch& watch, qsizetype* partsW
         const qsizetype end = runEnd(first);
         if (!mayWrite(watch, first, end, previous))
             return PartsOutcome::Interfered;
-        QByteArray run;
+        QList<QByteArrayView> run;
         for (qsizetype index = first; index < end; ++index)
-            run += m_written[index].bytes;
-        const qint64 to = m_written[first].offset + run.size();
-        const bool written = writeAt(file, run.constData(), run.size(), m_written[first].offset);
+            run.append(m_written[index].bytes);
+        const qint64 to = m_written[end - 1].offset + m_written[end - 1].length;
+        const bool written = writeAt(file, run, m_written[first].offset);
         const int code = errno;
         watch.noteOwnWrite(written ? std::max(watch.length(), to) : -1);
         errno = code;
@@ -1013,8 +1013,11 @@ bool SaveJob::writeInPlace(bool tagsToCheck, const QString& fallbackFolder)
     // until it is known to hold nothing but this save's writes.
     m_stream.reset();
     bool checked = false;
+    bool held = false;
     const bool onDisk = ZORFileIO::syncWhile(file, ZORFileIO::SyncFor::Data, newLength == oldLength, [&] {
         checked = watch.look() == ZORSaveWatch::Change::None && check(m_realPath, file, false);
+        // An edit that comes after this look is one made after the save.
+        held = checked && m_journal->holdsItsSave(file, newLength);
     });
     if (!checked)
         return undoInPlace(watch, partsWritten, false);
@@ -1024,7 +1027,7 @@ bool SaveJob::writeInPlace(bool tagsToCheck, const QString& fallbackFolder)
     }
     if (stageHook() && !stageHook()(ZORSafeSave::Stage::FileSynced, file))
         return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));
-    if (watch.look() != ZORSaveWatch::Change::None || !m_journal->holdsItsSave(file, newLength))
+    if (!held || watch.look() != ZORSaveWatch::Change::None)
         return undoInPlace(watch, partsWritten, true);
     dropJournal();
     return true;

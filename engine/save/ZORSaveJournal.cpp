@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 
 #include <cerrno>
 #include <cstring>
@@ -89,6 +90,50 @@ int lockSlot(const QString& slot)
         return -1;
     }
     return fd;
+}
+
+// Slots this process let go, still open and locked: the next save takes one without opening
+// and locking it again. Each is free, since it was let go only once marked free.
+class HeldSlots {
+public:
+    void keep(const QString& path, int fd)
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (m_slots.size() < Kept)
+            m_slots.append({path, fd});
+        else
+            ::close(fd);
+    }
+
+    // A held slot of the slots folder as it is now that its name still leads to; -1 when
+    // there is none.
+    int take(QString* path)
+    {
+        const QMutexLocker lock(&m_mutex);
+        while (!m_slots.isEmpty()) {
+            const auto [held, fd] = m_slots.takeLast();
+            struct stat opened {}, named {};
+            if (QFileInfo(held).absolutePath() == ZORSaveJournal::slotsFolder() && ::fstat(fd, &opened) == 0
+                && ::stat(QFile::encodeName(held).constData(), &named) == 0 && opened.st_ino == named.st_ino
+                && opened.st_dev == named.st_dev) {
+                *path = held;
+                return fd;
+            }
+            ::close(fd);
+        }
+        return -1;
+    }
+
+private:
+    static constexpr qsizetype Kept = 4;
+    QMutex m_mutex;
+    QList<std::pair<QString, int>> m_slots;
+};
+
+HeldSlots& heldSlots()
+{
+    static HeldSlots held;
+    return held;
 }
 
 bool startsWithMagic(int fd)
@@ -434,6 +479,11 @@ ZORSaveJournal::~ZORSaveJournal()
 
 bool ZORSaveJournal::takeSlot()
 {
+    if (const int held = heldSlots().take(&m_path); held >= 0) {
+        m_fd = held;
+        m_slot = true;
+        return true;
+    }
     for (int index = 0; index < SlotCount; ++index) {
         const int fd = lockSlot(slotPath(index));
         if (fd < 0)
@@ -527,7 +577,7 @@ bool ZORSaveJournal::writeUnsynced(const QString& targetPath, const struct stat&
     }
     // The parts' new bytes and the checksum at the end go in one write: a new cover makes
     // many parts.
-    QByteArray tail;
+    QList<QByteArrayView> tail;
     for (const Written& part : written) {
         if (part.offset >= m_oldLength)
             continue;
@@ -535,12 +585,12 @@ bool ZORSaveJournal::writeUnsynced(const QString& targetPath, const struct stat&
             errno = EINVAL;
             return false;
         }
-        tail += part.bytes;
+        tail.append(part.bytes);
+        hash.add(part.bytes.constData(), part.length);
     }
-    hash.add(tail.constData(), tail.size());
     m_endChecksum = hash.value();
-    tail.append(reinterpret_cast<const char*>(&m_endChecksum), sizeof m_endChecksum);
-    return writeAt(m_fd, tail.constData(), tail.size(), stored);
+    tail.append(QByteArrayView(reinterpret_cast<const char*>(&m_endChecksum), sizeof m_endChecksum));
+    return writeAt(m_fd, tail, stored);
 }
 
 void ZORSaveJournal::attach(int fd, qint64 base, std::shared_ptr<Share> share)
@@ -574,7 +624,8 @@ void ZORSaveJournal::discard()
     else if (m_named)
         ::unlink(QFile::encodeName(m_path).constData());
     m_named = false;
-    m_path.clear();
+    if (!m_slot)
+        m_path.clear();
 }
 
 void ZORSaveJournal::release()
@@ -592,6 +643,8 @@ void ZORSaveJournal::release()
         struct stat status {};
         if (::fstat(m_fd, &status) == 0 && status.st_size > KeptSlotSize && ::ftruncate(m_fd, 0) != 0)
             qWarning("A save journal could not be let go: %s", std::strerror(errno));
+        heldSlots().keep(m_path, std::exchange(m_fd, -1));
+        m_slot = false;
     }
     if (m_fd >= 0)
         ::close(m_fd);

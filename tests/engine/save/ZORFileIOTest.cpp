@@ -1,4 +1,5 @@
 #include "engine/save/ZORFileIO.h"
+#include "tests/engine/save/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,9 @@
 
 #include <algorithm>
 
+#include <cerrno>
+
+#include <limits.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -105,6 +109,58 @@ TEST(ReadWindow, AFileThatCannotBeReadGivesNothing)
     char out[4];
     EXPECT_EQ(window.at(0, 4), nullptr);
     EXPECT_EQ(window.read(0, out, 4), 0);
+}
+
+// Pieces of every length, empty ones among them, and more of them than one write takes.
+QList<QByteArray> pieces()
+{
+    QList<QByteArray> all;
+    for (int index = 0; index < 3 * IOV_MAX; ++index)
+        all.append(QByteArray(index % 7 == 0 ? 0 : index % 61 + 1, char('a' + index % 26)));
+    return all;
+}
+
+QList<QByteArrayView> views(const QList<QByteArray>& pieces)
+{
+    return {pieces.begin(), pieces.end()};
+}
+
+QByteArray contents(int fd)
+{
+    QByteArray bytes(qsizetype(::lseek(fd, 0, SEEK_END)), Qt::Uninitialized);
+    return ::pread(fd, bytes.data(), size_t(bytes.size()), 0) == bytes.size() ? bytes : QByteArray();
+}
+
+TEST(GatheredWrite, WritesEveryPieceInTurnFromTheOffset)
+{
+    const int fd = ::memfd_create("gathered", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const QList<QByteArray> all = pieces();
+    ASSERT_TRUE(ZORFileIO::writeAt(fd, views(all), 5));
+    EXPECT_EQ(contents(fd), QByteArray(5, '\0') + all.join());
+    ::close(fd);
+}
+
+// The write the limit cuts short is taken up where it stopped, and the next one fails.
+TEST(GatheredWrite, AWriteCutShortGoesOnWhereItStoppedAndFailsAtTheLimit)
+{
+    const int fd = ::memfd_create("gathered", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const QList<QByteArray> all = pieces();
+    const QByteArray joined = all.join();
+    constexpr rlim_t Limit = 4000;
+    ASSERT_GT(joined.size(), qsizetype(Limit));
+    bool written = true;
+    int code = 0;
+    {
+        const FileSizeLimit limit(Limit);
+        written = ZORFileIO::writeAt(fd, views(all), 0);
+        code = errno;
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(code, EFBIG);
+    EXPECT_EQ(contents(fd), joined.left(Limit));
+    ::close(fd);
 }
 
 } // namespace
