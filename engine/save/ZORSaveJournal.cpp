@@ -112,7 +112,8 @@ public:
         const QMutexLocker lock(&m_mutex);
         while (!m_slots.isEmpty()) {
             const auto [held, fd] = m_slots.takeLast();
-            struct stat opened {}, named {};
+            struct stat opened = {};
+            struct stat named = {};
             if (QFileInfo(held).absolutePath() == ZORSaveJournal::slotsFolder() && ::fstat(fd, &opened) == 0
                 && ::stat(QFile::encodeName(held).constData(), &named) == 0 && opened.st_ino == named.st_ino
                 && opened.st_dev == named.st_dev) {
@@ -715,6 +716,7 @@ QStringList ZORSaveJournal::recoverSlots()
         if (slot.m_fd < 0 || !startsWithMagic(slot.m_fd))
             continue;
         slot.m_slot = true;
+        slot.m_path = slotPath(index);
         QString target, why;
         switch (applyJournal(slot.m_fd, {}, &target, &why)) {
         case Outcome::Left:

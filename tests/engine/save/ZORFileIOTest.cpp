@@ -120,10 +120,7 @@ QList<QByteArray> pieces()
     return all;
 }
 
-QList<QByteArrayView> views(const QList<QByteArray>& pieces)
-{
-    return {pieces.begin(), pieces.end()};
-}
+QList<QByteArrayView> views(const QList<QByteArray>& pieces) { return {pieces.begin(), pieces.end()}; }
 
 QByteArray contents(int fd)
 {

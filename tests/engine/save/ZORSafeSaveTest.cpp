@@ -608,6 +608,26 @@ TEST(SafeSaveRecovery, AJournalLeftByAKilledSaveIsRolledBackAtTheNextStart)
     saved.expectAlone();
 }
 
+// The slot a save let go stays open for the next, but not once its file is gone: a journal
+// written there would be one no recovery finds.
+TEST(SafeSaveRecovery, AJournalIsNeverWrittenIntoASlotWhoseFileWent)
+{
+    const ScopedStateHome state;
+    Target saved("wav-id3.wav");
+    DQError error;
+    ASSERT_TRUE(ZORSafeSave::save(saved.path(), saved.expected, tagWriter(u"Saved"_s, 30000), &error, LargeTags))
+        << error.description.toStdString();
+    ASSERT_TRUE(platform::Workers::waitForIdle(10000));
+    ASSERT_TRUE(QDir(ZORSaveJournal::slotsFolder()).removeRecursively());
+
+    Target killed("wav-id3.wav");
+    killHalfWay(killed);
+    EXPECT_EQ(liveJournals().size(), 1);
+    ZORSafeSave::recoverLeftovers();
+    killed.expectUntouched();
+    EXPECT_EQ(liveJournals(), QStringList());
+}
+
 TEST(SafeSaveRecovery, WithoutItsJournalFolderASaveKeepsTheJournalBesideTheFile)
 {
     // The journals' folder cannot be made where a file stands.
