@@ -636,17 +636,21 @@ std::optional<ZORAudioDataLayout::MpegStream> ZORAudioDataLayout::mpegStreamAfte
     const QByteArray ape = read(start, 32);
     if (ape.startsWith("APETAGEX") && ape.size() == 32 && (quint8(ape.at(23)) & 0x20))
         start += 32 + qint64(qFromLittleEndian<quint32>(ape.constData() + 12));
+    // Without zero padding, as most files are, the window read first is the one searched.
+    QByteArray bytes = read(start, Window);
     for (qint64 skipped = 0; skipped < MpegSearchLimit;) {
-        const QByteArray zeros = read(start, Window);
         qsizetype count = 0;
-        while (count < zeros.size() && zeros.at(count) == '\0')
+        while (count < bytes.size() && bytes.at(count) == '\0')
             ++count;
+        if (count == 0)
+            break;
+        const bool goesOn = count == bytes.size() && bytes.size() == Window;
         start += count;
         skipped += count;
-        if (count < zeros.size() || zeros.size() < Window)
+        bytes = read(start, Window);
+        if (!goesOn)
             break;
     }
-    const QByteArray bytes = read(start, Window);
     const MemorySource source(bytes);
     int freeBase = 0;
     if (!startsMpegStream(source, 0, &freeBase))
