@@ -542,10 +542,16 @@ private:
         return fail(code, QStringLiteral("%1 (%2)").arg(systemError(code), step));
     }
 
-    // Reads of the file as it was, and as the recorded writes leave it.
+    // Reads of the file as it was, and as the recorded writes leave it. The checks read the
+    // file, which does not change under the save's lock, in many small pieces: those go
+    // through a window.
     ZORTagInventory::Reader originalReader() const
     {
-        return [fd = m_original->fd()](qint64 offset, char* out, qint64 length) { return readAt(fd, out, length, offset); };
+        constexpr qint64 SmallRead = 4096;
+        const auto window = std::make_shared<ZORFileIO::ReadWindow>(m_original->fd(), m_status.st_size);
+        return [window, fd = m_original->fd()](qint64 offset, char* out, qint64 length) {
+            return length <= SmallRead ? window->read(offset, out, length) : readAt(fd, out, length, offset);
+        };
     }
     ZORTagInventory::Reader recordedReader() const
     {
