@@ -71,7 +71,7 @@ QStringList DQLibraryLoader::expandPaths(const QStringList& paths, const std::fu
     return expanded;
 }
 
-void DQLibraryLoader::start(const QStringList& paths, const QSet<QString>& listed,
+void DQLibraryLoader::start(const QStringList& paths, const DQPathSet& listed,
                             std::shared_ptr<std::atomic<bool>> canceled, Factory factory, QObject* receiver,
                             Callbacks callbacks, DQSortKeyReader sortKeys, int readers)
 {
@@ -88,7 +88,7 @@ void DQLibraryLoader::start(const QStringList& paths, const QSet<QString>& liste
                              canceled);
 }
 
-void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
+void DQLibraryLoader::run(const QStringList& paths, DQPathSet listed,
                           const std::shared_ptr<std::atomic<bool>>& canceled, const Factory& factory,
                           const DQSortKeyReader& sortKeys, int readers,
                           const std::function<void(std::function<void()>)>& toMain, const Callbacks& callbacks)
