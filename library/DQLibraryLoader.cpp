@@ -154,8 +154,12 @@ void DQLibraryLoader::run(const QStringList& paths, DQPathSet listed,
             return;
         ++*unTaken;
         const std::shared_ptr<void> taken(nullptr, [unTaken](void*) { --*unTaken; });
-        toMain(
-            [filesLoaded = callbacks.filesLoaded, batch = std::move(batch), taken]() mutable { filesLoaded(batch); });
+        // The batch counts as taken once the main thread's turn is over, painting and timers
+        // too, so that the next one never runs in the same turn.
+        toMain([filesLoaded = callbacks.filesLoaded, batch = std::move(batch), taken]() mutable {
+            filesLoaded(batch);
+            platform::Dispatch::afterTurn([taken] {});
+        });
         batch = Batch();
         sinceBatch.restart();
     };

@@ -35,6 +35,25 @@ void mainSync(const std::function<void()>& fn)
     QMetaObject::invokeMethod(mainContext(), fn, Qt::BlockingQueuedConnection);
 }
 
+void afterTurn(std::function<void()> fn)
+{
+    // A timer object's zero timeout, unlike a zero single shot (a queued call), comes with the
+    // timers, after the events queued before it.
+    auto arm = [fn = std::move(fn)]() mutable {
+        auto* timer = new QTimer(mainContext());
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, fn = std::move(fn)] {
+            fn();
+            timer->deleteLater();
+        });
+        timer->start(0);
+    };
+    if (isMainThread())
+        arm();
+    else
+        mainAsync(std::move(arm));
+}
+
 void after(double seconds, std::function<void()> fn)
 {
     const int ms = seconds > 0 ? static_cast<int>(seconds * 1000.0 + 0.5) : 0;
