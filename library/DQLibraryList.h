@@ -56,6 +56,9 @@ public:
     // Inserts at the running position, which then moves past the new files; a position
     // outside 0..count appends and stays. The shown list changes only with no filter set.
     Insertion insertFiles(const FileList& files, qint64& position);
+    // Makes room for that many more files at once, so that the tables of a large load do not
+    // grow step by step, each step copying all they hold.
+    void reserve(qsizetype moreFiles);
     // Where insertFiles() would put the files, changing nothing.
     Insertion planInsertion(const FileList& files, qint64 position) const;
 

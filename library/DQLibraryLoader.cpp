@@ -84,8 +84,13 @@ void DQLibraryLoader::start(const QStringList& paths, const DQPathSet& listed,
                 fn();
         });
     };
-    platform::Workers::start([=] { run(paths, listed, canceled, factory, sortKeys, readers, toMain, callbacks); },
-                             canceled);
+    // The load's copy of the listed paths is its own once it adds to it, and the task keeps none,
+    // so the main thread's next insert never copies them.
+    platform::Workers::start(
+        [=, listed = listed]() mutable {
+            run(paths, std::move(listed), canceled, factory, sortKeys, readers, toMain, callbacks);
+        },
+        canceled);
 }
 
 void DQLibraryLoader::run(const QStringList& paths, DQPathSet listed,
@@ -181,6 +186,7 @@ void DQLibraryLoader::run(const QStringList& paths, DQPathSet listed,
             break;
         batch.progress = static_cast<double>(i + 1) / static_cast<double>(expanded.size());
         batch.lastPath = path;
+        batch.toCome = toRead.size() - slotOf[i] - 1;
         if (!*file) {
             qCDebug(DQLog).noquote() << QStringLiteral("load %1 failed!").arg(path);
             if (const QString& refusal = refusals[static_cast<size_t>(slotOf[i])]; !refusal.isEmpty())

@@ -32,6 +32,8 @@ public:
         QStringList refused;
         double progress = 0;
         QString lastPath;
+        // How many more files the load may still hand over, so that room for them is made once.
+        qsizetype toCome = 0;
     };
 
     // Each runs on the main thread, in the order the load thread sent them.

@@ -470,6 +470,7 @@ void DQLibraryViewController::loadMediasWithPaths(const QStringList& paths, qint
               m_loadingWndCtl->updateProgress(batch.progress, QStringLiteral("Loading \"%1\"").arg(batch.lastPath));
               refused->append(batch.refused);
               const bool wasQuiet = std::exchange(m_quiet, true);
+              m_model->list().reserve(batch.files.size() + batch.toCome);
               *duplicates += m_model->insertFiles(batch.files, *position).duplicates;
               m_model->list().adoptSortValues(batch.files, columns, std::move(batch.sortValues));
               m_quiet = wasQuiet;

@@ -15,6 +15,12 @@ public:
     void clear() { m_paths.clear(); }
     bool isEmpty() const { return m_paths.isEmpty(); }
     qsizetype size() const { return m_paths.size(); }
+    // Makes room for that many paths at once, when there is less.
+    void reserve(qsizetype paths)
+    {
+        if (m_paths.capacity() < paths)
+            m_paths.reserve(paths);
+    }
 
 private:
     struct Hashed {

@@ -101,6 +101,8 @@ TEST(DQLibraryLoaderTest, FastReadsComeInBoundedBatchesOneAtATime)
     QList<qsizetype> sizes;
     QList<int> ticksAtBatch;
     QList<int> paintsAtBatch;
+    QList<qsizetype> toComeAtBatch;
+    QList<qsizetype> loadedAtBatch;
     QStringList loaded;
     bool finished = false;
     QObject receiver;
@@ -111,6 +113,8 @@ TEST(DQLibraryLoaderTest, FastReadsComeInBoundedBatchesOneAtATime)
                                                    paintsAtBatch.append(view.paints);
                                                    for (const ZORAudioFilePtr& file : batch.files)
                                                        loaded.append(file->filePath());
+                                                   toComeAtBatch.append(batch.toCome);
+                                                   loadedAtBatch.append(loaded.size());
                                                    view.update();
                                                    // A main thread slower than the reads.
                                                    QThread::msleep(20);
@@ -123,6 +127,9 @@ TEST(DQLibraryLoaderTest, FastReadsComeInBoundedBatchesOneAtATime)
     EXPECT_EQ(loaded, paths);
     for (const qsizetype size : sizes)
         EXPECT_LE(size, DQLibraryLoader::BatchFiles);
+    // Each batch tells how many files are still to come, so that room is made for them once.
+    for (qsizetype i = 0; i < toComeAtBatch.size(); ++i)
+        EXPECT_EQ(toComeAtBatch[i], paths.size() - loadedAtBatch[i]) << "batch " << i;
     for (qsizetype i = 1; i < ticksAtBatch.size(); ++i) {
         EXPECT_GT(ticksAtBatch[i], ticksAtBatch[i - 1]) << "batch " << i << " was queued behind the one before";
         EXPECT_GT(paintsAtBatch[i], paintsAtBatch[i - 1]) << "batch " << i << " came before the view was painted";
