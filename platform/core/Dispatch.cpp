@@ -35,11 +35,22 @@ void mainSync(const std::function<void()>& fn)
     QMetaObject::invokeMethod(mainContext(), fn, Qt::BlockingQueuedConnection);
 }
 
+namespace {
+// Runs arm at once on the main thread, else queued to it; timers are started there.
+void armOnMainThread(std::function<void()> arm)
+{
+    if (isMainThread())
+        arm();
+    else
+        mainAsync(std::move(arm));
+}
+} // namespace
+
 void afterTurn(std::function<void()> fn)
 {
     // A timer object's zero timeout, unlike a zero single shot (a queued call), comes with the
     // timers, after the events queued before it.
-    auto arm = [fn = std::move(fn)]() mutable {
+    armOnMainThread([fn = std::move(fn)]() mutable {
         auto* timer = new QTimer(mainContext());
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, timer, [timer, fn = std::move(fn)] {
@@ -47,21 +58,13 @@ void afterTurn(std::function<void()> fn)
             timer->deleteLater();
         });
         timer->start(0);
-    };
-    if (isMainThread())
-        arm();
-    else
-        mainAsync(std::move(arm));
+    });
 }
 
 void after(double seconds, std::function<void()> fn)
 {
     const int ms = seconds > 0 ? static_cast<int>(seconds * 1000.0 + 0.5) : 0;
-    auto arm = [ms, fn = std::move(fn)]() mutable { QTimer::singleShot(ms, mainContext(), std::move(fn)); };
-    if (isMainThread())
-        arm();
-    else
-        mainAsync(std::move(arm));
+    armOnMainThread([ms, fn = std::move(fn)]() mutable { QTimer::singleShot(ms, mainContext(), std::move(fn)); });
 }
 
 } // namespace platform::Dispatch
