@@ -104,6 +104,21 @@ DQLibraryList::Insertion DQLibraryList::insertFiles(const FileList& files, qint6
     return result;
 }
 
+void DQLibraryList::reserve(qsizetype moreFiles)
+{
+    // Each table grows only when it holds too little: a hash table is made anew by a reserve,
+    // and a list shared with a caller copied.
+    const qsizetype files = m_aryItems.size() + moreFiles;
+    if (m_aryItems.capacity() < files)
+        m_aryItems.reserve(files);
+    m_paths.reserve(files);
+    if (m_slots.capacity() < files)
+        m_slots.reserve(files);
+    m_slotFiles.reserve(size_t(files));
+    m_shownFlags.reserve(size_t(files));
+    m_sortIndex.reserve(size_t(files));
+}
+
 const std::vector<quint32>& DQLibraryList::slotsOf(const FileList& list, ListSlots& cache)
 {
     const auto count = size_t(list.size());

@@ -3,6 +3,7 @@
 #include "engine/ZORAudioFile.h"
 #include "library/DQLibrarySearchIndex.h"
 #include "library/DQLibrarySortIndex.h"
+#include "library/DQPathSet.h"
 
 #include <QHash>
 #include <QList>
@@ -48,13 +49,16 @@ public:
     void fileStatusChanged(const ZORAudioFile& file);
 
     bool containsPath(const QString& path) const { return m_paths.contains(path); }
-    const QSet<QString>& paths() const { return m_paths; }
+    const DQPathSet& paths() const { return m_paths; }
     // Row of the file in the shown list (files are equal by path), -1 when absent.
     qsizetype indexOfShown(const ZORAudioFile& file) const;
 
     // Inserts at the running position, which then moves past the new files; a position
     // outside 0..count appends and stays. The shown list changes only with no filter set.
     Insertion insertFiles(const FileList& files, qint64& position);
+    // Makes room for that many more files at once, so that the tables of a large load do not
+    // grow step by step, each step copying all they hold.
+    void reserve(qsizetype moreFiles);
     // Where insertFiles() would put the files, changing nothing.
     Insertion planInsertion(const FileList& files, qint64 position) const;
 
@@ -123,7 +127,7 @@ private:
     FileList m_aryItems;
     FileList m_filteredItems;
     std::optional<QList<qsizetype>> m_filteredIndexset;
-    QSet<QString> m_paths;
+    DQPathSet m_paths;
     // Each library file's slot, and the slots of removed files, given out again first.
     QHash<const ZORAudioFile*, quint32> m_slots;
     QList<quint32> m_freeSlots;

@@ -71,7 +71,7 @@ QStringList DQLibraryLoader::expandPaths(const QStringList& paths, const std::fu
     return expanded;
 }
 
-void DQLibraryLoader::start(const QStringList& paths, const QSet<QString>& listed,
+void DQLibraryLoader::start(const QStringList& paths, const DQPathSet& listed,
                             std::shared_ptr<std::atomic<bool>> canceled, Factory factory, QObject* receiver,
                             Callbacks callbacks, DQSortKeyReader sortKeys, int readers)
 {
@@ -84,11 +84,16 @@ void DQLibraryLoader::start(const QStringList& paths, const QSet<QString>& liste
                 fn();
         });
     };
-    platform::Workers::start([=] { run(paths, listed, canceled, factory, sortKeys, readers, toMain, callbacks); },
-                             canceled);
+    // The load's copy of the listed paths is its own once it adds to it, and the task keeps none,
+    // so the main thread's next insert never copies them.
+    platform::Workers::start(
+        [=, listed = listed]() mutable {
+            run(paths, std::move(listed), canceled, factory, sortKeys, readers, toMain, callbacks);
+        },
+        canceled);
 }
 
-void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
+void DQLibraryLoader::run(const QStringList& paths, DQPathSet listed,
                           const std::shared_ptr<std::atomic<bool>>& canceled, const Factory& factory,
                           const DQSortKeyReader& sortKeys, int readers,
                           const std::function<void(std::function<void()>)>& toMain, const Callbacks& callbacks)
@@ -154,8 +159,12 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
             return;
         ++*unTaken;
         const std::shared_ptr<void> taken(nullptr, [unTaken](void*) { --*unTaken; });
-        toMain(
-            [filesLoaded = callbacks.filesLoaded, batch = std::move(batch), taken]() mutable { filesLoaded(batch); });
+        // The batch counts as taken once the main thread's turn is over, painting and timers
+        // too, so that the next one never runs in the same turn.
+        toMain([filesLoaded = callbacks.filesLoaded, batch = std::move(batch), taken]() mutable {
+            filesLoaded(batch);
+            platform::Dispatch::afterTurn([taken] {});
+        });
         batch = Batch();
         sinceBatch.restart();
     };
@@ -177,6 +186,7 @@ void DQLibraryLoader::run(const QStringList& paths, QSet<QString> listed,
             break;
         batch.progress = static_cast<double>(i + 1) / static_cast<double>(expanded.size());
         batch.lastPath = path;
+        batch.toCome = toRead.size() - slotOf[i] - 1;
         if (!*file) {
             qCDebug(DQLog).noquote() << QStringLiteral("load %1 failed!").arg(path);
             if (const QString& refusal = refusals[static_cast<size_t>(slotOf[i])]; !refusal.isEmpty())

@@ -2,10 +2,10 @@
 
 #include "engine/ZORAudioFile.h"
 #include "library/DQLibrarySortIndex.h"
+#include "library/DQPathSet.h"
 
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +32,8 @@ public:
         QStringList refused;
         double progress = 0;
         QString lastPath;
+        // How many more files the load may still hand over, so that room for them is made once.
+        qsizetype toCome = 0;
     };
 
     // Each runs on the main thread, in the order the load thread sent them.
@@ -53,12 +55,12 @@ public:
     // Each file's sort values in the columns of sortKeys are read as soon as the file is.
     // The files reach filesLoaded in the order of paths, a folder's as expandPaths() lists
     // them, however many readers (readers; 0 for the default) read them at once.
-    static void start(const QStringList& paths, const QSet<QString>& listed,
-                      std::shared_ptr<std::atomic<bool>> canceled, Factory factory, QObject* receiver,
-                      Callbacks callbacks, DQSortKeyReader sortKeys = DQSortKeyReader(), int readers = 0);
+    static void start(const QStringList& paths, const DQPathSet& listed, std::shared_ptr<std::atomic<bool>> canceled,
+                      Factory factory, QObject* receiver, Callbacks callbacks,
+                      DQSortKeyReader sortKeys = DQSortKeyReader(), int readers = 0);
 
 private:
-    static void run(const QStringList& paths, QSet<QString> listed, const std::shared_ptr<std::atomic<bool>>& canceled,
+    static void run(const QStringList& paths, DQPathSet listed, const std::shared_ptr<std::atomic<bool>>& canceled,
                     const Factory& factory, const DQSortKeyReader& sortKeys, int readers,
                     const std::function<void(std::function<void()>)>& toMain, const Callbacks& callbacks);
 };

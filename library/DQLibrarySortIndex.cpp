@@ -327,6 +327,12 @@ struct DQLibrarySortIndex::Column {
     // Takes the slot's key, read at that stamp elsewhere, unless it has it; answers whether it took it.
     bool take(quint32 slot, DQSortValue&& value, quint64 stamp);
     void release(quint32 slot);
+    void reserve(size_t slotCount)
+    {
+        stamps.reserve(slotCount);
+        if (keepsTexts)
+            texts.reserve(slotCount);
+    }
     // Brings the ranks up to date with the keys: the stale slots leave the order, and those
     // still keyed come back at their new place.
     void rerank();
@@ -567,6 +573,7 @@ DQLibrarySortIndex::Column& DQLibrarySortIndex::column(const QString& key, size_
     std::shared_ptr<Column>& column = m_columns[key];
     if (!column)
         column = std::make_shared<Column>(key);
+    column->reserve(m_reservedSlots);
     column->stamps.resize(slotCount, 0);
     column->keys.resize(slotCount);
     if (column->keepsTexts)
@@ -746,6 +753,13 @@ void DQLibrarySortIndex::rankAside()
     }
 }
 
+void DQLibrarySortIndex::reserve(size_t slotCount)
+{
+    m_reservedSlots = std::max(m_reservedSlots, slotCount);
+    for (const std::shared_ptr<Column>& column : std::as_const(m_columns))
+        column->reserve(m_reservedSlots);
+}
+
 void DQLibrarySortIndex::rescan()
 {
     for (const std::shared_ptr<Column>& column : std::as_const(m_columns))
@@ -763,6 +777,7 @@ void DQLibrarySortIndex::clear()
 {
     m_columns.clear();
     m_sortedSlots.clear();
+    m_reservedSlots = 0;
 }
 
 bool DQLibrarySortIndex::isRankingAside() const

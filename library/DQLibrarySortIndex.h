@@ -100,6 +100,8 @@ public:
     void release(quint32 slot);
     // A slot was given to a file.
     void slotGiven() { ++m_slotsGiven; }
+    // Makes room in every column, also one made later, for keys of that many slots.
+    void reserve(size_t slotCount);
     void clear();
     // Whether a worker is ranking some column's keys, and how many keys this thread read from
     // the files, for tests.
@@ -130,4 +132,5 @@ private:
     qint64 m_keysRead = 0;
     // Moves on as slots are given out or released.
     quint64 m_slotsGiven = 0;
+    size_t m_reservedSlots = 0;
 };

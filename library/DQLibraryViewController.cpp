@@ -47,8 +47,9 @@ const QString kSearchTypeKey = QStringLiteral("SearchType");
 constexpr int kStatusReloadDelayMs = 200;
 // The pause in typing after which the search runs.
 constexpr int kSearchTypingPauseMs = 200;
-// Files whose search texts are prepared in one turn of the event loop.
-constexpr qsizetype kSearchTextsPerTurn = 4000;
+// Files whose search texts are prepared in one turn of the event loop: a few milliseconds, as
+// the first turns after a load also paint the table and prepare the sort keys.
+constexpr qsizetype kSearchTextsPerTurn = 2000;
 constexpr int kFixedColumns = 2;
 constexpr int kFilterImageSize = 16;
 
@@ -470,6 +471,7 @@ void DQLibraryViewController::loadMediasWithPaths(const QStringList& paths, qint
               m_loadingWndCtl->updateProgress(batch.progress, QStringLiteral("Loading \"%1\"").arg(batch.lastPath));
               refused->append(batch.refused);
               const bool wasQuiet = std::exchange(m_quiet, true);
+              m_model->list().reserve(batch.files.size() + batch.toCome);
               *duplicates += m_model->insertFiles(batch.files, *position).duplicates;
               m_model->list().adoptSortValues(batch.files, columns, std::move(batch.sortValues));
               m_quiet = wasQuiet;

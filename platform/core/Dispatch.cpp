@@ -35,14 +35,36 @@ void mainSync(const std::function<void()>& fn)
     QMetaObject::invokeMethod(mainContext(), fn, Qt::BlockingQueuedConnection);
 }
 
-void after(double seconds, std::function<void()> fn)
+namespace {
+// Runs arm at once on the main thread, else queued to it; timers are started there.
+void armOnMainThread(std::function<void()> arm)
 {
-    const int ms = seconds > 0 ? static_cast<int>(seconds * 1000.0 + 0.5) : 0;
-    auto arm = [ms, fn = std::move(fn)]() mutable { QTimer::singleShot(ms, mainContext(), std::move(fn)); };
     if (isMainThread())
         arm();
     else
         mainAsync(std::move(arm));
+}
+} // namespace
+
+void afterTurn(std::function<void()> fn)
+{
+    // A timer object's zero timeout, unlike a zero single shot (a queued call), comes with the
+    // timers, after the events queued before it.
+    armOnMainThread([fn = std::move(fn)]() mutable {
+        auto* timer = new QTimer(mainContext());
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, fn = std::move(fn)] {
+            fn();
+            timer->deleteLater();
+        });
+        timer->start(0);
+    });
+}
+
+void after(double seconds, std::function<void()> fn)
+{
+    const int ms = seconds > 0 ? static_cast<int>(seconds * 1000.0 + 0.5) : 0;
+    armOnMainThread([ms, fn = std::move(fn)]() mutable { QTimer::singleShot(ms, mainContext(), std::move(fn)); });
 }
 
 } // namespace platform::Dispatch

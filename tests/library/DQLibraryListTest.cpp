@@ -222,6 +222,31 @@ TEST(DQLibraryListSort, ComparesTheStoredTextLiterally)
     EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("track")), (QStringList{u"2"_s, u"10"_s, u"1"_s}));
 }
 
+// Room made for a load, before and after the library is cleared, leaves what is listed, where
+// files go, the paths refused and the sorts as they were.
+TEST(DQLibraryListSort, RoomMadeForALoadChangesNothingListed)
+{
+    DQLibraryList list;
+    for (int round = 0; round < 2; ++round) {
+        qint64 position = -1;
+        const FileList first = tracks({u"3"_s, u"1"_s});
+        list.insertFiles(first, position);
+        list.sort({{QStringLiteral("track"), true}});
+        list.reserve(5000);
+        position = 1;
+        FileList more{makeFile(u"/n/a"_s, {{u"track"_s, u"2"_s}}), makeFile(u"/n/b"_s, {{u"track"_s, u"4"_s}})};
+        more.append(first.first());
+        EXPECT_EQ(list.insertFiles(more, position).duplicates, 1) << round;
+        EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("track")), (QStringList{u"1"_s, u"2"_s, u"4"_s, u"3"_s}))
+            << round;
+        list.sort({{QStringLiteral("track"), false}});
+        EXPECT_EQ(valuesOf(list.aryItems(), QStringLiteral("track")), (QStringList{u"4"_s, u"3"_s, u"2"_s, u"1"_s}))
+            << round;
+        list.clear();
+        EXPECT_TRUE(list.paths().isEmpty());
+    }
+}
+
 TEST(DQLibraryListSort, IsCaseSensitiveAndPutsAbsentValuesFirst)
 {
     DQLibraryList list;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -70,18 +71,38 @@ QStringList emptyFiles(const QTemporaryDir& dir, qsizetype count)
     return paths;
 }
 
+// A view whose painting takes a while, as a table full of rows does.
+class SlowPainting : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QThread::msleep(5);
+    }
+};
+
 // Files read faster than the main thread takes them reach it in batches it takes in short
-// steps, one at a time with its other events between them, each file once and in order.
+// steps, one at a time with its other events between them (the painting each batch asked for,
+// the timers), each file once and in order.
 TEST(DQLibraryLoaderTest, FastReadsComeInBoundedBatchesOneAtATime)
 {
     const QTemporaryDir dir;
     const QStringList paths = emptyFiles(dir, 6 * DQLibraryLoader::BatchFiles + 5);
+    SlowPainting view;
+    view.resize(40, 20);
+    view.show();
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
     tick.start(0);
     QList<qsizetype> sizes;
     QList<int> ticksAtBatch;
+    QList<int> paintsAtBatch;
+    QList<qsizetype> toComeAtBatch;
+    QList<qsizetype> loadedAtBatch;
     QStringList loaded;
     bool finished = false;
     QObject receiver;
@@ -89,8 +110,12 @@ TEST(DQLibraryLoaderTest, FastReadsComeInBoundedBatchesOneAtATime)
                                                [&](const DQLibraryLoader::Batch& batch) {
                                                    sizes.append(batch.files.size());
                                                    ticksAtBatch.append(ticks);
+                                                   paintsAtBatch.append(view.paints);
                                                    for (const ZORAudioFilePtr& file : batch.files)
                                                        loaded.append(file->filePath());
+                                                   toComeAtBatch.append(batch.toCome);
+                                                   loadedAtBatch.append(loaded.size());
+                                                   view.update();
                                                    // A main thread slower than the reads.
                                                    QThread::msleep(20);
                                                },
@@ -102,8 +127,13 @@ TEST(DQLibraryLoaderTest, FastReadsComeInBoundedBatchesOneAtATime)
     EXPECT_EQ(loaded, paths);
     for (const qsizetype size : sizes)
         EXPECT_LE(size, DQLibraryLoader::BatchFiles);
-    for (qsizetype i = 1; i < ticksAtBatch.size(); ++i)
+    // Each batch tells how many files are still to come, so that room is made for them once.
+    for (qsizetype i = 0; i < toComeAtBatch.size(); ++i)
+        EXPECT_EQ(toComeAtBatch[i], paths.size() - loadedAtBatch[i]) << "batch " << i;
+    for (qsizetype i = 1; i < ticksAtBatch.size(); ++i) {
         EXPECT_GT(ticksAtBatch[i], ticksAtBatch[i - 1]) << "batch " << i << " was queued behind the one before";
+        EXPECT_GT(paintsAtBatch[i], paintsAtBatch[i - 1]) << "batch " << i << " came before the view was painted";
+    }
 }
 
 // A tree whose names a plain character order, or the file system's, would list otherwise.

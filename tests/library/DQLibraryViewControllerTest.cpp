@@ -219,6 +219,33 @@ TEST_F(DQLibraryViewControllerTest, RefusesDuplicatesAndSaysHowMany)
     EXPECT_EQ(m_ctl->aryItems().size(), 2);
 }
 
+// A load of many batches into a library that holds files already ends with every file once, in
+// import order at the given index, the repeat counted, the table and the path set at their
+// counts, and every row sortable.
+TEST_F(DQLibraryViewControllerTest, ALoadOfManyBatchesEndsWithEveryRowInOrder)
+{
+    load(touchAll({u"a.mp3"_s, u"b.mp3"_s}));
+    QStringList folder;
+    for (qsizetype i = 0; i < 3 * DQLibraryLoader::BatchFiles + 7; ++i) {
+        folder.append(QStringLiteral("%1.mp3").arg(i, 5, 10, QLatin1Char('0')));
+        touch(u"many/"_s + folder.last());
+    }
+    const int changesBefore = m_delegate.contentChanges;
+    EXPECT_EQ(load({m_dir.filePath(u"many"_s), m_dir.filePath(u"a.mp3"_s)}, 1),
+              (QStringList{u"1 file was not imported because it is already in the library."_s}));
+    EXPECT_EQ(m_delegate.contentChanges, changesBefore + 1) << "the end is told once";
+    const QStringList expected = QStringList{u"a.mp3"_s} + folder + QStringList{u"b.mp3"_s};
+    EXPECT_EQ(shownNames(), expected);
+    EXPECT_EQ(m_ctl->model()->rowCount(), expected.size());
+    EXPECT_EQ(m_ctl->model()->list().paths().size(), expected.size());
+
+    m_ctl->tableView()->horizontalHeader()->setSortIndicator(m_ctl->model()->columnOf(QStringLiteral("fileName")),
+                                                             Qt::DescendingOrder);
+    QStringList descending = expected;
+    std::sort(descending.begin(), descending.end(), std::greater<>());
+    EXPECT_EQ(shownNames(), descending);
+}
+
 TEST_F(DQLibraryViewControllerTest, OverlappingLoadsNeverListAPathTwice)
 {
     const QStringList files = touchAll({u"p.mp3"_s, u"q.mp3"_s});

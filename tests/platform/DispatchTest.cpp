@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <thread>
@@ -70,6 +71,47 @@ TEST(Dispatch, AfterWaitsAtLeastTheDelay)
             arm();
         EXPECT_TRUE(spinUntil([&] { return firedAt >= 0; }, 3000));
         EXPECT_GE(firedAt.load(), 95) << "from worker: " << fromWorker;
+    }
+}
+
+namespace {
+
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+} // namespace
+
+TEST(Dispatch, AfterTurnComesOnceTheTurnHasPainted)
+{
+    PaintCounter widget;
+    widget.resize(40, 20);
+    widget.show();
+    ASSERT_TRUE(spinUntil([&] { return widget.paints > 0; }));
+    for (bool fromWorker : {false, true}) {
+        const int before = widget.paints;
+        int paintsSeen = -1;
+        int paintsSeenByQueuedCall = -1;
+        // A step of work that changes what the widget shows, as a step of a long job does.
+        Dispatch::mainAsync([&] {
+            widget.update();
+            const auto follow = [&] {
+                Dispatch::afterTurn([&] { paintsSeen = widget.paints; });
+                Dispatch::mainAsync([&] { paintsSeenByQueuedCall = widget.paints; });
+            };
+            if (fromWorker)
+                std::thread(follow).join();
+            else
+                follow();
+        });
+        ASSERT_TRUE(spinUntil([&] { return paintsSeen >= 0 && paintsSeenByQueuedCall >= 0; }));
+        EXPECT_GT(paintsSeen, before) << "from worker: " << fromWorker;
+        // What only waits for the queue runs before the paint.
+        EXPECT_EQ(paintsSeenByQueuedCall, before) << "from worker: " << fromWorker;
     }
 }
 
