@@ -84,27 +84,19 @@ qint64 readAt(int fd, char* out, qint64 size, qint64 offset)
 
 bool writeAt(int fd, const char* data, qint64 size, qint64 offset)
 {
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fd, data, size_t(size), offset);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += written;
-        size -= written;
-        offset += written;
-    }
-    return true;
+    return size <= 0 || writeAt(fd, QList<QByteArrayView>{QByteArrayView(data, size)}, offset);
 }
 
 bool writeAt(int fd, QList<QByteArrayView> pieces, qint64 offset)
 {
     std::vector<iovec> vectors;
     vectors.reserve(size_t(std::min<qsizetype>(pieces.size(), IOV_MAX)));
-    for (qsizetype first = 0; first < pieces.size();) {
+    for (qsizetype first = 0;;) {
+        // Empty pieces write nothing: a write of nothing but them would read as a full disk.
+        while (first < pieces.size() && pieces[first].isEmpty())
+            ++first;
+        if (first == pieces.size())
+            return true;
         vectors.clear();
         for (qsizetype index = first; index < pieces.size() && vectors.size() < IOV_MAX; ++index)
             vectors.push_back({const_cast<char*>(pieces[index].data()), size_t(pieces[index].size())});
@@ -125,10 +117,7 @@ bool writeAt(int fd, QList<QByteArrayView> pieces, qint64 offset)
             if (pieces[first].isEmpty())
                 ++first;
         }
-        while (first < pieces.size() && pieces[first].isEmpty())
-            ++first;
     }
-    return true;
 }
 
 const char* ReadWindow::at(qint64 offset, qint64 length)

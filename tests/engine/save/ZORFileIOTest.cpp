@@ -138,6 +138,15 @@ TEST(GatheredWrite, WritesEveryPieceInTurnFromTheOffset)
     ::close(fd);
 }
 
+TEST(GatheredWrite, PiecesThatHoldNothingWriteNothing)
+{
+    const int fd = ::memfd_create("gathered", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(ZORFileIO::writeAt(fd, QList<QByteArrayView>{QByteArrayView(), QByteArrayView()}, 3));
+    EXPECT_EQ(contents(fd), QByteArray());
+    ::close(fd);
+}
+
 // The write the limit cuts short is taken up where it stopped, and the next one fails.
 TEST(GatheredWrite, AWriteCutShortGoesOnWhereItStoppedAndFailsAtTheLimit)
 {
