@@ -10,7 +10,9 @@ namespace platform::Slices {
 size_t count(size_t rows, size_t rowsPerSlice)
 {
     constexpr size_t kMaxSlices = 8;
-    const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+    // Asked once: the C library reads it from a file each time, and slices are counted on
+    // the main thread as the user types.
+    static const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
     return std::clamp<size_t>(rows / std::max<size_t>(rowsPerSlice, 1), 1, std::min(cores, kMaxSlices));
 }
 
