@@ -241,8 +241,9 @@ template <class Source> std::optional<MpegFrame> mpegFrameAt(const Source& sourc
 }
 
 // A frame at offset that three more frames of the same stream follow; freeBase takes the
-// length of its free-format frames (0 for others).
-template <class Source> bool startsMpegStream(const Source& source, qint64 offset, int* freeBase)
+// length of its free-format frames (0 for others), and end, when given, where the frames
+// looked at end (fewer of them at the end of the source).
+template <class Source> bool startsMpegStream(const Source& source, qint64 offset, int* freeBase, qint64* end = nullptr)
 {
     const auto head = mpegHeader(source.at(offset, 4));
     if (!head)
@@ -259,6 +260,8 @@ template <class Source> bool startsMpegStream(const Source& source, qint64 offse
         next += frame->length;
     }
     *freeBase = base;
+    if (end)
+        *end = next;
     return next <= source.size();
 }
 
@@ -294,7 +297,10 @@ bool stillHoldsMarks(const ByteSource& source, const ZORAudioDataLayout& earlier
     return !earlier.frameMarks.isEmpty();
 }
 
-Layout mpegLayout(const ByteSource& source, qint64 from, QString* why, const ZORAudioDataLayout* earlier)
+// marksLeft, when given, takes an earlier layout whose stream starts where it did without a
+// look at its marks, and says whether it did.
+Layout mpegLayout(const ByteSource& source, qint64 from, QString* why, const ZORAudioDataLayout* earlier,
+                  bool* marksLeft)
 {
     int freeBase = 0;
     const std::optional<qint64> begins = mpegStreamStart(source, from, &freeBase);
@@ -306,8 +312,11 @@ Layout mpegLayout(const ByteSource& source, qint64 from, QString* why, const ZOR
     // the frames met last time are still there, the file's tags were all that changed.
     if (earlier && earlier->container == QLatin1String("MPEG") && earlier->audio.size() == 1
         && earlier->audio.first().start == start && earlier->audio.first().end <= source.size()
-        && stillHoldsMarks(source, *earlier, first->kind, freeBase))
+        && (marksLeft || stillHoldsMarks(source, *earlier, first->kind, freeBase))) {
+        if (marksLeft)
+            *marksLeft = true;
         return *earlier;
+    }
     const qint64 step = std::max<qint64>((source.size() - start) / MpegMarks, 1);
     QList<qint64> marks;
     qint64 end = start, last = start;
@@ -577,7 +586,8 @@ Layout trueAudioLayout(const ByteSource& source, qint64 start, QString* why)
     return layout("TrueAudio", {{start, end}});
 }
 
-Layout containerLayout(const ByteSource& source, QString* why, const ZORAudioDataLayout* earlier, bool* unknown)
+Layout containerLayout(const ByteSource& source, QString* why, const ZORAudioDataLayout* earlier, bool* unknown,
+                       bool* marksLeft)
 {
     const qint64 size = source.size();
     if (source.has(0, "RIFF") && source.has(8, "WAVE"))
@@ -601,7 +611,7 @@ Layout containerLayout(const ByteSource& source, QString* why, const ZORAudioDat
         return toTrailingTags(source, "Musepack", start, why);
     if (source.has(start, "TTA1"))
         return trueAudioLayout(source, start, why);
-    Layout found = mpegLayout(source, afterLeadingAPE(source, start), why, earlier);
+    Layout found = mpegLayout(source, afterLeadingAPE(source, start), why, earlier, marksLeft);
     *unknown = !found;
     return found;
 }
@@ -609,11 +619,14 @@ Layout containerLayout(const ByteSource& source, QString* why, const ZORAudioDat
 } // namespace
 
 std::optional<ZORAudioDataLayout> ZORAudioDataLayout::of(int fd, qint64 size, QString* why,
-                                                         const ZORAudioDataLayout* earlier, bool* unknown)
+                                                         const ZORAudioDataLayout* earlier, bool* unknown,
+                                                         bool* marksLeft)
 {
     const ByteSource source(fd, size);
     bool foundNone = false;
-    Layout found = containerLayout(source, why, earlier, &foundNone);
+    if (marksLeft)
+        *marksLeft = false;
+    Layout found = containerLayout(source, why, earlier, &foundNone, marksLeft);
     if (unknown)
         *unknown = foundNone;
     // However a damaged header sums up, each run of audio must lie in the file, or nothing
@@ -629,32 +642,51 @@ std::optional<ZORAudioDataLayout> ZORAudioDataLayout::of(int fd, qint64 size, QS
 std::optional<ZORAudioDataLayout::MpegStream> ZORAudioDataLayout::mpegStreamAfterTag(const Reader& read)
 {
     // Read a window at a time: enough for a few frames, and for zero padding up to the limit
-    // of the junk players skip.
+    // of the junk players skip. Most streams show their first frames in a much smaller one.
     constexpr qint64 Window = 64 << 10;
+    constexpr qint64 FirstWindow = 16 << 10;
     qint64 start = ZORID3v2Extent::length(read(0, ZORID3v2Extent::HeaderSize));
     // An APE tag with a header, as some muxers put one before the audio.
     const QByteArray ape = read(start, 32);
     if (ape.startsWith("APETAGEX") && ape.size() == 32 && (quint8(ape.at(23)) & 0x20))
         start += 32 + qint64(qFromLittleEndian<quint32>(ape.constData() + 12));
     // Without zero padding, as most files are, the window read first is the one searched.
-    QByteArray bytes = read(start, Window);
+    QByteArray bytes = read(start, FirstWindow);
     for (qint64 skipped = 0; skipped < MpegSearchLimit;) {
         qsizetype count = 0;
         while (count < bytes.size() && bytes.at(count) == '\0')
             ++count;
         if (count == 0)
             break;
-        const bool goesOn = count == bytes.size() && bytes.size() == Window;
+        const bool goesOn = count == bytes.size() && bytes.size() >= FirstWindow;
         start += count;
         skipped += count;
         bytes = read(start, Window);
         if (!goesOn)
             break;
     }
-    const MemorySource source(bytes);
     int freeBase = 0;
+    // Long or free-format frames may need the whole window: the first one counts only where
+    // all the frames looked at lie within it, or it ends with the file.
+    qint64 framesEnd = 0;
+    if (bytes.size() == FirstWindow
+        && !(startsMpegStream(MemorySource(bytes), 0, &freeBase, &framesEnd) && framesEnd < bytes.size()))
+        bytes = read(start, Window);
+    const MemorySource source(bytes);
     if (!startsMpegStream(source, 0, &freeBase))
         return std::nullopt;
     const quint8* header = source.at(0, 4);
     return MpegStream{start, mpegSampleRate(header[1], header[2]), (header[3] >> 6) == 3 ? 1 : 2};
+}
+
+bool ZORAudioDataLayout::stillHoldsItsFrames(int fd, qint64 size) const
+{
+    if (container != QLatin1String("MPEG") || audio.size() != 1)
+        return false;
+    const ByteSource source(fd, size);
+    int freeBase = 0;
+    const qint64 start = audio.first().start;
+    const std::optional<MpegFrame> first
+        = startsMpegStream(source, start, &freeBase) ? mpegFrameAt(source, start, freeBase) : std::nullopt;
+    return first && audio.first().end <= size && stillHoldsMarks(source, *this, first->kind, freeBase);
 }

@@ -41,7 +41,13 @@ public:
     // Given the layout the same file had before, an MPEG stream that still starts where it did
     // and still holds the frames met then is not walked again.
     // Where nothing is found, unknown says whether the file bears no mark of any container
-    // (no MPEG frames either), rather than one whose structure is damaged.
+    // (no MPEG frames either), rather than one whose structure is damaged. With marksLeft,
+    // the frames met then are not looked at, and marksLeft says whether the earlier layout
+    // was taken so: stillHoldsItsFrames() is then the caller's to ask before it relies on it.
     static std::optional<ZORAudioDataLayout> of(int fd, qint64 size, QString* why,
-                                                const ZORAudioDataLayout* earlier = nullptr, bool* unknown = nullptr);
+                                                const ZORAudioDataLayout* earlier = nullptr, bool* unknown = nullptr,
+                                                bool* marksLeft = nullptr);
+    // Whether the frames the walk of this MPEG layout met are still frames of its stream in
+    // the file of size bytes at fd, each followed by the next one and its last one by no other.
+    bool stillHoldsItsFrames(int fd, qint64 size) const;
 };

@@ -501,6 +501,11 @@ public:
             m_layouts.clear();
         m_layouts.insert(key(status), layout);
     }
+    void forget(const struct stat& status)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_layouts.remove(key(status));
+    }
 
 private:
     static constexpr qsizetype Kept = 256;
@@ -527,6 +532,9 @@ public:
     }
 
     bool run();
+    // The file's audio had moved since its layout was taken on trust: the save is to be made
+    // again, with the audio walked anew.
+    bool foundLayoutStale() const { return m_layoutStale; }
 
 private:
     bool fail(qint64 code, const QString& reason) const
@@ -560,6 +568,7 @@ private:
 
     bool open();
     bool findLayout();
+    bool framesHold();
     bool record(ZORRecordingStream& stream);
     bool headersHold() const;
     bool prove();
@@ -589,6 +598,8 @@ private:
     std::optional<FileHandle> m_original;
     std::optional<ZORAudioDataLayout> m_layout;
     QString m_layoutDamage; // why no layout was found
+    bool m_framesUnchecked = false; // the layout is a recalled one whose frames are still to be looked at
+    bool m_layoutStale = false;
     std::unique_ptr<ZORRecordingStream> m_stream;
     QList<Range> m_movedAudio; // where each audio range is in the new file
     InPlaceRanges m_ranges;
@@ -678,11 +689,24 @@ bool SaveJob::findLayout()
     const std::optional<ZORAudioDataLayout> earlier = layoutMemory().recall(m_status);
     bool unknown = false;
     m_layout = ZORAudioDataLayout::of(m_original->fd(), m_status.st_size, &m_layoutDamage, earlier ? &*earlier : nullptr,
-                                      &unknown);
+                                      &unknown, &m_framesUnchecked);
     if (!m_layout)
         return unknown || fail(ZORSafeSave::AudioDataNotFound, QStringLiteral("its audio data cannot be found (%1)").arg(m_layoutDamage));
-    layoutMemory().keep(m_status, *m_layout);
+    if (!m_framesUnchecked)
+        layoutMemory().keep(m_status, *m_layout);
     return true;
+}
+
+// A recalled layout is taken on trust until its frames are looked at, which an in-place write
+// does while the disk takes its journal; nothing may be written on it before. Where they no
+// longer hold, the save is made again from a new walk.
+bool SaveJob::framesHold()
+{
+    if (!std::exchange(m_framesUnchecked, false) || m_layout->stillHoldsItsFrames(m_original->fd(), m_status.st_size))
+        return true;
+    layoutMemory().forget(m_status);
+    m_layoutStale = true;
+    return false;
 }
 
 // An Ogg stream's header packets must read back whole from what TagLib wrote, each but the
@@ -981,7 +1005,7 @@ bool SaveJob::writeInPlace(bool tagsToCheck, const QString& fallbackFolder)
     std::optional<bool> tagsKept;
     const auto takeInventory = [&] {
         if (!tagsKept)
-            tagsKept = !tagsToCheck || keepsUntouchedTags();
+            tagsKept = framesHold() && (!tagsToCheck || keepsUntouchedTags());
         return *tagsKept;
     };
     const bool journalled = writeJournal(fallbackFolder, takeInventory);
@@ -1099,13 +1123,15 @@ bool SaveJob::run()
         return false;
     if (!m_expected && !(m_expected = ZORSafeSave::readSignature(m_target, m_error)))
         return false;
-    if (!prove())
+    if (!prove()) {
+        framesHold();
         return false;
+    }
     const bool audioStays = std::equal(m_layout->audio.begin(), m_layout->audio.end(), m_movedAudio.begin(),
                                        [](const Range& before, const Range& after) { return before.start == after.start; });
     if (!audioStays) {
         ZORSaveGroup::addsNoJournal();
-        return keepsUntouchedTags() && rewrite();
+        return framesHold() && keepsUntouchedTags() && rewrite();
     }
     if (m_stream->isUnchanged())
         return check(m_realPath, m_original->fd(), false);
@@ -1190,6 +1216,16 @@ bool ZORSafeSave::save(const QString& targetPath, const std::optional<AudioSigna
     Checks used = checks;
     if (!used.reader)
         used.reader = readSignature;
+    {
+        SaveJob job(targetPath, expected, write, used, error);
+        if (job.run())
+            return true;
+        if (!job.foundLayoutStale())
+            return false;
+    }
+    // The job has let the file and its lock go.
+    if (error)
+        *error = DQError{};
     return SaveJob(targetPath, expected, write, used, error).run();
 }
 

@@ -23,13 +23,21 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-std::optional<ZORAudioDataLayout> layoutOf(const QByteArray& bytes, const ZORAudioDataLayout* earlier = nullptr)
+// With framesLater, an earlier layout whose stream starts where it did is taken on trust and
+// its frames are looked at afterwards, as a save does: where they no longer hold, the walk
+// is made anew.
+std::optional<ZORAudioDataLayout> layoutOf(const QByteArray& bytes, const ZORAudioDataLayout* earlier = nullptr,
+                                           bool framesLater = false)
 {
     const int fd = ::memfd_create("layout", MFD_CLOEXEC);
     EXPECT_GE(fd, 0);
     EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
     QString why;
-    std::optional<ZORAudioDataLayout> layout = ZORAudioDataLayout::of(fd, bytes.size(), &why, earlier);
+    bool marksLeft = false;
+    std::optional<ZORAudioDataLayout> layout
+        = ZORAudioDataLayout::of(fd, bytes.size(), &why, earlier, nullptr, framesLater ? &marksLeft : nullptr);
+    if (marksLeft && !layout->stillHoldsItsFrames(fd, bytes.size()))
+        layout = ZORAudioDataLayout::of(fd, bytes.size(), &why);
     ::close(fd);
     return layout;
 }
@@ -88,21 +96,22 @@ const Change Changes[] = {
      false},
 };
 
-class MpegWalkTakenUpAgain : public ::testing::TestWithParam<Change> {};
+class MpegWalkTakenUpAgain : public ::testing::TestWithParam<std::tuple<Change, bool>> {};
 
 TEST_P(MpegWalkTakenUpAgain, FindsWhatAFreshWalkFindsOrMore)
 {
+    const auto& [change, framesLater] = GetParam();
     QByteArray bytes = testsupport::readBytes(testsupport::fixturePath(u"mp3-id3v24.mp3"_s));
     const std::optional<ZORAudioDataLayout> before = layoutOf(bytes);
     ASSERT_TRUE(before);
     ASSERT_GE(before->frameMarks.size(), 2);
-    GetParam().apply(bytes, *before);
+    change.apply(bytes, *before);
 
     const std::optional<ZORAudioDataLayout> fresh = layoutOf(bytes);
-    const std::optional<ZORAudioDataLayout> again = layoutOf(bytes, &*before);
+    const std::optional<ZORAudioDataLayout> again = layoutOf(bytes, &*before, framesLater);
     ASSERT_TRUE(fresh && again);
     ASSERT_EQ(again->audio.size(), 1);
-    if (GetParam().sameAsAFreshWalk) {
+    if (change.sameAsAFreshWalk) {
         EXPECT_EQ(again->audio, fresh->audio);
     } else {
         EXPECT_EQ(again->audio.first().start, fresh->audio.first().start);
@@ -249,7 +258,10 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(Files, ClaimedAudioEnd, ::testing::ValuesIn(Claims),
                          [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(Changes, MpegWalkTakenUpAgain, ::testing::ValuesIn(Changes),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, MpegWalkTakenUpAgain, ::testing::Combine(::testing::ValuesIn(Changes), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name)
+                                 + (std::get<1>(info.param) ? "FramesLookedAtLater" : "");
+                         });
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "engine/save/ZORSafeSave.h"
+#include "engine/save/ZORAudioDataLayout.h"
 #include "engine/save/ZORFileIO.h"
 #include "engine/save/ZORSaveGroup.h"
 #include "engine/save/ZORSaveJournal.h"
@@ -138,6 +139,47 @@ TEST_P(SafeSaveRoundTrip, WritesTagsAndKeepsTheAudio)
     EXPECT_EQ(AudioIntegrity::of(target.path()),
               AudioIntegrity::of(testsupport::fixturePath(QString::fromUtf8(fixture))));
     EXPECT_EQ(statusOf(target.path()).st_ino != inodeBefore, GetParam().audioMoves) << "replaced or written in place";
+    target.expectAlone();
+}
+
+// A save takes the audio layout it found at the last save of the file on trust, and looks at
+// its frames while the disk takes the journal: frames added behind it since send the save
+// back to a new walk, which it then writes on.
+TEST(SafeSave, AudioChangedBehindTheLayoutOfTheLastSaveIsWalkedAgain)
+{
+    Target target("mp3-id3v24.mp3");
+    DQError error;
+    // The first save may give the tags room in a new file; the second one finds the layout.
+    for (const QString& title : {u"First"_s, u"Again"_s})
+        ASSERT_TRUE(ZORSafeSave::save(target.path(), std::nullopt, tagWriter(title), &error, LargeTags))
+            << error.description.toStdString();
+    QByteArray bytes = testsupport::readBytes(target.path());
+    const auto layout = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QString why;
+        return ZORAudioDataLayout::of(file.handle(), file.size(), &why);
+    };
+    const std::optional<ZORAudioDataLayout> before = layout(target.path());
+    ASSERT_TRUE(before);
+    const ZORAudioDataLayout::Range audio = before->audio.first();
+    const qint64 lastFrame = before->frameMarks.last();
+    bytes.insert(audio.end, bytes.mid(lastFrame, audio.end - lastFrame).repeated(3));
+    {
+        // Written over in place, as another program would: the file keeps its inode.
+        QFile file(target.path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    const auto grown = AudioIntegrity::of(target.path());
+
+    ASSERT_TRUE(ZORSafeSave::save(target.path(), std::nullopt, tagWriter(u"Second"_s), &error, LargeTags))
+        << error.description.toStdString();
+    EXPECT_EQ(titleOf(target.path()), u"Second"_s);
+    EXPECT_EQ(AudioIntegrity::of(target.path()), grown);
+    const std::optional<ZORAudioDataLayout> after = layout(target.path());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->audio.first().end - after->audio.first().start, audio.end - audio.start + 3 * (audio.end - lastFrame));
     target.expectAlone();
 }
 
