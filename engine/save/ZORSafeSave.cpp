@@ -28,12 +28,14 @@
 #include <taglib/trueaudiofile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -522,6 +524,48 @@ LayoutMemory& layoutMemory()
 }
 
 // One save: what it writes, what it checks against and where it reports.
+// Lets a journal go on a worker once its save has discarded it: the free mark is handed to
+// the disk without the save waiting for it. The worker is started while the disk still takes
+// the file, so that waking it costs the save nothing, and it looks for the save's word
+// instead of being woken again. Until the journal is handed over, and for good where the
+// save ends otherwise, it is the save's alone.
+class JournalRelease {
+public:
+    JournalRelease() : m_handover(std::make_shared<Handover>())
+    {
+        platform::Workers::start([handover = m_handover] {
+            for (auto pause = std::chrono::microseconds(20); handover->word.load() == Word::None;
+                 pause = std::min(pause * 2, std::chrono::microseconds(1000)))
+                std::this_thread::sleep_for(pause);
+            if (handover->word.load() == Word::Discarded) {
+                handover->journal->release();
+                handover->journal.reset();
+            }
+        });
+    }
+    ~JournalRelease()
+    {
+        Word none = Word::None;
+        m_handover->word.compare_exchange_strong(none, Word::Kept);
+    }
+    JournalRelease(const JournalRelease&) = delete;
+    JournalRelease& operator=(const JournalRelease&) = delete;
+
+    void discarded(std::shared_ptr<ZORSaveJournal> journal)
+    {
+        m_handover->journal = std::move(journal);
+        m_handover->word.store(Word::Discarded);
+    }
+
+private:
+    enum class Word { None, Discarded, Kept };
+    struct Handover {
+        std::atomic<Word> word{Word::None};
+        std::shared_ptr<ZORSaveJournal> journal; // the worker's once the word is Discarded
+    };
+    std::shared_ptr<Handover> m_handover;
+};
+
 class SaveJob {
 public:
     SaveJob(const QString& target, const std::optional<ZORSafeSave::AudioSignature>& expected,
@@ -577,7 +621,7 @@ private:
     qint64 writeBudget() const;
     bool writeJournal(const QString& fallbackFolder, const std::function<bool()>& meanwhile);
     bool writeJournalInGroup(ZORSaveGroup& group, bool* stopped);
-    void dropJournal();
+    void dropJournal(JournalRelease& release);
     qsizetype runEnd(qsizetype first) const;
     bool mayWrite(const ZORSaveWatch& watch, qsizetype first, qsizetype end, qsizetype previous) const;
     enum class PartsOutcome { Written, Failed, Interfered, Stopped };
@@ -871,14 +915,11 @@ bool SaveJob::writeJournalInGroup(ZORSaveGroup& group, bool* stopped)
 }
 
 // Lets the journal of a write that is done go: a removed file is freed when its last
-// descriptor closes, which a worker sees to.
-void SaveJob::dropJournal()
+// descriptor closes, which the release's worker sees to.
+void SaveJob::dropJournal(JournalRelease& release)
 {
     m_journal->discard();
-    platform::Workers::start([journal = std::move(m_journal)]() mutable {
-        journal->release();
-        journal.reset();
-    });
+    release.discarded(std::move(m_journal));
 }
 
 // Whether the file holds the new bytes of the parts, which follow each other without a gap.
@@ -1044,7 +1085,9 @@ bool SaveJob::writeInPlace(bool tagsToCheck, const QString& fallbackFolder)
     m_stream.reset();
     bool checked = false;
     bool held = false;
+    std::optional<JournalRelease> release;
     const bool onDisk = ZORFileIO::syncWhile(file, ZORFileIO::SyncFor::Data, newLength == oldLength, [&] {
+        release.emplace();
         checked = watch.look() == ZORSaveWatch::Change::None && check(m_realPath, file, false);
         // An edit that comes after this look is one made after the save.
         held = checked && m_journal->holdsItsSave(file, newLength);
@@ -1059,7 +1102,7 @@ bool SaveJob::writeInPlace(bool tagsToCheck, const QString& fallbackFolder)
         return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));
     if (!held || watch.look() != ZORSaveWatch::Change::None)
         return undoInPlace(watch, partsWritten, true);
-    dropJournal();
+    dropJournal(*release);
     return true;
 }
 
