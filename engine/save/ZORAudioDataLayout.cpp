@@ -19,7 +19,17 @@ using Range = ZORAudioDataLayout::Range;
 // than the reads for all but the longest walks.
 class ByteSource {
 public:
-    ByteSource(int fd, qint64 size) : m_window(fd, size) {}
+    ByteSource(int fd, qint64 size)
+        : m_own(std::in_place, fd, size)
+        , m_window(*m_own)
+    {
+    }
+    explicit ByteSource(ZORFileIO::ReadWindow& window)
+        : m_window(window)
+    {
+    }
+    ByteSource(const ByteSource&) = delete;
+    ByteSource& operator=(const ByteSource&) = delete;
 
     qint64 size() const { return m_window.size(); }
 
@@ -59,7 +69,8 @@ public:
     quint64 le(qint64 offset, int width) const { return number(offset, width, false); }
 
 private:
-    mutable ZORFileIO::ReadWindow m_window;
+    std::optional<ZORFileIO::ReadWindow> m_own;
+    ZORFileIO::ReadWindow& m_window;
 };
 
 using Layout = std::optional<ZORAudioDataLayout>;
@@ -622,7 +633,16 @@ std::optional<ZORAudioDataLayout> ZORAudioDataLayout::of(int fd, qint64 size, QS
                                                          const ZORAudioDataLayout* earlier, bool* unknown,
                                                          bool* marksLeft)
 {
-    const ByteSource source(fd, size);
+    ZORFileIO::ReadWindow window(fd, size);
+    return of(window, why, earlier, unknown, marksLeft);
+}
+
+std::optional<ZORAudioDataLayout> ZORAudioDataLayout::of(ZORFileIO::ReadWindow& window, QString* why,
+                                                         const ZORAudioDataLayout* earlier, bool* unknown,
+                                                         bool* marksLeft)
+{
+    const ByteSource source(window);
+    const qint64 size = source.size();
     bool foundNone = false;
     if (marksLeft)
         *marksLeft = false;

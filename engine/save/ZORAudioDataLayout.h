@@ -7,6 +7,10 @@
 #include <functional>
 #include <optional>
 
+namespace ZORFileIO {
+class ReadWindow;
+}
+
 // Where the audio data of a file lies, found from the audio data itself (frame headers,
 // the media data atom, the data chunk or object, audio pages) and never from the sizes its
 // tags claim, so that a tag whose size was damaged cannot make a save cut into the audio.
@@ -45,6 +49,10 @@ public:
     // the frames met then are not looked at, and marksLeft says whether the earlier layout
     // was taken so: stillHoldsItsFrames() is then the caller's to ask before it relies on it.
     static std::optional<ZORAudioDataLayout> of(int fd, qint64 size, QString* why,
+                                                const ZORAudioDataLayout* earlier = nullptr, bool* unknown = nullptr,
+                                                bool* marksLeft = nullptr);
+    // The same, reading the file through a window others may share.
+    static std::optional<ZORAudioDataLayout> of(ZORFileIO::ReadWindow& window, QString* why,
                                                 const ZORAudioDataLayout* earlier = nullptr, bool* unknown = nullptr,
                                                 bool* marksLeft = nullptr);
     // Whether the frames the walk of this MPEG layout met are still frames of its stream in

@@ -130,25 +130,30 @@ const char* ReadWindow::at(qint64 offset, qint64 length)
     const auto onward = [&](const Window& window) {
         return offset >= window.start && offset < window.start + 2 * window.bytes.size();
     };
-    // A read another window holds or goes on from uses it; any other takes the place of the
-    // one used longest ago.
+    // A read another window holds uses it. Any other takes the place of the one used longest
+    // ago, twice as long as a window it goes on from, which stays: what it holds may be read
+    // again.
     auto used = std::find_if(m_windows.begin(), m_windows.end(), holds);
-    if (used == m_windows.end())
-        used = std::find_if(m_windows.begin(), m_windows.end(), onward);
-    if (used == m_windows.end())
-        used = m_windows.end() - 1;
-    std::rotate(m_windows.begin(), used, used + 1);
-    Window& window = m_windows.front();
-    if (!holds(window)) {
-        window.span = onward(window) ? std::min(2 * window.span, Longest) : Shortest;
-        const qint64 wanted = std::min(std::max(window.span, length), m_size - offset);
-        window.bytes.resize(qsizetype(wanted));
-        window.bytes.resize(qsizetype(std::max<qint64>(readAt(m_fd, window.bytes.data(), wanted, offset), 0)));
-        window.start = offset;
-        if (window.bytes.size() < length)
-            return nullptr;
+    if (used != m_windows.end()) {
+        std::rotate(m_windows.begin(), used, used + 1);
+        return m_windows.front().bytes.constData() + (offset - m_windows.front().start);
     }
-    return window.bytes.constData() + (offset - window.start);
+    const auto from = std::find_if(m_windows.begin(), m_windows.end(), onward);
+    const qint64 span = from != m_windows.end() ? std::min(2 * from->span, Longest) : Shortest;
+    std::rotate(m_windows.begin(), m_windows.end() - 1, m_windows.end());
+    Window& window = m_windows.front();
+    window.span = span;
+    // Readers look for trailing tags from the end back: a first look there reads the file's
+    // last bytes.
+    const qint64 start
+        = from == m_windows.end() && offset + length > m_size - span ? std::max<qint64>(m_size - span, 0) : offset;
+    const qint64 wanted = std::min(std::max(window.span, offset + length - start), m_size - start);
+    window.bytes.resize(qsizetype(wanted));
+    window.bytes.resize(qsizetype(std::max<qint64>(readAt(m_fd, window.bytes.data(), wanted, start), 0)));
+    window.start = start;
+    if (!holds(window))
+        return nullptr;
+    return window.bytes.constData() + (offset - start);
 }
 
 qint64 ReadWindow::read(qint64 offset, char* out, qint64 length)

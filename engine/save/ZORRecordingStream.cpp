@@ -5,14 +5,19 @@
 #include <algorithm>
 
 ZORRecordingStream::ZORRecordingStream(int fd, qint64 size, const QByteArray& name)
-    : m_fd(fd)
-    , m_original(fd, size)
-    , m_name(name)
-    , m_originalLength(size)
-    , m_length(size)
+    : ZORRecordingStream(fd, std::make_shared<ZORFileIO::ReadWindow>(fd, size), name)
 {
-    if (size > 0)
-        m_pieces.push_back({0, size, 0, true});
+}
+
+ZORRecordingStream::ZORRecordingStream(int fd, std::shared_ptr<ZORFileIO::ReadWindow> original, const QByteArray& name)
+    : m_fd(fd)
+    , m_original(std::move(original))
+    , m_name(name)
+    , m_originalLength(m_original->size())
+    , m_length(m_originalLength)
+{
+    if (m_originalLength > 0)
+        m_pieces.push_back({0, m_originalLength, 0, true});
 }
 
 void ZORRecordingStream::setBounds(qint64 writeBudget, std::chrono::steady_clock::time_point deadline)
@@ -158,7 +163,7 @@ const char* ZORRecordingStream::inOnePiece(qint64 offset, qint64 length) const
     if (offset < piece.start || offset + length > piece.start + piece.length)
         return nullptr;
     const qint64 source = piece.source + offset - piece.start;
-    return piece.original ? m_original.at(source, length) : m_added.constData() + source;
+    return piece.original ? m_original->at(source, length) : m_added.constData() + source;
 }
 
 qint64 ZORRecordingStream::read(qint64 offset, char* out, qint64 length) const
@@ -172,7 +177,7 @@ qint64 ZORRecordingStream::read(qint64 offset, char* out, qint64 length) const
         if (!piece.original) {
             std::copy_n(m_added.constData() + piece.source + skip, count, out + done);
         } else {
-            const qint64 got = m_original.read(piece.source + skip, out + done, count);
+            const qint64 got = m_original->read(piece.source + skip, out + done, count);
             if (got < count)
                 return done + got;
         }

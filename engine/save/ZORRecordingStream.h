@@ -8,6 +8,7 @@
 #include <taglib/tiostream.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
 
     // fd stays open for as long as the stream lives; size is the file's length.
     ZORRecordingStream(int fd, qint64 size, const QByteArray& name);
+    // Reads the file's bytes through original, a window over fd that others may share while
+    // the file does not change.
+    ZORRecordingStream(int fd, std::shared_ptr<ZORFileIO::ReadWindow> original, const QByteArray& name);
 
     // At most writeBudget bytes may be written in all, and none after the deadline.
     void setBounds(qint64 writeBudget, std::chrono::steady_clock::time_point deadline);
@@ -84,7 +88,7 @@ private:
 
     int m_fd;
     // TagLib reads a header at a time; the original file's bytes come through a window.
-    mutable ZORFileIO::ReadWindow m_original;
+    std::shared_ptr<ZORFileIO::ReadWindow> m_original;
     QByteArray m_name;
     qint64 m_originalLength;
     qint64 m_length;

@@ -377,10 +377,11 @@ void addRun(QList<std::pair<qint64, qint64>>& runs, qint64 start, qint64 end, qi
 // same place; all of it where the old bytes cannot be read. The bytes are held against each
 // other DifferenceGap at a time: a run starts and ends at a differing byte, and goes on over
 // every stretch that holds a difference.
-void addDifferences(QList<std::pair<qint64, qint64>>& changed, qint64 start, const char* now, qint64 size, int original)
+void addDifferences(QList<std::pair<qint64, qint64>>& changed, qint64 start, const char* now, qint64 size,
+                    const ZORTagInventory::Reader& original)
 {
     QByteArray before(size, Qt::Uninitialized);
-    const qint64 read = std::max<qint64>(readAt(original, before.data(), size, start), 0);
+    const qint64 read = std::max<qint64>(original(start, before.data(), size), 0);
     const auto same
         = [&](qint64 at, qint64 length) { return std::memcmp(now + at, before.constData() + at, size_t(length)) == 0; };
     qint64 at = 0;
@@ -408,7 +409,7 @@ void addDifferences(QList<std::pair<qint64, qint64>>& changed, qint64 start, con
 
 // TagLib writes whole tags, most of whose bytes are what they were: only the bytes that
 // differ from the old ones at the same place are written, and kept by the journal.
-InPlaceRanges inPlaceRanges(const ZORRecordingStream& stream, int original)
+InPlaceRanges inPlaceRanges(const ZORRecordingStream& stream, const ZORTagInventory::Reader& original)
 {
     InPlaceRanges ranges;
     const qint64 oldLength = stream.originalLength();
@@ -426,7 +427,7 @@ InPlaceRanges inPlaceRanges(const ZORRecordingStream& stream, int original)
                 now = stream.writtenBytes(piece.source + at);
             } else {
                 moved.resize(size);
-                if (readAt(original, moved.data(), size, piece.source + at) == size)
+                if (original(piece.source + at, moved.data(), size) == size)
                     now = moved.constData();
             }
             if (now)
@@ -531,7 +532,8 @@ LayoutMemory& layoutMemory()
 // save ends otherwise, it is the save's alone.
 class JournalRelease {
 public:
-    JournalRelease() : m_handover(std::make_shared<Handover>())
+    JournalRelease()
+        : m_handover(std::make_shared<Handover>())
     {
         platform::Workers::start([handover = m_handover] {
             for (auto pause = std::chrono::microseconds(20); handover->word.load() == Word::None;
@@ -594,14 +596,13 @@ private:
         return fail(code, QStringLiteral("%1 (%2)").arg(systemError(code), step));
     }
 
-    // Reads of the file as it was, and as the recorded writes leave it. The checks read the
-    // file, which does not change under the save's lock, in many small pieces: those go
-    // through a window.
+    // Reads of the file as it was, and as the recorded writes leave it. The layout, TagLib and
+    // the checks read the file, which does not change under the save's lock until the save
+    // writes it, in many small pieces: those go through one window.
     ZORTagInventory::Reader originalReader() const
     {
         constexpr qint64 SmallRead = 4096;
-        const auto window = std::make_shared<ZORFileIO::ReadWindow>(m_original->fd(), m_status.st_size);
-        return [window, fd = m_original->fd()](qint64 offset, char* out, qint64 length) {
+        return [window = m_originalBytes, fd = m_original->fd()](qint64 offset, char* out, qint64 length) {
             return length <= SmallRead ? window->read(offset, out, length) : readAt(fd, out, length, offset);
         };
     }
@@ -640,6 +641,7 @@ private:
     QString m_folder;
     struct stat m_status {};
     std::optional<FileHandle> m_original;
+    std::shared_ptr<ZORFileIO::ReadWindow> m_originalBytes; // until the save writes the file
     std::optional<ZORAudioDataLayout> m_layout;
     QString m_layoutDamage; // why no layout was found
     bool m_framesUnchecked = false; // the layout is a recalled one whose frames are still to be looked at
@@ -732,8 +734,8 @@ bool SaveJob::findLayout()
 {
     const std::optional<ZORAudioDataLayout> earlier = layoutMemory().recall(m_status);
     bool unknown = false;
-    m_layout = ZORAudioDataLayout::of(m_original->fd(), m_status.st_size, &m_layoutDamage, earlier ? &*earlier : nullptr,
-                                      &unknown, &m_framesUnchecked);
+    m_layout = ZORAudioDataLayout::of(*m_originalBytes, &m_layoutDamage, earlier ? &*earlier : nullptr, &unknown,
+                                      &m_framesUnchecked);
     if (!m_layout)
         return unknown || fail(ZORSafeSave::AudioDataNotFound, QStringLiteral("its audio data cannot be found (%1)").arg(m_layoutDamage));
     if (!m_framesUnchecked)
@@ -1038,7 +1040,7 @@ bool SaveJob::undoInPlace(const ZORSaveWatch& watch, qsizetype partsWritten, boo
 // tagsToCheck) and the read-back check run while the disk takes the journal and the file.
 bool SaveJob::writeInPlace(bool tagsToCheck, const QString& fallbackFolder)
 {
-    m_ranges = inPlaceRanges(*m_stream, m_original->fd());
+    m_ranges = inPlaceRanges(*m_stream, originalReader());
     m_written = writtenParts(*m_stream, m_ranges.changed);
     const qint64 oldLength = m_status.st_size;
     const qint64 newLength = m_stream->newLength();
@@ -1159,9 +1161,12 @@ bool SaveJob::rewrite()
 
 bool SaveJob::run()
 {
-    if (!open() || !findLayout())
+    if (!open())
         return false;
-    m_stream = std::make_unique<ZORRecordingStream>(m_original->fd(), m_status.st_size, encoded(m_realPath));
+    m_originalBytes = std::make_shared<ZORFileIO::ReadWindow>(m_original->fd(), m_status.st_size);
+    if (!findLayout())
+        return false;
+    m_stream = std::make_unique<ZORRecordingStream>(m_original->fd(), m_originalBytes, encoded(m_realPath));
     if (!record(*m_stream) || !headersHold())
         return false;
     if (!m_expected && !(m_expected = ZORSafeSave::readSignature(m_target, m_error)))

@@ -258,8 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(Files, ClaimedAudioEnd, ::testing::ValuesIn(Claims),
                          [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(Changes, MpegWalkTakenUpAgain, ::testing::Combine(::testing::ValuesIn(Changes), ::testing::Bool()),
-                         [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Changes, MpegWalkTakenUpAgain,
+                         ::testing::Combine(::testing::ValuesIn(Changes), ::testing::Bool()), [](const auto& info) {
                              return std::string(std::get<0>(info.param).name)
                                  + (std::get<1>(info.param) ? "FramesLookedAtLater" : "");
                          });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 
 #include <algorithm>
 
@@ -101,6 +102,41 @@ TEST_F(ReadWindowTest, ReadsTakingTurnsBetweenPlacesGiveEachPlacesBytes)
 TEST_F(ReadWindowTest, ReadsLongerThanTheWindowGoStraightToTheFile)
 {
     expectWalk(3, FileSize, ReadWindow::Longest + 1, ReadWindow::Longest + 5);
+}
+
+// How many reads this process has asked of the kernel.
+qint64 readCalls()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("syscr:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// A tag reader's looks: the header, a longer read on from it, the header again, then the
+// trailing tags from the end back. Each place costs one read of the file.
+TEST_F(ReadWindowTest, EachPlaceATagReaderLooksAtIsReadOnce)
+{
+    ReadWindow window(m_fd, FileSize);
+    const std::pair<qint64, qint64> looks[] = {
+        {0, 10}, {0, 4096}, {1078, 16384}, {0, 1078}, {FileSize - 128, 128}, {FileSize - 131, 131}, {FileSize - 32, 32},
+    };
+    // Reading the count takes reads of its own.
+    const qint64 first = readCalls();
+    const qint64 before = readCalls();
+    const qint64 itself = before - first;
+    ASSERT_GE(before, 0);
+    QByteArray out;
+    for (const auto& [offset, length] : looks) {
+        out.resize(length);
+        ASSERT_EQ(window.read(offset, out.data(), length), length);
+        ASSERT_EQ(out, m_bytes.mid(offset, length)) << "at " << offset;
+    }
+    EXPECT_EQ(readCalls() - before - itself, 3);
 }
 
 TEST(ReadWindow, AFileThatCannotBeReadGivesNothing)

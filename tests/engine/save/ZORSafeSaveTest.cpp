@@ -179,7 +179,8 @@ TEST(SafeSave, AudioChangedBehindTheLayoutOfTheLastSaveIsWalkedAgain)
     EXPECT_EQ(AudioIntegrity::of(target.path()), grown);
     const std::optional<ZORAudioDataLayout> after = layout(target.path());
     ASSERT_TRUE(after);
-    EXPECT_EQ(after->audio.first().end - after->audio.first().start, audio.end - audio.start + 3 * (audio.end - lastFrame));
+    EXPECT_EQ(after->audio.first().end - after->audio.first().start,
+              audio.end - audio.start + 3 * (audio.end - lastFrame));
     target.expectAlone();
 }
 
