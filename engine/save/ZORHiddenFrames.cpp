@@ -1,6 +1,5 @@
 #include "engine/save/ZORHiddenFrames.h"
 
-#include "engine/save/ZORKeptFrames.h"
 #include "engine/save/ZORRecordingStream.h"
 #include "engine/save/ZORTagInventory.h"
 
@@ -115,8 +114,8 @@ ZORHiddenFrames::ZORHiddenFrames(ZORRecordingStream& stream,
     for (const FrameAt& frame : framesOf(stream, tag->first, tag->second)) {
         const qint64 length = HeaderSize + frame.size;
         const std::optional<qint64> source = stream.originalAt(frame.at, length);
-        if (frame.size < ZORKeptFrames::LargeFrameBytes || (frame.header.at(8) & dropped) || frame.header.at(9) != 0
-            || !source || needed(vectorOf(frame.header.left(4))))
+        if (frame.size < HiddenFrameBytes || (frame.header.at(8) & dropped) || frame.header.at(9) != 0 || !source
+            || needed(vectorOf(frame.header.left(4))))
             continue;
         QByteArray token(TokenSize, Qt::Uninitialized);
         for (char& byte : token)

@@ -17,8 +17,12 @@ class ZORRecordingStream;
 // by the frame's bytes, which the stream then reads from the file itself.
 class ZORHiddenFrames {
 public:
-    // Hides the plain frames of ZORKeptFrames::LargeFrameBytes or more whose identifier needed
-    // does not ask for, where the tag is one of ID3v2.3 or 2.4 whose frames lie as they are.
+    // A cover of a few hundred kilobytes already costs TagLib more to read and render than
+    // the rest of a title save takes.
+    static constexpr qint64 HiddenFrameBytes = 64 * 1024;
+
+    // Hides the plain frames of HiddenFrameBytes or more whose identifier needed does not ask
+    // for, where the tag is one of ID3v2.3 or 2.4 whose frames lie as they are.
     ZORHiddenFrames(ZORRecordingStream& stream, const std::function<bool(const TagLib::ByteVector& id)>& needed);
 
     bool hidesAny() const { return !m_hidden.isEmpty(); }

@@ -182,6 +182,40 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{"ALBUM ARTIST", "[\"Changed Album Artist\"]"}}}),
     caseName);
 
+// Frames of some hundred kilobytes another program wrote, a cover and a private frame, stay
+// out of TagLib's sight while a title save writes: they come back byte for byte, as mutagen
+// reads them.
+TEST(ForeignLargeFrames, ATitleSaveKeepsACoverAndAPrivateFrameByteForByte)
+{
+    const FixtureCopy copy(u"foreign-id3.mp3"_s);
+    const QString add = uR"(import sys, random
+from mutagen.id3 import ID3, APIC, PRIV
+tags = ID3(sys.argv[1])
+rnd = random.Random(7)
+tags.add(APIC(encoding=0, mime="image/jpeg", type=3, desc="", data=bytes(rnd.getrandbits(8) for _ in range(200000))))
+tags.add(PRIV(owner="other.program", data=bytes(rnd.getrandbits(8) for _ in range(100000))))
+tags.save(v2_version=4)
+print("true"))"_s;
+    ASSERT_TRUE(testsupport::pythonJson({u"-c"_s, add, copy.path()}));
+    std::optional<QJsonObject> before = testsupport::nativeTagFields(copy.path());
+    ASSERT_TRUE(before);
+    const testsupport::AudioIntegrity::Fingerprint audio = testsupport::AudioIntegrity::of(copy.path());
+
+    const ZORAudioFilePtr file = ZORAudioFileMgr::createAudioFileWithPath(copy.path(), true);
+    ASSERT_TRUE(file->setter(QStringLiteral("title"), QStringLiteral("Changed Title")));
+    DQError error;
+    ASSERT_TRUE(file->saveNew(copy.path(), &error)) << error.description.toStdString();
+
+    std::optional<QJsonObject> after = testsupport::nativeTagFields(copy.path());
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(QJsonDocument(QJsonObject{{u"TIT2"_s, after->take(u"TIT2"_s)}}).toJson().contains("Changed Title"));
+    before->remove(u"TIT2"_s);
+    EXPECT_EQ(testsupport::nativeFieldDifferences(*before, *after).toStdString(), "");
+    const QStringList names = before->keys();
+    EXPECT_TRUE(names.contains(u"APIC:"_s) && !names.filter(u"PRIV:other.program"_s).isEmpty()) << "no large frames";
+    EXPECT_EQ(testsupport::AudioIntegrity::of(copy.path()), audio);
+}
+
 // ID3v2.3 has no place for RVA2: a save as ID3v2.3 is refused, the file left as it was.
 TEST(ForeignVersions, ASaveThatWouldDropFramesOfItsVersionIsRefused)
 {

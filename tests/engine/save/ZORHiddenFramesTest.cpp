@@ -105,6 +105,35 @@ TEST_P(HiddenFrames, KeepsLargeFramesOutOfTagLibsSightAndPutsThemBack)
     EXPECT_TRUE(differences.contains(u"TIT2"_s)) << differences.toStdString();
 }
 
+// A cover of some hundred kilobytes is hidden as well; a frame shorter than that is left to
+// TagLib.
+class HiddenFrameSize : public ::testing::TestWithParam<std::pair<qint64, bool>> {};
+
+TEST_P(HiddenFrameSize, HidesFramesOfTheHiddenSizeOrMore)
+{
+    const auto [bodySize, hides] = GetParam();
+    const QByteArray picture = frame("APIC", large('c', bodySize), 4);
+    const QByteArray frames = frame("TIT2", QByteArray("\0Old", 4), 4) + picture;
+    const QByteArray tag
+        = QByteArray("ID3\x04", 4) + QByteArray(2, '\0') + mp3layout::syncSafe(quint32(frames.size())) + frames;
+    const QTemporaryDir folder;
+    const QString path = folder.path() + u"/covered.mp3"_s;
+    ASSERT_TRUE(writeBytes(path, tag + mp3layout::audio()));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const qint64 size = readBytes(path).size();
+    ZORRecordingStream stream(fd, size, QFile::encodeName(path));
+    ZORHiddenFrames hidden(stream, [](const TagLib::ByteVector& id) { return id == "TIT2"; });
+    EXPECT_EQ(hidden.hidesAny(), hides);
+    EXPECT_EQ(stream.newLength() < size - bodySize / 2, hides) << "TagLib sees the picture";
+    ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HiddenFrameSize,
+                         ::testing::Values(std::pair<qint64, bool>{ZORHiddenFrames::HiddenFrameBytes - 1, false},
+                                           std::pair<qint64, bool>{ZORHiddenFrames::HiddenFrameBytes, true},
+                                           std::pair<qint64, bool>{256 * 1024, true}));
+
 INSTANTIATE_TEST_SUITE_P(Versions, HiddenFrames,
                          ::testing::Values(Hiding{4, 4, true}, Hiding{3, 3, true}, Hiding{4, 3, false}));
 
