@@ -87,8 +87,9 @@ public:
         m_hash.add(bytes.data(), bytes.size());
         m_pieces.append(bytes);
     }
-    // Adds size bytes of file from offset on.
-    bool copy(int file, qint64 offset, qint64 size)
+    // Adds size bytes of file from offset on, each buffer of them shown to seen(offset, bytes)
+    // as it is read.
+    template <typename Seen> bool copy(int file, qint64 offset, qint64 size, Seen seen)
     {
         for (qint64 done = 0; done < size;) {
             const qint64 part = std::min(BufferSize, size - done);
@@ -98,6 +99,7 @@ public:
             if (readAt(file, buffer.data(), part, offset + done) != part)
                 return false;
             add(buffer);
+            seen(offset + done, QByteArrayView(buffer));
             m_held += part;
             done += part;
         }
@@ -703,11 +705,29 @@ bool ZORSaveJournal::writeUnsynced(const QString& targetPath, const struct stat&
         }
         part.sectors = sectorChecksums(part, part.bytes.constData());
     }
+    // The old bytes of each part are summed as they are read, in pieces in the order of the
+    // file: one whose bytes did not all come by is not summed.
+    QList<std::pair<ZORChecksum, qint64>> before(m_written.size());
+    const auto sum = [&](qint64 at, QByteArrayView bytes) {
+        for (qsizetype i = 0; i < m_written.size(); ++i) {
+            const qint64 from = std::max(m_written[i].offset, at);
+            const qint64 to = std::min(m_written[i].offset + m_written[i].length, at + bytes.size());
+            if (from < to) {
+                before[i].first.add(bytes.data() + (from - at), to - from);
+                before[i].second += to - from;
+            }
+        }
+    };
     GatheredWrite out(m_fd, m_base);
     out.add(head);
     for (const Range& range : std::as_const(m_ranges)) {
-        if (!out.copy(fd, range.offset, range.length))
+        if (!out.copy(fd, range.offset, range.length, sum))
             return false;
+    }
+    m_oldChecksums.clear();
+    for (qsizetype i = 0; i < m_written.size(); ++i) {
+        m_oldChecksums.append(before[i].second == m_written[i].length ? std::optional(before[i].first.value())
+                                                                      : std::nullopt);
     }
     for (const Written& part : std::as_const(m_written))
         out.add(
@@ -776,7 +796,22 @@ void ZORSaveJournal::release()
 
 bool ZORSaveJournal::holdsOriginal(int file, qint64 from, qint64 to) const
 {
-    return ::holdsOriginal(file, m_fd, m_ranges, from, to);
+    // A part within [from, to) is told by the checksum of its old bytes taken as they were
+    // kept, the rest by the journal's copy of them.
+    ZORFileIO::ReadWindow window(file, to);
+    qint64 at = from;
+    for (qsizetype i = 0; i < m_written.size(); ++i) {
+        const Written& part = m_written[i];
+        if (i >= m_oldChecksums.size() || !m_oldChecksums[i] || part.offset < at || part.offset + part.length > to
+            || part.length > ZORFileIO::ReadWindow::Longest)
+            continue;
+        const char* now = window.at(part.offset, part.length);
+        if (!now || checksum(now, part.length) != *m_oldChecksums[i]
+            || !::holdsOriginal(file, m_fd, m_ranges, at, part.offset))
+            return false;
+        at = part.offset + part.length;
+    }
+    return ::holdsOriginal(file, m_fd, m_ranges, at, to);
 }
 
 bool ZORSaveJournal::holdsItsSave(int file, qint64 length) const

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -144,6 +145,7 @@ private:
     bool m_named = false; // a journal of its own has its name once it is written whole
     QList<Range> m_ranges;
     QList<Written> m_written;
+    QList<std::optional<quint64>> m_oldChecksums; // of the old bytes of each written part
     qint64 m_oldLength = 0;
     qint64 m_base = 0;
     quint64 m_endChecksum = 0;

@@ -2,6 +2,7 @@
 // a save, or the save is killed there; mutagen and ffmpeg judge what is left.
 
 #include "engine/ZORAudioFileMgr.h"
+#include "engine/save/ZORFileIO.h"
 #include "engine/save/ZORSafeSave.h"
 #include "engine/save/ZORSaveGroup.h"
 #include "engine/save/ZORSaveJournal.h"
@@ -574,6 +575,54 @@ INSTANTIATE_TEST_SUITE_P(Tears, SaveJournalTornPart, ::testing::Combine(::testin
                                  + (std::get<1>(info.param) ? "ThirdForm" : "");
                          });
 
+// A byte another program changed before a run of parts is written over it, inside or beside
+// them, and whether the bytes the run goes over are still those the journal keeps.
+struct OverwrittenByte {
+    const char* name;
+    qsizetype at; // -1 for none
+    bool holds;
+};
+
+void PrintTo(const OverwrittenByte& byte, std::ostream* os) { *os << byte.name; }
+
+const OverwrittenByte OverwrittenBytes[] = {
+    {"None", -1, true},
+    {"InTheFirstPart", 4000, false},
+    {"InTheLastPart", 4500, false},
+    {"BetweenTheParts", 4150, false},
+    {"BeforeTheRun", 3000, true},
+};
+
+class SaveJournalHoldsOriginal : public ::testing::TestWithParam<OverwrittenByte> {};
+
+TEST_P(SaveJournalHoldsOriginal, SeesEveryChangeOfTheBytesARunGoesOver)
+{
+    const ScopedStateHome state;
+    const QTemporaryDir folder;
+    const QString path = folder.path() + u"/file"_s;
+    QByteArray bytes = originalBytes(2);
+    ASSERT_TRUE(testsupport::writeBytes(path, bytes));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ZORSaveJournal journal;
+    ASSERT_TRUE(journal.takeSlot());
+    // The run goes from 3990 to 4600, over two parts and the bytes between them.
+    ASSERT_TRUE(journal.write(path, statusOf(path), fd, {{0, 8192}}, bytes.size(),
+                              {writtenPart(3990, QByteArray(106, 'N')), writtenPart(4200, QByteArray(400, 'M'))}));
+    if (GetParam().at >= 0) {
+        bytes[GetParam().at] = 'E';
+        ASSERT_TRUE(ZORFileIO::writeAt(fd, bytes.constData() + GetParam().at, 1, GetParam().at));
+    }
+    EXPECT_EQ(journal.holdsOriginal(fd, 3990, 4600), GetParam().holds);
+    EXPECT_TRUE(journal.holdsOriginal(fd, 5000, 8192));
+    journal.discard();
+    journal.release();
+    ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, SaveJournalHoldsOriginal, ::testing::ValuesIn(OverwrittenBytes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Where a journal of the third form was left.
 enum class LeftIn { ASlot, ItsOwnFile, AFileOfJournals };
 
@@ -645,7 +694,7 @@ INSTANTIATE_TEST_SUITE_P(Places, ThirdFormJournal,
 // keeps.
 struct JournalShape {
     const char* name;
-    qsizetype blocks;
+    qint64 oldLength;
     QList<std::pair<qint64, qint64>> parts; // offset, length
     QList<std::pair<qint64, qint64>> ranges;
     qint64 newLength;
@@ -666,10 +715,10 @@ QList<std::pair<qint64, qint64>> coverParts()
 }
 
 const JournalShape Shapes[] = {
-    {"ACoverOverTheOldOne", 80, coverParts(), {{0, 65 * 4096}}, 80 * 4096},
-    {"APartPastTheOldEnd", 3, {{100, 50}, {3 * 4096, 4096}}, {{0, 4096}}, 4 * 4096},
+    {"ACoverOverTheOldOne", 80 * 4096, coverParts(), {{0, 65 * 4096}}, 80 * 4096},
+    {"APartPastTheOldEnd", 3 * 4096, {{100, 50}, {3 * 4096, 4096}}, {{0, 4096}}, 4 * 4096},
     // The long range is kept a buffer at a time.
-    {"CutBeforeALongRange", 700, {{10, 20}}, {{0, 4096}, {2 * 4096, 698 * 4096}}, 2 * 4096},
+    {"CutBeforeALongRange", 700 * 4096, {{10, 20}}, {{0, 4096}, {2 * 4096, 698 * 4096}}, 2 * 4096},
 };
 
 class SaveJournalShape : public ::testing::TestWithParam<JournalShape> {};
@@ -682,7 +731,7 @@ TEST_P(SaveJournalShape, TakesTheOldBytesAndSmallTablesAndPutsThemBack)
     const ScopedStateHome state;
     const QTemporaryDir folder;
     const QString path = folder.path() + u"/file"_s;
-    const QByteArray original = originalBytes(shape.blocks);
+    const QByteArray original = originalBytes((shape.oldLength + 4095) / 4096).left(shape.oldLength);
     ASSERT_TRUE(testsupport::writeBytes(path, original));
     QList<ZORSaveJournal::Written> parts;
     QByteArray saved = original;
