@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <list>
 #include <optional>
 
@@ -321,9 +322,13 @@ Reading readJournal(int fd, qint64 base, Contents* contents, quint64* end = null
         stored += length;
     }
     const qint64 oldBytesEnd = stored;
+    // A part lies within the file as it was or as the save made it; one past the old end may
+    // be longer than the journal, which keeps nothing of it.
+    const qint64 reach = qint64(
+        std::min<quint64>(std::max(header.oldLength, header.newLength), quint64(std::numeric_limits<qint64>::max())));
     for (quint64 i = 0; i < header.writtenCount; ++i, at += WrittenEntry) {
         const qint64 offset = field<qint64>(tables, at), length = field<qint64>(tables, at + 8);
-        if (offset < 0 || length < 0 || length > size)
+        if (offset < 0 || length < 0 || length > reach || offset > reach - length)
             return Reading::Unfinished;
         const Written& part
             = contents->written.emplace_back(Written{offset, length, field<quint64>(tables, at + 16), {}});

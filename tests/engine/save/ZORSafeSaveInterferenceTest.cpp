@@ -717,6 +717,8 @@ QList<std::pair<qint64, qint64>> coverParts()
 const JournalShape Shapes[] = {
     {"ACoverOverTheOldOne", 80 * 4096, coverParts(), {{0, 65 * 4096}}, 80 * 4096},
     {"APartPastTheOldEnd", 3 * 4096, {{100, 50}, {3 * 4096, 4096}}, {{0, 4096}}, 4 * 4096},
+    // The journal is shorter than the parts it writes past the old end.
+    {"ATinyFileGrowingByTwoBlocks", 100, {{10, 20}, {100, 3996}, {4096, 4096}}, {{0, 100}}, 2 * 4096},
     // The long range is kept a buffer at a time.
     {"CutBeforeALongRange", 700 * 4096, {{10, 20}}, {{0, 4096}, {2 * 4096, 698 * 4096}}, 2 * 4096},
 };
