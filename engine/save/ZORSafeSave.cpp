@@ -462,8 +462,8 @@ InPlaceRanges inPlaceRanges(const ZORRecordingStream& stream, const ZORTagInvent
 
 // The parts an in-place write writes, each within a block and on one side of the old end,
 // with their new bytes and the checksums of those: recovery rolls the journal back only while
-// each byte of a part holds its new byte or its old one or, past the old end, the part holds
-// its new bytes or nothing. Each part is written by one write, which a kill stops at a
+// each sector of a part holds its new bytes or its old ones or, past the old end, the part
+// holds its new bytes or nothing. Each part is written by one write, which a kill stops at a
 // page's end at most, so past the old end a part is written whole or not at all.
 QList<ZORSaveJournal::Written> writtenParts(const ZORRecordingStream& stream, const QList<std::pair<qint64, qint64>>& changed)
 {

@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <list>
 #include <optional>
 
 #include <fcntl.h>
@@ -25,9 +27,11 @@ using ZORFileIO::writeAt;
 using Range = ZORSaveJournal::Range;
 using Written = ZORSaveJournal::Written;
 
-// The checksums are ZORChecksum's, and the new bytes of the parts are kept, since the third
-// form; a journal of the second form is no journal of this one, but its slot is not taken.
-const QByteArray Magic("ORRELBYJOURNAL03");
+// The checksums are ZORChecksum's since the third form, which kept the new bytes of the parts
+// where this one keeps their sectors' checksums; a journal of the third form is still rolled
+// back. One of the second form is no journal of this one, but its slot is not taken.
+const QByteArray Magic("ORRELBYJOURNAL04");
+const QByteArray ThirdFormMagic("ORRELBYJOURNAL03");
 const QByteArray SecondFormMagic("ORRELBYJOURNAL02");
 const QString Suffix = QStringLiteral(".orrelby-journal");
 constexpr qint64 BufferSize = 1 << 20;
@@ -36,11 +40,13 @@ constexpr int SlotCount = 64;
 constexpr qint64 KeptSlotSize = 1 << 20;
 constexpr qint64 RangeEntry = 16;   // offset, length
 constexpr qint64 WrittenEntry = 24; // offset, length, checksum
+constexpr qint64 SectorEntry = 8;   // checksum
+constexpr qint64 SectorSize = ZORSaveJournal::SectorSize;
 
 // The magic, this, the target's path, the table of ranges and the table of written parts,
 // and the checksum of all of them make the journal's head; then come the original bytes of
-// every range, the new bytes of every written part before the old end and the checksum of
-// everything before it.
+// every range, the checksums of the sectors of every written part before the old end (the
+// third form has the part's new bytes there) and the checksum of everything before it.
 struct Header {
     quint64 device;
     quint64 inode;
@@ -51,8 +57,8 @@ struct Header {
     quint64 pathLength;
 };
 
-// Copies size bytes between two files, adding them to the checksum.
-bool copyBytes(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 size, ZORChecksum* hash)
+// Copies size bytes between two files.
+bool copyBytes(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 size)
 {
     QByteArray buffer(std::min(size, BufferSize), Qt::Uninitialized);
     for (qint64 done = 0; done < size;) {
@@ -60,11 +66,107 @@ bool copyBytes(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 size
         if (readAt(from, buffer.data(), part, fromOffset + done) != part
             || !writeAt(to, buffer.constData(), part, toOffset + done))
             return false;
-        if (hash)
-            hash->add(buffer.constData(), part);
         done += part;
     }
     return true;
+}
+
+// Pieces of a journal written one after the other and added to its checksum, gathered into
+// as few writes as there are buffers of original bytes to hold: a journal is written in one
+// while those take no more than BufferSize.
+class GatheredWrite {
+public:
+    GatheredWrite(int fd, qint64 offset)
+        : m_fd(fd)
+        , m_at(offset)
+    {
+    }
+
+    // The bytes stay where they are until the write.
+    void add(QByteArrayView bytes)
+    {
+        m_hash.add(bytes.data(), bytes.size());
+        m_pieces.append(bytes);
+    }
+    // Adds size bytes of file from offset on, each buffer of them shown to seen(offset, bytes)
+    // as it is read.
+    template <typename Seen> bool copy(int file, qint64 offset, qint64 size, Seen seen)
+    {
+        for (qint64 done = 0; done < size;) {
+            const qint64 part = std::min(BufferSize, size - done);
+            if (m_held > 0 && m_held + part > BufferSize && !flush())
+                return false;
+            QByteArray& buffer = m_buffers.emplace_back(part, Qt::Uninitialized);
+            if (readAt(file, buffer.data(), part, offset + done) != part)
+                return false;
+            add(buffer);
+            seen(offset + done, QByteArrayView(buffer));
+            m_held += part;
+            done += part;
+        }
+        return true;
+    }
+    quint64 checksum() const { return m_hash.value(); }
+    // Writes what is left, and then the checksum of all of it.
+    bool finish()
+    {
+        m_end = m_hash.value();
+        m_pieces.append(QByteArrayView(reinterpret_cast<const char*>(&m_end), sizeof m_end));
+        return flush();
+    }
+
+private:
+    bool flush()
+    {
+        qint64 size = 0;
+        for (const QByteArrayView& piece : std::as_const(m_pieces))
+            size += piece.size();
+        if (!writeAt(m_fd, m_pieces, m_at))
+            return false;
+        m_at += size;
+        m_pieces.clear();
+        m_buffers.clear();
+        m_held = 0;
+        return true;
+    }
+
+    int m_fd;
+    qint64 m_at;
+    ZORChecksum m_hash;
+    QList<QByteArrayView> m_pieces;
+    std::list<QByteArray> m_buffers; // where the original bytes wait, each at its own place
+    qint64 m_held = 0;
+    quint64 m_end = 0;
+};
+
+// How many sectors the part spans.
+qint64 sectorCount(const Written& part)
+{
+    return part.length <= 0 ? 0 : (part.offset + part.length - 1) / SectorSize - part.offset / SectorSize + 1;
+}
+
+// Calls fn(from, size) for each sector of the part, from and size relative to the part.
+template <typename Fn> bool eachSector(const Written& part, Fn fn)
+{
+    for (qint64 at = part.offset; at < part.offset + part.length;) {
+        const qint64 end = std::min((at / SectorSize + 1) * SectorSize, part.offset + part.length);
+        if (!fn(at - part.offset, end - at))
+            return false;
+        at = end;
+    }
+    return true;
+}
+
+// The checksums of the sectors of the part's new bytes.
+QList<quint64> sectorChecksums(const Written& part, const char* bytes)
+{
+    QList<quint64> sums;
+    sums.reserve(sectorCount(part));
+    eachSector(part, [&](qint64 from, qint64 size) {
+        sums.append(ZORChecksum::of(bytes + from, size));
+        return true;
+    });
+    return sums;
 }
 
 QString slotPath(int index)
@@ -140,7 +242,8 @@ HeldSlots& heldSlots()
 bool startsWithMagic(int fd)
 {
     QByteArray start(Magic.size(), Qt::Uninitialized);
-    return readAt(fd, start.data(), start.size(), 0) == start.size() && (start == Magic || start == SecondFormMagic);
+    return readAt(fd, start.data(), start.size(), 0) == start.size()
+        && (start == Magic || start == ThirdFormMagic || start == SecondFormMagic);
 }
 
 // Overwrites the magic, so that the slot holds no journal any more.
@@ -180,15 +283,17 @@ T field(const QByteArray& bytes, qint64 at)
     return value;
 }
 
-// A journal at base of fd is ours when it starts with the magic and the checksum of its head
-// holds, and whole when the checksum at its end holds too; that one comes back in end.
+// A journal at base of fd is ours when it starts with the magic (or the third form's) and the
+// checksum of its head holds, and whole when the checksum at its end holds too; that one
+// comes back in end.
 Reading readJournal(int fd, qint64 base, Contents* contents, quint64* end = nullptr)
 {
     QByteArray head(Magic.size() + qsizetype(sizeof(Header)), Qt::Uninitialized);
     struct stat status {};
     if (fd < 0 || ::fstat(fd, &status) != 0 || readAt(fd, head.data(), head.size(), base) != head.size()
-        || !head.startsWith(Magic))
+        || !(head.startsWith(Magic) || head.startsWith(ThirdFormMagic)))
         return Reading::NotOurs;
+    const bool thirdForm = head.startsWith(ThirdFormMagic);
     const Header header = field<Header>(head, Magic.size());
     const qint64 size = status.st_size;
     if (header.pathLength >= 4096 || header.rangeCount >= (1u << 24) || header.writtenCount >= (1u << 24))
@@ -216,39 +321,56 @@ Reading readJournal(int fd, qint64 base, Contents* contents, quint64* end = null
         contents->ranges.append({offset, length, stored});
         stored += length;
     }
-    const qint64 newBytes = stored;
+    const qint64 oldBytesEnd = stored;
+    // A part lies within the file as it was or as the save made it; one past the old end may
+    // be longer than the journal, which keeps nothing of it.
+    const qint64 reach = qint64(
+        std::min<quint64>(std::max(header.oldLength, header.newLength), quint64(std::numeric_limits<qint64>::max())));
     for (quint64 i = 0; i < header.writtenCount; ++i, at += WrittenEntry) {
         const qint64 offset = field<qint64>(tables, at), length = field<qint64>(tables, at + 8);
-        if (offset < 0 || length < 0 || length > size)
+        if (offset < 0 || length < 0 || length > reach || offset > reach - length)
             return Reading::Unfinished;
-        contents->written.append({offset, length, field<quint64>(tables, at + 16), {}});
+        const Written& part
+            = contents->written.emplace_back(Written{offset, length, field<quint64>(tables, at + 16), {}});
         if (offset < qint64(header.oldLength))
-            stored += length;
+            stored += thirdForm ? length : sectorCount(part) * SectorEntry;
     }
+    if (stored + 8 > size)
+        return Reading::Unfinished;
 
     // A slot may hold more than its journal: the journal ends where its ranges and parts say.
     ZORChecksum hash;
     hash.add(head.constData(), head.size()).add(tables.constData(), tables.size());
-    QByteArray buffer(std::min(BufferSize, std::max<qint64>(stored - tablesEnd - 8, 0)), Qt::Uninitialized);
-    for (qint64 done = tablesEnd + 8; done < stored;) {
-        const qint64 part = std::min<qint64>(buffer.size(), stored - done);
+    QByteArray buffer(std::min(BufferSize, oldBytesEnd - tablesEnd - 8), Qt::Uninitialized);
+    for (qint64 done = tablesEnd + 8; done < oldBytesEnd;) {
+        const qint64 part = std::min<qint64>(buffer.size(), oldBytesEnd - done);
         if (readAt(fd, buffer.data(), part, done) != part)
             return Reading::Unfinished;
         hash.add(buffer.constData(), part);
         done += part;
     }
-    quint64 last = 0;
-    if (readAt(fd, reinterpret_cast<char*>(&last), 8, stored) != 8 || last != hash.value())
-        return Reading::Unfinished;
-    qint64 from = newBytes;
+    // What a part keeps is its sectors' checksums, or its new bytes, of which the third form's
+    // sectors' checksums are made.
+    at = oldBytesEnd;
     for (Written& part : contents->written) {
         if (part.offset >= qint64(header.oldLength))
             continue;
-        part.bytes.resize(part.length);
-        if (readAt(fd, part.bytes.data(), part.length, from) != part.length)
+        QByteArray kept(thirdForm ? part.length : sectorCount(part) * SectorEntry, Qt::Uninitialized);
+        if (readAt(fd, kept.data(), kept.size(), at) != kept.size())
             return Reading::Unfinished;
-        from += part.length;
+        hash.add(kept.constData(), kept.size());
+        at += kept.size();
+        if (thirdForm) {
+            part.sectors = sectorChecksums(part, kept.constData());
+            part.bytes = kept;
+        } else {
+            part.sectors.resize(kept.size() / SectorEntry);
+            std::memcpy(part.sectors.data(), kept.constData(), size_t(kept.size()));
+        }
     }
+    quint64 last = 0;
+    if (readAt(fd, reinterpret_cast<char*>(&last), 8, stored) != 8 || last != hash.value())
+        return Reading::Unfinished;
     if (end)
         *end = last;
     return Reading::Whole;
@@ -287,19 +409,30 @@ bool holdsOriginal(int file, int journal, const QList<Range>& ranges, qint64 fro
     return true;
 }
 
-// Whether each byte of a part before the old end holds its old byte or its new one: a part
-// torn by a kill between the writes that make it is still the save's own.
+// Whether each sector of a part before the old end holds its old bytes or its new ones: a
+// part torn by a kill between the pages of its write, or by a crash between the sectors of a
+// page, is still the save's own. A sector that mixes the two is another program's edit, but
+// where the new bytes are at hand (the save's own undo, a journal of the third form) one whose
+// every byte is its old or its new one is the save's own still.
 bool holdsOldOrNew(int file, int journal, const QList<Range>& ranges, const Written& part)
 {
     QByteArray now(part.length, Qt::Uninitialized), before(part.length, Qt::Uninitialized);
-    if (part.bytes.size() != part.length || readAt(file, now.data(), part.length, part.offset) != part.length
+    if (part.sectors.size() != sectorCount(part) || readAt(file, now.data(), part.length, part.offset) != part.length
         || !readOriginal(journal, ranges, part.offset, before.data(), part.length))
         return false;
-    for (qsizetype i = 0; i < now.size(); ++i) {
-        if (now[i] != before[i] && now[i] != part.bytes[i])
-            return false;
-    }
-    return true;
+    const bool newBytesAtHand = part.bytes.size() == part.length;
+    qsizetype sector = 0;
+    return eachSector(part, [&](qint64 from, qint64 size) {
+        const char* const bytes = now.constData() + from;
+        const quint64 sum = part.sectors[sector++];
+        if (std::memcmp(bytes, before.constData() + from, size_t(size)) == 0 || ZORChecksum::of(bytes, size) == sum)
+            return true;
+        for (qint64 i = from; newBytesAtHand && i < from + size; ++i) {
+            if (now[i] != before[i] && now[i] != part.bytes[i])
+                return false;
+        }
+        return newBytesAtHand;
+    });
 }
 
 // Whether, up to the given length, the file holds nothing but what the journal's save wrote,
@@ -368,7 +501,7 @@ bool putBackFailed(QString* why)
 bool putBack(int journal, const QList<Range>& ranges, int file, qint64 oldLength, QString* why)
 {
     for (const Range& range : ranges) {
-        if (!copyBytes(journal, range.stored, file, range.offset, range.length, nullptr))
+        if (!copyBytes(journal, range.stored, file, range.offset, range.length))
             return putBackFailed(why);
     }
     if (::ftruncate(file, oldLength) != 0 || !ZORFileIO::sync(file, ZORFileIO::SyncFor::Data, false))
@@ -562,36 +695,50 @@ bool ZORSaveJournal::writeUnsynced(const QString& targetPath, const struct stat&
     head.append(reinterpret_cast<const char*>(&headHash), sizeof headHash);
     qint64 stored = m_base + head.size();
     m_oldLength = target.st_size;
-    m_written = written;
     m_ranges.clear();
     for (const auto& [offset, length] : ranges) {
         m_ranges.append({offset, length, stored});
         stored += length;
     }
-    ZORChecksum hash;
-    hash.add(head.constData(), head.size());
-    if (!writeAt(m_fd, head.constData(), head.size(), m_base))
-        return false;
-    for (const Range& range : std::as_const(m_ranges)) {
-        if (!copyBytes(fd, range.offset, m_fd, range.stored, range.length, &hash))
-            return false;
-    }
-    // The parts' new bytes and the checksum at the end go in one write: a new cover makes
-    // many parts.
-    QList<QByteArrayView> tail;
-    for (const Written& part : written) {
+    m_written = written;
+    for (Written& part : m_written) {
         if (part.offset >= m_oldLength)
             continue;
         if (part.bytes.size() != part.length) {
             errno = EINVAL;
             return false;
         }
-        tail.append(part.bytes);
-        hash.add(part.bytes.constData(), part.length);
+        part.sectors = sectorChecksums(part, part.bytes.constData());
     }
-    m_endChecksum = hash.value();
-    tail.append(QByteArrayView(reinterpret_cast<const char*>(&m_endChecksum), sizeof m_endChecksum));
-    return writeAt(m_fd, tail, stored);
+    // The old bytes of each part are summed as they are read, in pieces in the order of the
+    // file: one whose bytes did not all come by is not summed.
+    QList<std::pair<ZORChecksum, qint64>> before(m_written.size());
+    const auto sum = [&](qint64 at, QByteArrayView bytes) {
+        for (qsizetype i = 0; i < m_written.size(); ++i) {
+            const qint64 from = std::max(m_written[i].offset, at);
+            const qint64 to = std::min(m_written[i].offset + m_written[i].length, at + bytes.size());
+            if (from < to) {
+                before[i].first.add(bytes.data() + (from - at), to - from);
+                before[i].second += to - from;
+            }
+        }
+    };
+    GatheredWrite out(m_fd, m_base);
+    out.add(head);
+    for (const Range& range : std::as_const(m_ranges)) {
+        if (!out.copy(fd, range.offset, range.length, sum))
+            return false;
+    }
+    m_oldChecksums.clear();
+    for (qsizetype i = 0; i < m_written.size(); ++i) {
+        m_oldChecksums.append(before[i].second == m_written[i].length ? std::optional(before[i].first.value())
+                                                                      : std::nullopt);
+    }
+    for (const Written& part : std::as_const(m_written))
+        out.add(
+            QByteArrayView(reinterpret_cast<const char*>(part.sectors.constData()), part.sectors.size() * SectorEntry));
+    m_endChecksum = out.checksum();
+    return out.finish();
 }
 
 void ZORSaveJournal::attach(int fd, qint64 base, std::shared_ptr<Share> share)
@@ -609,7 +756,7 @@ qint64 ZORSaveJournal::sizeFor(const QString& targetPath, const QList<std::pair<
     for (const auto& range : ranges)
         size += range.second;
     for (const Written& part : written)
-        size += part.offset < oldLength ? part.length : 0;
+        size += part.offset < oldLength ? sectorCount(part) * SectorEntry : 0;
     return size;
 }
 
@@ -654,7 +801,22 @@ void ZORSaveJournal::release()
 
 bool ZORSaveJournal::holdsOriginal(int file, qint64 from, qint64 to) const
 {
-    return ::holdsOriginal(file, m_fd, m_ranges, from, to);
+    // A part within [from, to) is told by the checksum of its old bytes taken as they were
+    // kept, the rest by the journal's copy of them.
+    ZORFileIO::ReadWindow window(file, to);
+    qint64 at = from;
+    for (qsizetype i = 0; i < m_written.size(); ++i) {
+        const Written& part = m_written[i];
+        if (i >= m_oldChecksums.size() || !m_oldChecksums[i] || part.offset < at || part.offset + part.length > to
+            || part.length > ZORFileIO::ReadWindow::Longest)
+            continue;
+        const char* now = window.at(part.offset, part.length);
+        if (!now || checksum(now, part.length) != *m_oldChecksums[i]
+            || !::holdsOriginal(file, m_fd, m_ranges, at, part.offset))
+            return false;
+        at = part.offset + part.length;
+    }
+    return ::holdsOriginal(file, m_fd, m_ranges, at, to);
 }
 
 bool ZORSaveJournal::holdsItsSave(int file, qint64 length) const

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -13,9 +14,10 @@
 // range about to be written and the file's old length, synced before the file is touched
 // and let go once the written file is synced and checked. A journal left by a killed save
 // puts the file back as it was, but only while the file holds nothing but what that save
-// wrote: it also keeps a checksum of every part the save writes, the new bytes of those it
-// writes over old ones and the length it gives the file, so that an edit another program
-// made since is never written over, while a part the kill tore is told from such an edit.
+// wrote: it also keeps a checksum of every part the save writes, one of each sector of those
+// it writes over old ones and the length it gives the file, so that an edit another program
+// made since is never written over, while a part a kill or a crash tore between its sectors
+// is told from such an edit.
 //
 // Journals live in slots, files in one folder of the user's kept from save to save: making
 // and removing a file for every save costs the file system a commit of its own (and a
@@ -30,14 +32,19 @@ public:
         qint64 stored;  // where its original bytes are in the journal
     };
     // A part of the file the save writes, at most a block and all of it before or all of it
-    // past the file's old end, with its new bytes and their checksum. A journal read back
-    // keeps only the bytes of the parts before the old end.
+    // past the file's old end, with its new bytes and their checksum. The journal adds, to a
+    // part before the old end, the checksum of each sector of its new bytes (sectors of
+    // SectorSize bytes from the file's start, cut to the part); a journal read back keeps
+    // those and no new bytes, but for one an earlier version wrote with them.
     struct Written {
         qint64 offset;
         qint64 length;
         quint64 checksum;
         QByteArray bytes;
+        QList<quint64> sectors{};
     };
+    // A crash tears a write between sectors, never inside one.
+    static constexpr qint64 SectorSize = 512;
 
     static quint64 checksum(const char* data, qint64 size);
 
@@ -138,6 +145,7 @@ private:
     bool m_named = false; // a journal of its own has its name once it is written whole
     QList<Range> m_ranges;
     QList<Written> m_written;
+    QList<std::optional<quint64>> m_oldChecksums; // of the old bytes of each written part
     qint64 m_oldLength = 0;
     qint64 m_base = 0;
     quint64 m_endChecksum = 0;

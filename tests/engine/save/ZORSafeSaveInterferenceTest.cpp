@@ -2,7 +2,9 @@
 // a save, or the save is killed there; mutagen and ffmpeg judge what is left.
 
 #include "engine/ZORAudioFileMgr.h"
+#include "engine/save/ZORFileIO.h"
 #include "engine/save/ZORSafeSave.h"
+#include "engine/save/ZORSaveGroup.h"
 #include "engine/save/ZORSaveJournal.h"
 #include "tests/common/AudioIntegrity.h"
 #include "tests/common/TestSupport.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -19,8 +22,10 @@
 #include <taglib/xiphcomment.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -440,44 +445,331 @@ TEST_P(SaveJournalUndo, PutsBackOnlyWhatTheSaveWroteAndOnlyWhereNothingElseDid)
 INSTANTIATE_TEST_SUITE_P(Changes, SaveJournalUndo, ::testing::ValuesIn(AfterParts),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A save killed between two writes of one part leaves it half new, half old: the next start
-// rolls that back, but not once a byte of it holds neither.
-class SaveJournalTornPart : public ::testing::TestWithParam<bool> {};
-
-TEST_P(SaveJournalTornPart, IsRolledBackUnlessAByteIsNeitherOldNorNew)
+// A journal as the version before this one wrote it, with the new bytes of the parts before
+// the old end, of a save of the file at path (status) whose ranges keep the given old bytes.
+QByteArray thirdFormJournal(const QString& path, const struct stat& status,
+                            const QList<std::pair<qint64, QByteArray>>& ranges, qint64 newLength,
+                            const QList<ZORSaveJournal::Written>& parts)
 {
-    const bool thirdByte = GetParam();
+    const auto number
+        = [](QByteArray& bytes, quint64 value) { bytes.append(reinterpret_cast<const char*>(&value), 8); };
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray journal("ORRELBYJOURNAL03");
+    for (const quint64 value :
+         {quint64(status.st_dev), quint64(status.st_ino), quint64(status.st_size), quint64(newLength),
+          quint64(ranges.size()), quint64(parts.size()), quint64(target.size())})
+        number(journal, value);
+    journal += target;
+    for (const auto& [offset, bytes] : ranges) {
+        number(journal, quint64(offset));
+        number(journal, quint64(bytes.size()));
+    }
+    for (const ZORSaveJournal::Written& part : parts) {
+        number(journal, quint64(part.offset));
+        number(journal, quint64(part.length));
+        number(journal, part.checksum);
+    }
+    number(journal, ZORSaveJournal::checksum(journal.constData(), journal.size()));
+    for (const auto& range : ranges)
+        journal += range.second;
+    for (const ZORSaveJournal::Written& part : parts) {
+        if (part.offset < status.st_size)
+            journal += part.bytes;
+    }
+    number(journal, ZORSaveJournal::checksum(journal.constData(), journal.size()));
+    return journal;
+}
+
+ZORSaveJournal::Written writtenPart(qint64 offset, const QByteArray& bytes)
+{
+    return {offset, bytes.size(), ZORSaveJournal::checksum(bytes.constData(), bytes.size()), bytes};
+}
+
+// A part of 700 bytes at 4200, over two sectors (4096 to 4608 and 4608 to 5120), as a kill or
+// a crash left it, or something else after them.
+constexpr qsizetype TornAt = 4200;
+constexpr qsizetype SectorEnd = 4608;
+
+struct Tear {
+    const char* name;
+    std::function<void(QByteArray& file, const QByteArray& part)> tear; // on the file as it was
+    bool putBack;                                                       // by a journal of this form
+    bool putBackByThirdForm; // by one of the third form, which knows the new bytes themselves
+};
+
+void PrintTo(const Tear& tear, std::ostream* os) { *os << tear.name; }
+
+void writeFirstSector(QByteArray& file, const QByteArray& part)
+{
+    file.replace(TornAt, SectorEnd - TornAt, part.left(SectorEnd - TornAt));
+}
+
+const Tear Tears[] = {
+    {"FirstSectorNew", writeFirstSector, true, true},
+    {"SecondSectorNew",
+     [](QByteArray& file, const QByteArray& part) {
+         file.replace(SectorEnd, part.size() - (SectorEnd - TornAt), part.mid(SectorEnd - TornAt));
+     },
+     true, true},
+    // No write of the save stops inside a sector: these bytes are another program's.
+    {"MixedInASector", [](QByteArray& file, const QByteArray& part) { file.replace(TornAt, 100, part.left(100)); },
+     false, true},
+    {"OneByteNeither",
+     [](QByteArray& file, const QByteArray& part) {
+         file.replace(TornAt, 100, part.left(100));
+         file[4250] = 'e';
+     },
+     false, false},
+    {"OneByteNeitherInAnOldSector",
+     [](QByteArray& file, const QByteArray& part) {
+         writeFirstSector(file, part);
+         file[4700] = 'e';
+     },
+     false, false},
+};
+
+// A save killed or crashed while it wrote one part leaves some of its sectors new and the
+// rest old: the next start rolls that back, but not where a sector holds anything else.
+class SaveJournalTornPart : public ::testing::TestWithParam<std::tuple<Tear, bool>> {};
+
+TEST_P(SaveJournalTornPart, IsRolledBackOnlyWhereEachSectorIsOldOrNew)
+{
+    const auto& [tear, thirdForm] = GetParam();
     const ScopedStateHome state;
     const QTemporaryDir folder;
     const QString path = folder.path() + u"/file"_s;
     const QByteArray original = originalBytes(2);
     ASSERT_TRUE(testsupport::writeBytes(path, original));
-    const QByteArray part(300, 'N');
-    {
+    QByteArray part(700, Qt::Uninitialized);
+    for (qsizetype i = 0; i < part.size(); ++i)
+        part[i] = char('N' + i % 7);
+    const ZORSaveJournal::Written written = writtenPart(TornAt, part);
+    if (thirdForm) {
+        ASSERT_TRUE(QDir().mkpath(ZORSaveJournal::slotsFolder()));
+        ASSERT_TRUE(testsupport::writeBytes(
+            ZORSaveJournal::slotsFolder() + u"/0.orrelby-journal"_s,
+            thirdFormJournal(path, statusOf(path), {{4096, original.mid(4096)}}, original.size(), {written})));
+    } else {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         ZORSaveJournal journal;
         ASSERT_TRUE(journal.takeSlot());
-        ASSERT_TRUE(
-            journal.write(path, statusOf(path), fd, {{4096, 4096}}, original.size(),
-                          {{4200, part.size(), ZORSaveJournal::checksum(part.constData(), part.size()), part}}));
+        ASSERT_TRUE(journal.write(path, statusOf(path), fd, {{4096, 4096}}, original.size(), {written}));
         ::close(fd);
         // Dropped undiscarded, as by a kill.
     }
     QByteArray torn = original;
-    torn.replace(4200, 100, part.left(100));
-    if (thirdByte)
-        torn[4250] = 'e';
+    tear.tear(torn, part);
     ASSERT_TRUE(testsupport::writeBytes(path, torn));
 
+    const bool putBack = thirdForm ? tear.putBackByThirdForm : tear.putBack;
     const QStringList told = ZORSaveJournal::recoverSlots();
-    EXPECT_EQ(told.size(), thirdByte ? 1 : 0);
-    EXPECT_EQ(readBytes(path), thirdByte ? torn : original);
+    EXPECT_EQ(told.size(), putBack ? 0 : 1);
+    EXPECT_EQ(readBytes(path), putBack ? original : torn);
     EXPECT_EQ(liveJournals(), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, SaveJournalTornPart, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "OneNeither" : "OldOrNew"); });
+INSTANTIATE_TEST_SUITE_P(Tears, SaveJournalTornPart, ::testing::Combine(::testing::ValuesIn(Tears), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name)
+                                 + (std::get<1>(info.param) ? "ThirdForm" : "");
+                         });
+
+// A byte another program changed before a run of parts is written over it, inside or beside
+// them, and whether the bytes the run goes over are still those the journal keeps.
+struct OverwrittenByte {
+    const char* name;
+    qsizetype at; // -1 for none
+    bool holds;
+};
+
+void PrintTo(const OverwrittenByte& byte, std::ostream* os) { *os << byte.name; }
+
+const OverwrittenByte OverwrittenBytes[] = {
+    {"None", -1, true},
+    {"InTheFirstPart", 4000, false},
+    {"InTheLastPart", 4500, false},
+    {"BetweenTheParts", 4150, false},
+    {"BeforeTheRun", 3000, true},
+};
+
+class SaveJournalHoldsOriginal : public ::testing::TestWithParam<OverwrittenByte> {};
+
+TEST_P(SaveJournalHoldsOriginal, SeesEveryChangeOfTheBytesARunGoesOver)
+{
+    const ScopedStateHome state;
+    const QTemporaryDir folder;
+    const QString path = folder.path() + u"/file"_s;
+    QByteArray bytes = originalBytes(2);
+    ASSERT_TRUE(testsupport::writeBytes(path, bytes));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ZORSaveJournal journal;
+    ASSERT_TRUE(journal.takeSlot());
+    // The run goes from 3990 to 4600, over two parts and the bytes between them.
+    ASSERT_TRUE(journal.write(path, statusOf(path), fd, {{0, 8192}}, bytes.size(),
+                              {writtenPart(3990, QByteArray(106, 'N')), writtenPart(4200, QByteArray(400, 'M'))}));
+    if (GetParam().at >= 0) {
+        bytes[GetParam().at] = 'E';
+        ASSERT_TRUE(ZORFileIO::writeAt(fd, bytes.constData() + GetParam().at, 1, GetParam().at));
+    }
+    EXPECT_EQ(journal.holdsOriginal(fd, 3990, 4600), GetParam().holds);
+    EXPECT_TRUE(journal.holdsOriginal(fd, 5000, 8192));
+    journal.discard();
+    journal.release();
+    ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, SaveJournalHoldsOriginal, ::testing::ValuesIn(OverwrittenBytes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Where a journal of the third form was left.
+enum class LeftIn { ASlot, ItsOwnFile, AFileOfJournals };
+
+// The file of journals at path holding the one journal, as the group's saves write them.
+QByteArray fileOfJournals(const QByteArray& journal)
+{
+    constexpr qint64 Base = 4096;
+    const quint64 number = 0x5eed;
+    QByteArray file("ORRELBYJOURNALG2");
+    file.append(reinterpret_cast<const char*>(&number), 8);
+    const quint64 headChecksum = ZORSaveJournal::checksum(file.constData(), file.size());
+    file.append(reinterpret_cast<const char*>(&headChecksum), 8);
+    file.append(64 - file.size(), '\0');
+    quint64 entry[5] = {number, quint64(Base), quint64(journal.size()), 0, 0};
+    std::memcpy(&entry[3], journal.constData() + journal.size() - 8, 8);
+    entry[4] = ZORSaveJournal::checksum(reinterpret_cast<const char*>(entry), 32);
+    file.append(reinterpret_cast<const char*>(entry), sizeof entry);
+    file.append(Base - file.size(), '\0');
+    return file + journal;
+}
+
+class ThirdFormJournal : public ::testing::TestWithParam<LeftIn> {};
+
+TEST_P(ThirdFormJournal, IsStillRolledBack)
+{
+    const ScopedStateHome state;
+    ASSERT_TRUE(QDir().mkpath(ZORSaveJournal::slotsFolder()));
+    const QTemporaryDir folder;
+    const QString path = folder.path() + u"/file"_s;
+    const QByteArray original = originalBytes(3);
+    ASSERT_TRUE(testsupport::writeBytes(path, original));
+    const struct stat before = statusOf(path);
+    // Over the end of the first block, into the second, and a block past the old end.
+    const QList<ZORSaveJournal::Written> parts{writtenPart(4000, QByteArray(96, 'N')),
+                                               writtenPart(4096, QByteArray(200, 'M')),
+                                               writtenPart(original.size(), QByteArray(4096, 'P'))};
+    QByteArray saved = original;
+    for (const ZORSaveJournal::Written& part : parts)
+        saved.replace(part.offset, part.length, part.bytes);
+    ASSERT_TRUE(testsupport::writeBytes(path, saved));
+    const QByteArray journal = thirdFormJournal(path, before, {{0, original.left(8192)}}, saved.size(), parts);
+    const QString own = folder.path() + u"/.file.orrelby-journal"_s;
+    const QString where = GetParam() == LeftIn::ASlot ? ZORSaveJournal::slotsFolder() + u"/0.orrelby-journal"_s
+        : GetParam() == LeftIn::ItsOwnFile            ? own
+                                                      : ZORSaveJournal::slotsFolder() + u"/group-0.orrelby-journal"_s;
+    ASSERT_TRUE(
+        testsupport::writeBytes(where, GetParam() == LeftIn::AFileOfJournals ? fileOfJournals(journal) : journal));
+
+    QStringList told = ZORSaveJournal::recoverSlots();
+    told += ZORSaveGroup::recover();
+    if (const QString message = ZORSaveJournal::recoverFile(own); !message.isEmpty())
+        told += message;
+    EXPECT_EQ(told, QStringList());
+    EXPECT_EQ(readBytes(path), original);
+    EXPECT_EQ(statusOf(path).st_ino, before.st_ino);
+    EXPECT_EQ(liveJournals(), QStringList());
+    EXPECT_FALSE(QFile::exists(own));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ThirdFormJournal,
+                         ::testing::Values(LeftIn::ASlot, LeftIn::ItsOwnFile, LeftIn::AFileOfJournals),
+                         [](const auto& info) {
+                             return std::string(info.param == LeftIn::ASlot            ? "InASlot"
+                                                    : info.param == LeftIn::ItsOwnFile ? "InItsOwnFile"
+                                                                                       : "InAFileOfJournals");
+                         });
+
+// What a save writes over a file of blocks of originalByte(), and the old bytes its journal
+// keeps.
+struct JournalShape {
+    const char* name;
+    qint64 oldLength;
+    QList<std::pair<qint64, qint64>> parts; // offset, length
+    QList<std::pair<qint64, qint64>> ranges;
+    qint64 newLength;
+};
+
+void PrintTo(const JournalShape& shape, std::ostream* os) { *os << shape.name; }
+
+// A new cover of 256 KiB from 4000 on, a part per block as a save cuts it.
+QList<std::pair<qint64, qint64>> coverParts()
+{
+    QList<std::pair<qint64, qint64>> parts;
+    for (qint64 at = 4000; at < 4000 + 256 * 1024;) {
+        const qint64 end = std::min<qint64>((at / 4096 + 1) * 4096, 4000 + 256 * 1024);
+        parts.append({at, end - at});
+        at = end;
+    }
+    return parts;
+}
+
+const JournalShape Shapes[] = {
+    {"ACoverOverTheOldOne", 80 * 4096, coverParts(), {{0, 65 * 4096}}, 80 * 4096},
+    {"APartPastTheOldEnd", 3 * 4096, {{100, 50}, {3 * 4096, 4096}}, {{0, 4096}}, 4 * 4096},
+    // The journal is shorter than the parts it writes past the old end.
+    {"ATinyFileGrowingByTwoBlocks", 100, {{10, 20}, {100, 3996}, {4096, 4096}}, {{0, 100}}, 2 * 4096},
+    // The long range is kept a buffer at a time.
+    {"CutBeforeALongRange", 700 * 4096, {{10, 20}}, {{0, 4096}, {2 * 4096, 698 * 4096}}, 2 * 4096},
+};
+
+class SaveJournalShape : public ::testing::TestWithParam<JournalShape> {};
+
+// The journal keeps the old bytes it must and, of the new ones, only a checksum of every
+// sector: not twice the bytes of a cover.
+TEST_P(SaveJournalShape, TakesTheOldBytesAndSmallTablesAndPutsThemBack)
+{
+    const JournalShape& shape = GetParam();
+    const ScopedStateHome state;
+    const QTemporaryDir folder;
+    const QString path = folder.path() + u"/file"_s;
+    const QByteArray original = originalBytes((shape.oldLength + 4095) / 4096).left(shape.oldLength);
+    ASSERT_TRUE(testsupport::writeBytes(path, original));
+    QList<ZORSaveJournal::Written> parts;
+    QByteArray saved = original;
+    qint64 oldBytes = 0, newBytesBefore = 0;
+    for (const auto& [offset, length] : shape.parts) {
+        parts.append(writtenPart(offset, QByteArray(length, char('A' + parts.size() % 26))));
+        saved.replace(offset, length, parts.last().bytes);
+        newBytesBefore += offset < original.size() ? length : 0;
+    }
+    for (const auto& range : shape.ranges)
+        oldBytes += range.second;
+    saved.resize(shape.newLength, 'Z');
+
+    const QString own = folder.path() + u"/.file.orrelby-journal"_s;
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ZORSaveJournal journal;
+        ASSERT_TRUE(journal.create(own));
+        ASSERT_TRUE(journal.write(path, statusOf(path), fd, shape.ranges, shape.newLength, parts));
+        ::close(fd);
+        // Dropped undiscarded, as by a kill.
+    }
+    const qint64 size = QFileInfo(own).size();
+    EXPECT_EQ(size, ZORSaveJournal::sizeFor(path, shape.ranges, parts, original.size()));
+    EXPECT_GT(size, oldBytes);
+    EXPECT_LT(size, oldBytes + 8192 + newBytesBefore / 32);
+
+    ASSERT_TRUE(testsupport::writeBytes(path, saved));
+    EXPECT_EQ(ZORSaveJournal::recoverFile(own), QString());
+    EXPECT_EQ(readBytes(path), original);
+    EXPECT_FALSE(QFile::exists(own));
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SaveJournalShape, ::testing::ValuesIn(Shapes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------
 
