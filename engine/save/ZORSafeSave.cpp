@@ -526,8 +526,8 @@ LayoutMemory& layoutMemory()
 
 // One save: what it writes, what it checks against and where it reports.
 // Lets a journal go on a worker once its save has discarded it: the free mark is handed to
-// the disk without the save waiting for it. The worker is started while the disk still takes
-// the file, so that waking it costs the save nothing, and it looks for the save's word
+// the disk without the save waiting for it. The worker is started while the disk takes the
+// journal, so that waking it costs the save nothing, and it looks for the save's word
 // instead of being woken again. Until the journal is handed over, and for good where the
 // save ends otherwise, it is the save's alone.
 class JournalRelease {
@@ -1046,9 +1046,12 @@ bool SaveJob::writeInPlace(bool tagsToCheck, const QString& fallbackFolder)
     const qint64 newLength = m_stream->newLength();
     const int file = m_original->fd();
     std::optional<bool> tagsKept;
+    std::optional<JournalRelease> release;
     const auto takeInventory = [&] {
-        if (!tagsKept)
+        if (!tagsKept) {
+            release.emplace();
             tagsKept = framesHold() && (!tagsToCheck || keepsUntouchedTags());
+        }
         return *tagsKept;
     };
     const bool journalled = writeJournal(fallbackFolder, takeInventory);
@@ -1087,9 +1090,7 @@ bool SaveJob::writeInPlace(bool tagsToCheck, const QString& fallbackFolder)
     m_stream.reset();
     bool checked = false;
     bool held = false;
-    std::optional<JournalRelease> release;
     const bool onDisk = ZORFileIO::syncWhile(file, ZORFileIO::SyncFor::Data, newLength == oldLength, [&] {
-        release.emplace();
         checked = watch.look() == ZORSaveWatch::Change::None && check(m_realPath, file, false);
         // An edit that comes after this look is one made after the save.
         held = checked && m_journal->holdsItsSave(file, newLength);

@@ -821,8 +821,72 @@ bool ZORSaveJournal::holdsOriginal(int file, qint64 from, qint64 to) const
 
 bool ZORSaveJournal::holdsItsSave(int file, qint64 length) const
 {
-    QString why;
-    return holdsOnlyWhatTheSaveWrote(m_fd, m_ranges, m_written, m_oldLength, file, length, true, &why);
+    const bool atHand = std::all_of(m_written.begin(), m_written.end(),
+                                    [](const Written& part) { return part.bytes.size() == part.length; })
+        && std::all_of(m_ranges.begin(), m_ranges.end(), [](const Range& range) { return range.length <= BufferSize; });
+    if (!atHand) {
+        QString why;
+        return holdsOnlyWhatTheSaveWrote(m_fd, m_ranges, m_written, m_oldLength, file, length, true, &why);
+    }
+    // The save's parts hold their new bytes: each range the journal keeps is read from the
+    // file and from the journal at once, and its bytes are held against those, part by part
+    // and between the parts.
+    struct Held {
+        qint64 offset;
+        QByteArray now;
+        QByteArray before;
+    };
+    QList<Held> held;
+    for (const Range& range : m_ranges) {
+        const qint64 size = std::min(range.offset + range.length, length) - range.offset;
+        if (size <= 0)
+            continue;
+        Held& bytes = held.emplaceBack(
+            Held{range.offset, QByteArray(size, Qt::Uninitialized), QByteArray(size, Qt::Uninitialized)});
+        if (readAt(file, bytes.now.data(), size, range.offset) != size
+            || readAt(m_fd, bytes.before.data(), size, range.stored) != size)
+            return false;
+    }
+    QByteArray read;
+    for (const Written& part : m_written) {
+        if (part.offset >= m_oldLength && part.offset >= length)
+            continue;
+        if (part.offset + part.length > length)
+            return false;
+        const auto in = std::find_if(held.cbegin(), held.cend(), [&part](const Held& bytes) {
+            return part.offset >= bytes.offset && part.offset + part.length <= bytes.offset + bytes.now.size();
+        });
+        const char* now = nullptr;
+        if (in != held.cend()) {
+            now = in->now.constData() + (part.offset - in->offset);
+        } else {
+            read.resize(part.length);
+            if (readAt(file, read.data(), part.length, part.offset) != part.length)
+                return false;
+            now = read.constData();
+        }
+        if (std::memcmp(now, part.bytes.constData(), size_t(part.length)) != 0)
+            return false;
+    }
+    for (const Held& bytes : std::as_const(held)) {
+        qint64 at = 0;
+        const auto same = [&](qint64 to) {
+            return at >= to
+                || std::memcmp(bytes.now.constData() + at, bytes.before.constData() + at, size_t(to - at)) == 0;
+        };
+        for (const Written& part : m_written) {
+            const qint64 from = std::clamp<qint64>(part.offset - bytes.offset, 0, bytes.now.size());
+            const qint64 to = std::clamp<qint64>(part.offset + part.length - bytes.offset, 0, bytes.now.size());
+            if (from >= to)
+                continue;
+            if (!same(from))
+                return false;
+            at = std::max(at, to);
+        }
+        if (!same(bytes.now.size()))
+            return false;
+    }
+    return true;
 }
 
 ZORSaveJournal::Undo ZORSaveJournal::undo(int file, qint64 leftLength, qsizetype partsWritten, QString* why)

@@ -309,6 +309,39 @@ TEST(SafeSaveUnderInterference, AWriteIntoWhatTheSaveJustWroteStopsItAtOnce)
     EXPECT_EQ(liveJournals(), QStringList());
 }
 
+// Written over right after the save's last part, while the clock has not ticked, the file
+// keeps its stamp: the save still finds the other program's byte before it lets its journal
+// go, and does not report itself saved.
+TEST(SafeSaveUnderInterference, AWriteAfterTheLastPartIsFoundBeforeTheJournalGoes)
+{
+    const ScopedStateHome state;
+    const Prepared file(InPlace);
+    DQError error;
+    bool saved = true;
+    {
+        int parts = 0;
+        qsizetype at = -1;
+        const StopAt hook(
+            Stage::PartWritten,
+            [&](int fd) {
+                // Found after the first part, so that the write comes right after the last.
+                if (++parts == 1) {
+                    at = readBytes(file.path).indexOf("other comment");
+                } else if (parts == 2 && at > 0) {
+                    ASSERT_EQ(::pwrite(fd, "X", 1, at), 1);
+                }
+            },
+            StopAt::GoOn);
+        saved = runSave(InPlace, file.path, &error);
+        ASSERT_EQ(parts, 2) << "not a save of two parts";
+        ASSERT_GT(at, 0);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error.code, ESTALE) << error.description.toStdString();
+    EXPECT_TRUE(readBytes(file.path).contains("Xther comment"));
+    EXPECT_EQ(liveJournals(), QStringList());
+}
+
 // Killed at each stage, the save leaves what the next start puts back whole.
 class SafeSaveKilled : public ::testing::TestWithParam<Moment> {};
 
@@ -621,6 +654,52 @@ TEST_P(SaveJournalHoldsOriginal, SeesEveryChangeOfTheBytesARunGoesOver)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, SaveJournalHoldsOriginal, ::testing::ValuesIn(OverwrittenBytes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The file as the save left it holds every part and, around them in the blocks the journal
+// keeps, the old bytes: a byte changed anywhere there means something else wrote it.
+class SaveJournalHoldsItsSave : public ::testing::TestWithParam<OverwrittenByte> {};
+
+TEST_P(SaveJournalHoldsItsSave, SeesEveryByteTheSaveDidNotWrite)
+{
+    const ScopedStateHome state;
+    const QTemporaryDir folder;
+    const QString path = folder.path() + u"/file"_s;
+    const QByteArray original = originalBytes(3);
+    ASSERT_TRUE(testsupport::writeBytes(path, original));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const QList<ZORSaveJournal::Written> parts{writtenPart(3990, QByteArray(106, 'N')),
+                                               writtenPart(4200, QByteArray(400, 'M')),
+                                               writtenPart(original.size(), QByteArray(300, 'P'))};
+    ZORSaveJournal journal;
+    ASSERT_TRUE(journal.takeSlot());
+    const qint64 newLength = original.size() + 300;
+    ASSERT_TRUE(journal.write(path, statusOf(path), fd, {{0, 8192}}, newLength, parts));
+    QByteArray saved = original;
+    for (const ZORSaveJournal::Written& part : parts)
+        saved.replace(part.offset, part.length, part.bytes);
+    if (GetParam().at >= 0)
+        saved[GetParam().at] = 'E';
+    ASSERT_TRUE(ZORFileIO::writeAt(fd, saved.constData(), saved.size(), 0));
+    EXPECT_EQ(journal.holdsItsSave(fd, newLength), GetParam().holds);
+    ASSERT_EQ(::ftruncate(fd, newLength - 1), 0);
+    EXPECT_FALSE(journal.holdsItsSave(fd, newLength)) << "the last part cut short";
+    journal.discard();
+    journal.release();
+    ::close(fd);
+}
+
+const OverwrittenByte BytesAroundTheSave[] = {
+    {"None", -1, true},
+    {"InAPart", 4000, false},
+    {"BetweenTheParts", 4150, false},
+    {"InTheKeptBlocksAfterTheParts", 8000, false},
+    {"InThePartPastTheOldEnd", 12300, false},
+    {"WhereTheJournalKeepsNothing", 9000, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bytes, SaveJournalHoldsItsSave, ::testing::ValuesIn(BytesAroundTheSave),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Where a journal of the third form was left.
