@@ -1049,7 +1049,9 @@ bool SaveJob::writeInPlace(bool tagsToCheck, const QString& fallbackFolder)
     std::optional<JournalRelease> release;
     const auto takeInventory = [&] {
         if (!tagsKept) {
-            release.emplace();
+            // A group's saves share one sync of their journals, which hides nothing.
+            if (!ZORSaveGroup::current())
+                release.emplace();
             tagsKept = framesHold() && (!tagsToCheck || keepsUntouchedTags());
         }
         return *tagsKept;
@@ -1105,6 +1107,8 @@ bool SaveJob::writeInPlace(bool tagsToCheck, const QString& fallbackFolder)
         return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));
     if (!held || watch.look() != ZORSaveWatch::Change::None)
         return undoInPlace(watch, partsWritten, true);
+    if (!release)
+        release.emplace();
     dropJournal(*release);
     return true;
 }
