@@ -145,8 +145,9 @@ const char* ReadWindow::at(qint64 offset, qint64 length)
     window.span = span;
     // Readers look for trailing tags from the end back: a first look there reads the file's
     // last bytes.
-    const qint64 start
-        = from == m_windows.end() && offset + length > m_size - span ? std::max<qint64>(m_size - span, 0) : offset;
+    const qint64 start = from == m_windows.end() && offset + length > m_size - span
+        ? std::clamp<qint64>(m_size - span, 0, offset)
+        : offset;
     const qint64 wanted = std::min(std::max(window.span, offset + length - start), m_size - start);
     window.bytes.resize(qsizetype(wanted));
     window.bytes.resize(qsizetype(std::max<qint64>(readAt(m_fd, window.bytes.data(), wanted, start), 0)));

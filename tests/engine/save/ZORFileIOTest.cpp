@@ -123,7 +123,15 @@ TEST_F(ReadWindowTest, EachPlaceATagReaderLooksAtIsReadOnce)
 {
     ReadWindow window(m_fd, FileSize);
     const std::pair<qint64, qint64> looks[] = {
-        {0, 10}, {0, 4096}, {1078, 16384}, {0, 1078}, {FileSize - 128, 128}, {FileSize - 131, 131}, {FileSize - 32, 32},
+        {0, 10},
+        {0, 4096},
+        {1078, 16384},
+        {0, 1078},
+        {FileSize - 128, 128},
+        {FileSize - 131, 131},
+        {FileSize - 32, 32},
+        // A look at the end longer than a first window.
+        {FileSize - 10000, 10000},
     };
     // Reading the count takes reads of its own.
     const qint64 first = readCalls();
@@ -136,7 +144,7 @@ TEST_F(ReadWindowTest, EachPlaceATagReaderLooksAtIsReadOnce)
         ASSERT_EQ(window.read(offset, out.data(), length), length);
         ASSERT_EQ(out, m_bytes.mid(offset, length)) << "at " << offset;
     }
-    EXPECT_EQ(readCalls() - before - itself, 3);
+    EXPECT_EQ(readCalls() - before - itself, 4);
 }
 
 TEST(ReadWindow, AFileThatCannotBeReadGivesNothing)
