@@ -524,17 +524,27 @@ LayoutMemory& layoutMemory()
     return memory;
 }
 
-// One save: what it writes, what it checks against and where it reports.
 // Lets a journal go on a worker once its save has discarded it: the free mark is handed to
-// the disk without the save waiting for it. The worker is started while the disk takes the
-// journal, so that waking it costs the save nothing, and it looks for the save's word
-// instead of being woken again. Until the journal is handed over, and for good where the
-// save ends otherwise, it is the save's alone.
+// the disk without the save waiting for it. A save of its own starts the worker while the
+// disk takes the journal, so that waking it costs the save nothing, and the worker looks for
+// the save's word instead of being woken again. Until the journal is handed over, and for
+// good where the save ends otherwise, it is the save's alone.
 class JournalRelease {
 public:
-    JournalRelease()
-        : m_handover(std::make_shared<Handover>())
+    JournalRelease() = default;
+    ~JournalRelease()
     {
+        Word none = Word::None;
+        m_handover->word.compare_exchange_strong(none, Word::Kept);
+    }
+    JournalRelease(const JournalRelease&) = delete;
+    JournalRelease& operator=(const JournalRelease&) = delete;
+
+    // Starts the worker, once.
+    void start()
+    {
+        if (std::exchange(m_started, true))
+            return;
         platform::Workers::start([handover = m_handover] {
             for (auto pause = std::chrono::microseconds(20); handover->word.load() == Word::None;
                  pause = std::min(pause * 2, std::chrono::microseconds(1000)))
@@ -545,18 +555,11 @@ public:
             }
         });
     }
-    ~JournalRelease()
-    {
-        Word none = Word::None;
-        m_handover->word.compare_exchange_strong(none, Word::Kept);
-    }
-    JournalRelease(const JournalRelease&) = delete;
-    JournalRelease& operator=(const JournalRelease&) = delete;
-
     void discarded(std::shared_ptr<ZORSaveJournal> journal)
     {
         m_handover->journal = std::move(journal);
         m_handover->word.store(Word::Discarded);
+        start();
     }
 
 private:
@@ -565,9 +568,11 @@ private:
         std::atomic<Word> word{Word::None};
         std::shared_ptr<ZORSaveJournal> journal; // the worker's once the word is Discarded
     };
-    std::shared_ptr<Handover> m_handover;
+    std::shared_ptr<Handover> m_handover = std::make_shared<Handover>();
+    bool m_started = false;
 };
 
+// One save: what it writes, what it checks against and where it reports.
 class SaveJob {
 public:
     SaveJob(const QString& target, const std::optional<ZORSafeSave::AudioSignature>& expected,
@@ -1046,12 +1051,12 @@ bool SaveJob::writeInPlace(bool tagsToCheck, const QString& fallbackFolder)
     const qint64 newLength = m_stream->newLength();
     const int file = m_original->fd();
     std::optional<bool> tagsKept;
-    std::optional<JournalRelease> release;
+    JournalRelease release;
     const auto takeInventory = [&] {
         if (!tagsKept) {
             // A group's saves share one sync of their journals, which hides nothing.
             if (!ZORSaveGroup::current())
-                release.emplace();
+                release.start();
             tagsKept = framesHold() && (!tagsToCheck || keepsUntouchedTags());
         }
         return *tagsKept;
@@ -1107,9 +1112,7 @@ bool SaveJob::writeInPlace(bool tagsToCheck, const QString& fallbackFolder)
         return fail(ZORSafeSave::WriteFailed, QStringLiteral("the save was stopped"));
     if (!held || watch.look() != ZORSaveWatch::Change::None)
         return undoInPlace(watch, partsWritten, true);
-    if (!release)
-        release.emplace();
-    dropJournal(*release);
+    dropJournal(release);
     return true;
 }
 
@@ -1176,6 +1179,7 @@ bool SaveJob::run()
         return false;
     if (!m_expected && !(m_expected = ZORSafeSave::readSignature(m_target, m_error)))
         return false;
+    // A refusal on a layout taken on trust stands only where its frames still hold.
     if (!prove()) {
         framesHold();
         return false;

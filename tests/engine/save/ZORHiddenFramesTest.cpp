@@ -18,7 +18,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-using testsupport::readBytes;
 using testsupport::writeBytes;
 
 namespace {
@@ -39,6 +38,36 @@ QByteArray large(char fill, qsizetype size)
         bytes[i] = char('a' + i % 23);
     return bytes;
 }
+
+// An ID3v2 tag of that version holding the frames, then padding bytes of zeros.
+QByteArray tagOf(int major, const QByteArray& frames, qsizetype padding = 0)
+{
+    return QByteArray("ID3") + char(major) + QByteArray(2, '\0') + mp3layout::syncSafe(quint32(frames.size() + padding))
+        + frames + QByteArray(padding, '\0');
+}
+
+// An MP3 file of the tag and some audio, in a folder of its own, open for reading.
+struct TaggedFile {
+    explicit TaggedFile(const QByteArray& tag)
+        : path(folder.path() + u"/tagged.mp3"_s)
+        , size(tag.size() + mp3layout::audio().size())
+    {
+        if (writeBytes(path, tag + mp3layout::audio()))
+            fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    }
+    ~TaggedFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    TaggedFile(const TaggedFile&) = delete;
+    TaggedFile& operator=(const TaggedFile&) = delete;
+
+    const QTemporaryDir folder;
+    const QString path;
+    const qint64 size;
+    int fd = -1;
+};
 
 struct Hiding {
     int major;
@@ -63,16 +92,11 @@ TEST_P(HiddenFrames, KeepsLargeFramesOutOfTagLibsSightAndPutsThemBack)
     const QByteArray priv = frame("PRIV", "owner" + QByteArray(1, '\0') + large('p', 1200 * 1024), major);
     const QByteArray frames = frame("TIT2", QByteArray("\0Old", 4), major) + userText
         + frame("TPE1", QByteArray("\0Artist", 7), major) + priv;
-    const QByteArray tag = QByteArray("ID3") + char(major) + QByteArray(2, '\0')
-        + mp3layout::syncSafe(quint32(frames.size() + 512)) + frames + QByteArray(512, '\0');
-    const QTemporaryDir folder;
-    const QString path = folder.path() + u"/large.mp3"_s;
-    ASSERT_TRUE(writeBytes(path, tag + mp3layout::audio()));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    const qint64 size = readBytes(path).size();
+    const TaggedFile tagged(tagOf(major, frames, 512));
+    ASSERT_GE(tagged.fd, 0);
+    const qint64 size = tagged.size;
 
-    ZORRecordingStream stream(fd, size, QFile::encodeName(path));
+    ZORRecordingStream stream(tagged.fd, size, QFile::encodeName(tagged.path));
     ZORHiddenFrames hidden(stream, [](const TagLib::ByteVector& id) { return id == "TIT2"; });
     EXPECT_TRUE(hidden.hidesAny());
     EXPECT_LT(stream.newLength(), size - userText.size() - priv.size() + 100) << "TagLib sees both";
@@ -87,7 +111,6 @@ TEST_P(HiddenFrames, KeepsLargeFramesOutOfTagLibsSightAndPutsThemBack)
     ASSERT_EQ(hidden.restore(), GetParam().restored);
     QByteArray saved(stream.newLength(), Qt::Uninitialized);
     ASSERT_EQ(stream.read(0, saved.data(), saved.size()), saved.size());
-    ::close(fd);
     if (!GetParam().restored) {
         EXPECT_EQ(stream.newLength(), written) << "the stream was changed";
         return;
@@ -95,9 +118,9 @@ TEST_P(HiddenFrames, KeepsLargeFramesOutOfTagLibsSightAndPutsThemBack)
     EXPECT_TRUE(saved.contains(userText));
     EXPECT_TRUE(saved.contains(priv));
     EXPECT_FALSE(saved.contains("ZORH"));
-    const QString savedPath = folder.path() + u"/saved.mp3"_s;
+    const QString savedPath = tagged.folder.path() + u"/saved.mp3"_s;
     ASSERT_TRUE(writeBytes(savedPath, saved));
-    const std::optional<QJsonObject> before = testsupport::nativeTagFields(path);
+    const std::optional<QJsonObject> before = testsupport::nativeTagFields(tagged.path);
     const std::optional<QJsonObject> after = testsupport::nativeTagFields(savedPath);
     ASSERT_TRUE(before && after);
     const QString differences = testsupport::nativeFieldDifferences(*before, *after);
@@ -113,20 +136,12 @@ TEST_P(HiddenFrameSize, HidesFramesOfTheHiddenSizeOrMore)
 {
     const auto [bodySize, hides] = GetParam();
     const QByteArray picture = frame("APIC", large('c', bodySize), 4);
-    const QByteArray frames = frame("TIT2", QByteArray("\0Old", 4), 4) + picture;
-    const QByteArray tag
-        = QByteArray("ID3\x04", 4) + QByteArray(2, '\0') + mp3layout::syncSafe(quint32(frames.size())) + frames;
-    const QTemporaryDir folder;
-    const QString path = folder.path() + u"/covered.mp3"_s;
-    ASSERT_TRUE(writeBytes(path, tag + mp3layout::audio()));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    const qint64 size = readBytes(path).size();
-    ZORRecordingStream stream(fd, size, QFile::encodeName(path));
+    const TaggedFile tagged(tagOf(4, frame("TIT2", QByteArray("\0Old", 4), 4) + picture));
+    ASSERT_GE(tagged.fd, 0);
+    ZORRecordingStream stream(tagged.fd, tagged.size, QFile::encodeName(tagged.path));
     ZORHiddenFrames hidden(stream, [](const TagLib::ByteVector& id) { return id == "TIT2"; });
     EXPECT_EQ(hidden.hidesAny(), hides);
-    EXPECT_EQ(stream.newLength() < size - bodySize / 2, hides) << "TagLib sees the picture";
-    ::close(fd);
+    EXPECT_EQ(stream.newLength() < tagged.size - bodySize / 2, hides) << "TagLib sees the picture";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HiddenFrameSize,

@@ -420,6 +420,31 @@ QByteArray originalBytes(qsizetype blocks)
     return bytes;
 }
 
+// A file of original bytes, open for writing, in a folder of its own, for a journal whose
+// state folder is the test's own.
+struct JournalledFile {
+    explicit JournalledFile(qsizetype blocks)
+        : path(folder.path() + u"/file"_s)
+        , original(originalBytes(blocks))
+    {
+        if (testsupport::writeBytes(path, original))
+            fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    }
+    ~JournalledFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    JournalledFile(const JournalledFile&) = delete;
+    JournalledFile& operator=(const JournalledFile&) = delete;
+
+    const ScopedStateHome state;
+    const QTemporaryDir folder;
+    const QString path;
+    const QByteArray original;
+    int fd = -1;
+};
+
 const AfterTheParts AfterParts[] = {
     {"NothingElseWrote", [](QByteArray&) {}, ZORSaveJournal::Undo::PutBack, true},
     // Each byte of the part is its old one or its new one: a kill between two writes of it.
@@ -440,13 +465,11 @@ class SaveJournalUndo : public ::testing::TestWithParam<AfterTheParts> {};
 
 TEST_P(SaveJournalUndo, PutsBackOnlyWhatTheSaveWroteAndOnlyWhereNothingElseDid)
 {
-    const ScopedStateHome state;
-    const QTemporaryDir folder;
-    const QString path = folder.path() + u"/file"_s;
-    const QByteArray original = originalBytes(3);
-    ASSERT_TRUE(testsupport::writeBytes(path, original));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
+    const JournalledFile file(3);
+    ASSERT_GE(file.fd, 0);
+    const QString& path = file.path;
+    const QByteArray& original = file.original;
+    const int fd = file.fd;
     const struct stat status = statusOf(path);
 
     const QByteArray first(50, 'N'), second(10, 'M');
@@ -465,7 +488,6 @@ TEST_P(SaveJournalUndo, PutsBackOnlyWhatTheSaveWroteAndOnlyWhereNothingElseDid)
 
     QString why;
     EXPECT_EQ(journal.undo(fd, written.size(), parts.size(), &why), GetParam().undone) << why.toStdString();
-    ::close(fd);
     QByteArray expected = changed;
     if (GetParam().putBack) {
         expected.replace(100, first.size(), original.mid(100, first.size()));
@@ -630,13 +652,11 @@ class SaveJournalHoldsOriginal : public ::testing::TestWithParam<OverwrittenByte
 
 TEST_P(SaveJournalHoldsOriginal, SeesEveryChangeOfTheBytesARunGoesOver)
 {
-    const ScopedStateHome state;
-    const QTemporaryDir folder;
-    const QString path = folder.path() + u"/file"_s;
-    QByteArray bytes = originalBytes(2);
-    ASSERT_TRUE(testsupport::writeBytes(path, bytes));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
+    const JournalledFile file(2);
+    ASSERT_GE(file.fd, 0);
+    const QString& path = file.path;
+    const int fd = file.fd;
+    QByteArray bytes = file.original;
     ZORSaveJournal journal;
     ASSERT_TRUE(journal.takeSlot());
     // The run goes from 3990 to 4600, over two parts and the bytes between them.
@@ -650,7 +670,6 @@ TEST_P(SaveJournalHoldsOriginal, SeesEveryChangeOfTheBytesARunGoesOver)
     EXPECT_TRUE(journal.holdsOriginal(fd, 5000, 8192));
     journal.discard();
     journal.release();
-    ::close(fd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, SaveJournalHoldsOriginal, ::testing::ValuesIn(OverwrittenBytes),
@@ -662,13 +681,11 @@ class SaveJournalHoldsItsSave : public ::testing::TestWithParam<OverwrittenByte>
 
 TEST_P(SaveJournalHoldsItsSave, SeesEveryByteTheSaveDidNotWrite)
 {
-    const ScopedStateHome state;
-    const QTemporaryDir folder;
-    const QString path = folder.path() + u"/file"_s;
-    const QByteArray original = originalBytes(3);
-    ASSERT_TRUE(testsupport::writeBytes(path, original));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
+    const JournalledFile file(3);
+    ASSERT_GE(file.fd, 0);
+    const QString& path = file.path;
+    const QByteArray& original = file.original;
+    const int fd = file.fd;
     const QList<ZORSaveJournal::Written> parts{writtenPart(3990, QByteArray(106, 'N')),
                                                writtenPart(4200, QByteArray(400, 'M')),
                                                writtenPart(original.size(), QByteArray(300, 'P'))};
@@ -687,7 +704,6 @@ TEST_P(SaveJournalHoldsItsSave, SeesEveryByteTheSaveDidNotWrite)
     EXPECT_FALSE(journal.holdsItsSave(fd, newLength)) << "the last part cut short";
     journal.discard();
     journal.release();
-    ::close(fd);
 }
 
 const OverwrittenByte BytesAroundTheSave[] = {
