@@ -937,7 +937,7 @@ bool holdsParts(int fd, const QList<ZORSaveJournal::Written>& parts)
     if (readAt(fd, bytes.data(), bytes.size(), from) != bytes.size())
         return false;
     return std::all_of(parts.begin(), parts.end(), [&](const ZORSaveJournal::Written& part) {
-        return ZORSaveJournal::checksum(bytes.constData() + (part.offset - from), part.length) == part.checksum;
+        return std::memcmp(bytes.constData() + (part.offset - from), part.bytes.constData(), size_t(part.length)) == 0;
     });
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <list>
+#include <numeric>
 #include <optional>
 
 #include <fcntl.h>
@@ -88,9 +89,8 @@ public:
         m_hash.add(bytes.data(), bytes.size());
         m_pieces.append(bytes);
     }
-    // Adds size bytes of file from offset on, each buffer of them shown to seen(offset, bytes)
-    // as it is read.
-    template <typename Seen> bool copy(int file, qint64 offset, qint64 size, Seen seen)
+    // Adds size bytes of file from offset on.
+    bool copy(int file, qint64 offset, qint64 size)
     {
         for (qint64 done = 0; done < size;) {
             const qint64 part = std::min(BufferSize, size - done);
@@ -100,7 +100,6 @@ public:
             if (readAt(file, buffer.data(), part, offset + done) != part)
                 return false;
             add(buffer);
-            seen(offset + done, QByteArrayView(buffer));
             m_held += part;
             done += part;
         }
@@ -710,29 +709,23 @@ bool ZORSaveJournal::writeUnsynced(const QString& targetPath, const struct stat&
         }
         part.sectors = sectorChecksums(part, part.bytes.constData());
     }
-    // The old bytes of each part are summed as they are read, in pieces in the order of the
-    // file: one whose bytes did not all come by is not summed.
-    QList<std::pair<ZORChecksum, qint64>> before(m_written.size());
-    const auto sum = [&](qint64 at, QByteArrayView bytes) {
-        for (qsizetype i = 0; i < m_written.size(); ++i) {
-            const qint64 from = std::max(m_written[i].offset, at);
-            const qint64 to = std::min(m_written[i].offset + m_written[i].length, at + bytes.size());
-            if (from < to) {
-                before[i].first.add(bytes.data() + (from - at), to - from);
-                before[i].second += to - from;
-            }
-        }
-    };
     GatheredWrite out(m_fd, m_base);
     out.add(head);
+    // Original bytes that take no more than a buffer stay at hand, for the checks before and
+    // after the save writes; more are copied a buffer at a time.
+    m_original.clear();
+    const qint64 originalSize = std::accumulate(m_ranges.cbegin(), m_ranges.cend(), qint64(0),
+                                                [](qint64 size, const Range& range) { return size + range.length; });
     for (const Range& range : std::as_const(m_ranges)) {
-        if (!out.copy(fd, range.offset, range.length, sum))
+        if (originalSize > BufferSize) {
+            if (!out.copy(fd, range.offset, range.length))
+                return false;
+            continue;
+        }
+        QByteArray& bytes = m_original.emplaceBack(range.length, Qt::Uninitialized);
+        if (readAt(fd, bytes.data(), range.length, range.offset) != range.length)
             return false;
-    }
-    m_oldChecksums.clear();
-    for (qsizetype i = 0; i < m_written.size(); ++i) {
-        m_oldChecksums.append(before[i].second == m_written[i].length ? std::optional(before[i].first.value())
-                                                                      : std::nullopt);
+        out.add(bytes);
     }
     for (const Written& part : std::as_const(m_written))
         out.add(
@@ -799,52 +792,52 @@ void ZORSaveJournal::release()
     m_fd = -1;
 }
 
+const char* ZORSaveJournal::originalAt(qint64 from, qint64 size) const
+{
+    for (qsizetype i = 0; i < m_original.size(); ++i) {
+        const Range& range = m_ranges[i];
+        if (from >= range.offset && from + size <= range.offset + range.length)
+            return m_original[i].constData() + (from - range.offset);
+    }
+    return nullptr;
+}
+
 bool ZORSaveJournal::holdsOriginal(int file, qint64 from, qint64 to) const
 {
-    // A part within [from, to) is told by the checksum of its old bytes taken as they were
-    // kept, the rest by the journal's copy of them.
-    ZORFileIO::ReadWindow window(file, to);
-    qint64 at = from;
-    for (qsizetype i = 0; i < m_written.size(); ++i) {
-        const Written& part = m_written[i];
-        if (i >= m_oldChecksums.size() || !m_oldChecksums[i] || part.offset < at || part.offset + part.length > to
-            || part.length > ZORFileIO::ReadWindow::Longest)
-            continue;
-        const char* now = window.at(part.offset, part.length);
-        if (!now || checksum(now, part.length) != *m_oldChecksums[i]
-            || !::holdsOriginal(file, m_fd, m_ranges, at, part.offset))
-            return false;
-        at = part.offset + part.length;
-    }
-    return ::holdsOriginal(file, m_fd, m_ranges, at, to);
+    const char* const before = originalAt(from, to - from);
+    if (!before)
+        return ::holdsOriginal(file, m_fd, m_ranges, from, to);
+    QByteArray now(to - from, Qt::Uninitialized);
+    return readAt(file, now.data(), now.size(), from) == now.size()
+        && std::memcmp(now.constData(), before, size_t(now.size())) == 0;
 }
 
 bool ZORSaveJournal::holdsItsSave(int file, qint64 length) const
 {
     const bool atHand = std::all_of(m_written.begin(), m_written.end(),
                                     [](const Written& part) { return part.bytes.size() == part.length; })
-        && std::all_of(m_ranges.begin(), m_ranges.end(), [](const Range& range) { return range.length <= BufferSize; });
+        && m_original.size() == m_ranges.size();
     if (!atHand) {
         QString why;
         return holdsOnlyWhatTheSaveWrote(m_fd, m_ranges, m_written, m_oldLength, file, length, true, &why);
     }
-    // The save's parts hold their new bytes: each range the journal keeps is read from the
-    // file and from the journal at once, and its bytes are held against those, part by part
-    // and between the parts.
+    // The save's parts and the original bytes are at hand: each range the journal keeps is
+    // read from the file at once, and its bytes are held against those, part by part and
+    // between the parts.
     struct Held {
         qint64 offset;
         QByteArray now;
-        QByteArray before;
+        const char* before;
     };
     QList<Held> held;
-    for (const Range& range : m_ranges) {
+    for (qsizetype i = 0; i < m_ranges.size(); ++i) {
+        const Range& range = m_ranges[i];
         const qint64 size = std::min(range.offset + range.length, length) - range.offset;
         if (size <= 0)
             continue;
-        Held& bytes = held.emplaceBack(
-            Held{range.offset, QByteArray(size, Qt::Uninitialized), QByteArray(size, Qt::Uninitialized)});
-        if (readAt(file, bytes.now.data(), size, range.offset) != size
-            || readAt(m_fd, bytes.before.data(), size, range.stored) != size)
+        Held& bytes
+            = held.emplaceBack(Held{range.offset, QByteArray(size, Qt::Uninitialized), m_original[i].constData()});
+        if (readAt(file, bytes.now.data(), size, range.offset) != size)
             return false;
     }
     QByteArray read;
@@ -871,8 +864,7 @@ bool ZORSaveJournal::holdsItsSave(int file, qint64 length) const
     for (const Held& bytes : std::as_const(held)) {
         qint64 at = 0;
         const auto same = [&](qint64 to) {
-            return at >= to
-                || std::memcmp(bytes.now.constData() + at, bytes.before.constData() + at, size_t(to - at)) == 0;
+            return at >= to || std::memcmp(bytes.now.constData() + at, bytes.before + at, size_t(to - at)) == 0;
         };
         for (const Written& part : m_written) {
             const qint64 from = std::clamp<qint64>(part.offset - bytes.offset, 0, bytes.now.size());

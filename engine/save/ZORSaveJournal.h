@@ -138,6 +138,8 @@ public:
 
 private:
     bool putBackParts(int file, qsizetype partsWritten, QString* why) const;
+    // The original bytes [from, from + size) where they are at hand, else null.
+    const char* originalAt(qint64 from, qint64 size) const;
 
     QString m_path;
     int m_fd = -1;
@@ -145,7 +147,7 @@ private:
     bool m_named = false; // a journal of its own has its name once it is written whole
     QList<Range> m_ranges;
     QList<Written> m_written;
-    QList<std::optional<quint64>> m_oldChecksums; // of the old bytes of each written part
+    QList<QByteArray> m_original; // the original bytes of each range, where they are at hand
     qint64 m_oldLength = 0;
     qint64 m_base = 0;
     quint64 m_endChecksum = 0;

@@ -23,12 +23,13 @@ void ZORSaveWatch::noteOwnWrite(qint64 length)
 
 ZORSaveWatch::Change ZORSaveWatch::look() const
 {
-    struct stat named {}, now {};
+    // The name leading to the save's own file gives that file's status.
+    struct stat named {};
     if (::stat(m_path.constData(), &named) != 0)
         return Change::Gone;
     if (named.st_dev != m_stamp.st_dev || named.st_ino != m_stamp.st_ino)
         return Change::Replaced;
-    if (::fstat(m_fd, &now) != 0 || !ZORFileIO::sameStamp(now, m_stamp) || now.st_size != m_length)
+    if (!ZORFileIO::sameStamp(named, m_stamp) || named.st_size != m_length)
         return Change::Written;
     return Change::None;
 }

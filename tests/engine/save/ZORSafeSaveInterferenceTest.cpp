@@ -648,32 +648,42 @@ const OverwrittenByte OverwrittenBytes[] = {
     {"BeforeTheRun", 3000, true},
 };
 
-class SaveJournalHoldsOriginal : public ::testing::TestWithParam<OverwrittenByte> {};
+// Where the journal keeps more original bytes than it holds at hand, they are read back from it.
+class SaveJournalHoldsOriginal : public ::testing::TestWithParam<std::tuple<OverwrittenByte, bool>> {};
 
 TEST_P(SaveJournalHoldsOriginal, SeesEveryChangeOfTheBytesARunGoesOver)
 {
-    const JournalledFile file(2);
+    const auto& [byte, large] = GetParam();
+    constexpr qint64 Mebibyte = 1 << 20;
+    const JournalledFile file(large ? 2 + Mebibyte / 4096 : 2);
     ASSERT_GE(file.fd, 0);
     const QString& path = file.path;
     const int fd = file.fd;
     QByteArray bytes = file.original;
+    QList<std::pair<qint64, qint64>> ranges{{0, 8192}};
+    if (large)
+        ranges.append({8192, Mebibyte});
     ZORSaveJournal journal;
     ASSERT_TRUE(journal.takeSlot());
     // The run goes from 3990 to 4600, over two parts and the bytes between them.
-    ASSERT_TRUE(journal.write(path, statusOf(path), fd, {{0, 8192}}, bytes.size(),
+    ASSERT_TRUE(journal.write(path, statusOf(path), fd, ranges, bytes.size(),
                               {writtenPart(3990, QByteArray(106, 'N')), writtenPart(4200, QByteArray(400, 'M'))}));
-    if (GetParam().at >= 0) {
-        bytes[GetParam().at] = 'E';
-        ASSERT_TRUE(ZORFileIO::writeAt(fd, bytes.constData() + GetParam().at, 1, GetParam().at));
+    if (byte.at >= 0) {
+        bytes[byte.at] = 'E';
+        ASSERT_TRUE(ZORFileIO::writeAt(fd, bytes.constData() + byte.at, 1, byte.at));
     }
-    EXPECT_EQ(journal.holdsOriginal(fd, 3990, 4600), GetParam().holds);
+    EXPECT_EQ(journal.holdsOriginal(fd, 3990, 4600), byte.holds);
     EXPECT_TRUE(journal.holdsOriginal(fd, 5000, 8192));
     journal.discard();
     journal.release();
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, SaveJournalHoldsOriginal, ::testing::ValuesIn(OverwrittenBytes),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bytes, SaveJournalHoldsOriginal,
+                         ::testing::Combine(::testing::ValuesIn(OverwrittenBytes), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name)
+                                 + (std::get<1>(info.param) ? "LargeJournal" : "");
+                         });
 
 // The file as the save left it holds every part and, around them in the blocks the journal
 // keeps, the old bytes: a byte changed anywhere there means something else wrote it.
