@@ -1,4 +1,5 @@
 #include "engine/save/ZORHiddenFrames.h"
+#include "engine/save/ZORFileIO.h"
 #include "engine/save/ZORKeptFrames.h"
 #include "engine/save/ZORRecordingStream.h"
 #include "tests/common/NativeTags.h"
@@ -14,7 +15,6 @@
 #include <taglib/mpegfile.h>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -51,22 +51,16 @@ struct TaggedFile {
     explicit TaggedFile(const QByteArray& tag)
         : path(folder.path() + u"/tagged.mp3"_s)
         , size(tag.size() + mp3layout::audio().size())
+        , handle(writeBytes(path, tag + mp3layout::audio())
+                     ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)
+                     : -1)
     {
-        if (writeBytes(path, tag + mp3layout::audio()))
-            fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     }
-    ~TaggedFile()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    TaggedFile(const TaggedFile&) = delete;
-    TaggedFile& operator=(const TaggedFile&) = delete;
 
     const QTemporaryDir folder;
     const QString path;
     const qint64 size;
-    int fd = -1;
+    const ZORFileIO::FileHandle handle;
 };
 
 struct Hiding {
@@ -93,10 +87,10 @@ TEST_P(HiddenFrames, KeepsLargeFramesOutOfTagLibsSightAndPutsThemBack)
     const QByteArray frames = frame("TIT2", QByteArray("\0Old", 4), major) + userText
         + frame("TPE1", QByteArray("\0Artist", 7), major) + priv;
     const TaggedFile tagged(tagOf(major, frames, 512));
-    ASSERT_GE(tagged.fd, 0);
+    ASSERT_TRUE(tagged.handle.isOpen());
     const qint64 size = tagged.size;
 
-    ZORRecordingStream stream(tagged.fd, size, QFile::encodeName(tagged.path));
+    ZORRecordingStream stream(tagged.handle.fd(), size, QFile::encodeName(tagged.path));
     ZORHiddenFrames hidden(stream, [](const TagLib::ByteVector& id) { return id == "TIT2"; });
     EXPECT_TRUE(hidden.hidesAny());
     EXPECT_LT(stream.newLength(), size - userText.size() - priv.size() + 100) << "TagLib sees both";
@@ -137,8 +131,8 @@ TEST_P(HiddenFrameSize, HidesFramesOfTheHiddenSizeOrMore)
     const auto [bodySize, hides] = GetParam();
     const QByteArray picture = frame("APIC", large('c', bodySize), 4);
     const TaggedFile tagged(tagOf(4, frame("TIT2", QByteArray("\0Old", 4), 4) + picture));
-    ASSERT_GE(tagged.fd, 0);
-    ZORRecordingStream stream(tagged.fd, tagged.size, QFile::encodeName(tagged.path));
+    ASSERT_TRUE(tagged.handle.isOpen());
+    ZORRecordingStream stream(tagged.handle.fd(), tagged.size, QFile::encodeName(tagged.path));
     ZORHiddenFrames hidden(stream, [](const TagLib::ByteVector& id) { return id == "TIT2"; });
     EXPECT_EQ(hidden.hidesAny(), hides);
     EXPECT_EQ(stream.newLength() < tagged.size - bodySize / 2, hides) << "TagLib sees the picture";

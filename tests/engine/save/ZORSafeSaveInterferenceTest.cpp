@@ -426,23 +426,17 @@ struct JournalledFile {
     explicit JournalledFile(qsizetype blocks)
         : path(folder.path() + u"/file"_s)
         , original(originalBytes(blocks))
+        , handle(testsupport::writeBytes(path, original)
+                     ? ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC)
+                     : -1)
     {
-        if (testsupport::writeBytes(path, original))
-            fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     }
-    ~JournalledFile()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    JournalledFile(const JournalledFile&) = delete;
-    JournalledFile& operator=(const JournalledFile&) = delete;
 
     const ScopedStateHome state;
     const QTemporaryDir folder;
     const QString path;
     const QByteArray original;
-    int fd = -1;
+    const ZORFileIO::FileHandle handle;
 };
 
 const AfterTheParts AfterParts[] = {
@@ -466,10 +460,10 @@ class SaveJournalUndo : public ::testing::TestWithParam<AfterTheParts> {};
 TEST_P(SaveJournalUndo, PutsBackOnlyWhatTheSaveWroteAndOnlyWhereNothingElseDid)
 {
     const JournalledFile file(3);
-    ASSERT_GE(file.fd, 0);
+    ASSERT_TRUE(file.handle.isOpen());
     const QString& path = file.path;
     const QByteArray& original = file.original;
-    const int fd = file.fd;
+    const int fd = file.handle.fd();
     const struct stat status = statusOf(path);
 
     const QByteArray first(50, 'N'), second(10, 'M');
@@ -656,9 +650,9 @@ TEST_P(SaveJournalHoldsOriginal, SeesEveryChangeOfTheBytesARunGoesOver)
     const auto& [byte, large] = GetParam();
     constexpr qint64 Mebibyte = 1 << 20;
     const JournalledFile file(large ? 2 + Mebibyte / 4096 : 2);
-    ASSERT_GE(file.fd, 0);
+    ASSERT_TRUE(file.handle.isOpen());
     const QString& path = file.path;
-    const int fd = file.fd;
+    const int fd = file.handle.fd();
     QByteArray bytes = file.original;
     QList<std::pair<qint64, qint64>> ranges{{0, 8192}};
     if (large)
@@ -692,10 +686,10 @@ class SaveJournalHoldsItsSave : public ::testing::TestWithParam<OverwrittenByte>
 TEST_P(SaveJournalHoldsItsSave, SeesEveryByteTheSaveDidNotWrite)
 {
     const JournalledFile file(3);
-    ASSERT_GE(file.fd, 0);
+    ASSERT_TRUE(file.handle.isOpen());
     const QString& path = file.path;
     const QByteArray& original = file.original;
-    const int fd = file.fd;
+    const int fd = file.handle.fd();
     const QList<ZORSaveJournal::Written> parts{writtenPart(3990, QByteArray(106, 'N')),
                                                writtenPart(4200, QByteArray(400, 'M')),
                                                writtenPart(original.size(), QByteArray(300, 'P'))};
