@@ -82,13 +82,63 @@ const std::pair<const char*, const char*> ExtraItems[] = {
     {"releaseTime", "TXXX:RELEASETIME"}, {"mood", "TXXX:MOOD"}, {"rating", "PCNT"},
 };
 
-QStringList keysOf(const ZORAudioFile::TagDic& now, const std::optional<ZORAudioFile::TagDic>& read)
+// The keys whose values differ between before and now, a missing value counting as an empty
+// one; every key of now where there is no before. One walk over both maps, in key order.
+QStringList changedKeys(const ZORAudioFile::TagDic& now, const std::optional<ZORAudioFile::TagDic>& before)
 {
-    QStringList keys = now.keys();
-    if (read)
-        keys += read->keys();
-    keys.removeDuplicates();
-    return keys;
+    if (!before)
+        return now.keys();
+    static const ZORTagText none;
+    QStringList changed;
+    auto old = before->cbegin();
+    auto current = now.cbegin();
+    while (old != before->cend() || current != now.cend()) {
+        if (current == now.cend() || (old != before->cend() && old.key() < current.key())) {
+            if (*old != none)
+                changed.append(old.key());
+            ++old;
+        } else if (old == before->cend() || current.key() < old.key()) {
+            if (*current != none)
+                changed.append(current.key());
+            ++current;
+        } else {
+            if (*old != *current)
+                changed.append(current.key());
+            ++old;
+            ++current;
+        }
+    }
+    return changed;
+}
+
+// The items a change of each field touches wherever a family keeps it: those the tag maps
+// name for it, and what else it rewrites. The same for every file, so made once.
+const QHash<QString, QStringList>& itemsTouchedBy()
+{
+    static const QHash<QString, QStringList> touched = [] {
+        QHash<QString, QStringList> items;
+        const auto add = [&items](const QString& key, Family family, const QString& name) {
+            QStringList& list = items[key];
+            const QString item = ZORTagInventory::key(family, name);
+            if (!list.contains(item))
+                list.append(item);
+        };
+        for (const FamilyItems& family : Families) {
+            const ZORTagMap::TagMapDic& table = *ZORTagMap::getTagMapDicWithTagType(family.tagType);
+            for (auto native = table.cbegin(); native != table.cend(); ++native)
+                add(native.key(), family.family, family.item(native.value()));
+        }
+        for (const QString& credit : ZORMP4MovieInfo::keys())
+            add(credit, ZORTagInventory::MP4, QStringLiteral("----:com.apple.iTunes:iTunMOVI"));
+        for (const auto& [key, field] : ID3v1Fields)
+            add(QString::fromLatin1(key), ZORTagInventory::ID3v1, QString::fromLatin1(field));
+        for (const auto& [key, item] : ExtraItems)
+            add(QString::fromLatin1(key), ZORTagInventory::ID3v2, QString::fromLatin1(item));
+        for (const ZORTextFields::Field& chunk : ZORTextFields::aiffTextChunks())
+            add(chunk.key, ZORTagInventory::AIFFText, chunk.id);
+        return items;
+    }();
+    return touched;
 }
 
 } // namespace
@@ -101,44 +151,26 @@ ZORTagInventory::Allowance ZORAudioFile::inventoryAllowance() const
     const auto touch = [&allowance](Family family, const QString& name) {
         allowance.touched.insert(ZORTagInventory::key(family, name));
     };
-    QStringList changed;
-    for (const QString& key : keysOf(m_dicReadInfo, m_dicOriginalReadInfo)) {
-        if (fieldChanged(key))
-            changed.append(key);
-    }
-    const QStringList& credits = ZORMP4MovieInfo::keys();
-    if (std::any_of(changed.cbegin(), changed.cend(), [&credits](const QString& key) { return credits.contains(key); }))
-        touch(ZORTagInventory::MP4, QStringLiteral("----:com.apple.iTunes:iTunMOVI"));
-    for (const auto& [key, field] : ID3v1Fields) {
-        if (changed.contains(QLatin1String(key)))
-            touch(ZORTagInventory::ID3v1, QString::fromLatin1(field));
-    }
-    for (const auto& [key, item] : ExtraItems) {
-        if (changed.contains(QLatin1String(key)))
-            touch(ZORTagInventory::ID3v2, QString::fromLatin1(item));
-    }
-    QStringList customs;
-    for (const QString& name : keysOf(m_dicCustomTags, m_dicOriginalCustomTags)) {
-        if (customTagChanged(name))
-            customs.append(name);
-    }
-    for (const QString& description : keysOf(m_dicURLCustomTags, m_dicOriginalURLCustomTags)) {
-        if (URLCustomTagChanged(description))
-            touch(ZORTagInventory::ID3v2, QStringLiteral("WXXX:") + description);
-    }
-    for (const FamilyItems& family : Families) {
-        const ZORTagMap::TagMapDic& table = *ZORTagMap::getTagMapDicWithTagType(family.tagType);
-        for (const QString& key : std::as_const(changed)) {
-            const auto native = table.constFind(key);
-            if (native != table.cend())
-                touch(family.family, family.item(*native));
-            // A value read under another tagger's name is written back under it.
-            if (const auto peer = m_peerNames.constFind(key); peer != m_peerNames.cend())
+    const QHash<QString, QStringList>& byField = itemsTouchedBy();
+    for (const QString& key : changedKeys(m_dicReadInfo, m_dicOriginalReadInfo)) {
+        if (const auto items = byField.constFind(key); items != byField.cend()) {
+            for (const QString& item : *items)
+                allowance.touched.insert(item);
+        }
+        // A value read under another tagger's name is written back under it.
+        const auto peer = m_peerNames.constFind(key);
+        for (const FamilyItems& family : Families) {
+            if (peer != m_peerNames.cend())
                 touch(family.family, family.item(*peer));
             for (const QString& name : repeatNames(family.tagType, key))
                 touch(family.family, name);
         }
-        for (const QString& name : std::as_const(customs))
+    }
+    const QStringList customs = changedKeys(m_dicCustomTags, m_dicOriginalCustomTags);
+    for (const QString& description : changedKeys(m_dicURLCustomTags, m_dicOriginalURLCustomTags))
+        touch(ZORTagInventory::ID3v2, QStringLiteral("WXXX:") + description);
+    for (const FamilyItems& family : Families) {
+        for (const QString& name : customs)
             touch(family.family, family.custom(name));
         if (m_dirtyReason == 1) {
             for (const QString& name : family.artwork)
@@ -147,10 +179,6 @@ ZORTagInventory::Allowance ZORAudioFile::inventoryAllowance() const
     }
     if (m_dirtyReason == 1)
         touch(ZORTagInventory::FLACBlock, QStringLiteral("PICTURE"));
-    for (const ZORTextFields::Field& chunk : ZORTextFields::aiffTextChunks()) {
-        if (changed.contains(chunk.key))
-            touch(ZORTagInventory::AIFFText, chunk.id);
-    }
 
     // What the settings have the container's writer strip or convert.
     const ZORMp3TagSettings& settings = ZORMp3TagSettings::sharedSettings();

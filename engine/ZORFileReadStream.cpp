@@ -45,11 +45,16 @@ TagLib::ByteVector ZORFileReadStream::readBlock(unsigned long length)
         return TagLib::ByteVector(bytes, static_cast<unsigned int>(wanted));
     }
     TagLib::ByteVector block(static_cast<unsigned int>(wanted));
-    const qint64 got = wanted >= DirectRead ? ZORFileIO::readAt(m_file.fd(), block.data(), wanted, m_position)
-                                            : m_window.read(m_position, block.data(), wanted);
+    const qint64 got = readAt(m_position, block.data(), wanted);
     block.resize(static_cast<unsigned int>(std::max<qint64>(got, 0)));
     m_position += block.size();
     return block;
+}
+
+qint64 ZORFileReadStream::readAt(qint64 offset, char* out, qint64 length)
+{
+    return length >= DirectRead ? ZORFileIO::readAt(m_file.fd(), out, length, offset)
+                                : m_window.read(offset, out, length);
 }
 
 void ZORFileReadStream::seek(long offset, Position position)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/save/ZORFileIO.h"
+#include "engine/save/ZORStreamBytes.h"
 
 #include <QByteArray>
 
@@ -12,7 +13,7 @@
 // here a seek costs no system call and the small reads come through one window, so a read of
 // the tags takes a few positioned reads instead of a seek for each header. Anything that is not
 // a regular file (a pipe, a device, a folder) does not open, so a read never blocks on one.
-class ZORFileReadStream : public TagLib::IOStream {
+class ZORFileReadStream : public TagLib::IOStream, public ZORPositionedReads {
 public:
     explicit ZORFileReadStream(const QByteArray& path);
 
@@ -26,6 +27,7 @@ public:
 
     TagLib::FileName name() const override { return m_name.constData(); }
     TagLib::ByteVector readBlock(unsigned long length) override;
+    qint64 readAt(qint64 offset, char* out, qint64 length) override;
     // Nothing is ever written through this stream.
     void writeBlock(const TagLib::ByteVector&) override {}
     void insert(const TagLib::ByteVector&, unsigned long = 0, unsigned long = 0) override {}

@@ -2,6 +2,7 @@
 
 #include "engine/DQString.h"
 #include "engine/ZORTagLibBridge.h"
+#include "engine/save/ZORStreamBytes.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -59,8 +60,7 @@ QByteArray readAt(TagLib::IOStream* stream, long offset, qsizetype length)
 {
     if (offset < 0)
         return {};
-    stream->seek(offset);
-    return toByteArray(stream->readBlock(static_cast<unsigned long>(length)));
+    return ZORStreamBytes::at(stream, offset, length);
 }
 
 // The fields of a Lyrics3v2 block's content (between "LYRICSBEGIN" and its size); none when

@@ -8,6 +8,7 @@
 #include "engine/save/ZORHiddenFrames.h"
 #include "engine/save/ZORKeptFrames.h"
 #include "engine/save/ZORRecordingStream.h"
+#include "engine/save/ZORStreamBytes.h"
 #include "engine/save/ZORTagCorrection.h"
 
 #include <QByteArray>
@@ -45,9 +46,7 @@ bool reportKeptID3v1Parted(const QString& path, DQError* error)
 bool isMPEGOrHasSecondTag(TagLib::IOStream* stream)
 {
     const bool found = ZORAudioDataLayout::mpegStreamAfterTag([stream](qint64 offset, qint64 length) {
-                           stream->seek(long(offset));
-                           const TagLib::ByteVector bytes = stream->readBlock((unsigned long)length);
-                           return QByteArray(bytes.data(), qsizetype(bytes.size()));
+                           return ZORStreamBytes::at(stream, offset, length);
                        }).has_value();
     stream->seek(0);
     return found || TagLib::MPEG::File::isSupported(stream) || !ZORTagCorrection::framesOfSecondTag(stream).isEmpty();

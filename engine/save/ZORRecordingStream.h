@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "engine/save/ZORFileIO.h"
+#include "engine/save/ZORStreamBytes.h"
 
 #include <taglib/tiostream.h>
 
@@ -15,7 +16,7 @@
 // A TagLib stream over a file opened for reading that keeps what TagLib writes, inserts
 // and removes in memory instead of touching the file. The file reads back as TagLib left
 // it, so the save can look at the outcome before anything reaches the disk.
-class ZORRecordingStream : public TagLib::IOStream {
+class ZORRecordingStream : public TagLib::IOStream, public ZORPositionedReads {
 public:
     // Thrown out of TagLib's write when it passes the stream's bounds; TagLib has no other
     // way to be stopped in the middle of a loop over a damaged table.
@@ -72,6 +73,7 @@ public:
     std::optional<qint64> locate(qint64 from, qint64 to) const;
     // Reads length bytes of the new file at offset into out (fewer at its end).
     qint64 read(qint64 offset, char* out, qint64 length) const;
+    qint64 readAt(qint64 offset, char* out, qint64 length) override { return read(offset, out, length); }
 
 private:
     void replace(qint64 position, qint64 removed, const char* data, qint64 size);

@@ -2,6 +2,7 @@
 
 #include "engine/ZORASFHeader.h"
 #include "engine/save/ZORID3v2Extent.h"
+#include "engine/save/ZORStreamBytes.h"
 #include "engine/save/ZORTagInventory.h"
 
 #include <QHash>
@@ -27,11 +28,7 @@ void setSyncSafe(QByteArray& data, qsizetype at, qint64 value)
         data[at + i] = char((value >> (21 - 7 * i)) & 0x7f);
 }
 
-QByteArray bytesAt(TagLib::IOStream* stream, qint64 length)
-{
-    const TagLib::ByteVector data = stream->readBlock((unsigned long)length);
-    return QByteArray(data.data(), qsizetype(data.size()));
-}
+QByteArray bytesAt(TagLib::IOStream* stream, qint64 length) { return ZORStreamBytes::next(stream, length); }
 
 quint32 sizeAt(const QByteArray& data, qsizetype at, bool bigEndian)
 {
