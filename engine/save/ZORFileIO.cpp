@@ -120,13 +120,16 @@ bool writeAt(int fd, QList<QByteArrayView> pieces, qint64 offset)
     }
 }
 
+bool ReadWindow::Window::holds(qint64 offset, qint64 length) const
+{
+    return offset >= start && offset + length <= start + bytes.size();
+}
+
 const char* ReadWindow::at(qint64 offset, qint64 length)
 {
     if (offset < 0 || length < 0 || length > m_size - offset || length > Longest)
         return nullptr;
-    const auto holds = [&](const Window& window) {
-        return offset >= window.start && offset + length <= window.start + window.bytes.size();
-    };
+    const auto holds = [&](const Window& window) { return window.holds(offset, length); };
     const auto onward = [&](const Window& window) {
         return offset >= window.start && offset < window.start + 2 * window.bytes.size();
     };
@@ -162,7 +165,11 @@ qint64 ReadWindow::read(qint64 offset, char* out, qint64 length)
     length = std::min(length, m_size - offset);
     if (length <= 0)
         return 0;
-    if (length > Longest)
+    // A long read that no window holds goes straight into out, not through a window and a
+    // copy: a picture is read once.
+    const bool held = std::any_of(m_windows.begin(), m_windows.end(),
+                                  [&](const Window& window) { return window.holds(offset, length); });
+    if (length > Longest || (length >= DirectRead && !held))
         return readAt(m_fd, out, length, offset);
     const char* data = at(offset, length);
     if (!data)

@@ -45,12 +45,15 @@ public:
 
 private:
     static constexpr qint64 Shortest = 4096;
+    static constexpr qint64 DirectRead = 16 << 10;
     static constexpr int Kept = 3;
 
     struct Window {
         QByteArray bytes;
         qint64 start = 0;
         qint64 span = Shortest;
+
+        bool holds(qint64 offset, qint64 length) const;
     };
 
     int m_fd;
