@@ -23,7 +23,7 @@ public:
     int fd() const { return m_file.fd(); }
     // The length bytes at offset, read through the window without a copy; null when they do
     // not all lie in the file. Valid until the next read.
-    const char* peek(qint64 offset, qint64 length) { return m_window.at(offset, length); }
+    const char* peek(qint64 offset, qint64 length) override { return m_window.at(offset, length); }
 
     TagLib::FileName name() const override { return m_name.constData(); }
     TagLib::ByteVector readBlock(unsigned long length) override;

@@ -230,8 +230,12 @@ std::optional<QString> ZORNestingLimit::mp4Damage(TagLib::IOStream* stream)
     // A stream that did not open is the reader's to report.
     if (!stream->isOpen())
         return std::nullopt;
+    auto* reads = dynamic_cast<ZORPositionedReads*>(stream);
     ByteVector held;
     std::optional<QString> damage = mp4Walk(stream->length(), [&](long offset, unsigned int count) -> const char* {
+        // Looked at in place where the stream lets it, without a block of its own.
+        if (const char* bytes = reads ? reads->peek(offset, count) : nullptr)
+            return bytes;
         stream->seek(offset);
         held = stream->readBlock(count);
         return held.size() == count ? held.data() : nullptr;

@@ -74,6 +74,7 @@ public:
     // Reads length bytes of the new file at offset into out (fewer at its end).
     qint64 read(qint64 offset, char* out, qint64 length) const;
     qint64 readAt(qint64 offset, char* out, qint64 length) override { return read(offset, out, length); }
+    const char* peek(qint64 offset, qint64 length) override { return inOnePiece(offset, length); }
 
 private:
     void replace(qint64 position, qint64 removed, const char* data, qint64 size);

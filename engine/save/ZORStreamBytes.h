@@ -11,6 +11,9 @@ class ZORPositionedReads {
 public:
     // Reads length bytes at offset into out; answers how many it read (fewer at the end).
     virtual qint64 readAt(qint64 offset, char* out, qint64 length) = 0;
+    // The length bytes at offset where they can be looked at in place, valid until the next
+    // read; null where they cannot (or do not all lie in the stream).
+    virtual const char* peek(qint64 offset, qint64 length) = 0;
 
 protected:
     ~ZORPositionedReads() = default;
