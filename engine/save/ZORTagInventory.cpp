@@ -8,11 +8,14 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QVarLengthArray>
 
 #include <taglib/id3v1genres.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -1111,8 +1114,10 @@ void Scanner::scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth, const 
 // (iTunNORM and the like); that frame is then the one the field touches.
 QSet<QString> withLoneDescribedFrames(const ZORTagInventory& before, QSet<QString> touched)
 {
-    for (const QLatin1String kind : {QLatin1String("COMM:"), QLatin1String("USLT:")}) {
-        const QString undescribed = ZORTagInventory::key(ZORTagInventory::ID3v2, kind);
+    static const QString Undescribed[]{ZORTagInventory::key(ZORTagInventory::ID3v2, QStringLiteral("COMM:")),
+                                       ZORTagInventory::key(ZORTagInventory::ID3v2, QStringLiteral("USLT:"))};
+    for (const QString& undescribed : Undescribed) {
+        const QStringView kind = QStringView(undescribed).sliced(2);
         if (!touched.contains(undescribed))
             continue;
         QStringList frames;
@@ -1120,24 +1125,151 @@ QSet<QString> withLoneDescribedFrames(const ZORTagInventory& before, QSet<QStrin
             if (item.family == ZORTagInventory::ID3v2 && item.name.startsWith(kind))
                 frames.append(item.name);
         }
-        if (frames.size() == 1 && frames.first() != kind && !frames.first().mid(kind.size()).startsWith(QLatin1String("iTun")))
+        if (frames.size() == 1 && frames.first() != kind
+            && !QStringView(frames.first()).sliced(kind.size()).startsWith(QLatin1String("iTun")))
             touched.insert(ZORTagInventory::key(ZORTagInventory::ID3v2, frames.first()));
     }
     return touched;
 }
 
-// The key an item is matched under. Where the save changes the ID3v2 version, the frames
+// A family and a name of it, looked at where the name lies.
+struct NameOf {
+    Family family;
+    QStringView name;
+
+    friend bool operator==(const NameOf& a, const NameOf& b) { return a.family == b.family && a.name == b.name; }
+    friend bool operator<(const NameOf& a, const NameOf& b)
+    {
+        return a.family != b.family ? a.family < b.family : a.name.compare(b.name) < 0;
+    }
+};
+
+bool contentBefore(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return !a.isEmpty() && std::memcmp(a.data(), b.data(), size_t(a.size())) < 0;
+}
+
+struct NamedContent {
+    NameOf name;
+    QByteArrayView content;
+
+    friend bool operator<(const NamedContent& a, const NamedContent& b)
+    {
+        return a.name == b.name ? contentBefore(a.content, b.content) : a.name < b.name;
+    }
+};
+
+// The name an item is matched under. Where the save changes the ID3v2 version, the frames
 // ID3v2.3 has no place for move into user text frames of their own, and back; an MP4 standard
 // genre becomes the genre text.
-QString comparedKey(const ZORTagInventory::Item& item, bool versionChanges)
+NameOf comparedName(const ZORTagInventory::Item& item, bool versionChanges)
 {
-    static const QHash<QString, QString> StandIns{{QStringLiteral("TXXX:MOOD"), QStringLiteral("TMOO")},
-                                                  {QStringLiteral("TXXX:RELEASETIME"), QStringLiteral("TDRL")}};
+    static constexpr std::pair<QStringView, QStringView> StandIns[]{{u"TXXX:MOOD", u"TMOO"},
+                                                                    {u"TXXX:RELEASETIME", u"TDRL"}};
     if (item.family == ZORTagInventory::MP4 && item.name == MP4StandardGenre)
-        return ZORTagInventory::key(item.family, MP4GenreText);
-    const bool standIn = versionChanges && item.family == ZORTagInventory::ID3v2;
-    return ZORTagInventory::key(item.family, standIn ? StandIns.value(item.name, item.name) : item.name);
+        return {item.family, MP4GenreText};
+    if (versionChanges && item.family == ZORTagInventory::ID3v2) {
+        for (const auto& [name, standIn] : StandIns) {
+            if (item.name == name)
+                return {item.family, standIn};
+        }
+    }
+    return {item.family, item.name};
 }
+
+// key() of the name, made in the string given, which keeps its room from one item to the next.
+const QString& keyIn(QString& out, NameOf name)
+{
+    out.resize(name.name.size() + 2);
+    QChar* at = out.data();
+    at[0] = QChar(u'0' + int(name.family));
+    at[1] = QLatin1Char('/');
+    std::copy(name.name.cbegin(), name.name.cend(), at + 2);
+    return out;
+}
+
+// As many items as most tags hold, kept without an allocation.
+constexpr qsizetype InlineItems = 64;
+
+// The items of the result by the name they are matched under, each content with how many hold
+// it. A name is held once the result has an item of it, or once an item of the original looked
+// for one in it; sorted, so that a tag of many items costs no more than sorting them.
+class KeptItems {
+public:
+    KeptItems(const QList<ZORTagInventory::Item>& after, const QList<ZORTagInventory::Item>& before,
+              bool versionChanges)
+    {
+        QVarLengthArray<NamedContent, InlineItems> kept;
+        kept.reserve(after.size());
+        for (const ZORTagInventory::Item& item : after)
+            kept.push_back({comparedName(item, versionChanges), item.content});
+        std::sort(kept.begin(), kept.end());
+        QVarLengthArray<NameOf, InlineItems> looked;
+        looked.reserve(before.size());
+        for (const ZORTagInventory::Item& item : before)
+            looked.push_back(comparedName(item, versionChanges));
+        std::sort(looked.begin(), looked.end());
+        m_names.reserve(kept.size() + looked.size());
+        m_contents.reserve(kept.size());
+        auto keptAt = kept.cbegin();
+        auto lookedAt = looked.cbegin();
+        while (keptAt != kept.cend() || lookedAt != looked.cend()) {
+            const NameOf name = lookedAt == looked.cend() || (keptAt != kept.cend() && keptAt->name < *lookedAt)
+                ? keptAt->name
+                : *lookedAt;
+            Name entry{name, keptAt != kept.cend() && keptAt->name == name, m_contents.size(), 0};
+            for (; keptAt != kept.cend() && keptAt->name == name; ++keptAt) {
+                if (m_contents.size() > entry.contents && m_contents.back().content == keptAt->content)
+                    ++m_contents.back().count;
+                else
+                    m_contents.push_back({keptAt->content, 1});
+            }
+            while (lookedAt != looked.cend() && *lookedAt == name)
+                ++lookedAt;
+            entry.contentsEnd = m_contents.size();
+            m_names.push_back(entry);
+        }
+    }
+
+    // Whether the name is held; name is one that an item of the original is matched under.
+    bool holds(NameOf name) { return find(name).held; }
+    // Takes an item of the content from those of the name, which is then held.
+    bool take(NameOf name, QByteArrayView content)
+    {
+        Name& entry = find(name);
+        entry.held = true;
+        const auto end = m_contents.begin() + entry.contentsEnd;
+        const auto found
+            = std::lower_bound(m_contents.begin() + entry.contents, end, content,
+                               [](const Count& a, QByteArrayView b) { return contentBefore(a.content, b); });
+        if (found == end || found->content != content || found->count == 0)
+            return false;
+        --found->count;
+        return true;
+    }
+
+private:
+    struct Name {
+        NameOf name;
+        bool held;
+        qsizetype contents, contentsEnd; // its range in m_contents
+    };
+    struct Count {
+        QByteArrayView content;
+        qsizetype count;
+    };
+
+    Name& find(NameOf name)
+    {
+        return *std::lower_bound(m_names.begin(), m_names.end(), name,
+                                 [](const Name& a, const NameOf& b) { return a.name < b; });
+    }
+
+    QVarLengthArray<Name, InlineItems> m_names;
+    QVarLengthArray<Count, InlineItems> m_contents;
+};
 
 // A standard genre beside a genre text of the same name says nothing that text does not; the
 // text is compared on its own.
@@ -1222,37 +1354,46 @@ QStringList ZORTagInventory::lost(const ZORTagInventory& before, const ZORTagInv
         if (touched.endsWith(QLatin1Char('*')))
             prefixes.append(touched.chopped(1));
     }
+    bool replaced[AIFFText + 1];
+    for (int family = 0; family <= AIFFText; ++family)
+        replaced[family] = allowance.replacedFamilies.contains(Family(family));
     const bool versionChanges = before.id3v2Version != 0 && before.id3v2Version != allowance.id3v2Version;
-    QHash<QString, QList<QByteArray>> kept;
-    QSet<std::pair<QString, QByteArray>> present;
-    for (const Item& item : after.items) {
-        kept[comparedKey(item, versionChanges)].append(item.content);
-        present.insert({key(item.family, item.name), item.content});
-    }
+    KeptItems kept(after.items, before.items, versionChanges);
+    // The items of the result by their own name, for the items of copies; few files have any.
+    std::vector<NamedContent> present;
+    const auto isPresent = [&present, &after](NamedContent item) {
+        if (present.empty()) {
+            present.reserve(size_t(after.items.size()));
+            for (const Item& other : after.items)
+                present.push_back({{other.family, other.name}, other.content});
+            std::sort(present.begin(), present.end());
+        }
+        return std::binary_search(present.cbegin(), present.cend(), item);
+    };
+    QString itemKey, comparedKey;
     QStringList names;
     qsizetype count = 0;
     for (const Item& item : before.items) {
-        const QString itemKey = key(item.family, item.name);
-        const QString compared = comparedKey(item, versionChanges);
-        if (allowance.replacedFamilies.contains(item.family) || touchedItems.contains(itemKey)
-            || touchedItems.contains(compared)
+        keyIn(itemKey, {item.family, item.name});
+        const NameOf compared = comparedName(item, versionChanges);
+        if (replaced[item.family] || touchedItems.contains(itemKey)
+            || (compared.name.data() != item.name.data() && touchedItems.contains(keyIn(comparedKey, compared)))
             || std::any_of(prefixes.cbegin(), prefixes.cend(),
                            [&itemKey](const QString& p) { return itemKey.startsWith(p); })
             || (versionChanges && item.family == ID3v2 && convertedByVersionChange(item.name)
-                && (!heldByEitherVersion(item.name) || kept.contains(compared)))
+                && (!heldByEitherVersion(item.name) || kept.holds(compared)))
             || repeatsGenreText(before, item))
             continue;
         // A copy's item joined into the tag it copies is kept, and so is one the user edited there.
         if (item.copyOf) {
-            const QString copied = key(item.copyOf->first, item.copyOf->second);
-            if (allowance.replacedFamilies.contains(item.copyOf->first) || touchedItems.contains(copied)
-                || present.contains({copied, item.content}))
+            const NameOf copied{item.copyOf->first, item.copyOf->second};
+            if (replaced[copied.family] || touchedItems.contains(keyIn(comparedKey, copied))
+                || isPresent({copied, item.content}))
                 continue;
         }
-        if (item.mayGo && !kept.contains(compared))
+        if (item.mayGo && !kept.holds(compared))
             continue;
-        QList<QByteArray>& contents = kept[compared];
-        if (contents.removeOne(item.content))
+        if (kept.take(compared, item.content))
             continue;
         ++count;
         if (!names.contains(item.name))
