@@ -13,6 +13,7 @@
 #include <taglib/id3v1genres.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -27,7 +28,7 @@ constexpr qint64 MaxInflatedBytes = 16 << 20;
 constexpr int MaxChunks = 4096;
 constexpr int MaxDepth = 6;
 
-quint32 be(const QByteArray& data, qsizetype at, int width)
+quint32 be(QByteArrayView data, qsizetype at, int width)
 {
     quint32 value = 0;
     for (int i = 0; i < width; ++i)
@@ -35,7 +36,7 @@ quint32 be(const QByteArray& data, qsizetype at, int width)
     return value;
 }
 
-quint64 le(const QByteArray& data, qsizetype at, int width)
+quint64 le(QByteArrayView data, qsizetype at, int width)
 {
     quint64 value = 0;
     for (int i = width - 1; i >= 0; --i)
@@ -43,7 +44,14 @@ quint64 le(const QByteArray& data, qsizetype at, int width)
     return value;
 }
 
-constexpr auto syncSafe = &ZORTagInventory::syncSafe;
+quint32 syncSafeAt(QByteArrayView data, qsizetype at)
+{
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = value << 7 | (quint8(data.at(at + i)) & 0x7f);
+    return value;
+}
+
 constexpr auto removeUnsynchronisation = &ZORTagInventory::removeUnsynchronisation;
 
 // Digests are only held against those of the same save: a fast checksum serves, which a
@@ -54,23 +62,64 @@ QByteArray digestOf(const ZORChecksum& hash)
     return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-QByteArray digest(char kind, const QByteArray& data)
+// The digest of the bytes of the pieces one after the other, hashed where they lie.
+QByteArray digest(char kind, std::initializer_list<QByteArrayView> pieces)
 {
-    return digestOf(ZORChecksum().add(&kind, 1).add(data.constData(), data.size()));
+    ZORChecksum hash;
+    hash.add(&kind, 1);
+    for (const QByteArrayView piece : pieces)
+        hash.add(piece.data(), piece.size());
+    return digestOf(hash);
+}
+
+QByteArray digest(char kind, QByteArrayView data) { return digest(kind, {data}); }
+
+ZORChecksum& add(ZORChecksum& hash, QByteArrayView bytes) { return hash.add(bytes.data(), bytes.size()); }
+
+// The UTF-8 form of the text goes into the hash a slice at a time, each made on the stack: a
+// text may be a hundred megabytes. The encoder carries a pair of units cut by a slice's end.
+void addUtf8(ZORChecksum& hash, QStringEncoder& encoder, QStringView text)
+{
+    constexpr qsizetype Slice = 1024;
+    char bytes[3 * Slice + 4];
+    for (qsizetype at = 0; at < text.size(); at += Slice) {
+        const QStringView slice = text.mid(at, Slice);
+        Q_ASSERT(encoder.requiredSpace(slice.size()) <= qsizetype(sizeof bytes));
+        hash.add(bytes, encoder.appendToBuffer(bytes, slice) - bytes);
+    }
 }
 
 QByteArray textDigest(const QString& text)
 {
-    // The UTF-8 bytes go into the hash a slice at a time: a text may be a hundred megabytes.
-    constexpr qsizetype Slice = 1 << 16;
     ZORChecksum hash;
     hash.add("t", 1);
     QStringEncoder encoder(QStringConverter::Utf8);
-    for (qsizetype at = 0; at < text.size(); at += Slice) {
-        const QByteArray slice = encoder.encode(QStringView(text).mid(at, Slice));
-        hash.add(slice.constData(), slice.size());
-    }
+    addUtf8(hash, encoder, text);
     return digestOf(hash);
+}
+
+// Latin-1 text as its UTF-8 form, which differs only in the bytes from 0x80 on.
+void addLatin1AsUtf8(ZORChecksum& hash, QByteArrayView text)
+{
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = at;
+        while (end < text.size() && quint8(text.at(end)) < 0x80)
+            ++end;
+        hash.add(text.data() + at, end - at);
+        for (; end < text.size() && quint8(text.at(end)) >= 0x80; ++end) {
+            const quint8 byte = quint8(text.at(end));
+            const char pair[] = {char(0xc0 | byte >> 6), char(0x80 | (byte & 0x3f))};
+            hash.add(pair, 2);
+        }
+        at = end;
+    }
+}
+
+void addLineBreaks(ZORChecksum& hash, qsizetype count)
+{
+    static const QByteArray Breaks(64, '\n');
+    for (; count > 0; count -= Breaks.size())
+        hash.add(Breaks.constData(), std::min(count, Breaks.size()));
 }
 
 QString withoutTrailingNuls(QString text)
@@ -80,10 +129,7 @@ QString withoutTrailingNuls(QString text)
     return text;
 }
 
-QString latin1(const QByteArray& data)
-{
-    return withoutTrailingNuls(QString::fromLatin1(data));
-}
+QString latin1(QByteArrayView data) { return withoutTrailingNuls(QString::fromLatin1(data)); }
 
 // ---- ID3v2
 
@@ -105,7 +151,7 @@ QList<QByteArray> splitStrings(const QByteArray& data, int encoding, int limit =
     return parts;
 }
 
-QString decodeString(const QByteArray& data, int encoding)
+QString decodeString(QByteArrayView data, int encoding)
 {
     switch (encoding) {
     case 0:
@@ -114,10 +160,10 @@ QString decodeString(const QByteArray& data, int encoding)
         return QString::fromUtf8(data);
     default: {
         bool little = encoding == 1;
-        QByteArray text = data;
+        QByteArrayView text = data;
         if (text.startsWith("\xff\xfe") || text.startsWith("\xfe\xff")) {
             little = text.startsWith("\xff\xfe");
-            text = text.mid(2);
+            text = text.sliced(2);
         }
         QStringDecoder decoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
         return decoder.decode(text);
@@ -136,6 +182,50 @@ QString decodeStrings(const QList<QByteArray>& parts, int encoding)
     return strings.size() == 1 ? strings.first() : strings.join(QLatin1Char('\n'));
 }
 
+// textFieldsDigest() of Latin-1 or valid UTF-8 strings, whose UTF-8 form is hashed where it
+// lies: decoding and encoding them again gives the same bytes, but for the byte order mark
+// that the UTF-8 decoder drops where a slice starts.
+std::optional<QByteArray> byteTextFieldsDigest(QByteArrayView data, bool utf8, qsizetype sliceSize)
+{
+    ZORChecksum hash;
+    hash.add("t", 1);
+    bool any = false;
+    qsizetype index = 0, lastWithText = 0;
+    const auto addString = [&](QByteArrayView part) {
+        bool started = false;
+        for (qsizetype at = 0; at < part.size();) {
+            qsizetype end = std::min(part.size(), at + sliceSize);
+            while (utf8 && end < part.size() && end > at + 1 && (quint8(part.at(end)) & 0xc0) == 0x80)
+                --end;
+            QByteArrayView slice = part.sliced(at, end - at);
+            if (utf8 && slice.startsWith("\xef\xbb\xbf"))
+                slice = slice.sliced(3);
+            if (!slice.isEmpty()) {
+                if (!std::exchange(started, true)) {
+                    addLineBreaks(hash, index - lastWithText);
+                    lastWithText = index;
+                    any = true;
+                }
+                if (utf8)
+                    add(hash, slice);
+                else
+                    addLatin1AsUtf8(hash, slice);
+            }
+            at = end;
+        }
+        ++index;
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (data.at(i) == 0) {
+            addString(data.sliced(start, i - start));
+            start = i + 1;
+        }
+    }
+    addString(data.sliced(start));
+    return any ? std::optional(digestOf(hash)) : std::nullopt;
+}
+
 // The digest textDigest() gives the strings of an ID3v2 text field (data: the field after its
 // encoding byte) as decodeStrings() joins them; nothing where they hold no text. The strings
 // are read where they lie and decoded a slice at a time, each slice ending where a character
@@ -144,6 +234,8 @@ std::optional<QByteArray> textFieldsDigest(QByteArrayView data, int encoding)
 {
     constexpr qsizetype Slice = 1 << 16;
     const qsizetype width = encoding == 1 || encoding == 2 ? 2 : 1;
+    if (width == 1 && (encoding != 3 || data.isValidUtf8()))
+        return byteTextFieldsDigest(data, encoding == 3, Slice);
     ZORChecksum hash;
     hash.add("t", 1);
     QStringEncoder encoder(QStringConverter::Utf8);
@@ -222,32 +314,81 @@ QString genreNames(const QList<QByteArray>& parts, int encoding)
     return genres.join(QLatin1Char('\n'));
 }
 
-// ID3v2.2 identifiers and those ID3v2.3 identifiers that ID3v2.4 replaced, by the
-// identifier they are known under now; the date parts all make one date.
-const QHash<QByteArray, QByteArray>& renamedFrames()
+// A frame identifier of three or four characters as one number, to look it up without a string.
+constexpr quint64 idCode(QByteArrayView id)
 {
-    static const QHash<QByteArray, QByteArray> names = [] {
-        static const char* const pairs[][2] = {
-            {"TT1", "TIT1"}, {"TT2", "TIT2"}, {"TT3", "TIT3"}, {"TP1", "TPE1"}, {"TP2", "TPE2"}, {"TP3", "TPE3"},
-            {"TP4", "TPE4"}, {"TCM", "TCOM"}, {"TXT", "TEXT"}, {"TLA", "TLAN"}, {"TCO", "TCON"}, {"TAL", "TALB"},
-            {"TPA", "TPOS"}, {"TRK", "TRCK"}, {"TRC", "TSRC"}, {"TYE", "TDRC"}, {"TDA", "TDRC"}, {"TIM", "TDRC"},
-            {"TRD", "TDRC"}, {"TMT", "TMED"}, {"TFT", "TFLT"}, {"TBP", "TBPM"}, {"TCR", "TCOP"}, {"TPB", "TPUB"},
-            {"TEN", "TENC"}, {"TSS", "TSSE"}, {"TOF", "TOFN"}, {"TLE", "TLEN"}, {"TSI", "TSIZ"}, {"TDY", "TDLY"},
-            {"TKE", "TKEY"}, {"TOT", "TOAL"}, {"TOA", "TOPE"}, {"TOL", "TOLY"}, {"TOR", "TDOR"}, {"TXX", "TXXX"},
-            {"WAF", "WOAF"}, {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WCM", "WCOM"}, {"WCP", "WCOP"}, {"WPB", "WPUB"},
-            {"WXX", "WXXX"}, {"IPL", "TIPL"}, {"UFI", "UFID"}, {"MCI", "MCDI"}, {"ETC", "ETCO"}, {"MLL", "MLLT"},
-            {"STC", "SYTC"}, {"ULT", "USLT"}, {"SLT", "SYLT"}, {"COM", "COMM"}, {"RVA", "RVAD"}, {"EQU", "EQUA"},
-            {"REV", "RVRB"}, {"PIC", "APIC"}, {"GEO", "GEOB"}, {"CNT", "PCNT"}, {"POP", "POPM"}, {"BUF", "RBUF"},
-            {"CRA", "AENC"}, {"LNK", "LINK"}, {"TCP", "TCMP"}, {"TST", "TSOT"}, {"TSP", "TSOP"}, {"TSA", "TSOA"},
-            {"TS2", "TSO2"}, {"TSC", "TSOC"}, {"TYER", "TDRC"}, {"TDAT", "TDRC"}, {"TIME", "TDRC"},
-            {"TRDA", "TDRC"}, {"TORY", "TDOR"}, {"IPLS", "TIPL"},
+    quint64 code = quint64(id.size()) << 32;
+    for (qsizetype i = 0; i < id.size() && i < 4; ++i)
+        code |= quint64(quint8(id.at(i))) << (24 - 8 * i);
+    return code;
+}
+
+// A table of frame identifiers, sorted by idCode() once.
+template <typename Value, size_t Size>
+std::array<std::pair<quint64, Value>, Size> idTable(const std::pair<const char*, Value> (&entries)[Size])
+{
+    std::array<std::pair<quint64, Value>, Size> table;
+    for (size_t i = 0; i < Size; ++i)
+        table[i] = {idCode(entries[i].first), entries[i].second};
+    std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return table;
+}
+
+template <typename Table> const typename Table::value_type* findID(const Table& table, QByteArrayView id)
+{
+    const quint64 code = idCode(id);
+    const auto found = std::lower_bound(table.cbegin(), table.cend(), code,
+                                        [](const auto& entry, quint64 wanted) { return entry.first < wanted; });
+    return found != table.cend() && found->first == code ? &*found : nullptr;
+}
+
+// The identifier a frame is known under now: ID3v2.2 identifiers and those ID3v2.3 identifiers
+// that ID3v2.4 replaced are renamed; the date parts all make one date.
+QByteArrayView currentID(QByteArrayView id)
+{
+    static const std::pair<const char*, const char*> Renamed[] = {
+        {"TT1", "TIT1"},  {"TT2", "TIT2"},  {"TT3", "TIT3"},  {"TP1", "TPE1"},  {"TP2", "TPE2"},  {"TP3", "TPE3"},
+        {"TP4", "TPE4"},  {"TCM", "TCOM"},  {"TXT", "TEXT"},  {"TLA", "TLAN"},  {"TCO", "TCON"},  {"TAL", "TALB"},
+        {"TPA", "TPOS"},  {"TRK", "TRCK"},  {"TRC", "TSRC"},  {"TYE", "TDRC"},  {"TDA", "TDRC"},  {"TIM", "TDRC"},
+        {"TRD", "TDRC"},  {"TMT", "TMED"},  {"TFT", "TFLT"},  {"TBP", "TBPM"},  {"TCR", "TCOP"},  {"TPB", "TPUB"},
+        {"TEN", "TENC"},  {"TSS", "TSSE"},  {"TOF", "TOFN"},  {"TLE", "TLEN"},  {"TSI", "TSIZ"},  {"TDY", "TDLY"},
+        {"TKE", "TKEY"},  {"TOT", "TOAL"},  {"TOA", "TOPE"},  {"TOL", "TOLY"},  {"TOR", "TDOR"},  {"TXX", "TXXX"},
+        {"WAF", "WOAF"},  {"WAR", "WOAR"},  {"WAS", "WOAS"},  {"WCM", "WCOM"},  {"WCP", "WCOP"},  {"WPB", "WPUB"},
+        {"WXX", "WXXX"},  {"IPL", "TIPL"},  {"UFI", "UFID"},  {"MCI", "MCDI"},  {"ETC", "ETCO"},  {"MLL", "MLLT"},
+        {"STC", "SYTC"},  {"ULT", "USLT"},  {"SLT", "SYLT"},  {"COM", "COMM"},  {"RVA", "RVAD"},  {"EQU", "EQUA"},
+        {"REV", "RVRB"},  {"PIC", "APIC"},  {"GEO", "GEOB"},  {"CNT", "PCNT"},  {"POP", "POPM"},  {"BUF", "RBUF"},
+        {"CRA", "AENC"},  {"LNK", "LINK"},  {"TCP", "TCMP"},  {"TST", "TSOT"},  {"TSP", "TSOP"},  {"TSA", "TSOA"},
+        {"TS2", "TSO2"},  {"TSC", "TSOC"},  {"TYER", "TDRC"}, {"TDAT", "TDRC"}, {"TIME", "TDRC"}, {"TRDA", "TDRC"},
+        {"TORY", "TDOR"}, {"IPLS", "TIPL"},
+    };
+    static const auto Table = idTable(Renamed);
+    const auto found = findID(Table, id);
+    return found ? QByteArrayView(found->second) : id;
+}
+
+// The name of the frame of the identifier: those of the frames tags hold are made once, and
+// shared by every item of them.
+QString frameName(QByteArrayView id)
+{
+    static const auto Table = [] {
+        static const char* const Known[] = {
+            "AENC", "APIC", "ASPI", "CHAP", "COMM", "COMR", "CTOC", "ENCR", "EQU2", "EQUA", "ETCO", "GEOB", "GRID",
+            "GRP1", "IPLS", "LINK", "MCDI", "MLLT", "MVIN", "MVNM", "OWNE", "PCNT", "PCST", "POPM", "POSS", "PRIV",
+            "RBUF", "RVA2", "RVAD", "RVRB", "SEEK", "SIGN", "SYLT", "SYTC", "TALB", "TBPM", "TCAT", "TCMP", "TCOM",
+            "TCON", "TCOP", "TDEN", "TDES", "TDLY", "TDOR", "TDRC", "TDRL", "TDTG", "TENC", "TEXT", "TFLT", "TGID",
+            "TIPL", "TIT1", "TIT2", "TIT3", "TKEY", "TKWD", "TLAN", "TLEN", "TMCL", "TMED", "TMOO", "TOAL", "TOFN",
+            "TOLY", "TOPE", "TOWN", "TPE1", "TPE2", "TPE3", "TPE4", "TPOS", "TPRO", "TPUB", "TRCK", "TRSN", "TRSO",
+            "TSIZ", "TSO2", "TSOA", "TSOC", "TSOP", "TSOT", "TSRC", "TSSE", "TSST", "TXXX", "UFID", "USER", "USLT",
+            "WCOM", "WCOP", "WFED", "WOAF", "WOAR", "WOAS", "WORS", "WPAY", "WPUB", "WXXX",
         };
-        QHash<QByteArray, QByteArray> table;
-        for (const auto& pair : pairs)
-            table.insert(pair[0], pair[1]);
+        std::array<std::pair<quint64, QString>, std::size(Known)> table;
+        for (size_t i = 0; i < table.size(); ++i)
+            table[i] = {idCode(Known[i]), QString::fromLatin1(Known[i])};
+        std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         return table;
     }();
-    return names;
+    const auto found = findID(Table, id);
+    return found ? found->second : QString::fromLatin1(id);
 }
 
 // Frames whose form a change of ID3v2 version changes or drops.
@@ -280,7 +421,7 @@ struct Frame {
 
 constexpr int MaxEmbeddingDepth = 2;
 
-bool isFrameID(const QByteArray& id)
+bool isFrameID(QByteArrayView id)
 {
     return std::all_of(id.cbegin(), id.cend(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
@@ -298,10 +439,11 @@ std::optional<quint64> number(const QByteArray& data)
 
 QByteArray framesDigest(char kind, const QByteArray& head, const QList<Frame>& frames)
 {
-    QByteArray content = head;
+    ZORChecksum hash;
+    add(hash.add(&kind, 1), head);
     for (const Frame& frame : frames)
-        content += '\0' + frame.name.toUtf8() + '\0' + frame.content;
-    return digest(kind, content);
+        add(add(hash.add("", 1), frame.name.toUtf8()).add("", 1), frame.content);
+    return digestOf(hash);
 }
 
 QList<Frame> id3v2Frames(int major, const QByteArray& body, qsizetype at, bool tagUnsynchronised, int depth);
@@ -318,10 +460,7 @@ std::pair<QByteArray, qsizetype> elementID(const QByteArray& data)
 // gives the digest of what the frame means, or nothing for a frame that holds nothing.
 using ContentDecoder = std::optional<QByteArray> (*)(int major, const QByteArray& data, int depth);
 
-int encodingOf(const QByteArray& data)
-{
-    return data.isEmpty() ? 0 : quint8(data.at(0));
-}
+int encodingOf(QByteArrayView data) { return data.isEmpty() ? 0 : quint8(data.at(0)); }
 
 // The picture's type, description and bytes; the format's spelling differs by version. The
 // picture's bytes go into the digest where they lie.
@@ -435,16 +574,25 @@ std::optional<QByteArray> genreContent(int, const QByteArray& data, int)
     return text.isEmpty() ? std::nullopt : std::optional(textDigest(text));
 }
 
-std::optional<QByteArray> frameContent(int major, const QByteArray& id, const QByteArray& data, int depth)
+std::optional<QByteArray> frameContent(int major, QByteArrayView id, const QByteArray& data, int depth)
 {
-    static const QHash<QByteArray, ContentDecoder> Decoders{
-        {"APIC", pictureContent},        {"POPM", ratingContent}, {"GEOB", objectContent},
-        {"OWNE", ownershipContent},      {"SYLT", syncedTextContent}, {"CHAP", chapterContent},
-        {"CTOC", tableOfContentsContent}, {"TCON", genreContent},   {"MVIN", textContent},
-        {"MVNM", textContent},           {"GRP1", textContent},   {"WFED", textContent},
+    static const std::pair<const char*, ContentDecoder> Decoders[] = {
+        {"APIC", pictureContent},
+        {"POPM", ratingContent},
+        {"GEOB", objectContent},
+        {"OWNE", ownershipContent},
+        {"SYLT", syncedTextContent},
+        {"CHAP", chapterContent},
+        {"CTOC", tableOfContentsContent},
+        {"TCON", genreContent},
+        {"MVIN", textContent},
+        {"MVNM", textContent},
+        {"GRP1", textContent},
+        {"WFED", textContent},
     };
-    if (const ContentDecoder decoder = Decoders.value(id))
-        return decoder(major, data, depth);
+    static const auto Table = idTable(Decoders);
+    if (const auto decoder = findID(Table, id))
+        return decoder->second(major, data, depth);
     if (id.startsWith('T'))
         return textContent(major, data, depth);
     if (id.startsWith('W'))
@@ -453,9 +601,8 @@ std::optional<QByteArray> frameContent(int major, const QByteArray& id, const QB
 }
 
 // The frame's name and content; described frames are named with their description.
-std::optional<Frame> frameOf(int major, const QByteArray& id, const QByteArray& data, int depth)
+std::optional<Frame> frameOf(int major, QByteArrayView id, const QByteArray& data, int depth)
 {
-    const QString name = QString::fromLatin1(id);
     const int encoding = encodingOf(data);
     if (id == "TXXX" || id == "WXXX") {
         // The description, then the value, which is read where it lies.
@@ -465,14 +612,18 @@ std::optional<Frame> frameOf(int major, const QByteArray& id, const QByteArray& 
             end += width;
         if (end + width > data.size())
             return std::nullopt;
-        const QString description = withoutTrailingNuls(decodeString(data.mid(1, end - 1), encoding));
+        const QString description
+            = withoutTrailingNuls(decodeString(QByteArrayView(data).sliced(1, end - 1), encoding));
         const QByteArrayView value = QByteArrayView(data).sliced(end + width);
-        const std::optional<QByteArray> content = id == "TXXX" ? textFieldsDigest(value, encoding)
-            : latin1(value.toByteArray()).isEmpty()            ? std::nullopt
-                                                               : std::optional(textDigest(latin1(value.toByteArray())));
+        std::optional<QByteArray> content;
+        if (id == "TXXX") {
+            content = textFieldsDigest(value, encoding);
+        } else if (const QString url = latin1(value); !url.isEmpty()) {
+            content = textDigest(url);
+        }
         if (!content)
             return std::nullopt;
-        return Frame{name + QLatin1Char(':') + description, *content};
+        return Frame{frameName(id) + QLatin1Char(':') + description, *content};
     }
     if (id == "COMM" || id == "USLT") {
         // A described frame counts even without text. Readers take a frame whose bytes end with
@@ -482,20 +633,20 @@ std::optional<Frame> frameOf(int major, const QByteArray& id, const QByteArray& 
         const QString text = decodeStrings(parts.mid(1), encoding);
         if ((text.isEmpty() && withoutTrailingNuls(description).isEmpty()) || (parts.size() > 1 && parts[1].isEmpty()))
             return std::nullopt;
-        return Frame{name + QLatin1Char(':') + description,
+        return Frame{frameName(id) + QLatin1Char(':') + description,
                      textDigest(QString::fromLatin1(data.mid(1, 3)) + QLatin1Char('\n') + text)};
     }
-    const std::optional<QByteArray> content = frameContent(major, id, data, depth);
+    std::optional<QByteArray> content = frameContent(major, id, data, depth);
     if (!content)
         return std::nullopt;
-    return Frame{name, *content};
+    return Frame{frameName(id), std::move(*content)};
 }
 
 // Whether the text fields of a frame read the same to every reader: an encoding ID3v2 knows,
 // UTF-16 of whole code units that starts with a byte order mark where it needs one, and
 // UTF-8 that decodes. Readers part ways over any other (TagLib reads it empty or cut short,
 // others as it stands), so such a frame is compared by its bytes.
-bool readsAlike(const QByteArray& id, const QByteArray& data)
+bool readsAlike(QByteArrayView id, QByteArrayView data)
 {
     const bool described = id == "COMM" || id == "USLT";
     if (!(id.startsWith('T') || described || id == "WXXX") || data.isEmpty())
@@ -504,7 +655,7 @@ bool readsAlike(const QByteArray& id, const QByteArray& data)
     if (encoding > 3)
         return false;
     // Looked at where it lies: a text frame may hold many megabytes.
-    QByteArrayView text = QByteArrayView(data).sliced(std::min<qsizetype>(described ? 4 : 1, data.size()));
+    QByteArrayView text = data.sliced(std::min<qsizetype>(described ? 4 : 1, data.size()));
     if (encoding == 1 || encoding == 2) {
         // A lone zero after the text ends it all the same.
         if (text.size() % 2 != 0 && !text.endsWith('\0'))
@@ -526,15 +677,19 @@ bool readsAlike(const QByteArray& id, const QByteArray& data)
 // decompressed and without unsynchronisation; an encrypted frame's as it stands. Readers and
 // TagLib take no group byte out of a frame flagged as grouped (a damaged flag byte sets the
 // flag on frames that have none), and TagLib writes the frame back without the flag.
-std::optional<Frame> decodedFrame(int major, QByteArray id, quint8 status, quint8 format, QByteArray data,
+std::optional<Frame> decodedFrame(int major, QByteArrayView givenID, quint8 status, quint8 format, QByteArrayView raw,
                                   bool tagUnsynchronised, int depth)
 {
+    const QByteArrayView id = currentID(givenID);
     // A damaged frame is kept only as it stands: compared by its bytes and flags.
-    const QString rawName = QString::fromLatin1(renamedFrames().value(id, id));
-    const QByteArray raw = data;
     const auto asItStands = [&] {
-        return Frame{rawName, digest('d', QByteArray(1, char(status)) + char(format) + raw)};
+        const char flags[] = {char(status), char(format)};
+        return Frame{frameName(id), digest('d', {QByteArrayView(flags, 2), raw})};
     };
+    // What the format flags leave of the data, where it lies or, unsynchronised or inflated, in made.
+    QByteArrayView data = raw;
+    QByteArray made;
+    const auto skip = [&data](qsizetype bytes) { data = data.sliced(std::min(bytes, data.size())); };
     bool compressed = false, encrypted = false;
     qint64 inflatedSize = -1;
     if (major == 3) {
@@ -543,76 +698,85 @@ std::optional<Frame> decodedFrame(int major, QByteArray id, quint8 status, quint
         const int extra = (compressed ? 4 : 0) + (encrypted ? 1 : 0);
         if (compressed && data.size() >= 4)
             inflatedSize = be(data, 0, 4);
-        data = data.mid(extra);
+        skip(extra);
     } else if (major == 4) {
         compressed = format & 0x08;
         encrypted = format & 0x04;
         const int skipped = encrypted ? 1 : 0;
         if ((format & 0x01) && data.size() >= skipped + 4)
-            inflatedSize = syncSafe(data, skipped);
-        data = data.mid(skipped + (format & 0x01 ? 4 : 0));
+            inflatedSize = syncSafeAt(data, skipped);
+        skip(skipped + (format & 0x01 ? 4 : 0));
         if ((format & 0x02) || tagUnsynchronised)
-            data = removeUnsynchronisation(data);
+            data = made = removeUnsynchronisation(QByteArray::fromRawData(data.data(), data.size()));
         // TagLib cuts the data to a shorter length given, other readers take it whole.
         if ((format & 0x01) && !compressed && !encrypted && inflatedSize < data.size())
             return asItStands();
     }
-    id = renamedFrames().value(id, id);
     if (encrypted)
-        return Frame{QString::fromLatin1(id), digest('e', data)};
+        return Frame{frameName(id), digest('e', data)};
     if (compressed) {
         if (inflatedSize < 0 || inflatedSize > MaxInflatedBytes)
             return asItStands();
         QByteArray sized(4, Qt::Uninitialized);
         for (int i = 0; i < 4; ++i)
             sized[i] = char(inflatedSize >> (24 - 8 * i));
-        data = qUncompress(sized + data);
+        data = made = qUncompress(sized.append(data));
         if (data.isEmpty())
             return asItStands();
     }
     if (!readsAlike(id, data))
         return asItStands();
-    return frameOf(major, id, data, depth);
+    // The decoders see the bytes where they lie.
+    return frameOf(major, id, QByteArray::fromRawData(data.data(), data.size()), depth);
 }
 
-// The frames of the list in body from at: a frame whose ID is damaged is passed over by its
-// size, an empty one is skipped, and one that claims more bytes than there are is read as far
-// as the bytes go; the list ends at padding. TagLib stops at the first of these, so a frame
-// found behind one is a frame its write would lose.
-QList<Frame> id3v2Frames(int major, const QByteArray& body, qsizetype at, bool tagUnsynchronised, int depth)
+// The frames of the list in body from at, each given to sink: a frame whose ID is damaged is
+// passed over by its size, an empty one is skipped, and one that claims more bytes than there
+// are is read as far as the bytes go; the list ends at padding. TagLib stops at the first of
+// these, so a frame found behind one is a frame its write would lose.
+template <typename Sink>
+void forEachID3v2Frame(int major, const QByteArray& body, qsizetype at, bool tagUnsynchronised, int depth,
+                       const Sink& sink)
 {
-    QList<Frame> frames;
+    const QByteArrayView bytes(body);
     const int idLength = major == 2 ? 3 : 4;
     const int headerLength = major == 2 ? 6 : 10;
-    while (at >= 0 && at + headerLength <= body.size()) {
-        QByteArray id = body.mid(at, idLength);
-        if (id.count('\0') == idLength)
+    while (at >= 0 && at + headerLength <= bytes.size()) {
+        QByteArrayView id = bytes.sliced(at, idLength);
+        if (std::all_of(id.cbegin(), id.cend(), [](char c) { return c == '\0'; }))
             break;
         // Some writers put ID3v2.2 identifiers into ID3v2.3 frames, ended by a zero.
         if (major == 3 && id.endsWith('\0'))
             id.chop(1);
-        qint64 size = major == 2 ? be(body, at + 3, 3) : be(body, at + 4, 4);
+        qint64 size = major == 2 ? be(bytes, at + 3, 3) : be(bytes, at + 4, 4);
         // Some writers put plain sizes into ID3v2.4 frames: a size that is not synch-safe is
         // one, and so is one after which only the plain size leads to a frame, as TagLib takes it.
-        const auto frameAt = [&body](qint64 offset) { return offset + 4 <= body.size() && isFrameID(body.mid(offset, 4)); };
-        if (major == 4 && !(quint8(body.at(at + 4)) & 0x80) && !(quint8(body.at(at + 5)) & 0x80)
-            && !(quint8(body.at(at + 6)) & 0x80) && !(quint8(body.at(at + 7)) & 0x80)) {
-            const qint64 safe = syncSafe(body, at + 4);
+        const auto frameAt
+            = [&bytes](qint64 offset) { return offset + 4 <= bytes.size() && isFrameID(bytes.sliced(offset, 4)); };
+        if (major == 4 && !(quint8(bytes.at(at + 4)) & 0x80) && !(quint8(bytes.at(at + 5)) & 0x80)
+            && !(quint8(bytes.at(at + 6)) & 0x80) && !(quint8(bytes.at(at + 7)) & 0x80)) {
+            const qint64 safe = syncSafeAt(bytes, at + 4);
             if (safe <= 127 || frameAt(at + headerLength + safe) || !frameAt(at + headerLength + size))
                 size = safe;
         }
-        const quint8 format = major == 2 ? 0 : quint8(body.at(at + 9));
+        const quint8 format = major == 2 ? 0 : quint8(bytes.at(at + 9));
         if (size > 0 && isFrameID(id)) {
-            const quint8 status = major == 2 ? 0 : quint8(body.at(at + 8));
+            const quint8 status = major == 2 ? 0 : quint8(bytes.at(at + 8));
             // The frame's bytes stay where they lie in the body, which outlives what is made of them.
             const qsizetype start = at + headerLength;
-            const QByteArray data
-                = QByteArray::fromRawData(body.constData() + start, std::min<qint64>(size, body.size() - start));
+            const QByteArrayView data = bytes.sliced(start, std::min<qint64>(size, bytes.size() - start));
             if (std::optional<Frame> frame = decodedFrame(major, id, status, format, data, tagUnsynchronised, depth))
-                frames.append(std::move(*frame));
+                sink(std::move(*frame));
         }
         at += headerLength + size;
     }
+}
+
+QList<Frame> id3v2Frames(int major, const QByteArray& body, qsizetype at, bool tagUnsynchronised, int depth)
+{
+    QList<Frame> frames;
+    forEachID3v2Frame(major, body, at, tagUnsynchronised, depth,
+                      [&frames](Frame&& frame) { frames.append(std::move(frame)); });
     return frames;
 }
 
@@ -634,18 +798,18 @@ private:
         data.resize(std::max<qint64>(m_read(offset, data.data(), data.size()), 0));
         return data;
     }
-    void add(Family family, const QString& name, const QByteArray& content)
+    void add(Family family, QString name, QByteArray content)
     {
-        m_out.items.append({family, name, content, false, std::nullopt});
+        m_out.items.append({family, std::move(name), std::move(content), false, std::nullopt});
     }
     // An item of a tag, or of a copy of it that TagLib does not read, then named after the copy.
-    void add(Family family, const QString& name, const QByteArray& content, const QString& copy)
+    void add(Family family, QString name, QByteArray content, const QString& copy)
     {
         if (copy.isEmpty())
-            add(family, name, content);
+            add(family, std::move(name), std::move(content));
         else
-            m_out.items.append({ZORTagInventory::Unread, QStringLiteral("%1 (%2)").arg(name, copy), content, false,
-                                std::pair{family, name}});
+            m_out.items.append({ZORTagInventory::Unread, QStringLiteral("%1 (%2)").arg(name, copy), std::move(content),
+                                false, std::pair{family, name}});
     }
 
     qint64 scanID3v2(qint64 offset, const QString& copy = {});
@@ -724,9 +888,10 @@ qint64 Scanner::scanID3v2(qint64 offset, const QString& copy)
         body = removeUnsynchronisation(body);
     qsizetype at = 0;
     if (major > 2 && (flags & 0x40) && body.size() >= 4)
-        at = major == 3 ? qsizetype(be(body, 0, 4)) + 4 : qsizetype(syncSafe(body, 0));
-    for (const Frame& frame : id3v2Frames(major, body, at, unsynchronised, 0))
-        add(ZORTagInventory::ID3v2, frame.name, frame.content, copy);
+        at = major == 3 ? qsizetype(be(body, 0, 4)) + 4 : qsizetype(syncSafeAt(body, 0));
+    forEachID3v2Frame(major, body, at, unsynchronised, 0, [this, &copy](Frame&& frame) {
+        add(ZORTagInventory::ID3v2, std::move(frame.name), std::move(frame.content), copy);
+    });
     return end;
 }
 
@@ -1283,13 +1448,7 @@ bool repeatsGenreText(const ZORTagInventory& inventory, const ZORTagInventory::I
 
 } // namespace
 
-quint32 ZORTagInventory::syncSafe(const QByteArray& data, qsizetype at)
-{
-    quint32 value = 0;
-    for (int i = 0; i < 4; ++i)
-        value = value << 7 | (quint8(data.at(at + i)) & 0x7f);
-    return value;
-}
+quint32 ZORTagInventory::syncSafe(const QByteArray& data, qsizetype at) { return syncSafeAt(data, at); }
 
 QByteArray ZORTagInventory::removeUnsynchronisation(const QByteArray& data)
 {
