@@ -323,73 +323,7 @@ constexpr quint64 idCode(QByteArrayView id)
     return code;
 }
 
-// A table of frame identifiers, sorted by idCode() once.
-template <typename Value, size_t Size>
-std::array<std::pair<quint64, Value>, Size> idTable(const std::pair<const char*, Value> (&entries)[Size])
-{
-    std::array<std::pair<quint64, Value>, Size> table;
-    for (size_t i = 0; i < Size; ++i)
-        table[i] = {idCode(entries[i].first), entries[i].second};
-    std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    return table;
-}
-
-template <typename Table> const typename Table::value_type* findID(const Table& table, QByteArrayView id)
-{
-    const quint64 code = idCode(id);
-    const auto found = std::lower_bound(table.cbegin(), table.cend(), code,
-                                        [](const auto& entry, quint64 wanted) { return entry.first < wanted; });
-    return found != table.cend() && found->first == code ? &*found : nullptr;
-}
-
-// The identifier a frame is known under now: ID3v2.2 identifiers and those ID3v2.3 identifiers
-// that ID3v2.4 replaced are renamed; the date parts all make one date.
-QByteArrayView currentID(QByteArrayView id)
-{
-    static const std::pair<const char*, const char*> Renamed[] = {
-        {"TT1", "TIT1"},  {"TT2", "TIT2"},  {"TT3", "TIT3"},  {"TP1", "TPE1"},  {"TP2", "TPE2"},  {"TP3", "TPE3"},
-        {"TP4", "TPE4"},  {"TCM", "TCOM"},  {"TXT", "TEXT"},  {"TLA", "TLAN"},  {"TCO", "TCON"},  {"TAL", "TALB"},
-        {"TPA", "TPOS"},  {"TRK", "TRCK"},  {"TRC", "TSRC"},  {"TYE", "TDRC"},  {"TDA", "TDRC"},  {"TIM", "TDRC"},
-        {"TRD", "TDRC"},  {"TMT", "TMED"},  {"TFT", "TFLT"},  {"TBP", "TBPM"},  {"TCR", "TCOP"},  {"TPB", "TPUB"},
-        {"TEN", "TENC"},  {"TSS", "TSSE"},  {"TOF", "TOFN"},  {"TLE", "TLEN"},  {"TSI", "TSIZ"},  {"TDY", "TDLY"},
-        {"TKE", "TKEY"},  {"TOT", "TOAL"},  {"TOA", "TOPE"},  {"TOL", "TOLY"},  {"TOR", "TDOR"},  {"TXX", "TXXX"},
-        {"WAF", "WOAF"},  {"WAR", "WOAR"},  {"WAS", "WOAS"},  {"WCM", "WCOM"},  {"WCP", "WCOP"},  {"WPB", "WPUB"},
-        {"WXX", "WXXX"},  {"IPL", "TIPL"},  {"UFI", "UFID"},  {"MCI", "MCDI"},  {"ETC", "ETCO"},  {"MLL", "MLLT"},
-        {"STC", "SYTC"},  {"ULT", "USLT"},  {"SLT", "SYLT"},  {"COM", "COMM"},  {"RVA", "RVAD"},  {"EQU", "EQUA"},
-        {"REV", "RVRB"},  {"PIC", "APIC"},  {"GEO", "GEOB"},  {"CNT", "PCNT"},  {"POP", "POPM"},  {"BUF", "RBUF"},
-        {"CRA", "AENC"},  {"LNK", "LINK"},  {"TCP", "TCMP"},  {"TST", "TSOT"},  {"TSP", "TSOP"},  {"TSA", "TSOA"},
-        {"TS2", "TSO2"},  {"TSC", "TSOC"},  {"TYER", "TDRC"}, {"TDAT", "TDRC"}, {"TIME", "TDRC"}, {"TRDA", "TDRC"},
-        {"TORY", "TDOR"}, {"IPLS", "TIPL"},
-    };
-    static const auto Table = idTable(Renamed);
-    const auto found = findID(Table, id);
-    return found ? QByteArrayView(found->second) : id;
-}
-
-// The name of the frame of the identifier: those of the frames tags hold are made once, and
-// shared by every item of them.
-QString frameName(QByteArrayView id)
-{
-    static const auto Table = [] {
-        static const char* const Known[] = {
-            "AENC", "APIC", "ASPI", "CHAP", "COMM", "COMR", "CTOC", "ENCR", "EQU2", "EQUA", "ETCO", "GEOB", "GRID",
-            "GRP1", "IPLS", "LINK", "MCDI", "MLLT", "MVIN", "MVNM", "OWNE", "PCNT", "PCST", "POPM", "POSS", "PRIV",
-            "RBUF", "RVA2", "RVAD", "RVRB", "SEEK", "SIGN", "SYLT", "SYTC", "TALB", "TBPM", "TCAT", "TCMP", "TCOM",
-            "TCON", "TCOP", "TDEN", "TDES", "TDLY", "TDOR", "TDRC", "TDRL", "TDTG", "TENC", "TEXT", "TFLT", "TGID",
-            "TIPL", "TIT1", "TIT2", "TIT3", "TKEY", "TKWD", "TLAN", "TLEN", "TMCL", "TMED", "TMOO", "TOAL", "TOFN",
-            "TOLY", "TOPE", "TOWN", "TPE1", "TPE2", "TPE3", "TPE4", "TPOS", "TPRO", "TPUB", "TRCK", "TRSN", "TRSO",
-            "TSIZ", "TSO2", "TSOA", "TSOC", "TSOP", "TSOT", "TSRC", "TSSE", "TSST", "TXXX", "UFID", "USER", "USLT",
-            "WCOM", "WCOP", "WFED", "WOAF", "WOAR", "WOAS", "WORS", "WPAY", "WPUB", "WXXX",
-        };
-        std::array<std::pair<quint64, QString>, std::size(Known)> table;
-        for (size_t i = 0; i < table.size(); ++i)
-            table[i] = {idCode(Known[i]), QString::fromLatin1(Known[i])};
-        std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        return table;
-    }();
-    const auto found = findID(Table, id);
-    return found ? found->second : QString::fromLatin1(id);
-}
+constexpr quint64 TXXX = idCode("TXXX"), WXXX = idCode("WXXX"), COMM = idCode("COMM"), USLT = idCode("USLT");
 
 // Frames whose form a change of ID3v2 version changes or drops.
 bool convertedByVersionChange(const QString& name)
@@ -574,8 +508,49 @@ std::optional<QByteArray> genreContent(int, const QByteArray& data, int)
     return text.isEmpty() ? std::nullopt : std::optional(textDigest(text));
 }
 
-std::optional<QByteArray> frameContent(int major, QByteArrayView id, const QByteArray& data, int depth)
+// What the inventory knows of a frame identifier: the identifier the frame is known under now,
+// its name where the table holds it (made once, and shared by every item of it), and the
+// decoder of its content.
+struct FrameID {
+    QByteArrayView id;
+    quint64 code;
+    const QString* name;
+    ContentDecoder decoder;
+
+    bool is(quint64 other) const { return code == other; }
+    QString nameString() const { return name ? *name : QString::fromLatin1(id); }
+};
+
+// ID3v2.2 identifiers and those ID3v2.3 identifiers that ID3v2.4 replaced are renamed; the date
+// parts all make one date. One table, sorted once, holds them and the identifiers of the usual
+// frames.
+FrameID frameID(QByteArrayView given)
 {
+    static const char* const Known[] = {
+        "AENC", "APIC", "ASPI", "CHAP", "COMM", "COMR", "CTOC", "ENCR", "EQU2", "EQUA", "ETCO", "GEOB", "GRID",
+        "GRP1", "IPLS", "LINK", "MCDI", "MLLT", "MVIN", "MVNM", "OWNE", "PCNT", "PCST", "POPM", "POSS", "PRIV",
+        "RBUF", "RVA2", "RVAD", "RVRB", "SEEK", "SIGN", "SYLT", "SYTC", "TALB", "TBPM", "TCAT", "TCMP", "TCOM",
+        "TCON", "TCOP", "TDEN", "TDES", "TDLY", "TDOR", "TDRC", "TDRL", "TDTG", "TENC", "TEXT", "TFLT", "TGID",
+        "TIPL", "TIT1", "TIT2", "TIT3", "TKEY", "TKWD", "TLAN", "TLEN", "TMCL", "TMED", "TMOO", "TOAL", "TOFN",
+        "TOLY", "TOPE", "TOWN", "TPE1", "TPE2", "TPE3", "TPE4", "TPOS", "TPRO", "TPUB", "TRCK", "TRSN", "TRSO",
+        "TSIZ", "TSO2", "TSOA", "TSOC", "TSOP", "TSOT", "TSRC", "TSSE", "TSST", "TXXX", "UFID", "USER", "USLT",
+        "WCOM", "WCOP", "WFED", "WOAF", "WOAR", "WOAS", "WORS", "WPAY", "WPUB", "WXXX",
+    };
+    static const std::pair<const char*, const char*> Renamed[] = {
+        {"TT1", "TIT1"},  {"TT2", "TIT2"},  {"TT3", "TIT3"},  {"TP1", "TPE1"},  {"TP2", "TPE2"},  {"TP3", "TPE3"},
+        {"TP4", "TPE4"},  {"TCM", "TCOM"},  {"TXT", "TEXT"},  {"TLA", "TLAN"},  {"TCO", "TCON"},  {"TAL", "TALB"},
+        {"TPA", "TPOS"},  {"TRK", "TRCK"},  {"TRC", "TSRC"},  {"TYE", "TDRC"},  {"TDA", "TDRC"},  {"TIM", "TDRC"},
+        {"TRD", "TDRC"},  {"TMT", "TMED"},  {"TFT", "TFLT"},  {"TBP", "TBPM"},  {"TCR", "TCOP"},  {"TPB", "TPUB"},
+        {"TEN", "TENC"},  {"TSS", "TSSE"},  {"TOF", "TOFN"},  {"TLE", "TLEN"},  {"TSI", "TSIZ"},  {"TDY", "TDLY"},
+        {"TKE", "TKEY"},  {"TOT", "TOAL"},  {"TOA", "TOPE"},  {"TOL", "TOLY"},  {"TOR", "TDOR"},  {"TXX", "TXXX"},
+        {"WAF", "WOAF"},  {"WAR", "WOAR"},  {"WAS", "WOAS"},  {"WCM", "WCOM"},  {"WCP", "WCOP"},  {"WPB", "WPUB"},
+        {"WXX", "WXXX"},  {"IPL", "TIPL"},  {"UFI", "UFID"},  {"MCI", "MCDI"},  {"ETC", "ETCO"},  {"MLL", "MLLT"},
+        {"STC", "SYTC"},  {"ULT", "USLT"},  {"SLT", "SYLT"},  {"COM", "COMM"},  {"RVA", "RVAD"},  {"EQU", "EQUA"},
+        {"REV", "RVRB"},  {"PIC", "APIC"},  {"GEO", "GEOB"},  {"CNT", "PCNT"},  {"POP", "POPM"},  {"BUF", "RBUF"},
+        {"CRA", "AENC"},  {"LNK", "LINK"},  {"TCP", "TCMP"},  {"TST", "TSOT"},  {"TSP", "TSOP"},  {"TSA", "TSOA"},
+        {"TS2", "TSO2"},  {"TSC", "TSOC"},  {"TYER", "TDRC"}, {"TDAT", "TDRC"}, {"TIME", "TDRC"}, {"TRDA", "TDRC"},
+        {"TORY", "TDOR"}, {"IPLS", "TIPL"},
+    };
     static const std::pair<const char*, ContentDecoder> Decoders[] = {
         {"APIC", pictureContent},
         {"POPM", ratingContent},
@@ -590,9 +565,45 @@ std::optional<QByteArray> frameContent(int major, QByteArrayView id, const QByte
         {"GRP1", textContent},
         {"WFED", textContent},
     };
-    static const auto Table = idTable(Decoders);
-    if (const auto decoder = findID(Table, id))
-        return decoder->second(major, data, depth);
+    static const QStringList Names = [] {
+        QStringList names;
+        for (const char* id : Known)
+            names.append(QString::fromLatin1(id));
+        return names;
+    }();
+    static const std::vector<std::pair<quint64, FrameID>> Table = [] {
+        const auto same
+            = [](const char* id) { return [id](const auto& entry) { return qstrcmp(id, entry.first) == 0; }; };
+        const auto known = [&same](const char* id) {
+            const auto name = std::find_if(std::cbegin(Known), std::cend(Known),
+                                           [id](const char* other) { return qstrcmp(id, other) == 0; });
+            const auto decoder = std::find_if(std::cbegin(Decoders), std::cend(Decoders), same(id));
+            return FrameID{id, idCode(id), name == std::cend(Known) ? nullptr : &Names[name - std::cbegin(Known)],
+                           decoder == std::cend(Decoders) ? nullptr : decoder->second};
+        };
+        std::vector<std::pair<quint64, FrameID>> table;
+        for (const auto& [id, current] : Renamed)
+            table.emplace_back(idCode(id), known(current));
+        for (const char* id : Known) {
+            if (std::none_of(std::cbegin(Renamed), std::cend(Renamed), same(id)))
+                table.emplace_back(idCode(id), known(id));
+        }
+        std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return table;
+    }();
+    const quint64 code = idCode(given);
+    const auto found = std::lower_bound(Table.cbegin(), Table.cend(), code,
+                                        [](const auto& entry, quint64 wanted) { return entry.first < wanted; });
+    if (found != Table.cend() && found->first == code)
+        return found->second;
+    return FrameID{given, code, nullptr, nullptr};
+}
+
+std::optional<QByteArray> frameContent(int major, const FrameID& frame, const QByteArray& data, int depth)
+{
+    const QByteArrayView id = frame.id;
+    if (frame.decoder)
+        return frame.decoder(major, data, depth);
     if (id.startsWith('T'))
         return textContent(major, data, depth);
     if (id.startsWith('W'))
@@ -601,10 +612,10 @@ std::optional<QByteArray> frameContent(int major, QByteArrayView id, const QByte
 }
 
 // The frame's name and content; described frames are named with their description.
-std::optional<Frame> frameOf(int major, QByteArrayView id, const QByteArray& data, int depth)
+std::optional<Frame> frameOf(int major, const FrameID& id, const QByteArray& data, int depth)
 {
     const int encoding = encodingOf(data);
-    if (id == "TXXX" || id == "WXXX") {
+    if (id.is(TXXX) || id.is(WXXX)) {
         // The description, then the value, which is read where it lies.
         const qsizetype width = encoding == 1 || encoding == 2 ? 2 : 1;
         qsizetype end = 1;
@@ -616,16 +627,16 @@ std::optional<Frame> frameOf(int major, QByteArrayView id, const QByteArray& dat
             = withoutTrailingNuls(decodeString(QByteArrayView(data).sliced(1, end - 1), encoding));
         const QByteArrayView value = QByteArrayView(data).sliced(end + width);
         std::optional<QByteArray> content;
-        if (id == "TXXX") {
+        if (id.is(TXXX)) {
             content = textFieldsDigest(value, encoding);
         } else if (const QString url = latin1(value); !url.isEmpty()) {
             content = textDigest(url);
         }
         if (!content)
             return std::nullopt;
-        return Frame{frameName(id) + QLatin1Char(':') + description, *content};
+        return Frame{id.nameString() + QLatin1Char(':') + description, *content};
     }
-    if (id == "COMM" || id == "USLT") {
+    if (id.is(COMM) || id.is(USLT)) {
         // A described frame counts even without text. Readers take a frame whose bytes end with
         // its description for no frame at all, and TagLib writes an empty text so.
         const QList<QByteArray> parts = splitStrings(data.mid(4), encoding, 1);
@@ -633,23 +644,23 @@ std::optional<Frame> frameOf(int major, QByteArrayView id, const QByteArray& dat
         const QString text = decodeStrings(parts.mid(1), encoding);
         if ((text.isEmpty() && withoutTrailingNuls(description).isEmpty()) || (parts.size() > 1 && parts[1].isEmpty()))
             return std::nullopt;
-        return Frame{frameName(id) + QLatin1Char(':') + description,
+        return Frame{id.nameString() + QLatin1Char(':') + description,
                      textDigest(QString::fromLatin1(data.mid(1, 3)) + QLatin1Char('\n') + text)};
     }
     std::optional<QByteArray> content = frameContent(major, id, data, depth);
     if (!content)
         return std::nullopt;
-    return Frame{frameName(id), std::move(*content)};
+    return Frame{id.nameString(), std::move(*content)};
 }
 
 // Whether the text fields of a frame read the same to every reader: an encoding ID3v2 knows,
 // UTF-16 of whole code units that starts with a byte order mark where it needs one, and
 // UTF-8 that decodes. Readers part ways over any other (TagLib reads it empty or cut short,
 // others as it stands), so such a frame is compared by its bytes.
-bool readsAlike(QByteArrayView id, QByteArrayView data)
+bool readsAlike(const FrameID& id, QByteArrayView data)
 {
-    const bool described = id == "COMM" || id == "USLT";
-    if (!(id.startsWith('T') || described || id == "WXXX") || data.isEmpty())
+    const bool described = id.is(COMM) || id.is(USLT);
+    if (!(id.id.startsWith('T') || described || id.is(WXXX)) || data.isEmpty())
         return true;
     const int encoding = encodingOf(data);
     if (encoding > 3)
@@ -680,11 +691,11 @@ bool readsAlike(QByteArrayView id, QByteArrayView data)
 std::optional<Frame> decodedFrame(int major, QByteArrayView givenID, quint8 status, quint8 format, QByteArrayView raw,
                                   bool tagUnsynchronised, int depth)
 {
-    const QByteArrayView id = currentID(givenID);
+    const FrameID id = frameID(givenID);
     // A damaged frame is kept only as it stands: compared by its bytes and flags.
     const auto asItStands = [&] {
         const char flags[] = {char(status), char(format)};
-        return Frame{frameName(id), digest('d', {QByteArrayView(flags, 2), raw})};
+        return Frame{id.nameString(), digest('d', {QByteArrayView(flags, 2), raw})};
     };
     // What the format flags leave of the data, where it lies or, unsynchronised or inflated, in made.
     QByteArrayView data = raw;
@@ -713,7 +724,7 @@ std::optional<Frame> decodedFrame(int major, QByteArrayView givenID, quint8 stat
             return asItStands();
     }
     if (encrypted)
-        return Frame{frameName(id), digest('e', data)};
+        return Frame{id.nameString(), digest('e', data)};
     if (compressed) {
         if (inflatedSize < 0 || inflatedSize > MaxInflatedBytes)
             return asItStands();
@@ -798,6 +809,16 @@ private:
         data.resize(std::max<qint64>(m_read(offset, data.data(), data.size()), 0));
         return data;
     }
+    // The same bytes of a header or footer, read into the buffer given: a scan looks at many.
+    template <qint64 Capacity> QByteArray peek(qint64 offset, qint64 length, char (&buffer)[Capacity]) const
+    {
+        static_assert(Capacity <= MaxBlockBytes);
+        Q_ASSERT(length <= Capacity);
+        if (offset < 0 || length <= 0 || offset >= m_size)
+            return {};
+        const qint64 read = m_read(offset, buffer, std::min({length, Capacity, m_size - offset}));
+        return QByteArray::fromRawData(buffer, std::max<qint64>(read, 0));
+    }
     void add(Family family, QString name, QByteArray content)
     {
         m_out.items.append({family, std::move(name), std::move(content), false, std::nullopt});
@@ -833,17 +854,19 @@ private:
 
 void Scanner::scan()
 {
-    const QByteArray head = bytes(0, 16);
+    char headBytes[16];
+    const QByteArray head = peek(0, 16, headBytes);
     if (head.startsWith("ID3")) {
         qint64 end = scanID3v2(0);
         // TagLib reads the first of several tags in a row, and writes that one alone.
-        for (int copies = 0; copies < MaxChunks && bytes(end, 3) == "ID3"; ++copies) {
+        char next[4];
+        for (int copies = 0; copies < MaxChunks && peek(end, 3, next) == "ID3"; ++copies) {
             const qint64 next = scanID3v2(end, QStringLiteral("second ID3v2 tag"));
             if (next == end)
                 break;
             end = next;
         }
-        if (bytes(end, 4) == "fLaC")
+        if (peek(end, 4, next) == "fLaC")
             scanFLAC(end);
         scanLeadingAPE(end);
         scanTrailingTags();
@@ -870,7 +893,8 @@ void Scanner::scan()
 // copy that TagLib does not read (a second tag in a row) are named after it.
 qint64 Scanner::scanID3v2(qint64 offset, const QString& copy)
 {
-    const QByteArray header = bytes(offset, 10);
+    char headerBytes[10];
+    const QByteArray header = peek(offset, 10, headerBytes);
     if (header.size() < 10 || !header.startsWith("ID3"))
         return offset;
     const int major = quint8(header.at(3));
@@ -900,7 +924,8 @@ qint64 Scanner::scanID3v2(qint64 offset, const QString& copy)
 void Scanner::scanTrailingTags()
 {
     qint64 end = m_size;
-    const QByteArray v1 = bytes(m_size - 128, 128);
+    char v1Bytes[128];
+    const QByteArray v1 = peek(m_size - 128, 128, v1Bytes);
     if (v1.size() == 128 && v1.startsWith("TAG")) {
         end -= 128;
         const bool hasTrack = v1.at(125) == 0 && v1.at(126) != 0;
@@ -917,13 +942,14 @@ void Scanner::scanTrailingTags()
                 add(ZORTagInventory::ID3v1, QString::fromLatin1(field), textDigest(value));
         }
     }
-    const QByteArray lyrics = bytes(end - 15, 15);
+    char lyricsBytes[15], mark[11];
+    const QByteArray lyrics = peek(end - 15, 15, lyricsBytes);
     if (lyrics.size() == 15 && lyrics.endsWith("LYRICS200")) {
         bool ok = false;
         const qint64 length = lyrics.left(6).toLongLong(&ok);
-        if (ok && length >= 0 && length + 15 <= end && bytes(end - 15 - length, 11) == "LYRICSBEGIN") {
+        if (ok && length >= 0 && length + 15 <= end && peek(end - 15 - length, 11, mark) == "LYRICSBEGIN") {
             scanAPE(end - 15 - length);
-            if (bytes(end - 15 - length - 32, 8) == "APETAGEX")
+            if (peek(end - 15 - length - 32, 8, mark) == "APETAGEX")
                 return;
         }
     }
@@ -933,14 +959,16 @@ void Scanner::scanTrailingTags()
 // An APE tag with a header before the audio, as some muxers write one into an MP3.
 void Scanner::scanLeadingAPE(qint64 offset)
 {
-    const QByteArray header = bytes(offset, 32);
+    char headerBytes[32];
+    const QByteArray header = peek(offset, 32, headerBytes);
     if (header.size() == 32 && header.startsWith("APETAGEX") && (le(header, 20, 4) & 0x20000000u))
         scanAPE(offset + 32 + qint64(le(header, 12, 4)));
 }
 
 void Scanner::scanAPE(qint64 end)
 {
-    const QByteArray footer = bytes(end - 32, 32);
+    char footerBytes[32];
+    const QByteArray footer = peek(end - 32, 32, footerBytes);
     if (footer.size() < 32 || !footer.startsWith("APETAGEX"))
         return;
     const qint64 size = qint64(le(footer, 12, 4));
@@ -970,7 +998,8 @@ void Scanner::scanFLAC(qint64 offset)
 {
     qint64 at = offset + 4;
     for (int i = 0; i < MaxChunks; ++i) {
-        const QByteArray header = bytes(at, 4);
+        char headerBytes[4];
+        const QByteArray header = peek(at, 4, headerBytes);
         if (header.size() < 4)
             return;
         const qint64 length = be(header, 1, 3);
@@ -1024,7 +1053,8 @@ void Scanner::scanOgg()
     qint64 at = 0, read = 0;
     std::optional<quint32> serial;
     for (int pages = 0; pages < MaxChunks && read < MaxBlockBytes; ++pages) {
-        const QByteArray header = bytes(at, 27);
+        char headerBytes[27];
+        const QByteArray header = peek(at, 27, headerBytes);
         if (header.size() < 27 || !header.startsWith("OggS"))
             break;
         const int segments = quint8(header.at(26));
@@ -1097,7 +1127,8 @@ void Scanner::scanMP4Atoms(qint64 from, qint64 to, int depth, const QString& cop
     QSet<QByteArray> seen;
     qint64 at = from;
     for (int i = 0; i < MaxChunks && at + 8 <= to; ++i) {
-        const QByteArray header = bytes(at, 16);
+        char headerBytes[16];
+        const QByteArray header = peek(at, 16, headerBytes);
         const std::optional<ZORTagInventory::AtomSize> atom = ZORTagInventory::mp4AtomSize(header, to - at);
         if (!atom)
             return;
@@ -1120,7 +1151,8 @@ void Scanner::scanMP4Atoms(qint64 from, qint64 to, int depth, const QString& cop
 void Scanner::scanMP4Meta(qint64 from, qint64 to, const QString& copy)
 {
     // The iTunes form is a full atom; the QuickTime form is not.
-    if (bytes(from + 4, 4) != "hdlr")
+    char type[4];
+    if (peek(from + 4, 4, type) != "hdlr")
         from += 4;
     const QByteArray meta = bytes(from, to - from);
     // The atoms of data in [from, to), each with where its body starts and ends and its type.
@@ -1244,7 +1276,8 @@ void Scanner::scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth, const 
     bool id3Chunk = false, infoList = false;
     qint64 at = from;
     for (int i = 0; i < MaxChunks && at + 8 <= to; ++i) {
-        const QByteArray header = bytes(at, 12);
+        char headerBytes[12], following[4];
+        const QByteArray header = peek(at, 12, headerBytes);
         if (header.size() < 8)
             return;
         qint64 size = bigEndian ? qint64(be(header, 4, 4)) : qint64(le(header, 4, 4));
@@ -1270,7 +1303,7 @@ void Scanner::scanRIFF(bool bigEndian, qint64 from, qint64 to, int depth, const 
                 add(depth == 1 ? ZORTagInventory::RIFFInfo : ZORTagInventory::AIFFText, QString::fromLatin1(id),
                     textDigest(text), copy);
         }
-        at += 8 + size + ((size & 1) && ZORTagInventory::isChunkPad(bytes(at + 8 + size, 4)) ? 1 : 0);
+        at += 8 + size + ((size & 1) && ZORTagInventory::isChunkPad(peek(at + 8 + size, 4, following)) ? 1 : 0);
     }
 }
 
@@ -1490,6 +1523,8 @@ bool ZORTagInventory::isChunkPad(const QByteArray& following)
 ZORTagInventory ZORTagInventory::of(const Reader& read, qint64 size)
 {
     ZORTagInventory inventory;
+    // Room for the items of most tags, made at once.
+    inventory.items.reserve(16);
     Scanner(read, size, inventory).scan();
     return inventory;
 }
@@ -1499,8 +1534,7 @@ QString ZORTagInventory::key(Family family, const QString& name)
     // Made many times a save: built in one allocation. Every family is a single digit.
     static_assert(Unread < 10 && AIFFText < 10);
     QString made;
-    made.reserve(name.size() + 2);
-    made.append(QChar(u'0' + int(family))).append(QLatin1Char('/')).append(name);
+    keyIn(made, {family, name});
     return made;
 }
 
