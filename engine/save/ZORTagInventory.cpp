@@ -44,6 +44,15 @@ quint64 le(QByteArrayView data, qsizetype at, int width)
     return value;
 }
 
+// What QByteArray::mid() gives of the bytes, where they lie.
+QByteArrayView midOf(QByteArrayView data, qsizetype pos, qsizetype length = -1)
+{
+    if (pos >= data.size())
+        return {};
+    const qsizetype available = data.size() - pos;
+    return data.sliced(pos, length < 0 || length > available ? available : length);
+}
+
 quint32 syncSafeAt(QByteArrayView data, qsizetype at)
 {
     quint32 value = 0;
@@ -53,6 +62,13 @@ quint32 syncSafeAt(QByteArrayView data, qsizetype at)
 }
 
 constexpr auto removeUnsynchronisation = &ZORTagInventory::removeUnsynchronisation;
+
+QString withoutTrailingNuls(QString text)
+{
+    while (text.endsWith(QChar(0)))
+        text.chop(1);
+    return text;
+}
 
 // Digests are only held against those of the same save: a fast checksum serves, which a
 // picture of megabytes costs little.
@@ -115,18 +131,27 @@ void addLatin1AsUtf8(ZORChecksum& hash, QByteArrayView text)
     }
 }
 
+// textDigest() of the text the UTF-8 bytes decode to, without the zeros that end it where
+// dropTrailingNuls: valid UTF-8 is hashed where it lies, as it would be encoded again, less the
+// byte order mark the decoder drops at its start.
+QByteArray utf8TextDigest(QByteArrayView bytes, bool dropTrailingNuls)
+{
+    if (!bytes.isValidUtf8()) {
+        const QString text = QString::fromUtf8(bytes);
+        return textDigest(dropTrailingNuls ? withoutTrailingNuls(text) : text);
+    }
+    if (bytes.startsWith("\xef\xbb\xbf"))
+        bytes = bytes.sliced(3);
+    while (dropTrailingNuls && bytes.endsWith('\0'))
+        bytes.chop(1);
+    return digest('t', bytes);
+}
+
 void addLineBreaks(ZORChecksum& hash, qsizetype count)
 {
     static const QByteArray Breaks(64, '\n');
     for (; count > 0; count -= Breaks.size())
         hash.add(Breaks.constData(), std::min(count, Breaks.size()));
-}
-
-QString withoutTrailingNuls(QString text)
-{
-    while (text.endsWith(QChar(0)))
-        text.chop(1);
-    return text;
 }
 
 QString latin1(QByteArrayView data) { return withoutTrailingNuls(QString::fromLatin1(data)); }
@@ -983,11 +1008,10 @@ void Scanner::scanAPE(qint64 end)
         const qsizetype keyEnd = data.indexOf('\0', at + 8);
         if (keyEnd < 0 || length > data.size() - keyEnd - 1)
             break;
-        const QString name = QString::fromLatin1(data.mid(at + 8, keyEnd - at - 8)).toUpper();
-        const QByteArray value = data.mid(keyEnd + 1, length);
+        const QString name = QString::fromLatin1(QByteArrayView(data).sliced(at + 8, keyEnd - at - 8)).toUpper();
+        const QByteArrayView value = QByteArrayView(data).sliced(keyEnd + 1, length);
         // Text items hold UTF-8 strings ended or parted by zeros.
-        add(ZORTagInventory::APE, name,
-            (flags & 6) == 0 ? textDigest(withoutTrailingNuls(QString::fromUtf8(value))) : digest('b', value));
+        add(ZORTagInventory::APE, name, (flags & 6) == 0 ? utf8TextDigest(value, true) : digest('b', value));
         at = keyEnd + 1 + length;
     }
 }
@@ -1003,7 +1027,9 @@ void Scanner::scanFLAC(qint64 offset)
         if (header.size() < 4)
             return;
         const qint64 length = be(header, 1, 3);
-        addFLACBlock(quint8(header.at(0)) & 0x7f, bytes(at + 4, length));
+        // Padding is passed over unread.
+        const int type = quint8(header.at(0)) & 0x7f;
+        addFLACBlock(type, type == 1 ? QByteArray() : bytes(at + 4, length));
         at += 4 + length;
         if (quint8(header.at(0)) & 0x80)
             return;
@@ -1035,11 +1061,11 @@ void Scanner::addVorbisComment(const QByteArray& data)
         const qint64 length = qint64(le(data, at, 4));
         if (length > data.size() - at - 4)
             return;
-        const QByteArray field = data.mid(at + 4, length);
+        const QByteArrayView field = QByteArrayView(data).sliced(at + 4, length);
         const qsizetype equals = field.indexOf('=');
         if (equals > 0)
-            add(ZORTagInventory::Xiph, QString::fromLatin1(field.left(equals)).toUpper(),
-                textDigest(QString::fromUtf8(field.mid(equals + 1))));
+            add(ZORTagInventory::Xiph, QString::fromLatin1(field.first(equals)).toUpper(),
+                utf8TextDigest(field.sliced(equals + 1), false));
         at += 4 + length;
     }
 }
@@ -1113,7 +1139,7 @@ QString standardGenreName(quint32 code)
 
 // An item's name as written: UTF-8 where its bytes are, else one Latin-1 character a byte, as
 // in the four-character codes.
-QString nameAsWritten(const QByteArray& bytes)
+QString nameAsWritten(QByteArrayView bytes)
 {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8.decode(bytes);
@@ -1124,7 +1150,8 @@ QString nameAsWritten(const QByteArray& bytes)
 // (a udta that TagLib adds where it cannot follow the first) are named after it.
 void Scanner::scanMP4Atoms(qint64 from, qint64 to, int depth, const QString& copy)
 {
-    QSet<QByteArray> seen;
+    // Which of the atoms on the path (moov, udta, meta) came before.
+    bool seen[3] = {};
     qint64 at = from;
     for (int i = 0; i < MaxChunks && at + 8 <= to; ++i) {
         char headerBytes[16];
@@ -1133,13 +1160,13 @@ void Scanner::scanMP4Atoms(qint64 from, qint64 to, int depth, const QString& cop
         if (!atom)
             return;
         const auto [size, headerSize] = *atom;
-        const QByteArray type = header.mid(4, 4);
-        const bool path = type == "moov" || type == "udta" || type == "meta";
-        const QString inner = copy.isEmpty() && path && seen.contains(type)
+        const QByteArrayView type = midOf(header, 4, 4);
+        const int path = type == "moov" ? 0 : type == "udta" ? 1 : type == "meta" ? 2 : -1;
+        const QString inner = copy.isEmpty() && path >= 0 && seen[path]
             ? QStringLiteral("second %1").arg(QString::fromLatin1(type))
             : copy;
-        if (path)
-            seen.insert(type);
+        if (path >= 0)
+            seen[path] = true;
         if (depth < MaxDepth && (type == "moov" || type == "udta"))
             scanMP4Atoms(at + headerSize, at + size, depth + 1, inner);
         else if (type == "meta")
@@ -1156,28 +1183,30 @@ void Scanner::scanMP4Meta(qint64 from, qint64 to, const QString& copy)
         from += 4;
     const QByteArray meta = bytes(from, to - from);
     // The atoms of data in [from, to), each with where its body starts and ends and its type.
+    // Each atom's body and type are views into meta, which outlives them.
     struct Atom {
-        qsizetype body, end;
-        QByteArray type;
+        QByteArrayView body, type;
     };
-    const auto atomsOf = [](const QByteArray& data, qsizetype from, qsizetype to) {
-        QList<Atom> atoms;
+    const auto atomsOf = [](QByteArrayView data, qsizetype from, qsizetype to) {
+        QVarLengthArray<Atom, 32> atoms;
         for (qsizetype at = from; at + 8 <= to && atoms.size() < MaxChunks;) {
+            const QByteArrayView header = midOf(data, at, 16);
             const std::optional<ZORTagInventory::AtomSize> atom
-                = ZORTagInventory::mp4AtomSize(data.mid(at, 16), to - at);
+                = ZORTagInventory::mp4AtomSize(QByteArray::fromRawData(header.data(), header.size()), to - at);
             if (!atom)
                 break;
-            atoms.append({at + atom->headerSize, at + qsizetype(atom->size), data.mid(at + 4, 4)});
+            atoms.append(
+                {data.sliced(at + atom->headerSize, qsizetype(atom->size) - atom->headerSize), midOf(data, at + 4, 4)});
             at += qsizetype(atom->size);
         }
         return atoms;
     };
-    QByteArray handler, ilst;
+    QByteArrayView handler, ilst;
     QStringList keyNames;
     for (const Atom& atom : atomsOf(meta, 0, meta.size())) {
-        const QByteArray payload = meta.mid(atom.body, atom.end - atom.body);
+        const QByteArrayView payload = atom.body;
         if (atom.type == "hdlr") {
-            handler = payload.mid(8, 4);
+            handler = midOf(payload, 8, 4);
         } else if (atom.type == "ilst") {
             ilst = payload;
         } else if (atom.type == "keys" && payload.size() >= 8) {
@@ -1186,30 +1215,30 @@ void Scanner::scanMP4Meta(qint64 from, qint64 to, const QString& copy)
                 const qint64 length = be(payload, entry, 4);
                 if (length < 8 || length > payload.size() - entry)
                     break;
-                keyNames.append(nameAsWritten(payload.mid(entry + 8, length - 8)));
+                keyNames.append(nameAsWritten(payload.sliced(entry + 8, length - 8)));
                 entry += length;
             }
         }
     }
     for (const Atom& item : atomsOf(ilst, 0, ilst.size())) {
-        const QByteArray& type = item.type;
+        const QByteArrayView type = item.type;
         QString name = QString::fromLatin1(type);
         if (handler == "mdta")
             name = QStringLiteral("mdta:")
                 + keyNames.value(qsizetype(be(type, 0, 4)) - 1, QStringLiteral("#%1").arg(be(type, 0, 4)));
         QByteArray content;
         QString mean, itemName;
-        for (const Atom& child : atomsOf(ilst, item.body, item.end)) {
-            const QByteArray body = ilst.mid(child.body, child.end - child.body);
+        for (const Atom& child : atomsOf(item.body, 0, item.body.size())) {
+            const QByteArrayView body = child.body;
             if (child.type == "mean" || child.type == "name") {
-                (child.type == "mean" ? mean : itemName) = nameAsWritten(body.mid(4));
+                (child.type == "mean" ? mean : itemName) = nameAsWritten(midOf(body, 4));
             } else if (child.type == "data" && body.size() >= 8) {
                 const quint32 dataType = be(body, 0, 4) & 0xffffff;
-                const QByteArray value = body.mid(8);
-                if (dataType == 1 || dataType == 2) {
-                    const QString text = dataType == 1 ? QString::fromUtf8(value)
-                                                       : QStringDecoder(QStringConverter::Utf16BE).decode(value);
-                    content += textDigest(withoutTrailingNuls(text));
+                const QByteArrayView value = body.sliced(8);
+                if (dataType == 1) {
+                    content += utf8TextDigest(value, true);
+                } else if (dataType == 2) {
+                    content += textDigest(withoutTrailingNuls(QStringDecoder(QStringConverter::Utf16BE).decode(value)));
                 } else if ((dataType == 0 || dataType == 21) && type == "gnre" && value.size() == 2
                            && !standardGenreName(be(value, 0, 2)).isEmpty()) {
                     // TagLib reads a standard genre, of either data type, as the text it names
