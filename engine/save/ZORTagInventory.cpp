@@ -4,7 +4,6 @@
 #include "engine/save/ZORChecksum.h"
 #include "engine/save/ZORID3v2Extent.h"
 
-#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -13,7 +12,6 @@
 #include <taglib/id3v1genres.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -92,25 +90,20 @@ QByteArray digest(char kind, QByteArrayView data) { return digest(kind, {data});
 
 ZORChecksum& add(ZORChecksum& hash, QByteArrayView bytes) { return hash.add(bytes.data(), bytes.size()); }
 
-// The UTF-8 form of the text goes into the hash a slice at a time, each made on the stack: a
-// text may be a hundred megabytes. The encoder carries a pair of units cut by a slice's end.
-void addUtf8(ZORChecksum& hash, QStringEncoder& encoder, QStringView text)
-{
-    constexpr qsizetype Slice = 1024;
-    char bytes[3 * Slice + 4];
-    for (qsizetype at = 0; at < text.size(); at += Slice) {
-        const QStringView slice = text.mid(at, Slice);
-        Q_ASSERT(encoder.requiredSpace(slice.size()) <= qsizetype(sizeof bytes));
-        hash.add(bytes, encoder.appendToBuffer(bytes, slice) - bytes);
-    }
-}
-
 QByteArray textDigest(const QString& text)
 {
+    // The UTF-8 bytes go into the hash a slice at a time, each made on the stack: a text may be
+    // a hundred megabytes. The encoder carries a pair of units cut by a slice's end.
+    constexpr qsizetype Slice = 1024;
+    char bytes[3 * Slice + 4];
     ZORChecksum hash;
     hash.add("t", 1);
     QStringEncoder encoder(QStringConverter::Utf8);
-    addUtf8(hash, encoder, text);
+    for (qsizetype at = 0; at < text.size(); at += Slice) {
+        const QStringView slice = QStringView(text).mid(at, Slice);
+        Q_ASSERT(encoder.requiredSpace(slice.size()) <= qsizetype(sizeof bytes));
+        hash.add(bytes, encoder.appendToBuffer(bytes, slice) - bytes);
+    }
     return digestOf(hash);
 }
 
@@ -398,10 +391,13 @@ std::optional<quint64> number(const QByteArray& data)
 
 QByteArray framesDigest(char kind, const QByteArray& head, const QList<Frame>& frames)
 {
+    constexpr char Zero = '\0';
     ZORChecksum hash;
     add(hash.add(&kind, 1), head);
-    for (const Frame& frame : frames)
-        add(add(hash.add("", 1), frame.name.toUtf8()).add("", 1), frame.content);
+    for (const Frame& frame : frames) {
+        add(hash.add(&Zero, 1), frame.name.toUtf8());
+        add(hash.add(&Zero, 1), frame.content);
+    }
     return digestOf(hash);
 }
 
