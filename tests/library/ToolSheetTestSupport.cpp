@@ -5,7 +5,6 @@
 #include "tests/common/NativeTags.h"
 #include "tests/common/TestSupport.h"
 
-
 #include <algorithm>
 
 namespace tooltest {

@@ -434,6 +434,147 @@ TEST(TagInventory, ALongTextHasOneContentInEveryEncoding)
     }
 }
 
+// Text frames whose strings mean the same have one content, whatever bytes say it: Latin-1
+// as UTF-8, and a UTF-8 string as the same string after its byte order mark.
+struct SameTextCase {
+    const char* label;
+    QByteArray body;
+    QByteArray other;
+    bool same;
+};
+
+void PrintTo(const SameTextCase& c, std::ostream* os) { *os << c.label; }
+
+class TextContent : public ::testing::TestWithParam<SameTextCase> {};
+
+TEST_P(TextContent, IsThatOfWhatItsStringsSay)
+{
+    const QByteArray content = contentOf("TIT2", GetParam().body);
+    ASSERT_FALSE(content.isEmpty());
+    EXPECT_EQ(content == contentOf("TIT2", GetParam().other), GetParam().same);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, TextContent,
+    ::testing::Values(SameTextCase{"latin1AsUtf8",
+                                   QByteArray("\0Gr\xfc\xdf"
+                                              "e",
+                                              6),
+                                   QByteArray("\3Gr\xc3\xbc\xc3\x9f"
+                                              "e",
+                                              8),
+                                   true},
+                      SameTextCase{"latin1Changed",
+                                   QByteArray("\0Gr\xfc\xdf"
+                                              "e",
+                                              6),
+                                   QByteArray("\3Gr\xc3\xbc\xc3\x9e"
+                                              "e",
+                                              8),
+                                   false},
+                      SameTextCase{"byteOrderMark",
+                                   QByteArray("\3\xef\xbb\xbf"
+                                              "abc",
+                                              7),
+                                   QByteArray("\0abc", 4), true},
+                      SameTextCase{"byteOrderMarkOfEachString",
+                                   QByteArray("\3"
+                                              "a\0\xef\xbb\xbf"
+                                              "b",
+                                              7),
+                                   QByteArray("\0a\0b", 4), true},
+                      SameTextCase{"secondByteOrderMark",
+                                   QByteArray("\3\xef\xbb\xbf\xef\xbb\xbf"
+                                              "abc",
+                                              10),
+                                   QByteArray("\3\xef\xbb\xbf"
+                                              "abc",
+                                              7),
+                                   false},
+                      SameTextCase{"byteOrderMarkWithin",
+                                   QByteArray("\3"
+                                              "a\xef\xbb\xbf"
+                                              "bc",
+                                              7),
+                                   QByteArray("\0abc", 4), false},
+                      SameTextCase{"leadingEmptyString", QByteArray("\0\0a", 3), QByteArray("\0a", 2), false},
+                      SameTextCase{"trailingEmptyStrings", QByteArray("\0a\0\0", 4), QByteArray("\0a", 2), true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+ZORTagInventory::Item item(ZORTagInventory::Family family, const QString& name, const char* content, bool mayGo = false,
+                           std::optional<std::pair<ZORTagInventory::Family, QString>> copyOf = std::nullopt)
+{
+    return {family, name, QByteArray(content), mayGo, std::move(copyOf)};
+}
+
+// How the items of the original are matched with those of the result: each item of the result
+// stands for one item of the original, and a name that an item of the original was looked for
+// under counts as held from then on, whether or not the result holds it.
+struct MatchCase {
+    const char* label;
+    QList<ZORTagInventory::Item> before;
+    QList<ZORTagInventory::Item> after;
+    QStringList lost;
+    qsizetype count;
+};
+
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.label; }
+
+class ItemMatch : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(ItemMatch, CountsEachItemOnce)
+{
+    ZORTagInventory before, after;
+    before.items = GetParam().before;
+    after.items = GetParam().after;
+    qsizetype count = -1;
+    EXPECT_EQ(ZORTagInventory::lost(before, after, {}, &count), GetParam().lost);
+    EXPECT_EQ(count, GetParam().count);
+}
+
+constexpr auto Frame = ZORTagInventory::ID3v2;
+const auto Copied = std::pair{Frame, u"TALB"_s};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ItemMatch,
+    ::testing::Values(MatchCase{"eachItemOnce",
+                                {item(Frame, u"TALB"_s, "a"), item(Frame, u"TALB"_s, "a"), item(Frame, u"TPE1"_s, "x")},
+                                {item(Frame, u"TALB"_s, "a")},
+                                {u"TALB"_s, u"TPE1"_s},
+                                2},
+                      MatchCase{"otherContent",
+                                {item(Frame, u"TALB"_s, "a"), item(Frame, u"TALB"_s, "b")},
+                                {item(Frame, u"TALB"_s, "b"), item(Frame, u"TALB"_s, "c")},
+                                {u"TALB"_s},
+                                1},
+                      MatchCase{"mayGoAlone", {item(Frame, u"TALB"_s, "a", true)}, {}, {}, 0},
+                      MatchCase{"mayGoBeforeTheNameIsLookedFor",
+                                {item(Frame, u"TALB"_s, "b", true), item(Frame, u"TALB"_s, "a")},
+                                {},
+                                {u"TALB"_s},
+                                1},
+                      MatchCase{"mayGoAfterTheNameIsLookedFor",
+                                {item(Frame, u"TALB"_s, "a"), item(Frame, u"TALB"_s, "b", true)},
+                                {},
+                                {u"TALB"_s},
+                                2},
+                      MatchCase{"copyJoinedIntoTheTag",
+                                {item(ZORTagInventory::Unread, u"TALB (second ID3v2 tag)"_s, "a", false, Copied)},
+                                {item(Frame, u"TALB"_s, "a")},
+                                {},
+                                0},
+                      MatchCase{"copyJoinedWithOtherContent",
+                                {item(ZORTagInventory::Unread, u"TALB (second ID3v2 tag)"_s, "a", false, Copied)},
+                                {item(Frame, u"TALB"_s, "b")},
+                                {u"TALB (second ID3v2 tag)"_s},
+                                1},
+                      MatchCase{"standardGenreAsText",
+                                {item(ZORTagInventory::MP4, u"gnre"_s, "g")},
+                                {item(ZORTagInventory::MP4, u"\u00a9gen"_s, "g")},
+                                {},
+                                0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(SafeSaveTagGuard, AWriteThatDropsAnUntouchedFrameIsRefused)
 {
     const FixtureCopy copy(u"id3-v24-footer.mp3"_s);

@@ -318,4 +318,72 @@ INSTANTIATE_TEST_SUITE_P(
                                        "alb")}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+QByteArray littleEndian(quint32 value)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes += char(value >> (8 * i));
+    return bytes;
+}
+
+// An MP3 ending in an APEv2 tag of one text item, and a FLAC file of one Vorbis comment.
+QByteArray apeText(const QByteArray& value)
+{
+    const QByteArray item = littleEndian(quint32(value.size())) + littleEndian(0) + QByteArray("Artist\0", 7) + value;
+    return mp3layout::audio() + item + "APETAGEX" + littleEndian(2000) + littleEndian(quint32(item.size() + 32))
+        + littleEndian(1) + littleEndian(0) + QByteArray(8, '\0');
+}
+
+QByteArray vorbisComment(const QByteArray& field)
+{
+    const QByteArray comment
+        = littleEndian(6) + "vendor" + littleEndian(1) + littleEndian(quint32(field.size())) + field;
+    return "fLaC" + bigEndian(0x84000000u | quint32(comment.size()), 4) + comment;
+}
+
+// The text of an APE, Vorbis or MP4 item has one content in each form that reads as it: its
+// byte order mark dropped as a UTF-8 decoder drops it, and, but for Vorbis comments, its ending
+// zeros; bytes that are no UTF-8 read as the character that stands in for them.
+struct TextItemCase {
+    const char* label;
+    QByteArray file;
+    QByteArray other;
+    bool same;
+};
+
+void PrintTo(const TextItemCase& c, std::ostream* os) { *os << c.label; }
+
+class TextItem : public ::testing::TestWithParam<TextItemCase> {};
+
+TEST_P(TextItem, HasTheContentOfWhatItReads)
+{
+    const ZORTagInventory inventory = inventoryOf(GetParam().file);
+    const ZORTagInventory other = inventoryOf(GetParam().other);
+    ASSERT_EQ(inventory.items.size(), 1);
+    ASSERT_EQ(other.items.size(), 1);
+    EXPECT_EQ(inventory.items.first().name, other.items.first().name);
+    EXPECT_EQ(inventory.items.first().content == other.items.first().content, GetParam().same);
+}
+
+const char* const Mp4Artist = "\xa9"
+                              "ART";
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, TextItem,
+    ::testing::Values(
+        TextItemCase{"apeEndingZeros", apeText(QByteArray("Name\0\0", 6)), apeText("Name"), true},
+        TextItemCase{"apeByteOrderMark", apeText("\xef\xbb\xbfName"), apeText("Name"), true},
+        TextItemCase{"apeOtherText", apeText("Name"), apeText("Nome"), false},
+        TextItemCase{"apeNoUtf8", apeText("Na\xffme"), apeText("Na\xef\xbf\xbdme"), true},
+        TextItemCase{"vorbisEndingZero", vorbisComment(QByteArray("TITLE=Name\0", 11)), vorbisComment("TITLE=Name"),
+                     false},
+        TextItemCase{"vorbisByteOrderMark", vorbisComment("TITLE=\xef\xbb\xbfName"), vorbisComment("TITLE=Name"), true},
+        TextItemCase{"vorbisSecondByteOrderMark", vorbisComment("TITLE=\xef\xbb\xbf\xef\xbb\xbfName"),
+                     vorbisComment("TITLE=\xef\xbb\xbfName"), false},
+        TextItemCase{"vorbisNoUtf8", vorbisComment("TITLE=Na\xffme"), vorbisComment("TITLE=Na\xef\xbf\xbdme"), true},
+        TextItemCase{"mp4EndingZeros", mp4(Mp4Artist, 1, QByteArray("Name\0", 5)), mp4(Mp4Artist, 1, "Name"), true},
+        TextItemCase{"mp4ByteOrderMark", mp4(Mp4Artist, 1, "\xef\xbb\xbfName"), mp4(Mp4Artist, 1, "Name"), true},
+        TextItemCase{"mp4Utf16", mp4(Mp4Artist, 2, QByteArray("\0N\0a\0m\0e", 8)), mp4(Mp4Artist, 1, "Name"), true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 } // namespace
