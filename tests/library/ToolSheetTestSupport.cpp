@@ -5,6 +5,7 @@
 #include "tests/common/NativeTags.h"
 #include "tests/common/TestSupport.h"
 
+
 #include <algorithm>
 
 namespace tooltest {
