@@ -1,6 +1,6 @@
 #include "engine/save/ZORNestingLimit.h"
 
-#include "engine/ZORFileReadStream.h"
+#include "engine/save/ZORStreamBytes.h"
 
 #include <taglib/id3v2tag.h>
 #include <taglib/tfile.h>
@@ -242,13 +242,6 @@ std::optional<QString> ZORNestingLimit::mp4Damage(TagLib::IOStream* stream)
     });
     stream->seek(0);
     return damage;
-}
-
-std::optional<QString> ZORNestingLimit::mp4Damage(ZORFileReadStream* stream)
-{
-    if (!stream->isOpen())
-        return std::nullopt;
-    return mp4Walk(stream->length(), [stream](long offset, unsigned int count) { return stream->peek(offset, count); });
 }
 
 std::optional<QString> ZORNestingLimit::riffDamage(TagLib::IOStream* stream, bool bigEndian)

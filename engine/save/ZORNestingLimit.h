@@ -13,7 +13,6 @@
 namespace TagLib::ID3v2 {
 class Tag;
 }
-class ZORFileReadStream;
 
 // TagLib reads MP4 atoms and ID3v2 chapter frames by recursion, one call per level, so a file
 // nested some ten thousand levels deep runs it out of stack. No real file nests more than a
@@ -27,10 +26,9 @@ public:
     // Why a file whose what ("MP4 atoms") nest past MaxDepth is refused.
     static QString tooDeep(const char* what);
 
-    // The atoms TagLib's MP4 reader would build from the file on stream, walked as it walks them.
+    // The atoms TagLib's MP4 reader would build from the file on stream, walked as it walks
+    // them; a stream of ours is looked at in place.
     static std::optional<QString> mp4Damage(TagLib::IOStream* stream);
-    // The same over the bytes a read of the file reads anyway, with no seek of its own.
-    static std::optional<QString> mp4Damage(ZORFileReadStream* stream);
 
     // The ID3v2 tags TagLib's RIFF and AIFF readers take from the file's ID3 chunks. Those
     // readers cannot be given a frame factory, so the chunks are read with a probe first.
